@@ -1,0 +1,62 @@
+# kv_subsystem(NAME [DEPS ...] [WIDGET_DEPS ...])
+#
+# One library per subsystem folder. Sources are found by glob so that adding a
+# file needs no edit here: every .cpp below the folder goes into kv_NAME, except
+# those under a widgets/ folder, which go into kv_NAME_widgets (the only targets
+# that link QtWidgets). A folder without sources yet gives an interface library.
+function(kv_subsystem name)
+  cmake_parse_arguments(ARG "" "" "DEPS;WIDGET_DEPS" ${ARGN})
+  file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(core_sources "")
+  set(widget_sources "")
+  foreach(f ${all_sources})
+    file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${f})
+    if(rel MATCHES "(^|/)widgets/")
+      list(APPEND widget_sources ${f})
+    else()
+      list(APPEND core_sources ${f})
+    endif()
+  endforeach()
+
+  _kv_library(kv_${name} "${core_sources}" "${ARG_DEPS}" OFF)
+  _kv_library(kv_${name}_widgets "${widget_sources}" "kv_${name};Qt6::Widgets;${ARG_WIDGET_DEPS}" ON)
+endfunction()
+
+function(_kv_library target sources deps automoc)
+  set(cpp ${sources})
+  list(FILTER cpp INCLUDE REGEX "\\.cpp$")
+  if(cpp)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} PUBLIC ${deps})
+    if(automoc)
+      set_target_properties(${target} PROPERTIES AUTOMOC ON)
+    endif()
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} INTERFACE ${deps})
+  endif()
+endfunction()
+
+# kv_test_dir(NAME LIBS...): every *_test.cpp below the current folder becomes
+# part of one GoogleTest program, kv_NAME_tests.
+function(kv_test_dir name)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(cpp ${sources})
+  list(FILTER cpp INCLUDE REGEX "_test\\.cpp$")
+  if(NOT cpp)
+    return()
+  endif()
+  add_executable(kv_${name}_tests ${sources})
+  target_link_libraries(kv_${name}_tests PRIVATE ${ARGN} kv_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(kv_${name}_tests PRIVATE
+    KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+    KV_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  set_target_properties(kv_${name}_tests PROPERTIES AUTOMOC ON)
+  gtest_discover_tests(kv_${name}_tests
+    TEST_PREFIX "${name}."
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 600)
+endfunction()

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Kelvaro builds, runs and tests with, and the
+# npm packages of the browser checks. Quiet when everything is present.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+
+packages=(
+  build-essential cmake ninja-build ccache pkg-config git
+  qt6-base-dev libsdl2-dev libx11-dev libxext-dev libxfixes-dev libxi-dev libxtst-dev
+  liblzo2-dev libmp3lame-dev libart-2.0-dev libgif-dev libjpeg-dev libpng-dev zlib1g-dev
+  libfreetype-dev libfontconfig-dev libavformat-dev libavcodec-dev libswscale-dev
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  xvfb xauth xdotool x11-utils imagemagick ffmpeg sox lame gifsicle jpeginfo libjpeg-turbo-progs
+  libcairo2-dev fonts-liberation fonts-dejavu-core
+)
+# Installed with their recommends, as they were tried.
+packages_with_recommends=(chromium)
+
+missing() {
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
+  done
+}
+
+as_root() {
+  if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Node.js and npm come with the machine; Debian's own are installed only when absent.
+command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
+
+need=$(missing "${packages[@]}")
+need_rec=$(missing "${packages_with_recommends[@]}")
+if [ -n "$need$need_rec" ]; then
+  echo "Installing Debian packages: $need $need_rec"
+  as_root apt-get update -qq
+  export DEBIAN_FRONTEND=noninteractive
+  # shellcheck disable=SC2086
+  [ -z "$need" ] || as_root apt-get install -y -qq --no-install-recommends $need >/dev/null
+  # shellcheck disable=SC2086
+  [ -z "$need_rec" ] || as_root apt-get install -y -qq $need_rec >/dev/null
+fi
+
+# Browser checks: the SWF player, the browser driver and the test-only parser.
+web="$here/tests/web"
+if [ -f "$web/package-lock.json" ]; then
+  if [ ! -d "$web/node_modules" ] || [ "$web/package-lock.json" -nt "$web/node_modules/.package-lock.json" ]; then
+    echo "Installing the browser checks' npm packages"
+    (cd "$web" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+  fi
+fi

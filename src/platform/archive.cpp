@@ -1,0 +1,304 @@
+#include "platform/archive.h"
+
+#include "platform/text_codec.h"
+
+#include <bit>
+#include <cstring>
+
+namespace kv {
+
+static_assert(std::endian::native == std::endian::little, "the archive encodes little-endian values natively");
+
+Archive::Archive(Mode mode)
+    : m_mode(mode)
+{
+}
+
+Archive::Archive(Archive&& other) noexcept
+    : m_mode(other.m_mode)
+    , m_memoryIn(other.m_memoryIn)
+    , m_pos(other.m_pos)
+    , m_file(other.m_file)
+    , m_fileSize(other.m_fileSize)
+    , m_writeFailed(other.m_writeFailed)
+    , m_memoryOut(std::move(other.m_memoryOut))
+    , m_toMemory(other.m_toMemory)
+{
+    other.m_file = nullptr;
+}
+
+Archive& Archive::operator=(Archive&& other) noexcept
+{
+    if (this != &other) {
+        closeFile();
+        m_mode = other.m_mode;
+        m_memoryIn = other.m_memoryIn;
+        m_pos = other.m_pos;
+        m_file = other.m_file;
+        m_fileSize = other.m_fileSize;
+        m_writeFailed = other.m_writeFailed;
+        m_memoryOut = std::move(other.m_memoryOut);
+        m_toMemory = other.m_toMemory;
+        other.m_file = nullptr;
+    }
+    return *this;
+}
+
+Archive::~Archive() { closeFile(); }
+
+void Archive::closeFile() noexcept
+{
+    if (m_file) {
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
+}
+
+Archive Archive::forReading(std::span<const uint8_t> bytes)
+{
+    Archive ar(Mode::Load);
+    ar.m_memoryIn = bytes;
+    return ar;
+}
+
+Archive Archive::forReading(const std::filesystem::path& path)
+{
+    Archive ar(Mode::Load);
+    ar.m_file = std::fopen(path.c_str(), "rb");
+    if (!ar.m_file)
+        throw ArchiveException(ArchiveException::Cause::ReadError, "cannot open " + path.string() + ": " + std::strerror(errno));
+    if (fseeko(ar.m_file, 0, SEEK_END) != 0)
+        throw ArchiveException(ArchiveException::Cause::ReadError, "cannot read " + path.string());
+    ar.m_fileSize = uint64_t(ftello(ar.m_file));
+    fseeko(ar.m_file, 0, SEEK_SET);
+    return ar;
+}
+
+Archive Archive::forWriting()
+{
+    Archive ar(Mode::Store);
+    ar.m_toMemory = true;
+    return ar;
+}
+
+Archive Archive::forWriting(const std::filesystem::path& path)
+{
+    Archive ar(Mode::Store);
+    ar.m_file = std::fopen(path.c_str(), "wb");
+    if (!ar.m_file)
+        throw ArchiveException(ArchiveException::Cause::WriteError, "cannot create " + path.string() + ": " + std::strerror(errno));
+    return ar;
+}
+
+void Archive::requireLoading(const char* op) const
+{
+    if (!isLoading())
+        throw std::logic_error(std::string("Archive::") + op + " on a writing archive");
+}
+
+void Archive::requireStoring(const char* op) const
+{
+    if (!isStoring())
+        throw std::logic_error(std::string("Archive::") + op + " on a reading archive");
+}
+
+uint64_t Archive::tell() const
+{
+    if (m_file)
+        return uint64_t(ftello(m_file));
+    return isLoading() ? m_pos : m_memoryOut.size();
+}
+
+void Archive::seek(uint64_t position)
+{
+    requireLoading("seek");
+    uint64_t size = m_file ? m_fileSize : m_memoryIn.size();
+    if (position > size)
+        throw ArchiveException(ArchiveException::Cause::EndOfFile, "seek past the end of the archive");
+    if (m_file) {
+        if (fseeko(m_file, off_t(position), SEEK_SET) != 0)
+            throw ArchiveException(ArchiveException::Cause::ReadError, "seek failed");
+    } else {
+        m_pos = position;
+    }
+}
+
+uint64_t Archive::remaining() const
+{
+    if (!isLoading())
+        return 0;
+    uint64_t size = m_file ? m_fileSize : m_memoryIn.size();
+    uint64_t at = tell();
+    return at < size ? size - at : 0;
+}
+
+void Archive::close()
+{
+    if (!m_file)
+        return;
+    bool failed = m_writeFailed;
+    if (isStoring() && std::fflush(m_file) != 0)
+        failed = true;
+    if (std::fclose(m_file) != 0 && isStoring())
+        failed = true;
+    m_file = nullptr;
+    if (failed)
+        throw ArchiveException(ArchiveException::Cause::WriteError, "writing the file failed");
+}
+
+void Archive::readBytes(void* out, size_t count)
+{
+    requireLoading("read");
+    if (count == 0)
+        return;
+    if (m_file) {
+        size_t got = std::fread(out, 1, count, m_file);
+        if (got != count) {
+            if (std::ferror(m_file))
+                throw ArchiveException(ArchiveException::Cause::ReadError, "read error");
+            throw ArchiveException(ArchiveException::Cause::EndOfFile, "unexpected end of file");
+        }
+        return;
+    }
+    if (count > m_memoryIn.size() - m_pos)
+        throw ArchiveException(ArchiveException::Cause::EndOfFile, "unexpected end of data");
+    std::memcpy(out, m_memoryIn.data() + m_pos, count);
+    m_pos += count;
+}
+
+std::vector<uint8_t> Archive::readBlock(uint64_t count)
+{
+    requireLoading("readBlock");
+    if (count > remaining())
+        throw ArchiveException(ArchiveException::Cause::BadData, "block larger than the data that remains");
+    std::vector<uint8_t> out(count);
+    readBytes(out.data(), out.size());
+    return out;
+}
+
+template <typename T> static T readValue(Archive& ar)
+{
+    T v;
+    ar.readBytes(&v, sizeof v);
+    return v;
+}
+
+int32_t Archive::readInt32() { return readValue<int32_t>(*this); }
+uint32_t Archive::readUInt32() { return readValue<uint32_t>(*this); }
+int16_t Archive::readInt16() { return readValue<int16_t>(*this); }
+uint16_t Archive::readUInt16() { return readValue<uint16_t>(*this); }
+uint8_t Archive::readByte() { return readValue<uint8_t>(*this); }
+double Archive::readDouble() { return readValue<double>(*this); }
+
+Rect Archive::readRect()
+{
+    Rect r;
+    r.left = readInt32();
+    r.top = readInt32();
+    r.right = readInt32();
+    r.bottom = readInt32();
+    return r;
+}
+
+std::string Archive::readString()
+{
+    bool wide = false;
+    uint64_t length = readByte();
+    if (length == 0xFF) {
+        length = readUInt16();
+        if (length == 0xFFFE) {
+            // Wide-character marker: the real prefix follows.
+            wide = true;
+            length = readByte();
+            if (length == 0xFF) {
+                length = readUInt16();
+                if (length == 0xFFFF)
+                    length = readUInt32();
+            }
+        } else if (length == 0xFFFF) {
+            length = readUInt32();
+            if (length == 0xFFFFFFFF)
+                throw ArchiveException(ArchiveException::Cause::BadData, "string length out of range");
+        }
+    }
+    uint64_t bytes = wide ? length * 2 : length;
+    if (bytes > remaining())
+        throw ArchiveException(ArchiveException::Cause::EndOfFile, "string longer than the data that remains");
+    if (wide) {
+        std::vector<uint16_t> units(length);
+        readBytes(units.data(), bytes);
+        return utf16ToUtf8(units.data(), units.size());
+    }
+    std::string raw(length, '\0');
+    readBytes(raw.data(), raw.size());
+    return decodeLegacyText(raw);
+}
+
+std::string Archive::readShortText()
+{
+    uint8_t length = readByte();
+    std::string raw(length, '\0');
+    readBytes(raw.data(), raw.size());
+    return decodeLegacyText(raw);
+}
+
+void Archive::writeBytes(const void* data, size_t count)
+{
+    requireStoring("write");
+    if (count == 0)
+        return;
+    if (m_toMemory) {
+        auto p = static_cast<const uint8_t*>(data);
+        m_memoryOut.insert(m_memoryOut.end(), p, p + count);
+        return;
+    }
+    if (m_writeFailed || std::fwrite(data, 1, count, m_file) != count) {
+        m_writeFailed = true;
+        throw ArchiveException(ArchiveException::Cause::WriteError, std::string("write failed: ") + std::strerror(errno));
+    }
+}
+
+void Archive::writeInt32(int32_t v) { writeBytes(&v, sizeof v); }
+void Archive::writeUInt32(uint32_t v) { writeBytes(&v, sizeof v); }
+void Archive::writeInt16(int16_t v) { writeBytes(&v, sizeof v); }
+void Archive::writeUInt16(uint16_t v) { writeBytes(&v, sizeof v); }
+void Archive::writeByte(uint8_t v) { writeBytes(&v, sizeof v); }
+void Archive::writeDouble(double v) { writeBytes(&v, sizeof v); }
+
+void Archive::writeRect(const Rect& r)
+{
+    writeInt32(r.left);
+    writeInt32(r.top);
+    writeInt32(r.right);
+    writeInt32(r.bottom);
+}
+
+void Archive::writeString(std::string_view s)
+{
+    size_t n = s.size();
+    if (n < 0xFF) {
+        writeByte(uint8_t(n));
+    } else if (n < 0xFFFE) {
+        writeByte(0xFF);
+        writeUInt16(uint16_t(n));
+    } else {
+        if (n >= 0xFFFFFFFFu)
+            throw ArchiveException(ArchiveException::Cause::BadData, "string too long for the archive");
+        writeByte(0xFF);
+        writeUInt16(0xFFFF);
+        writeUInt32(uint32_t(n));
+    }
+    writeBytes(s.data(), n);
+}
+
+void Archive::writeShortText(std::string_view s)
+{
+    size_t n = std::min<size_t>(s.size(), 255);
+    // Never cut inside a UTF-8 sequence.
+    while (n > 0 && n < s.size() && (uint8_t(s[n]) & 0xC0) == 0x80)
+        --n;
+    writeByte(uint8_t(n));
+    writeBytes(s.data(), n);
+}
+
+} // namespace kv
