@@ -1,5 +1,7 @@
 #include "platform/app_services.h"
 
+#include "platform/profile.h"
+
 #include <QStandardPaths>
 #include <QString>
 
@@ -31,16 +33,9 @@ public:
     std::filesystem::path GetDataFolder() override { return defaultDataFolder(); }
     std::filesystem::path GetSpecialFolder(int folder, bool create) override
     {
-        if (folder != CSIDL_PERSONAL)
-            return {};
-        QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        std::filesystem::path p = docs.isEmpty() ? GetProgramFolder() : std::filesystem::path(docs.toStdString());
-        if (create) {
-            std::error_code ec;
-            std::filesystem::create_directories(p, ec);
-        }
-        return p;
+        return folder == CSIDL_PERSONAL ? defaultDocumentsFolder(create) : std::filesystem::path();
     }
+    std::filesystem::path GetTemporaryFolder() override { return defaultTemporaryFolder(); }
 };
 
 DefaultServices g_default;
@@ -54,7 +49,10 @@ AppServices& appServices()
     return s ? *s : g_default;
 }
 
-void setAppServices(AppServices* services) { g_services.store(services); }
+AppServices* setAppServices(AppServices* services)
+{
+    return g_services.exchange(services);
+}
 
 std::filesystem::path defaultProgramFolder()
 {
@@ -73,6 +71,31 @@ std::filesystem::path defaultDataFolder()
     else
         base = std::filesystem::temp_directory_path();
     return base / "Kelvo";
+}
+
+std::filesystem::path defaultDocumentsFolder(bool create)
+{
+    QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!docs.isEmpty()) {
+        std::filesystem::path p(docs.toStdString());
+        std::error_code ec;
+        if (!create || std::filesystem::create_directories(p, ec) || std::filesystem::is_directory(p, ec))
+            return p;
+    }
+    std::filesystem::path fallback
+        = profile().GetProfileString(kProfileConfig, "default_dir", defaultProgramFolder().string());
+    if (create) {
+        std::error_code ec;
+        std::filesystem::create_directories(fallback, ec);
+    }
+    return fallback;
+}
+
+std::filesystem::path defaultTemporaryFolder()
+{
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::temp_directory_path(ec);
+    return ec ? std::filesystem::path("/tmp") : p;
 }
 
 } // namespace kv

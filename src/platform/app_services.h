@@ -42,18 +42,31 @@ public:
     // A special folder by number (CSIDL_PERSONAL = the user's documents), created
     // when create is true. Empty when there is no such folder.
     virtual std::filesystem::path GetSpecialFolder(int folder, bool create) = 0;
+
+    // The system's folder for temporary files.
+    virtual std::filesystem::path GetTemporaryFolder() = 0;
 };
 
 // The installed services; never null.
 AppServices& appServices();
 
-// Installs services (not owned; must outlive their use). Null restores the default.
-void setAppServices(AppServices* services);
+// Installs services (not owned; must outlive their use). Null restores the
+// default. Returns the services installed before (null for the default).
+AppServices* setAppServices(AppServices* services);
 
 // The default folders, also used by the application's own implementation:
 // the program folder is data/ beside the running program (KELVO_PROGRAM_FOLDER
 // overrides it), the data folder $XDG_DATA_HOME/Kelvo.
 std::filesystem::path defaultProgramFolder();
 std::filesystem::path defaultDataFolder();
+
+// The user's documents folder as the desktop names it ($XDG_DOCUMENTS_DIR,
+// else ~/Documents), created when create is true. When the desktop names
+// none, or it cannot be created, the profile value `default_dir` of section
+// `config` stands in for it, whose default is the program folder.
+std::filesystem::path defaultDocumentsFolder(bool create);
+
+// $TMPDIR, else /tmp.
+std::filesystem::path defaultTemporaryFolder();
 
 } // namespace kv

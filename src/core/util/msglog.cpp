@@ -34,10 +34,18 @@ std::string msglog_add(const char* format, ...)
     int n = std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
     size_t length = n < 0 ? 0 : std::min<size_t>(size_t(n), kBufferSize - 1);
-    if (size_t(n) >= kBufferSize) {
-        // Cut at a character boundary.
-        while (length > 0 && (uint8_t(buffer[length]) & 0xC0) == 0x80)
-            --length;
+    if (n >= 0 && size_t(n) >= kBufferSize) {
+        // Cut at a character boundary: drop a last character whose sequence
+        // does not fit. (The byte at the cut is already the terminator.)
+        size_t start = length;
+        while (start > 0 && length - start < 3 && (uint8_t(buffer[start - 1]) & 0xC0) == 0x80)
+            --start;
+        if (start > 0) {
+            const uint8_t lead = uint8_t(buffer[start - 1]);
+            const size_t needed = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+            if (length - (start - 1) < needed)
+                length = start - 1;
+        }
     }
     std::string text(buffer, length);
 
