@@ -27,13 +27,16 @@ bool AudioIn::open(
 {
     close();
     m_error.clear();
-    if (!m_sdl.ok()) {
-        m_error = m_sdl.errorText();
-        return false;
-    }
     if (!format.isValid() || blockBytes == 0 || blockBytes % format.frameBytes() != 0
         || blockBytes / format.frameBytes() > 0xFFFF) {
         m_error = "Unsupported audio format";
+        return false;
+    }
+    // SDL's audio runs while a device is open; the driver is chosen here.
+    m_sdl = std::make_unique<SdlAudioSubsystem>();
+    if (!m_sdl->ok()) {
+        m_error = m_sdl->errorText();
+        m_sdl.reset();
         return false;
     }
     SDL_AudioSpec want {};
@@ -50,6 +53,7 @@ bool AudioIn::open(
     if (id == 0) {
         m_error = SDL_GetError();
         m_callback = nullptr;
+        m_sdl.reset();
         return false;
     }
     m_device = id;
@@ -80,6 +84,7 @@ void AudioIn::close()
     // Joins SDL's audio thread.
     SDL_CloseAudioDevice(m_device);
     m_device = 0;
+    m_sdl.reset();
     m_callback = nullptr;
 }
 

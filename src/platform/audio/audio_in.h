@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,7 @@ public:
 private:
     static void onAudio(void* self, uint8_t* stream, int len);
 
-    SdlAudioSubsystem m_sdl;
+    std::unique_ptr<SdlAudioSubsystem> m_sdl; // while a device is open
     uint32_t m_device = 0;
     DataCallback m_callback;
     std::string m_error;

@@ -20,12 +20,15 @@ bool AudioOut::open(const std::string& deviceName, const AudioFormat& format)
 {
     close();
     m_error.clear();
-    if (!m_sdl.ok()) {
-        m_error = m_sdl.errorText();
-        return false;
-    }
     if (!format.isValid()) {
         m_error = "Unsupported audio format";
+        return false;
+    }
+    // SDL's audio runs while a device is open; the driver is chosen here.
+    m_sdl = std::make_unique<SdlAudioSubsystem>();
+    if (!m_sdl->ok()) {
+        m_error = m_sdl->errorText();
+        m_sdl.reset();
         return false;
     }
     SDL_AudioSpec want {};
@@ -39,6 +42,7 @@ bool AudioOut::open(const std::string& deviceName, const AudioFormat& format)
         = SDL_OpenAudioDevice(deviceName.empty() ? nullptr : deviceName.c_str(), 0, &want, &have, 0);
     if (id == 0) {
         m_error = SDL_GetError();
+        m_sdl.reset();
         return false;
     }
     m_device = id;
@@ -89,6 +93,7 @@ void AudioOut::close()
         return;
     SDL_CloseAudioDevice(m_device);
     m_device = 0;
+    m_sdl.reset();
 }
 
 } // namespace kv

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,7 @@ public:
     const std::string& errorText() const { return m_error; }
 
 private:
-    SdlAudioSubsystem m_sdl;
+    std::unique_ptr<SdlAudioSubsystem> m_sdl; // while a device is open
     uint32_t m_device = 0;
     std::string m_error;
 };

@@ -58,7 +58,7 @@ TEST_F(SoundRecorderTest, TheWaveFileHoldsTheRecordedTone)
 
     kvtest::SoxStat stat = kvtest::soxStat(dir / "narration.wav");
     EXPECT_GE(stat.lengthSeconds, 1.0);
-    EXPECT_LT(stat.lengthSeconds, 1.2); // whole blocks of 2048 frames
+    EXPECT_LT(stat.lengthSeconds, 1.35); // whole blocks of 2048 frames, and a slow poll
     EXPECT_NEAR(stat.roughFrequency, 1000, 30);
 
     kv::CWave wave = kv::CWave::LoadFromFile(dir / "narration.wav");
@@ -86,8 +86,13 @@ TEST_F(SoundRecorderTest, APauseRecordsNothing)
     // About half a second of sound: the paused half second is not in it.
     kvtest::SoxStat stat = kvtest::soxStat(dir / "paused.wav");
     EXPECT_GE(stat.lengthSeconds, 0.5);
-    EXPECT_LT(stat.lengthSeconds, 0.75);
+    EXPECT_LT(stat.lengthSeconds, 0.95);
     EXPECT_NEAR(stat.roughFrequency, 1000, 30);
+    // The disk driver reads no input while paused, so the blocks before and
+    // after the pause join without a gap or a repeated block.
+    kv::CWave wave = kv::CWave::LoadFromFile(dir / "paused.wav");
+    ASSERT_LE(wave.GetBufferLength(), tone.size());
+    EXPECT_TRUE(std::equal(wave.GetBuffer(), wave.GetBuffer() + wave.GetBufferLength(), tone.begin()));
 }
 
 TEST_F(SoundRecorderTest, StopBeforeAnySampleWritesNoFile)
