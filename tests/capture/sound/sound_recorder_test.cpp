@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -88,11 +89,16 @@ TEST_F(SoundRecorderTest, APauseRecordsNothing)
     EXPECT_GE(stat.lengthSeconds, 0.5);
     EXPECT_LT(stat.lengthSeconds, 0.95);
     EXPECT_NEAR(stat.roughFrequency, 1000, 30);
-    // The disk driver reads no input while paused, so the blocks before and
-    // after the pause join without a gap or a repeated block.
+    // The sound before the pause, then the input from a later point on: nothing
+    // is repeated (SDL may drop a block it read as the pause began).
     kv::CWave wave = kv::CWave::LoadFromFile(dir / "paused.wav");
-    ASSERT_LE(wave.GetBufferLength(), tone.size());
-    EXPECT_TRUE(std::equal(wave.GetBuffer(), wave.GetBuffer() + wave.GetBufferLength(), tone.begin()));
+    const uint8_t* samples = wave.GetBuffer();
+    size_t before = size_t(atPause) * 2;
+    ASSERT_GT(wave.GetBufferLength(), before);
+    EXPECT_TRUE(std::equal(samples, samples + before, tone.begin()));
+    auto after
+        = std::search(tone.begin() + before, tone.end(), samples + before, samples + wave.GetBufferLength());
+    EXPECT_NE(after, tone.end());
 }
 
 TEST_F(SoundRecorderTest, StopBeforeAnySampleWritesNoFile)
