@@ -37,6 +37,7 @@ int SoundRecorder::Start(int source, int channels, int samplesPerSec, int bitsPe
         fail("Format mon support?");
         return 0;
     }
+    std::lock_guard lock(m_deviceLock);
     m_waveIn.SetFormat(channels, samplesPerSec, bitsPerSample);
     m_waveIn.SetDevice(device);
     if (!m_waveIn.Open() || !m_waveIn.Record(CWaveIn::kDefaultBlockBytes)) {
@@ -57,6 +58,7 @@ void SoundRecorder::Stop()
             && mixer.SelectSource(kMixerSourceAnalog, m_savedPlayback, &ignored) == 0)
             mixer.SelectSource(kMixerSourceUndefined, m_savedPlayback, &ignored);
     }
+    std::lock_guard lock(m_deviceLock);
     if (!m_waveIn.Close())
         msglog_add("%s", m_waveIn.GetErrorText().c_str());
 }
@@ -68,7 +70,10 @@ int SoundRecorder::SaveWave(const std::filesystem::path& path)
         fail("No sound recorded: the recording device did not start");
         return 0;
     }
-    m_wave = m_waveIn.MakeWave();
+    {
+        std::lock_guard lock(m_deviceLock);
+        m_wave = m_waveIn.MakeWave();
+    }
     if (m_wave.GetNumSamples() == 0) {
         fail("No sound recorded: the recording device delivered no samples");
         return 0;
@@ -82,12 +87,20 @@ int SoundRecorder::SaveWave(const std::filesystem::path& path)
 
 void SoundRecorder::Pause()
 {
+    std::lock_guard lock(m_deviceLock);
     m_waveIn.Pause();
 }
 
 void SoundRecorder::Resume()
 {
+    std::lock_guard lock(m_deviceLock);
     m_waveIn.Resume();
+}
+
+int64_t SoundRecorder::GetPosition() const
+{
+    std::lock_guard lock(m_deviceLock);
+    return m_waveIn.GetPosition();
 }
 
 } // namespace kv

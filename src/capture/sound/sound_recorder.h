@@ -7,9 +7,9 @@
 // was recorded, so that no silent sound is added to a project.
 //
 // Threads: Start, Stop and SaveWave run on the thread that owns the recording
-// (the capture thread); Pause and Resume may come from the main thread while
-// it runs, but not at the same time as Start, Stop or SaveWave. The device
-// delivers samples on SDL's audio thread.
+// (the capture thread); Pause, Resume and GetPosition may come from any thread
+// at any time (the main thread pauses and resumes). The device delivers
+// samples on SDL's audio thread.
 #pragma once
 
 #include "capture/sound/mixer.h"
@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string>
 
 namespace kv {
@@ -45,7 +46,7 @@ public:
     int Finish() { return 1; }
 
     // Sample frames recorded so far; -1 when not recording.
-    int64_t GetPosition() const { return m_waveIn.GetPosition(); }
+    int64_t GetPosition() const;
     // Why the last Start or SaveWave failed; empty when it did not.
     const std::string& GetErrorText() const { return m_error; }
 
@@ -54,6 +55,7 @@ private:
 
     CMixer::DeviceLister m_lister;
     CWave m_wave;
+    mutable std::mutex m_deviceLock; // guards m_waveIn against Pause/Resume
     CWaveIn m_waveIn;
     int m_source = kSourceSystem;
     uint32_t m_savedMicrophone = 0;
