@@ -53,7 +53,7 @@ bool CWaveIn::Record(size_t blockBytes)
         m_error = "The recording device is not open";
         return false;
     }
-    if (!Reset())
+    if (!Pause())
         return false;
     if (blockBytes != m_blockBytes && !OpenDevice(blockBytes))
         return false;
@@ -64,16 +64,7 @@ bool CWaveIn::Record(size_t blockBytes)
     }
     const WaveFormat& f = m_wave.GetFormat();
     m_wave.SetPcmFormat(f.channels, static_cast<int>(f.samplesPerSec), f.bitsPerSample);
-    m_stopping = false;
     return Resume();
-}
-
-bool CWaveIn::Reset()
-{
-    if (!IsOpen())
-        return true;
-    m_stopping = true;
-    return m_audio->pause();
 }
 
 bool CWaveIn::Pause()
@@ -85,7 +76,6 @@ bool CWaveIn::Resume()
 {
     if (!IsOpen())
         return true;
-    m_stopping = false;
     return m_audio->start();
 }
 
@@ -93,15 +83,15 @@ bool CWaveIn::Close()
 {
     if (!IsOpen())
         return true;
-    Reset();
-    m_audio->close();
+    m_audio->close(); // waits for a running callback
     return true;
 }
 
 void CWaveIn::OnData(const uint8_t* data, size_t bytes)
 {
     int align = m_align;
-    if (m_stopping || align == 0 || bytes < size_t(align))
+    // A block delivered while the device stops is kept, as every other.
+    if (align == 0 || bytes < size_t(align))
         return;
     std::lock_guard lock(m_lock);
     m_blocks.emplace_back(align, data, bytes / align);

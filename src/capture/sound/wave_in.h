@@ -6,8 +6,8 @@
 //
 // Threads: every public function is called by the owning thread. The device's
 // callback runs on SDL's audio thread and only appends to the block list under
-// a lock. Pause, Close and the reset inside Record wait until a running
-// callback has returned.
+// a lock. Pause, Close and Record wait until a running callback has returned;
+// a block delivered while the device stops is kept.
 #pragma once
 
 #include "capture/sound/wave.h"
@@ -60,10 +60,8 @@ public:
 
 private:
     void OnData(const uint8_t* data, size_t bytes); // SDL's audio thread
-    bool Reset();
     bool OpenDevice(size_t blockBytes);
 
-    std::atomic<bool> m_stopping { true };
     std::atomic<int> m_align { 0 }; // bytes of one frame, for the callback
     std::unique_ptr<AudioIn> m_audio;
     mutable std::mutex m_lock; // guards m_blocks and m_frames
