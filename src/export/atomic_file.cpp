@@ -76,7 +76,7 @@ FileResult ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return FileResult::failure(describe("Cannot open", path, errno));
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         int e = S_ISREG(st.st_mode) ? errno : EINVAL;
         ::close(fd);
@@ -100,13 +100,16 @@ FileResult ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>
     return FileResult::success();
 }
 
-FileResult WriteFileAtomically(const std::filesystem::path& path,
-                               std::initializer_list<std::span<const uint8_t>> pieces)
+FileResult WriteFileAtomically(
+    const std::filesystem::path& path, std::initializer_list<std::span<const uint8_t>> pieces)
 {
     std::filesystem::path folder = path.parent_path();
     if (folder.empty())
         folder = ".";
-    std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    std::string hidden = path.filename().string();
+    hidden.insert(hidden.begin(), '.');
+    hidden += ".XXXXXX";
+    std::string pattern = (folder / hidden).string();
     int fd = ::mkstemp(pattern.data());
     if (fd < 0)
         return FileResult::failure(describe("Cannot create a file in", folder, errno));
@@ -125,7 +128,7 @@ FileResult WriteFileAtomically(const std::filesystem::path& path,
     }
 
     // A replaced file keeps its permissions; a new one gets the usual ones.
-    struct stat st {};
+    struct stat st { };
     mode_t mode;
     if (::stat(path.c_str(), &st) == 0) {
         mode = st.st_mode & 07777;

@@ -19,7 +19,7 @@ namespace kv {
 FileResult ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes);
 
 // Writes the pieces one after the other as the new content of path.
-FileResult WriteFileAtomically(const std::filesystem::path& path,
-                               std::initializer_list<std::span<const uint8_t>> pieces);
+FileResult WriteFileAtomically(
+    const std::filesystem::path& path, std::initializer_list<std::span<const uint8_t>> pieces);
 
 } // namespace kv

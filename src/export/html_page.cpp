@@ -38,13 +38,13 @@ int playbarHeight(int style)
 std::string timeText(std::time_t now)
 {
     static const char* const days[] = { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
-    static const char* const months[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+    static const char* const months[]
+        = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
     std::tm t {};
     localtime_r(&now, &t);
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%s %s %2d %02d:%02d:%02d %d\n", days[t.tm_wday % 7], months[t.tm_mon % 12],
-                  t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, t.tm_year + 1900);
+    std::snprintf(buffer, sizeof buffer, "%s %s %2d %02d:%02d:%02d %d\n", days[t.tm_wday % 7],
+        months[t.tm_mon % 12], t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, t.tm_year + 1900);
     return buffer;
 }
 
@@ -136,8 +136,8 @@ std::string UrlEncode(std::string_view text)
     return out;
 }
 
-PlaceholderTable HtmlPageKeys(const HtmlPageMovie& movie, const std::filesystem::path& exportedFile,
-                              int quality, std::time_t now)
+PlaceholderTable HtmlPageKeys(
+    const HtmlPageMovie& movie, const std::filesystem::path& exportedFile, int quality, std::time_t now)
 {
     const std::string name = exportedFile.stem().string();
     int height = movie.canvasHeight;
@@ -168,7 +168,7 @@ PlaceholderTable HtmlPageKeys(const HtmlPageMovie& movie, const std::filesystem:
 }
 
 FileResult WriteHtmlPage(const HtmlPageMovie& movie, const std::filesystem::path& exportedFile,
-                         const std::filesystem::path& page, const std::string& templateName, int quality)
+    const std::filesystem::path& page, const std::string& templateName, int quality)
 {
     const PlaceholderTable keys = HtmlPageKeys(movie, exportedFile, quality, std::time(nullptr));
 
@@ -179,16 +179,16 @@ FileResult WriteHtmlPage(const HtmlPageMovie& movie, const std::filesystem::path
     if (bytes.empty())
         return logged(FileResult::failure("The page template " + templatePath.string() + " is empty."));
 
-    const std::string html
-        = ExpandPlaceholders(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), keys);
+    const std::string html = ExpandPlaceholders(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), keys);
     if (html.empty())
         return logged(FileResult::failure("The page from " + templatePath.string() + " would be empty."));
     const auto* data = reinterpret_cast<const uint8_t*>(html.data());
     return logged(WriteFileAtomically(page, { std::span(data, html.size()) }));
 }
 
-FileResult WriteGifHtmlPage(const HtmlPageMovie& movie, const std::filesystem::path& exportedFile,
-                            const std::filesystem::path& page)
+FileResult WriteGifHtmlPage(
+    const HtmlPageMovie& movie, const std::filesystem::path& exportedFile, const std::filesystem::path& page)
 {
     return WriteHtmlPage(movie, exportedFile, page, "preview_gif.htm", kGifPageQuality);
 }

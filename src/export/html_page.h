@@ -45,8 +45,8 @@ constexpr int kGifPageQuality = 5;
 // The table of the 13 keys: width, height, src, quality, size, title, title2,
 // charset, name, desc, author, time (local time of now), js. Values are ready
 // for the page (escaped or encoded).
-PlaceholderTable HtmlPageKeys(const HtmlPageMovie& movie, const std::filesystem::path& exportedFile,
-                              int quality, std::time_t now);
+PlaceholderTable HtmlPageKeys(
+    const HtmlPageMovie& movie, const std::filesystem::path& exportedFile, int quality, std::time_t now);
 
 // Writes the page for the exported file from the template of that name in the
 // program folder (quality 1 high, 0 low, kGifPageQuality for GIF pages). The
@@ -54,10 +54,10 @@ PlaceholderTable HtmlPageKeys(const HtmlPageMovie& movie, const std::filesystem:
 // missing or empty, when the page would be empty, or when it cannot be written;
 // the caller must then not open it.
 FileResult WriteHtmlPage(const HtmlPageMovie& movie, const std::filesystem::path& exportedFile,
-                         const std::filesystem::path& page, const std::string& templateName, int quality);
+    const std::filesystem::path& page, const std::string& templateName, int quality);
 
 // The page of an animated GIF, from "preview_gif.htm".
-FileResult WriteGifHtmlPage(const HtmlPageMovie& movie, const std::filesystem::path& exportedFile,
-                            const std::filesystem::path& page);
+FileResult WriteGifHtmlPage(
+    const HtmlPageMovie& movie, const std::filesystem::path& exportedFile, const std::filesystem::path& page);
 
 } // namespace kv

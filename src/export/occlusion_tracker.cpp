@@ -31,7 +31,10 @@ OverlapClass overlapAxis(int32_t pLow, int32_t pHigh, int32_t rLow, int32_t rHig
     return rHigh > pHigh ? Spans : LowPart;
 }
 
-bool hasArea(const Rect& r) { return r.right > r.left && r.bottom > r.top; }
+bool hasArea(const Rect& r)
+{
+    return r.right > r.left && r.bottom > r.top;
+}
 
 } // namespace
 

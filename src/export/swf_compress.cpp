@@ -137,8 +137,8 @@ FileResult DecompressSwfBytes(std::span<const uint8_t> cws, std::vector<uint8_t>
         }
         if (rc != Z_OK && rc != Z_BUF_ERROR) {
             fws.clear();
-            return FileResult::failure(std::string("The compressed movie is damaged: ")
-                                       + (z.msg ? z.msg : zError(rc)));
+            return FileResult::failure(
+                std::string("The compressed movie is damaged: ") + (z.msg ? z.msg : zError(rc)));
         }
     }
     if (fws.size() != length) {

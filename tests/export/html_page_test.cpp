@@ -20,7 +20,10 @@ std::string readText(const fs::path& p)
     return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
 }
 
-void writeText(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+void writeText(const fs::path& p, const std::string& text)
+{
+    std::ofstream(p, std::ios::binary) << text;
+}
 
 // Program folder of the test's choosing and a translation table of one entry.
 class FakeServices final : public AppServices {
@@ -48,8 +51,8 @@ private:
 TEST(HtmlPage, ExpandPlaceholdersTable)
 {
     const std::string key64(64, 'k'), key65(65, 'k');
-    const PlaceholderTable keys = { { "width", "640" }, { "js", "movie.js" }, { key64, "long" },
-                                    { "self", "$(width)" } };
+    const PlaceholderTable keys
+        = { { "width", "640" }, { "js", "movie.js" }, { key64, "long" }, { "self", "$(width)" } };
     struct Case {
         std::string text, expected;
     };
@@ -78,7 +81,7 @@ TEST(HtmlPage, ExpandPlaceholdersTable)
 TEST(HtmlPage, EscapingAndEncoding)
 {
     EXPECT_EQ(HtmlEscape("<script>alert('x')</script> & \"q\""),
-              "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;q&quot;");
+        "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;q&quot;");
     EXPECT_EQ(HtmlEscape("Caf\xC3\xA9"), "Caf\xC3\xA9");
     EXPECT_EQ(UrlEncode("my movie \"1\".swf"), "my%20movie%20%221%22.swf");
     EXPECT_EQ(UrlEncode("a/b?c#d&e"), "a%2Fb%3Fc%23d%26e");

@@ -49,7 +49,8 @@ TEST(OcclusionTracker, ClassifyTable)
         { { -100, 21, 100, 30 }, OcclusionApart },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.r.left << "," << c.r.top << "," << c.r.right << "," << c.r.bottom);
+        SCOPED_TRACE(
+            testing::Message() << c.r.left << "," << c.r.top << "," << c.r.right << "," << c.r.bottom);
         EXPECT_EQ(OcclusionTracker::Classify(p, c.r), c.expected);
     }
 }
@@ -123,7 +124,8 @@ TEST(OcclusionTracker, TouchingBlocksTakeNothingAway)
         EXPECT_EQ(t.GetFirstHidden(), 0u);
         EXPECT_EQ(t.pieceCount(), 2u);
         std::vector<const void*> o = pieceOwners(t);
-        EXPECT_EQ(std::set<const void*>(o.begin(), o.end()), (std::set<const void*> { &owners[0], &owners[1] }));
+        EXPECT_EQ(
+            std::set<const void*>(o.begin(), o.end()), (std::set<const void*> { &owners[0], &owners[1] }));
     }
 }
 

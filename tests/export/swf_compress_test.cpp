@@ -58,7 +58,10 @@ std::vector<uint8_t> inflateWithZlib(const std::vector<uint8_t>& cws, size_t exp
     return out;
 }
 
-size_t filesIn(const fs::path& folder) { return size_t(std::distance(fs::directory_iterator(folder), {})); }
+size_t filesIn(const fs::path& folder)
+{
+    return size_t(std::distance(fs::directory_iterator(folder), {}));
+}
 
 TEST(SwfCompress, InPlaceWritesTheCompressedFormAndNothingElse)
 {
@@ -74,11 +77,12 @@ TEST(SwfCompress, InPlaceWritesTheCompressedFormAndNothingElse)
     ASSERT_GT(cws.size(), 8u);
     EXPECT_LT(cws.size(), fws.size());
     EXPECT_EQ(std::string(cws.begin(), cws.begin() + 4), std::string("CWS\x07"));
-    uint32_t length = uint32_t(cws[4]) | uint32_t(cws[5]) << 8 | uint32_t(cws[6]) << 16 | uint32_t(cws[7]) << 24;
+    uint32_t length
+        = uint32_t(cws[4]) | uint32_t(cws[5]) << 8 | uint32_t(cws[6]) << 16 | uint32_t(cws[7]) << 24;
     EXPECT_EQ(length, fws.size());
     EXPECT_EQ(inflateWithZlib(cws, fws.size() - 8), std::vector<uint8_t>(fws.begin() + 8, fws.end()));
     EXPECT_EQ(filesIn(dir.path()), 1u) << "no temporary file is left";
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(movie.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u) << "the movie keeps its permissions";
 
@@ -210,13 +214,13 @@ TEST(SwfCompress, FfprobeReadsTheCompressedForm)
     const fs::path movie = dir / "x.swf";
     int rc = 0;
     runTool("ffmpeg",
-            { "-v", "error", "-nostdin", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10", "-t", "3", "-c:v",
-              "flashsv", QString::fromStdString(movie.string()) },
-            &rc);
+        { "-v", "error", "-nostdin", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10", "-t", "3", "-c:v",
+            "flashsv", QString::fromStdString(movie.string()) },
+        &rc);
     ASSERT_EQ(rc, 0) << "ffmpeg could not make the test movie";
-    const QStringList probe = { "-v", "error", "-count_frames", "-show_entries",
-                                "stream=codec_name,width,height,nb_read_frames", "-of", "csv=p=0",
-                                QString::fromStdString(movie.string()) };
+    const QStringList probe
+        = { "-v", "error", "-count_frames", "-show_entries", "stream=codec_name,width,height,nb_read_frames",
+              "-of", "csv=p=0", QString::fromStdString(movie.string()) };
     const QString before = runTool("ffprobe", probe, &rc);
     ASSERT_EQ(rc, 0);
     EXPECT_EQ(before, "flashsv,64,48,30");

@@ -40,7 +40,10 @@ public:
     virtual ~swf_callback() = default;
 };
 
-inline bool ProgressCancelled(const swf_callback* callback) { return callback && callback->IsCancelled(); }
+inline bool ProgressCancelled(const swf_callback* callback)
+{
+    return callback && callback->IsCancelled();
+}
 
 // The progress line: the format with its first "%d" replaced by position, the
 // second by total, and "%%" by "%". Any other conversion stays as written, so a

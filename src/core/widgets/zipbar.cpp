@@ -89,7 +89,10 @@ void CZipbar::SetFormat(const char* text)
     m_format = text ? text : "";
 }
 
-void CZipbar::SetRange(int total) { setProgress(0, total); }
+void CZipbar::SetRange(int total)
+{
+    setProgress(0, total);
+}
 
 void CZipbar::SetPos(int position)
 {

@@ -30,7 +30,10 @@ TEST(SwfCallback, FormatProgressTable)
     }
 }
 
-TEST(SwfCallback, NullCallbackIsNeverCancelled) { EXPECT_FALSE(ProgressCancelled(nullptr)); }
+TEST(SwfCallback, NullCallbackIsNeverCancelled)
+{
+    EXPECT_FALSE(ProgressCancelled(nullptr));
+}
 
 } // namespace
 } // namespace kv
