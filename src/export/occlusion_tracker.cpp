@@ -31,6 +31,41 @@ OverlapClass overlapAxis(int32_t pLow, int32_t pHigh, int32_t rLow, int32_t rHig
     return rHigh > pHigh ? Spans : LowPart;
 }
 
+// The pieces a partly overlapping rectangle leaves of a piece, by how it meets
+// the piece on the x axis (rows) and the y axis (columns). Each edge is taken
+// from the piece (P) or the rectangle (R).
+enum Edge : uint8_t { Pl, Pt, Pr, Pb, Rl, Rt, Rr, Rb };
+struct OverlapCell {
+    int count;
+    std::array<std::array<Edge, 4>, 3> pieces;
+};
+// clang-format off
+constexpr OverlapCell kOverlapTable[4][4] = {
+    // x spans
+    { { 0, {} },
+      { 1, { { { Pl, Rb, Pr, Pb } } } },
+      { 1, { { { Pl, Pt, Pr, Rt } } } },
+      { 2, { { { Pl, Pt, Pr, Rt }, { Pl, Rb, Pr, Pb } } } } },
+    // x left part
+    { { 1, { { { Rr, Pt, Pr, Pb } } } },
+      { 2, { { { Rr, Pt, Pr, Rb }, { Pl, Rb, Pr, Pb } } } },
+      { 2, { { { Pl, Pt, Pr, Rt }, { Rr, Rt, Pr, Pb } } } },
+      { 3, { { { Pl, Pt, Rr, Rt }, { Rr, Pt, Pr, Pb }, { Pl, Rb, Rr, Pb } } } } },
+    // x right part
+    { { 1, { { { Pl, Pt, Rl, Pb } } } },
+      { 2, { { { Pl, Pt, Rl, Pb }, { Rl, Rb, Pr, Pb } } } },
+      { 2, { { { Pl, Pt, Pr, Rt }, { Pl, Rt, Rl, Pb } } } },
+      { 3, { { { Pl, Pt, Rl, Pb }, { Rl, Pt, Pr, Rt }, { Rl, Rb, Pr, Pb } } } } },
+    // x inside
+    { { 2, { { { Pl, Pt, Rl, Pb }, { Rr, Pt, Pr, Pb } } } },
+      { 3, { { { Pl, Pt, Rl, Rb }, { Rr, Pt, Pr, Rb }, { Pl, Rb, Pr, Pb } } } },
+      { 3, { { { Pl, Pt, Pr, Rt }, { Pl, Rt, Rl, Pb }, { Rr, Rt, Pr, Pb } } } },
+      // Reached only when the rectangle lies within the piece and touches its
+      // right or bottom edge: the piece stays.
+      { 0, {} } },
+};
+// clang-format on
+
 bool hasArea(const Rect& r)
 {
     return r.right > r.left && r.bottom > r.top;
@@ -63,92 +98,14 @@ std::array<Rect, 4> OcclusionTracker::SplitAround(const Rect& p, const Rect& r)
 
 int OcclusionTracker::SubtractOverlap(const Rect& p, const Rect& r, std::array<Rect, 3>& out)
 {
-    OverlapClass x = overlapAxis(p.left, p.right, r.left, r.right);
-    OverlapClass y = overlapAxis(p.top, p.bottom, r.top, r.bottom);
-    int n = 0;
-    auto put = [&](int32_t l, int32_t t, int32_t rr, int32_t b) { out[size_t(n++)] = { l, t, rr, b }; };
-
-    switch (x) {
-    case Spans:
-        switch (y) {
-        case Spans:
-            break;
-        case LowPart:
-            put(p.left, r.bottom, p.right, p.bottom);
-            break;
-        case HighPart:
-            put(p.left, p.top, p.right, r.top);
-            break;
-        case InsidePart:
-            put(p.left, p.top, p.right, r.top);
-            put(p.left, r.bottom, p.right, p.bottom);
-            break;
-        }
-        break;
-    case LowPart:
-        switch (y) {
-        case Spans:
-            put(r.right, p.top, p.right, p.bottom);
-            break;
-        case LowPart:
-            put(r.right, p.top, p.right, r.bottom);
-            put(p.left, r.bottom, p.right, p.bottom);
-            break;
-        case HighPart:
-            put(p.left, p.top, p.right, r.top);
-            put(r.right, r.top, p.right, p.bottom);
-            break;
-        case InsidePart:
-            put(p.left, p.top, r.right, r.top);
-            put(r.right, p.top, p.right, p.bottom);
-            put(p.left, r.bottom, r.right, p.bottom);
-            break;
-        }
-        break;
-    case HighPart:
-        switch (y) {
-        case Spans:
-            put(p.left, p.top, r.left, p.bottom);
-            break;
-        case LowPart:
-            put(p.left, p.top, r.left, p.bottom);
-            put(r.left, r.bottom, p.right, p.bottom);
-            break;
-        case HighPart:
-            put(p.left, p.top, p.right, r.top);
-            put(p.left, r.top, r.left, p.bottom);
-            break;
-        case InsidePart:
-            put(p.left, p.top, r.left, p.bottom);
-            put(r.left, p.top, p.right, r.top);
-            put(r.left, r.bottom, p.right, p.bottom);
-            break;
-        }
-        break;
-    case InsidePart:
-        switch (y) {
-        case Spans:
-            put(p.left, p.top, r.left, p.bottom);
-            put(r.right, p.top, p.right, p.bottom);
-            break;
-        case LowPart:
-            put(p.left, p.top, r.left, r.bottom);
-            put(r.right, p.top, p.right, r.bottom);
-            put(p.left, r.bottom, p.right, p.bottom);
-            break;
-        case HighPart:
-            put(p.left, p.top, p.right, r.top);
-            put(p.left, r.top, r.left, p.bottom);
-            put(r.right, r.top, p.right, p.bottom);
-            break;
-        case InsidePart:
-            // Reached only when the rectangle lies within the piece and touches
-            // its right or bottom edge; the piece stays.
-            break;
-        }
-        break;
+    const int32_t value[] = { p.left, p.top, p.right, p.bottom, r.left, r.top, r.right, r.bottom };
+    const OverlapCell& cell = kOverlapTable[overlapAxis(p.left, p.right, r.left, r.right)]
+                                           [overlapAxis(p.top, p.bottom, r.top, r.bottom)];
+    for (int i = 0; i < cell.count; ++i) {
+        const auto& e = cell.pieces[size_t(i)];
+        out[size_t(i)] = { value[e[0]], value[e[1]], value[e[2]], value[e[3]] };
     }
-    return n == 0 ? 0 : n + 1;
+    return cell.count == 0 ? 0 : cell.count + 1;
 }
 
 void OcclusionTracker::AddBlock(const Rect& rect, const void* owner)

@@ -148,15 +148,26 @@ FileResult DecompressSwfBytes(std::span<const uint8_t> cws, std::vector<uint8_t>
     return FileResult::success();
 }
 
+namespace {
+
+// Reads source, converts it and writes the result as target.
+FileResult convertFile(const std::filesystem::path& source, const std::filesystem::path& target,
+    FileResult (*convert)(std::span<const uint8_t>, std::vector<uint8_t>&), const char* operation)
+{
+    std::vector<uint8_t> in;
+    if (FileResult r = ReadWholeFile(source, in); !r)
+        return logged(r, operation);
+    std::vector<uint8_t> out;
+    if (FileResult r = convert(in, out); !r)
+        return logged(FileResult::failure(source.filename().string() + ": " + r.error), operation);
+    return logged(WriteFileAtomically(target, { out }), operation);
+}
+
+} // namespace
+
 FileResult CompressSwfFile(const std::filesystem::path& target, const std::filesystem::path& source)
 {
-    std::vector<uint8_t> fws;
-    if (FileResult r = ReadWholeFile(source, fws); !r)
-        return logged(r, "CompressSwfFile");
-    std::vector<uint8_t> cws;
-    if (FileResult r = CompressSwfBytes(fws, cws); !r)
-        return logged(FileResult::failure(source.filename().string() + ": " + r.error), "CompressSwfFile");
-    return logged(WriteFileAtomically(target, { cws }), "CompressSwfFile");
+    return convertFile(source, target, CompressSwfBytes, "CompressSwfFile");
 }
 
 FileResult CompressSwfInPlace(const std::filesystem::path& path)
@@ -169,13 +180,7 @@ FileResult CompressSwfInPlace(const std::filesystem::path& path)
 
 FileResult DecompressSwfFile(const std::filesystem::path& source, const std::filesystem::path& target)
 {
-    std::vector<uint8_t> cws;
-    if (FileResult r = ReadWholeFile(source, cws); !r)
-        return logged(r, "DecompressSwfFile");
-    std::vector<uint8_t> fws;
-    if (FileResult r = DecompressSwfBytes(cws, fws); !r)
-        return logged(FileResult::failure(source.filename().string() + ": " + r.error), "DecompressSwfFile");
-    return logged(WriteFileAtomically(target, { fws }), "DecompressSwfFile");
+    return convertFile(source, target, DecompressSwfBytes, "DecompressSwfFile");
 }
 
 } // namespace kv
