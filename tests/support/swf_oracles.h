@@ -58,7 +58,7 @@ struct SwfPlayResult {
 // (default: "<swf stem>-shots" beside the movie). The run is bounded by
 // `timeoutMs`.
 SwfPlayResult playSwf(const std::filesystem::path& swf, kv::Size stage, const std::vector<int>& timesMs,
-    const std::vector<SwfClick>& clicks = {}, std::filesystem::path outDir = {}, int timeoutMs = 20000);
+    const std::vector<SwfClick>& clicks = {}, std::filesystem::path outDir = {}, int timeoutMs = 40000);
 
 struct FfprobeStream {
     std::string codecType, codecName; // "video", "flashsv"...

@@ -250,6 +250,72 @@ TEST(SwfReader, DefinitionFields)
     EXPECT_EQ(f.definition(5), f.tagsWithCode(11).at(0));
 }
 
+TEST(SwfReader, ButtonSoundAndFontFields)
+{
+    // DefineButton2 id 3: one record for all states (character 1, depth 1),
+    // one condition (OverDownToOverUp) with Stop. DefineButton id 10 with Play.
+    Bytes button2 = { 3, 0, 0, 10, 0, 0x0F, 1, 0, 1, 0, 0x00, 0x00, 0, 0, 0, 0x08, 0x00, 0x07, 0x00 };
+    Bytes button1 = { 10, 0, 0x0F, 1, 0, 2, 0, 0x00, 0, 0x06, 0 };
+    // DefineSound id 4: MP3, 22 kHz, 16-bit, mono, 4 samples. DefineButtonSound
+    // for button 3: sound 4 on OverUpToIdle. SoundStreamHead2 of MP3 at 22 kHz.
+    Bytes sound = { 4, 0, 0x2E, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+    Bytes buttonSound = { 3, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0 };
+    Bytes streamHead = { 0x0E, 0x2A, 0x40, 0x02, 0x00, 0x00 };
+    // DefineEditText id 8 (HasText, HasFont, HasLayout): font 9 at 240 twips,
+    // variable "var", text "hi".
+    Bytes edit = { 8, 0, 0x08, 0x00, 0x81, 0x20, 9, 0, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'v', 'a', 'r', 0,
+        'h', 'i', 0 };
+    // DefineFont2 id 9 "A", wide codes, layout: one empty glyph for 'A'.
+    Bytes font2 = { 9, 0, 0x84, 0, 1, 'A', 1, 0, 4, 0, 6, 0, 0x10, 0x00, 65, 0, 0x20, 0x03, 0xC8, 0x00, 0, 0,
+        0xF4, 0x01, 0x08, 0x00, 0, 0 };
+    // DefineFont id 11 with one empty glyph, and its DefineFontInfo.
+    Bytes font1 = { 11, 0, 2, 0, 0x10, 0x00 };
+    Bytes fontInfo = { 11, 0, 1, 'A', 0x01, 65, 0 };
+    SwfFile f = readOneTag(concat({ swfTag(2, { 1, 0, 0x08, 0x00, 0, 0, 0x00, 0x00 }), swfTag(34, button2),
+        swfTag(7, button1), swfTag(14, sound), swfTag(17, buttonSound), swfTag(45, streamHead),
+        swfTag(37, edit), swfTag(48, font2), swfTag(10, font1), swfTag(13, fontInfo) }));
+    EXPECT_TRUE(f.ok()) << ::testing::PrintToString(f.problems);
+
+    auto buttons = f.all<SwfButton>();
+    ASSERT_EQ(buttons.size(), 2u);
+    ASSERT_EQ(buttons[0]->records.size(), 1u);
+    EXPECT_EQ(buttons[0]->records[0].states, 0x0F);
+    EXPECT_EQ(buttons[0]->records[0].characterId, 1);
+    EXPECT_TRUE(buttons[0]->records[0].cxform);
+    ASSERT_EQ(buttons[0]->actions.size(), 1u);
+    EXPECT_EQ(buttons[0]->actions[0].conditions, 0x0800);
+    EXPECT_EQ(buttons[0]->actions[0].actions.at(0).code, 0x07);
+    EXPECT_EQ(buttons[1]->records.at(0).depth, 2);
+    EXPECT_EQ(buttons[1]->actions.at(0).actions.at(0).code, 0x06);
+
+    const SwfSound& s = *f.all<SwfSound>().at(0);
+    EXPECT_EQ(s.format, 2);
+    EXPECT_EQ(s.rate, 3);
+    EXPECT_TRUE(s.sixteenBit);
+    EXPECT_FALSE(s.stereo);
+    EXPECT_EQ(s.sampleCount, 4u);
+    EXPECT_EQ(f.all<SwfButtonSound>().at(0)->soundId[0], 4);
+    const SwfStreamHead& h = *f.all<SwfStreamHead>().at(0);
+    EXPECT_EQ(h.format, 2);
+    EXPECT_EQ(h.rate, 2);
+    EXPECT_EQ(h.sampleCount, 576);
+
+    const SwfEditText& e = *f.all<SwfEditText>().at(0);
+    EXPECT_EQ(e.fontId, 9);
+    EXPECT_EQ(e.fontHeight, 240);
+    EXPECT_EQ(e.variableName, "var");
+    EXPECT_EQ(e.initialText, "hi");
+
+    auto fonts = f.all<SwfFont>();
+    ASSERT_EQ(fonts.size(), 2u);
+    EXPECT_EQ(fonts[0]->name, "A");
+    EXPECT_EQ(fonts[0]->codes, (std::vector<uint16_t> { 65 }));
+    EXPECT_EQ(fonts[0]->ascent, 800);
+    EXPECT_EQ(fonts[0]->advances, (std::vector<int16_t> { 500 }));
+    EXPECT_EQ(fonts[1]->glyphCount, 1);
+    EXPECT_EQ(f.all<SwfFontInfo>().at(0)->codes, (std::vector<uint16_t> { 65 }));
+}
+
 TEST(SwfReader, SpriteKeepsItsOwnTimeline)
 {
     Bytes shape = swfTag(2, { 1, 0, 0x08, 0x00, 0, 0, 0x00, 0x00 });

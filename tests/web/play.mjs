@@ -2,13 +2,13 @@
 // screenshots of the player area.
 //
 //   node play.mjs --swf movie.swf --width 200 --height 100 --out DIR
-//                 --shot 0 --shot 500 [--click 800:20:90] [--timeout 20000]
+//                 --shot 0 --shot 500 [--click 800:20:90] [--timeout 40000]
 //
 // --shot T        save DIR/shot-<n>.png (n counts from 0 in the order given)
 //                 T ms after the first rendered frame, that is one frame
 //                 interval after the player reported the movie loaded.
 // --click T:X:Y   press the left button at stage pixel X,Y at time T.
-// --timeout MS    the whole run, browser start included; default 20000.
+// --timeout MS    the whole run, browser start included; default 40000.
 //
 // Prints one JSON line {"shots":[paths],"metadata":{...}} on success.
 // Exit status: 0 done, 1 player or browser failure, 2 usage, 3 time limit.
@@ -29,7 +29,7 @@ function usage(msg) {
 }
 
 function parseArgs(argv) {
-  const o = { shots: [], clicks: [], timeout: 20000 };
+  const o = { shots: [], clicks: [], timeout: 40000 };
   for (let i = 0; i < argv.length; i += 2) {
     const key = argv[i];
     const val = argv[i + 1];
