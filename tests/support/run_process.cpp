@@ -78,7 +78,9 @@ ProcessResult runProcess(const std::vector<std::string>& argv, std::chrono::mill
     pollfd fds[2] = { { out.readEnd(), POLLIN, 0 }, { err.readEnd(), POLLIN, 0 } };
     std::string* sinks[2] = { &result.out, &result.err };
     int open = 2;
-    while (open > 0) {
+    int status = 0;
+    bool exited = false;
+    while (!exited) {
         auto now = Clock::now();
         if (now >= deadline && !result.timedOut) {
             result.timedOut = true;
@@ -87,14 +89,24 @@ ProcessResult runProcess(const std::vector<std::string>& argv, std::chrono::mill
         }
         if (now >= killAt) {
             ::kill(pid, SIGKILL);
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
             break;
+        }
+        if (open == 0) {
+            // Output is closed; wait for the exit a little at a time.
+            pid_t done = ::waitpid(pid, &status, WNOHANG);
+            if (done == pid || (done < 0 && errno != EINTR))
+                exited = true;
+            else
+                ::usleep(10000);
+            continue;
         }
         auto next = result.timedOut ? killAt : deadline;
         int waitMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count()) + 1;
         int n = ::poll(fds, 2, std::min(waitMs, 1000));
         if (n < 0 && errno != EINTR)
-            break;
-        for (int i = 0; i < 2; ++i) {
+            open = 0;
+        for (int i = 0; i < 2 && n > 0; ++i) {
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
                 continue;
             char buf[65536];
@@ -107,8 +119,6 @@ ProcessResult runProcess(const std::vector<std::string>& argv, std::chrono::mill
             }
         }
     }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
     if (WIFEXITED(status))
         result.exitCode = WEXITSTATUS(status);
     return result;
