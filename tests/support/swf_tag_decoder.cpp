@@ -310,6 +310,24 @@ SwfButton readButton(SwfBits& in, const Context& cx)
     return b;
 }
 
+// Glyph shapes of a font; `offsets` holds one more entry than there are
+// glyphs, each relative to `tableStart`.
+std::vector<SwfShape> readGlyphs(
+    std::span<const uint8_t> body, size_t tableStart, const std::vector<size_t>& offsets, uint16_t code)
+{
+    std::vector<SwfShape> out;
+    for (size_t i = 0; i + 1 < offsets.size(); ++i) {
+        size_t from = tableStart + offsets[i], to = tableStart + offsets[i + 1];
+        if (from > to || to > body.size())
+            throw SwfBitsError("glyph offset outside the tag");
+        SwfBits glyph(body.subspan(from, to - from));
+        SwfShape shape;
+        readShapeRecords(glyph, code, shape);
+        out.push_back(std::move(shape));
+    }
+    return out;
+}
+
 SwfFont readFont2(SwfBits& in, std::span<const uint8_t> body, const Context& cx)
 {
     SwfFont f;
@@ -321,18 +339,10 @@ SwfFont readFont2(SwfBits& in, std::span<const uint8_t> body, const Context& cx)
     f.glyphCount = in.u16();
     bool wideOffsets = f.flags & 0x08, wideCodes = f.flags & 0x04;
     size_t tableStart = in.pos();
-    std::vector<uint32_t> offsets;
+    std::vector<size_t> offsets;
     for (unsigned i = 0; i <= f.glyphCount; ++i)
         offsets.push_back(wideOffsets ? in.u32() : in.u16());
-    for (unsigned i = 0; i < f.glyphCount; ++i) {
-        size_t from = tableStart + offsets[i], to = tableStart + offsets[i + 1];
-        if (from > to || to > body.size())
-            throw SwfBitsError("glyph offset outside the tag");
-        SwfBits glyph(body.subspan(from, to - from));
-        SwfShape shape;
-        readShapeRecords(glyph, cx.code, shape);
-        f.glyphs.push_back(std::move(shape));
-    }
+    f.glyphs = readGlyphs(body, tableStart, offsets, cx.code);
     SwfBits rest(body.subspan(std::min(body.size(), tableStart + offsets[f.glyphCount])));
     for (unsigned i = 0; i < f.glyphCount; ++i)
         f.codes.push_back(wideCodes ? rest.u16() : rest.u8());
@@ -552,15 +562,7 @@ SwfTagBody decodeFields(SwfBits& in, std::span<const uint8_t> body, const Contex
         for (unsigned i = 1; i < f.glyphCount; ++i)
             offsets.push_back(in.u16());
         offsets.push_back(body.size() - tableStart);
-        for (unsigned i = 0; i < f.glyphCount; ++i) {
-            size_t from = tableStart + offsets[i], to = tableStart + offsets[i + 1];
-            if (from > to || to > body.size())
-                throw SwfBitsError("glyph offset outside the tag");
-            SwfBits glyph(body.subspan(from, to - from));
-            SwfShape shape;
-            readShapeRecords(glyph, cx.code, shape);
-            f.glyphs.push_back(std::move(shape));
-        }
+        f.glyphs = readGlyphs(body, tableStart, offsets, cx.code);
         in.rest();
         return f;
     }
