@@ -319,6 +319,7 @@ struct SwfFile {
 
     bool ok() const { return problems.empty(); }
     double frameRate() const { return header.frameRate / 256.0; }
+    // Top-level tags with this code (sprites' own tags are in SwfSprite::tags).
     std::vector<const SwfTag*> tagsWithCode(uint16_t code) const;
     // Tags of each complete frame, in order; the ShowFrame itself is left out,
     // and tags after the last ShowFrame belong to no frame.
