@@ -1,0 +1,23 @@
+// GlyphOutlinePath: one glyph of a font as a curve path for the outline
+// code of the annotation objects.
+#pragma once
+
+#include "core/render/art_path.h"
+
+#include <cstdint>
+
+namespace kv {
+
+class Font;
+
+// The outline of the character's glyph at the font's size, in whole pixels:
+// x from the pen position, y growing downward from the top of the font's
+// ascent (y = tmAscent − the outline's height above the baseline). Each
+// contour is a move, then lines and quadratic curves whose single control
+// point is in (x2, y2) (x1, y1 unset), closed by its last element ending at
+// the start. advance receives the character's advance in pixels in every
+// case. None when the font has no glyph for the character; a blank glyph
+// gives a path of the end element alone.
+BezPath GlyphOutlinePath(const Font& font, char32_t code, int32_t& advance);
+
+} // namespace kv
