@@ -5,6 +5,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
@@ -71,6 +72,25 @@ std::string substituteFamily(std::string_view faceName)
     if (it != aliases.end())
         return it->second;
     return faceName.empty() ? std::string("sans-serif") : std::string(faceName);
+}
+
+// The average character width in design units, weighted by the frequency of
+// the lower-case letters and the space in English text, as the metrics of
+// the faces we stand in for were computed; none when a letter is missing.
+std::optional<double> weightedAverageWidth(FT_Face face)
+{
+    static constexpr int kWeights[27] = { 64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6, 35, 20, 56, 56, 17, 4,
+        49, 56, 71, 31, 10, 18, 3, 18, 2, 166 };
+    double sum = 0;
+    for (int i = 0; i < 27; ++i) {
+        const FT_ULong ch = i < 26 ? FT_ULong('a' + i) : FT_ULong(' ');
+        const FT_UInt index = FT_Get_Char_Index(face, ch);
+        FT_Fixed advance = 0;
+        if (index == 0 || FT_Get_Advance(face, index, FT_LOAD_NO_SCALE, &advance) != 0)
+            return std::nullopt;
+        sum += double(advance) * kWeights[i];
+    }
+    return sum / 1000;
 }
 
 int32_t roundToInt(double v)
@@ -419,9 +439,11 @@ std::shared_ptr<const Font> FontEngine::open(const LogFont& lf)
     ppem = std::clamp<int64_t>(ppem, 1, kMaxPixelSize);
     const double scaleY = double(ppem) / units;
 
-    const double avgUnits = (os2 && os2->version != 0xFFFF && os2->xAvgCharWidth > 0)
-        ? os2->xAvgCharWidth
-        : face->max_advance_width / 2.0;
+    double avgUnits = face->max_advance_width / 2.0;
+    if (const std::optional<double> weighted = weightedAverageWidth(face))
+        avgUnits = *weighted;
+    else if (os2 && os2->version != 0xFFFF && os2->xAvgCharWidth > 0)
+        avgUnits = os2->xAvgCharWidth;
     double xppem = double(ppem);
     if (lf.lfWidth != 0 && avgUnits > 0) {
         const double wanted = std::min<double>(std::abs(int64_t(lf.lfWidth)), kMaxPixelSize);

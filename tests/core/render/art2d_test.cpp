@@ -21,7 +21,7 @@ constexpr int kH = 160;
 // Our renderer against cairo stays within this mean coverage error per
 // pixel of the picture (coverage 0 … 1), and within kMeanInkBound over the
 // pixels either one touches.
-constexpr double kMeanImageBound = 0.004;
+constexpr double kMeanImageBound = 0.002;
 constexpr double kMeanInkBound = 0.03;
 
 void cairoPolyline(cairo_t* cr, const std::vector<Point>& pts)
@@ -36,7 +36,8 @@ void expectClose(ArtCanvas& ours, CairoCanvas& theirs)
 {
     const auto d = compareCoverage(ours, theirs, kW, kH);
     ::testing::Test::RecordProperty("mean_error", std::to_string(d.meanOverImage));
-    std::printf("mean error %.5f over image, %.5f over ink, max %.3f, ink %.1f vs %.1f\n", d.meanOverImage, d.meanOverInk, d.maximum, d.inkA, d.inkB);
+    std::printf("mean error %.5f over image, %.5f over ink, max %.3f, ink %.1f vs %.1f\n", d.meanOverImage,
+        d.meanOverInk, d.maximum, d.inkA, d.inkB);
     EXPECT_LT(d.meanOverImage, kMeanImageBound) << "ink " << d.inkA << " vs " << d.inkB;
     EXPECT_LT(d.meanOverInk, kMeanInkBound) << "ink " << d.inkA << " vs " << d.inkB;
     EXPECT_NEAR(d.inkA, d.inkB, 0.01 * d.inkB + 2);
@@ -180,7 +181,8 @@ TEST(CArt2D, DashKindsGiveTheirRuns)
     for (size_t i = 0; i + 1 < dashed.size(); ++i)
         if (dashed[i + 1].code == ART_LINETO)
             runs.emplace_back(dashed[i].x, dashed[i + 1].x);
-    const std::vector<std::pair<double, double>> expected = { { 0, 15 }, { 30, 45 }, { 60, 75 }, { 90, 100 } };
+    const std::vector<std::pair<double, double>> expected
+        = { { 0, 15 }, { 30, 45 }, { 60, 75 }, { 90, 100 } };
     EXPECT_EQ(runs, expected);
 
     // Kind 0, unknown kinds and widths that are not positive leave the path as it is.
@@ -296,8 +298,10 @@ TEST(CArt2D, CombineUnitesAreas)
     CArt2D art;
     uint8_t pixels[30 * 10 * 3];
     art.Attach(nullptr, pixels, 30, 10, 90);
-    RenderedPath a = art.MakeRendered(art.PolylinePath(std::vector<Point> { { 0, 0 }, { 10, 0 }, { 10, 10 } }));
-    RenderedPath b = art.MakeRendered(art.PolylinePath(std::vector<Point> { { 20, 0 }, { 30, 0 }, { 30, 10 } }));
+    RenderedPath a
+        = art.MakeRendered(art.PolylinePath(std::vector<Point> { { 0, 0 }, { 10, 0 }, { 10, 10 } }));
+    RenderedPath b
+        = art.MakeRendered(art.PolylinePath(std::vector<Point> { { 20, 0 }, { 30, 0 }, { 30, 10 } }));
     RenderedPath both = art.Combine(a, b);
     EXPECT_TRUE(art.HitTest(both, 9, 2));
     EXPECT_TRUE(art.HitTest(both, 29, 2));

@@ -27,7 +27,10 @@ public:
     int width() const { return m_width; }
     int height() const { return m_height; }
     // Top-down pixel coordinates.
-    const uint8_t* pixel(int x, int y) const { return &m_pixels[size_t(m_height - 1 - y) * m_stride + size_t(x) * 3]; }
+    const uint8_t* pixel(int x, int y) const
+    {
+        return &m_pixels[size_t(m_height - 1 - y) * m_stride + size_t(x) * 3];
+    }
     double coverage(int x, int y) const { return (255 - pixel(x, y)[0]) / 255.0; }
     void fill(const kv::VecPath& path) { art.FillRendered(art.MakeRendered(path), 0x000000FF); }
 
@@ -79,8 +82,7 @@ struct CoverageDifference {
     double inkB = 0;
 };
 
-template <class A, class B>
-CoverageDifference compareCoverage(A& a, B& b, int width, int height)
+template <class A, class B> CoverageDifference compareCoverage(A& a, B& b, int width, int height)
 {
     CoverageDifference d;
     double sum = 0;
