@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 #include <vector>
 
@@ -36,8 +35,6 @@ void expectClose(ArtCanvas& ours, CairoCanvas& theirs)
 {
     const auto d = compareCoverage(ours, theirs, kW, kH);
     ::testing::Test::RecordProperty("mean_error", std::to_string(d.meanOverImage));
-    std::printf("mean error %.5f over image, %.5f over ink, max %.3f, ink %.1f vs %.1f\n", d.meanOverImage,
-        d.meanOverInk, d.maximum, d.inkA, d.inkB);
     EXPECT_LT(d.meanOverImage, kMeanImageBound) << "ink " << d.inkA << " vs " << d.inkB;
     EXPECT_LT(d.meanOverInk, kMeanInkBound) << "ink " << d.inkA << " vs " << d.inkB;
     EXPECT_NEAR(d.inkA, d.inkB, 0.01 * d.inkB + 2);
