@@ -13,6 +13,7 @@
 #pragma once
 
 #include <libart_lgpl/art_bpath.h>
+#include <libart_lgpl/art_point.h>
 #include <libart_lgpl/art_svp.h>
 #include <libart_lgpl/art_vpath.h>
 

@@ -5,10 +5,26 @@
 #include "core/render/art_path.h"
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace kv {
 
 class Font;
+struct FixedPoint;
+struct GlyphOutline;
+
+// How the pieces of a glyph's quadratic splines become curve elements.
+enum class CurveForm {
+    Quadratic, // the control point in (x2, y2), (x1, y1) unset
+    Cubic, // the two control points of the cubic that traces the quadratic
+};
+
+// Appends the outline's contours to a curve path's elements, each outline
+// point placed by map: a move per contour, lines, curves of the given form,
+// and a line back to the start when the contour does not end there.
+void AppendGlyphContours(const GlyphOutline& outline, const std::function<ArtPoint(FixedPoint)>& map,
+    CurveForm form, std::vector<ArtBpath>& elements);
 
 // The outline of the character's glyph at the font's size, in whole pixels:
 // x from the pen position, y growing downward from the top of the font's

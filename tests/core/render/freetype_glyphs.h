@@ -2,6 +2,8 @@
 // like an ArtCanvas, to check the outlines we build from the same font.
 #pragma once
 
+#include "platform/logfont.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -11,6 +13,14 @@
 #include <vector>
 
 namespace kvtest {
+
+inline kv::LogFont arialFont(int32_t height)
+{
+    kv::LogFont lf;
+    lf.lfHeight = height;
+    lf.setFaceName("Arial");
+    return lf;
+}
 
 class FreeTypeGlyphs {
 public:

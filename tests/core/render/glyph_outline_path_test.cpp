@@ -10,14 +10,6 @@
 namespace kv {
 namespace {
 
-LogFont arial(int32_t height)
-{
-    LogFont lf;
-    lf.lfHeight = height;
-    lf.setFaceName("Arial");
-    return lf;
-}
-
 // The quadratic curves of a glyph path as the cubics that trace them,
 // moved by (dx, dy).
 BezPath toCubic(const BezPath& quad, double dx, double dy)
@@ -47,7 +39,7 @@ TEST(GlyphOutlinePath, GlyphsMatchFreeTypesRendering)
 {
     // Large glyphs, so that the whole-pixel points stay close to the design.
     FontEngine fonts;
-    const auto font = fonts.open(arial(-160));
+    const auto font = fonts.open(kvtest::arialFont(-160));
     const int ascent = font->textMetrics().tmAscent;
     kvtest::FreeTypeGlyphs reference(font->filePath(), 160);
     const int w = 240, h = 200, x0 = 20, y0 = 5;
@@ -69,7 +61,7 @@ TEST(GlyphOutlinePath, GlyphsMatchFreeTypesRendering)
 TEST(GlyphOutlinePath, ContoursAreClosedMovesLinesAndQuadratics)
 {
     FontEngine fonts;
-    const auto font = fonts.open(arial(-100));
+    const auto font = fonts.open(kvtest::arialFont(-100));
     int32_t advance = 0;
     BezPath o = GlyphOutlinePath(*font, U'O', advance);
     ASSERT_TRUE(o);

@@ -9,18 +9,10 @@
 namespace kv {
 namespace {
 
-LogFont arial(int32_t height)
-{
-    LogFont lf;
-    lf.lfHeight = height;
-    lf.setFaceName("Arial");
-    return lf;
-}
-
 TEST(TextPath, GlyphsMatchFreeTypesRendering)
 {
     FontEngine fonts;
-    const LogFont lf = arial(-48);
+    const LogFont lf = kvtest::arialFont(-48);
     const auto font = fonts.open(lf);
     const int ascent = font->textMetrics().tmAscent;
     kvtest::FreeTypeGlyphs reference(font->filePath(), 48);
@@ -42,7 +34,7 @@ TEST(TextPath, GlyphsMatchFreeTypesRendering)
 TEST(TextPath, PenAdvancesByScaledAdvancePlusSpacing)
 {
     FontEngine fonts;
-    const LogFont lf = arial(-20);
+    const LogFont lf = kvtest::arialFont(-20);
     const auto font = fonts.open(lf);
     CArt2D art;
     uint8_t pixel[3];
