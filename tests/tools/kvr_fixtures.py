@@ -427,7 +427,7 @@ def expect_load(src, v, stem, notes):
         prev = f["time"]
     if d["frames"]:
         if d["start_time"] > d["frames"][0]["time"]:
-            notes.append("F-20: the start time would put the first frame after the frames "
+            notes.append("The start time would put the first frame after the frames "
                          "that follow it; the start time becomes the first frame's time "
                          "instead, so frame times stay increasing")
             d["start_time"] = d["frames"][0]["time"]
@@ -460,7 +460,7 @@ def expect_load(src, v, stem, notes):
         if names.get(s["kind"]):
             d["objects"].append(sound_object(names[s["kind"]], s["time"], 1))
     if len(d["sound_file"]) > 63:
-        notes.append("F-6: a sound file name longer than 63 bytes is kept whole, and "
+        notes.append("A sound file name longer than 63 bytes is kept whole, and "
                      "saved whole")
     return d
 
@@ -596,7 +596,7 @@ def objects_doc():
     return d
 
 
-def cursor_doc(v, with_bitmaps):
+def cursor_doc(with_bitmaps):
     d = base_doc()
     if with_bitmaps:
         d["track"]["cursors"] = [dict(hotspot_x=0, hotspot_y=15, ibeam=0, bitmap=cursor_shape(7),
@@ -660,10 +660,10 @@ FIXTURES = [(f"v{v:02d}", v, versioned(v), "ok", V_CHECKS[v]) for v in VERSIONS]
     ("objects_and_actions", 20, objects_doc(), "ok",
      "rectangle, line, ellipse (end repaired) and sound objects in file order; markers with "
      "IF/Set/ELSE/Play/END IF/Stop events and a label"),
-    ("cursor_without_bitmap", 20, cursor_doc(20, False), "ok",
+    ("cursor_without_bitmap", 20, cursor_doc(False), "ok",
      "two pointer shapes stored without a picture become the arrow; the fields after them "
      "still read correctly"),
-    ("cursor_with_bitmap", 18, cursor_doc(18, True), "ok",
+    ("cursor_with_bitmap", 18, cursor_doc(True), "ok",
      "pointer shape with its picture and a replacement picture with its hotspot"),
     ("start_after_frames", 20, dict(bare_doc(frames=[frame(1000, 1), frame(1100, 2),
                                                      frame(1200, 3)]),
@@ -686,6 +686,7 @@ def build(name, v, doc, kind, checks):
     result = {"file": f"{name}.kvr", "version_in_file": v, "checks": checks}
     if kind == "bad_magic":
         result["load"] = {"result": False, "message": None, "log": []}
+        result["document"] = {"magic": doc["magic"]}
         return {f"{name}.kvr": data, f"{name}.json": result}
     if kind in ("cut", "too_many_blocks"):
         frames_ok = 1
