@@ -756,6 +756,10 @@ For each fixture `<name>`:
     first ones of `document`; no generated sound objects) and the end time.
   - `notes`: where the expectation mends a fault of the older behaviour.
 
+Times are milliseconds, colours and rectangles plain numbers as stored;
+pictures and frame blocks are hex strings of their stored bytes. Every `.kvr`
+here is also copied into the loader's fuzz corpus, `tests/data/fuzz/kvr_load/`.
+
 | Fixture | Version | Checks |
 |---|---|---|
 """
