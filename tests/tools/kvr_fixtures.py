@@ -219,7 +219,7 @@ def enc_dib_or_nothing(w, dib, rec):
     elif dib == ARROW:  # the reader's own arrow goes here; see "arrow_cursor_offsets"
         w.arrow_offsets.append(len(w.b) - 16)
         del w.b[-16:]
-    elif dib is not None:
+    else:
         w.b += dib
 
 
@@ -263,7 +263,6 @@ def enc_shap_list(w, objects, rec):
         w.record(SHAP + KIND_FIELDS[o["type"]], o)
         w.mark("object")
     w.pack("i", 0)  # no shared picture items
-    w.mark("images")
 
 
 def enc_stop_flags(w, flags, rec):
@@ -309,9 +308,6 @@ def write_project(doc, version):
             if key == "folder":
                 w.folder_offset = len(w.b)
             ENCODERS[enc](w, doc.get(key), doc)
-            if key == "stop_flags":
-                w.mark("stop_flags_done")
-    w.mark("end")
     return w
 
 
