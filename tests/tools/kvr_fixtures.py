@@ -712,7 +712,7 @@ def build(name, v, doc, kind, checks):
     if kind == "ok":
         result["cuts"] = cut_outcomes(w, dict(expected, end_time_as_read=end_as_read))
     if notes:
-        result["notes"] = notes
+        result["note"] = " ".join(notes)
     files[f"{name}.json"] = result
     return files
 
@@ -750,7 +750,7 @@ For each fixture `<name>`:
     failure of its header) or a successful load with the damaged-file message,
     the number of frames, objects, stop flags and actions kept (each the
     first ones of `document`; no generated sound objects) and the end time.
-  - `notes`: where the expectation mends a fault of the older behaviour.
+  - `note`: where the expectation mends a fault of the older behaviour.
 
 Times are milliseconds, colours and rectangles plain numbers as stored;
 pictures and frame blocks are hex strings of their stored bytes. Every `.kvr`
