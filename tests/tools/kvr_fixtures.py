@@ -638,6 +638,7 @@ V_CHECKS = {
 }
 
 FIXTURES = [(f"v{v:02d}", v, versioned(v), "ok", V_CHECKS[v]) for v in VERSIONS] + [
+    ("v21", 21, base_doc(), "ok", "a later version reads like the current one"),
     ("bad_magic", 20, dict(base_doc(), magic=481568), "bad_magic",
      "wrong magic number: the load fails at once"),
     ("cut_in_frames", 20, base_doc(), "cut",
