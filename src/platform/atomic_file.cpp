@@ -36,7 +36,10 @@ AtomicFile::AtomicFile(std::filesystem::path target)
     }
 }
 
-AtomicFile::~AtomicFile() { discard(); }
+AtomicFile::~AtomicFile()
+{
+    discard();
+}
 
 bool AtomicFile::commit()
 {

@@ -5,7 +5,10 @@
 
 namespace kv {
 
-void FCTShowFrame::Write(SWFStream& stream) const { stream.WriteTag(TagCode(), 0, nullptr); }
+void FCTShowFrame::Write(SWFStream& stream) const
+{
+    stream.WriteTag(TagCode(), 0, nullptr);
+}
 
 static SWFColor withoutAlpha(SWFColor colour)
 {
@@ -28,7 +31,10 @@ void FCTSetBackgroundColor::Write(SWFStream& stream) const
 FCTDoAction::FCTDoAction() = default;
 FCTDoAction::~FCTDoAction() = default;
 
-void FCTDoAction::AddAction(std::unique_ptr<FActionRecord> record) { m_actions.push_back(std::move(record)); }
+void FCTDoAction::AddAction(std::unique_ptr<FActionRecord> record)
+{
+    m_actions.push_back(std::move(record));
+}
 
 void FCTDoAction::Write(SWFStream& stream) const
 {
@@ -54,7 +60,10 @@ void FCTStartSound::Write(SWFStream& stream) const
     WriteRecord(stream, TagCode(), body);
 }
 
-void FCTProtect::Write(SWFStream& stream) const { stream.WriteTag(TagCode(), 0, nullptr); }
+void FCTProtect::Write(SWFStream& stream) const
+{
+    stream.WriteTag(TagCode(), 0, nullptr);
+}
 
 FCTFrameLabel::FCTFrameLabel(std::string name)
     : m_name(std::move(name))

@@ -22,7 +22,19 @@ SWFMatrix::SWFMatrix(bool withScale, int32_t sx, int32_t sy, bool withRotate, in
 {
 }
 
-int SWFMatrix::PairBits(int32_t a, int32_t b) { return BitCount(MaxMagnitude(a, b, 0, 0), 1); }
+int SWFMatrix::PairBits(int32_t a, int32_t b)
+{
+    return BitCount(MaxMagnitude(a, b, 0, 0), 1);
+}
+
+// UB[5] width, then both values as SB[width].
+static void writePair(SWFStream& stream, int bits, int32_t a, int32_t b)
+{
+    CheckFieldBits(bits);
+    stream.WriteBits(uint32_t(bits), 5);
+    stream.WriteBits(uint32_t(a), bits);
+    stream.WriteBits(uint32_t(b), bits);
+}
 
 void SWFMatrix::Write(SWFStream& stream) const
 {
@@ -31,23 +43,12 @@ void SWFMatrix::Write(SWFStream& stream) const
         return;
     }
     stream.WriteBits(hasScale ? 1 : 0, 1);
-    if (hasScale) {
-        CheckFieldBits(scaleBits);
-        stream.WriteBits(uint32_t(scaleBits), 5);
-        stream.WriteBits(uint32_t(scaleX), scaleBits);
-        stream.WriteBits(uint32_t(scaleY), scaleBits);
-    }
+    if (hasScale)
+        writePair(stream, scaleBits, scaleX, scaleY);
     stream.WriteBits(hasRotate ? 1 : 0, 1);
-    if (hasRotate) {
-        CheckFieldBits(rotateBits);
-        stream.WriteBits(uint32_t(rotateBits), 5);
-        stream.WriteBits(uint32_t(rotateSkew0), rotateBits);
-        stream.WriteBits(uint32_t(rotateSkew1), rotateBits);
-    }
-    CheckFieldBits(translateBits);
-    stream.WriteBits(uint32_t(translateBits), 5);
-    stream.WriteBits(uint32_t(translateX), translateBits);
-    stream.WriteBits(uint32_t(translateY), translateBits);
+    if (hasRotate)
+        writePair(stream, rotateBits, rotateSkew0, rotateSkew1);
+    writePair(stream, translateBits, translateX, translateY);
     stream.FlushBits();
 }
 

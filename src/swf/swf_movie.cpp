@@ -76,7 +76,10 @@ void SWFMovie::WriteTags(SWFStream& stream) const
         tag->Write(stream);
 }
 
-void SWFMovie::WriteEnd(SWFStream& stream) { stream.WriteTag(0, 0, nullptr); }
+void SWFMovie::WriteEnd(SWFStream& stream)
+{
+    stream.WriteTag(0, 0, nullptr);
+}
 
 void SWFMovie::WriteHeader(
     SWFStream& out, size_t offset, uint64_t fileLength, int32_t width, int32_t height, uint32_t rate) const

@@ -27,9 +27,10 @@ void FCTPlaceObject::Write(SWFStream& stream) const
     WriteRecord(stream, TagCode(), body);
 }
 
-FCTPlaceObject2::FCTPlaceObject2(bool hasClipDepth, bool hasRatio, bool hasCharacter, bool move, int64_t depth,
-    int64_t characterId, std::optional<SWFMatrix> matrix, std::shared_ptr<const FACXForm> colourTransform,
-    uint16_t ratio, std::optional<std::string> name, int64_t clipDepth)
+FCTPlaceObject2::FCTPlaceObject2(bool hasClipDepth, bool hasRatio, bool hasCharacter, bool move,
+    int64_t depth, int64_t characterId, std::optional<SWFMatrix> matrix,
+    std::shared_ptr<const FACXForm> colourTransform, uint16_t ratio, std::optional<std::string> name,
+    int64_t clipDepth)
     : m_hasClipDepth(hasClipDepth)
     , m_hasRatio(hasRatio)
     , m_hasCharacter(hasCharacter)

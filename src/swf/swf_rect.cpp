@@ -19,7 +19,10 @@ SWFRect::SWFRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
 }
 
-int SWFRect::FieldBits() const { return BitCount(MaxMagnitude(xmin, xmax, ymin, ymax), 1); }
+int SWFRect::FieldBits() const
+{
+    return BitCount(MaxMagnitude(xmin, xmax, ymin, ymax), 1);
+}
 
 void SWFRect::Write(SWFStream& stream) const
 {

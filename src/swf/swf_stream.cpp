@@ -8,7 +8,10 @@
 
 namespace kv {
 
-SWFStream::SWFStream() { m_bytes.reserve(1024); }
+SWFStream::SWFStream()
+{
+    m_bytes.reserve(1024);
+}
 
 SWFStream::~SWFStream() = default;
 
@@ -68,7 +71,10 @@ void SWFStream::AppendExternal(const uint8_t* data, uint32_t length)
     m_externalBytes += length;
 }
 
-uint64_t SWFStream::Size() const { return m_bytes.size() + m_externalBytes; }
+uint64_t SWFStream::Size() const
+{
+    return m_bytes.size() + m_externalBytes;
+}
 
 void SWFStream::Append(SWFStream& other)
 {

@@ -30,7 +30,10 @@ uint16_t NextCharacterId()
     return uint16_t(++g_lastCharacterId);
 }
 
-void ResetCharacterIds() { g_lastCharacterId = 0; }
+void ResetCharacterIds()
+{
+    g_lastCharacterId = 0;
+}
 
 uint16_t CheckedDepth(int64_t depth)
 {

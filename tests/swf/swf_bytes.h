@@ -29,7 +29,10 @@ inline std::string Hex(const std::vector<uint8_t>& bytes)
 }
 
 // Everything the stream stands for, external blocks included.
-inline std::string Hex(const kv::SWFStream& stream) { return Hex(stream.ToBytes()); }
+inline std::string Hex(const kv::SWFStream& stream)
+{
+    return Hex(stream.ToBytes());
+}
 
 // The complete record a tag writes.
 inline std::string TagHex(const kv::FObj& tag)

@@ -63,7 +63,8 @@ TEST(SWFMovie, HeaderSizeFollowsTheFrameSize)
             movie.AddTag(std::make_unique<FCTShowFrame>());
         std::vector<uint8_t> file = WriteToMemory(movie, c.width, c.height, 10);
         ASSERT_EQ(file.size(), c.headerSize + 3 * 2 + 2);
-        EXPECT_EQ(Hex({ file.begin() + c.headerSize - 4, file.begin() + c.headerSize + 2 }), "00 0A 03 00 40 00")
+        EXPECT_EQ(
+            Hex({ file.begin() + c.headerSize - 4, file.begin() + c.headerSize + 2 }), "00 0A 03 00 40 00")
             << "rate, frame count, then the first tag";
         EXPECT_EQ(FileLengthField(file), file.size());
     }
@@ -135,7 +136,9 @@ TEST(SWFMovie, UncreatableFileReportsFailure)
 {
     kvtest::TempDir dir;
     std::filesystem::create_directory(dir / "sub");
-    { std::ofstream(dir / "plain") << "x"; }
+    {
+        std::ofstream(dir / "plain") << "x";
+    }
     for (const auto& path : { dir / "missing" / "m.swf", dir / "plain" / "m.swf", dir / "sub" }) {
         SWFMovie movie;
         movie.AddTag(std::make_unique<FCTShowFrame>());
@@ -150,7 +153,9 @@ TEST(SWFMovie, FullDiskLeavesThePreviousFileIntact)
     // A file-size limit makes writes fail the way a full disk does.
     kvtest::TempDir dir;
     const auto target = dir / "m.swf";
-    { std::ofstream(target) << "previous"; }
+    {
+        std::ofstream(target) << "previous";
+    }
     std::vector<uint8_t> block(256 * 1024, 0x33);
 
     auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -162,7 +167,8 @@ TEST(SWFMovie, FullDiskLeavesThePreviousFileIntact)
         rlim_t limit;
         bool withBlock;
     };
-    for (const Case& c : { Case { 10, false }, Case { 24, false }, Case { 100, true }, Case { block.size() + 30, true } }) {
+    for (const Case& c :
+        { Case { 10, false }, Case { 24, false }, Case { 100, true }, Case { block.size() + 30, true } }) {
         const rlim_t limit = c.limit;
         SWFMovie movie;
         if (c.withBlock)

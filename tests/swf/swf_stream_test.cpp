@@ -1,8 +1,8 @@
 #include "swf/swf_stream.h"
 
+#include "support/temp_dir.h"
 #include "swf/swf_error.h"
 #include "swf_bytes.h"
-#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

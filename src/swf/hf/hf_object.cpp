@@ -13,8 +13,8 @@ void HFObject::Place(HFStageFrame& frame, HFStage&)
     std::optional<SWFMatrix> matrix;
     if (HasMatrix())
         matrix = GetMatrix();
-    frame.AddTag(std::make_unique<FCTPlaceObject2>(false, false, true, false, depth, characterId,
-        std::move(matrix), nullptr, 0, std::nullopt, 0));
+    frame.AddTag(std::make_unique<FCTPlaceObject2>(
+        false, false, true, false, depth, characterId, std::move(matrix), nullptr, 0, std::nullopt, 0));
 }
 
 FCTRemoveObject* HFObject::RemoveFromFrame(HFStageFrame& frame, HFStage&)

@@ -18,11 +18,20 @@ HFStageFrame::HFStageFrame(HFStage& stage)
 
 HFStageFrame::~HFStageFrame() = default;
 
-void HFStageFrame::AddObject(HFObject& object) { object.AddToFrame(*this, m_stage); }
+void HFStageFrame::AddObject(HFObject& object)
+{
+    object.AddToFrame(*this, m_stage);
+}
 
-void HFStageFrame::RemoveObject(HFObject& object) { object.RemoveFromFrame(*this, m_stage); }
+void HFStageFrame::RemoveObject(HFObject& object)
+{
+    object.RemoveFromFrame(*this, m_stage);
+}
 
-void HFStageFrame::AddTag(std::unique_ptr<FObj> tag) { m_tags.push_back(std::move(tag)); }
+void HFStageFrame::AddTag(std::unique_ptr<FObj> tag)
+{
+    m_tags.push_back(std::move(tag));
+}
 
 void HFStageFrame::SetBackgroundColor(uint32_t colour)
 {

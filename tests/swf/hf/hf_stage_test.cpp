@@ -1,20 +1,20 @@
 #include "swf/hf/hf_stage.h"
 
+#include "../swf_bytes.h"
+#include "../swf_test_records.h"
 #include "support/temp_dir.h"
 #include "swf/hf/hf_action.h"
 #include "swf/hf/hf_object.h"
 #include "swf/swf_control_tags.h"
 #include "swf/swf_error.h"
-#include "../swf_bytes.h"
-#include "../swf_test_records.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <zlib.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <zlib.h>
 
 using namespace kv;
 using kvtest::Hex;
