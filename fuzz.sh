@@ -8,7 +8,7 @@ cd "$here"
 ./scripts/install-deps.sh
 build="$here/build-fuzz"
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKV_FUZZ=ON -DKV_SANITIZE=ON -DKV_BENCH=OFF >/dev/null
+  -DKV_FUZZ=ON -DKV_SANITIZE=ON -DKV_TESTS=OFF -DKV_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 only=${1:-}
 seconds=${2:-60}

@@ -1,0 +1,45 @@
+// DArray: a growable array of fixed-size elements, copied in by bytes.
+//
+// The array grows only when an append would fill it: when count + n reaches
+// the capacity, the capacity grows by the larger of n and the grow step. So
+// after every append the count is below the capacity (unless nothing was ever
+// added with a grow step of 0). The array owns its block; running out of
+// memory throws std::bad_alloc and leaves the array as it was.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace kv {
+
+class DArray {
+public:
+    // The block is allocated only when the initial capacity is above 0.
+    DArray(uint32_t initialCapacity, uint32_t growStep, uint32_t elementSize);
+    DArray(const DArray&) = delete;
+    DArray& operator=(const DArray&) = delete;
+
+    // Appends n elements copied byte for byte from elements. Throws
+    // std::length_error when the count would pass the 32-bit range.
+    void append(const void* elements, uint32_t n);
+
+    uint32_t count() const { return m_count; }
+    uint32_t capacity() const { return m_capacity; }
+    uint32_t elementSize() const { return m_elementSize; }
+    uint32_t growStep() const { return m_growStep; }
+
+    // The elements; null while the capacity is 0.
+    const void* data() const { return m_data.get(); }
+    // Element index (below count()).
+    const void* at(uint32_t index) const { return m_data.get() + size_t(index) * m_elementSize; }
+
+private:
+    std::unique_ptr<uint8_t[]> m_data;
+    uint32_t m_capacity;
+    uint32_t m_elementSize;
+    uint32_t m_growStep;
+    uint32_t m_count = 0;
+};
+
+} // namespace kv

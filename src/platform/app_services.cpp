@@ -1,0 +1,101 @@
+#include "platform/app_services.h"
+
+#include "platform/profile.h"
+
+#include <QStandardPaths>
+#include <QString>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace kv {
+
+namespace {
+
+std::filesystem::path runningProgramFolder()
+{
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::current_path() : exe.parent_path();
+}
+
+class DefaultServices final : public AppServices {
+public:
+    void TranslateString(std::string&) override { }
+    int ShowMainMessageBox(const std::string& text, unsigned style) override
+    {
+        std::fprintf(stderr, "Kelvaro: %s\n", text.c_str());
+        return style == MB_YESNO ? IDNO : IDOK;
+    }
+    std::filesystem::path GetProgramFolder() override { return defaultProgramFolder(); }
+    std::filesystem::path GetDataFolder() override { return defaultDataFolder(); }
+    std::filesystem::path GetSpecialFolder(int folder, bool create) override
+    {
+        return folder == CSIDL_PERSONAL ? defaultDocumentsFolder(create) : std::filesystem::path();
+    }
+    std::filesystem::path GetTemporaryFolder() override { return defaultTemporaryFolder(); }
+};
+
+DefaultServices g_default;
+std::atomic<AppServices*> g_services { nullptr };
+
+} // namespace
+
+AppServices& appServices()
+{
+    AppServices* s = g_services.load();
+    return s ? *s : g_default;
+}
+
+AppServices* setAppServices(AppServices* services)
+{
+    return g_services.exchange(services);
+}
+
+std::filesystem::path defaultProgramFolder()
+{
+    if (const char* env = std::getenv("KELVO_PROGRAM_FOLDER"); env && *env)
+        return env;
+    return runningProgramFolder() / "data";
+}
+
+std::filesystem::path defaultDataFolder()
+{
+    std::filesystem::path base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::filesystem::path(home) / ".local/share";
+    else
+        base = std::filesystem::temp_directory_path();
+    return base / "Kelvo";
+}
+
+std::filesystem::path defaultDocumentsFolder(bool create)
+{
+    QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!docs.isEmpty()) {
+        std::filesystem::path p(docs.toStdString());
+        std::error_code ec;
+        if (!create || std::filesystem::create_directories(p, ec) || std::filesystem::is_directory(p, ec))
+            return p;
+    }
+    std::filesystem::path fallback
+        = profile().GetProfileString(kProfileConfig, "default_dir", defaultProgramFolder().string());
+    if (create) {
+        std::error_code ec;
+        std::filesystem::create_directories(fallback, ec);
+    }
+    return fallback;
+}
+
+std::filesystem::path defaultTemporaryFolder()
+{
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::temp_directory_path(ec);
+    return ec ? std::filesystem::path("/tmp") : p;
+}
+
+} // namespace kv

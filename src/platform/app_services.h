@@ -1,0 +1,72 @@
+// Services of the application that lower layers call upward: translation of
+// user-visible texts, the main message box, and the program's folders.
+//
+// The application installs its implementation at start-up; tests install a
+// fake (tests/support/fake_app_services.h). Without one, a default is used:
+// texts stay untranslated, message boxes are logged and answered with their
+// default button, and the folders come from the environment.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace kv {
+
+// Message box styles and results, with the numbers callers pass and test.
+enum MessageBoxStyle : unsigned { MB_OK = 0, MB_YESNO = 4 };
+enum MessageBoxResult : int { IDOK = 1, IDYES = 6, IDNO = 7 };
+
+// Special folders by the numbers callers pass.
+enum SpecialFolder : int { CSIDL_PERSONAL = 5 };
+
+class AppServices {
+public:
+    virtual ~AppServices() = default;
+
+    // Replaces text by its entry in the user-interface translation table;
+    // unchanged when the table has none. May be called from any thread.
+    virtual void TranslateString(std::string& text) = 0;
+
+    // A message box owned by the main frame, captioned with the product name.
+    // Style MB_OK shows an OK box with the exclamation icon, MB_YESNO a
+    // Yes/No box. Called from any thread: the implementation runs the box on
+    // the GUI thread and waits for its answer.
+    virtual int ShowMainMessageBox(const std::string& text, unsigned style) = 0;
+
+    // The folder of the program's read-only data files.
+    virtual std::filesystem::path GetProgramFolder() = 0;
+
+    // The data folder, where the program writes its own files (log, group library).
+    virtual std::filesystem::path GetDataFolder() = 0;
+
+    // A special folder by number (CSIDL_PERSONAL = the user's documents), created
+    // when create is true. Empty when there is no such folder.
+    virtual std::filesystem::path GetSpecialFolder(int folder, bool create) = 0;
+
+    // The system's folder for temporary files.
+    virtual std::filesystem::path GetTemporaryFolder() = 0;
+};
+
+// The installed services; never null.
+AppServices& appServices();
+
+// Installs services (not owned; must outlive their use). Null restores the
+// default. Returns the services installed before (null for the default).
+AppServices* setAppServices(AppServices* services);
+
+// The default folders, also used by the application's own implementation:
+// the program folder is data/ beside the running program (KELVO_PROGRAM_FOLDER
+// overrides it), the data folder $XDG_DATA_HOME/Kelvo.
+std::filesystem::path defaultProgramFolder();
+std::filesystem::path defaultDataFolder();
+
+// The user's documents folder as the desktop names it ($XDG_DOCUMENTS_DIR,
+// else ~/Documents), created when create is true. When the desktop names
+// none, or it cannot be created, the profile value `default_dir` of section
+// `config` stands in for it, whose default is the program folder.
+std::filesystem::path defaultDocumentsFolder(bool create);
+
+// $TMPDIR, else /tmp.
+std::filesystem::path defaultTemporaryFolder();
+
+} // namespace kv

@@ -1,0 +1,45 @@
+#include "platform/audio/audio_in.h"
+
+#include <SDL.h>
+
+namespace kv {
+
+AudioIn::AudioIn() = default;
+
+AudioIn::~AudioIn()
+{
+    close();
+}
+
+std::vector<std::string> AudioIn::deviceNames()
+{
+    return SdlAudioSubsystem().deviceNames(true);
+}
+
+bool AudioIn::hasSoundDevices()
+{
+    SdlAudioSubsystem sdl;
+    return sdl.ok() && SDL_GetNumAudioDevices(1) > 0 && SDL_GetNumAudioDevices(0) > 0;
+}
+
+bool AudioIn::open(
+    const std::string& deviceName, const AudioFormat& format, size_t blockBytes, DataCallback callback)
+{
+    close();
+    if (format.frameBytes() <= 0 || blockBytes % format.frameBytes() != 0 || blockBytes > 0x7FFFFFFF) {
+        m_error = "Unsupported audio format";
+        return false;
+    }
+    m_callback = std::move(callback);
+    return openDevice(
+        deviceName, true, format, int(blockBytes / format.frameBytes()), &AudioIn::onAudio, this);
+}
+
+void AudioIn::onAudio(void* self, uint8_t* stream, int len)
+{
+    auto* in = static_cast<AudioIn*>(self);
+    if (in->m_callback && len > 0)
+        in->m_callback(stream, static_cast<size_t>(len));
+}
+
+} // namespace kv

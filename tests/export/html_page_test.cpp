@@ -1,0 +1,192 @@
+#include "export/html_page.h"
+#include "platform/app_services.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readText(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+void writeText(const fs::path& p, const std::string& text)
+{
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+// Program folder of the test's choosing and a translation table of one entry.
+class FakeServices final : public AppServices {
+public:
+    explicit FakeServices(fs::path programFolder)
+        : m_folder(std::move(programFolder))
+    {
+        setAppServices(this);
+    }
+    ~FakeServices() override { setAppServices(nullptr); }
+    void TranslateString(std::string& text) override
+    {
+        if (text == "Preview")
+            text = "Vorschau <b>&</b>";
+    }
+    int ShowMainMessageBox(const std::string&, unsigned) override { return IDOK; }
+    fs::path GetProgramFolder() override { return m_folder; }
+    fs::path GetDataFolder() override { return m_folder; }
+    fs::path GetSpecialFolder(int, bool) override { return {}; }
+
+private:
+    fs::path m_folder;
+};
+
+TEST(HtmlPage, ExpandPlaceholdersTable)
+{
+    const std::string key64(64, 'k'), key65(65, 'k');
+    const PlaceholderTable keys
+        = { { "width", "640" }, { "js", "movie.js" }, { key64, "long" }, { "self", "$(width)" } };
+    struct Case {
+        std::string text, expected;
+    };
+    const Case cases[] = {
+        { "$(width)px", "640px" },
+        { "$(nokey)", "(nokey)" },
+        { "costs $5", "costs $5" },
+        { "ends with $(", "ends with (" },
+        { "ends with $", "ends with $" },
+        { "unclosed $(width", "unclosed (width" },
+        { "$(" + key64 + ")", "long" },
+        { "$(" + key65 + ")", "(" + key65 + ")" },
+        { "a$(width)$(width)b", "a640640b" },
+        { "$$(width)", "$640" },
+        { "$()", "()" },
+        { "<script src=\"$(js)\"></script> $(js)", "<script src=\"movie.js\"></script> movie.js" },
+        { "$(self)", "$(width)" }, // values are not expanded again
+        { "", "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ExpandPlaceholders(c.text, keys), c.expected);
+    }
+}
+
+TEST(HtmlPage, EscapingAndEncoding)
+{
+    EXPECT_EQ(HtmlEscape("<script>alert('x')</script> & \"q\""),
+        "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;q&quot;");
+    EXPECT_EQ(HtmlEscape("Caf\xC3\xA9"), "Caf\xC3\xA9");
+    EXPECT_EQ(UrlEncode("my movie \"1\".swf"), "my%20movie%20%221%22.swf");
+    EXPECT_EQ(UrlEncode("a/b?c#d&e"), "a%2Fb%3Fc%23d%26e");
+    EXPECT_EQ(UrlEncode("\xC3\xA9-_.~"), "%C3%A9-_.~");
+}
+
+TEST(HtmlPage, KeysOfSwfAndGifPages)
+{
+    kvtest::TempDir dir;
+    FakeServices services(dir.path());
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    writeText(dir / "demo.swf", std::string(5000, 'x'));
+    HtmlPageMovie movie { 640, 480, 2, "Line <one>", "A & B" };
+    const std::time_t when = 1765541005; // Fri Dec 12 12:03:25 2025 UTC
+
+    PlaceholderTable swf = HtmlPageKeys(movie, dir / "demo.swf", 1, when);
+    EXPECT_EQ(swf.size(), 13u);
+    EXPECT_EQ(swf["width"], "640");
+    EXPECT_EQ(swf["height"], "512") << "the play bar of style 2 adds 32";
+    EXPECT_EQ(swf["src"], "demo.swf");
+    EXPECT_EQ(swf["quality"], "quality:high");
+    EXPECT_EQ(swf["size"], "size:4k");
+    EXPECT_EQ(swf["title"], "Vorschau &lt;b&gt;&amp;&lt;/b&gt;") << "translated texts are escaped too";
+    EXPECT_EQ(swf["charset"], "charset=UTF-8");
+    EXPECT_EQ(swf["name"], "project:demo");
+    EXPECT_EQ(swf["desc"], "Line &lt;one&gt;");
+    EXPECT_EQ(swf["author"], "A &amp; B");
+    EXPECT_EQ(swf["time"], "Fri Dec 12 12:03:25 2025\n");
+    EXPECT_EQ(swf["js"], "demo.js");
+
+    movie.playbarStyle = 3;
+    EXPECT_EQ(HtmlPageKeys(movie, dir / "demo.swf", 0, when)["height"], "510");
+    EXPECT_EQ(HtmlPageKeys(movie, dir / "demo.swf", 0, when)["quality"], "quality:low");
+    PlaceholderTable gif = HtmlPageKeys(movie, dir / "missing.gif", kGifPageQuality, when + 86400 * 30);
+    EXPECT_EQ(gif["height"], "480");
+    EXPECT_EQ(gif["quality"], "quality:low");
+    EXPECT_EQ(gif["size"], "size:");
+    EXPECT_EQ(gif["time"], "Sun Jan 11 12:03:25 2026\n");
+}
+
+TEST(HtmlPage, OurTemplateGivesAPageThatLoadsThePlayer)
+{
+    kvtest::TempDir dir;
+    FakeServices services(fs::path(KV_SOURCE_DIR) / "data");
+    writeText(dir / "My Movie.swf", std::string(3000, 'x'));
+    HtmlPageMovie movie { 320, 240, 1, "<script>alert(1)</script><img src=x onerror=alert(2)>", "\"Eve\"" };
+
+    FileResult r = WriteHtmlPage(movie, dir / "My Movie.swf", dir / "My Movie.html", "preview.htm", 1);
+    ASSERT_TRUE(r) << r.error;
+    const std::string page = readText(dir / "My Movie.html");
+    EXPECT_EQ(page.find("$("), std::string::npos) << "every placeholder is known";
+    EXPECT_NE(page.find("<script src=\"https://unpkg.com/@ruffle-rs/ruffle\"></script>"), std::string::npos);
+    EXPECT_NE(page.find("<embed src=\"My%20Movie.swf\""), std::string::npos);
+    EXPECT_NE(page.find("width=\"320\" height=\"272\""), std::string::npos);
+    EXPECT_NE(page.find("charset=UTF-8"), std::string::npos);
+    EXPECT_EQ(page.find("alert(1)</script>"), std::string::npos);
+    EXPECT_EQ(page.find("<img src=x"), std::string::npos);
+    EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
+    EXPECT_EQ(page.find("My Movie.js"), std::string::npos) << "the page needs no script of the movie's name";
+
+    r = WriteGifHtmlPage(movie, dir / "My Movie.gif", dir / "gif.html");
+    ASSERT_TRUE(r) << r.error;
+    const std::string gifPage = readText(dir / "gif.html");
+    EXPECT_EQ(gifPage.find("$("), std::string::npos);
+    EXPECT_NE(gifPage.find("<img src=\"My%20Movie.gif\" width=\"320\" height=\"240\""), std::string::npos);
+}
+
+TEST(HtmlPage, PagesThatCannotBeMadeAreReported)
+{
+    kvtest::TempDir dir;
+    FakeServices services(dir.path());
+    writeText(dir / "only_desc.htm", "$(desc)");
+    writeText(dir / "empty.htm", "");
+    writeText(dir / "ok.htm", "<p>$(width)</p>");
+    const HtmlPageMovie movie { 100, 50, 0, "", "" };
+    fs::create_directory(dir / "taken.html");
+    writeText(dir / "old.html", "old page");
+
+    struct Case {
+        const char* name;
+        std::string templateName;
+        fs::path page;
+    };
+    const Case cases[] = {
+        { "missing template", "none.htm", dir / "a.html" },
+        { "empty template", "empty.htm", dir / "b.html" },
+        { "empty page", "only_desc.htm", dir / "old.html" },
+        { "missing folder", "ok.htm", dir / "no" / "such" / "c.html" },
+        { "a folder in the way", "ok.htm", dir / "taken.html" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileResult r = WriteHtmlPage(movie, dir / "m.swf", c.page, c.templateName, 1);
+        EXPECT_FALSE(r);
+        EXPECT_FALSE(r.error.empty());
+    }
+    EXPECT_FALSE(fs::exists(dir / "a.html"));
+    EXPECT_FALSE(fs::exists(dir / "b.html"));
+    EXPECT_EQ(readText(dir / "old.html"), "old page");
+    EXPECT_TRUE(fs::is_directory(dir / "taken.html"));
+
+    ASSERT_TRUE(WriteHtmlPage(movie, dir / "m.swf", dir / "old.html", "ok.htm", 1));
+    EXPECT_EQ(readText(dir / "old.html"), "<p>100</p>");
+}
+
+} // namespace
+} // namespace kv

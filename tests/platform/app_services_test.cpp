@@ -1,0 +1,111 @@
+#include "platform/app_services.h"
+#include "platform/profile.h"
+#include "support/fake_app_services.h"
+#include "support/scoped_profile.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace kv {
+namespace {
+
+// Sets an environment variable for the lifetime of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value)
+        : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() { m_old ? ::setenv(m_name, m_old->c_str(), 1) : ::unsetenv(m_name); }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+TEST(AppServices, DefaultFolders)
+{
+    kvtest::TempDir dir;
+    std::filesystem::create_directory(dir / "tmp");
+    ScopedEnv data("XDG_DATA_HOME", dir.path().string());
+    ScopedEnv tmp("TMPDIR", (dir / "tmp").string());
+    ScopedEnv program("KELVO_PROGRAM_FOLDER", (dir / "program").string());
+    EXPECT_EQ(appServices().GetDataFolder(), dir / "Kelvo");
+    EXPECT_EQ(appServices().GetTemporaryFolder(), dir / "tmp");
+    EXPECT_EQ(appServices().GetProgramFolder(), dir / "program");
+    EXPECT_TRUE(appServices().GetSpecialFolder(CSIDL_PERSONAL + 1, false).empty());
+}
+
+TEST(AppServices, DocumentsFolderFallsBackToTheProfileDefaultDir)
+{
+    kvtest::TempDir dir;
+    kvtest::ScopedProfile scoped;
+    ScopedEnv program("KELVO_PROGRAM_FOLDER", (dir / "program").string());
+    ScopedEnv config("XDG_CONFIG_HOME", (dir / "config").string());
+
+    // The desktop's documents folder, created on request.
+    ScopedEnv home("HOME", (dir / "home").string());
+    EXPECT_EQ(appServices().GetSpecialFolder(CSIDL_PERSONAL, true), dir / "home" / "Documents");
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "home" / "Documents"));
+
+    // A home that cannot hold it: default_dir stands in, the program folder by default.
+    std::ofstream(dir / "notafolder");
+    ScopedEnv badHome("HOME", (dir / "notafolder").string());
+    EXPECT_EQ(appServices().GetSpecialFolder(CSIDL_PERSONAL, true), dir / "program");
+    profile().WriteProfileString(kProfileConfig, "default_dir", (dir / "projects").string());
+    EXPECT_EQ(appServices().GetSpecialFolder(CSIDL_PERSONAL, true), dir / "projects");
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "projects"));
+}
+
+TEST(FakeAppServices, RecordsBoxesAndAnswersFromItsScript)
+{
+    kvtest::FakeAppServices fake;
+    {
+        kvtest::ScopedAppServices installed(fake);
+        fake.queueAnswer(IDYES);
+        EXPECT_EQ(appServices().ShowMainMessageBox("Overwrite?", MB_YESNO), IDYES);
+        EXPECT_EQ(appServices().ShowMainMessageBox("Again?", MB_YESNO), IDNO);
+        // From another thread too.
+        std::thread([] { EXPECT_EQ(appServices().ShowMainMessageBox("Done", MB_OK), IDOK); }).join();
+
+        fake.setTranslation("Arial", "Liberation Sans");
+        std::string face = "Arial", other = "Courier";
+        appServices().TranslateString(face);
+        appServices().TranslateString(other);
+        EXPECT_EQ(face, "Liberation Sans");
+        EXPECT_EQ(other, "Courier");
+
+        EXPECT_TRUE(std::filesystem::is_directory(appServices().GetDataFolder()));
+        EXPECT_TRUE(std::filesystem::is_directory(appServices().GetTemporaryFolder()));
+        auto docs = appServices().GetSpecialFolder(CSIDL_PERSONAL, true);
+        EXPECT_TRUE(std::filesystem::is_directory(docs));
+        EXPECT_EQ(docs.parent_path(), appServices().GetDataFolder().parent_path());
+        EXPECT_EQ(appServices().GetProgramFolder(), std::filesystem::path(KV_BINARY_DIR) / "bin" / "data");
+
+        // Guards nest and restore what was there before.
+        kvtest::FakeAppServices inner(std::filesystem::path("/elsewhere"));
+        {
+            kvtest::ScopedAppServices nested(inner);
+            EXPECT_EQ(appServices().GetProgramFolder(), "/elsewhere");
+        }
+        EXPECT_EQ(&appServices(), &fake);
+    }
+    EXPECT_NE(&appServices(), &fake);
+
+    auto boxes = fake.boxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].style, unsigned(MB_YESNO));
+    EXPECT_EQ(fake.boxTexts(), (std::vector<std::string> { "Overwrite?", "Again?", "Done" }));
+}
+
+} // namespace
+} // namespace kv

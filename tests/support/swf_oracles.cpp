@@ -1,0 +1,147 @@
+#include "support/swf_oracles.h"
+
+#include "support/run_process.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <chrono>
+
+namespace kvtest {
+
+namespace {
+
+const std::filesystem::path kChromium = "/usr/bin/chromium";
+
+std::filesystem::path webDir()
+{
+    return std::filesystem::path(KV_SOURCE_DIR) / "tests" / "web";
+}
+
+QJsonObject parseObject(const std::string& text)
+{
+    return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
+}
+
+} // namespace
+
+bool webChecksAvailable(std::string* why)
+{
+    std::string reason;
+    if (!onPath("node"))
+        reason = "node is not on PATH";
+    else if (!std::filesystem::is_directory(webDir() / "node_modules"))
+        reason = "no " + (webDir() / "node_modules").string() + " (run npm ci there, or ./test.sh)";
+    else if (!std::filesystem::exists(kChromium))
+        reason = kChromium.string() + " is not installed";
+    if (why)
+        *why = reason;
+    return reason.empty();
+}
+
+SwfParserResult runSwfParser(const std::filesystem::path& swf)
+{
+    SwfParserResult r;
+    std::string why;
+    if (!onPath("node") || !std::filesystem::is_directory(webDir() / "node_modules")) {
+        webChecksAvailable(&why);
+        r.error = why;
+        return r;
+    }
+    ProcessResult p
+        = runProcess({ "node", (webDir() / "parse.mjs").string(), swf.string() }, std::chrono::seconds(60));
+    r.json = std::move(p.out);
+    r.error = p.started ? p.err : "node could not be started";
+    r.ok = p.ok();
+    if (!r.ok)
+        return r;
+    QJsonObject movie = parseObject(r.json);
+    r.frameCount = movie["header"].toObject()["frameCount"].toInt(-1);
+    for (const QJsonValue& tag : movie["tags"].toArray())
+        ++r.tagCounts[tag.toObject()["typeName"].toString().toStdString()];
+    return r;
+}
+
+SwfPlayResult playSwf(const std::filesystem::path& swf, kv::Size stage, const std::vector<int>& timesMs,
+    const std::vector<SwfClick>& clicks, std::filesystem::path outDir, int timeoutMs)
+{
+    SwfPlayResult r;
+    if (!webChecksAvailable(&r.error))
+        return r;
+    if (outDir.empty())
+        outDir = swf.parent_path() / (swf.stem().string() + "-shots");
+    std::vector<std::string> argv = { "node", (webDir() / "play.mjs").string(), "--swf", swf.string(),
+        "--width", std::to_string(stage.cx), "--height", std::to_string(stage.cy), "--out", outDir.string(),
+        "--timeout", std::to_string(timeoutMs) };
+    for (int t : timesMs) {
+        argv.push_back("--shot");
+        argv.push_back(std::to_string(t));
+    }
+    for (const SwfClick& c : clicks) {
+        argv.push_back("--click");
+        argv.push_back(std::to_string(c.timeMs) + ":" + std::to_string(c.x) + ":" + std::to_string(c.y));
+    }
+    // The script stops itself at timeoutMs; this is the backstop.
+    ProcessResult p = runProcess(argv, std::chrono::milliseconds(timeoutMs + 10000));
+    if (!p.ok()) {
+        r.error = !p.started ? "node could not be started"
+            : p.timedOut     ? "play.mjs did not finish: " + p.err
+                             : "play.mjs exited with " + std::to_string(p.exitCode) + ": " + p.err;
+        return r;
+    }
+    QJsonObject out = parseObject(p.out);
+    r.metadataJson = QJsonDocument(out["metadata"].toObject()).toJson(QJsonDocument::Compact).toStdString();
+    for (const QJsonValue& shot : out["shots"].toArray()) {
+        std::filesystem::path png = shot.toString().toStdString();
+        QImage image(QString::fromStdString(png.string()));
+        if (image.isNull()) {
+            r.error = "cannot decode " + png.string();
+            return r;
+        }
+        r.pngs.push_back(png);
+        r.images.push_back(image.convertToFormat(QImage::Format_RGB32));
+    }
+    r.ok = r.images.size() == timesMs.size();
+    if (!r.ok)
+        r.error = "play.mjs returned " + std::to_string(r.images.size()) + " screenshots for "
+            + std::to_string(timesMs.size()) + " times";
+    return r;
+}
+
+FfprobeResult ffprobeStreams(const std::filesystem::path& file, bool countFrames)
+{
+    FfprobeResult r;
+    std::vector<std::string> argv
+        = { "ffprobe", "-v", "error", "-of", "json", "-show_format", "-show_streams" };
+    if (countFrames)
+        argv.push_back("-count_frames");
+    argv.push_back(file.string());
+    ProcessResult p = runProcess(argv, std::chrono::seconds(60));
+    r.json = std::move(p.out);
+    r.error = p.started ? p.err : "ffprobe could not be started";
+    r.ok = p.ok() && r.error.empty();
+    QJsonObject doc = parseObject(r.json);
+    QJsonObject format = doc["format"].toObject();
+    r.formatName = format["format_name"].toString().toStdString();
+    r.duration = format["duration"].toString().toDouble();
+    for (const QJsonValue& v : doc["streams"].toArray()) {
+        QJsonObject s = v.toObject();
+        FfprobeStream st;
+        st.codecType = s["codec_type"].toString().toStdString();
+        st.codecName = s["codec_name"].toString().toStdString();
+        st.width = s["width"].toInt();
+        st.height = s["height"].toInt();
+        QStringList rate = s["r_frame_rate"].toString().split('/');
+        if (rate.size() == 2 && rate[1].toDouble() != 0)
+            st.frameRate = rate[0].toDouble() / rate[1].toDouble();
+        if (s.contains("nb_read_frames"))
+            st.frames = s["nb_read_frames"].toString().toInt();
+        st.sampleRate = s["sample_rate"].toString().toInt();
+        st.channels = s["channels"].toInt();
+        r.streams.push_back(st);
+    }
+    return r;
+}
+
+} // namespace kvtest

@@ -1,0 +1,84 @@
+// Outside checkers of SWF files that share no code with Kelvaro: swf-parser
+// and the Ruffle player in headless chromium (tests/web), and ffprobe.
+//
+// Tests that need the browser checks start with KV_SKIP_WITHOUT_WEB_CHECKS();
+// the test is skipped, with the reason, only when node, tests/web/node_modules
+// or chromium is missing.
+#pragma once
+
+#include "platform/geom.h"
+
+#include <QImage>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kvtest {
+
+// False, with the reason in `why`, when node, tests/web/node_modules or
+// /usr/bin/chromium is missing.
+bool webChecksAvailable(std::string* why = nullptr);
+
+#define KV_SKIP_WITHOUT_WEB_CHECKS()                                                                         \
+    do {                                                                                                     \
+        std::string kvWhy_;                                                                                  \
+        if (!::kvtest::webChecksAvailable(&kvWhy_))                                                          \
+            GTEST_SKIP() << "browser checks unavailable: " << kvWhy_;                                        \
+    } while (0)
+
+struct SwfParserResult {
+    bool ok = false;
+    std::string json; // the whole movie as swf-parser reads it
+    std::string error; // stderr, or why it could not run
+    // Top-level tags counted by swf-parser's own names ("ShowFrame",
+    // "PlaceObject" for PlaceObject2 too, "DefineBitmap" for lossless bitmaps...).
+    std::map<std::string, int> tagCounts;
+    int frameCount = -1;
+};
+
+SwfParserResult runSwfParser(const std::filesystem::path& swf);
+
+struct SwfClick {
+    int timeMs = 0; // after the first rendered frame
+    int x = 0, y = 0; // stage pixels
+};
+
+struct SwfPlayResult {
+    bool ok = false;
+    std::string error;
+    std::vector<std::filesystem::path> pngs; // one per time, in the order given
+    std::vector<QImage> images; // the same, decoded, Format_RGB32
+    std::string metadataJson; // the player's metadata: width, height, frameRate, numFrames...
+};
+
+// Plays `swf` at `stage` pixels and takes a screenshot of the player area at
+// each of `timesMs` after the first rendered frame. The PNGs go to `outDir`
+// (default: "<swf stem>-shots" beside the movie). The run is bounded by
+// `timeoutMs`.
+SwfPlayResult playSwf(const std::filesystem::path& swf, kv::Size stage, const std::vector<int>& timesMs,
+    const std::vector<SwfClick>& clicks = {}, std::filesystem::path outDir = {}, int timeoutMs = 40000);
+
+struct FfprobeStream {
+    std::string codecType, codecName; // "video", "flashsv"...
+    int width = 0, height = 0;
+    double frameRate = 0; // r_frame_rate
+    int frames = -1; // decoded frames (nb_read_frames), -1 unless counted
+    int sampleRate = 0, channels = 0;
+};
+
+struct FfprobeResult {
+    bool ok = false;
+    std::string error; // ffprobe's stderr, or why it could not run
+    std::string json; // ffprobe's own -of json output
+    std::string formatName;
+    double duration = 0;
+    std::vector<FfprobeStream> streams;
+};
+
+// `ffprobe -show_format -show_streams`, decoding every frame when
+// `countFrames` (exact, slower). ok is false when ffprobe reports an error.
+FfprobeResult ffprobeStreams(const std::filesystem::path& file, bool countFrames = true);
+
+} // namespace kvtest
