@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <vector>
+#include <zlib.h>
 
 namespace kvtest {
 
@@ -57,6 +58,44 @@ public:
 private:
     const uint8_t* m_data;
     uint32_t m_length;
+};
+
+// A DefineBitsLossless (code 20) of a small 32-bit picture, so that the movie
+// holds something media readers recognise. The packed pixels are the
+// tag's own memory, written as an external block.
+class LosslessBitmap : public kv::FDT {
+public:
+    LosslessBitmap(uint16_t width, uint16_t height)
+        : FDT(kv::NextCharacterId())
+        , m_width(width)
+        , m_height(height)
+    {
+        m_pixels.resize(size_t(width) * height * 4);
+        for (size_t i = 0; i < m_pixels.size(); ++i)
+            m_pixels[i] = (i % 4 == 0) ? 0xFF : uint8_t(i * 13);
+        uLongf packedSize = compressBound(uLong(m_pixels.size()));
+        m_packed.resize(packedSize);
+        compress2(m_packed.data(), &packedSize, m_pixels.data(), uLong(m_pixels.size()), 9);
+        m_packed.resize(packedSize);
+    }
+    const std::vector<uint8_t>& Pixels() const { return m_pixels; }
+    uint16_t TagCode() const override { return 20; }
+    void Write(kv::SWFStream& s) const override
+    {
+        kv::SWFStream body;
+        body.WriteWord(m_characterId);
+        body.WriteByte(5);
+        body.WriteWord(m_width);
+        body.WriteWord(m_height);
+        body.AppendExternal(m_packed.data(), uint32_t(m_packed.size()));
+        s.WriteTag(TagCode(), body.Size(), &body);
+    }
+
+private:
+    uint16_t m_width;
+    uint16_t m_height;
+    std::vector<uint8_t> m_packed;
+    std::vector<uint8_t> m_pixels;
 };
 
 } // namespace kvtest
