@@ -1,7 +1,7 @@
 #include "export/html_page.h"
 
 #include "core/util/msglog.h"
-#include "export/atomic_file.h"
+#include "platform/atomic_file.h"
 #include "platform/app_services.h"
 
 #include <cstdio>

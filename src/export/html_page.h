@@ -8,7 +8,7 @@
 // Pages are UTF-8.
 #pragma once
 
-#include "export/file_result.h"
+#include "platform/file_result.h"
 
 #include <ctime>
 #include <filesystem>

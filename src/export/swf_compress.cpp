@@ -1,7 +1,7 @@
 #include "export/swf_compress.h"
 
 #include "core/util/msglog.h"
-#include "export/atomic_file.h"
+#include "platform/atomic_file.h"
 
 #include <zlib.h>
 

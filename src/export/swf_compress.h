@@ -11,7 +11,7 @@
 // Thread-safe: the functions share no state.
 #pragma once
 
-#include "export/file_result.h"
+#include "platform/file_result.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -19,6 +19,7 @@ Archive::Archive(Archive&& other) noexcept
     , m_memoryIn(other.m_memoryIn)
     , m_pos(other.m_pos)
     , m_file(other.m_file)
+    , m_ownsFile(other.m_ownsFile)
     , m_fileSize(other.m_fileSize)
     , m_writeFailed(other.m_writeFailed)
     , m_memoryOut(std::move(other.m_memoryOut))
@@ -35,6 +36,7 @@ Archive& Archive::operator=(Archive&& other) noexcept
         m_memoryIn = other.m_memoryIn;
         m_pos = other.m_pos;
         m_file = other.m_file;
+        m_ownsFile = other.m_ownsFile;
         m_fileSize = other.m_fileSize;
         m_writeFailed = other.m_writeFailed;
         m_memoryOut = std::move(other.m_memoryOut);
@@ -49,7 +51,8 @@ Archive::~Archive() { closeFile(); }
 void Archive::closeFile() noexcept
 {
     if (m_file) {
-        std::fclose(m_file);
+        if (m_ownsFile)
+            std::fclose(m_file);
         m_file = nullptr;
     }
 }
@@ -87,6 +90,14 @@ Archive Archive::forWriting(const std::filesystem::path& path)
     ar.m_file = std::fopen(path.c_str(), "wb");
     if (!ar.m_file)
         throw ArchiveException(ArchiveException::Cause::WriteError, "cannot create " + path.string() + ": " + std::strerror(errno));
+    return ar;
+}
+
+Archive Archive::forWriting(std::FILE* stream)
+{
+    Archive ar(Mode::Store);
+    ar.m_file = stream;
+    ar.m_ownsFile = false;
     return ar;
 }
 
@@ -137,9 +148,9 @@ void Archive::close()
     if (!m_file)
         return;
     bool failed = m_writeFailed;
-    if (isStoring() && std::fflush(m_file) != 0)
+    if (isStoring() && (std::fflush(m_file) != 0 || std::ferror(m_file)))
         failed = true;
-    if (std::fclose(m_file) != 0 && isStoring())
+    if (m_ownsFile && std::fclose(m_file) != 0 && isStoring())
         failed = true;
     m_file = nullptr;
     if (failed)

@@ -53,7 +53,12 @@ public:
     // Collects what is written in memory; take it with takeBytes().
     static Archive forWriting();
     // Creates or truncates the file; throws ArchiveException(WriteError) when it cannot.
+    // Saves that must not destroy the previous file write to an AtomicFile's
+    // stream instead.
     static Archive forWriting(const std::filesystem::path& path);
+    // Writes to a stream the caller owns and closes (for example an
+    // AtomicFile's); close() then only flushes it.
+    static Archive forWriting(std::FILE* stream);
 
     Archive(Archive&& other) noexcept;
     Archive& operator=(Archive&& other) noexcept;
@@ -132,6 +137,7 @@ private:
     uint64_t m_pos = 0;
     // Reading or writing a file.
     std::FILE* m_file = nullptr;
+    bool m_ownsFile = true;
     uint64_t m_fileSize = 0;
     bool m_writeFailed = false;
     // Writing in memory.

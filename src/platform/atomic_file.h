@@ -1,41 +1,65 @@
-// AtomicFile: saves a file the safe way. Writing goes to a new temporary file
-// beside the target; commit() flushes and closes it and only then renames it
-// over the target. A failed or abandoned save removes the temporary file and
-// leaves whatever stood at the target before untouched.
+// Saving files so that a failed save never destroys the previous file.
 //
-// One owner per temporary file; used by one thread at a time.
+// AtomicFile writes into a fresh temporary file in the target's own folder and
+// renames it over the target in commit(), only when every byte was written,
+// flushed and synced. Until then the target is untouched; an AtomicFile
+// dropped without commit() removes its temporary file. A replaced file keeps
+// its permission bits. One thread uses an AtomicFile at a time.
 #pragma once
 
+#include "platform/file_result.h"
+
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <vector>
 
 namespace kv {
 
 class AtomicFile {
 public:
-    // Creates the temporary file; check isOpen().
+    // Creates the temporary file; check error() before writing.
     explicit AtomicFile(std::filesystem::path target);
+    ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
-    // Discards the temporary file unless commit() succeeded.
-    ~AtomicFile();
 
-    bool isOpen() const { return m_file != nullptr; }
-    // The temporary file, open for writing in binary mode; null when not open.
-    std::FILE* file() const { return m_file; }
-    const std::filesystem::path& temporaryPath() const { return m_temporary; }
+    // Failure so far (creating, writing or committing), or success.
+    const FileResult& result() const { return m_result; }
+    bool failed() const { return !m_result.ok; }
 
-    // Flushes, syncs and closes the temporary file and renames it over the
-    // target. Returns false, removing the temporary file, when any of that
-    // fails or when a write to file() failed.
-    bool commit();
-    // Closes and removes the temporary file.
-    void discard();
+    // The buffered stream of the temporary file, for writers that take a
+    // FILE* (the archive, the SWF writer); null when the file could not be
+    // created. Do not close it.
+    std::FILE* stream() const { return m_stream; }
+
+    // Appends bytes; false (and result() says why) on failure.
+    bool write(std::span<const uint8_t> bytes);
+
+    // Flushes, syncs and renames over the target. Fails when any earlier write
+    // failed, when the stream shows an error, or when the rename fails.
+    FileResult commit();
+
+    const std::filesystem::path& target() const { return m_target; }
 
 private:
+    void fail(const char* what, const std::filesystem::path& path, int error);
+    void discard() noexcept;
+
     std::filesystem::path m_target;
-    std::filesystem::path m_temporary;
-    std::FILE* m_file = nullptr;
+    std::string m_tempPath;
+    std::FILE* m_stream = nullptr;
+    FileResult m_result;
 };
+
+// Reads the whole file into bytes; on failure the result says why.
+FileResult ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes);
+
+// Writes the pieces one after the other as the new content of path, atomically.
+FileResult WriteFileAtomically(
+    const std::filesystem::path& path, std::initializer_list<std::span<const uint8_t>> pieces);
 
 } // namespace kv

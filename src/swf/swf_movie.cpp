@@ -6,6 +6,8 @@
 #include "swf/swf_stream.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace kv {
@@ -97,15 +99,18 @@ void SWFMovie::WriteHeader(
     out.Overwrite(offset, header.Bytes());
 }
 
-bool SWFMovie::WriteFile(const std::filesystem::path& path, int32_t width, int32_t height, uint32_t rate)
+FileResult SWFMovie::WriteFile(
+    const std::filesystem::path& path, int32_t width, int32_t height, uint32_t rate)
 {
     SWFStream out;
     Write(out, width, height, rate);
     AtomicFile file(path);
-    if (!file.isOpen())
-        return false;
-    if (!out.WriteToFile(file.file()))
-        return false;
+    if (file.failed())
+        return file.result();
+    if (!out.WriteToFile(file.stream())) {
+        const int error = errno ? errno : EIO;
+        return FileResult::failure("Cannot write " + path.string() + ": " + std::strerror(error));
+    }
     return file.commit();
 }
 

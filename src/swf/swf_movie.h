@@ -13,6 +13,7 @@
 // before it is destroyed. One thread builds and writes a movie.
 #pragma once
 
+#include "platform/file_result.h"
 #include "swf/swf_tag.h"
 
 #include <cstdint>
@@ -43,11 +44,11 @@ public:
     const std::vector<FObj*>& Tags() const { return m_tags; }
 
     // Writes the movie to path through a temporary file that replaces the
-    // target only when everything was written (see AtomicFile). Returns false
-    // when the file could not be created, written or closed; the target is
-    // then left as it was. Throws SWFError as Write does, before touching
-    // the file system.
-    bool WriteFile(const std::filesystem::path& path, int32_t width, int32_t height, uint32_t rate);
+    // target only when everything was written (see AtomicFile). Fails (false,
+    // with the reason for the user) when the file could not be created,
+    // written or closed; the target is then left as it was. Throws SWFError
+    // as Write does, before touching the file system.
+    FileResult WriteFile(const std::filesystem::path& path, int32_t width, int32_t height, uint32_t rate);
 
     // Appends the whole file to out (which should be empty and aligned), then
     // resets the character-id counter. Throws SWFError for a movie that

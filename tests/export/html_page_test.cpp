@@ -1,5 +1,6 @@
 #include "export/html_page.h"
 #include "platform/app_services.h"
+#include "support/fake_app_services.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -26,26 +27,18 @@ void writeText(const fs::path& p, const std::string& text)
 }
 
 // Program folder of the test's choosing and a translation table of one entry.
-class FakeServices final : public AppServices {
+class FakeServices {
 public:
     explicit FakeServices(fs::path programFolder)
-        : m_folder(std::move(programFolder))
+        : m_services(std::move(programFolder))
+        , m_guard(m_services)
     {
-        setAppServices(this);
+        m_services.setTranslation("Preview", "Vorschau <b>&</b>");
     }
-    ~FakeServices() override { setAppServices(nullptr); }
-    void TranslateString(std::string& text) override
-    {
-        if (text == "Preview")
-            text = "Vorschau <b>&</b>";
-    }
-    int ShowMainMessageBox(const std::string&, unsigned) override { return IDOK; }
-    fs::path GetProgramFolder() override { return m_folder; }
-    fs::path GetDataFolder() override { return m_folder; }
-    fs::path GetSpecialFolder(int, bool) override { return {}; }
 
 private:
-    fs::path m_folder;
+    kvtest::FakeAppServices m_services;
+    kvtest::ScopedAppServices m_guard;
 };
 
 TEST(HtmlPage, ExpandPlaceholdersTable)

@@ -1,61 +1,68 @@
+#include "platform/archive.h"
 #include "platform/atomic_file.h"
-
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 
-using kv::AtomicFile;
-
+namespace kv {
 namespace {
 
-std::string ReadText(const std::filesystem::path& path)
+std::string readText(const std::filesystem::path& p)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(p, std::ios::binary);
     return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
 }
 
-size_t EntryCount(const std::filesystem::path& folder)
+size_t filesIn(const std::filesystem::path& folder)
 {
-    return size_t(
-        std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()));
+    return size_t(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()));
+}
+
+TEST(AtomicFile, TargetChangesOnlyOnCommit)
+{
+    kvtest::TempDir dir;
+    auto target = dir / "project.kvr";
+    std::ofstream(target) << "old";
+    ::chmod(target.c_str(), 0640);
+    {
+        AtomicFile file(target);
+        ASSERT_FALSE(file.failed());
+        const std::string text = "new content";
+        file.write({ reinterpret_cast<const uint8_t*>(text.data()), text.size() });
+        EXPECT_EQ(readText(target), "old");
+        EXPECT_TRUE(file.commit().ok);
+    }
+    EXPECT_EQ(readText(target), "new content");
+    struct stat st { };
+    ::stat(target.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(filesIn(dir.path()), 1u);
+}
+
+TEST(AtomicFile, DroppedOrFailedSavesLeaveTheOldFile)
+{
+    kvtest::TempDir dir;
+    auto target = dir / "project.kvr";
+    std::ofstream(target) << "old";
+    {
+        AtomicFile file(target);
+        Archive ar = Archive::forWriting(file.stream());
+        ar.writeInt32(42);
+        ar.close();
+        // Dropped without commit: an interrupted save.
+    }
+    EXPECT_EQ(readText(target), "old");
+    EXPECT_EQ(filesIn(dir.path()), 1u);
+
+    AtomicFile missingFolder(dir / "no-such-folder" / "x.kvr");
+    EXPECT_TRUE(missingFolder.failed());
+    EXPECT_FALSE(missingFolder.commit().ok);
+    EXPECT_FALSE(missingFolder.result().error.empty());
 }
 
 } // namespace
-
-TEST(AtomicFile, CommitReplacesTheTargetOnlyThen)
-{
-    kvtest::TempDir dir;
-    const auto target = dir / "f.bin";
-    {
-        std::ofstream(target) << "old";
-    }
-
-    {
-        AtomicFile file(target);
-        ASSERT_TRUE(file.isOpen());
-        EXPECT_EQ(file.temporaryPath().parent_path(), dir.path());
-        std::fputs("new", file.file());
-        std::fflush(file.file());
-        EXPECT_EQ(ReadText(target), "old") << "the target is untouched while writing";
-        EXPECT_TRUE(file.commit());
-    }
-    EXPECT_EQ(ReadText(target), "new");
-
-    {
-        AtomicFile abandoned(target);
-        std::fputs("half", abandoned.file());
-    }
-    EXPECT_EQ(ReadText(target), "new");
-    EXPECT_EQ(EntryCount(dir.path()), 1u) << "the abandoned temporary file is removed";
-}
-
-TEST(AtomicFile, MissingFolderGivesNoFile)
-{
-    kvtest::TempDir dir;
-    AtomicFile file(dir / "missing" / "f.bin");
-    EXPECT_FALSE(file.isOpen());
-    EXPECT_FALSE(file.commit());
-}
+} // namespace kv

@@ -1,5 +1,5 @@
 // Runs a program found on PATH with an argument list (never a shell string)
-// and collects what it writes to stdout and stderr together.
+// and collects what it writes to stdout, then what it writes to stderr.
 #pragma once
 
 #include <string>

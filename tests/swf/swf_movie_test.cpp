@@ -142,7 +142,9 @@ TEST(SWFMovie, UncreatableFileReportsFailure)
     for (const auto& path : { dir / "missing" / "m.swf", dir / "plain" / "m.swf", dir / "sub" }) {
         SWFMovie movie;
         movie.AddTag(std::make_unique<FCTShowFrame>());
-        EXPECT_FALSE(movie.WriteFile(path, 11000, 8000, 12)) << path;
+        const FileResult written = movie.WriteFile(path, 11000, 8000, 12);
+        EXPECT_FALSE(written.ok) << path;
+        EXPECT_FALSE(written.error.empty());
     }
     EXPECT_TRUE(std::filesystem::is_directory(dir / "sub"));
     EXPECT_EQ(FolderEntries(dir / "sub").size(), 0u) << "no temporary file is left";
@@ -177,9 +179,10 @@ TEST(SWFMovie, FullDiskLeavesThePreviousFileIntact)
         rlimit small = previousLimit;
         small.rlim_cur = limit;
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const bool written = movie.WriteFile(target, 11000, 8000, 12);
+        const FileResult written = movie.WriteFile(target, 11000, 8000, 12);
         setrlimit(RLIMIT_FSIZE, &previousLimit);
-        EXPECT_FALSE(written) << "limit " << limit;
+        EXPECT_FALSE(written.ok) << "limit " << limit;
+        EXPECT_NE(written.error.find(target.string()), std::string::npos) << written.error;
     }
     std::signal(SIGXFSZ, previousHandler);
     EXPECT_EQ(Hex(kvtest::ReadFileBytes(target)), Hex({ 'p', 'r', 'e', 'v', 'i', 'o', 'u', 's' }));

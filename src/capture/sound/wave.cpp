@@ -1,6 +1,7 @@
 #include "capture/sound/wave.h"
 
 #include "platform/archive.h"
+#include "platform/atomic_file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -122,21 +123,17 @@ CWave CWave::FromBytes(std::span<const uint8_t> bytes)
 
 int CWave::SaveToFile(const std::filesystem::path& path) const
 {
-    std::filesystem::path temp = path;
-    temp += ".part";
+    AtomicFile file(path);
+    if (file.failed())
+        return 0;
     try {
-        {
-            Archive ar = Archive::forWriting(temp);
-            write(ar);
-            ar.close();
-        }
-        std::filesystem::rename(temp, path);
-        return 1;
+        Archive ar = Archive::forWriting(file.stream());
+        write(ar);
+        ar.close();
     } catch (const std::exception&) {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
         return 0;
     }
+    return file.commit().ok ? 1 : 0;
 }
 
 CWave CWave::LoadFromFile(const std::filesystem::path& path)

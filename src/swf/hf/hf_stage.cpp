@@ -79,7 +79,7 @@ void HFStage::ClearFrames()
     m_frameCount = 0;
 }
 
-bool HFStage::WriteMovie(const std::filesystem::path& path)
+FileResult HFStage::WriteMovie(const std::filesystem::path& path)
 {
     SWFMovie::CheckWritable(m_frameCount, width, height, rate);
 

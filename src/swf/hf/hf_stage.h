@@ -20,6 +20,8 @@
 // movie: the character ids start again at 1.
 #pragma once
 
+#include "platform/file_result.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -79,11 +81,11 @@ public:
 
     // Moves every frame's tags into an SWFMovie and writes it to path (see
     // SWFMovie::WriteFile). Afterwards the stage holds no frames, whatever
-    // the outcome. Returns false when the file could not be written; the
-    // target is then left as it was. Throws SWFError, leaving the stage
+    // the outcome. Fails (false, with the reason) when the file could not be
+    // written; the target is then left as it was. Throws SWFError, leaving the stage
     // untouched, for a movie that cannot be written (too many frames, size or
     // rate out of range); a movie over 4 GiB throws after the frames went.
-    bool WriteMovie(const std::filesystem::path& path);
+    FileResult WriteMovie(const std::filesystem::path& path);
 
     // Frames that will be written.
     uint32_t frameCount() const { return m_frameCount; }

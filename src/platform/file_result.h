@@ -1,4 +1,4 @@
-// Outcome of an export step that writes a file: success, or a message for the
+// Outcome of a step that reads or writes a file: success, or a message for the
 // user that says what failed and why.
 #pragma once
 
