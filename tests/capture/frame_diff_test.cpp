@@ -61,10 +61,12 @@ const Rect kArea { 100, 50, 400, 300 }; // 300 × 250 at 100, 50
 
 const std::vector<Case> kCases = {
     { "no change", kArea, 0, {}, {} },
-    { "one pixel grows by 2 left and top, 1 right and bottom", kArea, 0, { { 10, 20 } }, { { 108, 68, 112, 72 } } },
+    { "one pixel grows by 2 left and top, 1 right and bottom", kArea, 0, { { 10, 20 } },
+        { { 108, 68, 112, 72 } } },
     { "column gap of 90 splits at column 55", kArea, 0, { { 10, 20 }, { 100, 20 } },
         { { 108, 68, 112, 72 }, { 198, 68, 202, 72 } } },
-    { "column gap of exactly 64 stays one box", kArea, 0, { { 10, 20 }, { 74, 20 } }, { { 108, 68, 176, 72 } } },
+    { "column gap of exactly 64 stays one box", kArea, 0, { { 10, 20 }, { 74, 20 } },
+        { { 108, 68, 176, 72 } } },
     { "row gap splits at row 102", kArea, 0, { { 10, 5 }, { 10, 200 } },
         { { 108, 53, 112, 57 }, { 108, 248, 112, 252 } } },
     { "columns are tried before rows", kArea, 0, { { 10, 5 }, { 100, 200 }, { 12, 200 } },
@@ -73,9 +75,12 @@ const std::vector<Case> kCases = {
         { { 108, 53, 112, 57 }, { 198, 53, 302, 57 } } },
     { "top-left corner is clamped", kArea, 0, { { 0, 0 } }, { { 100, 50, 102, 52 } } },
     { "bottom-right corner is clamped", kArea, 0, { { 299, 249 } }, { { 397, 297, 400, 300 } } },
-    { "half scale maps back to the full area", Rect { 0, 0, 400, 300 }, 2, { { 10, 20 } }, { { 16, 36, 24, 44 } } },
-    { "quarter scale is clamped to the area", Rect { 8, 4, 408, 304 }, 4, { { 0, 0 } }, { { 8, 4, 16, 12 } } },
-    { "quarter scale at the far edge", Rect { 8, 4, 408, 304 }, 4, { { 99, 74 } }, { { 396, 292, 408, 304 } } },
+    { "half scale maps back to the full area", Rect { 0, 0, 400, 300 }, 2, { { 10, 20 } },
+        { { 16, 36, 24, 44 } } },
+    { "quarter scale is clamped to the area", Rect { 8, 4, 408, 304 }, 4, { { 0, 0 } },
+        { { 8, 4, 16, 12 } } },
+    { "quarter scale at the far edge", Rect { 8, 4, 408, 304 }, 4, { { 99, 74 } },
+        { { 396, 292, 408, 304 } } },
 };
 
 TEST(FrameDiff, GivesTheExpectedRectanglesAtEveryDepth)
@@ -142,7 +147,8 @@ TEST(FrameDiff, InitFrameDiffComparesStoredPicturesWithItsOwnGap)
     p.current.setPixel(5, 5, 0x00112233);
     p.current.setPixel(20, 5, 0x00112233); // a gap of 15 > 10
     Rect out[2];
-    ASSERT_EQ(d.DiffFramesToRects(p.current.bits(), p.previous.bits(), 24, 40, 30, p.current.stride(), out), 2);
+    ASSERT_EQ(
+        d.DiffFramesToRects(p.current.bits(), p.previous.bits(), 24, 40, 30, p.current.stride(), out), 2);
     EXPECT_EQ(out[0], (Rect { 3, 3, 7, 7 }));
     EXPECT_EQ(out[1], (Rect { 18, 3, 22, 7 }));
 }
@@ -170,7 +176,8 @@ TEST(FrameDiff, ChangesAtChunkEdgesAndAfterFullRowsCount)
         for (int x : { 0, 31, 32, 63, 64, 95, 96, 100 }) {
             Pictures p(area.size(), bitsPerPixel, RowOrder::TopDown);
             p.current.setPixel(x, 40, 0x00000001);
-            EXPECT_EQ(diff(d, p), (std::vector<Rect> { { std::max(x - 2, 0), 38, std::min(x + 2, 101), 42 } }))
+            EXPECT_EQ(
+                diff(d, p), (std::vector<Rect> { { std::max(x - 2, 0), 38, std::min(x + 2, 101), 42 } }))
                 << "column " << x;
         }
         Pictures p(area.size(), bitsPerPixel, RowOrder::TopDown);
