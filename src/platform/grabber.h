@@ -64,7 +64,7 @@ protected:
     GrabResult checkRequest(const Rect& area, const PixelBuffer& out) const;
 };
 
-// Reduces the top-left `area` pixels of src into dst (scaledSize(area, scale)
+// Reduces the top-left `area` pixels of src into dst (scale 2 or 4; scaledSize(area, scale)
 // pixels) by averaging each scale × scale box per colour field (per byte for
 // 8-, 24- and 32-bit pixels; per mask field for 16-bit ones). The last column
 // and row of dst also take in the remainder of the area that does not fill a

@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace kv {
@@ -33,30 +34,42 @@ public:
     {
         if (GrabResult r = checkRequest(area, out); !r)
             return r;
-        Display* d = m_connection->display();
-        GrabResult failure;
-        for (int attempt = 0; attempt < kGrabAttempts; ++attempt) {
-            x11::ErrorTrap trap(d);
-            x11::ImagePtr image(XGetImage(d, DefaultRootWindow(d), area.left, area.top,
-                unsigned(area.width()), unsigned(area.height()), AllPlanes, ZPixmap));
-            if (!image) {
-                failure = GrabResult::failure(trap.errorName().empty() ? "XGetImage" : trap.errorName(),
-                    "XGetImage of the screen failed");
-                continue;
-            }
-            if (image->bits_per_pixel != m_format.bitsPerPixel || image->width < area.width()
-                || image->height < area.height())
-                return GrabResult::failure("format", "the X server changed the screen's format");
-            const size_t rowBytes = size_t(area.width()) * size_t(out.bytesPerPixel());
-            for (int y = 0; y < area.height(); ++y)
-                std::memcpy(
-                    out.scanLine(y), image->data + size_t(y) * size_t(image->bytes_per_line), rowBytes);
-            return {};
-        }
-        return failure;
+        GrabResult result;
+        for (int attempt = 0; attempt < kGrabAttempts; ++attempt)
+            if ((result = readStrips(area, out)))
+                break;
+        return result;
     }
 
 private:
+    // Replies of many megabytes are very slow to come through Xlib (a whole
+    // 3840 x 2160 screen took a hundred times as long as the same pixels in
+    // strips), so the area is read in strips of at most this many bytes.
+    static constexpr size_t kStripBytes = 4 << 20;
+
+    GrabResult readStrips(const Rect& area, PixelBuffer& out)
+    {
+        Display* d = m_connection->display();
+        const size_t rowBytes = size_t(area.width()) * size_t(out.bytesPerPixel());
+        const int stripRows = int(std::max<size_t>(1, kStripBytes / (rowBytes + 4)));
+        for (int top = 0; top < area.height(); top += stripRows) {
+            const int rows = std::min(stripRows, area.height() - top);
+            x11::ErrorTrap trap(d);
+            x11::ImagePtr image(XGetImage(d, DefaultRootWindow(d), area.left, area.top + top,
+                unsigned(area.width()), unsigned(rows), AllPlanes, ZPixmap));
+            if (!image)
+                return GrabResult::failure(trap.errorName().empty() ? "XGetImage" : trap.errorName(),
+                    "XGetImage of the screen failed");
+            if (image->bits_per_pixel != m_format.bitsPerPixel || image->width < area.width()
+                || image->height < rows)
+                return GrabResult::failure("format", "the X server changed the screen's format");
+            for (int y = 0; y < rows; ++y)
+                std::memcpy(
+                    out.scanLine(top + y), image->data + size_t(y) * size_t(image->bytes_per_line), rowBytes);
+        }
+        return {};
+    }
+
     std::shared_ptr<x11::Connection> m_connection;
     ScreenFormat m_format;
 };
