@@ -196,6 +196,14 @@ void checkGrabbers(
             expectScene(plain, painter, part.size(), { 60, 3 }, bits);
         }
 
+        // The whole screen, which the XGetImage grabber reads in several
+        // strips; the window must sit at its place in it.
+        auto whole = grabber.createBuffer(f.size);
+        ASSERT_TRUE(grabber.grab(Rect { 0, 0, f.size.cx, f.size.cy }, *whole));
+        PixelBuffer window(where.size(), f.bitsPerPixel, RowOrder::TopDown);
+        kv::copyPixels(*whole, where.left, where.top, window, 0, 0, where.width(), where.height());
+        expectScene(window, painter, where.size(), { 0, 0 }, bits);
+
         // Reduced grabs: boxes inside a band keep its colour, the box of
         // columns 60-63 averages red and green, and the odd pixel at 200, 5
         // shows in its box's average.
