@@ -1,28 +1,20 @@
 // The "GDI" grabber: one XGetImage of the root window per grab. Its buffers
 // are bottom-up, like the DIB sections this grabber's role was built around.
-#include "platform/grabber.h"
-#include "platform/x11/x11_connection.h"
-#include "platform/x11/x11_screen_format.h"
+#include "platform/x11/x11_grabber_base.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace kv {
 
 namespace {
 
-class X11ImageGrabber : public ScreenGrabber {
+class X11ImageGrabber : public x11::GrabberBase {
 public:
-    X11ImageGrabber(std::shared_ptr<x11::Connection> connection, ScreenFormat format)
-        : m_connection(std::move(connection))
-        , m_format(std::move(format))
-    {
-    }
+    using GrabberBase::GrabberBase;
 
-    const ScreenFormat& format() const override { return m_format; }
     RowOrder rowOrder() const override { return RowOrder::BottomUp; }
 
     std::unique_ptr<PixelBuffer> createBuffer(Size size) override
@@ -63,27 +55,20 @@ private:
             if (image->bits_per_pixel != m_format.bitsPerPixel || image->width < area.width()
                 || image->height < rows)
                 return GrabResult::failure("format", "the X server changed the screen's format");
-            for (int y = 0; y < rows; ++y)
-                std::memcpy(
-                    out.scanLine(top + y), image->data + size_t(y) * size_t(image->bytes_per_line), rowBytes);
+            x11::copyImageRows(image->data, image->bytes_per_line, area.width(), rows, out, top);
         }
         return {};
     }
-
-    std::shared_ptr<x11::Connection> m_connection;
-    ScreenFormat m_format;
 };
 
 } // namespace
 
 GrabberOpenResult openX11ImageGrabber(const std::string& displayName)
 {
-    auto connection = x11::Connection::open(displayName);
-    if (!connection)
-        return { nullptr, "cannot open the X display" };
+    std::shared_ptr<x11::Connection> connection;
     ScreenFormat format;
     std::string error;
-    if (!x11::readScreenFormat(connection->display(), format, error))
+    if (!x11::openScreen(displayName, connection, format, error))
         return { nullptr, error };
     return { std::make_unique<X11ImageGrabber>(std::move(connection), std::move(format)), {} };
 }

@@ -3,9 +3,7 @@
 // in them without a copy; any other buffer is filled from a scratch image.
 // A read that fails drops the scratch image and tries again with a new
 // segment, the way a lost surface is restored, a bounded number of times.
-#include "platform/grabber.h"
-#include "platform/x11/x11_connection.h"
-#include "platform/x11/x11_screen_format.h"
+#include "platform/x11/x11_grabber_base.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -93,15 +91,10 @@ private:
     bool m_attached = false;
 };
 
-class X11ShmGrabber : public ScreenGrabber {
+class X11ShmGrabber : public x11::GrabberBase {
 public:
-    X11ShmGrabber(std::shared_ptr<x11::Connection> connection, ScreenFormat format)
-        : m_connection(std::move(connection))
-        , m_format(std::move(format))
-    {
-    }
+    using GrabberBase::GrabberBase;
 
-    const ScreenFormat& format() const override { return m_format; }
     RowOrder rowOrder() const override { return RowOrder::TopDown; }
 
     std::unique_ptr<PixelBuffer> createBuffer(Size size) override
@@ -156,10 +149,7 @@ public:
             }
             if (target == m_scratch.get()) {
                 const XImage* image = target->image();
-                const size_t rowBytes = size_t(area.width()) * size_t(out.bytesPerPixel());
-                for (int y = 0; y < area.height(); ++y)
-                    std::memcpy(
-                        out.scanLine(y), image->data + size_t(y) * size_t(image->bytes_per_line), rowBytes);
+                x11::copyImageRows(image->data, image->bytes_per_line, area.width(), area.height(), out, 0);
             }
             return {};
         }
@@ -176,8 +166,6 @@ private:
         return shm;
     }
 
-    std::shared_ptr<x11::Connection> m_connection;
-    ScreenFormat m_format;
     std::unique_ptr<ShmImage> m_scratch;
     Size m_scratchSize;
 };
@@ -186,15 +174,13 @@ private:
 
 GrabberOpenResult openX11ShmGrabber(const std::string& displayName)
 {
-    auto connection = x11::Connection::open(displayName);
-    if (!connection)
-        return { nullptr, "cannot open the X display" };
-    if (!XShmQueryExtension(connection->display()))
-        return { nullptr, "the X server has no MIT-SHM extension" };
+    std::shared_ptr<x11::Connection> connection;
     ScreenFormat format;
     std::string error;
-    if (!x11::readScreenFormat(connection->display(), format, error))
+    if (!x11::openScreen(displayName, connection, format, error))
         return { nullptr, error };
+    if (!XShmQueryExtension(connection->display()))
+        return { nullptr, "the X server has no MIT-SHM extension" };
     // Servers in another IPC namespace (containers) cannot attach our
     // segments; find that out now so that the caller can fall back.
     if (!ShmImage::create(connection, { 1, 1 }, error))
