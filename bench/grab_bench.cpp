@@ -9,7 +9,7 @@
 #include "platform/grabber.h"
 #include "ratio_reporter.h"
 
-#include "../tests/platform/x11/xvfb_server.h"
+#include "support/xvfb_server.h"
 
 #include <cstdlib>
 #include <cstring>

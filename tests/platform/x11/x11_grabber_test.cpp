@@ -2,7 +2,7 @@
 // colours into a window of its own, and the grabbers must read back exactly
 // those pixels, at full size and reduced.
 #include "platform/grabber.h"
-#include "xvfb_server.h"
+#include "support/xvfb_server.h"
 
 #include <gtest/gtest.h>
 
