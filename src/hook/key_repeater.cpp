@@ -5,7 +5,10 @@ namespace kv {
 namespace {
 
 // Signed distance from `from` to `to` across the 32-bit wrap.
-int32_t ticksUntil(uint32_t from, uint32_t to) { return int32_t(to - from); }
+int32_t ticksUntil(uint32_t from, uint32_t to)
+{
+    return int32_t(to - from);
+}
 
 } // namespace
 
@@ -30,7 +33,10 @@ void KeyRepeater::release(uint32_t keycode)
         m_active = false;
 }
 
-void KeyRepeater::cancel() { m_active = false; }
+void KeyRepeater::cancel()
+{
+    m_active = false;
+}
 
 std::optional<uint32_t> KeyRepeater::key() const
 {

@@ -63,7 +63,10 @@ using kv::state;
 
 extern "C" {
 
-void KVSetPostMessage(KVPostMessageProc post) { state().post = post; }
+void KVSetPostMessage(KVPostMessageProc post)
+{
+    state().post = post;
+}
 
 uint32_t KVInstallHook(uint32_t notifyWindow)
 {
@@ -94,7 +97,10 @@ void KVRemoveHook()
     s.notifyWindow = 0;
 }
 
-const InputInfo* KVGetInputInfo() { return state().record.address(); }
+const InputInfo* KVGetInputInfo()
+{
+    return state().record.address();
+}
 
 void KVReadInputInfo(InputInfo* out)
 {
@@ -102,9 +108,18 @@ void KVReadInputInfo(InputInfo* out)
         *out = state().record.read();
 }
 
-uint32_t KVGetCursor() { return 0; }
-uint32_t KVGetWnd() { return 0; }
-uint32_t KVGetCriticalSection() { return 0; }
+uint32_t KVGetCursor()
+{
+    return 0;
+}
+uint32_t KVGetWnd()
+{
+    return 0;
+}
+uint32_t KVGetCriticalSection()
+{
+    return 0;
+}
 
 intptr_t hookproc_mouse(int code, uintptr_t wparam, intptr_t lparam)
 {

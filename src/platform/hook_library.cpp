@@ -14,7 +14,10 @@ static_assert(std::is_same_v<KVPostMessageProc, decltype(&kv::PostMessage)>,
 
 constexpr const char* kLibraryName = "libkvsys.so";
 
-template <typename F> F bind(void* handle, const char* name) { return reinterpret_cast<F>(dlsym(handle, name)); }
+template <typename F> F bind(void* handle, const char* name)
+{
+    return reinterpret_cast<F>(dlsym(handle, name));
+}
 
 } // namespace
 
@@ -35,7 +38,10 @@ HookLibrary::HookLibrary(std::filesystem::path libraryPath)
 {
 }
 
-HookLibrary::~HookLibrary() { unload(); }
+HookLibrary::~HookLibrary()
+{
+    unload();
+}
 
 int HookLibrary::load(WindowId notifyWindow)
 {

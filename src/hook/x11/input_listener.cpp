@@ -99,7 +99,10 @@ struct ConnectionLost {
     std::atomic<bool> lost { false };
 };
 
-void onConnectionLost(Display*, void* data) { static_cast<ConnectionLost*>(data)->lost = true; }
+void onConnectionLost(Display*, void* data)
+{
+    static_cast<ConnectionLost*>(data)->lost = true;
+}
 
 } // namespace
 
@@ -323,8 +326,8 @@ bool InputListener::Impl::hasWmState(Window w) const
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    int status = XGetWindowProperty(display.get(), w, wmState, 0, 0, False, AnyPropertyType, &type, &format,
-        &items, &after, &data);
+    int status = XGetWindowProperty(
+        display.get(), w, wmState, 0, 0, False, AnyPropertyType, &type, &format, &items, &after, &data);
     if (data)
         XFree(data);
     return status == Success && type != None;
