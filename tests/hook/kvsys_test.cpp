@@ -395,6 +395,19 @@ TEST_F(HookOnX, LoaderLoadsFromTheProgramFolderAndUnloadsTwice)
     EXPECT_FALSE(m_hook.inputInfo());
 }
 
+TEST_F(HookOnX, ServerGoingAwayStopsTheListenerWithoutEndingTheProgram)
+{
+    install();
+    moveTo(20, 20);
+    XCloseDisplay(m_x);
+    m_x = nullptr;
+    m_server.kill();
+    m_log.settle(300ms);
+    EXPECT_TRUE(m_hook.inputInfo());
+    m_hook.unload();
+    EXPECT_FALSE(m_hook.isLoaded());
+}
+
 TEST(HookLibrary, ReportsWhatFailed)
 {
     MessageLog log;

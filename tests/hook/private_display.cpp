@@ -74,13 +74,19 @@ PrivateDisplay::PrivateDisplay()
     setenv("DISPLAY", m_name.c_str(), 1);
 }
 
-PrivateDisplay::~PrivateDisplay()
+void PrivateDisplay::kill()
 {
     if (m_pid > 0) {
-        kill(m_pid, SIGTERM);
+        ::kill(m_pid, SIGTERM);
         int status = 0;
         waitpid(m_pid, &status, 0);
+        m_pid = -1;
     }
+}
+
+PrivateDisplay::~PrivateDisplay()
+{
+    kill();
     if (m_hadDisplay)
         setenv("DISPLAY", m_previousDisplay.c_str(), 1);
     else

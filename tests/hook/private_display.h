@@ -19,6 +19,8 @@ public:
     bool ok() const { return !m_name.empty(); }
     const std::string& name() const { return m_name; }
     const std::string& error() const { return m_error; }
+    // Ends the server now, as a crash or a logout would.
+    void kill();
 
 private:
     pid_t m_pid = -1;

@@ -65,11 +65,14 @@ private:
     int m_fd;
 };
 
-// Protocol errors on the listener's own connection come from windows that
-// vanished between two requests and are expected; Xlib's handler is process
-// wide, so every other error goes on to the handler that was there before.
+// Errors on the listener's own connection are expected and must not end the
+// program: protocol errors come from windows that vanished between two
+// requests, and a lost connection ends only the listener. Xlib's handlers are
+// process wide, so errors on every other connection go on to the handlers that
+// were there before.
 std::atomic<Display*> g_errorDisplay { nullptr };
 XErrorHandler g_previousErrorHandler = nullptr;
+XIOErrorHandler g_previousIOErrorHandler = nullptr;
 
 int ignoreListenerErrors(Display* display, XErrorEvent* error)
 {
@@ -78,20 +81,34 @@ int ignoreListenerErrors(Display* display, XErrorEvent* error)
     return g_previousErrorHandler ? g_previousErrorHandler(display, error) : 0;
 }
 
+int ignoreListenerIOErrors(Display* display)
+{
+    if (display == g_errorDisplay.load())
+        return 0; // the exit handler set on the connection takes over
+    return g_previousIOErrorHandler ? g_previousIOErrorHandler(display) : 0;
+}
+
 void claimErrors(Display* display)
 {
     g_errorDisplay = display;
     XErrorHandler previous = XSetErrorHandler(ignoreListenerErrors);
     if (previous != ignoreListenerErrors)
         g_previousErrorHandler = previous;
+    XIOErrorHandler previousIO = XSetIOErrorHandler(ignoreListenerIOErrors);
+    if (previousIO != ignoreListenerIOErrors)
+        g_previousIOErrorHandler = previousIO;
 }
 
+// Call after the connection is closed.
 void releaseErrors()
 {
     XErrorHandler current = XSetErrorHandler(g_previousErrorHandler);
     // Someone installed a handler after ours: leave theirs in place.
     if (current != ignoreListenerErrors)
         XSetErrorHandler(current);
+    XIOErrorHandler currentIO = XSetIOErrorHandler(g_previousIOErrorHandler);
+    if (currentIO != ignoreListenerIOErrors)
+        XSetIOErrorHandler(currentIO);
     g_errorDisplay = nullptr;
 }
 
@@ -206,7 +223,7 @@ void InputListener::Impl::run()
             if (fds[1].revents & POLLIN)
                 wake.clear();
             if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))
-                break;
+                connection.lost = true;
         }
     }
 }
@@ -393,8 +410,10 @@ std::unique_ptr<InputListener> InputListener::start(Handlers handlers)
     auto impl = std::make_unique<Impl>();
     impl->handlers = std::move(handlers);
     if (!impl->open()) {
-        if (impl->display)
+        if (impl->display) {
+            impl->display.reset();
             releaseErrors();
+        }
         return nullptr;
     }
     Impl* raw = impl.get();
@@ -413,6 +432,7 @@ InputListener::~InputListener()
     m_impl->wake.signal();
     if (m_impl->thread.joinable())
         m_impl->thread.join();
+    m_impl->display.reset();
     releaseErrors();
 }
 
