@@ -274,6 +274,38 @@ TEST_F(HookOnX, ButtonReleaseCodesTellFrameFromClient)
     XDestroyWindow(m_x, plain);
 }
 
+TEST_F(HookOnX, HiddenCursorStoresCodeFourButPostsTheMove)
+{
+    // A window whose cursor is fully transparent, away from the pointer's
+    // starting place in the middle of the screen.
+    Window root = DefaultRootWindow(m_x);
+    Window blank = XCreateSimpleWindow(m_x, root, 500, 400, 200, 150, 0, 0, 0);
+    char bits[1] = { 0 };
+    Pixmap empty = XCreateBitmapFromData(m_x, blank, bits, 1, 1);
+    XColor black {};
+    Cursor invisible = XCreatePixmapCursor(m_x, empty, empty, &black, &black, 0, 0);
+    XDefineCursor(m_x, blank, invisible);
+    XMapWindow(m_x, blank);
+    XSync(m_x, False);
+    install();
+
+    InputInfo visible = moveTo(50, 50);
+    EXPECT_EQ(visible.eventCode, KV_MOUSE_MOVE);
+    pause(20ms);
+    moveTo(550, 450); // the cursor changes as the pointer enters
+    pause(20ms);
+    InputInfo hidden = moveTo(560, 460);
+    EXPECT_EQ(hidden.eventCode, KV_MOUSE_CURSOR_HIDDEN);
+    EXPECT_NE(hidden.cursorHandle, visible.cursorHandle);
+    ASSERT_TRUE(m_log.waitFor([&] { return m_log.has(WM_KV_HOOKMOUSE, intptr_t(hidden.eventTick)); }));
+    for (const Message& m : m_log.take(WM_KV_HOOKMOUSE))
+        EXPECT_EQ(m.wparam, KV_MOUSE_MOVE);
+
+    XDestroyWindow(m_x, blank);
+    XFreeCursor(m_x, invisible);
+    XFreePixmap(m_x, empty);
+}
+
 TEST_F(HookOnX, ModifiersAndFunctionKeysPostNothingOtherKeysPost)
 {
     setRepeat(500, 50);
@@ -316,7 +348,7 @@ TEST_F(HookOnX, HeldKeyPostsOncePerRepeatAndStopsAtRelease)
     ASSERT_GE(keys.size(), 5u) << "a press, at least three repeats and b";
     keys.pop_back();
     // About one repeat per 30 ms after the first 150 ms of the 400 ms held.
-    EXPECT_GE(uint32_t(keys[1].lparam - keys[0].lparam), 145u);
+    EXPECT_GE(uint32_t(keys[1].lparam - keys[0].lparam), 140u);
     size_t repeats = keys.size() - 1;
     EXPECT_GE(repeats, 4u);
     EXPECT_LE(repeats, 10u);

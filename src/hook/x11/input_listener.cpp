@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/Xfixes.h>
+#include <X11/keysym.h>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -187,6 +188,8 @@ bool InputListener::Impl::open()
     XGetKeyboardControl(d, &keyboard);
     globalAutoRepeat = keyboard.global_auto_repeat == AutoRepeatModeOn;
     std::memcpy(autoRepeats, keyboard.auto_repeats, sizeof autoRepeats);
+    // Fetches the keyboard map now rather than at the first key press.
+    keysymOf(XKeysymToKeycode(d, XK_a));
 
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] {};
     XISetMask(bits, XI_RawMotion);
@@ -272,8 +275,9 @@ void InputListener::Impl::handleRaw(const XIRawEvent& raw)
     }
     case XI_RawKeyPress: {
         unsigned keycode = unsigned(raw.detail);
+        uint32_t keysym = keysymOf(keycode);
         repeater.press(keycode, keyRepeats(keycode), hookTickCount());
-        handlers.key(keysymOf(keycode), 0);
+        handlers.key(keysym, 0);
         break;
     }
     case XI_RawKeyRelease: {
