@@ -143,6 +143,7 @@ struct InputListener::Impl {
     bool cursorHidden = false;
 
     bool open();
+    void closeDisplay();
     void run();
     void handle(XEvent& event);
     void handleRaw(const XIRawEvent& raw);
@@ -203,6 +204,17 @@ bool InputListener::Impl::open()
     readCursor();
     XSync(d, False);
     return !connection.lost;
+}
+
+// After an I/O error Xlib leaves the connection locked (it expects the
+// program to exit), so closing it would wait forever: a lost connection's
+// memory is left behind instead.
+void InputListener::Impl::closeDisplay()
+{
+    if (connection.lost)
+        (void)display.release();
+    else
+        display.reset();
 }
 
 void InputListener::Impl::run()
@@ -415,7 +427,7 @@ std::unique_ptr<InputListener> InputListener::start(Handlers handlers)
     impl->handlers = std::move(handlers);
     if (!impl->open()) {
         if (impl->display) {
-            impl->display.reset();
+            impl->closeDisplay();
             releaseErrors();
         }
         return nullptr;
@@ -436,7 +448,7 @@ InputListener::~InputListener()
     m_impl->wake.signal();
     if (m_impl->thread.joinable())
         m_impl->thread.join();
-    m_impl->display.reset();
+    m_impl->closeDisplay();
     releaseErrors();
 }
 
