@@ -68,6 +68,52 @@ private:
     uint64_t m_rowBytes;
 };
 
+// Expands a run-length DIB (8 or 4 bits, bottom-up) into one palette index
+// per pixel, top row first. Pixels the runs skip keep index 0. The runs are
+// read with every count checked; a stream that ends early leaves the rest 0.
+std::vector<uint8_t> expandRle(const PackedDib& dib)
+{
+    const BitmapInfoHeader& h = dib.header();
+    const int64_t w = h.biWidth, height = h.biHeight;
+    std::vector<uint8_t> out(size_t(w * height), 0);
+    auto in = dib.bitsData();
+    const bool four = h.biCompression == BI_RLE4;
+    size_t i = 0;
+    int64_t x = 0, y = 0; // y counts memory rows from the bottom
+    auto put = [&](uint8_t index) {
+        if (x < w && y < height)
+            out[size_t((height - 1 - y) * w + x)] = index;
+        ++x;
+    };
+    while (i + 1 < in.size() && y < height) {
+        const uint8_t count = in[i], value = in[i + 1];
+        i += 2;
+        if (count > 0) {
+            for (int k = 0; k < count; ++k)
+                put(four ? uint8_t((k & 1) ? value & 15 : value >> 4) : value);
+            continue;
+        }
+        if (value == 0) {
+            x = 0, ++y;
+        } else if (value == 1) {
+            break;
+        } else if (value == 2) {
+            if (i + 1 >= in.size())
+                break;
+            x += in[i], y += in[i + 1];
+            i += 2;
+        } else {
+            const size_t bytes = four ? (value + 1) / 2 : value;
+            if (in.size() - i < bytes)
+                break;
+            for (int k = 0; k < value; ++k)
+                put(four ? uint8_t((k & 1) ? in[i + k / 2] & 15 : in[i + k / 2] >> 4) : in[i + k]);
+            i += (bytes + 1) & ~size_t(1);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 uint32_t dib_color_count(const BitmapInfoHeader& h)
@@ -195,7 +241,9 @@ std::optional<PackedDib> dib_from_bitmap(const Dib& bitmap, uint32_t compression
 std::unique_ptr<Dib> dib_to_bitmap(const PackedDib& dib)
 {
     const BitmapInfoHeader& h = dib.header();
-    if (h.biCompression != BI_RGB)
+    const bool rle = (h.biCompression == BI_RLE8 && h.biBitCount == 8)
+        || (h.biCompression == BI_RLE4 && h.biBitCount == 4);
+    if (h.biCompression != BI_RGB && !(rle && h.biHeight > 0))
         return nullptr;
     const int32_t height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
     auto table = dib.colourTable();
@@ -206,6 +254,18 @@ std::unique_ptr<Dib> dib_to_bitmap(const PackedDib& dib)
         return nullptr;
     if (mono && h.biHeight > 0) {
         std::memcpy(out->bits(), dib.bitsData().data(), out->sizeBytes());
+        return out;
+    }
+    if (rle) {
+        const std::vector<uint8_t> indices = expandRle(dib);
+        auto table = dib.colourTable();
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < h.biWidth; ++x) {
+                const size_t e = size_t(indices[size_t(y) * size_t(h.biWidth) + size_t(x)]) * 4;
+                if (e + 4 <= table.size())
+                    out->setPixel(
+                        x, y, (uint32_t(table[e + 2]) << 16) | (uint32_t(table[e + 1]) << 8) | table[e]);
+            }
         return out;
     }
     DibPixels pixels(dib);

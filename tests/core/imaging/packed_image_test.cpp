@@ -16,18 +16,26 @@ namespace {
 // A picture with flat areas, gradients and noise, as screens have.
 SurfacePtr screenLike(int width, int height, int depth, uint32_t seed)
 {
-    const uint32_t r = depth == 16 ? 0xF800 : 0xFF0000, g = depth == 16 ? 0x7E0 : 0xFF00, b = depth == 16 ? 0x1F : 0xFF;
-    SurfacePtr s = depth == 8 ? surface_alloc(width, height, 8, 0, 0, 0) : surface_alloc(width, height, depth, r, g, b);
+    const uint32_t r = depth == 16 ? 0xF800 : 0xFF0000, g = depth == 16 ? 0x7E0 : 0xFF00,
+                   b = depth == 16 ? 0x1F : 0xFF;
+    SurfacePtr s = depth == 8 ? surface_alloc(width, height, 8, 0, 0, 0)
+                              : surface_alloc(width, height, depth, r, g, b);
     std::mt19937 rng(seed);
     for (size_t i = 0; i < s->paletteBytes(); ++i)
         s->palette()[i] = uint8_t(rng());
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < s->stride(); ++x)
-            s->row(y)[x] = x < width * s->bytesPerPixel() ? uint8_t((x / 7 < 3) ? 0x80 : (x + y) % 5 ? x * y : rng()) : 0;
+            s->row(y)[x] = x < width * s->bytesPerPixel() ? uint8_t((x / 7 < 3) ? 0x80
+                                   : (x + y) % 5                                ? x * y
+                                                                                : rng())
+                                                          : 0;
     return s;
 }
 
-std::string newestLog() { return msglog_entry(0); }
+std::string newestLog()
+{
+    return msglog_entry(0);
+}
 
 TEST(PackedImage, RoundTripsByteExactAndPayloadsAreThePlainStreams)
 {
@@ -35,7 +43,8 @@ TEST(PackedImage, RoundTripsByteExactAndPayloadsAreThePlainStreams)
     for (int depth : { 8, 16, 24, 32 })
         for (int width : { 1, 3, 37, 4072 })
             for (uint8_t method : { PACK_ZLIB, PACK_LZO }) {
-                SCOPED_TRACE(testing::Message() << "depth " << depth << " width " << width << " method " << int(method));
+                SCOPED_TRACE(testing::Message()
+                    << "depth " << depth << " width " << width << " method " << int(method));
                 SurfacePtr s = screenLike(width, 5, depth, uint32_t(depth * width));
                 PackedImage record = lossless_encode(*s, method);
                 ASSERT_GE(record.size(), 32u);
@@ -52,7 +61,9 @@ TEST(PackedImage, RoundTripsByteExactAndPayloadsAreThePlainStreams)
                     plain.resize(n);
                 } else {
                     lzo_uint n = plain.size();
-                    ASSERT_EQ(lzo1x_decompress_safe(payload.data(), payload.size(), plain.data(), &n, nullptr), LZO_E_OK);
+                    ASSERT_EQ(
+                        lzo1x_decompress_safe(payload.data(), payload.size(), plain.data(), &n, nullptr),
+                        LZO_E_OK);
                     plain.resize(n);
                 }
                 EXPECT_TRUE(std::equal(plain.begin(), plain.end(), s->data().begin(), s->data().end()));
@@ -63,8 +74,8 @@ TEST(PackedImage, HeaderLayout)
 {
     SurfacePtr s = surface_alloc(3, 2, 24, 0xFF0000, 0xFF00, 0xFF);
     PackedImage r = lossless_encode(*s, PACK_ZLIB);
-    const std::vector<uint8_t> head = { 9, 24, 0, 0, 24, 0, 0, 0, 0, 0, 3, 0, 2, 0, 12, 0,
-                                        0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0 };
+    const std::vector<uint8_t> head
+        = { 9, 24, 0, 0, 24, 0, 0, 0, 0, 0, 3, 0, 2, 0, 12, 0, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0 };
     EXPECT_EQ(std::vector<uint8_t>(r.begin(), r.begin() + 28), head);
     EXPECT_EQ(std::vector<uint8_t>(r.end() - 4, r.end()), std::vector<uint8_t>(4, 0));
 }

@@ -87,7 +87,8 @@ TEST(SurfaceResize, SmoothDownscaleMatchesImageMagickAreaAverage)
     auto dib = dib_from_bitmap(*surface_to_bitmap(*s), BI_RGB, 24);
     ASSERT_TRUE(dib);
     ASSERT_TRUE(dib_save_file(dir / "in.bmp", *dib));
-    for (auto [w, h] : { std::pair { 150, 78 }, std::pair { 75, 39 }, std::pair { 120, 67 }, std::pair { 37, 20 } }) {
+    for (auto [w, h] :
+        { std::pair { 150, 78 }, std::pair { 75, 39 }, std::pair { 120, 67 }, std::pair { 37, 20 } }) {
         const std::string size = std::to_string(w) + "x" + std::to_string(h) + "!";
         // For whole factors ImageMagick's box filter is the area average; for
         // fractional ones it weights whole pixels by their centres, and its
