@@ -99,18 +99,21 @@ TEST_F(ColorReduce, AlphaDecidesTheFourBytePaletteForm)
 
 TEST_F(ColorReduce, ExportReadiness)
 {
-    SurfacePtr p8 = surface_alloc(16, 16, 8, 0, 0, 0);
-    for (size_t i = 0; i < p8->unpacked_size(); ++i)
-        p8->data()[i] = uint8_t(i * 7919 >> 3);
+    auto noisy = [](SurfacePtr s) {
+        for (size_t i = 0; i < s->unpacked_size(); ++i)
+            s->data()[i] = uint8_t(i * 7919 >> 3);
+        return s;
+    };
+    SurfacePtr p8 = noisy(surface_alloc(16, 16, 8, 0, 0, 0));
     PackedImage r = lossless_encode(*p8, PACK_ZLIB);
     ASSERT_GE(r.size(), 128u);
     EXPECT_EQ(record_is_export_ready(r, 3), 1);
     EXPECT_EQ(record_is_export_ready(std::span(r.data(), 127), 3), 0);
     EXPECT_EQ(record_is_export_ready(lossless_encode(*p8, PACK_LZO), 3), 0);
-    SurfacePtr argb = surface_alloc(16, 16, 32, 0xFF00, 0xFF0000, 0xFF000000);
+    SurfacePtr argb = noisy(surface_alloc(16, 16, 32, 0xFF00, 0xFF0000, 0xFF000000));
     EXPECT_EQ(record_is_export_ready(lossless_encode(*argb, PACK_ZLIB), 1), 1);
     EXPECT_EQ(record_is_export_ready(lossless_encode(*argb, PACK_ZLIB), 3), 0);
-    SurfacePtr rgb = surface_alloc(16, 16, 24, 0xFF0000, 0xFF00, 0xFF);
+    SurfacePtr rgb = noisy(surface_alloc(16, 16, 24, 0xFF0000, 0xFF00, 0xFF));
     EXPECT_EQ(record_is_export_ready(lossless_encode(*rgb, PACK_ZLIB), 1), 0);
 }
 
