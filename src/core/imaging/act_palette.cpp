@@ -2,6 +2,7 @@
 
 #include "core/imaging/file_bytes.h"
 
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -340,17 +341,23 @@ void act_palette_free()
     act_palette_set(builtin_palette_windows());
 }
 
+ActPalette act_palette_parse(std::span<const uint8_t> bytes, const ActPalette& base)
+{
+    ActPalette p = base;
+    std::copy_n(bytes.begin(), std::min(bytes.size(), p.size()), p.begin());
+    return p;
+}
+
 int act_palette_load(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return 0;
-    char buffer[768];
-    in.read(buffer, sizeof buffer);
-    const std::streamsize got = in.gcount();
+    uint8_t buffer[768];
+    in.read(reinterpret_cast<char*>(buffer), sizeof buffer);
+    const size_t got = size_t(in.gcount());
     std::lock_guard lock(paletteLock());
-    for (std::streamsize i = 0; i < got; ++i)
-        current()[size_t(i)] = uint8_t(buffer[i]);
+    current() = act_palette_parse({ buffer, got }, current());
     return 1;
 }
 

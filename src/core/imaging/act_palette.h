@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string_view>
 
 namespace kv {
@@ -26,6 +27,10 @@ const ActPalette& builtin_palette_mac();
 int act_palette_init();
 // Restores the start-up contents ("windows").
 void act_palette_free();
+
+// The palette that the bytes of an .act file give over base: the first 768
+// bytes replace base's entries, a shorter file only the entries it holds.
+ActPalette act_palette_parse(std::span<const uint8_t> bytes, const ActPalette& base);
 
 // Reads up to 768 bytes of the file into the current palette (a short file
 // fills only the entries it holds). 0 when the file does not open, else 1.

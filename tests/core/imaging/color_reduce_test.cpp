@@ -151,12 +151,13 @@ TEST_F(ColorReduce, PaletteColoursMapLikeImageMagickRemap)
         ASSERT_TRUE(dib_save_file(dir / "colours.bmp", *dib));
         ASSERT_TRUE(dib_save_file(dir / "palette.bmp", *dib));
         auto theirs = kvtest::runProgram({ "convert", (dir / "colours.bmp").string(), "+dither", "-remap",
-                                           (dir / "palette.bmp").string(), "-depth", "8", "rgb:-" });
+            (dir / "palette.bmp").string(), "-depth", "8", "rgb:-" });
         ASSERT_TRUE(theirs);
         SurfacePtr ours = surface_reduce_colors(*s, REDUCE_PALETTE, true);
         for (int i = 0; i < 256; ++i) {
             const uint8_t index = ours->row(i / 16)[i % 16];
-            EXPECT_EQ(0, std::memcmp(ours->palette() + index * 3, theirs->data() + i * 3, 3)) << name << " " << i;
+            EXPECT_EQ(0, std::memcmp(ours->palette() + index * 3, theirs->data() + i * 3, 3))
+                << name << " " << i;
         }
     }
 }
