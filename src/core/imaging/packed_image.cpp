@@ -94,7 +94,9 @@ std::optional<PackedImageHeader> packed_image_check(std::span<const uint8_t> rec
     return h;
 }
 
-PackedImage lossless_encode(const Surface& surface, uint8_t method)
+namespace {
+
+PackedImage encode(const Surface& surface, uint8_t method)
 {
     bool marked = surface.red_mask() == 1 && surface.green_mask() == 2 && surface.blue_mask() == 3;
     if ((surface.paletteForm() == Surface::PaletteForm::Rgba4) != marked && surface.palette_count() > 0)
@@ -140,6 +142,17 @@ PackedImage lossless_encode(const Surface& surface, uint8_t method)
     h.write(record.data());
     std::memcpy(record.data() + PackedImageHeader::kSize, work.get(), packedLength);
     return record;
+}
+
+} // namespace
+
+PackedImage lossless_encode(const Surface& surface, uint8_t method)
+{
+    try {
+        return encode(surface, method);
+    } catch (const std::bad_alloc&) {
+        return encodeFailed();
+    }
 }
 
 SurfacePtr lossless_decode(std::span<const uint8_t> record)

@@ -110,6 +110,15 @@ TEST(PackedImage, IncompressibleInputAtTheLzoWorstCase)
     EXPECT_TRUE(*back == *s);
 }
 
+TEST(PackedImage, UniformPicturesPassTheExpansionCheck)
+{
+    // The most compressible input still unpacks: the check on the announced
+    // size against the stream length must not refuse it.
+    SurfacePtr s = surface_alloc(2048, 2048, 32, 0xFF0000, 0xFF00, 0xFF);
+    for (uint8_t method : { PACK_ZLIB, PACK_LZO })
+        EXPECT_TRUE(lossless_decode(lossless_encode(*s, method))) << int(method);
+}
+
 TEST(PackedImage, DamagedRecordsFailCleanly)
 {
     SurfacePtr s = screenLike(40, 6, 24, 3);
