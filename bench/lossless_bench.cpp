@@ -50,27 +50,37 @@ void report(benchmark::State& state, double ours, double direct)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(screen().unpacked_size()));
 }
 
+// Times ours() and direct() alternately on every iteration; the benchmark's
+// time is ours().
+template <typename Ours, typename Direct> void compare(benchmark::State& state, Ours ours, Direct direct)
+{
+    double oursSeconds = 0, directSeconds = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        ours();
+        auto t1 = Clock::now();
+        direct();
+        auto t2 = Clock::now();
+        oursSeconds += std::chrono::duration<double>(t1 - t0).count();
+        directSeconds += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    report(state, oursSeconds, directSeconds);
+}
+
 void BM_PackLzo(benchmark::State& state)
 {
     const kv::Surface& s = screen();
     lzo_init();
     std::vector<uint8_t> out(s.unpacked_size() + s.unpacked_size() / 16 + 67);
     std::unique_ptr<uint8_t[]> wrk(new uint8_t[LZO1X_1_MEM_COMPRESS]);
-    double ours = 0, direct = 0;
     size_t packed = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        kv::PackedImage r = kv::lossless_encode(s, kv::PACK_LZO);
-        auto t1 = Clock::now();
-        lzo_uint n = out.size();
-        lzo1x_1_compress(s.data().data(), s.data().size(), out.data(), &n, wrk.get());
-        auto t2 = Clock::now();
-        ours += std::chrono::duration<double>(t1 - t0).count();
-        direct += std::chrono::duration<double>(t2 - t1).count();
-        packed = r.size();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    }
-    report(state, ours, direct);
+    compare(
+        state, [&] { packed = kv::lossless_encode(s, kv::PACK_LZO).size(); },
+        [&] {
+            lzo_uint n = out.size();
+            lzo1x_1_compress(s.data().data(), s.data().size(), out.data(), &n, wrk.get());
+        });
     state.counters["packed_bytes"] = double(packed);
 }
 BENCHMARK(BM_PackLzo)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -79,21 +89,13 @@ void BM_PackZlib(benchmark::State& state)
 {
     const kv::Surface& s = screen();
     std::vector<uint8_t> out(compressBound(uLong(s.unpacked_size())));
-    double ours = 0, direct = 0;
     size_t packed = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        kv::PackedImage r = kv::lossless_encode(s, kv::PACK_ZLIB);
-        auto t1 = Clock::now();
-        uLongf n = out.size();
-        compress2(out.data(), &n, s.data().data(), uLong(s.data().size()), 9);
-        auto t2 = Clock::now();
-        ours += std::chrono::duration<double>(t1 - t0).count();
-        direct += std::chrono::duration<double>(t2 - t1).count();
-        packed = r.size();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    }
-    report(state, ours, direct);
+    compare(
+        state, [&] { packed = kv::lossless_encode(s, kv::PACK_ZLIB).size(); },
+        [&] {
+            uLongf n = out.size();
+            compress2(out.data(), &n, s.data().data(), uLong(s.data().size()), 9);
+        });
     state.counters["packed_bytes"] = double(packed);
 }
 BENCHMARK(BM_PackZlib)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -103,19 +105,12 @@ void BM_UnpackLzo(benchmark::State& state)
     const kv::Surface& s = screen();
     const kv::PackedImage r = kv::lossless_encode(s, kv::PACK_LZO);
     std::vector<uint8_t> out(s.unpacked_size());
-    double ours = 0, direct = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        kv::SurfacePtr back = kv::lossless_decode(r);
-        auto t1 = Clock::now();
-        lzo_uint n = out.size();
-        lzo1x_decompress_safe(r.data() + 28, r.size() - 32, out.data(), &n, nullptr);
-        auto t2 = Clock::now();
-        ours += std::chrono::duration<double>(t1 - t0).count();
-        direct += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    }
-    report(state, ours, direct);
+    compare(
+        state, [&] { benchmark::DoNotOptimize(kv::lossless_decode(r)); },
+        [&] {
+            lzo_uint n = out.size();
+            lzo1x_decompress_safe(r.data() + 28, r.size() - 32, out.data(), &n, nullptr);
+        });
 }
 BENCHMARK(BM_UnpackLzo)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -18,16 +18,10 @@ bool loadBitmap(std::unique_ptr<Dib>& bitmap, Archive& ar)
     auto h = BitmapInfoHeader::read(std::span<const uint8_t>(headers).subspan(BitmapFileHeader::kSize));
     if (!h || h->biSize != BitmapInfoHeader::kSize)
         return false;
-    if (h->biSizeImage == 0) {
-        uint64_t size = h->minimumImageSize();
-        if (size > UINT32_MAX)
-            return false;
-        h->biSizeImage = uint32_t(size);
-    }
-    if (h->biClrUsed == 0)
-        h->biClrUsed = dib_color_count(*h);
+    if (!dib_fill_sizes(*h))
+        return false;
     const uint64_t rest = dib_palette_size(*h) + uint64_t(h->biSizeImage);
-    if (h->biClrUsed > 0x10000 || ar.remaining() < rest)
+    if (ar.remaining() < rest)
         return false;
     std::vector<uint8_t> block(BitmapInfoHeader::kSize);
     h->write(block.data());

@@ -26,15 +26,7 @@ std::optional<PackedDib> dib_read(std::span<const uint8_t> file)
     if (!h)
         return std::nullopt;
     pos += headerSize;
-    if (h->biSizeImage == 0) {
-        uint64_t size = h->minimumImageSize();
-        if (size > UINT32_MAX)
-            return std::nullopt;
-        h->biSizeImage = uint32_t(size);
-    }
-    if (h->biClrUsed == 0)
-        h->biClrUsed = dib_color_count(*h);
-    if (h->biBitCount <= 8 && h->biClrUsed > 256)
+    if (!dib_fill_sizes(*h))
         return std::nullopt;
 
     const uint64_t colours = dib_color_count(*h);

@@ -137,6 +137,19 @@ uint64_t dib_palette_size(const BitmapInfoHeader& h)
     return uint64_t(dib_color_count(h)) * (h.biSize == BitmapInfoHeader::kCoreSize ? 3 : 4);
 }
 
+bool dib_fill_sizes(BitmapInfoHeader& h)
+{
+    if (h.biSizeImage == 0) {
+        uint64_t size = h.minimumImageSize();
+        if (size > UINT32_MAX)
+            return false;
+        h.biSizeImage = uint32_t(size);
+    }
+    if (h.biClrUsed == 0)
+        h.biClrUsed = dib_color_count(h);
+    return !(h.biBitCount <= 8 && h.biClrUsed > 256);
+}
+
 std::optional<PackedDib> PackedDib::fromBytes(std::vector<uint8_t> block)
 {
     auto h = BitmapInfoHeader::read(block);
@@ -145,15 +158,7 @@ std::optional<PackedDib> PackedDib::fromBytes(std::vector<uint8_t> block)
     if (h->biWidth < 1 || h->biHeight == 0 || h->biHeight == INT32_MIN || !validBitCount(h->biBitCount))
         return std::nullopt;
     const bool uncompressed = h->biCompression == BI_RGB || h->biCompression == BI_BITFIELDS;
-    if (h->biSizeImage == 0) {
-        uint64_t size = h->minimumImageSize();
-        if (size > UINT32_MAX)
-            return std::nullopt;
-        h->biSizeImage = uint32_t(size);
-    }
-    if (h->biClrUsed == 0)
-        h->biClrUsed = dib_color_count(*h);
-    if (h->biBitCount <= 8 && h->biClrUsed > 256)
+    if (!dib_fill_sizes(*h))
         return std::nullopt;
     if (uncompressed && h->biSizeImage < h->minimumImageSize())
         return std::nullopt;

@@ -55,6 +55,11 @@ uint32_t dib_color_count(const BitmapInfoHeader& header);
 // Colour table bytes: count × 3 for the OS/2 form, × 4 otherwise.
 uint64_t dib_palette_size(const BitmapInfoHeader& header);
 
+// Fills biSizeImage (rows × height) and biClrUsed (the colour count) when they
+// are 0. False when the image size does not fit 32 bits or a picture of 8 bits
+// or fewer announces more than 256 colours.
+bool dib_fill_sizes(BitmapInfoHeader& header);
+
 // The DIB's colours as a palette: its colour table; for a 24-bit DIB without
 // one, 256 entries (32 × (i mod 8), 32 × ((i div 8) mod 8), 64 × (i div 64)).
 // Empty for any other DIB.
