@@ -29,8 +29,43 @@ bool lzoReady()
     return ok;
 }
 
+// Per-thread work memory of the packer: the output buffer and LZO's
+// dictionary stay allocated between calls on the capture thread, where
+// every changed block is packed; buffers above 16 MB are given back.
+class Scratch {
+public:
+    uint8_t* buffer(size_t size)
+    {
+        if (m_buffer.size() < size)
+            m_buffer.resize(size);
+        return m_buffer.data();
+    }
+    uint8_t* lzoMemory()
+    {
+        if (m_lzo.empty())
+            m_lzo.resize(LZO1X_1_MEM_COMPRESS);
+        return m_lzo.data();
+    }
+    void release()
+    {
+        if (m_buffer.size() > (size_t(16) << 20))
+            std::vector<uint8_t>().swap(m_buffer);
+    }
+
+private:
+    std::vector<uint8_t> m_buffer;
+    std::vector<uint8_t> m_lzo;
+};
+
+Scratch& scratch()
+{
+    thread_local Scratch s;
+    return s;
+}
+
 PackedImage encodeFailed()
 {
+    scratch().release();
     msglog_add("lossless_encode compress2 ERROR!");
     return {};
 }
@@ -104,24 +139,24 @@ PackedImage encode(const Surface& surface, uint8_t method)
     std::span<const uint8_t> in = surface.data();
     const size_t n = in.size();
     size_t packedLength = 0;
-    std::unique_ptr<uint8_t[]> work;
+    uint8_t* work = nullptr;
 
     if (method == PACK_LZO) {
         if (!lzoReady())
             return encodeFailed();
         // LZO1X-1's documented worst case for incompressible input.
         const size_t bound = n + n / 16 + 64 + 3;
-        work.reset(new uint8_t[bound]);
-        std::unique_ptr<uint8_t[]> wrkmem(new uint8_t[LZO1X_1_MEM_COMPRESS]);
+        work = scratch().buffer(bound);
+        uint8_t* wrkmem = scratch().lzoMemory();
         lzo_uint outLength = bound;
-        if (lzo1x_1_compress(in.data(), n, work.get(), &outLength, wrkmem.get()) != LZO_E_OK)
+        if (lzo1x_1_compress(in.data(), n, work, &outLength, wrkmem) != LZO_E_OK)
             return encodeFailed();
         packedLength = outLength;
     } else {
         const size_t bound = std::max<size_t>(compressBound(uLong(n)), n + n / 64 + 256);
-        work.reset(new uint8_t[bound]);
+        work = scratch().buffer(bound);
         uLongf outLength = bound;
-        if (compress2(work.get(), &outLength, in.data(), uLong(n), int(method)) != Z_OK)
+        if (compress2(work, &outLength, in.data(), uLong(n), int(method)) != Z_OK)
             return encodeFailed();
         packedLength = outLength;
     }
@@ -140,7 +175,8 @@ PackedImage encode(const Surface& surface, uint8_t method)
 
     PackedImage record(packedLength + PackedImageHeader::kRecordOverhead, 0);
     h.write(record.data());
-    std::memcpy(record.data() + PackedImageHeader::kSize, work.get(), packedLength);
+    std::memcpy(record.data() + PackedImageHeader::kSize, work, packedLength);
+    scratch().release();
     return record;
 }
 
