@@ -1,5 +1,7 @@
 #include "platform/dib.h"
 
+#include <new>
+
 namespace kv {
 
 std::unique_ptr<Dib> Dib::create(int32_t width, int32_t height, int bitCount)
@@ -13,7 +15,14 @@ std::unique_ptr<Dib> Dib::create(int32_t width, int32_t height, int bitCount)
     dib->m_height = height;
     dib->m_bitCount = bitCount;
     dib->m_stride = int32_t(((int64_t(bitCount) * width + 31) / 32) * 4);
-    dib->m_bits.assign(size_t(dib->m_stride) * size_t(height), 0);
+    const size_t bytes = size_t(dib->m_stride) * size_t(height);
+    if (bytes > kMaxBytes)
+        return nullptr;
+    try {
+        dib->m_bits.assign(bytes, 0);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
     return dib;
 }
 

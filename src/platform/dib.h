@@ -20,9 +20,12 @@ class Dib {
 public:
     // Largest width or height accepted.
     static constexpr int32_t kMaxSide = 32767;
+    // Largest pixel buffer accepted (1 GiB).
+    static constexpr size_t kMaxBytes = size_t(1) << 30;
 
     // A new bitmap with all bits 0 (black, alpha 0). Null for a bit count
-    // other than 1, 24 or 32, a width or height below 1 or above kMaxSide.
+    // other than 1, 24 or 32, a width or height below 1 or above kMaxSide, a
+    // buffer above kMaxBytes, or short memory.
     static std::unique_ptr<Dib> create(int32_t width, int32_t height, int bitCount);
 
     int32_t width() const { return m_width; }
