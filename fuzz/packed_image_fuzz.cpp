@@ -1,0 +1,18 @@
+// Packed image records read from project files and picture resources.
+#include "core/imaging/packed_image.h"
+
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::span<const uint8_t> record(data, size);
+    if (kv::SurfacePtr s = kv::lossless_decode(record)) {
+        // What comes back must be whole: touch every byte and pack it again.
+        volatile uint8_t sum = 0;
+        for (uint8_t b : s->data())
+            sum = sum + b;
+        (void)kv::lossless_encode(*s, kv::PACK_LZO);
+    }
+    (void)kv::lossless_decode_rect(record, kv::Rect { 1, 1, 17, 9 });
+    return 0;
+}

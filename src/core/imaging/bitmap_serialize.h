@@ -1,0 +1,20 @@
+// A bitmap stored inside an archive as a .bmp file image: the 14-byte file
+// header, the 40-byte information header, the colour table and the bits. The
+// project file keeps every pointer shape this way.
+#pragma once
+
+#include "platform/archive.h"
+#include "platform/dib.h"
+
+#include <memory>
+
+namespace kv {
+
+// Storing: writes the bitmap (its own bit count, uncompressed); false, and
+// nothing written, without a bitmap. Loading: reads one record into bitmap;
+// false when the bytes are not a DIB with a 40-byte header whose sizes agree
+// with the data present, and the archive is then left where it was. Write
+// errors throw ArchiveException.
+bool bitmap_serialize(std::unique_ptr<Dib>& bitmap, Archive& ar);
+
+} // namespace kv

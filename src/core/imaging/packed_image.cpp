@@ -1,0 +1,256 @@
+#include "core/imaging/packed_image.h"
+
+#include "core/util/msglog.h"
+#include "platform/bitmap_headers.h"
+
+#include <lzo/lzo1x.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+namespace kv {
+
+namespace {
+
+// The largest expansion a stream can give per packed byte: deflate reaches at
+// most 1032:1; an LZO1X length-extension byte adds at most 255 bytes.
+constexpr uint64_t kZlibMaxRatio = 1032;
+constexpr uint64_t kLzoMaxRatio = 256;
+constexpr uint64_t kStreamSlack = 1024;
+
+bool lzoReady()
+{
+    static std::once_flag once;
+    static bool ok = false;
+    std::call_once(once, [] { ok = lzo_init() == LZO_E_OK; });
+    return ok;
+}
+
+// Per-thread work memory of the packer: the output buffer and LZO's
+// dictionary stay allocated between calls on the capture thread, where
+// every changed block is packed; buffers above 16 MB are given back.
+class Scratch {
+public:
+    uint8_t* buffer(size_t size)
+    {
+        if (m_buffer.size() < size)
+            m_buffer.resize(size);
+        return m_buffer.data();
+    }
+    uint8_t* lzoMemory()
+    {
+        if (m_lzo.empty())
+            m_lzo.resize(LZO1X_1_MEM_COMPRESS);
+        return m_lzo.data();
+    }
+    void release()
+    {
+        if (m_buffer.size() > (size_t(16) << 20))
+            std::vector<uint8_t>().swap(m_buffer);
+    }
+
+private:
+    std::vector<uint8_t> m_buffer;
+    std::vector<uint8_t> m_lzo;
+};
+
+Scratch& scratch()
+{
+    thread_local Scratch s;
+    return s;
+}
+
+PackedImage encodeFailed()
+{
+    scratch().release();
+    msglog_add("lossless_encode compress2 ERROR!");
+    return {};
+}
+
+} // namespace
+
+std::optional<PackedImageHeader> PackedImageHeader::read(std::span<const uint8_t> r)
+{
+    if (r.size() < kRecordOverhead)
+        return std::nullopt;
+    PackedImageHeader h;
+    h.method = r[0];
+    h.depth = r[1];
+    h.unpacked_size = readLe32(&r[4]);
+    h.palette_count = readLe16(&r[8]);
+    h.width = readLe16(&r[10]);
+    h.height = readLe16(&r[12]);
+    h.stride = readLe16(&r[14]);
+    h.red_mask = readLe32(&r[16]);
+    h.green_mask = readLe32(&r[20]);
+    h.blue_mask = readLe32(&r[24]);
+    return h;
+}
+
+void PackedImageHeader::write(uint8_t* out) const
+{
+    out[0] = method;
+    out[1] = depth;
+    out[2] = out[3] = 0;
+    writeLe32(out + 4, unpacked_size);
+    writeLe16(out + 8, palette_count);
+    writeLe16(out + 10, width);
+    writeLe16(out + 12, height);
+    writeLe16(out + 14, stride);
+    writeLe32(out + 16, red_mask);
+    writeLe32(out + 20, green_mask);
+    writeLe32(out + 24, blue_mask);
+}
+
+uint64_t PackedImageHeader::paletteBytes() const
+{
+    bool rgba = red_mask == 1 && green_mask == 2 && blue_mask == 3;
+    return uint64_t(palette_count) * (rgba ? 4 : 3);
+}
+
+std::optional<PackedImageHeader> packed_image_check(std::span<const uint8_t> record)
+{
+    auto h = PackedImageHeader::read(record);
+    if (!h)
+        return std::nullopt;
+    if (h->depth != 8 && h->depth != 16 && h->depth != 24 && h->depth != 32)
+        return std::nullopt;
+    if (uint64_t(h->stride) * 8 < uint64_t(h->width) * h->depth)
+        return std::nullopt;
+    if (uint64_t(h->stride) * h->height + h->paletteBytes() != h->unpacked_size)
+        return std::nullopt;
+    uint64_t packed = record.size() - PackedImageHeader::kRecordOverhead;
+    uint64_t ratio = h->method == PACK_LZO ? kLzoMaxRatio : kZlibMaxRatio;
+    if (h->unpacked_size > packed * ratio + kStreamSlack)
+        return std::nullopt;
+    return h;
+}
+
+namespace {
+
+PackedImage encode(const Surface& surface, uint8_t method)
+{
+    bool marked = surface.red_mask() == 1 && surface.green_mask() == 2 && surface.blue_mask() == 3;
+    if ((surface.paletteForm() == Surface::PaletteForm::Rgba4) != marked && surface.palette_count() > 0)
+        return encodeFailed();
+    std::span<const uint8_t> in = surface.data();
+    const size_t n = in.size();
+    size_t packedLength = 0;
+    uint8_t* work = nullptr;
+
+    if (method == PACK_LZO) {
+        if (!lzoReady())
+            return encodeFailed();
+        // LZO1X-1's documented worst case for incompressible input.
+        const size_t bound = n + n / 16 + 64 + 3;
+        work = scratch().buffer(bound);
+        uint8_t* wrkmem = scratch().lzoMemory();
+        lzo_uint outLength = bound;
+        if (lzo1x_1_compress(in.data(), n, work, &outLength, wrkmem) != LZO_E_OK)
+            return encodeFailed();
+        packedLength = outLength;
+    } else {
+        const size_t bound = std::max<size_t>(compressBound(uLong(n)), n + n / 64 + 256);
+        work = scratch().buffer(bound);
+        uLongf outLength = bound;
+        if (compress2(work, &outLength, in.data(), uLong(n), int(method)) != Z_OK)
+            return encodeFailed();
+        packedLength = outLength;
+    }
+
+    PackedImageHeader h;
+    h.method = method;
+    h.depth = surface.depth();
+    h.unpacked_size = uint32_t(n);
+    h.palette_count = surface.palette_count();
+    h.width = surface.width();
+    h.height = surface.height();
+    h.stride = surface.stride();
+    h.red_mask = surface.red_mask();
+    h.green_mask = surface.green_mask();
+    h.blue_mask = surface.blue_mask();
+
+    PackedImage record(packedLength + PackedImageHeader::kRecordOverhead, 0);
+    h.write(record.data());
+    std::memcpy(record.data() + PackedImageHeader::kSize, work, packedLength);
+    scratch().release();
+    return record;
+}
+
+} // namespace
+
+PackedImage lossless_encode(const Surface& surface, uint8_t method)
+{
+    try {
+        return encode(surface, method);
+    } catch (const std::bad_alloc&) {
+        return encodeFailed();
+    }
+}
+
+SurfacePtr lossless_decode(std::span<const uint8_t> record)
+{
+    auto h = packed_image_check(record);
+    if (!h) {
+        msglog_add("lossless_decode header ERROR!");
+        return nullptr;
+    }
+    SurfacePtr s = Surface::make(
+        h->width, h->height, h->depth, h->stride, h->palette_count, h->red_mask, h->green_mask, h->blue_mask);
+    if (!s || s->unpacked_size() != h->unpacked_size) {
+        msglog_add("lossless_decode header ERROR!");
+        return nullptr;
+    }
+    const uint8_t* in = record.data() + PackedImageHeader::kSize;
+    const size_t inLength = record.size() - PackedImageHeader::kRecordOverhead;
+    uint8_t* out = s->data().data();
+    size_t produced = 0;
+    bool ok;
+    if (h->method == PACK_LZO) {
+        lzo_uint outLength = h->unpacked_size;
+        ok = lzoReady() && lzo1x_decompress_safe(in, inLength, out, &outLength, nullptr) == LZO_E_OK;
+        produced = outLength;
+    } else {
+        uLongf outLength = h->unpacked_size;
+        ok = uncompress(out, &outLength, in, uLong(inLength)) == Z_OK;
+        produced = outLength;
+    }
+    if (!ok) {
+        msglog_add("lossless_decode uncompress[0] ERROR!");
+        return nullptr;
+    }
+    if (produced != h->unpacked_size) {
+        msglog_add("lossless_decode uncompress[1] ERROR!");
+        return nullptr;
+    }
+    return s;
+}
+
+SurfacePtr lossless_decode_rect(std::span<const uint8_t> record, const Rect& rect)
+{
+    if (rect.isEmpty() || record.empty())
+        return nullptr;
+    SurfacePtr full = lossless_decode(record);
+    if (!full)
+        return nullptr;
+    if (!Rect { 0, 0, full->width(), full->height() }.contains(rect)) {
+        msglog_add("lossless_decode_rect ERROR!");
+        return nullptr;
+    }
+    const int bpp = full->bytesPerPixel();
+    SurfacePtr out = Surface::make(uint16_t(rect.width()), uint16_t(rect.height()), full->depth(),
+        surface_stride_for(rect.width(), full->depth()), full->palette_count(), full->red_mask(),
+        full->green_mask(), full->blue_mask(), full->paletteForm());
+    if (!out)
+        return nullptr;
+    std::memcpy(out->palette(), full->palette(), full->paletteBytes());
+    for (int y = 0; y < rect.height(); ++y)
+        std::memcpy(
+            out->row(y), full->row(rect.top + y) + size_t(rect.left) * bpp, size_t(rect.width()) * bpp);
+    return out;
+}
+
+} // namespace kv

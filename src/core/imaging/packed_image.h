@@ -1,0 +1,81 @@
+// PackedImage: a Surface's header followed by its palette and rows packed
+// losslessly with LZO1X-1 or zlib, stored byte for byte in project files and
+// picture resources. The record is held as its exact bytes; its size is the
+// record size that holders store beside it.
+//
+// Layout (little-endian): 0 method (10 = LZO1X-1; any other value = zlib, the
+// value being the level that packed it), 1 depth, 2-3 reserved (written 0,
+// ignored), 4 unpacked_size (palette plus rows), 8 palette_count, 10 width,
+// 12 height, 14 stride, 16 red_mask, 20 green_mask, 24 blue_mask, 28 the
+// packed stream, then 4 reserved bytes (written 0, ignored). Record size =
+// stream length + 32.
+//
+// Failures are reported to the message log with the texts named below and
+// give an empty result; nothing is shown to the user. Every function may run
+// on any thread at the same time as the others.
+#pragma once
+
+#include "core/imaging/surface.h"
+#include "platform/geom.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace kv {
+
+using PackedImage = std::vector<uint8_t>;
+
+enum PackMethod : uint8_t { PACK_ZLIB = 9, PACK_LZO = 10 };
+
+struct PackedImageHeader {
+    static constexpr size_t kSize = 28;
+    static constexpr size_t kRecordOverhead = 32; // header plus trailing reserved bytes
+
+    uint8_t method = PACK_ZLIB;
+    uint8_t depth = 0;
+    uint32_t unpacked_size = 0;
+    uint16_t palette_count = 0;
+    uint16_t width = 0;
+    uint16_t height = 0;
+    uint16_t stride = 0;
+    uint32_t red_mask = 0;
+    uint32_t green_mask = 0;
+    uint32_t blue_mask = 0;
+
+    // The fields as stored; null when the record is shorter than 32 bytes.
+    // Nothing is checked beyond that (see packed_image_check).
+    static std::optional<PackedImageHeader> read(std::span<const uint8_t> record);
+    void write(uint8_t* out) const;
+    // Palette bytes: 4 per entry when the masks are 1, 2, 3, else 3.
+    uint64_t paletteBytes() const;
+};
+
+// The header of a record when every field agrees with the others and with the
+// data present: depth 8, 16, 24 or 32; stride ≥ width × depth / 8; stride ×
+// height + palette bytes == unpacked_size; an unpacked size the packed stream
+// can produce at all. Null otherwise.
+std::optional<PackedImageHeader> packed_image_check(std::span<const uint8_t> record);
+
+// Packs the surface's palette and rows with the method. Empty on failure
+// (logged "lossless_encode compress2 ERROR!"): an invalid zlib level, a
+// compressor error, or a surface whose 4-byte palette is not marked by masks
+// 1, 2, 3 (such a record could not be read back).
+PackedImage lossless_encode(const Surface& surface, uint8_t method);
+
+// Unpacks a record (its whole bytes). Null on failure: a header that does not
+// check out (logged "lossless_decode header ERROR!"), a stream the
+// decompressor rejects or that would overrun unpacked_size (logged
+// "lossless_decode uncompress[0] ERROR!"), or one that unpacks to a different
+// length (logged "lossless_decode uncompress[1] ERROR!"). Never a partly
+// filled surface.
+SurfacePtr lossless_decode(std::span<const uint8_t> record);
+
+// The pixels of rect (exclusive right and bottom) of a record, in a new
+// surface of the same depth, masks and palette with rows padded to 4 bytes.
+// Null when the rectangle is empty, reaches outside the image (logged
+// "lossless_decode_rect ERROR!") or the record cannot be unpacked.
+SurfacePtr lossless_decode_rect(std::span<const uint8_t> record, const Rect& rect);
+
+} // namespace kv

@@ -1,0 +1,166 @@
+#include "core/imaging/color_reduce.h"
+
+#include "core/imaging/act_palette.h"
+#include "core/imaging/bmp_file.h"
+#include "core/imaging/color_lookup.h"
+#include "core/imaging/packed_dib.h"
+#include "core/imaging/packed_image.h"
+#include "core/imaging/surface_bitmap.h"
+#include "magick.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+namespace kv {
+namespace {
+
+class ColorReduce : public testing::Test {
+protected:
+    void TearDown() override { act_palette_init(); }
+};
+
+uint8_t reduceOne(uint8_t r, uint8_t g, uint8_t b)
+{
+    SurfacePtr s = surface_alloc(1, 1, 24, 0xFF0000, 0xFF00, 0xFF);
+    s->row(0)[0] = b, s->row(0)[1] = g, s->row(0)[2] = r;
+    return surface_reduce_colors(*s, REDUCE_PALETTE, true)->row(0)[0];
+}
+
+TEST_F(ColorReduce, MacTableAndNameRules)
+{
+    act_palette_select("mac");
+    EXPECT_EQ(reduceOne(255, 0, 0), 35);
+    EXPECT_EQ(reduceOne(0, 0, 0), 255);
+    // "Windows" is a file name, not the built-in table: nothing changes.
+    EXPECT_EQ(act_palette_select("Windows"), builtin_palette_mac());
+    EXPECT_EQ(act_palette_select("current"), builtin_palette_mac());
+    EXPECT_EQ(act_palette_select("windows"), builtin_palette_windows());
+}
+
+TEST_F(ColorReduce, LookupKeepsLowestDuplicateAndCachesEmptyCells)
+{
+    uint8_t pal[4 * 3] = { 10, 10, 10, 200, 0, 0, 10, 10, 10, 100, 31, 31 };
+    ColorLookup grid(pal, 4, 8);
+    EXPECT_EQ(grid.find(10, 10, 10), 0);
+    // The cell of (159, 0, 0) holds no entry: the first colour there decides
+    // it, and later colours of that cell get the same answer although entry 3
+    // is nearer to them.
+    EXPECT_EQ(grid.find(159, 0, 0), 1);
+    EXPECT_EQ(grid.find(128, 31, 31), 1);
+    ColorLookup fresh(pal, 4, 8);
+    EXPECT_EQ(fresh.find(128, 31, 31), 3);
+}
+
+TEST_F(ColorReduce, EightBitPicturesGrowTo256Entries)
+{
+    SurfacePtr s = surface_create(3, 2, 8, 16, 0, 0, 0);
+    for (int i = 0; i < 48; ++i)
+        s->palette()[i] = 99;
+    s->row(1)[2] = 7;
+    SurfacePtr r = surface_reduce_colors(*s, REDUCE_ARGB32, false);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->palette_count(), 256);
+    EXPECT_EQ(r->palette()[15 * 3], 99);
+    EXPECT_EQ(0, std::memcmp(r->palette() + 16 * 3, "\x10\x20\x30\x11\x22\x33", 6));
+    EXPECT_EQ(r->stride(), 4);
+    EXPECT_EQ(r->row(1)[2], 7);
+}
+
+TEST_F(ColorReduce, AlphaDecidesTheFourBytePaletteForm)
+{
+    SurfacePtr s = surface_alloc(2, 1, 32, 0xFF0000, 0xFF00, 0xFF);
+    s->row(0)[3] = 50, s->row(0)[7] = 50;
+    SurfacePtr plain = surface_reduce_colors(*s, REDUCE_PALETTE, false);
+    EXPECT_EQ(plain->red_mask(), 0u);
+    EXPECT_EQ(plain->paletteEntrySize(), 3);
+
+    s->row(0)[7] = 49;
+    SurfacePtr rgba = surface_reduce_colors(*s, REDUCE_PALETTE, false);
+    EXPECT_EQ(rgba->red_mask(), 1u);
+    EXPECT_EQ(rgba->paletteEntrySize(), 4);
+    EXPECT_EQ(rgba->row(0)[1], 128);
+    EXPECT_EQ(0, std::memcmp(rgba->palette() + 128 * 4, "\0\0\0\0", 4));
+    EXPECT_EQ(rgba->palette()[3], 255);
+    // It packs and comes back with the 4-byte entries.
+    SurfacePtr back = lossless_decode(lossless_encode(*rgba, PACK_ZLIB));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(*back == *rgba);
+
+    // Mode 1: alpha, red, green, blue bytes; opaque pictures get alpha 255.
+    s->row(0)[0] = 1, s->row(0)[1] = 2, s->row(0)[2] = 3;
+    SurfacePtr argb = surface_reduce_colors(*s, REDUCE_ARGB32, false);
+    EXPECT_EQ(0, std::memcmp(argb->row(0), "\x32\x03\x02\x01", 4));
+    EXPECT_EQ(surface_reduce_colors(*s, REDUCE_ARGB32, true)->row(0)[0], 255);
+    EXPECT_FALSE(surface_reduce_colors(*s, 2, true));
+}
+
+TEST_F(ColorReduce, ExportReadiness)
+{
+    auto noisy = [](SurfacePtr s) {
+        for (size_t i = 0; i < s->unpacked_size(); ++i)
+            s->data()[i] = uint8_t(i * 7919 >> 3);
+        return s;
+    };
+    SurfacePtr p8 = noisy(surface_alloc(16, 16, 8, 0, 0, 0));
+    PackedImage r = lossless_encode(*p8, PACK_ZLIB);
+    ASSERT_GE(r.size(), 128u);
+    EXPECT_EQ(record_is_export_ready(r, 3), 1);
+    EXPECT_EQ(record_is_export_ready(std::span(r.data(), 127), 3), 0);
+    EXPECT_EQ(record_is_export_ready(lossless_encode(*p8, PACK_LZO), 3), 0);
+    SurfacePtr argb = noisy(surface_alloc(16, 16, 32, 0xFF00, 0xFF0000, 0xFF000000));
+    EXPECT_EQ(record_is_export_ready(lossless_encode(*argb, PACK_ZLIB), 1), 1);
+    EXPECT_EQ(record_is_export_ready(lossless_encode(*argb, PACK_ZLIB), 3), 0);
+    SurfacePtr rgb = noisy(surface_alloc(16, 16, 24, 0xFF0000, 0xFF00, 0xFF));
+    EXPECT_EQ(record_is_export_ready(lossless_encode(*rgb, PACK_ZLIB), 1), 0);
+}
+
+TEST_F(ColorReduce, ActFilesLoadSaveAndShortFiles)
+{
+    kvtest::TempDir dir;
+    act_palette_select("mac");
+    ASSERT_EQ(act_palette_save(dir / "mac.act"), 1);
+    EXPECT_EQ(std::filesystem::file_size(dir / "mac.act"), 768u);
+    act_palette_select("windows");
+    EXPECT_EQ(act_palette_select((dir / "mac.act").string()), builtin_palette_mac());
+
+    std::ofstream(dir / "short.act", std::ios::binary) << "\x01\x02\x03\x04";
+    ActPalette p = act_palette_select((dir / "short.act").string());
+    EXPECT_EQ(p[0], 1);
+    EXPECT_EQ(p[3], 4);
+    EXPECT_EQ(p[4], builtin_palette_mac()[4]);
+    EXPECT_EQ(act_palette_load(dir / "missing.act"), 0);
+}
+
+TEST_F(ColorReduce, PaletteColoursMapLikeImageMagickRemap)
+{
+    if (!kvtest::haveConvert())
+        GTEST_SKIP() << "ImageMagick convert is not installed";
+    kvtest::TempDir dir;
+    for (const char* name : { "windows", "mac" }) {
+        const ActPalette pal = act_palette_select(name);
+        // Every palette colour once, as a 16 × 16 picture.
+        SurfacePtr s = surface_alloc(16, 16, 24, 0xFF0000, 0xFF00, 0xFF);
+        for (int i = 0; i < 256; ++i) {
+            uint8_t* p = s->row(i / 16) + (i % 16) * 3;
+            p[0] = pal[i * 3 + 2], p[1] = pal[i * 3 + 1], p[2] = pal[i * 3];
+        }
+        auto dib = dib_from_bitmap(*surface_to_bitmap(*s), BI_RGB, 24);
+        ASSERT_TRUE(dib_save_file(dir / "colours.bmp", *dib));
+        ASSERT_TRUE(dib_save_file(dir / "palette.bmp", *dib));
+        auto theirs = kvtest::runProgram({ "convert", (dir / "colours.bmp").string(), "+dither", "-remap",
+            (dir / "palette.bmp").string(), "-depth", "8", "rgb:-" });
+        ASSERT_TRUE(theirs);
+        SurfacePtr ours = surface_reduce_colors(*s, REDUCE_PALETTE, true);
+        for (int i = 0; i < 256; ++i) {
+            const uint8_t index = ours->row(i / 16)[i % 16];
+            EXPECT_EQ(0, std::memcmp(ours->palette() + index * 3, theirs->data() + i * 3, 3))
+                << name << " " << i;
+        }
+    }
+}
+
+} // namespace
+} // namespace kv
