@@ -1,4 +1,4 @@
-#include "core/imaging/screen_format.h"
+#include "core/imaging/screen_pixel_format.h"
 
 #include "core/imaging/pixel_masks.h"
 
@@ -16,7 +16,7 @@ int scale16(uint32_t mask, int shift)
 
 } // namespace
 
-void set_screen_pixel_masks(ScreenFormat& f, uint32_t red_mask, uint32_t green_mask, uint32_t blue_mask)
+void set_screen_pixel_masks(ScreenPixelFormat& f, uint32_t red_mask, uint32_t green_mask, uint32_t blue_mask)
 {
     f.red_mask = red_mask;
     f.green_mask = green_mask;
@@ -30,6 +30,16 @@ void set_screen_pixel_masks(ScreenFormat& f, uint32_t red_mask, uint32_t green_m
         f.green_scale = scale16(green_mask, f.green_shift);
         f.blue_scale = scale16(blue_mask, f.blue_shift);
     }
+}
+
+ScreenPixelFormat screen_pixel_format_from(const ScreenFormat& screen)
+{
+    ScreenPixelFormat f;
+    f.depth = screen.bitsPerPixel;
+    set_screen_pixel_masks(f, screen.redMask, screen.greenMask, screen.blueMask);
+    for (size_t i = 0; i < screen.palette.size() && i < f.palette.size(); ++i)
+        f.palette[i] = screen.palette[i];
+    return f;
 }
 
 } // namespace kv
