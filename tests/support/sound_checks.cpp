@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace kvtest {
 
 namespace {
@@ -22,9 +21,9 @@ ProcessResult mustRun(const std::vector<std::string>& argv)
 
 void makeToneWav(const std::filesystem::path& path, int rate, int channels, int bits, double seconds)
 {
-    std::vector<std::string> argv = { "sox", "-n", "-r", std::to_string(rate), "-c", std::to_string(channels), "-b",
-        std::to_string(bits), "-e", bits == 8 ? "unsigned-integer" : "signed-integer", path.string(), "synth",
-        std::to_string(seconds), "sine", "440" };
+    std::vector<std::string> argv = { "sox", "-n", "-r", std::to_string(rate), "-c", std::to_string(channels),
+        "-b", std::to_string(bits), "-e", bits == 8 ? "unsigned-integer" : "signed-integer", path.string(),
+        "synth", std::to_string(seconds), "sine", "440" };
     if (channels == 2)
         argv.insert(argv.end(), { "sine", "660" });
     argv.insert(argv.end(), { "vol", "0.5" });
@@ -49,7 +48,8 @@ double ffmpegDecodedSeconds(const std::filesystem::path& path)
 {
     TempDir dir;
     std::filesystem::path wav = dir / "decoded.wav";
-    ProcessResult p = mustRun({ "ffmpeg", "-v", "error", "-nostdin", "-y", "-i", path.string(), wav.string() });
+    ProcessResult p
+        = mustRun({ "ffmpeg", "-v", "error", "-nostdin", "-y", "-i", path.string(), wav.string() });
     return p.ok() ? soxiValue("-D", wav) : -1;
 }
 

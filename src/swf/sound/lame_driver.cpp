@@ -352,19 +352,26 @@ void decode(const Options& o)
             }
         }
     };
-    for (size_t at = scan->firstOffset; at < scan->endOffset; at += kFeed) {
-        size_t len = std::min(kFeed, scan->endOffset - at);
-        mp3data_struct info {};
-        int n = hip_decode1_headers(hip.get(), input.data() + at, len, left.data(), right.data(), &info);
+    // The decoder returns at most one frame per call; calls without new bytes
+    // take the frames it holds until it needs more.
+    mp3data_struct info {};
+    auto drain = [&](int n) {
         while (n > 0) {
             take(n, info);
             n = hip_decode1_headers(hip.get(), nullptr, 0, left.data(), right.data(), &info);
         }
         if (n < 0)
             throw LameError("lame: " + o.paths[0] + ": the MPEG audio cannot be decoded");
+    };
+    for (size_t at = scan->firstOffset; at < scan->endOffset; at += kFeed) {
+        size_t len = std::min(kFeed, scan->endOffset - at);
+        drain(hip_decode1_headers(hip.get(), input.data() + at, len, left.data(), right.data(), &info));
     }
-    if (channels == 0)
-        channels = scan->first.channelMode == 3 ? 1 : 2, sampleRate = scan->first.sampleRate;
+    drain(hip_decode1_headers(hip.get(), nullptr, 0, left.data(), right.data(), &info));
+    if (channels == 0) {
+        channels = scan->first.channelMode == 3 ? 1 : 2;
+        sampleRate = scan->first.sampleRate;
+    }
     if (pcm.size() > 0xFFFFFFFFull - 36)
         throw LameError("lame: the decoded sound is too long for a WAVE file");
     writeOutput(o.paths[1], waveHeader(channels, sampleRate, pcm.size()), pcm);

@@ -98,7 +98,8 @@ TEST(WavChunks, HeadersAgreeWithSoxi)
         kvtest::makeToneWav(path, c.rate, c.channels, c.bits, 0.3);
         Bytes file = kvtest::readFileBytes(path);
         WavInfo info = snd_get_wav_info("tone", file);
-        SCOPED_TRACE(std::to_string(c.rate) + "/" + std::to_string(c.channels) + "/" + std::to_string(c.bits));
+        SCOPED_TRACE(
+            std::to_string(c.rate) + "/" + std::to_string(c.channels) + "/" + std::to_string(c.bits));
         EXPECT_EQ(info.samplesPerSec, kvtest::soxiValue("-r", path));
         EXPECT_EQ(info.channels, kvtest::soxiValue("-c", path));
         EXPECT_EQ(info.bytesPerSample * 8, kvtest::soxiValue("-b", path));
@@ -124,7 +125,8 @@ TEST(WavChunks, OtherChunksAndAMarkedLoop)
     EXPECT_EQ(file[size_t(info.dataOffset) - 8], 'd');
 
     msglog_free();
-    Bytes tooLong = riff({ chunk("fmt ", fmtBody(1, 1, 22050, 16)), cueChunk(1900), markList(500), chunk("data", samples) });
+    Bytes tooLong = riff(
+        { chunk("fmt ", fmtBody(1, 1, 22050, 16)), cueChunk(1900), markList(500), chunk("data", samples) });
     EXPECT_EQ(snd_get_wav_info("long", tooLong).frameCount, 2400);
     EXPECT_EQ(msglog_entry(0), "Sound long has a bad loop length");
 }

@@ -116,7 +116,8 @@ TEST(WavEdit, JoinPlacesTheSecondSoundAfterALead)
     expected.insert(expected.end(), b.begin(), b.end());
     EXPECT_EQ(kvtest::soxRawSamples(out), expected);
     // The header is the first file's, sizes aside.
-    EXPECT_EQ(Bytes(joined.begin() + 8, joined.begin() + 40), Bytes(first.bytes.begin() + 8, first.bytes.begin() + 40));
+    EXPECT_EQ(Bytes(joined.begin() + 8, joined.begin() + 40),
+        Bytes(first.bytes.begin() + 8, first.bytes.begin() + 40));
     expectConsistent(out);
 
     // A join point inside the first sound cuts it there.
@@ -126,7 +127,8 @@ TEST(WavEdit, JoinPlacesTheSecondSoundAfterALead)
     EXPECT_EQ(kvtest::soxRawSamples(out), expected);
 
     Sound other = tone(dir, "other.wav", 44100, 1, 0.1);
-    EXPECT_FALSE(snd_write_wav_delayed(dir / "mixed.wav", first.info, other.info, first.bytes, other.bytes, 0));
+    EXPECT_FALSE(
+        snd_write_wav_delayed(dir / "mixed.wav", first.info, other.info, first.bytes, other.bytes, 0));
     EXPECT_FALSE(fs::exists(dir / "mixed.wav"));
 }
 
@@ -154,7 +156,8 @@ TEST(WavEdit, DamagedSourcesGiveShorterSounds)
     WavInfo info = snd_get_wav_info("damaged", damaged);
     Bytes trailing = s.bytes;
     trailing.insert(trailing.end(), { 'L', 'I', 'S', 'T', 4, 0, 0, 0, 'I', 'N', 'F', 'O' });
-    for (auto [what, bytes, expectedSamples] : { std::tuple { "claims", damaged, 1600 }, { "trailing", trailing, 1600 } }) {
+    for (auto [what, bytes, expectedSamples] :
+        { std::tuple { "claims", damaged, 1600 }, { "trailing", trailing, 1600 } }) {
         SCOPED_TRACE(what);
         WavInfo i = snd_get_wav_info(what, bytes);
         fs::path out = dir / "cut.wav";
