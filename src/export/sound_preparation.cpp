@@ -68,10 +68,11 @@ bool samePath(const std::filesystem::path& a, const std::filesystem::path& b)
 
 std::filesystem::path Mp3CachePath(const std::filesystem::path& soundPath)
 {
-    std::string s = soundPath.string();
-    if (s.size() <= 4)
-        return s + ".mp3";
-    return s.substr(0, s.size() - 4) + ".mp3";
+    // Only the file name changes, so the cache stays in the sound's folder
+    // however short the name is.
+    std::string name = soundPath.filename().string();
+    name = name.size() <= 4 ? name + ".mp3" : name.substr(0, name.size() - 4) + ".mp3";
+    return soundPath.parent_path() / name;
 }
 
 void Mp3CacheRecord::Add(const std::filesystem::path& mp3)

@@ -19,10 +19,10 @@ struct SoundMp3Fields {
     int sampleCount = 0; // sample frames of the MP3 (1152 or 576 per MPEG frame)
 };
 
-// The MP3 file named after a sound file: its last four characters (the
-// extension with its dot) replaced by ".mp3", or ".mp3" appended to a path of
-// four characters or fewer. For a sound file that is itself an MP3 this is the
-// sound file's own path.
+// The MP3 file named after a sound file, in the same folder: the file name's
+// last four characters (the extension with its dot) replaced by ".mp3", or
+// ".mp3" appended to a name of four characters or fewer. For a sound file that
+// is itself an MP3 this is the sound file's own path.
 std::filesystem::path Mp3CachePath(const std::filesystem::path& soundPath);
 
 // The MP3 files that one export wrote. Deleting the caches later deletes only
