@@ -197,6 +197,9 @@ Pcm readWave(std::span<const uint8_t> bytes, const std::string& path)
     pcm.channels = ReadLe16(bytes, fmt->dataOffset + 2);
     pcm.sampleRate = int(ReadLe32(bytes, fmt->dataOffset + 4) & 0x7FFFFFFF);
     int bits = ReadLe16(bytes, fmt->dataOffset + 14);
+    // WAVE_FORMAT_EXTENSIBLE names the sample format in its sub-format GUID.
+    if (tag == 0xFFFE && fmt->dataBytes >= 40)
+        tag = ReadLe16(bytes, fmt->dataOffset + 24);
     if (tag != 1 || (bits != 8 && bits != 16 && bits != 24 && bits != 32))
         throw bad("only 8, 16, 24 and 32-bit PCM is encoded");
     if (pcm.channels < 1 || pcm.channels > 2 || pcm.sampleRate < 1000 || pcm.sampleRate > 200000)

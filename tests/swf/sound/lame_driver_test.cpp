@@ -104,6 +104,18 @@ TEST(LameDriver, LowQualityIsElevenKilohertzMono)
     EXPECT_LT(decoded - source, (576 + 576 + 529) / 11025.0);
 }
 
+TEST(LameDriver, ReadsPcmOfEveryWidth)
+{
+    kvtest::TempDir dir;
+    for (int bits : { 8, 16, 24, 32 }) {
+        SCOPED_TRACE(bits);
+        fs::path wav = dir / "in.wav", mp3 = dir / "out.mp3";
+        kvtest::makeToneWav(wav, 22050, 2, bits, 0.5);
+        RunLame(highQuality(wav, mp3));
+        EXPECT_NEAR(kvtest::ffmpegDecodedSeconds(mp3), 0.5, 0.1);
+    }
+}
+
 // Decoding gives the same number of samples as the command line's --decode,
 // in a WAVE file that sox reads.
 TEST(LameDriver, DecodeBackToWave)
