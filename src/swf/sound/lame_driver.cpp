@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdarg>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -174,11 +175,31 @@ void writeOutput(const std::string& path, std::span<const uint8_t> header, std::
         throw LameError("lame: " + written.error);
 }
 
-// The PCM samples of a WAVE file as full-scale 32-bit values per channel.
+// The PCM sample data of a WAVE file, inside the file's bytes.
 struct Pcm {
     int channels = 0;
     int sampleRate = 0;
-    std::vector<int> left, right;
+    size_t width = 0; // bytes of one channel's sample
+    size_t frames = 0;
+    const uint8_t* data = nullptr;
+
+    // Frames [first, first + count) as full-scale 32-bit values per channel.
+    void toInt(size_t first, size_t count, std::vector<int>& left, std::vector<int>& right) const
+    {
+        size_t frameBytes = width * size_t(channels);
+        for (size_t f = 0; f < count; ++f) {
+            for (int c = 0; c < channels; ++c) {
+                const uint8_t* s = data + (first + f) * frameBytes + size_t(c) * width;
+                uint32_t v = 0;
+                if (width == 1)
+                    v = uint32_t(s[0] ^ 0x80) << 24; // 8-bit PCM is unsigned
+                else
+                    for (size_t b = 0; b < width; ++b)
+                        v |= uint32_t(s[b]) << (8 * (4 - width + b));
+                (c == 0 ? left : right)[f] = int(v);
+            }
+        }
+    }
 };
 
 Pcm readWave(std::span<const uint8_t> bytes, const std::string& path)
@@ -205,33 +226,16 @@ Pcm readWave(std::span<const uint8_t> bytes, const std::string& path)
     if (pcm.channels < 1 || pcm.channels > 2 || pcm.sampleRate < 1000 || pcm.sampleRate > 200000)
         throw bad("only one or two channels at a usual sample rate are encoded");
 
-    size_t width = size_t(bits / 8);
-    size_t frameBytes = width * size_t(pcm.channels);
-    size_t frames = data->dataBytes / frameBytes;
-    pcm.left.resize(frames);
-    if (pcm.channels == 2)
-        pcm.right.resize(frames);
-    const uint8_t* in = bytes.data() + data->dataOffset;
-    for (size_t f = 0; f < frames; ++f) {
-        for (int c = 0; c < pcm.channels; ++c) {
-            const uint8_t* s = in + f * frameBytes + size_t(c) * width;
-            uint32_t v = 0;
-            if (width == 1)
-                v = uint32_t(s[0] ^ 0x80) << 24; // 8-bit PCM is unsigned
-            else
-                for (size_t b = 0; b < width; ++b)
-                    v |= uint32_t(s[b]) << (8 * (4 - width + b));
-            (c == 0 ? pcm.left : pcm.right)[f] = int(v);
-        }
-    }
+    pcm.width = size_t(bits / 8);
+    pcm.frames = data->dataBytes / (pcm.width * size_t(pcm.channels));
+    pcm.data = bytes.data() + data->dataOffset;
     return pcm;
 }
 
 void encode(const Options& o)
 {
     std::vector<uint8_t> input = readInput(o.paths[0]);
-    Pcm pcm = readWave(input, o.paths[0]);
-    input = {};
+    Pcm pcm = readWave(input, o.paths[0]); // points into input
 
     LameFlags flags;
     {
@@ -245,7 +249,7 @@ void encode(const Options& o)
         lame_set_msgf(g, quiet);
         lame_set_num_channels(g, pcm.channels);
         lame_set_in_samplerate(g, pcm.sampleRate);
-        lame_set_num_samples(g, unsigned(pcm.left.size()));
+        lame_set_num_samples(g, unsigned(pcm.frames));
         lame_set_write_id3tag_automatic(g, 0);
         lame_set_bWriteVbrTag(g, 0);
         if (o.highQuality)
@@ -277,11 +281,12 @@ void encode(const Options& o)
     constexpr size_t kChunk = 8192;
     std::vector<uint8_t> mp3;
     std::vector<uint8_t> buffer(kChunk * 5 / 4 + 7200);
-    const std::vector<int>& right = pcm.channels == 2 ? pcm.right : pcm.left;
-    for (size_t at = 0; at < pcm.left.size(); at += kChunk) {
-        int n = int(std::min(kChunk, pcm.left.size() - at));
-        int got = lame_encode_buffer_int(
-            flags.get(), pcm.left.data() + at, right.data() + at, n, buffer.data(), int(buffer.size()));
+    std::vector<int> left(kChunk), right(kChunk);
+    for (size_t at = 0; at < pcm.frames; at += kChunk) {
+        size_t n = std::min(kChunk, pcm.frames - at);
+        pcm.toInt(at, n, left, right);
+        int got = lame_encode_buffer_int(flags.get(), left.data(),
+            pcm.channels == 2 ? right.data() : left.data(), int(n), buffer.data(), int(buffer.size()));
         if (got < 0)
             throw LameError("lame: encoding failed (" + std::to_string(got) + ")");
         mp3.insert(mp3.end(), buffer.begin(), buffer.begin() + got);
