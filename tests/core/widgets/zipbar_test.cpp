@@ -93,6 +93,7 @@ TEST(CZipbar, CancelStopsACooperativeWorkerQuickly)
     std::atomic<bool> cleanedUp { false };
     std::atomic<bool> running { false };
     std::atomic<bool> sawCancelThroughCallback { false };
+    std::atomic<Clock::time_point> stopped {};
     dialog.setJob([&](std::stop_token stop) {
         dialog.SetFormat("Compressing frame %d/%d");
         dialog.SetRange(1000000);
@@ -101,6 +102,7 @@ TEST(CZipbar, CancelStopsACooperativeWorkerQuickly)
             dialog.SetPos(i);
             std::this_thread::sleep_for(1ms);
         }
+        stopped = Clock::now();
         sawCancelThroughCallback = dialog.IsCancelled();
         cleanedUp = true; // what a killed thread would never reach
         return true;
@@ -115,8 +117,9 @@ TEST(CZipbar, CancelStopsACooperativeWorkerQuickly)
     guard(dialog);
 
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
-    const auto took = Clock::now() - clicked;
-    EXPECT_LT(took, 200ms);
+    // The worker itself must notice the cancel quickly; the dialog's own
+    // closing depends on how busy the machine is.
+    EXPECT_LT(stopped.load() - clicked, 200ms);
     EXPECT_EQ(dialog.outcome(), CZipbar::Outcome::Cancelled);
     EXPECT_TRUE(cleanedUp);
     EXPECT_TRUE(sawCancelThroughCallback);
