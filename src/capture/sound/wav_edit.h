@@ -1,0 +1,52 @@
+// New WAVE files made from WAVE files held in memory (read with
+// snd_get_wav_info): two sounds joined, a stretch of time removed, or only the
+// part before or after a point.
+//
+// Each new file keeps the source's header bytes (everything before the sample
+// data) and changes only the data chunk's size and the RIFF size, which are
+// set to what the new file holds. Positions in milliseconds are turned into
+// bytes and moved up to a whole sample frame, so channels never swap. Only the
+// source's sample data is read, never a chunk after it and never past the
+// bytes given; a damaged file gives a shorter sound, not a bad read.
+//
+// The Build functions return the new file's bytes, or nothing when there is
+// nothing to write; the snd_write_* functions write those bytes to a path
+// through a temporary file and return false when nothing was written (the
+// previous file at the path, if any, is left as it was). Stateless; any thread.
+#pragma once
+
+#include "capture/sound/wav_chunks.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace kv {
+
+// The first sound, then the second sound starting `ms` milliseconds into the
+// first one's samples: the first sound is cut there, or followed by silence up
+// to there. Both sounds must have the same rate, channels and sample size.
+std::optional<std::vector<uint8_t>> BuildWavDelayed(const WavInfo& first, const WavInfo& second,
+    std::span<const uint8_t> firstBytes, std::span<const uint8_t> secondBytes, int32_t ms);
+
+// The sound without the `lengthMs` milliseconds that start at `fromMs`.
+// Nothing when the cut starts at or after the end of the samples.
+std::optional<std::vector<uint8_t>> BuildWavCut(
+    const WavInfo& info, std::span<const uint8_t> bytes, int32_t fromMs, int32_t lengthMs);
+
+// The part before (keepAfter false) or from (true) a split point. The split
+// point is info.frameCount, counted like snd_get_wav_info's frame count (in
+// samples of one channel, bytesPerSample each).
+std::optional<std::vector<uint8_t>> BuildWavTrim(
+    const WavInfo& info, std::span<const uint8_t> bytes, bool keepAfter);
+
+bool snd_write_wav_delayed(const std::filesystem::path& path, const WavInfo& first, const WavInfo& second,
+    std::span<const uint8_t> firstBytes, std::span<const uint8_t> secondBytes, int32_t ms);
+bool snd_write_wav_cut(const std::filesystem::path& path, const WavInfo& info, std::span<const uint8_t> bytes,
+    int32_t fromMs, int32_t lengthMs);
+bool snd_write_wav_trim(
+    const std::filesystem::path& path, const WavInfo& info, std::span<const uint8_t> bytes, bool keepAfter);
+
+} // namespace kv
