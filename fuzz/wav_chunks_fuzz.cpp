@@ -1,8 +1,8 @@
 // WAVE files of any chunk layout read from untrusted bytes, then cut, trimmed
 // and joined: never a bad access, and every new file's sizes agree with what
 // it holds.
-#include "capture/sound/wav_chunks.h"
-#include "capture/sound/wav_edit.h"
+#include "core/sound/wav_chunks.h"
+#include "core/sound/wav_edit.h"
 
 #include <cstdint>
 #include <cstdlib>

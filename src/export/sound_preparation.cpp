@@ -1,6 +1,6 @@
 #include "export/sound_preparation.h"
 
-#include "capture/sound/wav_chunks.h"
+#include "core/sound/wav_chunks.h"
 #include "core/util/msglog.h"
 #include "platform/atomic_file.h"
 #include "swf/sound/lame_driver.h"

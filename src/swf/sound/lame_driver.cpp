@@ -2,7 +2,7 @@
 
 #include "platform/atomic_file.h"
 #include "swf/sound/mp3_frames.h"
-#include "swf/sound/riff_chunks.h"
+#include "core/sound/riff_chunks.h"
 
 #include <lame/lame.h>
 

@@ -1,7 +1,7 @@
-#include "capture/sound/wav_edit.h"
+#include "core/sound/wav_edit.h"
 
 #include "platform/atomic_file.h"
-#include "swf/sound/riff_chunks.h"
+#include "core/sound/riff_chunks.h"
 
 #include <algorithm>
 #include <numeric>

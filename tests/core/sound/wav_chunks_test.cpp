@@ -1,4 +1,4 @@
-#include "capture/sound/wav_chunks.h"
+#include "core/sound/wav_chunks.h"
 
 #include "core/util/msglog.h"
 #include "support/sound_checks.h"

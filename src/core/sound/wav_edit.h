@@ -15,7 +15,7 @@
 // previous file at the path, if any, is left as it was). Stateless; any thread.
 #pragma once
 
-#include "capture/sound/wav_chunks.h"
+#include "core/sound/wav_chunks.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "swf/sound/riff_chunks.h"
+#include "core/sound/riff_chunks.h"
 
 #include <cstring>
 

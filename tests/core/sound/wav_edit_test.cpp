@@ -1,4 +1,4 @@
-#include "capture/sound/wav_edit.h"
+#include "core/sound/wav_edit.h"
 
 #include "support/run_process.h"
 #include "support/sound_checks.h"

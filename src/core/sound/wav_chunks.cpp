@@ -1,7 +1,7 @@
-#include "capture/sound/wav_chunks.h"
+#include "core/sound/wav_chunks.h"
 
 #include "core/util/msglog.h"
-#include "swf/sound/riff_chunks.h"
+#include "core/sound/riff_chunks.h"
 
 #include <cstddef>
 
