@@ -3,8 +3,10 @@
 // Sets DISPLAY for the life of the object and restores it afterwards.
 #pragma once
 
+#include "support/xvfb_server.h"
+
+#include <memory>
 #include <string>
-#include <sys/types.h>
 
 namespace kvtest {
 
@@ -16,14 +18,14 @@ public:
     PrivateDisplay& operator=(const PrivateDisplay&) = delete;
 
     // False when Xvfb could not be started; error() says why.
-    bool ok() const { return !m_name.empty(); }
+    bool ok() const { return m_server != nullptr; }
     const std::string& name() const { return m_name; }
     const std::string& error() const { return m_error; }
     // Ends the server now, as a crash or a logout would.
     void kill();
 
 private:
-    pid_t m_pid = -1;
+    std::unique_ptr<XvfbServer> m_server;
     std::string m_name;
     std::string m_error;
     bool m_hadDisplay = false;

@@ -14,6 +14,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -21,23 +22,28 @@ namespace kvtest {
 
 class XvfbServer {
 public:
-    // Starts "Xvfb -screen 0 <screen>" (e.g. "640x480x16"); none when it did
-    // not report a display within timeoutMs.
-    static std::unique_ptr<XvfbServer> start(const std::string& screen, int timeoutMs = 10000)
+    // Starts "Xvfb -screen 0 <screen>" (e.g. "640x480x16") with any further
+    // arguments; none when it did not report a display within timeoutMs.
+    static std::unique_ptr<XvfbServer> start(
+        const std::string& screen, int timeoutMs = 10000, const std::vector<std::string>& extraArgs = {})
     {
         int fds[2];
         if (pipe(fds) != 0)
             return nullptr;
         fcntl(fds[0], F_SETFD, FD_CLOEXEC);
         const std::string fd = std::to_string(fds[1]);
-        const char* argv[] = { "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-            "tcp", nullptr };
+        std::vector<std::string> args { "Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp" };
+        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         pid_t pid = -1;
-        const int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+        const int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
         if (spawned != 0) {
@@ -60,16 +66,24 @@ public:
         return server;
     }
 
-    ~XvfbServer()
+    ~XvfbServer() { stop(); }
+
+    // Ends the server now (as a crash or a logout would) and waits for it.
+    void stop()
     {
+        if (m_pid <= 0)
+            return;
         kill(m_pid, SIGTERM);
         for (int i = 0; i < 300; ++i) { // at most 3 s, then for good
-            if (waitpid(m_pid, nullptr, WNOHANG) == m_pid)
+            if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+                m_pid = -1;
                 return;
+            }
             usleep(10000);
         }
         kill(m_pid, SIGKILL);
         waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
     }
 
     XvfbServer(const XvfbServer&) = delete;
