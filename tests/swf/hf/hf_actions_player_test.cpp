@@ -125,11 +125,14 @@ void WriteScriptedMovie(const std::filesystem::path& path, uint32_t frames, uint
     show(target, kGreen);
     HFActionGoToFrame toLast(frames - 1);
     HFActionIF isNo("v", "no", int32_t(ActionByteLength(toLast)));
-    HFActionPlay play;
     auto targetScript = std::make_unique<FCTDoAction>();
-    for (HFAction* action : std::initializer_list<HFAction*> { &isNo, &toLast, &play })
+    for (HFAction* action : std::initializer_list<HFAction*> { &isNo, &toLast })
         action->AddToDoAction(*targetScript);
     stage.GetFrame(target).AddTag(std::move(targetScript));
+    // In a script of its own: the split folds a play that follows a go-to in
+    // the same script into the go-to.
+    HFActionPlay play;
+    stage.GetFrame(target).AddAction(play);
     stopAt(target + 1, kBlue);
     stopAt(target + 2, kMagenta);
     stopAt(frames - 1, kYellow);
