@@ -1,0 +1,38 @@
+// MemoryGrabber: a screen held in memory, for tests of the capture engine.
+// Tests draw into screen() between grabs and can make reads fail to check
+// how the engine copes.
+#pragma once
+
+#include "platform/grabber.h"
+
+namespace kv {
+
+class MemoryGrabber : public ScreenGrabber {
+public:
+    // A black screen of format.size; buffers made by createBuffer use order.
+    explicit MemoryGrabber(ScreenFormat format, RowOrder order = RowOrder::TopDown);
+
+    const ScreenFormat& format() const override { return m_format; }
+    RowOrder rowOrder() const override { return m_order; }
+    std::unique_ptr<PixelBuffer> createBuffer(Size size) override;
+    GrabResult grab(const Rect& area, PixelBuffer& out) override;
+
+    // The screen's pixels, top-down, in the screen format.
+    PixelBuffer& screen() { return m_screen; }
+
+    // The next `attempts` reads fail ("Injected"); each grab makes up to
+    // kGrabAttempts reads, so a count of kGrabAttempts or more fails a grab.
+    // A negative count makes every read fail until it is set again.
+    void failReads(int attempts) { m_failReads = attempts; }
+    // Reads tried so far, failed or not.
+    int readCount() const { return m_reads; }
+
+private:
+    ScreenFormat m_format;
+    RowOrder m_order;
+    PixelBuffer m_screen;
+    int m_failReads = 0;
+    int m_reads = 0;
+};
+
+} // namespace kv

@@ -1,0 +1,38 @@
+// What both X11 grabbers share: their own display connection, the screen
+// format read when they were opened, and the copy of image rows into a
+// caller's buffer. Names no Xlib type.
+#pragma once
+
+#include "platform/grabber.h"
+#include "platform/x11/x11_connection.h"
+
+#include <memory>
+#include <string>
+
+namespace kv::x11 {
+
+class GrabberBase : public ScreenGrabber {
+public:
+    GrabberBase(std::shared_ptr<Connection> connection, ScreenFormat format)
+        : m_connection(std::move(connection))
+        , m_format(std::move(format))
+    {
+    }
+
+    const ScreenFormat& format() const override { return m_format; }
+
+protected:
+    std::shared_ptr<Connection> m_connection;
+    ScreenFormat m_format;
+};
+
+// Opens the display (empty name: $DISPLAY) and reads its screen format;
+// false with a reason when either fails.
+bool openScreen(const std::string& displayName, std::shared_ptr<Connection>& connection, ScreenFormat& format,
+    std::string& error);
+
+// Copies `rows` rows of `width` pixels from image data (rows bytesPerLine
+// apart) to out, starting at out's image row firstRow.
+void copyImageRows(const char* data, int bytesPerLine, int width, int rows, PixelBuffer& out, int firstRow);
+
+} // namespace kv::x11

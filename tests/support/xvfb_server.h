@@ -1,0 +1,89 @@
+// XvfbServer: a private Xvfb for tests and benchmarks that need a screen of
+// their own (another depth or size than the shared display). It picks a free
+// display number itself (-displayfd), is waited for at most a few seconds,
+// and is stopped by its process id when the owner goes away.
+#pragma once
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace kvtest {
+
+class XvfbServer {
+public:
+    // Starts "Xvfb -screen 0 <screen>" (e.g. "640x480x16"); none when it did
+    // not report a display within timeoutMs.
+    static std::unique_ptr<XvfbServer> start(const std::string& screen, int timeoutMs = 10000)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return nullptr;
+        fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+        const std::string fd = std::to_string(fds[1]);
+        const char* argv[] = { "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+            "tcp", nullptr };
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = -1;
+        const int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (spawned != 0) {
+            close(fds[0]);
+            return nullptr;
+        }
+        std::unique_ptr<XvfbServer> server(new XvfbServer(pid));
+        std::string number;
+        pollfd p { fds[0], POLLIN, 0 };
+        while (poll(&p, 1, timeoutMs) == 1) {
+            char c;
+            if (read(fds[0], &c, 1) != 1 || c == '\n')
+                break;
+            number += c;
+        }
+        close(fds[0]);
+        if (number.empty())
+            return nullptr; // the destructor stops the process
+        server->m_display = ":" + number;
+        return server;
+    }
+
+    ~XvfbServer()
+    {
+        kill(m_pid, SIGTERM);
+        for (int i = 0; i < 300; ++i) { // at most 3 s, then for good
+            if (waitpid(m_pid, nullptr, WNOHANG) == m_pid)
+                return;
+            usleep(10000);
+        }
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
+
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    const std::string& displayName() const { return m_display; }
+
+private:
+    explicit XvfbServer(pid_t pid)
+        : m_pid(pid)
+    {
+    }
+    pid_t m_pid;
+    std::string m_display;
+};
+
+} // namespace kvtest
