@@ -22,14 +22,6 @@ using kvtest::Hex;
 
 namespace {
 
-std::string ListHex(const FActionList& list)
-{
-    SWFStream out;
-    for (const auto& record : list)
-        record->Write(out);
-    return Hex(out);
-}
-
 // Stands for the play bar: three frames of its own, which the movie counts.
 class BarFrame : public FObj {
 public:
@@ -233,7 +225,7 @@ TEST(RewriteGotoActions, GotoAndPlayWithPlayBar)
     // SetTarget "/", GotoFrame 5, NextFrame, Push 96 (frame 95 counted from
     // 1), Push 1, Push "_root", GetVariable, Push "c2", GetMember, Push
     // "gotoAndPlay", CallMethod, Pop.
-    EXPECT_EQ(ListHex(list),
+    EXPECT_EQ(kvtest::ActionsHex(list),
         "8B 02 00 2F 00 81 02 00 05 00 04 96 05 00 07 60 00 00 00 96 05 00 07 01 00 00 00 "
         "96 07 00 00 5F 72 6F 6F 74 00 1C 96 04 00 00 63 32 00 4E "
         "96 0D 00 00 67 6F 74 6F 41 6E 64 50 6C 61 79 00 52 17");
@@ -262,7 +254,7 @@ TEST(RewriteGotoActions, TargetsPerOffset)
         list.push_back(std::make_unique<FActionGotoFrame>(c.target));
         list.push_back(std::make_unique<FActionStop>());
         RewriteGotoActions(list, 400, c.offset);
-        const std::string hex = ListHex(list);
+        const std::string hex = kvtest::ActionsHex(list);
         EXPECT_EQ(hex.substr(15, std::string(c.gotoAndPush).size()), c.gotoAndPush) << c.target;
         EXPECT_NE(hex.find(std::string("00 00 ") + c.clip + " 00 4E"), std::string::npos) << c.target;
         EXPECT_NE(hex.find("67 6F 74 6F 41 6E 64 53 74 6F 70"), std::string::npos) << "gotoAndStop";

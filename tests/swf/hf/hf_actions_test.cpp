@@ -9,19 +9,7 @@
 #include <memory>
 
 using namespace kv;
-using kvtest::Hex;
-
-namespace {
-
-std::string ListHex(const FActionList& list)
-{
-    SWFStream out;
-    for (const auto& record : list)
-        record->Write(out);
-    return Hex(out);
-}
-
-} // namespace
+using kvtest::ActionsHex;
 
 // Every action appends the same records to a button condition and to a frame
 // script, so a timeline flag's IF, ELSE and Set act as they do on a button.
@@ -49,10 +37,10 @@ TEST(HFActions, SameRecordsOnButtonsAndInFrameScripts)
     for (const Case& c : cases) {
         ButtonCondAction condition;
         c.action->AddToList(condition);
-        EXPECT_EQ(ListHex(condition.Actions()), c.bytes) << c.name;
+        EXPECT_EQ(ActionsHex(condition.Actions()), c.bytes) << c.name;
         FCTDoAction script;
         c.action->AddToDoAction(script);
-        EXPECT_EQ(ListHex(script.Actions()), c.bytes) << c.name;
+        EXPECT_EQ(ActionsHex(script.Actions()), c.bytes) << c.name;
         EXPECT_EQ(ActionByteLength(*c.action), (std::string(c.bytes).size() + 1) / 3) << c.name;
     }
 }
