@@ -1,7 +1,8 @@
 // Writes a 100000-frame movie, which the writer splits into clips, beside the
 // same tags written unsplit (the tag list straight into the stream, no split)
 // in the same run. Each measurement runs in a child process so that its
-// memory peak (getrusage of the child) is its own. Counters: peak_MiB, the
+// memory peak (getrusage of the child) is its own; both times include
+// building the tag list. Counters: peak_MiB, the
 // child's maximum resident size; the ratio line is split time / unsplit time.
 
 #include "ratio_reporter.h"

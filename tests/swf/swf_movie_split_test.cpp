@@ -98,7 +98,7 @@ struct SplitMovie {
 };
 
 // A movie of `frames` timeline frames, each labelled "f<n>", with one
-// definition placed in frame 0, a sound stream head in frame 0 and, in frame
+// definition placed in frame 0 before the movie's first script, a sound stream head in frame 0 and, in frame
 // 1, a script that goes to each of `targets`. With a play bar its three
 // frames come first and go-to targets are 5 frames later, as the export
 // writes them.
@@ -112,13 +112,14 @@ SplitMovie WriteMovie(uint32_t frames, bool playBar, const std::vector<uint16_t>
     auto definition = std::make_unique<kvtest::FakeDefinition>(data, 4);
     const uint16_t id = definition->CharacterId();
     movie.AddTag(std::make_unique<FCTSetBackgroundColor>(SWFColor(0xFFFFFF, false)));
+    movie.AddTag(std::move(definition));
+    // A placement ahead of the first script: it goes into the first clip.
+    movie.AddTag(std::make_unique<FCTPlaceObject2>(
+        false, false, true, false, 1, id, std::nullopt, nullptr, 0, std::nullopt, 0));
     movie.AddTag(std::make_unique<FCTDoAction>());
     if (playBar)
         for (int i = 0; i < 3; ++i)
             movie.AddTag(std::make_unique<BarFrame>());
-    movie.AddTag(std::move(definition));
-    movie.AddTag(std::make_unique<FCTPlaceObject2>(
-        false, false, true, false, 1, id, std::nullopt, nullptr, 0, std::nullopt, 0));
     movie.AddTag(std::make_unique<RawTag>(18, std::vector<uint8_t> { 0x06, 0x26, 0x80, 0x04, 0x00, 0x00 }));
     for (uint32_t f = 0; f < frames; ++f) {
         movie.AddTag(std::make_unique<FCTFrameLabel>("f" + std::to_string(f)));
@@ -352,16 +353,34 @@ TEST(MovieSplit, LastClipCompletedByTheLastFrameStops)
     EXPECT_EQ(ScriptVariables(FirstScript(movie.file)).at("total"), 16040);
 }
 
-TEST(MovieSplit, VideoMovieWithoutPlacedStreamStaysUnsplit)
+// A video frame tag of a stream: its id is the stream's.
+class VideoFrameTag : public FDT {
+public:
+    explicit VideoFrameTag(uint16_t stream)
+        : FDT(stream)
+    {
+    }
+    uint16_t TagCode() const override { return 61; }
+    void Write(SWFStream&) const override { }
+};
+
+TEST(MovieSplit, VideoMovieIsSplitOnlyWhenItsStreamIsPlaced)
 {
-    ResetCharacterIds();
-    SWFMovie movie;
-    movie.SetSplit(1, 0);
-    for (uint32_t f = 0; f < 16000; ++f)
-        movie.AddTag(std::make_unique<FCTShowFrame>());
-    movie.SplitVideoIntoClips();
-    EXPECT_EQ(movie.FrameCount(), 16000u);
-    EXPECT_EQ(movie.FindVideoPlacement(), nullptr);
+    for (bool placed : { false, true }) {
+        ResetCharacterIds();
+        SWFMovie movie;
+        movie.SetSplit(1, 0);
+        movie.AddTag(std::make_unique<VideoFrameTag>(9));
+        auto place = std::make_unique<FCTPlaceObject2>(
+            false, false, true, false, 1, placed ? 9 : 8, std::nullopt, nullptr, 0, std::nullopt, 0);
+        FObj* placement = place.get();
+        movie.AddTag(std::move(place));
+        for (uint32_t f = 0; f < 16000; ++f)
+            movie.AddTag(std::make_unique<FCTShowFrame>());
+        EXPECT_EQ(movie.FindVideoPlacement(), placed ? placement : nullptr);
+        movie.SplitVideoIntoClips();
+        EXPECT_EQ(movie.FrameCount(), placed ? 41u : 16000u);
+    }
     ResetCharacterIds();
 }
 
