@@ -38,9 +38,9 @@ static SWFRect frameRect(int32_t width, int32_t height)
 
 void SWFMovie::CheckWritable(uint64_t frameCount, int32_t width, int32_t height, uint32_t rate)
 {
-    if (frameCount >= kSplitFrameCount)
-        throw SWFError("a movie of " + std::to_string(frameCount) + " frames is too long: movies of "
-            + std::to_string(kSplitFrameCount) + " frames or more cannot be written yet");
+    if (frameCount > kMaxFrameCount)
+        throw SWFError("a movie of " + std::to_string(frameCount) + " frames is too long: at most "
+            + std::to_string(kMaxFrameCount) + " frames can be written");
     if (rate < 1 || rate > 255)
         throw SWFError("frame rate " + std::to_string(rate) + " is outside 1..255");
     frameRect(width, height);
@@ -57,6 +57,13 @@ void SWFMovie::Write(SWFStream& out, int32_t width, int32_t height, uint32_t rat
     CheckWritable(m_frameCount, width, height, rate);
     if (!out.IsAligned())
         throw SWFError("movie written into a stream inside a bit field");
+    if (m_splitMode != 0)
+        SplitVideoIntoClips();
+    else
+        SplitIntoClips();
+    if (m_frameCount > 0xFFFF)
+        throw SWFError("a movie of " + std::to_string(m_frameCount)
+            + " frames without a placed video stream cannot be split into clips");
 
     const size_t headerAt = out.Bytes().size();
     const uint64_t sizeBefore = out.Size();

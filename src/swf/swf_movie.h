@@ -3,10 +3,10 @@
 //
 // Sizes are twips; the rate is whole frames per second (1..255).
 //
-// Movies of kSplitFrameCount frames or more must be split into clips before
-// they can be written (their frame count does not fit the players' limits);
-// until that split exists, Write and WriteFile refuse such a movie with
-// SWFError instead of writing a broken file.
+// Movies of kSplitFrameCount frames or more are split into clips when they
+// are written (see SplitIntoClips and swf_movie_split.h); the longest movie
+// the split can represent has kMaxFrameCount frames (40 clips of at most
+// 65535 frames and a partial clip).
 //
 // Ownership: the movie owns every tag added to it. The tags own the memory of
 // the external blocks the output stream refers to, so a movie is written
@@ -28,6 +28,7 @@ class SWFStream;
 class SWFMovie {
 public:
     static constexpr uint32_t kSplitFrameCount = 16000;
+    static constexpr uint32_t kMaxFrameCount = 40u * 65535u + 39u;
 
     SWFMovie();
     SWFMovie(const SWFMovie&) = delete;
@@ -50,9 +51,10 @@ public:
     // as Write does, before touching the file system.
     FileResult WriteFile(const std::filesystem::path& path, int32_t width, int32_t height, uint32_t rate);
 
-    // Appends the whole file to out (which should be empty and aligned), then
-    // resets the character-id counter. Throws SWFError for a movie that
-    // cannot be written: too many frames (see above), a file over 4 GiB, a
+    // Splits a long movie (see SplitIntoClips), appends the whole file to out
+    // (which should be empty and aligned), then resets the character-id
+    // counter. Throws SWFError for a movie that cannot be written: too many
+    // frames (see above; a video movie left unsplit must fit 65535), a file over 4 GiB, a
     // rate outside 1..255 or a negative size.
     void Write(SWFStream& out, int32_t width, int32_t height, uint32_t rate);
     void WriteTags(SWFStream& stream) const;
@@ -64,6 +66,22 @@ public:
     // Bytes the header takes for this frame size: 8 + the RECT + 4.
     static size_t HeaderSize(int32_t width, int32_t height);
 
+    // Moves the timeline tags of a movie of kSplitFrameCount frames or more
+    // into 40 clips of FrameCount() / 40 frames (and a partial clip), with
+    // one main-timeline frame per clip, and rewrites every go-to of the
+    // movie's scripts. Definitions stay in the main timeline. Does nothing
+    // to shorter movies. Write calls it.
+    void SplitIntoClips();
+    // The split of a movie with a screen-video stream: as SplitIntoClips
+    // when the stream is placed, else the movie stays as it is.
+    void SplitVideoIntoClips();
+    // Tags that belong to a timeline (placements, scripts, sounds, labels,
+    // frame ends), which the split moves into clips.
+    static bool IsTimelineTag(uint16_t code);
+    // The first PlaceObject2 of the stream of the last video frame met
+    // before it, or null.
+    FObj* FindVideoPlacement() const;
+
     // Throws SWFError when a movie of this many frames, this size and rate
     // cannot be written (see Write).
     static void CheckWritable(uint64_t frameCount, int32_t width, int32_t height, uint32_t rate);
@@ -72,6 +90,8 @@ public:
     uint8_t version = 5;
 
 private:
+    template <class T> T* Own(std::unique_ptr<T> tag);
+
     uint8_t m_splitMode = 0;
     uint32_t m_splitOffset = 0;
     uint32_t m_frameCount = 0;

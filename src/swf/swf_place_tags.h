@@ -23,6 +23,7 @@ public:
     ~FCTPlaceObject() override;
     void Write(SWFStream& stream) const override;
     uint16_t TagCode() const override { return 4; }
+    uint16_t Depth() const { return m_depth; }
 
 private:
     uint16_t m_characterId;
@@ -70,6 +71,7 @@ public:
     FCTRemoveObject(int64_t characterId, int64_t depth);
     void Write(SWFStream& stream) const override;
     uint16_t TagCode() const override { return 5; }
+    uint16_t Depth() const { return m_depth; }
 
 private:
     uint16_t m_characterId;
@@ -82,6 +84,7 @@ public:
     explicit FCTRemoveObject2(int64_t depth);
     void Write(SWFStream& stream) const override;
     uint16_t TagCode() const override { return 28; }
+    uint16_t Depth() const { return m_depth; }
 
 private:
     uint16_t m_depth;

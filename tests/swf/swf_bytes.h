@@ -2,6 +2,7 @@
 // expected bytes read as in the format's tables and failures show both sides.
 #pragma once
 
+#include "swf/swf_button_cond_action.h"
 #include "swf/swf_stream.h"
 #include "swf/swf_tag.h"
 
@@ -39,6 +40,15 @@ inline std::string TagHex(const kv::FObj& tag)
 {
     kv::SWFStream out;
     tag.Write(out);
+    return Hex(out);
+}
+
+// The bytes of a script's records in order.
+inline std::string ActionsHex(const kv::FActionList& list)
+{
+    kv::SWFStream out;
+    for (const auto& record : list)
+        record->Write(out);
     return Hex(out);
 }
 

@@ -109,7 +109,7 @@ TEST(SWFMovie, EveryMovieNumbersItsCharactersFromOne)
     }
 }
 
-TEST(SWFMovie, MoviesTooLongToWriteAreRefusedBeforeAnyFileExists)
+TEST(SWFMovie, MoviesThatCannotBeWrittenAreRefusedBeforeAnyFileExists)
 {
     kvtest::TempDir dir;
     SWFMovie longest;
@@ -119,11 +119,9 @@ TEST(SWFMovie, MoviesTooLongToWriteAreRefusedBeforeAnyFileExists)
     std::vector<uint8_t> file = kvtest::ReadFileBytes(dir / "15999.swf");
     EXPECT_EQ(Hex({ file.begin() + 19, file.begin() + 21 }), "7F 3E");
 
-    SWFMovie tooLong;
-    for (uint32_t i = 0; i < SWFMovie::kSplitFrameCount; ++i)
-        tooLong.AddTag(std::make_unique<FCTShowFrame>());
-    EXPECT_THROW(tooLong.WriteFile(dir / "16000.swf", 11000, 8000, 12), SWFError);
-    EXPECT_FALSE(std::filesystem::exists(dir / "16000.swf"));
+    // Longer movies are split into clips, up to the longest the clips hold.
+    EXPECT_NO_THROW(SWFMovie::CheckWritable(SWFMovie::kMaxFrameCount, 11000, 8000, 12));
+    EXPECT_THROW(SWFMovie::CheckWritable(SWFMovie::kMaxFrameCount + 1, 11000, 8000, 12), SWFError);
 
     SWFMovie badRate;
     EXPECT_THROW(badRate.WriteFile(dir / "r.swf", 11000, 8000, 256), SWFError);

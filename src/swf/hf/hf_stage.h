@@ -12,8 +12,8 @@
 // frames. Frame objects are created only for frames that are asked for, so a
 // long movie costs one pointer per frame plus the frames used.
 //
-// Until the clip split exists, WriteMovie refuses movies of
-// SWFMovie::kSplitFrameCount frames or more (SWFError).
+// Movies of SWFMovie::kSplitFrameCount frames or more are written as clips
+// (see SWFMovie::SplitIntoClips).
 //
 // One thread builds and writes a stage, and only one stage is built at a time
 // (the character-id counter is process-wide). Destroying a stage ends its

@@ -123,15 +123,17 @@ TEST_F(HFStageTest, PlacementsOutside16BitsAreRefused)
     EXPECT_THROW(stage.GetFrame(0).AddObject(undefined), SWFError);
 }
 
-TEST_F(HFStageTest, MovieTooLongIsRefusedAndTheStageKeptIntact)
+TEST_F(HFStageTest, LongMovieIsWrittenAsClips)
 {
     HFStage stage;
     stage.GetFrame(0).SetBackgroundColor(0xFFFFFF);
     stage.GetFrame(15999);
-    EXPECT_THROW(stage.WriteMovie(dir / "long.swf"), SWFError);
-    EXPECT_FALSE(std::filesystem::exists(dir / "long.swf"));
-    EXPECT_EQ(stage.frameCount(), 16000u);
-    EXPECT_EQ(stage.GetFrame(0).Tags().size(), 1u);
+    EXPECT_TRUE(stage.WriteMovie(dir / "long.swf"));
+    EXPECT_EQ(stage.frameCount(), 0u);
+    // The first frame, then one frame per clip.
+    const std::vector<uint8_t> file = kvtest::ReadFileBytes(dir / "long.swf");
+    ASSERT_GT(file.size(), 21u);
+    EXPECT_EQ(file[19] | file[20] << 8, 41);
 }
 
 TEST_F(HFStageTest, FailedWriteReportsFalseAndEmptiesTheStage)
