@@ -7,6 +7,9 @@
 #include <QJsonObject>
 
 #include <chrono>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace kvtest {
 
@@ -23,6 +26,30 @@ QJsonObject parseObject(const std::string& text)
 {
     return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
 }
+
+// One browser at a time across all test processes: each launch compiles the
+// player's large wasm module, and several at once starve each other until
+// chromium gives up.
+class BrowserLock {
+public:
+    BrowserLock()
+        : m_fd(::open((std::filesystem::temp_directory_path() / "kelvaro-browser-checks.lock").c_str(),
+            O_RDWR | O_CREAT | O_CLOEXEC, 0666))
+    {
+        if (m_fd >= 0)
+            ::flock(m_fd, LOCK_EX);
+    }
+    ~BrowserLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    BrowserLock(const BrowserLock&) = delete;
+    BrowserLock& operator=(const BrowserLock&) = delete;
+
+private:
+    int m_fd;
+};
 
 } // namespace
 
@@ -82,8 +109,12 @@ SwfPlayResult playSwf(const std::filesystem::path& swf, kv::Size stage, const st
         argv.push_back("--click");
         argv.push_back(std::to_string(c.timeMs) + ":" + std::to_string(c.x) + ":" + std::to_string(c.y));
     }
-    // The script stops itself at timeoutMs; this is the backstop.
+    // The script stops itself at timeoutMs; this is the backstop. A browser
+    // that died on its own (not a wrong picture) gets one more try.
+    BrowserLock lock;
     ProcessResult p = runProcess(argv, std::chrono::milliseconds(timeoutMs + 10000));
+    if (!p.ok() && p.started)
+        p = runProcess(argv, std::chrono::milliseconds(timeoutMs + 10000));
     if (!p.ok()) {
         r.error = !p.started ? "node could not be started"
             : p.timedOut     ? "play.mjs did not finish: " + p.err
