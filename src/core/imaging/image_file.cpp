@@ -1,0 +1,16 @@
+#include "core/imaging/image_file.h"
+
+#include "core/imaging/file_bytes.h"
+
+namespace kv {
+
+PackedImage image_load_file(const std::filesystem::path& path, ImageDecoder decode)
+{
+    auto bytes = read_file_bytes(path);
+    if (!bytes || bytes->empty())
+        return {};
+    SurfacePtr surface = decode(*bytes);
+    return surface ? lossless_encode(*surface, PACK_ZLIB) : PackedImage {};
+}
+
+} // namespace kv

@@ -1,0 +1,103 @@
+#include "core/imaging/jpeg_decode.h"
+
+#include "core/imaging/image_file.h"
+#include "core/imaging/jpeg_handles.h"
+#include "core/imaging/surface_bitmap.h"
+
+namespace kv {
+
+namespace {
+
+// Where decoded rows go: made once the size is known, then one row at a time
+// (0 = top). Bytes are blue, green, red.
+class RowTarget {
+public:
+    virtual ~RowTarget() = default;
+    virtual bool begin(JDIMENSION width, JDIMENSION height) = 0;
+    virtual uint8_t* row(JDIMENSION y) = 0;
+};
+
+bool decodeInto(std::span<const uint8_t> data, RowTarget& target)
+{
+    if (data.empty())
+        return false;
+    JpegDecompressor d;
+    jpeg_decompress_struct* info = &d.info;
+    bool ok = false;
+    const bool ran = jpeg_guarded(d.errors, [&] {
+        jpeg_create_decompress(info);
+        // jpeg_mem_src answers a read past the end with an end-of-image marker.
+        jpeg_mem_src(info, data.data(), static_cast<unsigned long>(data.size()));
+        jpeg_read_header(info, TRUE);
+        // Only what converts to three bytes; libjpeg refuses the rest in
+        // jpeg_start_decompress.
+        if (info->jpeg_color_space != JCS_GRAYSCALE && info->jpeg_color_space != JCS_YCbCr
+            && info->jpeg_color_space != JCS_RGB)
+            return;
+        info->out_color_space = JCS_EXT_BGR;
+        info->dct_method = JDCT_FLOAT;
+        info->do_fancy_upsampling = FALSE;
+        jpeg_start_decompress(info);
+        if (info->output_components != 3 || !target.begin(info->output_width, info->output_height))
+            return;
+        while (info->output_scanline < info->output_height) {
+            JSAMPROW row = target.row(info->output_scanline);
+            jpeg_read_scanlines(info, &row, 1);
+        }
+        jpeg_finish_decompress(info);
+        ok = true;
+    });
+    return ran && ok;
+}
+
+class SurfaceTarget : public RowTarget {
+public:
+    SurfacePtr surface;
+
+    bool begin(JDIMENSION width, JDIMENSION height) override
+    {
+        if (width > 0xFFFF || height > 0xFFFF)
+            return false;
+        const uint16_t stride = surface_stride_for(int(width), 24);
+        if (stride == 0)
+            return false;
+        surface = Surface::make(uint16_t(width), uint16_t(height), 24, stride, 0, 0xFF0000, 0xFF00, 0xFF);
+        return surface != nullptr;
+    }
+    uint8_t* row(JDIMENSION y) override { return surface->row(int(y)); }
+};
+
+class BitmapTarget : public RowTarget {
+public:
+    std::unique_ptr<Dib> bitmap;
+
+    bool begin(JDIMENSION width, JDIMENSION height) override
+    {
+        if (width > JDIMENSION(Dib::kMaxSide) || height > JDIMENSION(Dib::kMaxSide))
+            return false;
+        bitmap = create_dib24(int32_t(width), int32_t(height));
+        return bitmap != nullptr;
+    }
+    uint8_t* row(JDIMENSION y) override { return bitmap->scanLine(int32_t(y)); }
+};
+
+} // namespace
+
+SurfacePtr jpeg_decode(std::span<const uint8_t> data)
+{
+    SurfaceTarget target;
+    return decodeInto(data, target) ? std::move(target.surface) : nullptr;
+}
+
+std::unique_ptr<Dib> jpeg_decode_to_bitmap(std::span<const uint8_t> data)
+{
+    BitmapTarget target;
+    return decodeInto(data, target) ? std::move(target.bitmap) : nullptr;
+}
+
+PackedImage jpeg_load_file(const std::filesystem::path& path)
+{
+    return image_load_file(path, jpeg_decode);
+}
+
+} // namespace kv
