@@ -21,6 +21,8 @@ int readFromMemory(GifFileType* gif, GifByteType* out, int length)
     if (length <= 0)
         return 0;
     const size_t n = std::min(size_t(length), in->size - in->pos);
+    if (n == 0)
+        return 0;
     std::memcpy(out, in->data + in->pos, n);
     in->pos += n;
     return int(n);
