@@ -1,0 +1,11 @@
+// .png files decoded into surfaces and packed.
+#include "core/imaging/png_file.h"
+
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (kv::SurfacePtr surface = kv::png_decode(std::span<const uint8_t>(data, size)))
+        (void)kv::lossless_encode(*surface, kv::PACK_LZO);
+    return 0;
+}
