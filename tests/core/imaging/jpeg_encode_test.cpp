@@ -4,7 +4,7 @@
 #include "core/imaging/pixel_masks.h"
 #include "image_checks.h"
 #include "magick.h"
-#include "screen_picture.h"
+#include "support/screen_picture.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 

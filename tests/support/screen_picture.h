@@ -1,25 +1,44 @@
-#include "screen_picture.h"
+// A screen-like test picture: a white window with a title bar, lines of
+// dark "text", buttons and coloured icons. Every colour is exact in 5-6-5
+// pixels (red and blue multiples of 8 up to 248, green multiples of 4 up to
+// 252) and there are at most 256 of them, so the same picture can be stored
+// at every depth. Header-only, so that the benchmarks can use it too.
+#pragma once
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <map>
+#include <vector>
 
 namespace kvtest {
 
-namespace {
+struct ScreenPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb; // red, green, blue, top row first
+    std::vector<uint8_t> palette; // the colours used, red, green, blue
+    std::vector<uint8_t> indices; // one palette index per pixel
+
+    uint32_t index(int x, int y) const { return indices[size_t(y) * width + x]; }
+    const uint8_t* pixel(int x, int y) const { return &rgb[(size_t(y) * width + x) * 3]; }
+};
+
+namespace screen_picture_detail {
 
 struct Rgb {
     uint8_t r, g, b;
 };
 
 // Rounds to the nearest colour that 5-6-5 pixels hold exactly.
-Rgb exact565(int r, int g, int b)
+inline Rgb exact565(int r, int g, int b)
 {
     auto q = [](int v, int step, int top) { return uint8_t(std::min(top, (v + step / 2) / step * step)); };
     return { q(r, 8, 248), q(g, 4, 252), q(b, 8, 248) };
 }
 
 // One pixel of dark "text" in a block of lines of varying length, or none.
-bool textStroke(int x, int y, int left, int right, int top, int bottom)
+inline bool textStroke(int x, int y, int left, int right, int top, int bottom)
 {
     if (y < top || y >= bottom || x <= left)
         return false;
@@ -29,7 +48,7 @@ bool textStroke(int x, int y, int left, int right, int top, int bottom)
     return cx == 1 || (cy == 0 && cx < 5) || (cy == 8 && (x / 7) % 3 != 0) || (cx == 4 && cy > 3);
 }
 
-Rgb colourAt(int x, int y, int width, int height)
+inline Rgb colourAt(int x, int y, int width, int height)
 {
     if (y < 22) // title bar: a blue gradient with a close box
         return x > width - 20 && y > 4 && y < 18 ? exact565(200, 60, 40) : exact565(20, 60 + x * 100 / width, 160);
@@ -56,10 +75,11 @@ Rgb colourAt(int x, int y, int width, int height)
     return { 248, 252, 248 };
 }
 
-} // namespace
+} // namespace screen_picture_detail
 
-ScreenPicture makeScreenPicture(int width, int height)
+inline ScreenPicture makeScreenPicture(int width, int height)
 {
+    using namespace screen_picture_detail;
     ScreenPicture p;
     p.width = width;
     p.height = height;
