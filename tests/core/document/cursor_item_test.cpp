@@ -15,18 +15,11 @@ namespace {
 
 using kvtest::Bytes;
 
-std::vector<uint8_t> writeCursor(cursor_item& c)
-{
-    Archive ar = Archive::forWriting();
-    EXPECT_TRUE(c.serialize(ar));
-    return ar.takeBytes();
-}
-
 // The shape record of the built-in arrow as a reader's fallback writes it.
 std::vector<uint8_t> arrowShape()
 {
     cursor_item a = cursor_item::arrow();
-    std::vector<uint8_t> record = writeCursor(a);
+    std::vector<uint8_t> record = kvtest::written(a);
     return std::vector<uint8_t>(record.begin() + 16, record.end() - 1);
 }
 
@@ -94,7 +87,7 @@ TEST(CursorItem, RecordLayoutAndVersionGates)
             EXPECT_EQ(e.replacement->bitCount(), 32);
             EXPECT_EQ(e.replacement->width(), 2);
         }
-        EXPECT_EQ(writeCursor(e), c.written.empty() ? c.stored : c.written);
+        EXPECT_EQ(kvtest::written(e), c.written.empty() ? c.stored : c.written);
     }
 }
 
@@ -155,7 +148,7 @@ TEST(CursorItem, WritingARecordedEntryTakesItsIcon)
         e.icon = colourPointer(Point { 3, 5 }, isIcon);
         e.hotspot_x = 30; // the icon's own hotspot is written
         e.ibeam = 1;
-        const std::vector<uint8_t> record = writeCursor(e);
+        const std::vector<uint8_t> record = kvtest::written(e);
         ASSERT_TRUE(e.bitmap);
         EXPECT_TRUE(*e.bitmap == *StackCursorBitmaps(*e.icon));
         Archive check = Archive::forWriting();
@@ -185,7 +178,7 @@ TEST(CursorItem, StoredShapeOpensAsABmpFileInImageMagick)
     colour.icon = colourPointer(Point { 1, 1 }, false);
     cursor_item mono = cursor_item::arrow();
     for (cursor_item* e : { &colour, &mono }) {
-        const std::vector<uint8_t> record = writeCursor(*e);
+        const std::vector<uint8_t> record = kvtest::written(*e);
         const uint32_t size = uint32_t(record[18]) | uint32_t(record[19]) << 8 | uint32_t(record[20]) << 16;
         ASSERT_LE(16 + size, record.size());
         const auto file = dir / (e == &mono ? "mono.bmp" : "colour.bmp");
@@ -208,7 +201,7 @@ TEST(CursorItem, SameShape)
     recorded.icon = colourPointer(Point { 2, 2 }, false);
     recorded.hotspot_x = 2;
     recorded.hotspot_y = 2;
-    std::vector<uint8_t> record = writeCursor(recorded);
+    std::vector<uint8_t> record = kvtest::written(recorded);
     Archive in = Archive::forReading(record);
     cursor_item loaded;
     loaded.serialize(in);

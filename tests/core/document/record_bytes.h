@@ -3,7 +3,10 @@
 // project-file fixtures of tests/data/kvr (written by tests/tools/kvr_fixtures.py).
 #pragma once
 
+#include "platform/archive.h"
+
 #include <QJsonObject>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <initializer_list>
@@ -33,6 +36,14 @@ private:
 std::vector<uint8_t> storedDib32(int32_t width, int32_t height, int seed);
 
 std::vector<uint8_t> fromHex(const QString& hex);
+
+// The bytes a record's serialize writes; the write must succeed.
+template <typename Record> std::vector<uint8_t> written(Record& record)
+{
+    kv::Archive ar = kv::Archive::forWriting();
+    EXPECT_TRUE(record.serialize(ar));
+    return ar.takeBytes();
+}
 
 // One fixture: the stored file, its expectations and the offsets of the frame
 // records in the file (the frame count field ends at frames.front()).

@@ -15,13 +15,6 @@ namespace {
 
 using kvtest::Bytes;
 
-std::vector<uint8_t> writeFrame(rect_item& f)
-{
-    Archive ar = Archive::forWriting();
-    EXPECT_TRUE(f.serialize(ar));
-    return ar.takeBytes();
-}
-
 // A frame of n blocks; block i holds i + 1 bytes of value i.
 std::unique_ptr<rect_item> frameOf(int n, uint32_t time)
 {
@@ -92,7 +85,7 @@ TEST(RectItem, RecordLayoutByVersion)
             EXPECT_EQ(f.rects[i], expected->rects[i]);
             EXPECT_EQ(f.data[i], expected->data[i]);
         }
-        EXPECT_EQ(writeFrame(f), current);
+        EXPECT_EQ(kvtest::written(f), current);
     }
 }
 
@@ -101,7 +94,7 @@ TEST(RectItem, StoredBlocksDecidesHowManyBlocksTheRecordHolds)
     ScopedArchiveVersion v(kCurrentFileVersion);
     auto f = frameOf(3, 500);
     f->stored_blocks = 1;
-    const std::vector<uint8_t> bytes = writeFrame(*f);
+    const std::vector<uint8_t> bytes = kvtest::written(*f);
     EXPECT_EQ(bytes, blocksOf(Bytes().u8(3).u8(1).i32(500), 1).bytes());
     Archive in = Archive::forReading(bytes);
     rect_item back;
@@ -116,7 +109,7 @@ TEST(RectItem, SevenBlocksAtMost)
 {
     ScopedArchiveVersion v(kCurrentFileVersion);
     auto seven = frameOf(7, 100);
-    const std::vector<uint8_t> bytes = writeFrame(*seven);
+    const std::vector<uint8_t> bytes = kvtest::written(*seven);
     EXPECT_EQ(bytes, blocksOf(Bytes().u8(7).u8(255).i32(100), 7).bytes());
 
     msglog_free();
