@@ -1,5 +1,8 @@
 #include "record_bytes.h"
 
+#include "core/document/cursor_item.h"
+#include "core/imaging/bitmap_serialize.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -55,6 +58,13 @@ std::vector<uint8_t> fromHex(const QString& hex)
 {
     QByteArray raw = QByteArray::fromHex(hex.toLatin1());
     return std::vector<uint8_t>(raw.begin(), raw.end());
+}
+
+std::vector<uint8_t> arrowShape()
+{
+    kv::Archive ar = kv::Archive::forWriting();
+    EXPECT_TRUE(kv::bitmap_store(*kv::cursor_item::arrow().bitmap, ar));
+    return ar.takeBytes();
 }
 
 std::vector<KvrFixture> loadKvrFixtures()

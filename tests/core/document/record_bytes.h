@@ -37,6 +37,9 @@ std::vector<uint8_t> storedDib32(int32_t width, int32_t height, int seed);
 
 std::vector<uint8_t> fromHex(const QString& hex);
 
+// The shape bitmap of the built-in arrow as a cursor record stores it.
+std::vector<uint8_t> arrowShape();
+
 // The bytes a record's serialize writes; the write must succeed.
 template <typename Record> std::vector<uint8_t> written(Record& record)
 {
