@@ -113,14 +113,8 @@ TEST(CursorItem, UnreadableReplacementIsADamagedFile)
     picture[14] = 12; // not a 40-byte information header
     const std::vector<uint8_t> stored
         = Bytes().i32(0).i32(0).i32(0).i32(0).raw(kvtest::storedDib32(2, 4, 1)).u8(1).raw(picture).i32(0).i32(0);
-    Archive in = Archive::forReading(stored);
     cursor_item e;
-    try {
-        e.serialize(in);
-        ADD_FAILURE() << "read a damaged record";
-    } catch (const ArchiveException& ex) {
-        EXPECT_EQ(ex.cause(), ArchiveException::Cause::BadData);
-    }
+    kvtest::expectReadThrows(e, stored, ArchiveException::Cause::BadData);
 }
 
 std::shared_ptr<const CursorImage> colourPointer(Point hotspot, bool isIcon)

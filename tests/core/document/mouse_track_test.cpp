@@ -191,14 +191,8 @@ TEST(MouseTrack, DamagedCountsAreRefused)
     };
     for (const auto& [what, record] : cases) {
         SCOPED_TRACE(what);
-        Archive in = Archive::forReading(record);
         mouse_track t;
-        try {
-            t.serialize(in);
-            ADD_FAILURE() << "read a damaged track";
-        } catch (const ArchiveException& e) {
-            EXPECT_EQ(e.cause(), ArchiveException::Cause::BadData);
-        }
+        kvtest::expectReadThrows(t, record, ArchiveException::Cause::BadData);
         EXPECT_LE(t.cursor_count, mouse_track::kMaxCursors);
     }
     // 64 cursors are a full table, not a damaged one.

@@ -37,6 +37,19 @@ std::vector<uint8_t> storedDib32(int32_t width, int32_t height, int seed);
 
 std::vector<uint8_t> fromHex(const QString& hex);
 
+// Reading the record throws ArchiveException with the cause.
+template <typename Record>
+void expectReadThrows(Record& record, const std::vector<uint8_t>& bytes, kv::ArchiveException::Cause cause)
+{
+    kv::Archive in = kv::Archive::forReading(bytes);
+    try {
+        record.serialize(in);
+        ADD_FAILURE() << "read a damaged record";
+    } catch (const kv::ArchiveException& e) {
+        EXPECT_EQ(e.cause(), cause) << e.what();
+    }
+}
+
 // The shape bitmap of the built-in arrow as a cursor record stores it.
 std::vector<uint8_t> arrowShape();
 
