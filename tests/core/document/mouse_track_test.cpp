@@ -273,5 +273,208 @@ TEST(MouseTrack, ReadsTheTracksOfStoredProjects)
     }
 }
 
+TEST(MouseTrack, NewTrack)
+{
+    mouse_track t;
+    EXPECT_EQ(t.cursor_count, 1);
+    EXPECT_EQ(t.cursors[0].source_cursor, kArrowCursor);
+    EXPECT_EQ(t.cursors[0].hotspot_x, CursorImage::arrow().hotspot.x);
+    EXPECT_TRUE(t.cursors[0].bitmap && t.cursors[0].icon);
+    EXPECT_EQ(t.cursors[1].bitmap, nullptr);
+    EXPECT_EQ(t.visible, 1);
+    EXPECT_EQ(t.locked, 0);
+    EXPECT_EQ(t.last_x, -1);
+    EXPECT_EQ(t.last_y, -1);
+    EXPECT_EQ(t.last_cursor, kArrowCursor);
+    EXPECT_TRUE(t.samples.empty());
+}
+
+// A pointer picture whose hotspot tells its handle apart.
+std::optional<CursorImage> pictureOf(CursorHandle h)
+{
+    CursorImage c = CursorImage::arrow();
+    c.hotspot = Point { int32_t(h % 30), 1 };
+    return c;
+}
+
+TEST(MouseTrack, Sampler)
+{
+    struct Add {
+        CursorHandle h;
+        int32_t x, y;
+        uint8_t kind;
+        uint32_t time;
+    };
+    struct Case {
+        const char* what;
+        bool cleared; // start from a cleared track: no last pointer
+        std::vector<Add> adds;
+        std::vector<std::pair<uint32_t, int>> kept; // time, cursor index
+    };
+    const Case cases[] = {
+        { "a still pointer 30 ms later is not sampled again", false, { { 5, 1, 1, 0, 1000 }, { 5, 1, 1, 0, 1030 } }, { { 1000, 1 } } },
+        { "60 ms later it is", false, { { 5, 1, 1, 0, 1000 }, { 5, 1, 1, 0, 1060 } }, { { 1000, 1 }, { 1060, 1 } } },
+        { "a release at the same place is always kept", false, { { 5, 1, 1, 0, 1000 }, { 5, 1, 1, 11, 1010 } },
+            { { 1000, 1 }, { 1010, 1 } } },
+        { "a key press without pointer takes the last pointer", false, { { 7, 1, 1, 0, 1000 }, { kNoCursor, 2, 2, 3, 1100 } },
+            { { 1000, 1 }, { 1100, 1 } } },
+        { "without a last pointer it is dropped", true, { { kNoCursor, 2, 2, 3, 1100 } }, {} },
+        { "a move without pointer is dropped", false, { { kNoCursor, 2, 2, 0, 1100 } }, {} },
+        { "two hidden samples in a row: the first, at index 0", false,
+            { { 7, 1, 1, 0, 1000 }, { 7, 1, 1, 4, 1100 }, { 7, 1, 1, 4, 1200 } }, { { 1000, 1 }, { 1100, 0 } } },
+        { "the arrow and the I-beam are known by their handles", false,
+            { { kArrowCursor, 1, 1, 0, 1000 }, { kIBeamCursor, 2, 1, 0, 1100 }, { kIBeamCursor, 3, 1, 0, 1200 } },
+            { { 1000, 0 }, { 1100, 1 }, { 1200, 1 } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mouse_track t;
+        t.setCursorLookup(pictureOf);
+        if (c.cleared)
+            t.clear();
+        for (const Add& a : c.adds)
+            t.add_sample(a.h, a.x, a.y, a.kind, a.time);
+        std::vector<std::pair<uint32_t, int>> kept;
+        for (const mouse_item& s : t.samples)
+            kept.emplace_back(s.time, s.cursor);
+        EXPECT_EQ(kept, c.kept);
+    }
+}
+
+TEST(MouseTrack, SamplerCursorTable)
+{
+    mouse_track t;
+    t.setCursorLookup(pictureOf);
+    t.add_sample(kIBeamCursor, 0, 0, SAMPLE_MOVE, 100);
+    t.add_sample(45, 0, 0, SAMPLE_MOVE, 200);
+    ASSERT_EQ(t.cursor_count, 3);
+    EXPECT_EQ(t.cursors[1].ibeam, 1);
+    EXPECT_EQ(t.cursors[1].hotspot_x, CursorImage::ibeam().hotspot.x);
+    EXPECT_EQ(t.cursors[2].ibeam, 0);
+    EXPECT_EQ(t.cursors[2].hotspot_x, 15);
+    EXPECT_EQ(t.cursors[2].owned, 1);
+    EXPECT_EQ(t.cursors[2].source_cursor, 45u);
+    ASSERT_TRUE(t.cursors[2].icon);
+
+    // A full table drops samples of a new shape and keeps those of known ones.
+    for (CursorHandle h = 100; t.cursor_count < mouse_track::kMaxCursors; ++h)
+        t.add_sample(h, int32_t(h), 0, SAMPLE_MOVE, uint32_t(h) * 100);
+    const size_t before = t.samples.size();
+    t.add_sample(999, 1, 2, SAMPLE_MOVE, 90000);
+    EXPECT_EQ(t.samples.size(), before);
+    t.add_sample(45, 1, 2, SAMPLE_MOVE, 90100);
+    EXPECT_EQ(t.samples.size(), before + 1);
+    EXPECT_EQ(t.samples.back().cursor, 2);
+    EXPECT_EQ(t.cursor_count, 64);
+}
+
+std::vector<uint32_t> timesOf(const mouse_track& t)
+{
+    std::vector<uint32_t> out;
+    for (const mouse_item& s : t.samples)
+        out.push_back(s.time);
+    return out;
+}
+
+TEST(MouseTrack, RemoveRange)
+{
+    const uint32_t base = 10000;
+    mouse_track t;
+    fill(t, { { base + 900, 0 }, { base + 1000, 0 }, { base + 2000, 0 }, { base + 3000, 0 }, { base + 5000, 0 } });
+    t.remove_range(1000, 3000, base);
+    EXPECT_EQ(timesOf(t), (std::vector<uint32_t> { base + 900, base + 3000 }));
+}
+
+TEST(MouseTrack, SplitAt)
+{
+    for (bool former : { true, false }) {
+        SCOPED_TRACE(former);
+        mouse_track source;
+        source.setCursorLookup(pictureOf);
+        source.add_sample(5, 1, 1, SAMPLE_MOVE, 1000);
+        source.add_sample(6, 2, 2, SAMPLE_MOVE, 2000);
+        source.add_sample(6, 3, 3, SAMPLE_KEY, 3000);
+        source.visible = 0;
+        source.locked = 1;
+        mouse_track target;
+        target.clear();
+        ASSERT_TRUE(mouse_track::split_at(&target, &source, 2000, former));
+        const std::vector<uint32_t> before = { 1000 }, after = { 2000, 3000 };
+        EXPECT_EQ(timesOf(target), former ? before : after);
+        EXPECT_EQ(timesOf(source), former ? after : before);
+        EXPECT_EQ(target.cursor_count, 3);
+        EXPECT_EQ(target.visible, 0);
+        EXPECT_EQ(target.locked, 1);
+        EXPECT_EQ(target.last_x, 3);
+        EXPECT_EQ(target.cursors[2].bitmap32, source.cursors[2].bitmap32);
+        EXPECT_EQ(target.cursors[2].icon, source.cursors[2].icon);
+        EXPECT_EQ(target.cursors[2].owned, 0);
+        EXPECT_EQ(source.cursors[2].owned, 1);
+    }
+    mouse_track t;
+    EXPECT_FALSE(mouse_track::split_at(&t, nullptr, 0, true));
+}
+
+TEST(MouseTrack, AssignAndClear)
+{
+    mouse_track source;
+    source.setCursorLookup(pictureOf);
+    source.add_sample(5, 1, 1, SAMPLE_MOVE, 1000);
+    source.add_sample(5, 2, 1, SAMPLE_KEY, 1100);
+    source.locked = 1;
+    source.click_sound = "c.wav";
+    source.key_sound = "k.wav";
+
+    mouse_track copy;
+    copy.clear();
+    fill(copy, { { 500, 0 } });
+    EXPECT_FALSE(copy.assign(nullptr));
+    ASSERT_TRUE(copy.assign(&source));
+    EXPECT_EQ(timesOf(copy), (std::vector<uint32_t> { 500, 1000, 1100 }));
+    EXPECT_EQ(copy.cursor_count, 2);
+    EXPECT_EQ(copy.locked, 1);
+    EXPECT_EQ(copy.click_sound, "c.wav");
+    EXPECT_EQ(copy.key_sound, "k.wav");
+    EXPECT_EQ(copy.last_x, 2);
+    EXPECT_EQ(copy.cursors[1].icon, source.cursors[1].icon);
+    EXPECT_EQ(copy.cursors[1].owned, 0);
+
+    source.clear();
+    EXPECT_EQ(source.cursor_count, 0);
+    EXPECT_TRUE(source.samples.empty());
+    EXPECT_EQ(source.cursors[1].icon, nullptr);
+    EXPECT_EQ(source.last_cursor, kNoCursor);
+    EXPECT_EQ(source.last_x, -1);
+    // The copy keeps the pictures it shares.
+    ASSERT_TRUE(copy.cursors[1].icon);
+    EXPECT_EQ(copy.cursors[1].icon->hotspot.x, 5);
+}
+
+TEST(MouseTrack, WriteThenRead)
+{
+    ScopedArchiveVersion v(kCurrentFileVersion);
+    mouse_track t;
+    t.setCursorLookup(pictureOf);
+    t.add_sample(kIBeamCursor, 10, 20, SAMPLE_MOVE, 1000);
+    t.add_sample(9, -30, 40, SAMPLE_KEY, 1234);
+    t.add_sample(9, -30, 40, SAMPLE_CLICK, 1500);
+    t.cursors[2].replacement = CreateDib32(3, 3);
+    t.cursors[2].replacement_hotspot_x = 2;
+    t.double_click_sound = "dbl.wav";
+    const std::vector<uint8_t> bytes = kvtest::written(t);
+    Archive in = Archive::forReading(bytes);
+    mouse_track back;
+    ASSERT_TRUE(back.serialize(in));
+    EXPECT_EQ(in.remaining(), 0u);
+    EXPECT_EQ(back.cursor_count, 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(back.cursors[i].same_shape(&t.cursors[i])) << i;
+        EXPECT_EQ(back.cursors[i].ibeam, t.cursors[i].ibeam);
+    }
+    EXPECT_EQ(timesAndKinds(back), (std::vector<std::pair<uint32_t, int>> { { 1000, 0 }, { 1200, 3 }, { 1500, 1 } }));
+    EXPECT_EQ(back.double_click_sound, "dbl.wav");
+    EXPECT_EQ(kvtest::written(back), bytes);
+}
+
 } // namespace
 } // namespace kv
