@@ -39,18 +39,20 @@ bool loadBitmap(std::unique_ptr<Dib>& bitmap, Archive& ar)
 
 } // namespace
 
+bool bitmap_store(const Dib& bitmap, Archive& ar)
+{
+    auto dib = dib_from_bitmap(bitmap, BI_RGB, 0);
+    if (!dib)
+        return false;
+    std::vector<uint8_t> bytes = dib_write(*dib);
+    ar.writeBytes(bytes.data(), bytes.size());
+    return true;
+}
+
 bool bitmap_serialize(std::unique_ptr<Dib>& bitmap, Archive& ar)
 {
-    if (ar.isStoring()) {
-        if (!bitmap)
-            return false;
-        auto dib = dib_from_bitmap(*bitmap, BI_RGB, 0);
-        if (!dib)
-            return false;
-        std::vector<uint8_t> bytes = dib_write(*dib);
-        ar.writeBytes(bytes.data(), bytes.size());
-        return true;
-    }
+    if (ar.isStoring())
+        return bitmap && bitmap_store(*bitmap, ar);
     const uint64_t start = ar.tell();
     if (loadBitmap(bitmap, ar))
         return true;

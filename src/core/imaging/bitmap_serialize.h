@@ -17,4 +17,8 @@ namespace kv {
 // errors throw ArchiveException.
 bool bitmap_serialize(std::unique_ptr<Dib>& bitmap, Archive& ar);
 
+// The storing half on a bitmap the caller keeps: false, and nothing written,
+// when the bitmap cannot be stored.
+bool bitmap_store(const Dib& bitmap, Archive& ar);
+
 } // namespace kv
