@@ -10,13 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace kvtest {
 
 // The tags as the reader decodes them; reader problems fail the test.
-inline std::vector<SwfTag> ReadBack(std::initializer_list<const kv::FObj*> tags)
+inline std::vector<SwfTag> ReadBack(std::span<const kv::FObj* const> tags)
 {
     kv::SWFStream out;
     for (const kv::FObj* tag : tags)
@@ -30,6 +31,11 @@ inline std::vector<SwfTag> ReadBack(std::initializer_list<const kv::FObj*> tags)
     for (const std::string& p : problems)
         ADD_FAILURE() << "reader: " << p;
     return read;
+}
+
+inline std::vector<SwfTag> ReadBack(std::initializer_list<const kv::FObj*> tags)
+{
+    return ReadBack(std::span<const kv::FObj* const>(tags.begin(), tags.size()));
 }
 
 // One tag read back; its decoded body of type T (null, with a failure, when
