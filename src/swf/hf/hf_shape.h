@@ -14,6 +14,7 @@
 #include "swf/swf_fill_style.h"
 #include "swf/swf_matrix.h"
 #include "swf/swf_rect.h"
+#include "swf/swf_tag.h"
 
 #include <cstdint>
 #include <functional>
@@ -24,7 +25,6 @@
 
 namespace kv {
 
-class FDT;
 class FDTDefineShape3;
 class FShape;
 
