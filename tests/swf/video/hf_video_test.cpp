@@ -19,22 +19,9 @@
 using namespace kv;
 using kvtest::Bgr;
 using kvtest::ScreenCanvas;
+using kvtest::pictureOf;
 
 namespace {
-
-// A 24-bit picture of part of the canvas, bytes blue, green, red.
-SurfacePtr pictureOf(const ScreenCanvas& c, int x, int y, int w, int h)
-{
-    SurfacePtr s = surface_alloc(w, h, 24, 0xFF0000, 0xFF00, 0xFF);
-    for (int j = 0; j < h; ++j)
-        std::memcpy(s->row(j), &c.pixels[(size_t(y + j) * c.width + x) * 3], size_t(w) * 3);
-    return s;
-}
-
-SurfacePtr pictureOf(const ScreenCanvas& c)
-{
-    return pictureOf(c, 0, 0, c.width, c.height);
-}
 
 // The pixels of a block as Screen Video stores them: bottom row first.
 std::vector<uint8_t> blockBottomUp(const ScreenCanvas& c, int x, int top, int w, int h)

@@ -4,8 +4,11 @@
 // it expects again instead of keeping the whole sequence in memory.
 #pragma once
 
+#include "core/imaging/surface.h"
+
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace kvtest {
@@ -49,6 +52,20 @@ public:
     int width, height;
     std::vector<uint8_t> pixels;
 };
+
+// A 24-bit picture of part of the canvas, bytes blue, green, red.
+inline kv::SurfacePtr pictureOf(const ScreenCanvas& c, int x, int y, int w, int h)
+{
+    kv::SurfacePtr s = kv::surface_alloc(w, h, 24, 0xFF0000, 0xFF00, 0xFF);
+    for (int j = 0; j < h; ++j)
+        std::memcpy(s->row(j), &c.pixels[(size_t(y + j) * c.width + x) * 3], size_t(w) * 3);
+    return s;
+}
+
+inline kv::SurfacePtr pictureOf(const ScreenCanvas& c)
+{
+    return pictureOf(c, 0, 0, c.width, c.height);
+}
 
 inline uint32_t sceneHash(uint32_t a, uint32_t b)
 {
