@@ -1,0 +1,160 @@
+#include "swf/video/hf_video.h"
+
+#include "core/imaging/surface_ops.h"
+#include "swf/hf/hf_stage.h"
+#include "swf/swf_error.h"
+#include "swf/swf_place_tags.h"
+#include "swf/video/video_frame_tag.h"
+#include "swf/video/video_stream_tag.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kv {
+
+namespace {
+// Masks that put a 24-bit pixel's bytes in the order blue, green, red.
+constexpr uint32_t kRedMask = 0xFF0000, kGreenMask = 0xFF00, kBlueMask = 0xFF;
+constexpr int kBytesPerPixel = 3;
+}
+
+HFVideo::HFVideo() = default;
+HFVideo::~HFVideo() = default;
+
+void HFVideo::Init(int width, int height, int blockWidth, int blockHeight)
+{
+    CheckScreenVideoGrid(width, height, blockWidth, blockHeight);
+    SurfacePtr image = surface_alloc(width, height, 24, kRedMask, kGreenMask, kBlueMask);
+    SurfacePtr previous = surface_alloc(width, height, 24, kRedMask, kGreenMask, kBlueMask);
+    if (!image || !previous)
+        throw SWFError("no memory for the screen video pictures");
+    m_image = std::move(image);
+    m_previous = std::move(previous);
+    m_imageWidth = width;
+    m_imageHeight = height;
+    m_blockWidth = blockWidth;
+    m_blockHeight = blockHeight;
+    m_first = true;
+    m_framesEncoded = 0;
+    m_ratio = 0;
+    m_lastKeyFrame = 0;
+    m_ownedStream = std::make_unique<FDTVideoStream>(0, uint16_t(width), uint16_t(height));
+    m_stream = m_ownedStream.get();
+    defined = false;
+    m_blockPixels.resize(size_t(blockWidth) * blockHeight * kBytesPerPixel);
+}
+
+FDTVideoStream& HFVideo::Stream()
+{
+    if (!m_stream)
+        throw SWFError("the screen video stream was not initialised");
+    return *m_stream;
+}
+
+void HFVideo::DrawImage(const Surface& image, int x, int y)
+{
+    if (!m_image)
+        throw SWFError("the screen video stream was not initialised");
+    // Negative positions: surface_blit would move the image instead of
+    // cutting it, so cut it here.
+    const int sx = std::max(0, -x), sy = std::max(0, -y);
+    surface_blit(*m_image, x + sx, y + sy, image, sx, sy, image.width() - sx, image.height() - sy);
+    if (m_first)
+        surface_blit(*m_previous, x + sx, y + sy, image, sx, sy, image.width() - sx, image.height() - sy);
+}
+
+void HFVideo::AddFrame(HFStageFrame& frame)
+{
+    Stream();
+    if (m_framesEncoded >= kMaxFrames)
+        throw SWFError("a screen video stream holds at most 65535 frames");
+    EncodeFrame(frame, m_first);
+    m_first = false;
+    m_ratio = m_framesEncoded;
+    m_stream->SetFrameCount(uint16_t(m_framesEncoded));
+    frame.AddTag(std::make_unique<FCTPlaceObject2>(
+        false, true, false, true, depth, 0, std::nullopt, nullptr, uint16_t(m_ratio), std::nullopt, 0));
+}
+
+void HFVideo::EncodeFrame(HFStageFrame& stageFrame, bool key)
+{
+    const uint32_t number = m_framesEncoded;
+    auto frame = std::make_unique<FDTVideoFrame>(
+        m_stream->CharacterId(), uint16_t(number), m_blockWidth, m_blockHeight, m_imageWidth, m_imageHeight);
+    if (number - m_lastKeyFrame > kKeyFrameSpacing)
+        key = true;
+
+    // Rows of blocks from the bottom of the picture, each from the left.
+    bool allChanged = true;
+    for (int y0 = 0; y0 < m_imageHeight; y0 += m_blockHeight) {
+        const int h = std::min(m_blockHeight, m_imageHeight - y0);
+        const int top = m_imageHeight - y0 - h;
+        for (int x = 0; x < m_imageWidth; x += m_blockWidth) {
+            const int w = std::min(m_blockWidth, m_imageWidth - x);
+            const bool changed = BlockChanged(x, top, w, h);
+            if (!changed)
+                allChanged = false;
+            EncodeBlock(*frame, x, top, w, h, key || changed);
+            if (changed)
+                CopyBlockToPrevious(x, top, w, h);
+        }
+    }
+    if (key || allChanged) {
+        m_lastKeyFrame = number;
+        frame->SetKeyFrame(true);
+    }
+    stageFrame.AddTag(std::move(frame));
+    ++m_framesEncoded;
+}
+
+bool HFVideo::BlockChanged(int x, int y, int w, int h) const
+{
+    const size_t offset = size_t(x) * kBytesPerPixel, length = size_t(w) * kBytesPerPixel;
+    for (int j = y; j < y + h; ++j)
+        if (std::memcmp(m_image->row(j) + offset, m_previous->row(j) + offset, length) != 0)
+            return true;
+    return false;
+}
+
+void HFVideo::CopyBlockToPrevious(int x, int y, int w, int h)
+{
+    const size_t offset = size_t(x) * kBytesPerPixel, length = size_t(w) * kBytesPerPixel;
+    for (int j = y; j < y + h; ++j)
+        std::memcpy(m_previous->row(j) + offset, m_image->row(j) + offset, length);
+}
+
+void HFVideo::EncodeBlock(FDTVideoFrame& frame, int x, int y, int w, int h, bool encode)
+{
+    if (!encode) {
+        frame.AddBlock({});
+        return;
+    }
+    // The block's bottom row comes first.
+    const size_t offset = size_t(x) * kBytesPerPixel, length = size_t(w) * kBytesPerPixel;
+    uint8_t* out = m_blockPixels.data();
+    for (int j = y + h - 1; j >= y; --j, out += length)
+        std::memcpy(out, m_image->row(j) + offset, length);
+    frame.AddBlock(m_deflater.Compress({ m_blockPixels.data(), size_t(out - m_blockPixels.data()) }));
+}
+
+void HFVideo::AddToFrame(HFStageFrame& frame, HFStage& stage)
+{
+    FDTVideoStream& stream = GetStreamTag();
+    stream.SetSize(uint16_t(m_imageWidth), uint16_t(m_imageHeight));
+    characterId = stream.CharacterId();
+    if (!defined) {
+        frame.AddTag(std::move(m_ownedStream));
+        defined = true;
+    }
+    if (!defineOnly)
+        Place(frame, stage);
+}
+
+FDTVideoStream& HFVideo::GetStreamTag()
+{
+    FDTVideoStream& stream = Stream();
+    stream.SetFrameCount(uint16_t(m_framesEncoded));
+    return stream;
+}
+
+} // namespace kv
