@@ -3,6 +3,7 @@
 #include "core/util/msglog.h"
 #include "support/sound_checks.h"
 #include "support/temp_dir.h"
+#include "support/wave_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -14,47 +15,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void put32(Bytes& b, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.push_back(uint8_t(v >> (8 * i)));
-}
-
-void put16(Bytes& b, uint16_t v)
-{
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-
-Bytes chunk(const char* id, const Bytes& body, uint32_t declared = 0xFFFFFFFF)
-{
-    Bytes b(id, id + 4);
-    put32(b, declared == 0xFFFFFFFF ? uint32_t(body.size()) : declared);
-    b.insert(b.end(), body.begin(), body.end());
-    if (body.size() % 2)
-        b.push_back(0);
-    return b;
-}
-
-Bytes fmtBody(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits)
-{
-    Bytes b;
-    put16(b, tag);
-    put16(b, channels);
-    put32(b, rate);
-    put32(b, rate * channels * bits / 8);
-    put16(b, uint16_t(channels * bits / 8));
-    put16(b, bits);
-    return b;
-}
-
-Bytes riff(const std::vector<Bytes>& chunks)
-{
-    Bytes body = { 'W', 'A', 'V', 'E' };
-    for (const Bytes& c : chunks)
-        body.insert(body.end(), c.begin(), c.end());
-    return chunk("RIFF", body);
-}
+using namespace kvtest::wavefile;
 
 // A cue chunk with one cue point at `position`, and an "adtl" list whose
 // "ltxt" label of purpose "mark" is `length` samples long.
