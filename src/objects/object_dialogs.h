@@ -13,13 +13,11 @@
 namespace kv {
 
 class SImageItem;
-class ShapList;
 
 // The picture dialog: the file name and the item it chose or loaded. The item
-// belongs to the container passed in (the dialog loads new pictures through
+// belongs to the document's container (the dialog loads new pictures through
 // ShapList::GetImageItem); null when it has none.
 struct ImageDialogValues {
-    ShapList* container = nullptr;
     std::string fileName;
     SImageItem* item = nullptr;
 };
