@@ -1,5 +1,6 @@
 #include "objects/s_action.h"
 
+#include "objects/object_versions.h"
 #include "platform/archive.h"
 
 namespace kv {
@@ -46,7 +47,7 @@ bool SAction::Serialize(Archive& ar, int version)
     }
     kind = ar.readByte();
     time = int32_t(ar.readUInt32() / 100u * 100u);
-    if (version > 8)
+    if (version > kMarkerLabelAfterV)
         label = ar.readString();
     const int32_t count = ar.readInt32();
     // Every event takes at least 5 bytes plus its strings' length bytes.
@@ -59,7 +60,7 @@ bool SAction::Serialize(Archive& ar, int version)
         event->value = ar.readInt32();
         event->text1 = ar.readString();
         event->text2 = ar.readString();
-        if (version > 19)
+        if (version > kEventText3AfterV)
             event->text3 = ar.readString();
         events.push_back(std::move(event));
     }

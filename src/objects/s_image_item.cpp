@@ -2,6 +2,7 @@
 
 #include "core/imaging/surface_bitmap.h"
 #include "core/imaging/surface_resize.h"
+#include "objects/object_versions.h"
 #include "platform/archive.h"
 #include "platform/canvas.h"
 
@@ -28,7 +29,7 @@ bool SImageItem::Serialize(Archive& ar, int version)
         throw ArchiveException(ArchiveException::Cause::BadData, "SImageItem::Serialize: negative size");
     packedImage = ar.readBlock(uint64_t(packedSize));
     gif.reset();
-    if (version > 16) {
+    if (version > kItemGifAfterV) {
         const int32_t gifSize = ar.readInt32();
         if (gifSize < 0)
             throw ArchiveException(ArchiveException::Cause::BadData, "SImageItem::Serialize: negative GIF size");

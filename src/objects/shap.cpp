@@ -1,5 +1,6 @@
 #include "objects/shap.h"
 
+#include "objects/object_versions.h"
 #include "platform/archive.h"
 #include "platform/canvas.h"
 
@@ -62,7 +63,7 @@ bool Shap::Serialize(Archive& ar, int version)
     fillColor = ar.readUInt32();
     lineColor = ar.readUInt32();
     textColor = ar.readUInt32();
-    if (version == 1) {
+    if (version == kOldColourLayoutV) {
         fillColor = ColourFromVersion1(fillColor);
         lineColor = ColourFromVersion1(lineColor);
         textColor = ColourFromVersion1(textColor);
@@ -74,7 +75,7 @@ bool Shap::Serialize(Archive& ar, int version)
     y2 = ar.readInt32();
     visible = ar.readInt32();
     streaming = ar.readInt32();
-    if (version >= 5)
+    if (version >= kObjectSceneFromV)
         scene = ar.readInt32();
     return true;
 }
