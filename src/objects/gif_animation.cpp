@@ -77,7 +77,8 @@ std::unique_ptr<GifAnimation> GifAnimation::Decode(std::span<const uint8_t> byte
     auto animation = std::make_unique<GifAnimation>();
     animation->m_screenWidth = gif->SWidth;
     animation->m_screenHeight = gif->SHeight;
-    if (gif->SWidth < 1 || gif->SHeight < 1 || gif->SWidth > Dib::kMaxSide || gif->SHeight > Dib::kMaxSide)
+    if (gif->SWidth < 1 || gif->SHeight < 1 || gif->SWidth > Dib::kMaxSide || gif->SHeight > Dib::kMaxSide
+        || uint64_t(gif->SWidth) * uint64_t(gif->SHeight) > kMaxPixels)
         return nullptr;
     const auto global = PaletteOf(gif->SColorMap);
 

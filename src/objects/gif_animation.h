@@ -3,8 +3,8 @@
 // keep it to show animated pictures and write its bytes into the project.
 //
 // Limits: the logical screen and every frame are at most Dib::kMaxSide on a
-// side and all frames together at most kMaxPixels pixels; a file beyond them
-// is refused like a damaged one.
+// side, the screen at most kMaxPixels pixels and all frames together too; a
+// file beyond them is refused like a damaged one.
 #pragma once
 
 #include <array>
