@@ -1,0 +1,136 @@
+#include "objects/gif_animation.h"
+
+#include "platform/dib.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace kv {
+
+namespace {
+
+struct MemoryInput {
+    std::span<const uint8_t> bytes;
+    size_t pos = 0;
+};
+
+int ReadFromMemory(GifFileType* gif, GifByteType* out, int count)
+{
+    auto* in = static_cast<MemoryInput*>(gif->UserData);
+    if (count <= 0)
+        return 0;
+    const size_t n = std::min(size_t(count), in->bytes.size() - in->pos);
+    if (n)
+        std::memcpy(out, in->bytes.data() + in->pos, n);
+    in->pos += n;
+    return int(n);
+}
+
+struct GifCloser {
+    void operator()(GifFileType* gif) const
+    {
+        int error = 0;
+        DGifCloseFile(gif, &error);
+    }
+};
+using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
+
+std::vector<std::array<uint8_t, 3>> PaletteOf(const ColorMapObject* map)
+{
+    std::vector<std::array<uint8_t, 3>> palette;
+    if (!map || !map->Colors || map->ColorCount <= 0)
+        return palette;
+    for (int i = 0; i < map->ColorCount; ++i)
+        palette.push_back({ map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue });
+    return palette;
+}
+
+bool ReadRows(GifFileType* gif, GifFrame& frame, bool interlaced)
+{
+    const size_t width = size_t(frame.width);
+    frame.indices.assign(width * size_t(frame.height), 0);
+    if (!interlaced) {
+        for (int32_t y = 0; y < frame.height; ++y)
+            if (DGifGetLine(gif, frame.indices.data() + size_t(y) * width, frame.width) != GIF_OK)
+                return false;
+        return true;
+    }
+    static constexpr int kStart[] = { 0, 4, 2, 1 }, kStep[] = { 8, 8, 4, 2 };
+    for (int pass = 0; pass < 4; ++pass)
+        for (int32_t y = kStart[pass]; y < frame.height; y += kStep[pass])
+            if (DGifGetLine(gif, frame.indices.data() + size_t(y) * width, frame.width) != GIF_OK)
+                return false;
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<GifAnimation> GifAnimation::Decode(std::span<const uint8_t> bytes)
+{
+    MemoryInput input { bytes };
+    int error = 0;
+    GifHandle gif(DGifOpen(&input, ReadFromMemory, &error));
+    if (!gif)
+        return nullptr;
+    auto animation = std::make_unique<GifAnimation>();
+    animation->m_screenWidth = gif->SWidth;
+    animation->m_screenHeight = gif->SHeight;
+    if (gif->SWidth < 1 || gif->SHeight < 1 || gif->SWidth > Dib::kMaxSide || gif->SHeight > Dib::kMaxSide
+        || uint64_t(gif->SWidth) * uint64_t(gif->SHeight) > kMaxPixels)
+        return nullptr;
+    const auto global = PaletteOf(gif->SColorMap);
+
+    GraphicsControlBlock pending { DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR };
+    uint64_t pixels = 0;
+    for (;;) {
+        GifRecordType record;
+        if (DGifGetRecordType(gif.get(), &record) != GIF_OK)
+            break; // a file cut short keeps the frames read so far
+        if (record == TERMINATE_RECORD_TYPE)
+            break;
+        if (record == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif.get(), &code, &block) != GIF_OK)
+                break;
+            if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4)
+                DGifExtensionToGCB(block[0], block + 1, &pending);
+            while (block) {
+                if (DGifGetExtensionNext(gif.get(), &block) != GIF_OK)
+                    return nullptr;
+            }
+            continue;
+        }
+        if (record != IMAGE_DESC_RECORD_TYPE)
+            continue;
+        if (DGifGetImageDesc(gif.get()) != GIF_OK)
+            break;
+        const GifImageDesc& desc = gif->Image;
+        GifFrame frame;
+        frame.left = desc.Left;
+        frame.top = desc.Top;
+        frame.width = desc.Width;
+        frame.height = desc.Height;
+        if (frame.width < 1 || frame.height < 1 || frame.width > Dib::kMaxSide || frame.height > Dib::kMaxSide)
+            return nullptr;
+        pixels += uint64_t(frame.width) * uint64_t(frame.height);
+        if (pixels > kMaxPixels)
+            return nullptr;
+        frame.delay = pending.DelayTime;
+        frame.transparentIndex = pending.TransparentColor;
+        frame.palette = desc.ColorMap ? PaletteOf(desc.ColorMap) : global;
+        pending = { DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR };
+        if (!ReadRows(gif.get(), frame, desc.Interlace))
+            break;
+        // giflib keeps each image's descriptor for slurping; this loop keeps its own copy.
+        animation->m_frames.push_back(std::move(frame));
+    }
+    if (animation->m_frames.empty())
+        return nullptr;
+    animation->m_bytes.assign(bytes.begin(), bytes.end());
+    return animation;
+}
+
+} // namespace kv

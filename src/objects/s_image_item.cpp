@@ -1,0 +1,207 @@
+#include "objects/s_image_item.h"
+
+#include "core/imaging/surface_bitmap.h"
+#include "core/imaging/surface_resize.h"
+#include "objects/object_versions.h"
+#include "platform/archive.h"
+#include "platform/canvas.h"
+
+namespace kv {
+
+SImageItem::SImageItem() = default;
+SImageItem::~SImageItem() = default;
+
+bool SImageItem::Serialize(Archive& ar, int version)
+{
+    if (ar.isStoring()) {
+        ar.writeString(name);
+        ar.writeInt32(int32_t(packedImage.size()));
+        ar.writeBytes(packedImage.data(), packedImage.size());
+        const std::vector<uint8_t> none;
+        const std::vector<uint8_t>& gifBytes = gif ? gif->bytes() : none;
+        ar.writeInt32(int32_t(gifBytes.size()));
+        ar.writeBytes(gifBytes.data(), gifBytes.size());
+        return true;
+    }
+    name = ar.readString();
+    const int32_t packedSize = ar.readInt32();
+    if (packedSize < 0)
+        throw ArchiveException(ArchiveException::Cause::BadData, "SImageItem::Serialize: negative size");
+    packedImage = ar.readBlock(uint64_t(packedSize));
+    gif.reset();
+    if (version > kItemGifAfterV) {
+        const int32_t gifSize = ar.readInt32();
+        if (gifSize < 0)
+            throw ArchiveException(ArchiveException::Cause::BadData, "SImageItem::Serialize: negative GIF size");
+        if (gifSize > 0)
+            gif = GifAnimation::Decode(ar.readBlock(uint64_t(gifSize)));
+    }
+    bitmap.reset();
+    scaledBitmap.reset();
+    currentFrame = 0;
+    return true;
+}
+
+std::unique_ptr<SImageItem> SImageItem::Clone() const
+{
+    auto copy = std::make_unique<SImageItem>();
+    copy->name = name;
+    copy->packedImage = packedImage;
+    copy->useCount = useCount;
+    copy->extraValue = extraValue;
+    if (gif)
+        copy->gif = gif->Clone();
+    return copy;
+}
+
+void SImageItem::CreateBitmap()
+{
+    if (bitmap)
+        return;
+    if (!packedImage.empty()) {
+        bitmap = record_to_bitmap(packedImage);
+        return;
+    }
+    if (!gif)
+        return;
+    bitmap = CreateDib32(gif->screenWidth(), gif->screenHeight());
+    currentFrame = 0;
+    ComposeFrame(0);
+}
+
+void SImageItem::ComposeFrame(int index)
+{
+    if (!gif || !bitmap || bitmap->bitCount() != 32 || index < 0 || size_t(index) >= gif->frames().size())
+        return;
+    const GifFrame& frame = gif->frames()[size_t(index)];
+    if (frame.left < 0 || frame.top < 0 || frame.left + frame.width > bitmap->width()
+        || frame.top + frame.height > bitmap->height())
+        return; // a frame that does not fit is not composed
+    const bool overlay = gif->overlay() != 0;
+    for (int32_t y = 0; y < frame.height; ++y) {
+        const uint8_t* src = frame.indices.data() + size_t(y) * size_t(frame.width);
+        uint8_t* dst = bitmap->scanLine(frame.top + y) + size_t(frame.left) * 4;
+        for (int32_t x = 0; x < frame.width; ++x, dst += 4) {
+            const uint8_t index = src[x];
+            uint8_t px[4] = { 0, 0, 0, 255 };
+            if (int32_t(index) == frame.transparentIndex)
+                px[3] = 0;
+            else if (index < frame.palette.size())
+                px[0] = frame.palette[index][2], px[1] = frame.palette[index][1], px[2] = frame.palette[index][0];
+            if (overlay || px[3] != 0)
+                std::copy(px, px + 4, dst);
+        }
+    }
+}
+
+bool SImageItem::Draw(Canvas& canvas, int x, int y, int width, int height)
+{
+    CreateBitmap();
+    if (!bitmap)
+        return false;
+    const Rect dest = Rect::fromSize(x, y, width, height);
+    auto blit = [&](const Dib& dib) {
+        const Rect whole { 0, 0, dib.width(), dib.height() };
+        if (dib.bitCount() == 32)
+            canvas.AlphaBlend(dest, dib, whole);
+        else
+            canvas.StretchCopy(dest, dib, whole);
+    };
+    if ((width == bitmap->width() && height == bitmap->height()) || packedImage.empty()) {
+        scaledBitmap.reset();
+        blit(*bitmap);
+        return true;
+    }
+    if (scaledBitmap && scaledBitmap->width() == width && scaledBitmap->height() == height) {
+        blit(*scaledBitmap);
+        return true;
+    }
+    if (scaledBitmap || bitmap->bitCount() != 32) {
+        scaledBitmap.reset();
+        if (width > 0 && height > 0) {
+            if (SurfacePtr surface = lossless_decode(packedImage))
+                if (SurfacePtr scaled = surface_resize_smooth(*surface, width, height))
+                    scaledBitmap = surface_to_bitmap(*scaled);
+        }
+        if (!scaledBitmap)
+            return false;
+        blit(*scaledBitmap);
+        return true;
+    }
+    blit(*bitmap);
+    return true;
+}
+
+bool SImageItem::NextFrame()
+{
+    if (!gif)
+        return false;
+    CreateBitmap();
+    currentFrame = (currentFrame + 1) % GetFrameCount();
+    ComposeFrame(currentFrame);
+    return true;
+}
+
+bool SImageItem::SetFrame(int index)
+{
+    if (!gif)
+        return false;
+    if (GetFrameCount() == 1)
+        return true;
+    CreateBitmap();
+    const int count = GetFrameCount();
+    currentFrame = ((index % count) + count) % count;
+    ComposeFrame(currentFrame);
+    return true;
+}
+
+bool SImageItem::SetFrameByTime(uint32_t ms)
+{
+    if (!gif || GetFrameCount() <= 1)
+        return false;
+    const auto& frames = gif->frames();
+    uint64_t sum = 0;
+    for (const GifFrame& f : frames)
+        sum += uint64_t(f.delay) * 10 + 10;
+    const uint64_t t = ms % sum;
+    uint64_t total = 0;
+    size_t i = 0;
+    for (; i < frames.size(); ++i) {
+        if (total >= t)
+            break;
+        total += uint64_t(frames[i].delay) * 10 + 10;
+    }
+    CreateBitmap();
+    if (i >= frames.size() || int(i) == currentFrame)
+        return true;
+    currentFrame = int(i);
+    ComposeFrame(currentFrame);
+    return true;
+}
+
+int SImageItem::GetFrameCount() const { return gif ? int(gif->frames().size()) : 1; }
+
+int SImageItem::GetCurrentFrame() const { return gif ? currentFrame : 0; }
+
+int SImageItem::GetFrameDuration()
+{
+    if (!gif)
+        return 0;
+    if (currentFrame < 0 || currentFrame >= GetFrameCount())
+        currentFrame = 0;
+    return gif->frames()[size_t(currentFrame)].delay * 10 + 10;
+}
+
+Size SImageItem::GetSize() const
+{
+    if (!packedImage.empty()) {
+        if (auto header = PackedImageHeader::read(packedImage))
+            return { header->width, header->height };
+        return {};
+    }
+    if (gif)
+        return { gif->screenWidth(), gif->screenHeight() };
+    return {};
+}
+
+} // namespace kv

@@ -1,0 +1,149 @@
+#include "objects/s_sound_a.h"
+
+#include "objects/editing_view.h"
+#include "objects/object_dialogs.h"
+#include "objects/project_file_name.h"
+#include "platform/archive.h"
+
+#include <gtest/gtest.h>
+
+namespace kv {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes store(Shap& shap)
+{
+    Archive ar = Archive::forWriting();
+    shap.Serialize(ar, 20);
+    return ar.takeBytes();
+}
+
+void fill(SSoundA& sound, const std::string& name)
+{
+    sound.startTime = 1000;
+    sound.endTime = 4000;
+    sound.fileName = name;
+    sound.rateCode = 2;
+    sound.sampleSizeFlag = 1;
+    sound.role = SOUND_ROLE_CLICK;
+    sound.sampleCount = 44100;
+    sound.streaming = 1;
+}
+
+TEST(SSoundARecord, RoundTripIsByteIdentical)
+{
+    SSoundA sound(0, 0);
+    fill(sound, "take1.wav");
+    const Bytes bytes = store(sound);
+    // Common record (1 + 13 × 4), name (1 + 9), four integers.
+    ASSERT_EQ(bytes.size(), 53u + 10u + 16u);
+    EXPECT_EQ(bytes[0], SHAP_SOUND);
+    Archive ar = Archive::forReading(bytes);
+    SSoundA back(0, 0);
+    back.Serialize(ar, 20);
+    EXPECT_EQ(ar.remaining(), 0u);
+    EXPECT_EQ(back.fileName, "take1.wav");
+    EXPECT_EQ(back.role, SOUND_ROLE_CLICK);
+    EXPECT_EQ(back.sampleCount, 44100);
+    EXPECT_EQ(back.x1, SSoundA::kNoPlace);
+    EXPECT_EQ(store(back), bytes);
+}
+
+TEST(SSoundARecord, NamesWithAFolderPartAreRefused)
+{
+    struct Case {
+        const char* name;
+        bool kept;
+    };
+    const Case cases[] = { { "take1.wav", true }, { "my sound v.wav", true }, { "..wav", true },
+        { "../x.wav", false }, { "..\\..\\x.wav", false }, { "/tmp/x.wav", false }, { "sub/x.wav", false },
+        { "c:x.wav", false }, { "..", false }, { ".", false } };
+    for (const Case& c : cases) {
+        SSoundA sound(0, 0);
+    fill(sound, c.name);
+        const Bytes bytes = store(sound);
+        Archive ar = Archive::forReading(bytes);
+        SSoundA back(0, 0);
+        back.Serialize(ar, 20);
+        EXPECT_EQ(back.fileName, c.kept ? std::string(c.name) : std::string()) << c.name;
+        EXPECT_EQ(back.sampleCount, 44100) << "the fields after the name stay aligned";
+        EXPECT_EQ(ProjectFilePath("/p", c.name).has_value(), c.kept) << c.name;
+    }
+}
+
+TEST(SSoundA, HasNoPlaceOnTheCanvas)
+{
+    SSoundA sound(0, 1000);
+    EXPECT_FALSE(sound.HitTest(0, 0, 0, 0, 100));
+    EXPECT_FALSE(sound.HitHandle(0, 0, 0, 0, 100));
+    EXPECT_LT(sound.GetBounds(0, 0, 100).right, -9000);
+}
+
+TEST(SSoundA, CloneIsNeverGenerated)
+{
+    SSoundA sound(0, 0);
+    fill(sound, "a.wav");
+    sound.generated = 1;
+    sound.definesSound = 1;
+    const auto clone = sound.Clone();
+    auto& copy = static_cast<SSoundA&>(*clone);
+    EXPECT_EQ(copy.generated, 0);
+    EXPECT_EQ(copy.definesSound, 0);
+    EXPECT_EQ(copy.fileName, "a.wav");
+    EXPECT_EQ(copy.streaming, 1);
+    EXPECT_EQ(copy.rateCode, 2);
+    EXPECT_EQ(copy.sampleSizeFlag, 1);
+    EXPECT_EQ(copy.role, SOUND_ROLE_CLICK);
+    EXPECT_EQ(copy.sampleCount, 44100);
+    EXPECT_EQ(copy.startTime, 1000);
+}
+
+class FakeDialogs : public ObjectDialogs {
+public:
+    bool confirm = true;
+    SoundDialogValues seen;
+    SoundDialogValues answer;
+    bool RunSoundDialog(SoundDialogValues& values) override
+    {
+        seen = values;
+        if (confirm)
+            values = answer;
+        return confirm;
+    }
+};
+
+class FakeStrip : public TimelineStrip {
+public:
+    int redraws = 0;
+    uint32_t GetPosition() const override { return 0; }
+    void RedrawObjectRows() override { ++redraws; }
+};
+
+TEST(SSoundA, EditTakesTheNameOfTheChosenField)
+{
+    FakeStrip strip;
+    SetCurrentTimelineStrip(&strip);
+    FakeDialogs dialogs;
+    SSoundA sound(0, 0);
+    fill(sound, "old.wav");
+    sound.streaming = 0;
+    dialogs.answer.hasFile = 0;
+    dialogs.answer.fileNames = { "none.wav", "file.wav" };
+    dialogs.answer.streaming = 1;
+    EXPECT_TRUE(sound.Edit(dialogs));
+    EXPECT_EQ(dialogs.seen.hasFile, 1);
+    EXPECT_EQ(dialogs.seen.fileNames[1], "old.wav");
+    EXPECT_EQ(sound.fileName, "none.wav");
+    EXPECT_EQ(sound.streaming, 1);
+    EXPECT_EQ(strip.redraws, 1);
+
+    dialogs.confirm = false;
+    EXPECT_FALSE(sound.Edit(dialogs));
+    EXPECT_EQ(sound.fileName, "none.wav");
+    EXPECT_EQ(strip.redraws, 1);
+    SetCurrentTimelineStrip(nullptr);
+}
+
+} // namespace
+} // namespace kv
