@@ -29,7 +29,7 @@ ARROW = "arrow"  # a cursor shape that could not be read becomes the built-in ar
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 DATA_DIR = ROOT / "tests" / "data" / "kvr"
-FUZZ_DIR = ROOT / "tests" / "data" / "fuzz" / "kvr_load"
+FUZZ_DIR = ROOT / "tests" / "data" / "fuzz" / "project_file"
 
 ALL = (1, 99)
 
@@ -598,6 +598,8 @@ def cursor_doc(with_bitmaps):
         d["track"]["cursors"] = [dict(hotspot_x=0, hotspot_y=15, ibeam=0, bitmap=cursor_shape(7),
                                       replacement=dict(dib=dib(3, 2, 4), hotspot_x=2,
                                                        hotspot_y=1))]
+        for s in d["track"]["samples"]:  # every sample names the one shape there is
+            s["cursor"] = 0
     else:
         d["track"]["cursors"] = [
             dict(_icon_flag=1, hotspot_x=9, hotspot_y=9, ibeam=1, bitmap=None, replacement=None),
@@ -755,7 +757,7 @@ For each fixture `<name>`:
 
 Times are milliseconds, colours and rectangles plain numbers as stored;
 pictures and frame blocks are hex strings of their stored bytes. Every `.kvr`
-here is also copied into the loader's fuzz corpus, `tests/data/fuzz/kvr_load/`.
+here is also copied into the loader's fuzz corpus, `tests/data/fuzz/project_file/`.
 
 | Fixture | Version | Checks |
 |---|---|---|
