@@ -10,7 +10,7 @@ For every fixture this program writes
                    describes the schema),
   <name>.v20.kvr   the exact bytes that saving the loaded document must write.
 
-It also copies every .kvr into the loader's fuzz corpus. Standard library only;
+It also copies every stored .kvr into the loader's fuzz corpus. Standard library only;
 the output is deterministic, and `--check` compares it with the committed files.
 """
 import argparse
@@ -756,8 +756,8 @@ For each fixture `<name>`:
   - `note`: where the expectation mends a fault of the older behaviour.
 
 Times are milliseconds, colours and rectangles plain numbers as stored;
-pictures and frame blocks are hex strings of their stored bytes. Every `.kvr`
-here is also copied into the loader's fuzz corpus, `tests/data/fuzz/project_file/`.
+pictures and frame blocks are hex strings of their stored bytes. Every stored
+`.kvr` here (not the saved forms) is also copied into the loader's fuzz corpus, `tests/data/fuzz/project_file/`.
 
 | Fixture | Version | Checks |
 |---|---|---|
@@ -776,7 +776,8 @@ def generate():
             content = (json.dumps(to_json(content), indent=1) + "\n").encode()
         else:
             assert len(content) < 20000, fname
-            out[FUZZ_DIR / fname] = content
+            if not fname.endswith(".v20.kvr"):  # the saved forms add nothing new to read
+                out[FUZZ_DIR / fname] = content
         out[DATA_DIR / fname] = content
     return out
 

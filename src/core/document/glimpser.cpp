@@ -12,7 +12,6 @@ namespace kv {
 glimpser::glimpser()
     : objects(makeDocumentObjects())
 {
-    track.init();
     reset();
 }
 
