@@ -334,3 +334,237 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ProjectFileCut, ::testing::ValuesIn(fixtureNa
 
 } // namespace
 } // namespace kv
+
+namespace kv {
+namespace {
+
+// A document of n frames with one block of blockSize bytes each (the bytes
+// are not a picture; saving does not look inside).
+std::unique_ptr<glimpser> syntheticDocument(const fs::path& folder, int n, size_t blockSize, uint8_t seed)
+{
+    auto doc = std::make_unique<glimpser>();
+    doc->SetCaptureOutputPaths("movie", folder.string());
+    doc->capture_rect = doc->canvas_rect = Rect { 0, 0, 640, 480 };
+    for (int i = 0; i < n; ++i) {
+        auto frame = std::make_unique<rect_item>();
+        frame->time = 1000 + 100 * uint32_t(i);
+        frame->count = 1;
+        frame->kinds[0] = BLOCK_PACKED;
+        frame->rects[0] = Rect { 0, 0, 640, 480 };
+        frame->data[0].assign(blockSize, uint8_t(seed + i));
+        doc->frames.push_back(std::move(frame));
+    }
+    doc->end_time = 1000 + 100 * uint32_t(n);
+    return doc;
+}
+
+std::vector<fs::path> filesIn(const fs::path& folder)
+{
+    std::vector<fs::path> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class ProjectFileSave : public ::testing::Test {
+protected:
+    void SetUp() override { msglog_free(); }
+    void TearDown() override { msglog_free(); }
+
+    FakeAppServices app;
+    ScopedAppServices appScope { app };
+    ScopedFakeDocumentObjects objectsScope;
+    kvtest::TempDir dir;
+};
+
+TEST_F(ProjectFileSave, ReplacesTheFileAndOnlyThenDeletesWhatTheObjectsStoppedUsing)
+{
+    auto doc = syntheticDocument(dir.path(), 3, 100, 1);
+    doc->new_recording = 1;
+    ASSERT_TRUE(doc->save());
+    EXPECT_EQ(doc->new_recording, 0);
+    EXPECT_EQ(filesIn(dir.path()), std::vector<fs::path> { "movie.kvr" });
+    EXPECT_EQ(fakeObjects(*doc->objects).obsoleteFileCalls, std::vector<fs::path> { dir.path() });
+
+    glimpser loaded;
+    ASSERT_TRUE(loaded.load(dir / "movie.kvr"));
+    EXPECT_EQ(loaded.frames.size(), 3u);
+    EXPECT_TRUE(app.boxTexts().empty());
+}
+
+// The previous file survives a save that fails, byte for byte, and nothing
+// is left beside it.
+TEST_F(ProjectFileSave, AFailedSaveKeepsThePreviousFile)
+{
+    struct Case {
+        const char* what;
+        std::function<void(glimpser&)> breakIt;
+        std::function<void()> undo;
+    };
+    rlimit previousLimit {};
+    getrlimit(RLIMIT_FSIZE, &previousLimit);
+    const Case cases[] = {
+        { "write error while writing", [](glimpser& d) { fakeObjects(*d.objects).failWriting = true; }, [] {} },
+        { "file size limit (a full disk)",
+            [&](glimpser&) {
+                signal(SIGXFSZ, SIG_IGN);
+                rlimit small = previousLimit;
+                small.rlim_cur = 64 * 1024;
+                ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+            },
+            [&] {
+                setrlimit(RLIMIT_FSIZE, &previousLimit);
+                signal(SIGXFSZ, SIG_DFL);
+            } },
+        { "frame that cannot be written",
+            [](glimpser& d) { d.frames[1]->count = 8; }, [] {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto old = syntheticDocument(dir.path(), 2, 1000, 7);
+        ASSERT_TRUE(old->save());
+        const std::vector<uint8_t> before = readBytes(dir / "movie.kvr");
+
+        auto doc = syntheticDocument(dir.path(), 40, 4000, 9);
+        const size_t boxes = app.boxTexts().size();
+        c.breakIt(*doc);
+        const bool saved = doc->save();
+        c.undo();
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(readBytes(dir / "movie.kvr"), before);
+        EXPECT_EQ(filesIn(dir.path()), std::vector<fs::path> { "movie.kvr" });
+        EXPECT_TRUE(fakeObjects(*doc->objects).obsoleteFileCalls.empty());
+        // A failure of the file shows its reason; a frame's is logged.
+        EXPECT_EQ(app.boxTexts().size() - boxes, std::string(c.what) == "frame that cannot be written" ? 0u : 1u);
+    }
+}
+
+// A save killed at any moment leaves the old or the new file, complete.
+TEST_F(ProjectFileSave, AKilledSaveLeavesTheOldOrTheNewFile)
+{
+    auto a = syntheticDocument(dir.path(), 200, 20000, 1);
+    auto b = syntheticDocument(dir.path(), 150, 20000, 2);
+    ASSERT_TRUE(b->save());
+    const std::vector<uint8_t> bytesB = readBytes(dir / "movie.kvr");
+    ASSERT_TRUE(a->save());
+    const std::vector<uint8_t> bytesA = readBytes(dir / "movie.kvr");
+
+    for (int round = 0; round < 8; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) {
+                b->save();
+                a->save();
+            }
+        }
+        usleep(useconds_t(3000 + 7000 * round));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        const std::vector<uint8_t> now = readBytes(dir / "movie.kvr");
+        EXPECT_TRUE(now == bytesA || now == bytesB) << "round " << round << ": " << now.size() << " bytes";
+    }
+}
+
+TEST_F(ProjectFileSave, NameAndExtensionChooseTheFile)
+{
+    const fs::path source = fixtureDir() / "v20.kvr";
+    const fs::path elsewhere = dir / "elsewhere";
+    fs::create_directory(elsewhere);
+    fs::copy_file(source, elsewhere / "copy.prj");
+
+    glimpser loaded;
+    ASSERT_TRUE(loaded.load(elsewhere / "copy.prj"));
+    EXPECT_EQ(loaded.folder, elsewhere.string());
+    EXPECT_EQ(loaded.name, "copy");
+    EXPECT_EQ(loaded.extension, ".prj");
+    ASSERT_TRUE(loaded.save());
+    EXPECT_EQ(filesIn(elsewhere), std::vector<fs::path> { "copy.prj" });
+
+    loaded.extension.clear();
+    ASSERT_TRUE(loaded.save());
+    EXPECT_EQ(filesIn(elsewhere), (std::vector<fs::path> { "copy.kvr", "copy.prj" }));
+    EXPECT_EQ(readBytes(elsewhere / "copy.kvr"), readBytes(elsewhere / "copy.prj"));
+}
+
+TEST_F(ProjectFileSave, AFileThatCannotBeOpenedShowsWhyAndChangesNothing)
+{
+    glimpser doc;
+    doc.name = "kept";
+    EXPECT_FALSE(doc.load(dir / "missing.kvr"));
+    EXPECT_EQ(doc.name, "kept");
+    ASSERT_EQ(app.boxTexts().size(), 1u);
+    EXPECT_NE(app.boxTexts()[0].find("missing.kvr"), std::string::npos) << app.boxTexts()[0];
+
+    doc.folder = (dir / "gone").string();
+    doc.new_recording = 1;
+    EXPECT_FALSE(doc.save());
+    EXPECT_EQ(doc.new_recording, 1);
+    ASSERT_EQ(app.boxTexts().size(), 2u);
+    EXPECT_NE(app.boxTexts()[1].find("gone"), std::string::npos) << app.boxTexts()[1];
+    EXPECT_TRUE(fakeObjects(*doc.objects).obsoleteFileCalls.empty());
+}
+
+TEST_F(ProjectFileSave, TheDamagedFileMessageIsTranslated)
+{
+    app.setTranslation(kDamagedText, "Datei beschädigt");
+    const std::vector<uint8_t> bytes = readBytes(fixtureDir() / "cut_in_frames.kvr");
+    glimpser doc;
+    Archive ar = Archive::forReading(bytes);
+    EXPECT_TRUE(doc.serialize(ar));
+    EXPECT_EQ(app.boxTexts(), std::vector<std::string> { "Datei beschädigt" });
+}
+
+// The thumbnail reader: the header and the first frame as stored.
+TEST_F(ProjectFileSave, ReadFirstFrameGivesTheStoredFirstFrameOrNothing)
+{
+    const std::vector<uint8_t> v20 = readBytes(fixtureDir() / "v20.kvr");
+    glimpser full;
+    {
+        Archive ar = Archive::forReading(v20);
+        ASSERT_TRUE(full.serialize(ar));
+    }
+    std::vector<uint8_t> noFrames;
+    {
+        auto empty = syntheticDocument(dir.path(), 0, 0, 0);
+        empty->author = full.author;
+        Archive ar = Archive::forWriting();
+        ASSERT_TRUE(empty->serialize(ar));
+        noFrames = ar.takeBytes();
+    }
+    const std::vector<uint8_t> cutInFrame(v20.begin(), v20.begin() + 800);
+
+    struct Case {
+        const char* what;
+        const std::vector<uint8_t>& bytes;
+        bool frame;
+        std::vector<std::string> log;
+    } const cases[] = {
+        { "complete file", v20, true, {} },
+        { "no frames", noFrames, false, {} },
+        { "first frame cut short", cutInFrame, false, { "glimpser::serialize ERROR[2]" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        msglog_free();
+        glimpser doc;
+        Archive ar = Archive::forReading(c.bytes);
+        std::unique_ptr<rect_item> frame = doc.read_first_frame(ar);
+        ASSERT_EQ(frame != nullptr, c.frame);
+        if (frame) {
+            EXPECT_EQ(frame->count, full.frames[0]->count);
+            EXPECT_EQ(frame->data, full.frames[0]->data);
+            EXPECT_EQ(frame->time, 1000u); // as stored: 1050 rounded down, not repaired
+        }
+        EXPECT_EQ(doc.author, full.author);
+        EXPECT_EQ(logLines(), c.log);
+    }
+    glimpser doc;
+    Archive writing = Archive::forWriting();
+    EXPECT_EQ(doc.read_first_frame(writing), nullptr);
+}
+
+} // namespace
+} // namespace kv
