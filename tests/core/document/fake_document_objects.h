@@ -6,6 +6,9 @@
 #pragma once
 
 #include "core/document/document_objects.h"
+#include "core/util/msglog.h"
+#include "support/fake_app_services.h"
+#include "support/temp_dir.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -49,5 +52,17 @@ private:
 
 // The fake of a document made while a ScopedFakeDocumentObjects is in place.
 FakeDocumentObjects& fakeObjects(kv::DocumentObjects& objects);
+
+// What a document test installs: fake application services and objects, an
+// empty message log, and a private folder.
+struct DocumentTestEnv {
+    DocumentTestEnv() { kv::msglog_free(); }
+    ~DocumentTestEnv() { kv::msglog_free(); }
+
+    FakeAppServices app;
+    ScopedAppServices appScope { app };
+    ScopedFakeDocumentObjects objectsScope;
+    TempDir dir;
+};
 
 } // namespace kvtest

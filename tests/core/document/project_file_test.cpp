@@ -240,16 +240,7 @@ std::vector<std::string> fixtureNames(bool withCuts)
     return names;
 }
 
-class ProjectFileFixture : public ::testing::TestWithParam<std::string> {
-protected:
-    void SetUp() override { msglog_free(); }
-    void TearDown() override { msglog_free(); }
-
-    FakeAppServices app;
-    ScopedAppServices appScope { app };
-    ScopedFakeDocumentObjects objectsScope;
-    kvtest::TempDir dir;
-};
+class ProjectFileFixture : public ::testing::TestWithParam<std::string>, protected kvtest::DocumentTestEnv { };
 
 TEST_P(ProjectFileFixture, LoadsWithItsDefaultsAndRepairsAndSavesTheCurrentVersion)
 {
@@ -367,16 +358,7 @@ std::vector<fs::path> filesIn(const fs::path& folder)
     return names;
 }
 
-class ProjectFileSave : public ::testing::Test {
-protected:
-    void SetUp() override { msglog_free(); }
-    void TearDown() override { msglog_free(); }
-
-    FakeAppServices app;
-    ScopedAppServices appScope { app };
-    ScopedFakeDocumentObjects objectsScope;
-    kvtest::TempDir dir;
-};
+class ProjectFileSave : public ::testing::Test, protected kvtest::DocumentTestEnv { };
 
 TEST_F(ProjectFileSave, ReplacesTheFileAndOnlyThenDeletesWhatTheObjectsStoppedUsing)
 {
