@@ -10,7 +10,7 @@ For every fixture this program writes
                    describes the schema),
   <name>.v20.kvr   the exact bytes that saving the loaded document must write.
 
-It also copies every .kvr into the loader's fuzz corpus. Standard library only;
+It also copies every stored .kvr into the loader's fuzz corpus. Standard library only;
 the output is deterministic, and `--check` compares it with the committed files.
 """
 import argparse
@@ -29,7 +29,7 @@ ARROW = "arrow"  # a cursor shape that could not be read becomes the built-in ar
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 DATA_DIR = ROOT / "tests" / "data" / "kvr"
-FUZZ_DIR = ROOT / "tests" / "data" / "fuzz" / "kvr_load"
+FUZZ_DIR = ROOT / "tests" / "data" / "fuzz" / "project_file"
 
 ALL = (1, 99)
 
@@ -598,7 +598,7 @@ def cursor_doc(with_bitmaps):
         d["track"]["cursors"] = [dict(hotspot_x=0, hotspot_y=15, ibeam=0, bitmap=cursor_shape(7),
                                       replacement=dict(dib=dib(3, 2, 4), hotspot_x=2,
                                                        hotspot_y=1))]
-        for s in d["track"]["samples"]:  # one shape: every sample shows it
+        for s in d["track"]["samples"]:  # every sample names the one shape there is
             s["cursor"] = 0
     else:
         d["track"]["cursors"] = [
@@ -756,8 +756,8 @@ For each fixture `<name>`:
   - `note`: where the expectation mends a fault of the older behaviour.
 
 Times are milliseconds, colours and rectangles plain numbers as stored;
-pictures and frame blocks are hex strings of their stored bytes. Every `.kvr`
-here is also copied into the loader's fuzz corpus, `tests/data/fuzz/kvr_load/`.
+pictures and frame blocks are hex strings of their stored bytes. Every stored
+`.kvr` here (not the saved forms) is also copied into the loader's fuzz corpus, `tests/data/fuzz/project_file/`.
 
 | Fixture | Version | Checks |
 |---|---|---|
@@ -776,7 +776,8 @@ def generate():
             content = (json.dumps(to_json(content), indent=1) + "\n").encode()
         else:
             assert len(content) < 20000, fname
-            out[FUZZ_DIR / fname] = content
+            if not fname.endswith(".v20.kvr"):  # the saved forms add nothing new to read
+                out[FUZZ_DIR / fname] = content
         out[DATA_DIR / fname] = content
     return out
 

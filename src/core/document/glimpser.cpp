@@ -1,0 +1,249 @@
+#include "core/document/glimpser.h"
+
+#include "core/imaging/packed_image.h"
+#include "core/imaging/surface_ops.h"
+#include "core/util/msglog.h"
+
+#include <algorithm>
+#include <new>
+
+namespace kv {
+
+glimpser::glimpser()
+    : objects(makeDocumentObjects())
+{
+    reset();
+}
+
+glimpser::~glimpser()
+{
+    release_recording();
+    track.clear();
+}
+
+void glimpser::reset()
+{
+    static_cast<ProjectHeader&>(*this) = ProjectHeader {};
+    stored_frame_count = 0;
+    control_bar_preview = 0;
+    playbar_top = 0;
+    smooth_mouse_track = 1;
+    new_recording = 0;
+    cursor_style_bitmap.reset();
+    sound_quality_low = 0;
+}
+
+void glimpser::rect_list_remove_all()
+{
+    std::lock_guard guard(lock);
+    track.clear();
+    if (!pending.empty()) {
+        msglog_add("rect_list_remove_all ERROR[0]");
+        pending.clear();
+    }
+    frames.clear();
+}
+
+std::unique_ptr<glimpser> glimpser::clone() const
+{
+    try {
+        auto copy = std::make_unique<glimpser>();
+        copy->objects = objects->clone();
+        if (!copy->objects)
+            return nullptr;
+        copy->smooth_mouse_track = smooth_mouse_track;
+        copy->sound_quality_low = sound_quality_low;
+        copy->capture_rect = capture_rect;
+        copy->folder = folder;
+        copy->name = name;
+        copy->play_speed = play_speed;
+        copy->magic = magic;
+        copy->start_time = start_time;
+        copy->end_time = end_time;
+        copy->version = version;
+        copy->reserved = reserved;
+        copy->stored_frame_count = stored_frame_count;
+        copy->screen_rect = screen_rect;
+        copy->preload_percent = preload_percent;
+        copy->control_bar_style = control_bar_style;
+        copy->loading_screen_on = loading_screen_on;
+        copy->loading_screen = loading_screen;
+        copy->canvas_rect = canvas_rect;
+        copy->background_colour = background_colour;
+        copy->author = author;
+        copy->description = description;
+        copy->cursor_style = cursor_style;
+        copy->sound_file = sound_file;
+        {
+            std::lock_guard guard(lock);
+            copy->frames.reserve(frames.size());
+            for (const auto& frame : frames) {
+                auto f = frame->Clone();
+                if (!f)
+                    return nullptr;
+                copy->frames.push_back(std::move(f));
+            }
+        }
+        copy->stop_flags = stop_flags;
+        copy->track.clear();
+        copy->track.assign(&track);
+        return copy;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void glimpser::rebuild_click_sounds()
+{
+    std::vector<ClickSound> sounds;
+    for (const mouse_item& s : track.samples) {
+        const std::string* file = nullptr;
+        switch (s.kind) {
+        case SAMPLE_CLICK:
+            file = &track.click_sound;
+            break;
+        case SAMPLE_DOUBLE_CLICK:
+            file = &track.double_click_sound;
+            break;
+        case SAMPLE_KEY:
+            file = &track.key_sound;
+            break;
+        default:
+            break;
+        }
+        if (file && !file->empty())
+            sounds.push_back({ s.time, *file });
+    }
+    objects->replaceClickSounds(sounds);
+}
+
+void glimpser::SetCaptureOutputPaths(const std::string& newName, const std::string& newFolder)
+{
+    name = newName;
+    folder = newFolder;
+}
+
+void glimpser::queue_push(std::unique_ptr<rect_item> frame)
+{
+    std::lock_guard guard(lock);
+    pending.push_back(std::move(frame));
+}
+
+rect_item* glimpser::queue_pop()
+{
+    std::lock_guard guard(lock);
+    if (pending.empty())
+        return nullptr;
+    frames.push_back(std::move(pending.front()));
+    pending.pop_front();
+    return frames.back().get();
+}
+
+int glimpser::queue_pending() const
+{
+    std::lock_guard guard(lock);
+    return int(pending.size());
+}
+
+int glimpser::frame_count() const
+{
+    std::lock_guard guard(lock);
+    return int(frames.size());
+}
+
+bool glimpser::update_duration()
+{
+    uint32_t latest = start_time;
+    {
+        std::lock_guard guard(lock);
+        for (const auto& frame : frames)
+            latest = std::max(latest, frame->time);
+    }
+    for (const mouse_item& s : track.samples)
+        latest = std::max(latest, s.time);
+    for (uint32_t t : stop_flags)
+        latest = std::max(latest, t);
+    latest = std::max(latest, objects->latestObjectTime());
+    end_time = round_down_100(latest);
+    return true;
+}
+
+std::unique_ptr<rect_item> glimpser::compose_key_frame(uint32_t t) const
+{
+    std::lock_guard guard(lock);
+    if (frames.empty())
+        return nullptr;
+    const rect_item& first = *frames.front();
+    if (first.count == 0 || first.kinds[0] != BLOCK_PACKED)
+        return nullptr;
+    const auto format = PackedImageHeader::read(first.data[0]);
+    const int width = capture_rect.width();
+    const int height = capture_rect.height();
+    if (!format || width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF)
+        return nullptr;
+    const uint16_t stride = surface_stride_for(width, format->depth);
+    if (stride == 0)
+        return nullptr;
+
+    // A defined (black) picture, so that parts no block covers are never
+    // made of stale memory; 8-bit pictures take the first block's palette.
+    SurfacePtr picture;
+    if (format->depth == 8) {
+        SurfacePtr firstBlock = lossless_decode(first.data[0]);
+        if (!firstBlock)
+            return nullptr;
+        picture = Surface::make(uint16_t(width), uint16_t(height), 8, stride, firstBlock->palette_count(),
+            format->red_mask, format->green_mask, format->blue_mask);
+        if (picture && picture->paletteBytes() == firstBlock->paletteBytes())
+            std::copy_n(firstBlock->palette(), firstBlock->paletteBytes(), picture->palette());
+    } else {
+        picture = Surface::make(uint16_t(width), uint16_t(height), format->depth, stride, 0, format->red_mask,
+            format->green_mask, format->blue_mask);
+    }
+    if (!picture)
+        return nullptr;
+
+    for (const auto& frame : frames) {
+        if (frame->time >= t)
+            break;
+        for (int i = 0; i < frame->count; ++i) {
+            // JPEG blocks come only from the export's own copy, never from a
+            // recording being cut or split.
+            if (frame->kinds[i] != BLOCK_PACKED)
+                continue;
+            SurfacePtr block = lossless_decode(frame->data[i]);
+            if (!block)
+                continue;
+            const Rect& r = frame->rects[i];
+            surface_blit(*picture, r.left - capture_rect.left, r.top - capture_rect.top, *block, 0, 0, block->width(),
+                block->height());
+        }
+    }
+
+    PackedImage packed = lossless_encode(*picture, PACK_LZO);
+    if (packed.empty())
+        return nullptr;
+    auto key = first.Clone();
+    if (!key)
+        return nullptr;
+    key->FreeData();
+    key->time = t;
+    key->count = 1;
+    key->stored_blocks = rect_item::kStoredAll;
+    key->kinds[0] = BLOCK_PACKED;
+    key->rects[0] = capture_rect;
+    key->data[0] = std::move(packed);
+    return key;
+}
+
+void glimpser::release_recording()
+{
+    objects->clear();
+    cursor_style_bitmap.reset();
+    std::lock_guard guard(lock);
+    frames.clear();
+    pending.clear();
+    stop_flags.clear();
+}
+
+} // namespace kv
