@@ -84,8 +84,10 @@ private:
 // formats 3, 4 and 5, rounded up to a multiple of 4.
 uint64_t LosslessRowBytes(int format, int width);
 
-// Lossless bitmap: format 3 (8-bit colour-mapped), 4 (15-bit RGB in 16 bits)
-// or 5 (32 bits per pixel: PIX24 without alpha, ARGB with), top row first.
+// Lossless bitmap: format 3 (8-bit colour-mapped), 4 (15-bit RGB in 16 bits:
+// big-endian words 0RRRRRGG GGGBBBBB) or 5 (32 bits per pixel: PIX24 without
+// alpha, premultiplied ARGB with), top row first. The pixels are taken as
+// given; the alpha form is defined for formats 3 and 5.
 // Code 36 with the alpha flag, 20 without.
 class FDTDefineBitsLosslessBase : public FDT {
 public:

@@ -218,8 +218,9 @@ TEST_F(BitmapTags, JpegBodiesReferenceTheCallersBytes)
 
 // ffmpeg's SWF demuxer turns each lossless bitmap into a picture. Rows are
 // multiples of 4 bytes wide, as it reads them without padding. It takes
-// 16-bit pixels as little-endian words, so they are compared as the bytes
-// the tag was given. ffmpeg 5.1 gives every colour-table entry the first
+// 16-bit pixels as little-endian words (the player takes them big-endian, as
+// the format has it: hf_shape_player_test), so they are compared as the
+// bytes the tag was given. ffmpeg 5.1 gives every colour-table entry the first
 // entry's alpha: with alpha, colour-mapped pixels are compared on their
 // colour here (the tests' reader checks the whole table above).
 TEST_F(BitmapTags, FfmpegDecodesLosslessBitmapsPixelExact)

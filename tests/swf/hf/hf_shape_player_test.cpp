@@ -249,3 +249,25 @@ TEST_F(HFShapePlayer, FullHdBitmapBlockFillsTheStage)
     EXPECT_LT(d.mean, kMeanErrorBound) << "far off " << d.farOff;
     EXPECT_LT(d.farOff, kFarOffBound) << "mean " << d.mean;
 }
+
+// 16-bit pixels are big-endian words 0RRRRRGG GGGBBBBB: the player shows them
+// so (ffmpeg reads them the other way round).
+TEST_F(HFShapePlayer, SixteenBitPixelsAreBigEndianWords)
+{
+    KV_SKIP_WITHOUT_WEB_CHECKS();
+    HFStage stage;
+    stage.width = 40 * 20;
+    stage.height = 10 * 20;
+    stage.version = 7;
+    const std::vector<uint8_t> rows = { 0x7C, 0x00, 0x03, 0xE0, 0x00, 0x1F, 0x7F, 0xFF };
+    HFBitmap bitmap(0, 0, 40 * 20 - 1, 10 * 20 - 1, 4, 4, 1, 0, false, rows, {});
+    stage.GetFrame(0).AddObject(bitmap);
+    const auto path = dir / "pix15.swf";
+    ASSERT_TRUE(stage.WriteMovie(path));
+    const kvtest::SwfPlayResult played = kvtest::playSwf(path, { 40, 10 }, { 300 });
+    ASSERT_TRUE(played.ok) << played.error;
+    ASSERT_EQ(played.images.size(), 1u);
+    const QRgb expected[] = { qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255) };
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(played.images[0].pixel(i * 10 + 5, 5), expected[i]) << "pixel " << i;
+}
