@@ -82,10 +82,18 @@ void BM_ShapeRecords(benchmark::State& state)
     kv::HFPolygon outline(0, 0);
     for (int i = 0; i < 100000; ++i) {
         switch (i % 4) {
-        case 0: outline.LineTo(1 + i % 900, 0); break;
-        case 1: outline.LineTo(0, 3 + i % 40); break;
-        case 2: outline.LineTo(-(1 + i % 900), 7); break;
-        default: outline.CurveTo(5, -(3 + i % 40), -5, -7); break;
+        case 0:
+            outline.LineTo(1 + i % 900, 0);
+            break;
+        case 1:
+            outline.LineTo(0, 3 + i % 40);
+            break;
+        case 2:
+            outline.LineTo(-(1 + i % 900), 7);
+            break;
+        default:
+            outline.CurveTo(5, -(3 + i % 40), -5, -7);
+            break;
         }
     }
     outline.lineWidth = 0;

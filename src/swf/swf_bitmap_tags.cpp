@@ -45,14 +45,12 @@ void FDTDefineBits::Write(SWFStream& stream) const
     WriteRecord(stream, TagCode(), body);
 }
 
-
 void FDTJPEGTables::Write(SWFStream& stream) const
 {
     SWFStream body;
     body.AppendExternal(m_data, m_length);
     WriteRecord(stream, TagCode(), body);
 }
-
 
 void FDTDefineBitsJPEG2::Write(SWFStream& stream) const
 {

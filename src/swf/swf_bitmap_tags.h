@@ -99,8 +99,8 @@ public:
     FDTDefineBitsLosslessBase(int format, int width, int height, int colourTableSize,
         std::span<const uint8_t> palette, std::span<const uint8_t> pixels, bool alpha);
     // Takes data the caller compressed in the same layout (copied).
-    FDTDefineBitsLosslessBase(
-        int format, int width, int height, int colourTableSize, bool alpha, std::span<const uint8_t> compressed);
+    FDTDefineBitsLosslessBase(int format, int width, int height, int colourTableSize, bool alpha,
+        std::span<const uint8_t> compressed);
 
     void Write(SWFStream& stream) const override;
     uint16_t TagCode() const override { return m_alpha ? 36 : 20; }
@@ -124,8 +124,8 @@ private:
 
 class FDTDefineBitsLossless : public FDTDefineBitsLosslessBase {
 public:
-    FDTDefineBitsLossless(int format, int width, int height, int colourTableSize, std::span<const uint8_t> palette,
-        std::span<const uint8_t> pixels)
+    FDTDefineBitsLossless(int format, int width, int height, int colourTableSize,
+        std::span<const uint8_t> palette, std::span<const uint8_t> pixels)
         : FDTDefineBitsLosslessBase(format, width, height, colourTableSize, palette, pixels, false)
     {
     }
@@ -133,8 +133,8 @@ public:
 
 class FDTDefineBitsLossless2 : public FDTDefineBitsLosslessBase {
 public:
-    FDTDefineBitsLossless2(int format, int width, int height, int colourTableSize, std::span<const uint8_t> palette,
-        std::span<const uint8_t> pixels)
+    FDTDefineBitsLossless2(int format, int width, int height, int colourTableSize,
+        std::span<const uint8_t> palette, std::span<const uint8_t> pixels)
         : FDTDefineBitsLosslessBase(format, width, height, colourTableSize, palette, pixels, true)
     {
     }
