@@ -237,7 +237,7 @@ TEST_F(HFVideoTest, StreamDefinitionPlacementsAndFinalCount)
         EXPECT_EQ(places[k]->depth, 3);
         EXPECT_TRUE(places[k]->move);
         EXPECT_FALSE(places[k]->characterId.has_value());
-        EXPECT_EQ(places[k]->ratio, k) << "the placement after frame " << k - 1;
+        EXPECT_EQ(places[k]->ratio, k - 1) << "the placement shows the frame just encoded";
     }
     // Each movie frame holds its VideoFrame before the placement that shows it.
     const auto frames = file.frames();
