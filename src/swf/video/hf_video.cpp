@@ -145,10 +145,11 @@ void HFVideo::AddToFrame(HFStageFrame& frame, HFStage& stage)
     FDTVideoStream& stream = GetStreamTag();
     stream.SetSize(uint16_t(m_imageWidth), uint16_t(m_imageHeight));
     characterId = stream.CharacterId();
-    if (!defined) {
+    // The stream is defined once, whatever the defined flag says: the frames
+    // already written refer to this one definition.
+    if (m_ownedStream)
         frame.AddTag(std::move(m_ownedStream));
-        defined = true;
-    }
+    defined = true;
     if (!defineOnly)
         Place(frame, stage);
 }

@@ -61,8 +61,9 @@ public:
     // after kMaxFrames frames.
     void AddFrame(HFStageFrame& frame);
 
-    // Appends the stream tag unless it was added before (it is defined once),
-    // then, unless defineOnly, places the stream at the object's depth.
+    // Appends the stream tag unless it was added before (it is defined once,
+    // even when the defined flag was cleared since), then, unless
+    // defineOnly, places the stream at the object's depth.
     void AddToFrame(HFStageFrame& frame, HFStage& stage) override;
 
     // The stream tag with its frame count set to the frames encoded so far.

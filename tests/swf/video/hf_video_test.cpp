@@ -212,6 +212,8 @@ TEST_F(HFVideoTest, StreamDefinitionPlacementsAndFinalCount)
     }
     video.defineOnly = true;
     video.AddToFrame(stage.GetFrame(2), stage); // defined already: nothing more
+    video.defined = false;
+    video.AddToFrame(stage.GetFrame(2), stage); // still one definition
     EXPECT_EQ(video.GetStreamTag().FrameCount(), 3);
 
     kvtest::SwfFile file;
