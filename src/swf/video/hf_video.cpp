@@ -88,6 +88,7 @@ void HFVideo::EncodeFrame(HFStageFrame& stageFrame, bool key)
         key = true;
 
     // Rows of blocks from the bottom of the picture, each from the left.
+    m_changedBlocks.clear();
     bool allChanged = true;
     for (int y0 = 0; y0 < m_imageHeight; y0 += m_blockHeight) {
         const int h = std::min(m_blockHeight, m_imageHeight - y0);
@@ -99,15 +100,20 @@ void HFVideo::EncodeFrame(HFStageFrame& stageFrame, bool key)
                 allChanged = false;
             EncodeBlock(*frame, x, top, w, h, key || changed);
             if (changed)
-                CopyBlockToPrevious(x, top, w, h);
+                m_changedBlocks.push_back({ x, top, w, h });
         }
     }
-    if (key || allChanged) {
-        m_lastKeyFrame = number;
+    if (key || allChanged)
         frame->SetKeyFrame(true);
-    }
     stageFrame.AddTag(std::move(frame));
+    // Only now that the frame is in: a block that could not be encoded
+    // leaves the previous picture as the decoder has it.
+    if (key || allChanged)
+        m_lastKeyFrame = number;
     ++m_framesEncoded;
+    for (const BlockRect& b : m_changedBlocks)
+        CopyBlockToPrevious(b.x, b.y, b.w, b.h);
+    m_changedBlocks.clear();
 }
 
 bool HFVideo::BlockChanged(int x, int y, int w, int h) const

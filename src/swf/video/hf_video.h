@@ -93,6 +93,10 @@ private:
     SurfacePtr m_previous; // the picture of the last frame encoded
     BlockDeflater m_deflater;
     std::vector<uint8_t> m_blockPixels; // one block, bottom row first
+    struct BlockRect {
+        int x, y, w, h;
+    };
+    std::vector<BlockRect> m_changedBlocks; // of the frame being encoded
 };
 
 } // namespace kv

@@ -331,3 +331,32 @@ TEST_F(HFVideoTest, RefusesUseBeforeInitAndSizesTheFormatCannotHold)
     EXPECT_THROW(video.AddFrame(stage.GetFrame(0)), SWFError);
     EXPECT_EQ(video.GetStreamTag().FrameCount(), 65535);
 }
+
+TEST_F(HFVideoTest, ABlockTooLargeForItsSizeFieldLeavesTheStreamAsItWas)
+{
+    // Two blocks side by side; noise in a 256 x 256 block compresses to more
+    // than 65535 bytes.
+    ScreenCanvas canvas(512, 256);
+    HFVideo video;
+    video.Init(512, 256, 256, 256);
+    video.DrawImage(*pictureOf(canvas), 0, 0);
+    video.AddFrame(stage.GetFrame(0));
+    canvas.fill(0, 0, 256, 256, Bgr { 0, 0, 200 });
+    for (int y = 0; y < 256; ++y)
+        for (int x = 256; x < 512; ++x)
+            canvas.put(x, y, Bgr { uint8_t(kvtest::sceneHash(x, y)), uint8_t(kvtest::sceneHash(y, x)), 0 });
+    video.DrawImage(*pictureOf(canvas), 0, 0);
+    EXPECT_THROW(video.AddFrame(stage.GetFrame(1)), SWFError);
+    EXPECT_EQ(video.FramesEncoded(), 1u);
+    EXPECT_TRUE(stage.GetFrame(1).Tags().empty());
+
+    // The caller clears the noise and goes on: the left block, encoded but
+    // never sent, still counts as changed.
+    canvas.fill(256, 0, 256, 256, Bgr { 0, 0, 0 });
+    video.DrawImage(*pictureOf(canvas), 0, 0);
+    video.AddFrame(stage.GetFrame(1));
+    const auto packets = writeAndReadPackets();
+    ASSERT_EQ(packets.size(), 2u);
+    EXPECT_EQ(packets[1].pixels.at(0), blockBottomUp(canvas, 0, 0, 256, 256));
+    EXPECT_EQ(packets[1].sizes.at(1), 0);
+}
