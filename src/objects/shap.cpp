@@ -53,7 +53,7 @@ bool Shap::Serialize(Archive& ar, int version)
         ar.writeInt32(scene);
         return true;
     }
-    type = ar.readByte();
+    ar.readByte(); // the kind code again: the object keeps the kind it was made as
     const uint32_t start = RoundDown100(ar.readUInt32());
     uint32_t end = RoundDown100(ar.readUInt32());
     if (end <= start)
