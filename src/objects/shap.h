@@ -115,7 +115,7 @@ public:
 
     // The view rectangle of the corner points, normalised.
     Rect ViewRect(int originX, int originY, int zoom) const;
-    // trunc(origin + v × zoom / 100).
+    // trunc(origin + v × zoom / 100), held within ±2^29.
     static int32_t ToView(int32_t origin, int32_t v, int zoom);
 
     // Frame numbers of a time in an exported movie: place frame = frameOffset
