@@ -158,10 +158,8 @@ TEST_F(HFShapes, EllipseStartAndEdges)
         { 0, 206, -292, 146 },
     };
     EXPECT_EQ(Edges(s), expected);
-    for (const auto& r : s.records) {
-        if (r.kind != SwfShapeRecord::StyleChange)
-            EXPECT_EQ(r.kind, SwfShapeRecord::Curved);
-    }
+    for (size_t i = 1; i < s.records.size(); ++i)
+        EXPECT_EQ(s.records[i].kind, SwfShapeRecord::Curved) << "edge " << i;
     EXPECT_EQ(PenEnd(s), (std::pair<int64_t, int64_t> { 1707, 853 })) << "the outline closes";
 
     // A circle is the oval of its box; an offset box moves the start.
