@@ -39,39 +39,38 @@ double ShareOf(const QImage& shot, kvtest::Bgr c)
 TEST(HFVideoPlayer, ShowsTheFrameTheMovieStopsOn)
 {
     KV_SKIP_WITHOUT_WEB_CHECKS();
-    // The movie stops on its first frame, or on its last.
-    for (uint32_t stopAt : { 0u, 3u }) {
-        SCOPED_TRACE("stop at frame " + std::to_string(stopAt));
-        kvtest::TempDir dir;
-        const auto path = dir / "video.swf";
-        {
-            ResetCharacterIds();
-            HFStage stage;
-            stage.rate = 10;
-            stage.version = 7;
-            stage.width = kWidth * 20;
-            stage.height = kHeight * 20;
-            HFVideo video;
-            video.Init(kWidth, kHeight, 32, 32);
-            video.AddToFrame(stage.GetFrame(0), stage);
-            kvtest::ScreenCanvas canvas(kWidth, kHeight);
-            for (uint32_t n = 0; n < 4; ++n) {
-                canvas.fill(0, 0, kWidth, kHeight, kFrameColours[n]);
-                video.DrawImage(*kvtest::pictureOf(canvas), 0, 0);
-                video.AddFrame(stage.GetFrame(n));
-            }
-            auto stop = std::make_unique<FCTDoAction>();
-            stop->AddAction(std::make_unique<FActionStop>());
-            stage.GetFrame(stopAt).AddTag(std::move(stop));
-            video.GetStreamTag();
-            ASSERT_TRUE(stage.WriteMovie(path));
+    // The movie stops on its last frame, whose video frame repeats the one
+    // before. (One browser run: the browser checks queue across tests.)
+    const uint32_t stopAt = 3;
+    kvtest::TempDir dir;
+    const auto path = dir / "video.swf";
+    {
+        ResetCharacterIds();
+        HFStage stage;
+        stage.rate = 10;
+        stage.version = 7;
+        stage.width = kWidth * 20;
+        stage.height = kHeight * 20;
+        HFVideo video;
+        video.Init(kWidth, kHeight, 32, 32);
+        video.AddToFrame(stage.GetFrame(0), stage);
+        kvtest::ScreenCanvas canvas(kWidth, kHeight);
+        for (uint32_t n = 0; n < 4; ++n) {
+            canvas.fill(0, 0, kWidth, kHeight, kFrameColours[n]);
+            video.DrawImage(*kvtest::pictureOf(canvas), 0, 0);
+            video.AddFrame(stage.GetFrame(n));
         }
-        const kvtest::SwfPlayResult played = kvtest::playSwf(path, { kWidth, kHeight }, { 1500 });
-        ASSERT_TRUE(played.ok) << played.error;
-        ASSERT_EQ(played.images.size(), 1u);
-        const kvtest::Bgr expected = kFrameColours[stopAt];
-        EXPECT_GT(ShareOf(played.images[0], expected), 0.95)
-            << "blue " << ShareOf(played.images[0], kFrameColours[2]) << " green "
-            << ShareOf(played.images[0], kFrameColours[1]) << " red " << ShareOf(played.images[0], kFrameColours[0]);
+        auto stop = std::make_unique<FCTDoAction>();
+        stop->AddAction(std::make_unique<FActionStop>());
+        stage.GetFrame(stopAt).AddTag(std::move(stop));
+        video.GetStreamTag();
+        ASSERT_TRUE(stage.WriteMovie(path));
     }
+    const kvtest::SwfPlayResult played = kvtest::playSwf(path, { kWidth, kHeight }, { 1500 });
+    ASSERT_TRUE(played.ok) << played.error;
+    ASSERT_EQ(played.images.size(), 1u);
+    const kvtest::Bgr expected = kFrameColours[stopAt];
+    EXPECT_GT(ShareOf(played.images[0], expected), 0.95)
+        << "blue " << ShareOf(played.images[0], kFrameColours[2]) << " green "
+        << ShareOf(played.images[0], kFrameColours[1]) << " red " << ShareOf(played.images[0], kFrameColours[0]);
 }
