@@ -598,7 +598,7 @@ def cursor_doc(with_bitmaps):
         d["track"]["cursors"] = [dict(hotspot_x=0, hotspot_y=15, ibeam=0, bitmap=cursor_shape(7),
                                       replacement=dict(dib=dib(3, 2, 4), hotspot_x=2,
                                                        hotspot_y=1))]
-        for s in d["track"]["samples"]:  # every sample names the one shape there is
+        for s in d["track"]["samples"]:  # one shape: every sample shows it
             s["cursor"] = 0
     else:
         d["track"]["cursors"] = [

@@ -15,14 +15,6 @@ namespace {
 
 using kvtest::Bytes;
 
-// The shape record of the built-in arrow as a reader's fallback writes it.
-std::vector<uint8_t> arrowShape()
-{
-    cursor_item a = cursor_item::arrow();
-    std::vector<uint8_t> record = kvtest::written(a);
-    return std::vector<uint8_t>(record.begin() + 16, record.end() - 1);
-}
-
 constexpr int32_t kSentinel = 0x5EA7BEEF;
 
 TEST(CursorItem, RecordLayoutAndVersionGates)
@@ -46,9 +38,9 @@ TEST(CursorItem, RecordLayoutAndVersionGates)
             Bytes().i32(0).i32(3).i32(5).i32(0).raw(shape).u8(1).raw(picture).i32(1).i32(-2), true, true,
             Bytes().i32(0).i32(3).i32(5).i32(0).raw(shape).u8(1).raw(picture).i32(1).i32(-2) },
         { "V20 without shape: the arrow", 20, Bytes().i32(1).i32(9).i32(9).i32(1).u8(1).raw(picture).i32(0).i32(1),
-            false, true, Bytes().i32(0).i32(0).i32(0).i32(0).raw(arrowShape()).u8(1).raw(picture).i32(0).i32(1) },
+            false, true, Bytes().i32(0).i32(0).i32(0).i32(0).raw(kvtest::arrowShape()).u8(1).raw(picture).i32(0).i32(1) },
         { "V17 without shape at the end of the data", 17, Bytes().i32(0).i32(9).i32(9).i32(1), false, false,
-            Bytes().i32(0).i32(0).i32(0).i32(0).raw(arrowShape()).u8(0) },
+            Bytes().i32(0).i32(0).i32(0).i32(0).raw(kvtest::arrowShape()).u8(0) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -121,14 +113,8 @@ TEST(CursorItem, UnreadableReplacementIsADamagedFile)
     picture[14] = 12; // not a 40-byte information header
     const std::vector<uint8_t> stored
         = Bytes().i32(0).i32(0).i32(0).i32(0).raw(kvtest::storedDib32(2, 4, 1)).u8(1).raw(picture).i32(0).i32(0);
-    Archive in = Archive::forReading(stored);
     cursor_item e;
-    try {
-        e.serialize(in);
-        ADD_FAILURE() << "read a damaged record";
-    } catch (const ArchiveException& ex) {
-        EXPECT_EQ(ex.cause(), ArchiveException::Cause::BadData);
-    }
+    kvtest::expectReadThrows(e, stored, ArchiveException::Cause::BadData);
 }
 
 std::shared_ptr<const CursorImage> colourPointer(Point hotspot, bool isIcon)

@@ -1,5 +1,8 @@
 #include "record_bytes.h"
 
+#include "core/document/cursor_item.h"
+#include "core/imaging/bitmap_serialize.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -57,6 +60,13 @@ std::vector<uint8_t> fromHex(const QString& hex)
     return std::vector<uint8_t>(raw.begin(), raw.end());
 }
 
+std::vector<uint8_t> arrowShape()
+{
+    kv::Archive ar = kv::Archive::forWriting();
+    EXPECT_TRUE(kv::bitmap_store(*kv::cursor_item::arrow().bitmap, ar));
+    return ar.takeBytes();
+}
+
 std::vector<KvrFixture> loadKvrFixtures()
 {
     std::vector<KvrFixture> out;
@@ -90,6 +100,20 @@ std::vector<KvrFixture> loadKvrFixtures()
             if (frames > framesKept) {
                 f.frameEnds.push_back(uint64_t(cut.value("from").toInteger()));
                 framesKept = frames;
+            }
+        }
+        const QJsonObject saved = j.value("saved").toObject();
+        QFile sf(dir.filePath(saved.value("file").toString()));
+        if (sf.open(QIODevice::ReadOnly)) {
+            QByteArray bytes = sf.readAll();
+            f.saved.assign(bytes.begin(), bytes.end());
+            Bytes arrow;
+            arrow.i32(0).i32(kv::cursor_item::arrow().hotspot_x).i32(kv::cursor_item::arrow().hotspot_y).i32(0);
+            arrow.raw(arrowShape());
+            const QJsonArray offsets = saved.value("arrow_cursor_offsets").toArray();
+            for (qsizetype i = offsets.size(); i-- > 0;) {
+                const auto at = f.saved.begin() + offsets[i].toInteger();
+                f.saved.insert(at, arrow.bytes().begin(), arrow.bytes().end());
             }
         }
         out.push_back(std::move(f));

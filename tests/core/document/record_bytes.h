@@ -37,6 +37,22 @@ std::vector<uint8_t> storedDib32(int32_t width, int32_t height, int seed);
 
 std::vector<uint8_t> fromHex(const QString& hex);
 
+// Reading the record throws ArchiveException with the cause.
+template <typename Record>
+void expectReadThrows(Record& record, const std::vector<uint8_t>& bytes, kv::ArchiveException::Cause cause)
+{
+    kv::Archive in = kv::Archive::forReading(bytes);
+    try {
+        record.serialize(in);
+        ADD_FAILURE() << "read a damaged record";
+    } catch (const kv::ArchiveException& e) {
+        EXPECT_EQ(e.cause(), cause) << e.what();
+    }
+}
+
+// The shape bitmap of the built-in arrow as a cursor record stores it.
+std::vector<uint8_t> arrowShape();
+
 // The bytes a record's serialize writes; the write must succeed.
 template <typename Record> std::vector<uint8_t> written(Record& record)
 {
@@ -54,6 +70,9 @@ struct KvrFixture {
     QJsonObject document;
     std::vector<uint64_t> frameEnds; // end of each frame record; begins at framesStart
     uint64_t framesStart = 0;
+    // What saving the loaded document writes, with the built-in arrow's
+    // cursor records put in (the folder placeholder stays).
+    std::vector<uint8_t> saved;
 };
 
 // Every fixture whose load succeeds, with its frames complete.

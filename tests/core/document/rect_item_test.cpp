@@ -152,14 +152,8 @@ TEST(RectItem, DamagedBlockSizesAreRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Archive in = Archive::forReading(c.record);
         rect_item f;
-        try {
-            f.serialize(in);
-            ADD_FAILURE() << "read a damaged record";
-        } catch (const ArchiveException& e) {
-            EXPECT_EQ(e.cause(), c.cause);
-        }
+        kvtest::expectReadThrows(f, c.record, c.cause);
     }
 }
 
