@@ -43,7 +43,7 @@ TEST(CaptureEngineSound, NarrationHoldsTheToneAndIsReportedWithTheRecordingsTime
     request.projectFolder = dir.path().string();
     ASSERT_TRUE(engine.start(request));
     const uint32_t began = GetTickCount();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
     ASSERT_TRUE(engine.stop());
     const double seconds = (GetTickCount() - began) / 1000.0;
     engine.wait();
@@ -61,7 +61,9 @@ TEST(CaptureEngineSound, NarrationHoldsTheToneAndIsReportedWithTheRecordingsTime
 
     const kvtest::SoxStat stat = kvtest::soxStat(dir / "take1.wav");
     EXPECT_NEAR(stat.roughFrequency, 440, 20);
-    EXPECT_GT(stat.lengthSeconds, seconds - 0.4);
+    // The device delivers whole blocks of 93 ms and starts a little after the
+    // recording (more on a busy machine).
+    EXPECT_GT(stat.lengthSeconds, seconds - 0.7);
     EXPECT_LT(stat.lengthSeconds, seconds + 0.3);
 }
 

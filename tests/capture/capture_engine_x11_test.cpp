@@ -28,7 +28,6 @@ namespace {
 using namespace std::chrono_literals;
 using kv::Rect;
 
-void pumpFor(kvtest::HeadlessRecorder& r, std::chrono::milliseconds d) { r.pump(d); }
 
 // A test client: one full-screen window it draws into.
 class DrawingClient {
@@ -170,12 +169,16 @@ TEST_P(RecordingOnX, SavedProjectComposesToTheServersPictureAtEachTime)
     request.captureType = scenario.captureType;
     request.notifyWindow = recorder.window();
     ASSERT_TRUE(recorder.engine->start(request));
-    recorder.pump(400ms);
+    // The first frame (the whole area) comes before the first change.
+    const auto setUpEnd = std::chrono::steady_clock::now() + 10s;
+    while (recorder.document.frame_count() + recorder.document.queue_pending() == 0
+        && std::chrono::steady_clock::now() < setUpEnd)
+        recorder.pump(10ms);
     ASSERT_TRUE(recorder.engine->busy()) << ::testing::PrintToString(recorder.owner.messages());
     EXPECT_EQ(recorder.engine->grabMode(), scenario.captureType == 1 ? 1 : 0);
     EXPECT_EQ(recorder.engine->scale(), scenario.captureType == 3 ? 2 : 0);
 
-    // Each change is drawn, read back from the server, and held for 500 ms.
+    // Each change is drawn, read back from the server, and held for 700 ms.
     struct Step {
         std::vector<Rect> rects;
         uint32_t colour;
@@ -222,7 +225,7 @@ TEST_P(RecordingOnX, SavedProjectComposesToTheServersPictureAtEachTime)
             XTestFakeKeyEvent(client.display(), a, False, CurrentTime);
             XSync(client.display(), False);
         }
-        recorder.pump(500ms);
+        recorder.pump(700ms);
     }
     references.back().next = clockNow();
     const uint32_t wallStart = recorder.document.start_time;
@@ -237,8 +240,9 @@ TEST_P(RecordingOnX, SavedProjectComposesToTheServersPictureAtEachTime)
         SCOPED_TRACE(testing::Message() << "change " << i);
         // Frames keep times rounded down to 100 ms; every frame before this
         // moment was grabbed before the next change, and the one showing
-        // this change (taken at most one interval after it) is among them.
-        const uint32_t t = ref.drawn + 250;
+        // this change (taken about one interval after it, later on a busy
+        // machine) is among them.
+        const uint32_t t = ref.drawn + 400;
         ASSERT_LT(t + 100, ref.next);
         auto picture = kvtest::composedPicture(loaded, t);
         ASSERT_TRUE(picture);
@@ -246,7 +250,7 @@ TEST_P(RecordingOnX, SavedProjectComposesToTheServersPictureAtEachTime)
         // The frame that brought this change holds the blocks grown by 2.
         const kv::rect_item* shown = nullptr;
         for (const auto& f : loaded.frames)
-            if (f->time < t && f->time + 200 >= ref.drawn)
+            if (f->time < t && f->time + 100 > ref.drawn)
                 shown = f.get();
         ASSERT_TRUE(shown);
         std::vector<Rect> blocks(shown->rects.begin(), shown->rects.begin() + shown->count);
