@@ -1,0 +1,97 @@
+#include "capture/capture_blocks.h"
+
+#include <cstring>
+
+namespace kv {
+namespace {
+
+bool inside(const PixelBuffer& buffer, const Rect& area)
+{
+    return !area.isEmpty() && area.left >= 0 && area.top >= 0 && area.right <= buffer.width()
+        && area.bottom <= buffer.height() && area.width() <= 0xFFFF && area.height() <= 0xFFFF;
+}
+
+// Widens one channel of a pixel to 8 bits.
+struct Channel {
+    uint32_t mask;
+    int shift;
+    int bits;
+
+    explicit Channel(uint32_t m)
+        : mask(m)
+        , shift(ScreenFormat::shiftOf(m))
+        , bits(ScreenFormat::bitsOf(m))
+    {
+    }
+    uint8_t operator()(uint32_t pixel) const
+    {
+        uint32_t v = (pixel & mask) >> shift;
+        if (bits >= 8)
+            return uint8_t(v >> (bits - 8));
+        if (bits == 0)
+            return 0;
+        uint32_t wide = v << (8 - bits);
+        for (int have = bits; have < 8; have += bits)
+            wide |= v << (8 - bits) >> have;
+        return uint8_t(wide);
+    }
+};
+
+} // namespace
+
+SurfacePtr copyBlock24(const PixelBuffer& buffer, const Rect& area, const ScreenFormat& format)
+{
+    if (!inside(buffer, area))
+        return nullptr;
+    const int w = area.width(), h = area.height();
+    SurfacePtr block = surface_create(uint16_t(w), uint16_t(h), 24, 0, 0xFF0000, 0xFF00, 0xFF);
+    if (!block)
+        return nullptr;
+    const int bpp = buffer.bytesPerPixel();
+    const Channel red(format.redMask), green(format.greenMask), blue(format.blueMask);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* src = buffer.scanLine(area.top + y) + size_t(area.left) * bpp;
+        uint8_t* dst = block->row(y);
+        if (bpp == 3 && format.redMask == 0xFF0000 && format.greenMask == 0xFF00 && format.blueMask == 0xFF) {
+            std::memcpy(dst, src, size_t(w) * 3);
+            continue;
+        }
+        for (int x = 0; x < w; ++x, src += bpp, dst += 3) {
+            if (bpp == 1) {
+                const uint8_t* entry = format.palette.size() >= 1024 ? &format.palette[size_t(*src) * 4] : nullptr;
+                dst[0] = entry ? entry[2] : *src;
+                dst[1] = entry ? entry[1] : *src;
+                dst[2] = entry ? entry[0] : *src;
+                continue;
+            }
+            uint32_t pixel = 0;
+            std::memcpy(&pixel, src, size_t(bpp));
+            dst[0] = blue(pixel);
+            dst[1] = green(pixel);
+            dst[2] = red(pixel);
+        }
+    }
+    return block;
+}
+
+SurfacePtr copyBlockScreen(const PixelBuffer& buffer, const Rect& area, const ScreenFormat& format)
+{
+    if (!inside(buffer, area) || buffer.bitsPerPixel() != format.bitsPerPixel)
+        return nullptr;
+    const int w = area.width(), h = area.height();
+    const bool indexed = format.bitsPerPixel == 8;
+    SurfacePtr block = surface_create(uint16_t(w), uint16_t(h), uint8_t(format.bitsPerPixel),
+        indexed ? 256 : 0, indexed ? 0 : format.redMask, indexed ? 0 : format.greenMask,
+        indexed ? 0 : format.blueMask);
+    if (!block)
+        return nullptr;
+    if (indexed && format.palette.size() >= 1024)
+        for (int i = 0; i < 256; ++i)
+            std::memcpy(block->palette() + i * 3, &format.palette[size_t(i) * 4], 3);
+    const int bpp = buffer.bytesPerPixel();
+    for (int y = 0; y < h; ++y)
+        std::memcpy(block->row(y), buffer.scanLine(area.top + y) + size_t(area.left) * bpp, size_t(w) * bpp);
+    return block;
+}
+
+} // namespace kv

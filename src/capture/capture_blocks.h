@@ -1,0 +1,23 @@
+// The pictures of a captured frame's blocks, copied out of a grabbed buffer
+// on the capture thread and packed later on the compression thread.
+#pragma once
+
+#include "core/imaging/surface.h"
+#include "platform/geom.h"
+#include "platform/pixel_buffer.h"
+#include "platform/screen_format.h"
+
+namespace kv {
+
+// The pixels of area (in buffer coordinates) as a 24-bit picture (blue, green,
+// red; masks 0xFF0000, 0xFF00, 0xFF), whatever the screen's depth: 16- and
+// 32-bit pixels through the screen's masks (a channel of fewer than 8 bits
+// is widened by repeating its top bits), 8-bit pixels through the palette.
+// Null when the area does not lie inside the buffer.
+SurfacePtr copyBlock24(const PixelBuffer& buffer, const Rect& area, const ScreenFormat& format);
+
+// The pixels of area at the screen's own depth and masks; 8-bit pictures
+// carry the screen's 256 palette entries. Null as above.
+SurfacePtr copyBlockScreen(const PixelBuffer& buffer, const Rect& area, const ScreenFormat& format);
+
+} // namespace kv

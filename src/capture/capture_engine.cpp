@@ -1,0 +1,477 @@
+#include "capture/capture_engine.h"
+
+#include "capture/capture_blocks.h"
+#include "capture/capture_setup.h"
+#include "capture/grab_error_log.h"
+#include "core/util/msglog.h"
+#include "hook/kvsys.h"
+
+#include <cstdio>
+#include <system_error>
+
+namespace kv {
+namespace {
+
+// The start colours of the two buffers, so that the first grab differs.
+constexpr Colour kCurrentFill { 0x030201 };
+constexpr Colour kPreviousFill { 0x010203 };
+
+std::string formatResult(const char* format, int value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+} // namespace
+
+CaptureEngine::CaptureEngine(glimpser& document, RecordingOwner& owner, CaptureServices services)
+    : m_doc(document)
+    , m_owner(owner)
+    , m_services(std::move(services))
+    , m_clock(m_services.clock ? *m_services.clock : systemCaptureClock())
+    , m_hook(m_services.hookLibrary)
+{
+}
+
+CaptureEngine::~CaptureEngine()
+{
+    if (m_thread.joinable()) {
+        stop();
+        m_thread.join();
+    }
+    m_doc.track.setCursorLookup({});
+}
+
+// ---- set-up -------------------------------------------------------------
+
+int CaptureEngine::init_shot_gdi(WindowId notifyWindow, std::optional<Rect> area)
+{
+    return setUp(notifyWindow, area, true, 0);
+}
+
+int CaptureEngine::init_shot_dx(WindowId notifyWindow, std::optional<Rect> area, int scale)
+{
+    return setUp(notifyWindow, area, false, scale);
+}
+
+int CaptureEngine::setUp(WindowId notifyWindow, std::optional<Rect> area, bool gdi, int scale)
+{
+    freeGrabber();
+    m_failed = false;
+    m_failure.clear();
+    m_failedGrabs = 0;
+    m_grabMode = gdi ? 1 : 0;
+    m_scale = gdi ? 0 : scale;
+
+    GrabberOpenResult opened = gdi ? m_services.openGdiGrabber() : m_services.openDxGrabber();
+    if (!opened.grabber) {
+        msglog_add("%s: %s", gdi ? "init_shot_gdi" : "init_shot_dx", opened.error.c_str());
+        return gdi ? GDI_NO_SCREEN : DX_NO_SCREEN;
+    }
+    m_grabber = std::move(opened.grabber);
+    m_format = m_grabber->format();
+    m_captureRect = clampCaptureRect(area, m_format.size);
+    const Size size = m_captureRect.size();
+    const int noBuffer = gdi ? GDI_NO_BUFFER : DX_NO_BUFFER;
+    if (m_captureRect.isEmpty()) {
+        freeGrabber();
+        return noBuffer;
+    }
+
+    // Reduced pictures only pay off for an area larger than an eighth of the
+    // screen.
+    const int64_t screenArea = int64_t(m_format.size.cx) * m_format.size.cy;
+    if ((m_scale == 2 || m_scale == 4) && int64_t(size.cx) * size.cy > screenArea / 8) {
+        const Size reduced = ScreenGrabber::scaledSize(size, m_scale);
+        m_full = m_grabber->createBuffer(size);
+        if (!m_full || reduced.cx <= 0 || reduced.cy <= 0) {
+            freeGrabber();
+            return DX_NO_SCALED_BUFFERS;
+        }
+        m_current = std::make_unique<PixelBuffer>(reduced, m_format.bitsPerPixel, RowOrder::TopDown);
+        m_previous = std::make_unique<PixelBuffer>(reduced, m_format.bitsPerPixel, RowOrder::TopDown);
+    } else {
+        m_scale = 0;
+        m_current = m_grabber->createBuffer(size);
+        if (!m_current) {
+            freeGrabber();
+            return noBuffer;
+        }
+        m_previous = m_grabber->createBuffer(size);
+        if (!m_previous) {
+            freeGrabber();
+            return gdi ? GDI_NO_SECOND_BUFFER : DX_NO_SECOND_BUFFER;
+        }
+    }
+    m_current->fill(m_format.fillPixel(kCurrentFill));
+    m_previous->fill(m_format.fillPixel(kPreviousFill));
+
+    m_doc.rect_list_remove_all();
+    m_doc.capture_rect = m_captureRect;
+    m_doc.canvas_rect = m_captureRect;
+    m_doc.record_flags = 0;
+    m_doc.screen_rect = { 0, 0, m_format.size.cx, m_format.size.cy };
+
+    m_diff.setupCapture(m_captureRect, m_scale, m_current->rowOrder(), m_format.colourBits());
+    m_lastFrameTime = m_currentTime = m_clock.tick();
+    m_firstStep = false;
+
+    if (!m_compressor.start(m_doc)) {
+        freeGrabber();
+        return gdi ? GDI_NO_COMPRESSOR : DX_NO_COMPRESSOR;
+    }
+    startSideServices(notifyWindow);
+    m_capturing = true;
+    return CAPTURE_OK;
+}
+
+void CaptureEngine::startSideServices(WindowId notifyWindow)
+{
+    m_doc.track.init();
+    m_cursor = m_services.openCursorSource ? m_services.openCursorSource() : nullptr;
+    m_doc.track.setCursorLookup([this](CursorHandle h) -> std::optional<CursorImage> {
+        return m_cursor ? m_cursor->image(h) : std::nullopt;
+    });
+    m_lastReportedCursor = 0;
+
+    m_hookLoaded = false;
+    if (!m_services.hookLibrary.empty()) {
+        if (m_hook.load(notifyWindow) == HookLibrary::kHookLoaded)
+            m_hookLoaded = true;
+        else
+            m_owner.showCaptureMessage(
+                "Can't load \"" + m_services.hookLibrary.filename().string() + "\"");
+    }
+
+    m_pauseOffset = 0;
+    m_doc.start_time = m_clock.tick();
+
+    m_soundStarted = false;
+    m_doc.sound_file.clear();
+    if (recordSound) {
+        const std::string file = nextSoundFileName(m_doc.folder, m_doc.name);
+        m_recorder = m_services.makeSoundRecorder ? m_services.makeSoundRecorder() : nullptr;
+        if (m_recorder
+            && m_recorder->Start(soundFormat.source, soundFormat.channels, soundFormat.samplesPerSec,
+                soundFormat.bitsPerSample)) {
+            m_doc.sound_file = file;
+            m_soundStarted = true;
+        } else {
+            // Recording goes on without narration rather than with an empty one.
+            m_owner.showCaptureMessage("The microphone could not be opened: "
+                + (m_recorder ? m_recorder->GetErrorText() : std::string("no recorder")));
+            m_recorder.reset();
+        }
+    }
+}
+
+void CaptureEngine::freeGrabber()
+{
+    m_current.reset();
+    m_previous.reset();
+    m_full.reset();
+    m_grabber.reset();
+}
+
+// ---- steps --------------------------------------------------------------
+
+bool CaptureEngine::waitWhilePaused()
+{
+    std::unique_lock guard(m_stateLock);
+    m_stateChanged.wait(guard, [this] { return !m_paused || m_stop; });
+    return !m_stop;
+}
+
+bool CaptureEngine::screen_shot_dx_step_one()
+{
+    if (!m_grabber)
+        return false;
+    if (!m_firstStep) {
+        m_currentTime = m_lastFrameTime = now();
+        m_firstStep = true;
+    }
+    while (pacing) {
+        if (m_stop)
+            return false;
+        if (m_paused && !waitWhilePaused())
+            return false;
+        m_clock.sleepMs(1);
+        m_currentTime = now();
+        if (m_currentTime - m_lastFrameTime > frameInterval) {
+            m_lastFrameTime = m_currentTime;
+            break;
+        }
+    }
+
+    for (;;) {
+        std::swap(m_current, m_previous);
+        const GrabResult grabbed = m_scale
+            ? m_grabber->grabScaled(m_captureRect, m_scale, *m_full, *m_current)
+            : m_grabber->grab(m_captureRect, *m_current);
+        if (grabbed) {
+            m_failedGrabs = 0;
+            break;
+        }
+        // Keep the last good picture as the one to compare with.
+        std::swap(m_current, m_previous);
+        LogDirectDrawError("screen_shot_dx_step_one [2]", grabbed);
+        if (++m_failedGrabs >= kMaxFailedGrabs) {
+            m_failed = true;
+            m_failure = "The screen could not be read any more (" + grabbed.name + ": " + grabbed.detail
+                + "); the recording ends with what was captured.";
+            return false;
+        }
+        if (m_stop)
+            return false;
+        m_clock.sleepMs(10);
+    }
+
+    if (m_cursor) {
+        if (auto pointer = m_cursor->current())
+            SampleCursor(pointer->position.x, pointer->position.y, pointer->handle);
+    }
+    return true;
+}
+
+void CaptureEngine::screen_shot_dx_step_two()
+{
+    if (m_current && m_previous)
+        m_diff.DiffFrames(*m_current, *m_previous);
+}
+
+void CaptureEngine::screen_shot_dx_step_three()
+{
+    if (m_diff.count() == 0 || !m_current)
+        return;
+    auto frame = std::make_unique<rect_item>();
+    frame->time = m_currentTime;
+    frame->count = uint8_t(m_diff.count());
+    // Blocks come at full resolution from the picture of this moment: the
+    // compared picture itself, or the full-size grab behind a reduced one.
+    const PixelBuffer& source = m_scale ? *m_full : *m_current;
+    for (int i = 0; i < m_diff.count(); ++i) {
+        const Rect rect = m_diff.rects()[size_t(i)];
+        frame->rects[size_t(i)] = rect;
+        const Rect local = rect.translated(-m_captureRect.left, -m_captureRect.top);
+        frame->captured[size_t(i)] = m_grabMode == 1 ? copyBlock24(source, local, m_format)
+                                                     : copyBlockScreen(source, local, m_format);
+        if (!frame->captured[size_t(i)])
+            msglog_add(m_grabMode == 1 ? "create_bitmap error!" : "s_create_surface error!");
+    }
+    m_doc.queue_push(std::move(frame));
+}
+
+// ---- teardown -----------------------------------------------------------
+
+void CaptureEngine::close_shot()
+{
+    m_capturing = false;
+    m_compressor.recordingStopped();
+    m_doc.end_time = now();
+
+    std::string soundFile;
+    if (m_soundStarted && !abandon) {
+        m_recorder->Stop();
+        const std::filesystem::path path = std::filesystem::path(m_doc.folder) / m_doc.sound_file;
+        if (m_recorder->SaveWave(path))
+            soundFile = m_doc.sound_file;
+        else
+            m_owner.showCaptureMessage("The narration was not recorded: " + m_recorder->GetErrorText());
+    } else if (m_soundStarted) {
+        m_recorder->Stop();
+    }
+    m_recorder.reset();
+    m_soundStarted = false;
+    if (soundFile.empty())
+        m_doc.sound_file.clear();
+
+    if (m_hookLoaded)
+        m_hook.unload();
+    m_hookLoaded = false;
+
+    m_compressor.finish();
+    freeGrabber();
+
+    // The pointer shapes were captured while they were current; the track
+    // knows its text pointer by the source's judgement.
+    if (m_cursor)
+        for (int i = 0; i < m_doc.track.cursor_count; ++i) {
+            cursor_item& item = m_doc.track.cursors[size_t(i)];
+            if (item.source_cursor != kNoCursor && m_cursor->isIBeam(item.source_cursor))
+                item.ibeam = 1;
+        }
+    m_doc.track.setCursorLookup({});
+    m_cursor.reset();
+
+    if (!abandon) {
+        // The narration spans the recording as it ended, not the document's
+        // earlier content.
+        if (!soundFile.empty())
+            m_owner.soundRecorded(m_doc, soundFile, m_doc.start_time, m_doc.end_time);
+        m_owner.projectSaved(m_doc.save());
+    }
+    m_doc.release_recording();
+}
+
+// ---- the thread ----------------------------------------------------------
+
+int CaptureEngine::openGrabber(int captureType, WindowId notifyWindow, const Rect& area, int* opened)
+{
+    auto gdi = [&] { *opened = 1; return init_shot_gdi(notifyWindow, area); };
+    auto dx = [&](int scale) { *opened = 0; return init_shot_dx(notifyWindow, area, scale); };
+    int result = 0;
+    switch (captureType) {
+    case 0: result = dx(0); if (result != CAPTURE_OK) result = gdi(); break;
+    case 1: result = gdi(); if (result != CAPTURE_OK) result = dx(0); break;
+    case 2: result = dx(4); if (result != CAPTURE_OK) result = gdi(); break;
+    case 3: result = dx(2); if (result != CAPTURE_OK) result = gdi(); break;
+    default: break;
+    }
+    return result;
+}
+
+int CaptureEngine::captureProc(const CaptureRequest& request)
+{
+    Rect area;
+    switch (request.mode) {
+    case CaptureRequest::kWindow: {
+        std::optional<Rect> window = request.windowRect ? request.windowRect() : std::nullopt;
+        if (!window) {
+            m_owner.showCaptureMessage("Capture windows is close");
+            return 0;
+        }
+        area = *window;
+        break;
+    }
+    case CaptureRequest::kArea:
+        area = request.area;
+        break;
+    case CaptureRequest::kFullScreen:
+        area = { 0, 0, INT32_MAX, INT32_MAX }; // clamped to the screen
+        break;
+    default:
+        return 0;
+    }
+    m_doc.SetCaptureOutputPaths(request.projectName, request.projectFolder);
+
+    int opened = 1;
+    const int result = openGrabber(request.captureType, request.notifyWindow, area, &opened);
+    if (request.cursorShadowWasOn)
+        m_doc.record_flags |= 1;
+    if (result != CAPTURE_OK) {
+        m_owner.showCaptureMessage(formatResult("init_shot_dx %d error", result));
+        return 0;
+    }
+
+    m_busy = true;
+    while (!m_stop) {
+        if (!screen_shot_dx_step_one())
+            break;
+        screen_shot_dx_step_two();
+        screen_shot_dx_step_three();
+    }
+    {
+        std::lock_guard guard(m_stateLock);
+        m_busy = false;
+    }
+    m_stateChanged.notify_all();
+    if (m_failed)
+        m_owner.showCaptureMessage(m_failure);
+
+    m_doc.track.merge_clicks();
+    close_shot();
+    if (request.notifyWindow)
+        PostMessage(request.notifyWindow, WM_KV_RECORDDONE, 0, 0);
+    return 0;
+}
+
+bool CaptureEngine::start(CaptureRequest request)
+{
+    if (m_busy || m_thread.joinable())
+        return false;
+    m_stop = false;
+    m_paused = false;
+    try {
+        m_thread = std::thread([this, request = std::move(request)] { captureProc(request); });
+    } catch (const std::system_error&) {
+        m_owner.showCaptureMessage("CreateThread captureProc error!");
+        return false;
+    }
+    return true;
+}
+
+bool CaptureEngine::stop(std::chrono::milliseconds timeout)
+{
+    resume();
+    std::unique_lock guard(m_stateLock);
+    m_stop = true;
+    m_stateChanged.notify_all();
+    return m_stateChanged.wait_for(guard, timeout, [this] { return !m_busy; });
+}
+
+void CaptureEngine::wait()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void CaptureEngine::pause()
+{
+    std::lock_guard guard(m_stateLock);
+    if (m_paused)
+        return;
+    m_pauseStart = m_clock.tick();
+    m_paused = true;
+    if (m_recorder)
+        m_recorder->Pause();
+}
+
+void CaptureEngine::resume()
+{
+    {
+        std::lock_guard guard(m_stateLock);
+        if (!m_paused)
+            return;
+        m_pauseOffset += m_clock.tick() - m_pauseStart;
+        m_paused = false;
+        if (m_recorder)
+            m_recorder->Resume();
+    }
+    m_stateChanged.notify_all();
+}
+
+// ---- pointer and input ---------------------------------------------------
+
+void CaptureEngine::SampleCursor(int32_t x, int32_t y, uint64_t currentHandle)
+{
+    const uint64_t handle = currentHandle ? currentHandle : m_lastReportedCursor.load();
+    m_doc.track.add_sample(handle, x, y, SAMPLE_MOVE, m_clock.tick() - m_pauseOffset);
+}
+
+void CaptureEngine::RecordInputEvent(uint64_t handle, int32_t x, int32_t y, uint8_t code, uint32_t time)
+{
+    m_lastReportedCursor = handle;
+    if (code != SAMPLE_MOVE)
+        m_doc.track.add_sample(handle, x, y, code, time - m_pauseOffset);
+}
+
+void CaptureEngine::handleHookMessage(const Message& message)
+{
+    if (m_paused || !m_capturing)
+        return;
+    if (message.message == WM_KV_HOOKMOUSE) {
+        const std::optional<InputInfo> info = m_hookLoaded ? m_hook.inputInfo() : std::nullopt;
+        if (!info)
+            return;
+        RecordInputEvent(info->cursorHandle, info->x, info->y, uint8_t(message.wparam), uint32_t(message.lparam));
+    } else if (message.message == WM_KV_HOOKKEY) {
+        Point where { -1, -1 };
+        if (m_cursor)
+            if (auto pointer = m_cursor->current())
+                where = pointer->position;
+        RecordInputEvent(uint64_t(message.wparam), where.x, where.y, SAMPLE_KEY, uint32_t(message.lparam));
+    }
+}
+
+} // namespace kv

@@ -1,0 +1,298 @@
+// Recordings of a private X screen: a test client draws known rectangles at
+// known times while the engine records at 10 frames per second; the saved
+// project must compose, at each time, to the picture the X server itself
+// gives of the area then. Input is injected with XTest and reaches the track
+// through the real hook library.
+#include "capture/capture_engine.h"
+
+#include "headless_recorder.h"
+#include "platform/tick_clock.h"
+#include "support/fake_app_services.h"
+#include "support/temp_dir.h"
+#include "support/xvfb_server.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+// X headers last: their macros clash with the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using kv::Rect;
+
+
+// A test client: one full-screen window it draws into.
+class DrawingClient {
+public:
+    explicit DrawingClient(const std::string& display)
+    {
+        m_x = XOpenDisplay(display.c_str());
+        if (!m_x)
+            return;
+        const int s = DefaultScreen(m_x);
+        XSetWindowAttributes attrs {};
+        attrs.override_redirect = True;
+        attrs.background_pixel = BlackPixel(m_x, s);
+        m_window = XCreateWindow(m_x, RootWindow(m_x, s), 0, 0, unsigned(DisplayWidth(m_x, s)),
+            unsigned(DisplayHeight(m_x, s)), 0, CopyFromParent, InputOutput, CopyFromParent,
+            CWOverrideRedirect | CWBackPixel, &attrs);
+        XMapRaised(m_x, m_window);
+        m_gc = XCreateGC(m_x, m_window, 0, nullptr);
+        XSync(m_x, False);
+    }
+    ~DrawingClient()
+    {
+        if (!m_x)
+            return;
+        for (Cursor c : m_cursors)
+            XFreeCursor(m_x, c);
+        XFreeGC(m_x, m_gc);
+        XDestroyWindow(m_x, m_window);
+        XCloseDisplay(m_x);
+    }
+    bool ok() const { return m_x != nullptr; }
+    Display* display() const { return m_x; }
+
+    // Fills r with an RGB colour and waits until the server has drawn it.
+    void fill(const Rect& r, uint32_t rgb)
+    {
+        XColor colour {};
+        colour.red = uint16_t(((rgb >> 16) & 0xFF) * 257);
+        colour.green = uint16_t(((rgb >> 8) & 0xFF) * 257);
+        colour.blue = uint16_t((rgb & 0xFF) * 257);
+        XAllocColor(m_x, DefaultColormap(m_x, DefaultScreen(m_x)), &colour);
+        XSetForeground(m_x, m_gc, colour.pixel);
+        XFillRectangle(m_x, m_window, m_gc, r.left, r.top, unsigned(r.width()), unsigned(r.height()));
+        XSync(m_x, False);
+    }
+    void setCursor(unsigned shape)
+    {
+        m_cursors.push_back(XCreateFontCursor(m_x, shape));
+        XDefineCursor(m_x, m_window, m_cursors.back());
+        XSync(m_x, False);
+    }
+    // The server's own picture of r.
+    XImage* read(const Rect& r)
+    {
+        return XGetImage(m_x, DefaultRootWindow(m_x), r.left, r.top, unsigned(r.width()), unsigned(r.height()),
+            AllPlanes, ZPixmap);
+    }
+
+private:
+    Display* m_x = nullptr;
+    Window m_window = 0;
+    GC m_gc = nullptr;
+    std::vector<Cursor> m_cursors;
+};
+
+int maskBits(unsigned long m) { return __builtin_popcountl(m); }
+int maskShift(unsigned long m) { return m ? __builtin_ctzl(m) : 0; }
+
+// Compares the composed picture with the server's picture channel by channel
+// at the server's precision (a 24-bit block keeps the top bits of a 16-bit
+// screen's channels).
+int countDifferences(const kv::Surface& picture, XImage* reference)
+{
+    const unsigned long masks[3] = { reference->red_mask, reference->green_mask, reference->blue_mask };
+    int wrong = 0;
+    for (int y = 0; y < reference->height; ++y)
+        for (int x = 0; x < reference->width; ++x) {
+            const unsigned long want = XGetPixel(reference, x, y);
+            const uint8_t* p = picture.row(y) + x * picture.bytesPerPixel();
+            for (int c = 0; c < 3; ++c) {
+                const int bits = maskBits(masks[c]);
+                const unsigned long w = (want & masks[c]) >> maskShift(masks[c]);
+                unsigned long got;
+                if (picture.depth() == 24) {
+                    got = p[2 - c] >> (8 - bits);
+                } else {
+                    uint32_t v = 0;
+                    std::memcpy(&v, p, size_t(picture.bytesPerPixel()));
+                    const uint32_t m = c == 0 ? picture.red_mask() : c == 1 ? picture.green_mask() : picture.blue_mask();
+                    got = (v & m) >> maskShift(m);
+                }
+                if (got != w) {
+                    ++wrong;
+                    break;
+                }
+            }
+        }
+    return wrong;
+}
+
+struct Scenario {
+    const char* screen;
+    int captureType; // 1 XGetImage grabber, 0 MIT-SHM grabber, 3 MIT-SHM comparing at half size
+    bool pause;
+};
+
+class RecordingOnX : public ::testing::TestWithParam<Scenario> { };
+
+TEST_P(RecordingOnX, SavedProjectComposesToTheServersPictureAtEachTime)
+{
+    const Scenario scenario = GetParam();
+    auto server = kvtest::XvfbServer::start(scenario.screen);
+    ASSERT_TRUE(server) << "Xvfb did not start";
+    setenv("DISPLAY", server->displayName().c_str(), 1); // for the hook library
+    kvtest::FakeAppServices appServices;
+    kvtest::ScopedAppServices scoped(appServices);
+    kvtest::TempDir dir;
+    DrawingClient client(server->displayName());
+    ASSERT_TRUE(client.ok());
+    client.fill({ 0, 0, 640, 480 }, 0x202020);
+    client.setCursor(XC_left_ptr);
+    XTestFakeMotionEvent(client.display(), -1, 300, 200, CurrentTime);
+    XSync(client.display(), False);
+
+    kv::CaptureServices services;
+    const std::string name = server->displayName();
+    services.openGdiGrabber = [name] { return kv::openX11ImageGrabber(name); };
+    services.openDxGrabber = [name] { return kv::openX11ShmGrabber(name); };
+    services.openCursorSource = [name] { return kv::openX11CursorSource(name); };
+    kvtest::HeadlessRecorder recorder(services);
+    recorder.engine->frameInterval = 100;
+
+    const Rect area { 40, 30, 600, 450 };
+    kv::CaptureRequest request;
+    request.mode = kv::CaptureRequest::kArea;
+    request.area = area;
+    request.projectName = "take";
+    request.projectFolder = dir.path().string();
+    request.captureType = scenario.captureType;
+    request.notifyWindow = recorder.window();
+    ASSERT_TRUE(recorder.engine->start(request));
+    // The first frame (the whole area) comes before the first change.
+    const auto setUpEnd = std::chrono::steady_clock::now() + 10s;
+    while (recorder.document.frame_count() + recorder.document.queue_pending() == 0
+        && std::chrono::steady_clock::now() < setUpEnd)
+        recorder.pump(10ms);
+    ASSERT_TRUE(recorder.engine->busy()) << ::testing::PrintToString(recorder.owner.messages());
+    EXPECT_EQ(recorder.engine->grabMode(), scenario.captureType == 1 ? 1 : 0);
+    EXPECT_EQ(recorder.engine->scale(), scenario.captureType == 3 ? 2 : 0);
+
+    // Each change is drawn, read back from the server, and held for 700 ms.
+    struct Step {
+        std::vector<Rect> rects;
+        uint32_t colour;
+        std::vector<Rect> blocks; // expected blocks of the frame that shows it
+        unsigned cursor;
+    };
+    const std::vector<Step> steps = {
+        { { { 100, 100, 130, 120 } }, 0xFF0000, { { 98, 98, 131, 121 } }, XC_xterm },
+        { { { 200, 300, 210, 310 }, { 400, 300, 410, 310 } }, 0x00FF00,
+            { { 198, 298, 211, 311 }, { 398, 298, 411, 311 } }, XC_hand2 },
+        { { { 590, 440, 640, 480 } }, 0x3366CC, { { 588, 438, 600, 450 } }, XC_crosshair },
+        { { { 60, 50, 61, 51 } }, 0xFFFFFF, { { 58, 48, 62, 52 } }, XC_left_ptr },
+    };
+    struct Reference {
+        uint32_t drawn; // recording clock, after the server drew it
+        uint32_t next; // when the next change began
+        XImage* image;
+    };
+    std::vector<Reference> references;
+    auto clockNow = [&] { return kv::GetTickCount() - recorder.engine->pauseOffset(); };
+    uint32_t clickTime = 0, keyTime = 0;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (!references.empty())
+            references.back().next = clockNow();
+        if (scenario.pause && i == 2) {
+            recorder.engine->pause();
+            recorder.pump(2000ms);
+            recorder.engine->resume();
+        }
+        for (const Rect& r : steps[i].rects)
+            client.fill(r, steps[i].colour);
+        client.setCursor(steps[i].cursor);
+        references.push_back({ clockNow(), 0, client.read(area) });
+        if (i == 1) {
+            clickTime = clockNow();
+            XTestFakeButtonEvent(client.display(), 1, True, CurrentTime);
+            XTestFakeButtonEvent(client.display(), 1, False, CurrentTime);
+            XSync(client.display(), False);
+        }
+        if (i == 3) {
+            keyTime = clockNow();
+            const KeyCode a = XKeysymToKeycode(client.display(), XK_a);
+            XTestFakeKeyEvent(client.display(), a, True, CurrentTime);
+            XTestFakeKeyEvent(client.display(), a, False, CurrentTime);
+            XSync(client.display(), False);
+        }
+        recorder.pump(700ms);
+    }
+    references.back().next = clockNow();
+    const uint32_t wallStart = recorder.document.start_time;
+    ASSERT_TRUE(recorder.stopAndWait());
+    EXPECT_EQ(recorder.owner.saves(), std::vector<bool> { true });
+
+    kv::glimpser loaded;
+    ASSERT_TRUE(loaded.load(dir / "take.kvr"));
+    ASSERT_GE(loaded.frames.size(), steps.size() + 1);
+    for (size_t i = 0; i < references.size(); ++i) {
+        const Reference& ref = references[i];
+        SCOPED_TRACE(testing::Message() << "change " << i);
+        // Frames keep times rounded down to 100 ms; every frame before this
+        // moment was grabbed before the next change, and the one showing
+        // this change (taken about one interval after it, later on a busy
+        // machine) is among them.
+        const uint32_t t = ref.drawn + 400;
+        ASSERT_LT(t + 100, ref.next);
+        auto picture = kvtest::composedPicture(loaded, t);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(countDifferences(*picture, ref.image), 0);
+        // The frame that brought this change holds the blocks grown by 2.
+        const kv::rect_item* shown = nullptr;
+        for (const auto& f : loaded.frames)
+            if (f->time < t && f->time + 100 > ref.drawn)
+                shown = f.get();
+        ASSERT_TRUE(shown);
+        std::vector<Rect> blocks(shown->rects.begin(), shown->rects.begin() + shown->count);
+        if (scenario.captureType != 3) // half-size comparison: coarser blocks
+            EXPECT_EQ(blocks, steps[i].blocks);
+        XDestroyImage(ref.image);
+    }
+
+    // A pause is left out of the recording clock.
+    if (scenario.pause) {
+        EXPECT_GE(recorder.engine->pauseOffset(), 1900u);
+        EXPECT_LT(loaded.frames.back()->time - wallStart, kv::GetTickCount() - wallStart - 1800);
+    }
+
+    // Every shape the pointer took is a cursor entry, the text pointer
+    // marked; the click and the key press are in the track at their times.
+    EXPECT_GE(loaded.track.cursor_count, 5);
+    bool ibeam = false;
+    for (int c = 0; c < loaded.track.cursor_count; ++c)
+        ibeam |= loaded.track.cursors[size_t(c)].ibeam == 1;
+    EXPECT_TRUE(ibeam);
+    bool click = false, key = false;
+    for (const kv::mouse_item& s : loaded.track.samples) {
+        if (s.kind == kv::SAMPLE_CLICK && s.time + 100 >= clickTime && s.time <= clickTime + 100) {
+            click = true;
+            EXPECT_EQ(s.x, 300);
+            EXPECT_EQ(s.y, 200);
+        }
+        if (s.kind == kv::SAMPLE_KEY && s.time + 100 >= keyTime && s.time <= keyTime + 100)
+            key = true;
+    }
+    EXPECT_TRUE(click) << "click at " << clickTime;
+    EXPECT_TRUE(key) << "key at " << keyTime;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, RecordingOnX,
+    ::testing::Values(Scenario { "640x480x24", 1, true }, Scenario { "640x480x24", 0, false },
+        Scenario { "640x480x16", 0, false }, Scenario { "640x480x16", 1, false },
+        Scenario { "640x480x24", 3, false }),
+    [](const auto& info) {
+        return std::string(info.param.captureType == 1 ? "XGetImage" : info.param.captureType == 3 ? "ShmHalf" : "Shm")
+            + (std::string(info.param.screen).back() == '6' ? "16" : "24") + (info.param.pause ? "Paused" : "");
+    });
+
+} // namespace
