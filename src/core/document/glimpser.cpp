@@ -23,14 +23,27 @@ glimpser::~glimpser()
 
 void glimpser::reset()
 {
-    static_cast<ProjectHeader&>(*this) = ProjectHeader {};
-    stored_frame_count = 0;
+    play_speed = 1.0;
+    new_recording = 0;
+    control_bar_style = 2;
     control_bar_preview = 0;
     playbar_top = 0;
-    smooth_mouse_track = 1;
-    new_recording = 0;
-    cursor_style_bitmap.reset();
+    loading_screen_on = 0;
     sound_quality_low = 0;
+    cursor_style_bitmap.reset();
+    sound_file.clear();
+    reserved = 0;
+    record_flags = 0;
+    magic = kProjectMagic;
+    version = kCurrentFileVersion;
+    stored_frame_count = 0;
+    screen_rect = capture_rect = canvas_rect = Rect {};
+    background_colour = Colour { 0xFFFFFF };
+    smooth_mouse_track = 1;
+    cursor_style = 0;
+    author.clear();
+    description.clear();
+    preload_percent = 10;
 }
 
 void glimpser::rect_list_remove_all()

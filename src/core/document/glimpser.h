@@ -60,8 +60,9 @@ public:
     std::unique_ptr<Dib> cursor_style_bitmap;
     uint8_t sound_quality_low = 0; // SWF export sound: 0 high, 1 low quality
 
-    // The lifetime defaults of every header field and option, as a new
-    // document has them. Lists and their content are left alone.
+    // Part of construction: the defaults of the header fields and options.
+    // Leaves alone the name, folder, extension, start and end times, the
+    // loading-screen settings and every list.
     void reset();
 
     // Before a new recording: clears the track and frees every frame. A queue
@@ -116,9 +117,11 @@ public:
     std::filesystem::path file_path() const;
 
     // Writes the project file in place of the old one, which stays untouched
-    // until the new file is complete. A failure shows its reason in the main
-    // message box and gives false. After a successful save new_recording is 0
-    // and the files the objects stopped using are deleted.
+    // until the new file is complete. A file that cannot be created or
+    // written shows its reason in the main message box; a frame that cannot
+    // be written is logged; both give false. new_recording becomes 0 once the
+    // file could be created. Only after a successful save are the files the
+    // objects stopped using deleted.
     bool save();
 
     // Reads the project file at path and takes folder, name and extension

@@ -499,6 +499,36 @@ TEST_F(ProjectFileSave, TheDamagedFileMessageIsTranslated)
     EXPECT_EQ(app.boxTexts(), std::vector<std::string> { "Datei beschädigt" });
 }
 
+// The sound file name names a file of the project's own folder, whatever its
+// length; anything that would reach elsewhere is dropped when read.
+TEST_F(ProjectFileSave, TheSoundFileNameStaysInTheProjectFolder)
+{
+    const std::string longName = std::string(200, 's') + ".wav";
+    struct Case {
+        std::string stored, loaded;
+    } const cases[] = {
+        { "voice.wav", "voice.wav" },
+        { longName, longName },
+        { "", "" },
+        { "../voice.wav", "" },
+        { "sub/voice.wav", "" },
+        { "C:\\sounds\\voice.wav", "" },
+        { "..", "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        auto doc = syntheticDocument(dir.path(), 1, 10, 0);
+        doc->sound_file = c.stored;
+        Archive out = Archive::forWriting();
+        ASSERT_TRUE(doc->serialize(out));
+        const std::vector<uint8_t> bytes = out.takeBytes();
+        glimpser loaded;
+        Archive in = Archive::forReading(bytes);
+        ASSERT_TRUE(loaded.serialize(in));
+        EXPECT_EQ(loaded.sound_file, c.loaded);
+    }
+}
+
 // The thumbnail reader: the header and the first frame as stored.
 TEST_F(ProjectFileSave, ReadFirstFrameGivesTheStoredFirstFrameOrNothing)
 {
