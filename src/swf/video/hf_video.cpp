@@ -70,7 +70,10 @@ void HFVideo::AddFrame(HFStageFrame& frame)
         throw SWFError("a screen video stream holds at most 65535 frames");
     EncodeFrame(frame, m_first);
     m_first = false;
-    m_ratio = m_framesEncoded;
+    // The ratio names the video frame to show: the one just encoded. (One
+    // more would show each frame a movie frame early and, on the last movie
+    // frame, a frame that does not exist.)
+    m_ratio = m_framesEncoded - 1;
     m_stream->SetFrameCount(uint16_t(m_framesEncoded));
     frame.AddTag(std::make_unique<FCTPlaceObject2>(
         false, true, false, true, depth, 0, std::nullopt, nullptr, uint16_t(m_ratio), std::nullopt, 0));
@@ -142,10 +145,11 @@ void HFVideo::AddToFrame(HFStageFrame& frame, HFStage& stage)
     FDTVideoStream& stream = GetStreamTag();
     stream.SetSize(uint16_t(m_imageWidth), uint16_t(m_imageHeight));
     characterId = stream.CharacterId();
-    if (!defined) {
+    // The stream is defined once, whatever the defined flag says: the frames
+    // already written refer to this one definition.
+    if (m_ownedStream)
         frame.AddTag(std::move(m_ownedStream));
-        defined = true;
-    }
+    defined = true;
     if (!defineOnly)
         Place(frame, stage);
 }

@@ -212,6 +212,8 @@ TEST_F(HFVideoTest, StreamDefinitionPlacementsAndFinalCount)
     }
     video.defineOnly = true;
     video.AddToFrame(stage.GetFrame(2), stage); // defined already: nothing more
+    video.defined = false;
+    video.AddToFrame(stage.GetFrame(2), stage); // still one definition
     EXPECT_EQ(video.GetStreamTag().FrameCount(), 3);
 
     kvtest::SwfFile file;
@@ -237,7 +239,7 @@ TEST_F(HFVideoTest, StreamDefinitionPlacementsAndFinalCount)
         EXPECT_EQ(places[k]->depth, 3);
         EXPECT_TRUE(places[k]->move);
         EXPECT_FALSE(places[k]->characterId.has_value());
-        EXPECT_EQ(places[k]->ratio, k) << "the placement after frame " << k - 1;
+        EXPECT_EQ(places[k]->ratio, k - 1) << "the placement shows the frame just encoded";
     }
     // Each movie frame holds its VideoFrame before the placement that shows it.
     const auto frames = file.frames();
