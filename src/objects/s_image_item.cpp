@@ -116,6 +116,14 @@ bool SImageItem::Draw(Canvas& canvas, int x, int y, int width, int height)
         blit(*scaledBitmap);
         return true;
     }
+    // A picture stretched beyond any screen is drawn from the main bitmap
+    // rather than through a scaled copy of that size.
+    constexpr int64_t kMaxScaledPixels = int64_t(1) << 24;
+    if (int64_t(width) * int64_t(height) > kMaxScaledPixels) {
+        scaledBitmap.reset();
+        blit(*bitmap);
+        return true;
+    }
     if (scaledBitmap || bitmap->bitCount() != 32) {
         scaledBitmap.reset();
         if (width > 0 && height > 0) {
