@@ -13,6 +13,8 @@
 #include "swf/swf_error.h"
 #include "swf/swf_movie_split.h"
 
+#include <algorithm>
+#include <map>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -51,7 +53,10 @@ struct SwfExportState {
     HFStage stage;
     OcclusionTracker tracker;
     std::vector<std::unique_ptr<HFObject>> owned;
-    DepthAllocator depths;
+    int32_t firstDepth = 0;
+    int32_t nextDepth = 0;
+    int32_t depthLimit = 65000;
+    std::map<int32_t, HFObject*> shown; // the blocks on stage by depth
     uint32_t frameOffset = 0;
     double timeScale = 1.0;
     Point origin;
@@ -91,6 +96,24 @@ std::unique_ptr<HFBitmap_ex> MakeBlock(const rect_item& frame, int i, Point orig
         x0, y0, x1, y1, format, h->width, h->height, h->palette_count, alpha, stream);
 }
 
+// Places the blocks on stage again from the first depth on, keeping their order.
+void RenumberShownBlocks(SwfExportState& s, HFStageFrame& frame)
+{
+    if (s.firstDepth + int64_t(s.shown.size()) >= s.depthLimit)
+        throw SWFError("The movie shows more pictures at once than it has layers for.");
+    for (auto& [depth, object] : s.shown)
+        frame.RemoveObject(*object);
+    std::map<int32_t, HFObject*> renumbered;
+    int32_t depth = s.firstDepth;
+    for (auto& [old, object] : s.shown) {
+        object->depth = depth;
+        object->Place(frame, s.stage);
+        renumbered[depth++] = object;
+    }
+    s.shown = std::move(renumbered);
+    s.nextDepth = depth;
+}
+
 void AddRecordedBlocks(SwfExportState& s, glimpser& project, swf_callback* progress)
 {
     bool first = true;
@@ -116,8 +139,11 @@ void AddRecordedBlocks(SwfExportState& s, glimpser& project, swf_callback* progr
             if (!block)
                 continue;
             const Rect r = recorded.rects[size_t(i)].translated(-s.origin.x, -s.origin.y);
-            block->depth = s.depths.Take(r);
+            if (s.nextDepth >= s.depthLimit)
+                RenumberShownBlocks(s, frame);
+            block->depth = s.nextDepth++;
             frame.AddObject(*block);
+            s.shown[block->depth] = block.get();
             s.tracker.AddBlock(r, block.get());
             s.owned.push_back(std::move(block));
         }
@@ -127,7 +153,7 @@ void AddRecordedBlocks(SwfExportState& s, glimpser& project, swf_callback* progr
                 if (!hidden)
                     continue;
                 frame.RemoveObject(*hidden);
-                s.depths.Release(hidden->depth);
+                s.shown.erase(hidden->depth);
             }
         }
         s.lastBlockFrame = f;
@@ -189,36 +215,6 @@ const SwfFrameZeroHooks& InstalledSwfFrameZeroHooks()
     return hookSlot();
 }
 
-int32_t DepthAllocator::Take(const Rect& rect)
-{
-    // The bitmaps reach a little beyond their pixels (twips rounding): a
-    // neighbour that only touches counts as overlapping.
-    const Rect reach = rect.inflated(1);
-    int32_t highest = -1;
-    for (const auto& [depth, r] : m_placed) {
-        if (depth > highest && r.intersects(reach))
-            highest = depth;
-    }
-    int32_t depth;
-    if (auto it = m_free.upper_bound(highest); it != m_free.end()) {
-        depth = *it;
-        m_free.erase(it);
-    } else {
-        if (m_next >= int32_t(kClipDepth))
-            throw SWFError("The movie needs more than " + std::to_string(kClipDepth)
-                + " layers of recorded pictures at once; export a shorter part of it.");
-        depth = m_next++;
-    }
-    m_placed[depth] = rect.inflated(1);
-    return depth;
-}
-
-void DepthAllocator::Release(int32_t depth)
-{
-    if (m_placed.erase(depth))
-        m_free.insert(depth);
-}
-
 uint32_t TimeToFrame(uint32_t time, uint32_t start, double timeScale, uint32_t frameOffset)
 {
     const double elapsed = time > start ? double(time - start) : 0.0;
@@ -246,6 +242,7 @@ ExportResult ExportSwfBitmaps(
         s.timeScale = project.play_speed > 0 ? 1.0 / project.play_speed : 1.0;
         s.origin = project.canvas_rect.topLeft();
         s.start = project.start_time;
+        s.depthLimit = std::min<int32_t>(options.depthLimit, kClipDepth);
 
         HFStageFrame& frame0 = s.stage.GetFrame(0);
         frame0.SetBackgroundColor(project.background_colour.value);
@@ -257,7 +254,7 @@ ExportResult ExportSwfBitmaps(
         if (bar.placed) {
             s.playbar = true;
             s.frameOffset = bar.frameOffset;
-            s.depths = DepthAllocator(bar.firstDepth);
+            s.firstDepth = s.nextDepth = bar.firstDepth;
         } else {
             s.stage.width = int32_t(int64_t(project.canvas_rect.width()) * 20);
             s.stage.height = int32_t(int64_t(project.canvas_rect.height()) * 20);

@@ -18,9 +18,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -63,29 +61,14 @@ struct ExportResult {
 
 struct SwfBitmapsOptions {
     bool compress = false; // write the zlib-compressed form
+    // Depths are 16-bit in the file and the large-movie split puts its clips
+    // at kClipDepth. Each block takes the next depth, so a newer block lies
+    // above every older one; when the next depth would reach this limit, the
+    // blocks still shown are placed again from the first depth on, in their
+    // order, in the same frame (the player shows the frame only when it is
+    // complete, so nothing flickers).
+    int32_t depthLimit = 65000;
     SwfFrameZeroHooks hooks = InstalledSwfFrameZeroHooks();
-};
-
-// Depths of the recorded blocks. Depths freed by removals are used again
-// where that keeps every block above the blocks it overlaps (a newer block
-// must never slip under an older one), else the next unused depth is taken.
-// Depths are 16-bit in the file and the large-movie split puts its clips at
-// kClipDepth: Take throws SWFError rather than reach it.
-class DepthAllocator {
-public:
-    explicit DepthAllocator(int32_t first = 0)
-        : m_next(first)
-    {
-    }
-    int32_t Take(const Rect& rect);
-    void Release(int32_t depth);
-    // The next depth never used so far.
-    int32_t Next() const { return m_next; }
-
-private:
-    int32_t m_next;
-    std::set<int32_t> m_free;
-    std::map<int32_t, Rect> m_placed;
 };
 
 // The movie frame of a project time: offset + trunc((time - start) × scale /
