@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace kv {
 namespace {
 
@@ -270,6 +272,9 @@ TEST(MouseTrack, ReadsTheTracksOfStoredProjects)
         EXPECT_EQ(t.click_sound, want["click_sound"].toString().toStdString());
         EXPECT_EQ(t.double_click_sound, want["double_click_sound"].toString().toStdString());
         EXPECT_EQ(t.key_sound, want["key_sound"].toString().toStdString());
+        // Saving writes the record that the fixture program expects.
+        const std::vector<uint8_t> record = kvtest::written(t);
+        EXPECT_NE(std::search(fx.saved.begin(), fx.saved.end(), record.begin(), record.end()), fx.saved.end());
     }
 }
 

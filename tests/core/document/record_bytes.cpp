@@ -102,6 +102,20 @@ std::vector<KvrFixture> loadKvrFixtures()
                 framesKept = frames;
             }
         }
+        const QJsonObject saved = j.value("saved").toObject();
+        QFile sf(dir.filePath(saved.value("file").toString()));
+        if (sf.open(QIODevice::ReadOnly)) {
+            QByteArray bytes = sf.readAll();
+            f.saved.assign(bytes.begin(), bytes.end());
+            Bytes arrow;
+            arrow.i32(0).i32(kv::cursor_item::arrow().hotspot_x).i32(kv::cursor_item::arrow().hotspot_y).i32(0);
+            arrow.raw(arrowShape());
+            const QJsonArray offsets = saved.value("arrow_cursor_offsets").toArray();
+            for (qsizetype i = offsets.size(); i-- > 0;) {
+                const auto at = f.saved.begin() + offsets[i].toInteger();
+                f.saved.insert(at, arrow.bytes().begin(), arrow.bytes().end());
+            }
+        }
         out.push_back(std::move(f));
     }
     EXPECT_GE(out.size(), 10u) << "project-file fixtures missing";

@@ -70,6 +70,9 @@ struct KvrFixture {
     QJsonObject document;
     std::vector<uint64_t> frameEnds; // end of each frame record; begins at framesStart
     uint64_t framesStart = 0;
+    // What saving the loaded document writes, with the built-in arrow's
+    // cursor records put in (the folder placeholder stays).
+    std::vector<uint8_t> saved;
 };
 
 // Every fixture whose load succeeds, with its frames complete.
