@@ -114,7 +114,8 @@ VecPath OvalPath(CArt2D& art, const kvtest::SwfShape& shape)
         const auto& r = shape.records[i];
         const double cx = x + r.controlDx, cy = y + r.controlDy;
         const double ax = cx + r.dx, ay = cy + r.dy;
-        points.push_back({ int32_t(std::lround(x + (cx - x) * 2 / 3)), int32_t(std::lround(y + (cy - y) * 2 / 3)) });
+        points.push_back(
+            { int32_t(std::lround(x + (cx - x) * 2 / 3)), int32_t(std::lround(y + (cy - y) * 2 / 3)) });
         points.push_back(
             { int32_t(std::lround(ax + (cx - ax) * 2 / 3)), int32_t(std::lround(ay + (cy - ay) * 2 / 3)) });
         points.push_back({ int32_t(ax), int32_t(ay) });
@@ -168,7 +169,8 @@ TEST_F(HFShapePlayer, ShapesRenderLikeOurRenderer)
     HFRectangle rect(20 * 20, 20 * 20, 120 * 20 - 1, 80 * 20 - 1);
     rect.lineWidth = 0;
     rect.SetFillColor(0xE0, 0x20, 0x20, 255);
-    const std::vector<Point> rectPts = { { 400, 400 }, { 2400, 400 }, { 2400, 1600 }, { 400, 1600 }, { 400, 400 } };
+    const std::vector<Point> rectPts
+        = { { 400, 400 }, { 2400, 400 }, { 2400, 1600 }, { 400, 1600 }, { 400, 400 } };
 
     HFOval oval(140 * 20, 15 * 20 + 7, 300 * 20 + 3, 105 * 20);
     oval.lineWidth = 0;
@@ -187,7 +189,8 @@ TEST_F(HFShapePlayer, ShapesRenderLikeOurRenderer)
     // A bitmap on whole pixels: 64 x 48 at (240, 170), 20 twips a pixel.
     std::vector<uint32_t> bitmapRgb;
     const auto rows = Squares(64, 48, bitmapRgb);
-    HFBitmap bitmap(240 * 20, 170 * 20, (240 + 64) * 20 - 1, (170 + 48) * 20 - 1, 5, 64, 48, 0, false, rows, {});
+    HFBitmap bitmap(
+        240 * 20, 170 * 20, (240 + 64) * 20 - 1, (170 + 48) * 20 - 1, 5, 64, 48, 0, false, rows, {});
 
     int depth = 1;
     for (HFShape* shape : std::initializer_list<HFShape*> { &rect, &oval, &circle, &polygon, &bitmap }) {
@@ -248,4 +251,26 @@ TEST_F(HFShapePlayer, FullHdBitmapBlockFillsTheStage)
     RecordProperty("mean_error", std::to_string(d.mean));
     EXPECT_LT(d.mean, kMeanErrorBound) << "far off " << d.farOff;
     EXPECT_LT(d.farOff, kFarOffBound) << "mean " << d.mean;
+}
+
+// 16-bit pixels are big-endian words 0RRRRRGG GGGBBBBB: the player shows them
+// so (ffmpeg reads them the other way round).
+TEST_F(HFShapePlayer, SixteenBitPixelsAreBigEndianWords)
+{
+    KV_SKIP_WITHOUT_WEB_CHECKS();
+    HFStage stage;
+    stage.width = 40 * 20;
+    stage.height = 10 * 20;
+    stage.version = 7;
+    const std::vector<uint8_t> rows = { 0x7C, 0x00, 0x03, 0xE0, 0x00, 0x1F, 0x7F, 0xFF };
+    HFBitmap bitmap(0, 0, 40 * 20 - 1, 10 * 20 - 1, 4, 4, 1, 0, false, rows, {});
+    stage.GetFrame(0).AddObject(bitmap);
+    const auto path = dir / "pix15.swf";
+    ASSERT_TRUE(stage.WriteMovie(path));
+    const kvtest::SwfPlayResult played = kvtest::playSwf(path, { 40, 10 }, { 300 });
+    ASSERT_TRUE(played.ok) << played.error;
+    ASSERT_EQ(played.images.size(), 1u);
+    const QRgb expected[] = { qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255) };
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(played.images[0].pixel(i * 10 + 5, 5), expected[i]) << "pixel " << i;
 }
