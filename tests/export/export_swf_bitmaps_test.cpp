@@ -84,7 +84,7 @@ TEST_F(ExportSwfBitmapsTest, ManyOverlappingBlocksBecomeAMovieThatKeepsOnlyTheVi
     EXPECT_EQ(std::string(swf.header.signature), "FWS");
     EXPECT_EQ(swf.header.version, 7);
     EXPECT_EQ(swf.frameRate(), 10.0);
-    EXPECT_EQ(swf.header.frameSize, (kvtest::SwfRect { 0, 160 * 20 - 1, 0, 120 * 20 - 1 }));
+    EXPECT_EQ(swf.header.frameSize, (kvtest::SwfRect { 0, 160 * 20, 0, 120 * 20 }));
     EXPECT_EQ(swf.header.frameCount, 40);
 
     // One bitmap and one shape per block; every block at the place its
