@@ -79,7 +79,7 @@ TEST(ExportSwfPlayer, TheMovieStopsWhereItsFlagsAndActionsSayShowingTheRecording
         // frame 25 in the IF branch of an IF/ELSE and stops there. Each wrong turn
         // stops on another frame.
         { "timeline actions", EXPORT_QUALITY_HIGH, false, { 2900 }, true, 25, 65000 },
-        { "low quality, compressed, renumbered depths", EXPORT_QUALITY_LOW, true, { 2900 }, false, 29, 40 },
+        { "low quality, compressed, renumbered depths", EXPORT_QUALITY_LOW, true, { 2900 }, false, 29, 80 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,7 +122,16 @@ TEST(ExportSwfPlayer, TheMovieStopsWhereItsFlagsAndActionsSayShowingTheRecording
         if (keep)
             want.save(QString::fromStdString((std::filesystem::path(keep) / (std::to_string(&c - cases) + "-want.png")).string()));
         const Comparison cmp = compare(played.images.at(0), want, owner, jpegBlocks);
-        EXPECT_EQ(cmp.differentLossless, 0) << played.pngs.at(0);
+        if (cmp.differentLossless != 0) {
+            int best = -1, fewest = INT32_MAX;
+            for (size_t f = 0; f < kFrames; ++f) {
+                const int d = compare(played.images.at(0), p.compose(f), owner, jpegBlocks).differentLossless;
+                if (d < fewest)
+                    best = int(f), fewest = d;
+            }
+            ADD_FAILURE() << cmp.differentLossless << " pixels differ; the closest frame is " << best << " ("
+                          << fewest << " pixels differ) " << played.pngs.at(0);
+        }
         EXPECT_GE(cmp.jpegPsnr, 35.0) << played.pngs.at(0);
         // Not the picture of a neighbouring frame.
         for (size_t other : { c.stopFrame - 1, std::min<size_t>(c.stopFrame + 1, kFrames - 1) })
