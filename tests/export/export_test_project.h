@@ -143,7 +143,9 @@ public:
             } else {
                 const int blocks = 1 + int(rng() % 3);
                 for (int b = 0; b < blocks; ++b) {
-                    const int bw = 8 + int(rng() % uint32_t(w / 2)), bh = 8 + int(rng() % uint32_t(h / 2));
+                    // Busy blocks are never tiny: a tiny busy block becomes JPEG,
+                    // whose 4:2:0 colour loses these one-colour cells.
+                    const int bw = 24 + int(rng() % uint32_t(w / 2)), bh = 24 + int(rng() % uint32_t(h / 2));
                     const int x = int(rng() % uint32_t(w - bw)), y = int(rng() % uint32_t(h - bh));
                     const bool small = rng() % 5 == 0;
                     f.blocks.push_back({ kv::Rect::fromSize(x, y, small ? 6 : bw, small ? 6 : bh),
