@@ -347,7 +347,15 @@ bool WriteBar(const std::filesystem::path& path, const Style& st)
     const std::vector<std::shared_ptr<HFObject>> parts { background, track, fill, rewind, play, pause };
     for (const auto& part : parts) {
         part->defineOnly = true;
+        const size_t before = first.Tags().size();
         first.AddObject(*part);
+        // A button places itself whatever defineOnly says: take that
+        // placement back, the bar clip places the keys.
+        auto tags = first.TakeTags();
+        if (tags.size() > before && dynamic_cast<FCTPlaceObject2*>(tags.back().get()))
+            tags.pop_back();
+        for (auto& tag : tags)
+            first.AddTag(std::move(tag));
     }
 
     // The bar clip: two frames, each redrawing the progress.
