@@ -43,9 +43,13 @@ template <class F> void Report(swf_callback* progress, F f)
     }
 }
 
+// A block's shape runs from its first corner to one twip short of its
+// second (the rectangle's edges add that twip back), so that its edges lie
+// on pixel boundaries: an anti-aliasing player then blends no edge pixel
+// with the picture underneath.
 int32_t ToTwips(int32_t pixel, int32_t origin)
 {
-    return int32_t((int64_t(pixel) - origin) * 20 - 2);
+    return int32_t((int64_t(pixel) - origin) * 20);
 }
 
 // What the driver keeps while it builds one movie.
@@ -76,7 +80,7 @@ std::unique_ptr<HFBitmap_ex> MakeBlock(const rect_item& frame, int i, Point orig
     const Rect& r = frame.rects[size_t(i)];
     const std::vector<uint8_t>& data = frame.data[size_t(i)];
     const int32_t x0 = ToTwips(r.left, origin.x), y0 = ToTwips(r.top, origin.y);
-    const int32_t x1 = ToTwips(r.right, origin.x), y1 = ToTwips(r.bottom, origin.y);
+    const int32_t x1 = ToTwips(r.right, origin.x) - 1, y1 = ToTwips(r.bottom, origin.y) - 1;
     if (r.isEmpty() || data.empty())
         return nullptr;
     if (frame.kinds[size_t(i)] == BLOCK_JPEG)

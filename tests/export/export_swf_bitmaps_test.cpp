@@ -61,6 +61,18 @@ std::set<int> visibleBlocks(const SyntheticProject& p, size_t last)
     return { owner.begin(), owner.end() };
 }
 
+// Shape id -> frame × 8 + block, the shapes being defined in block order.
+std::map<uint16_t, int> blocksByShape(const kvtest::SwfFile& swf, const SyntheticProject& p)
+{
+    std::map<uint16_t, int> out;
+    const auto shapes = swf.all<kvtest::SwfShape>();
+    size_t next = 0;
+    for (size_t f = 0; f < p.frames.size(); ++f)
+        for (size_t b = 0; b < p.frames[f].blocks.size(); ++b)
+            out[shapes.at(next++)->id] = int(f * 8 + b);
+    return out;
+}
+
 TEST_F(ExportSwfBitmapsTest, ManyOverlappingBlocksBecomeAMovieThatKeepsOnlyTheVisibleOnes)
 {
     auto p = project(40);
@@ -76,23 +88,18 @@ TEST_F(ExportSwfBitmapsTest, ManyOverlappingBlocksBecomeAMovieThatKeepsOnlyTheVi
     EXPECT_EQ(swf.header.frameCount, 40);
 
     // One bitmap and one shape per block; every block at the place its
-    // rectangle says, 2 twips up and left.
+    // rectangle says, its edges on pixel boundaries.
     size_t blocks = 0;
     for (const auto& f : p->frames)
         blocks += f.blocks.size();
     const auto bitmaps = swf.all<kvtest::SwfBitmap>();
     EXPECT_EQ(bitmaps.size(), blocks);
     EXPECT_EQ(swf.all<kvtest::SwfShape>().size(), blocks);
-    EXPECT_EQ(swf.all<kvtest::SwfShape>()[0]->bounds, (kvtest::SwfRect { -2, 160 * 20 - 2, -2, 120 * 20 - 2 }));
+    EXPECT_EQ(swf.all<kvtest::SwfShape>()[0]->bounds, (kvtest::SwfRect { 0, 160 * 20 - 1, 0, 120 * 20 - 1 }));
 
     // The display list after each frame holds exactly the blocks that still show.
     kvtest::SwfDisplayList list(swf);
-    std::map<uint16_t, int> blockOfShape; // shape id -> frame × 8 + block
-    const auto shapes = swf.all<kvtest::SwfShape>();
-    size_t next = 0;
-    for (size_t f = 0; f < p->frames.size(); ++f)
-        for (size_t b = 0; b < p->frames[f].blocks.size(); ++b)
-            blockOfShape[shapes.at(next++)->id] = int(f * 8 + b);
+    const auto blockOfShape = blocksByShape(swf, *p);
     uint16_t deepest = 0;
     for (size_t f = 0; f < p->frames.size(); ++f) {
         ASSERT_TRUE(list.step());
@@ -155,12 +162,7 @@ TEST_F(ExportSwfBitmapsTest, DepthsStayBelowTheLimitAndBlocksKeepTheirOrder)
         ASSERT_TRUE(r.ok()) << r.error;
         const auto swf = kvtest::readSwfFile(out.string());
         kvtest::SwfDisplayList list(swf);
-        const auto shapes = swf.all<kvtest::SwfShape>();
-        std::map<uint16_t, int> blockOfShape;
-        size_t next = 0;
-        for (size_t f = 0; f < p->frames.size(); ++f)
-            for (size_t b = 0; b < p->frames[f].blocks.size(); ++b)
-                blockOfShape[shapes.at(next++)->id] = int(f * 8 + b);
+        const auto blockOfShape = blocksByShape(swf, *p);
         uint16_t deepest = 0;
         for (size_t f = 0; f < p->frames.size(); ++f) {
             ASSERT_TRUE(list.step());
