@@ -125,8 +125,13 @@ bool PrepareExportImages(glimpser& copy, int code, swf_callback* progress, bool 
                 if (i >= copy.frames.size())
                     return;
                 rect_item& frame = *copy.frames[i];
-                for (int b = 0; b < frame.count; ++b)
+                for (int b = 0; b < frame.count; ++b) {
+                    if (ProgressCancelled(progress)) {
+                        cancelled = true;
+                        return;
+                    }
                     PrepareExportBlock(frame, b, code);
+                }
                 steps.Step();
             }
         };

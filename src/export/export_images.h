@@ -9,7 +9,7 @@
 // The pass works on the copy only and uses every core: frames are shared out
 // among worker threads, each block being replaced by the thread that owns its
 // frame. It is cancelled through the progress interface (IsCancelled),
-// polled between frames; a cancelled pass leaves each block either as it was
+// polled between blocks; a cancelled pass leaves each block either as it was
 // or in its finished form, never half done.
 #pragma once
 
