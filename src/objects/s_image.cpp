@@ -3,6 +3,11 @@
 #include "objects/object_dialogs.h"
 #include "objects/s_image_item.h"
 #include "platform/archive.h"
+#include "swf/hf/hf_bitmap_ex.h"
+#include "swf/hf/hf_stage.h"
+#include "swf/swf_tag.h"
+
+#include <cstdlib>
 
 namespace kv {
 
@@ -60,6 +65,26 @@ std::unique_ptr<Shap> SImage::Clone() const
     CopyBaseTo(*copy);
     copy->fileName = fileName;
     return copy;
+}
+
+bool SImage::AddToMovie(int originX, int originY, HFStage& stage, glimpser* document, int depth, int frameOffset)
+{
+    if (!item || !item->exportBitmap)
+        return true;
+    const Size size = item->GetSize();
+    if (size.cx <= 0 || size.cy <= 0)
+        return true;
+    HFBitmap_ex& bitmap = *item->exportBitmap;
+    bitmap.translateX = (x1 - originX) * 20 - 2;
+    bitmap.translateY = (y1 - originY) * 20 - 2;
+    bitmap.scaleX = int32_t(int64_t(std::abs(x2 - x1)) * 65536 / size.cx);
+    bitmap.scaleY = int32_t(int64_t(std::abs(y2 - y1)) * 65536 / size.cy);
+    bitmap.depth = depth;
+    if (definesBitmap == 1)
+        bitmap.defined = false; // the definition goes with the earliest start
+    stage.GetFrame(uint32_t(MovieFrameOf(startTime, document, frameOffset))).AddObject(bitmap);
+    stage.GetFrame(uint32_t(MovieFrameOf(endTime, document, frameOffset)) + 1).RemoveObject(bitmap);
+    return true;
 }
 
 } // namespace kv

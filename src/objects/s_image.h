@@ -28,6 +28,14 @@ public:
     // The base fields and the file name; the clone has no item until its new
     // container relinks it.
     std::unique_ptr<Shap> Clone() const override;
+    // A still picture: its item's SWF bitmap (PrepareExport), scaled to the
+    // corners and moved to them from the origin, placed at `depth` in the
+    // movie frame of the start and removed one frame after the frame of the
+    // end (MovieFrameOf). With the defines-bitmap flag 1 the bitmap's
+    // definition goes into the place frame. Nothing without an item or a
+    // bitmap. True.
+    bool AddToMovie(
+        int originX, int originY, HFStage& stage, glimpser* document, int depth, int frameOffset) override;
 
     SImageItem* item = nullptr;
     std::string fileName;

@@ -5,6 +5,7 @@
 #include "objects/object_versions.h"
 #include "platform/archive.h"
 #include "platform/canvas.h"
+#include "swf/hf/hf_bitmap_ex.h"
 
 namespace kv {
 
@@ -214,6 +215,34 @@ Size SImageItem::GetSize() const
     if (gif)
         return { gif->screenWidth(), gif->screenHeight() };
     return {};
+}
+
+void SImageItem::PrepareExport()
+{
+    exportBitmap.reset();
+    if (packedImage.empty() || gif)
+        return;
+    CreateBitmap();
+    if (!bitmap || (bitmap->bitCount() != 24 && bitmap->bitCount() != 32))
+        return;
+    const int width = bitmap->width();
+    const int height = bitmap->height();
+    const bool alpha = bitmap->bitCount() == 32;
+    const int bytes = bitmap->bitCount() / 8;
+    // Format 5 rows: alpha, red, green, blue (premultiplied, as drawn).
+    std::vector<uint8_t> rows(size_t(width) * size_t(height) * 4);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* src = bitmap->scanLine(y);
+        uint8_t* dst = rows.data() + size_t(y) * size_t(width) * 4;
+        for (int x = 0; x < width; ++x, src += bytes, dst += 4) {
+            dst[0] = alpha ? src[3] : 0xFF;
+            dst[1] = src[2];
+            dst[2] = src[1];
+            dst[3] = src[0];
+        }
+    }
+    exportBitmap = std::make_unique<HFBitmap_ex>(
+        -2, -2, width * 20 - 2, height * 20 - 2, 5, width, height, 0, alpha, rows, std::span<const uint8_t>());
 }
 
 } // namespace kv

@@ -25,6 +25,7 @@ namespace kv {
 
 class Archive;
 class Canvas;
+class HFBitmap_ex;
 
 class SImageItem {
 public:
@@ -58,6 +59,11 @@ public:
     virtual Size GetSize() const;
     // Builds the cached bitmap when it is missing.
     virtual void CreateBitmap();
+    // Builds the SWF bitmap of a still picture for the export: its rectangle
+    // is (-2, -2, width × 20 - 2, height × 20 - 2) twips, its pixels those
+    // the item draws (with their alpha when the picture has one). Nothing for
+    // a GIF or a picture that does not unpack.
+    virtual void PrepareExport();
 
     // True when the item holds a packed image or GIF frames.
     bool HasPicture() const { return !packedImage.empty() || gif != nullptr; }
@@ -75,6 +81,8 @@ public:
     // Drawing caches: the picture at its size, and scaled to the size last drawn.
     std::unique_ptr<Dib> bitmap;
     std::unique_ptr<Dib> scaledBitmap;
+    // The SWF bitmap PrepareExport built; it lives as long as the export's copy.
+    std::unique_ptr<HFBitmap_ex> exportBitmap;
     // Marks of the container's purge.
     bool used = false;
 

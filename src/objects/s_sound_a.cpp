@@ -1,10 +1,16 @@
 #include "objects/s_sound_a.h"
 
+#include <algorithm>
+
 #include "core/util/msglog.h"
 #include "objects/editing_view.h"
 #include "objects/object_dialogs.h"
 #include "objects/project_file_name.h"
 #include "platform/archive.h"
+#include "swf/hf/hf_sound.h"
+#include "swf/hf/hf_stage.h"
+#include "swf/swf_tag.h"
+#include "swf/swf_error.h"
 
 namespace kv {
 
@@ -56,6 +62,26 @@ std::unique_ptr<Shap> SSoundA::Clone() const
     copy->role = role;
     copy->sampleCount = sampleCount;
     return copy;
+}
+
+bool SSoundA::AddToMovie(HFStage& stage, HFSound& sound, const glimpser* document, int depth, int frameOffset)
+{
+    if (definesSound == 1)
+        sound.defined = false; // the definition goes with the earliest start
+    sound.depth = depth;
+    stage.GetFrame(uint32_t(MovieFrameOf(startTime, document, frameOffset))).AddObject(sound);
+    return true;
+}
+
+std::unique_ptr<HFSound> MakeSwfSound(const SSoundA& sound, std::span<const uint8_t> mp3)
+{
+    try {
+        return std::make_unique<HFSound>(uint8_t(sound.rateCode & 3), sound.sampleSizeFlag != 0, sound.role == 1,
+            uint32_t(std::max(sound.sampleCount, 0)), mp3);
+    } catch (const SWFError& error) {
+        msglog_add("sound %s left out of the movie: %s", sound.fileName.c_str(), error.what());
+        return nullptr;
+    }
 }
 
 } // namespace kv

@@ -8,9 +8,13 @@
 
 #include "objects/shap.h"
 
+#include <memory>
+#include <span>
 #include <string>
 
 namespace kv {
+
+class HFSound;
 
 enum SoundRole : int32_t { SOUND_ROLE_NONE = 0, SOUND_ROLE_CLICK = 1000, SOUND_ROLE_KEY = 1001 };
 
@@ -47,6 +51,18 @@ public:
     int32_t definesSound = 0;
     // Made by the document from the mouse track's click settings; never saved.
     uint8_t generated = 0;
+
+    // Starts the export's SWF sound object of this sound's file, at depth
+    // `depth`, in the movie frame of the start time (MovieFrameOf); it plays
+    // to its end and is never removed. With the defines-sound flag 1 the
+    // sound's definition goes into that frame. True.
+    bool AddToMovie(HFStage& stage, HFSound& sound, const glimpser* document, int depth, int frameOffset);
 };
+
+// The SWF event sound of a sound object's MP3 data, from the rate code,
+// sample size flag, role (channels - 1) and sample count the export's sound
+// pass wrote into its copy; null, with a log entry, for MP3 data the sound
+// tags cannot take.
+std::unique_ptr<HFSound> MakeSwfSound(const SSoundA& sound, std::span<const uint8_t> mp3);
 
 } // namespace kv

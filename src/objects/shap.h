@@ -120,8 +120,11 @@ public:
 
     // Frame numbers of a time in an exported movie: place frame = frameOffset
     // + trunc((t - documentStart) / (100 × speed)); the remove frame of an end
-    // time is one more.
+    // time is one more. A time before the start counts as the start.
     static int32_t MovieFrameOf(int32_t t, int32_t documentStart, double speed, int32_t frameOffset);
+    // The same with the document's start time and play speed (start 0, speed
+    // 1 without a document).
+    static int32_t MovieFrameOf(int32_t t, const glimpser* document, int32_t frameOffset);
 
     uint8_t type = 0;
     int32_t startTime = 0;

@@ -4,6 +4,14 @@
 #include "objects/object_dialogs.h"
 #include "objects/project_file_name.h"
 #include "platform/archive.h"
+#include "support/sound_checks.h"
+#include "support/swf_reader.h"
+#include "support/temp_dir.h"
+#include "swf/hf/hf_sound.h"
+#include "swf/hf/hf_stage.h"
+#include "swf/sound/lame_driver.h"
+#include "swf/sound/mp3_frames.h"
+#include "swf/swf_tag.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +151,69 @@ TEST(SSoundA, EditTakesTheNameOfTheChosenField)
     EXPECT_EQ(sound.fileName, "none.wav");
     EXPECT_EQ(strip.redraws, 1);
     SetCurrentTimelineStrip(nullptr);
+}
+
+// A sound object's MP3 added to a stage movie starts at its start time's
+// frame at its depth, once defined, and ffmpeg decodes from the movie as long
+// a sound as the object's file holds.
+TEST(SSoundAExport, StartsItsSoundInTheFrameOfItsStart)
+{
+    ResetCharacterIds();
+    kvtest::TempDir dir;
+    const auto wav = dir / "tone.wav", mp3 = dir / "tone.mp3", movie = dir / "m.swf";
+    kvtest::makeToneWav(wav, 22050, 1, 16, 1.2);
+    RunLame({ "lame", "-h", "--abr", "128", wav.string(), mp3.string() });
+    const std::vector<uint8_t> mp3Bytes = kvtest::readFileBytes(mp3);
+    const auto scan = ScanMp3Frames(mp3Bytes);
+    ASSERT_TRUE(scan);
+
+    // What the export's sound pass writes into its copy: 22 kHz, 16 bits, mono.
+    SSoundA first(2300, 2300), second(4000, 4000);
+    for (SSoundA* s : { &first, &second }) {
+        s->fileName = "tone.wav";
+        s->rateCode = 2;
+        s->sampleSizeFlag = 1;
+        s->role = 0;
+        s->sampleCount = int32_t(scan->sampleCount);
+    }
+    first.definesSound = 1;
+    const auto sound = MakeSwfSound(first, mp3Bytes);
+    ASSERT_NE(sound, nullptr);
+    HFStage stage;
+    stage.rate = 10;
+    EXPECT_TRUE(first.AddToMovie(stage, *sound, nullptr, 3, 2));
+    EXPECT_TRUE(second.AddToMovie(stage, *sound, nullptr, 4, 2));
+    ASSERT_TRUE(stage.WriteMovie(movie));
+
+    const kvtest::SwfFile swf = kvtest::readSwfFile(movie.string());
+    ASSERT_TRUE(swf.ok());
+    const auto frames = swf.frames();
+    std::vector<size_t> startFrames, defineFrames;
+    for (size_t f = 0; f < frames.size(); ++f)
+        for (const kvtest::SwfTag* tag : frames[f]) {
+            if (tag->code == kvtest::swfcode::StartSound)
+                startFrames.push_back(f);
+            if (tag->code == kvtest::swfcode::DefineSound)
+                defineFrames.push_back(f);
+        }
+    EXPECT_EQ(startFrames, (std::vector<size_t> { 2 + 23, 2 + 40 }));
+    EXPECT_EQ(defineFrames, (std::vector<size_t> { 2 + 23 }));
+    const auto sounds = swf.all<kvtest::SwfSound>();
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(swf.tagsWithCode(kvtest::swfcode::RemoveObject).size()
+            + swf.tagsWithCode(kvtest::swfcode::RemoveObject2).size(),
+        0u);
+    EXPECT_NEAR(kvtest::ffmpegDecodedSeconds(movie), kvtest::ffmpegDecodedSeconds(mp3), 0.001);
+    EXPECT_NEAR(kvtest::ffmpegDecodedSeconds(movie), 1.2, 0.1);
+}
+
+TEST(SSoundAExport, DataThatIsNotMp3MakesNoSound)
+{
+    SSoundA sound(0, 0);
+    sound.fileName = "noise.wav";
+    const std::vector<uint8_t> notMp3 { 'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E' };
+    EXPECT_EQ(MakeSwfSound(sound, notMp3), nullptr);
+    EXPECT_EQ(MakeSwfSound(sound, {}), nullptr);
 }
 
 } // namespace
