@@ -1,7 +1,9 @@
 // Project files: the whole load, the thumbnail reader, and saving what was
-// loaded. A loaded document must save a file that loads again whole.
+// loaded, with the objects layer's objects. A loaded document must save a
+// file that loads again whole.
 #include "core/document/glimpser.h"
 #include "core/util/msglog.h"
+#include "objects/document_objects_impl.h"
 #include "platform/app_services.h"
 #include "platform/archive.h"
 
@@ -25,7 +27,8 @@ public:
 QuietServices& quietServices()
 {
     static QuietServices services;
-    static bool installed = (kv::setAppServices(&services), true);
+    // The program's own objects read the objects and actions of the file.
+    static bool installed = (kv::setAppServices(&services), kv::installProjectObjects(), true);
     (void)installed;
     return services;
 }

@@ -10,6 +10,7 @@
 // From the frames on, the read keeps what came before the damage, tells the
 // user and succeeds; a frame that cannot be held ends it with false.
 #include "core/document/archive_version.h"
+#include "core/document/cursor_style.h"
 #include "core/document/glimpser.h"
 
 #include "core/util/msglog.h"
@@ -153,6 +154,10 @@ bool glimpser::readFile(Archive& ar)
     if (magic != kProjectMagic)
         return false;
     readHeader(ar);
+    // A style whose picture is missing falls back to the recorded pointer.
+    cursor_style_bitmap = load_cursor_style_bitmap(cursor_style);
+    if (!cursor_style_bitmap)
+        cursor_style = 0;
     try {
         if (!readBody(ar))
             return false;

@@ -10,6 +10,7 @@
 #include "record_bytes.h"
 #include "platform/archive.h"
 #include "support/fake_app_services.h"
+#include "support/kvr_fixture_files.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -32,45 +33,15 @@ namespace fs = std::filesystem;
 using kvtest::FakeAppServices;
 using kvtest::ScopedAppServices;
 using kvtest::ScopedFakeDocumentObjects;
+using kvtest::arrowHead;
 using kvtest::fakeObjects;
+using kvtest::fixtureDir;
+using kvtest::fixtureNames;
+using kvtest::hex;
+using kvtest::readBytes;
+using kvtest::readJson;
 
 const std::string kDamagedText = "There are some errors in the file. Part of the data might be lost.";
-
-fs::path fixtureDir() { return fs::path(KV_TEST_DATA_DIR) / "kvr"; }
-
-std::vector<uint8_t> readBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
-
-QJsonObject readJson(const fs::path& path)
-{
-    QFile file(QString::fromStdString(path.string()));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
-    return QJsonDocument::fromJson(file.readAll()).object();
-}
-
-QString hex(std::span<const uint8_t> bytes)
-{
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())).toHex());
-}
-
-std::vector<uint8_t> archiveString(const std::string& text)
-{
-    Archive ar = Archive::forWriting();
-    ar.writeString(text);
-    return ar.takeBytes();
-}
-
-// The built-in arrow's cursor record without its has-replacement byte.
-std::vector<uint8_t> arrowHead()
-{
-    cursor_item arrow = cursor_item::arrow();
-    std::vector<uint8_t> bytes = kvtest::written(arrow);
-    bytes.pop_back();
-    return bytes;
-}
 
 QJsonArray rectJson(const Rect& r) { return { r.left, r.top, r.right, r.bottom }; }
 
@@ -208,38 +179,6 @@ std::vector<std::string> strings(const QJsonArray& a)
     return out;
 }
 
-// The bytes a save must write: the fixture's file with the arrow records put
-// in and the loaded folder in place of the placeholder.
-std::vector<uint8_t> expectedSave(const QJsonObject& saved, const fs::path& folder)
-{
-    std::vector<uint8_t> bytes = readBytes(fixtureDir() / saved.value("file").toString().toStdString());
-    std::vector<int> arrows;
-    for (const QJsonValue& v : saved.value("arrow_cursor_offsets").toArray())
-        arrows.push_back(v.toInt());
-    std::sort(arrows.rbegin(), arrows.rend());
-    const std::vector<uint8_t> arrow = arrowHead();
-    for (int off : arrows)
-        bytes.insert(bytes.begin() + off, arrow.begin(), arrow.end());
-    const auto placeholder = archiveString(saved.value("folder_placeholder").toString().toStdString());
-    const auto replacement = archiveString(folder.string());
-    const auto at = bytes.begin() + saved.value("folder_offset").toInt();
-    EXPECT_TRUE(std::equal(placeholder.begin(), placeholder.end(), at));
-    bytes.erase(at, at + std::ptrdiff_t(placeholder.size()));
-    bytes.insert(bytes.begin() + saved.value("folder_offset").toInt(), replacement.begin(), replacement.end());
-    return bytes;
-}
-
-// The fixtures; with cuts: only the complete files, whose cuts are listed.
-std::vector<std::string> fixtureNames(bool withCuts)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(fixtureDir()))
-        if (entry.path().extension() == ".json" && (!withCuts || readJson(entry.path()).contains("cuts")))
-            names.push_back(entry.path().stem().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class ProjectFileFixture : public ::testing::TestWithParam<std::string>, protected kvtest::DocumentTestEnv { };
 
 TEST_P(ProjectFileFixture, LoadsWithItsDefaultsAndRepairsAndSavesTheCurrentVersion)
@@ -262,7 +201,7 @@ TEST_P(ProjectFileFixture, LoadsWithItsDefaultsAndRepairsAndSavesTheCurrentVersi
 
     if (fixture.contains("saved")) {
         ASSERT_TRUE(doc.save());
-        EXPECT_EQ(hex(readBytes(path)), hex(expectedSave(fixture.value("saved").toObject(), dir.path())));
+        EXPECT_EQ(hex(readBytes(path)), hex(kvtest::expectedSave(fixture.value("saved").toObject(), dir.path(), arrowHead())));
         // What was saved loads back as the same document (a damaged load has
         // not made the click sounds yet; a complete one has).
         if (shown.empty()) {

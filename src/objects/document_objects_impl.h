@@ -1,0 +1,36 @@
+// The objects layer's implementation of a document's objects: the object
+// container and the timeline markers as the project file stores them, and
+// the factory that gives every new document one.
+//
+// Used by the thread that uses the document (see DocumentObjects).
+#pragma once
+
+#include "objects/project_objects.h"
+
+namespace kv {
+
+class DocumentObjectsImpl final : public ProjectObjects {
+public:
+    ShapList& Shapes() override { return m_shapes; }
+    std::vector<std::unique_ptr<SAction>>& Markers() override { return m_markers; }
+
+    void serializeObjects(Archive& ar, int32_t version) override;
+    void serializeActions(Archive& ar, int32_t version) override;
+    std::unique_ptr<DocumentObjects> clone() const override;
+    void clear() override;
+    size_t objectCount() const override { return m_shapes.objects.size(); }
+    size_t actionCount() const override { return m_markers.size(); }
+    uint32_t latestObjectTime() const override;
+    void replaceClickSounds(const std::vector<ClickSound>& sounds) override;
+    void deleteObsoleteFiles(const std::filesystem::path& folder) override;
+
+private:
+    ShapList m_shapes;
+    std::vector<std::unique_ptr<SAction>> m_markers;
+};
+
+// Makes every document made from now on hold a DocumentObjectsImpl; called at
+// program start (and by tests) before documents are made.
+void installProjectObjects();
+
+} // namespace kv
