@@ -8,6 +8,7 @@
 #include "capture/frame_diff.h"
 #include "platform/grabber.h"
 #include "ratio_reporter.h"
+#include "xgetimage_baseline.h"
 
 #include "support/xvfb_server.h"
 
@@ -92,23 +93,8 @@ void XGetImageMemcmp(benchmark::State& state)
     Screen& s = screen();
     if (!s.painter)
         return state.SkipWithError("no X display");
-    Display* d = XOpenDisplay(s.name.c_str());
     const kv::Rect area = areaOf(state);
-    XImage* previous = nullptr;
-    for (auto _ : state) {
-        s.change(area);
-        XImage* current = XGetImage(d, DefaultRootWindow(d), 0, 0, unsigned(area.width()),
-            unsigned(area.height()), AllPlanes, ZPixmap);
-        if (previous) {
-            benchmark::DoNotOptimize(std::memcmp(
-                current->data, previous->data, size_t(current->bytes_per_line) * size_t(current->height)));
-            XDestroyImage(previous);
-        }
-        previous = current;
-    }
-    if (previous)
-        XDestroyImage(previous);
-    XCloseDisplay(d);
+    kvbench::xgetimageMemcmp(state, s.name, area, [&] { s.change(area); });
 }
 
 // Grab into the current buffer, compare with the previous, swap: the capture

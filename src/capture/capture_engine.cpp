@@ -393,7 +393,20 @@ bool CaptureEngine::start(CaptureRequest request)
     m_stop = false;
     m_paused = false;
     try {
-        m_thread = std::thread([this, request = std::move(request)] { captureProc(request); });
+        m_thread = std::thread([this, request = std::move(request)] {
+            try {
+                captureProc(request);
+            } catch (const std::exception& e) {
+                // The thread ends without a message, as after any failure it
+                // cannot report; the stop command must not wait for it.
+                msglog_add("captureProc: %s", e.what());
+            }
+            {
+                std::lock_guard guard(m_stateLock);
+                m_busy = false;
+            }
+            m_stateChanged.notify_all();
+        });
     } catch (const std::system_error&) {
         m_owner.showCaptureMessage("CreateThread captureProc error!");
         return false;

@@ -189,6 +189,7 @@ TEST_F(CaptureEngineTest, SavedFramesComposeToTheScreenAtEachTime)
             { { 0, 0, 320, 240 }, 0x336699, { area } }, // the first grab differs everywhere
             { { 110, 70, 111, 71 }, 0xFF0000, { { 108, 68, 112, 72 } } },
             { {}, 0, {} }, // nothing changed: no frame
+            { { 110, 70, 111, 71 }, 0xFFFF0000, {} }, // only the padding byte: no frame
             { { 110, 60, 120, 70 }, 0x00FF00, { { 108, 58, 121, 71 } } },
             // Two changes more than 64 columns apart: two blocks.
             { { 110, 60, 111, 61 }, 0x0000FF, { { 108, 58, 112, 62 }, { 198, 58, 202, 62 } } },
@@ -198,7 +199,7 @@ TEST_F(CaptureEngineTest, SavedFramesComposeToTheScreenAtEachTime)
         for (size_t i = 0; i < std::size(changes); ++i) {
             const Change& c = changes[i];
             screen->screen().fillRect(c.rect, c.colour);
-            if (i == 4)
+            if (i == 5)
                 screen->screen().fillRect({ 200, 60, 201, 61 }, 0x0000FF);
             ASSERT_TRUE(e.screen_shot_dx_step_one());
             e.screen_shot_dx_step_two();
