@@ -358,16 +358,30 @@ bool WriteBar(const std::filesystem::path& path, const Style& st)
             first.AddTag(std::move(tag));
     }
 
-    // The bar clip: two frames, each redrawing the progress.
     std::vector<std::unique_ptr<FObj>> clipTags; // a clip does not own its tags
     auto add = [&](std::unique_ptr<FObj> tag) {
         clipTags.push_back(std::move(tag));
         return clipTags.back().get();
     };
+    // Scripts reach clips, not shapes: the parts they stretch are wrapped in
+    // one-frame clips.
+    auto wrap = [&](const HFShape& shape) {
+        auto wrapper = std::make_unique<FDTSprite>();
+        wrapper->AddTag(add(Place(1, shape.characterId, 0, 0, "s")));
+        wrapper->AddTag(add(std::make_unique<FCTShowFrame>()));
+        const int32_t id = wrapper->CharacterId();
+        first.AddTag(std::move(wrapper));
+        return id;
+    };
+    const int32_t backgroundClip = wrap(*background);
+    const int32_t trackClip = wrap(*track);
+    const int32_t fillClip = wrap(*fill);
+
+    // The bar clip: two frames, each redrawing the progress.
     auto clip = std::make_unique<FDTSprite>();
-    clip->AddTag(add(Place(1, background->characterId, 0, 0, "bg")));
-    clip->AddTag(add(Place(2, track->characterId, kTrackLeft, trackTop, "track")));
-    clip->AddTag(add(Place(3, fill->characterId, kTrackLeft, trackTop, "fill")));
+    clip->AddTag(add(Place(1, backgroundClip, 0, 0, "bg")));
+    clip->AddTag(add(Place(2, trackClip, kTrackLeft, trackTop, "track")));
+    clip->AddTag(add(Place(3, fillClip, kTrackLeft, trackTop, "fill")));
     clip->AddTag(add(Place(4, rewind->characterId, 4, keyTop, "rewind")));
     clip->AddTag(add(Place(5, play->characterId, 4 + kKeyStep, keyTop, "play")));
     clip->AddTag(add(Place(6, pause->characterId, 4 + 2 * kKeyStep, keyTop, "pause")));

@@ -119,7 +119,7 @@ TEST(MakePlaybars, SwfParserReadsEachBar)
         ASSERT_TRUE(parsed.ok) << parsed.error;
         EXPECT_EQ(parsed.frameCount, int(kv::kPlaybarOwnFrames + 1)) << style;
         EXPECT_EQ(parsed.tagCounts.at("ShowFrame"), int(kv::kPlaybarOwnFrames + 1)) << style;
-        EXPECT_EQ(parsed.tagCounts.at("DefineSprite"), 1) << style;
+        EXPECT_EQ(parsed.tagCounts.at("DefineSprite"), 4) << style;
         EXPECT_EQ(parsed.tagCounts.at("DefineButton"), 3) << style;
     }
 }
