@@ -3,6 +3,7 @@
 #include "objects/s_action.h"
 #include "swf/hf/hf_actions.h"
 #include "swf/hf/hf_stage.h"
+#include "swf/swf_playbar_frames.h"
 #include "swf/swf_control_tags.h"
 
 #include <algorithm>
@@ -17,10 +18,9 @@ namespace kv {
 
 uint32_t TimelineGotoTarget(int32_t value, bool playbar)
 {
-    const int64_t v = value;
-    if (!playbar)
-        return uint32_t(std::max<int64_t>(v, 0));
-    return uint32_t(std::max<int64_t>(v + 5, 5));
+    // The bar's frames come first (swf_playbar_frames.h). Targets past 16
+    // bits are kept whole here: the large-movie split rewrites them.
+    return uint32_t(std::max<int64_t>(value, 0) + (playbar ? kPlaybarFramesBefore : 0));
 }
 
 namespace {

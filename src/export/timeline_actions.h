@@ -12,8 +12,8 @@ namespace kv {
 class HFStageFrame;
 class SAction;
 
-// The frame a timeline "Goto Frame" targets: the event's value, or with a play
-// bar (whose frames come first) value + 5 and at least 5.
+// The frame a timeline "Goto Frame" targets: the event's value (at least 0),
+// moved past the play bar's frames when the movie has one.
 uint32_t TimelineGotoTarget(int32_t value, bool playbar);
 
 // Appends one DoAction holding the flag's actions, in order: Play, Stop, Get
