@@ -55,8 +55,10 @@ function(kv_test_dir name)
     KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
     KV_BINARY_DIR="${CMAKE_BINARY_DIR}")
   set_target_properties(kv_${name}_tests PROPERTIES AUTOMOC ON)
+  # Browser checks take turns on one lock shared by every test process, so a
+  # test may wait several minutes before its own work starts.
   gtest_discover_tests(kv_${name}_tests
     TEST_PREFIX "${name}."
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 600)
+    PROPERTIES TIMEOUT 1200)
 endfunction()

@@ -1,41 +1,13 @@
 #include "objects/gif_animation.h"
 
+#include "core/imaging/gif_file.h"
 #include "platform/dib.h"
 
-#include <gif_lib.h>
-
 #include <algorithm>
-#include <cstring>
 
 namespace kv {
 
 namespace {
-
-struct MemoryInput {
-    std::span<const uint8_t> bytes;
-    size_t pos = 0;
-};
-
-int ReadFromMemory(GifFileType* gif, GifByteType* out, int count)
-{
-    auto* in = static_cast<MemoryInput*>(gif->UserData);
-    if (count <= 0)
-        return 0;
-    const size_t n = std::min(size_t(count), in->bytes.size() - in->pos);
-    if (n)
-        std::memcpy(out, in->bytes.data() + in->pos, n);
-    in->pos += n;
-    return int(n);
-}
-
-struct GifCloser {
-    void operator()(GifFileType* gif) const
-    {
-        int error = 0;
-        DGifCloseFile(gif, &error);
-    }
-};
-using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
 
 std::vector<std::array<uint8_t, 3>> PaletteOf(const ColorMapObject* map)
 {
@@ -69,9 +41,7 @@ bool ReadRows(GifFileType* gif, GifFrame& frame, bool interlaced)
 
 std::unique_ptr<GifAnimation> GifAnimation::Decode(std::span<const uint8_t> bytes)
 {
-    MemoryInput input { bytes };
-    int error = 0;
-    GifHandle gif(DGifOpen(&input, ReadFromMemory, &error));
+    const GifStream gif = gif_open(bytes);
     if (!gif)
         return nullptr;
     auto animation = std::make_unique<GifAnimation>();

@@ -1,8 +1,11 @@
 #include "objects/picture_file_loader.h"
 
 #include "core/imaging/bmp_file.h"
+#include "core/imaging/jpeg_decode.h"
 #include "core/imaging/packed_dib.h"
+#include "core/imaging/png_file.h"
 #include "core/imaging/surface_bitmap.h"
+#include "core/imaging/tga_file.h"
 #include "objects/s_image_item.h"
 #include "platform/atomic_file.h"
 
@@ -38,7 +41,14 @@ PackedImage LoadBmp(const std::filesystem::path& path)
 
 std::map<std::string, PictureFileLoader, std::less<>>& Loaders()
 {
-    static std::map<std::string, PictureFileLoader, std::less<>> loaders { { ".bmp", LoadBmp } };
+    static std::map<std::string, PictureFileLoader, std::less<>> loaders {
+        { ".bmp", LoadBmp },
+        { ".jpg", jpeg_load_file },
+        { ".jpe", jpeg_load_file },
+        { ".jpeg", jpeg_load_file },
+        { ".png", png_load_file },
+        { ".tga", tga_load_file },
+    };
     return loaders;
 }
 

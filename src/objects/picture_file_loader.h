@@ -1,7 +1,7 @@
 // Loading picture files into picture items by their extension (compared
 // without case). GIF files are read here into the item's animation; BMP files
-// through the DIB reader; the image library registers its loaders for the
-// other extensions (".jpg", ".jpe", ".jpeg", ".tga", ".png"). GUI thread only.
+// through the DIB reader; ".jpg", ".jpe", ".jpeg", ".png" and ".tga" through
+// the image library's file loaders. GUI thread only.
 #pragma once
 
 #include "core/imaging/packed_image.h"

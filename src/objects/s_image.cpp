@@ -29,7 +29,7 @@ void SImage::Draw(Canvas& canvas, int originX, int originY, int zoom, int mode, 
         return;
     if (uint32_t(timeMs) < uint32_t(startTime) || uint32_t(timeMs) > uint32_t(endTime))
         return;
-    item->SetFrameByTime(uint32_t(timeMs - startTime));
+    item->SetFrameByTime(uint32_t(timeMs) - uint32_t(startTime));
     const int32_t X1 = ToView(originX, x1, zoom), Y1 = ToView(originY, y1, zoom);
     const int32_t X2 = ToView(originX, x2, zoom), Y2 = ToView(originY, y2, zoom);
     item->Draw(canvas, X1, Y1, X2 - X1, Y2 - Y1);

@@ -94,18 +94,22 @@ void SImageItem::ComposeFrame(int index)
     }
 }
 
+void DrawImageBlended(Canvas& canvas, int x, int y, int width, int height, const Dib& source, int sourceX,
+    int sourceY, int sourceWidth, int sourceHeight)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    canvas.AlphaBlend(Rect::fromSize(x, y, width, height), source,
+        Rect::fromSize(sourceX, sourceY, sourceWidth, sourceHeight));
+}
+
 bool SImageItem::Draw(Canvas& canvas, int x, int y, int width, int height)
 {
     CreateBitmap();
     if (!bitmap)
         return false;
-    const Rect dest = Rect::fromSize(x, y, width, height);
     auto blit = [&](const Dib& dib) {
-        const Rect whole { 0, 0, dib.width(), dib.height() };
-        if (dib.bitCount() == 32)
-            canvas.AlphaBlend(dest, dib, whole);
-        else
-            canvas.StretchCopy(dest, dib, whole);
+        DrawImageBlended(canvas, x, y, width, height, dib, 0, 0, dib.width(), dib.height());
     };
     if ((width == bitmap->width() && height == bitmap->height()) || packedImage.empty()) {
         scaledBitmap.reset();
@@ -114,6 +118,14 @@ bool SImageItem::Draw(Canvas& canvas, int x, int y, int width, int height)
     }
     if (scaledBitmap && scaledBitmap->width() == width && scaledBitmap->height() == height) {
         blit(*scaledBitmap);
+        return true;
+    }
+    // A picture stretched beyond any screen is drawn from the main bitmap
+    // rather than through a scaled copy of that size.
+    constexpr int64_t kMaxScaledPixels = int64_t(1) << 24;
+    if (int64_t(width) * int64_t(height) > kMaxScaledPixels) {
+        scaledBitmap.reset();
+        blit(*bitmap);
         return true;
     }
     if (scaledBitmap || bitmap->bitCount() != 32) {

@@ -82,4 +82,10 @@ private:
     void ComposeFrame(int index);
 };
 
+// Draws the source area of a picture with its per-pixel alpha (premultiplied,
+// source over) into the canvas rectangle (x, y, width, height), stretched;
+// a source without alpha is copied. Nothing for an empty rectangle.
+void DrawImageBlended(Canvas& canvas, int x, int y, int width, int height, const Dib& source, int sourceX,
+    int sourceY, int sourceWidth, int sourceHeight);
+
 } // namespace kv

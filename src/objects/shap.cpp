@@ -53,7 +53,7 @@ bool Shap::Serialize(Archive& ar, int version)
         ar.writeInt32(scene);
         return true;
     }
-    type = ar.readByte();
+    ar.readByte(); // the kind code again: the object keeps the kind it was made as
     const uint32_t start = RoundDown100(ar.readUInt32());
     uint32_t end = RoundDown100(ar.readUInt32());
     if (end <= start)
@@ -86,7 +86,10 @@ void Shap::ReleaseResources() { }
 
 int32_t Shap::ToView(int32_t origin, int32_t v, int zoom)
 {
-    return int32_t(std::trunc(double(origin) + double(v) * double(zoom) / 100.0));
+    // Far-off coordinates of a damaged file are held where sums of view
+    // coordinates cannot overflow.
+    constexpr double kLimit = double(1 << 29);
+    return int32_t(std::clamp(std::trunc(double(origin) + double(v) * double(zoom) / 100.0), -kLimit, kLimit));
 }
 
 Rect Shap::ViewRect(int originX, int originY, int zoom) const
@@ -237,7 +240,7 @@ void Shap::CopyBaseTo(Shap& other) const
 
 int32_t Shap::MovieFrameOf(int32_t t, int32_t documentStart, double speed, int32_t frameOffset)
 {
-    return frameOffset + int32_t(std::trunc(double(t - documentStart) / (100.0 * speed)));
+    return frameOffset + int32_t(std::trunc(double(int64_t(t) - documentStart) / (100.0 * speed)));
 }
 
 void Shap::DrawOutlineFeedback(Canvas& canvas, int originX, int originY, int zoom)

@@ -71,7 +71,8 @@ public:
     // 1: copies lineWidth and the corner points into the snapshot.
     virtual void TakeSnapshot();
     // 2: the common record in the archive's direction (see shap.cpp); each
-    // kind appends its fields after it. version is the file version of the
+    // kind appends its fields after it. Reading passes over the record's kind
+    // byte: the object keeps the kind it was made as. version is the file version of the
     // archive being read; every field is always written. Short reads throw
     // ArchiveException.
     virtual bool Serialize(Archive& ar, int version);
@@ -114,7 +115,7 @@ public:
 
     // The view rectangle of the corner points, normalised.
     Rect ViewRect(int originX, int originY, int zoom) const;
-    // trunc(origin + v × zoom / 100).
+    // trunc(origin + v × zoom / 100), held within ±2^29.
     static int32_t ToView(int32_t origin, int32_t v, int zoom);
 
     // Frame numbers of a time in an exported movie: place frame = frameOffset

@@ -54,7 +54,8 @@ public:
     // The item of a picture file: an item of that name (compared without
     // case), else a new item loaded from the file by its extension (see
     // picture_file_loader.h), appended when add is true. Null when the file
-    // cannot be loaded. The item keeps the path in its own case.
+    // cannot be loaded, and for a new item when add is false (the container
+    // keeps only items it owns). The item keeps the path in its own case.
     SImageItem* GetImageItem(const std::string& path, bool add);
     // Releases and destroys every object and item; the file lists stay.
     void RemoveAll();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace kv {
 
@@ -74,8 +75,44 @@ void Canvas::FillRect(const Rect& rect, Colour colour)
     }
 }
 
-template<typename PixelFn>
-void Canvas::stretch(const Rect& dest, const Dib& source, const Rect& sourceArea, PixelFn put)
+namespace {
+
+// Source-over of premultiplied 32-bit pixels onto a row of DB-byte pixels.
+template<int DB>
+void BlendRow(uint8_t* __restrict d, const uint8_t* __restrict s, size_t count)
+{
+    auto channel = [](uint16_t src, uint16_t dst, uint16_t keep) {
+        uint16_t v = uint16_t(dst * keep + 128);
+        v = uint16_t((v + (v >> 8)) >> 8);
+        const uint16_t sum = uint16_t(src + v);
+        return uint8_t(sum > 255 ? 255 : sum);
+    };
+    for (size_t i = 0; i < count; ++i) {
+        const uint16_t keep = uint16_t(255 - s[4 * i + 3]);
+        d[DB * i + 0] = channel(s[4 * i + 0], d[DB * i + 0], keep);
+        d[DB * i + 1] = channel(s[4 * i + 1], d[DB * i + 1], keep);
+        d[DB * i + 2] = channel(s[4 * i + 2], d[DB * i + 2], keep);
+        if constexpr (DB == 4)
+            d[DB * i + 3] = channel(s[4 * i + 3], d[DB * i + 3], keep);
+    }
+}
+
+template<int DB>
+void CopyRow(uint8_t* __restrict d, const uint8_t* __restrict s, int sb, size_t count)
+{
+    for (size_t i = 0; i < count; ++i, d += DB, s += sb) {
+        d[0] = s[0];
+        d[1] = s[1];
+        d[2] = s[2];
+        if constexpr (DB == 4)
+            d[3] = sb == 4 ? s[3] : 0;
+    }
+}
+
+} // namespace
+
+template<typename RowFn>
+void Canvas::stretch(const Rect& dest, const Dib& source, const Rect& sourceArea, RowFn row)
 {
     if (dest.isEmpty() || sourceArea.isEmpty() || m_target.bitCount() < 24 || source.bitCount() < 24)
         return;
@@ -85,25 +122,39 @@ void Canvas::stretch(const Rect& dest, const Dib& source, const Rect& sourceArea
     if (clip.isEmpty())
         return;
     const int db = m_target.bitCount() / 8, sb = source.bitCount() / 8;
+    const size_t count = size_t(clip.width());
+    const bool sameWidth = dest.width() == sourceArea.width();
+    // Each destination row's source pixels, gathered when the widths differ.
+    std::vector<size_t> columns;
+    std::vector<uint8_t> gathered;
+    if (!sameWidth) {
+        columns.resize(count);
+        for (int32_t x = clip.left; x < clip.right; ++x)
+            columns[size_t(x - clip.left)]
+                = size_t(sourceArea.left + int64_t(x - dest.left) * sourceArea.width() / dest.width()) * size_t(sb);
+        gathered.resize(count * size_t(sb));
+    }
     for (int32_t y = clip.top; y < clip.bottom; ++y) {
         const int32_t sy = sourceArea.top + int32_t(int64_t(y - dest.top) * sourceArea.height() / dest.height());
-        const uint8_t* srow = source.scanLine(sy);
-        uint8_t* d = m_target.scanLine(y) + size_t(clip.left) * size_t(db);
-        for (int32_t x = clip.left; x < clip.right; ++x, d += db) {
-            const int32_t sx = sourceArea.left + int32_t(int64_t(x - dest.left) * sourceArea.width() / dest.width());
-            put(d, db, srow + size_t(sx) * size_t(sb), sb);
+        const uint8_t* src;
+        if (sameWidth) {
+            src = source.scanLine(sy) + size_t(sourceArea.left + (clip.left - dest.left)) * size_t(sb);
+        } else {
+            const uint8_t* srow = source.scanLine(sy);
+            uint8_t* g = gathered.data();
+            for (size_t column : columns)
+                for (int k = 0; k < sb; ++k)
+                    *g++ = srow[column + size_t(k)];
+            src = gathered.data();
         }
+        row(m_target.scanLine(y) + size_t(clip.left) * size_t(db), db, src, sb, count);
     }
 }
 
 void Canvas::StretchCopy(const Rect& dest, const Dib& source, const Rect& sourceArea)
 {
-    stretch(dest, source, sourceArea, [](uint8_t* d, int db, const uint8_t* s, int sb) {
-        d[0] = s[0];
-        d[1] = s[1];
-        d[2] = s[2];
-        if (db == 4)
-            d[3] = sb == 4 ? s[3] : 0;
+    stretch(dest, source, sourceArea, [](uint8_t* d, int db, const uint8_t* s, int sb, size_t count) {
+        db == 4 ? CopyRow<4>(d, s, sb, count) : CopyRow<3>(d, s, sb, count);
     });
 }
 
@@ -113,12 +164,8 @@ void Canvas::AlphaBlend(const Rect& dest, const Dib& source, const Rect& sourceA
         StretchCopy(dest, source, sourceArea);
         return;
     }
-    stretch(dest, source, sourceArea, [](uint8_t* d, int db, const uint8_t* s, int) {
-        const unsigned keep = 255u - s[3];
-        for (int c = 0; c < 3; ++c)
-            d[c] = uint8_t(std::min(255u, s[c] + (d[c] * keep + 127) / 255));
-        if (db == 4)
-            d[3] = uint8_t(std::min(255u, s[3] + (d[3] * keep + 127) / 255));
+    stretch(dest, source, sourceArea, [](uint8_t* d, int db, const uint8_t* s, int, size_t count) {
+        db == 4 ? BlendRow<4>(d, s, count) : BlendRow<3>(d, s, count);
     });
 }
 

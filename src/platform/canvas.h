@@ -49,8 +49,8 @@ public:
 
 private:
     void invertPixel(int32_t x, int32_t y);
-    template<typename PixelFn>
-    void stretch(const Rect& dest, const Dib& source, const Rect& sourceArea, PixelFn put);
+    template<typename RowFn>
+    void stretch(const Rect& dest, const Dib& source, const Rect& sourceArea, RowFn row);
 
     Dib& m_target;
     int m_dotPhase = 0;

@@ -3,7 +3,6 @@
 #include "swf/swf_error.h"
 #include "swf/swf_stream.h"
 
-#include <cstring>
 #include <limits>
 #include <string>
 #include <zlib.h>
@@ -46,14 +45,12 @@ void FDTDefineBits::Write(SWFStream& stream) const
     WriteRecord(stream, TagCode(), body);
 }
 
-
 void FDTJPEGTables::Write(SWFStream& stream) const
 {
     SWFStream body;
     body.AppendExternal(m_data, m_length);
     WriteRecord(stream, TagCode(), body);
 }
-
 
 void FDTDefineBitsJPEG2::Write(SWFStream& stream) const
 {
@@ -125,16 +122,28 @@ FDTDefineBitsLosslessBase::FDTDefineBitsLosslessBase(int format, int width, int 
         throw SWFError("colour table shorter than its size");
     if (pixels.size() < pixelBytes)
         throw SWFError("pixel rows shorter than the bitmap");
+    if (pixelBytes > std::numeric_limits<uInt>::max())
+        throw SWFError("bitmap too large to compress in one piece");
 
-    std::vector<uint8_t> block(paletteBytes + pixelBytes);
-    if (paletteBytes)
-        std::memcpy(block.data(), palette.data(), paletteBytes);
-    std::memcpy(block.data() + paletteBytes, pixels.data(), pixelBytes);
-
-    uLongf packed = compressBound(uLong(block.size()));
-    m_compressed.resize(packed);
-    const int result = compress2(m_compressed.data(), &packed, block.data(), uLong(block.size()), 9);
-    if (result != Z_OK)
+    // The colour table and the rows form one zlib stream, compressed from
+    // the caller's memory without first copying them together.
+    z_stream z {};
+    if (deflateInit(&z, 9) != Z_OK)
+        throw SWFError("bitmap compression could not start");
+    m_compressed.resize(deflateBound(&z, uLong(paletteBytes + pixelBytes)));
+    z.next_out = m_compressed.data();
+    z.avail_out = uInt(m_compressed.size());
+    z.next_in = const_cast<Bytef*>(palette.data());
+    z.avail_in = uInt(paletteBytes);
+    int result = paletteBytes ? deflate(&z, Z_NO_FLUSH) : Z_OK;
+    if (result == Z_OK) {
+        z.next_in = const_cast<Bytef*>(pixels.data());
+        z.avail_in = uInt(pixelBytes);
+        result = deflate(&z, Z_FINISH);
+    }
+    const uLong packed = z.total_out;
+    deflateEnd(&z);
+    if (result != Z_STREAM_END)
         throw SWFError("bitmap compression failed (zlib " + std::to_string(result) + ")");
     m_compressed.resize(packed);
 }

@@ -84,8 +84,10 @@ private:
 // formats 3, 4 and 5, rounded up to a multiple of 4.
 uint64_t LosslessRowBytes(int format, int width);
 
-// Lossless bitmap: format 3 (8-bit colour-mapped), 4 (15-bit RGB in 16 bits)
-// or 5 (32 bits per pixel: PIX24 without alpha, ARGB with), top row first.
+// Lossless bitmap: format 3 (8-bit colour-mapped), 4 (15-bit RGB in 16 bits:
+// big-endian words 0RRRRRGG GGGBBBBB) or 5 (32 bits per pixel: PIX24 without
+// alpha, premultiplied ARGB with), top row first. The pixels are taken as
+// given; the alpha form is defined for formats 3 and 5.
 // Code 36 with the alpha flag, 20 without.
 class FDTDefineBitsLosslessBase : public FDT {
 public:
@@ -97,8 +99,8 @@ public:
     FDTDefineBitsLosslessBase(int format, int width, int height, int colourTableSize,
         std::span<const uint8_t> palette, std::span<const uint8_t> pixels, bool alpha);
     // Takes data the caller compressed in the same layout (copied).
-    FDTDefineBitsLosslessBase(
-        int format, int width, int height, int colourTableSize, bool alpha, std::span<const uint8_t> compressed);
+    FDTDefineBitsLosslessBase(int format, int width, int height, int colourTableSize, bool alpha,
+        std::span<const uint8_t> compressed);
 
     void Write(SWFStream& stream) const override;
     uint16_t TagCode() const override { return m_alpha ? 36 : 20; }
@@ -122,8 +124,8 @@ private:
 
 class FDTDefineBitsLossless : public FDTDefineBitsLosslessBase {
 public:
-    FDTDefineBitsLossless(int format, int width, int height, int colourTableSize, std::span<const uint8_t> palette,
-        std::span<const uint8_t> pixels)
+    FDTDefineBitsLossless(int format, int width, int height, int colourTableSize,
+        std::span<const uint8_t> palette, std::span<const uint8_t> pixels)
         : FDTDefineBitsLosslessBase(format, width, height, colourTableSize, palette, pixels, false)
     {
     }
@@ -131,8 +133,8 @@ public:
 
 class FDTDefineBitsLossless2 : public FDTDefineBitsLosslessBase {
 public:
-    FDTDefineBitsLossless2(int format, int width, int height, int colourTableSize, std::span<const uint8_t> palette,
-        std::span<const uint8_t> pixels)
+    FDTDefineBitsLossless2(int format, int width, int height, int colourTableSize,
+        std::span<const uint8_t> palette, std::span<const uint8_t> pixels)
         : FDTDefineBitsLosslessBase(format, width, height, colourTableSize, palette, pixels, true)
     {
     }

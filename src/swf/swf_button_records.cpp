@@ -6,7 +6,8 @@
 
 namespace kv {
 
-FAButtonRecord::FAButtonRecord(ButtonStates states, int64_t characterId, int64_t depth, const SWFMatrix& matrix)
+FAButtonRecord::FAButtonRecord(
+    ButtonStates states, int64_t characterId, int64_t depth, const SWFMatrix& matrix)
     : m_states(states)
     , m_characterId(CheckedCharacterId(characterId))
     , m_depth(CheckedDepth(depth))
@@ -52,7 +53,8 @@ void FButtonRecord2::Write(SWFStream& stream) const
     stream.FlushBits();
 }
 
-FButtonRecord1::FButtonRecord1(ButtonStates states, int64_t characterId, int64_t depth, const SWFMatrix& matrix)
+FButtonRecord1::FButtonRecord1(
+    ButtonStates states, int64_t characterId, int64_t depth, const SWFMatrix& matrix)
     : FAButtonRecord(states, characterId, depth, matrix)
 {
 }

@@ -7,6 +7,7 @@
 #include "swf/swf_error.h"
 #include "swf/swf_movie.h"
 #include "swf/swf_place_tags.h"
+#include "swf/swf_playbar_frames.h"
 #include "swf/swf_sprite.h"
 #include "swf/swf_stream.h"
 
@@ -104,9 +105,7 @@ void RewriteGotoActions(FActionList& list, uint32_t clipLength, uint32_t frameOf
             add(std::move(old[i]));
             continue;
         }
-        uint32_t frame = gotoFrame->Frame();
-        if (frameOffset != 0)
-            frame = frame > frameOffset ? frame - frameOffset - 1 : 0;
+        const uint32_t frame = StageFrameOfGotoTarget(gotoFrame->Frame(), frameOffset);
         const uint32_t clip = frame / clipLength;
         const uint32_t inClip = frame % clipLength;
         const uint32_t mainFrame = firstClipFrame + clip;

@@ -39,8 +39,9 @@ uint16_t ClipLength();
 // timeline's frame of the clip that holds it and call that clip's
 // gotoAndStop (gotoAndPlay when a play follows the go-to; that play is
 // removed) with the frame counted from 1. Branches over a rewritten go-to
-// are lengthened to land on the records they did. clipLength: frames per clip (not 0); frameOffset: 4 when
-// the movie has a play bar (its go-to targets are then 5 frames later), else 0.
+// are lengthened to land on the records they did. clipLength: frames per clip (not 0); frameOffset:
+// SplitFrameOffset (swf_playbar_frames.h), 4 when the movie has a play bar,
+// whose frames come before the stage's (see StageFrameOfGotoTarget), else 0.
 void RewriteGotoActions(FActionList& list, uint32_t clipLength, uint32_t frameOffset);
 
 } // namespace kv

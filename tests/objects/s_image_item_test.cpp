@@ -77,8 +77,9 @@ TEST(GifAnimation, DamagedFilesGiveNothingOrFewerFrames)
     const Bytes good = fixtureGif();
     for (size_t cut = 0; cut < good.size(); ++cut) {
         const auto gif = GifAnimation::Decode(std::span(good).first(cut));
-        if (gif)
+        if (gif) {
             EXPECT_LE(gif->frames().size(), 3u);
+        }
     }
     EXPECT_EQ(GifAnimation::Decode(Bytes { 'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0 }), nullptr);
     EXPECT_EQ(GifAnimation::Decode(Bytes(40, 0x5A)), nullptr);

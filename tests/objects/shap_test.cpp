@@ -102,6 +102,7 @@ TEST(ShapRecord, WritesEveryFieldWithRoundedTimesAndRereadsByteIdentical)
 
     Archive ar = Archive::forReading(bytes);
     Shap back(0, 0);
+    back.type = SHAP_RECT; // the reader makes objects of the kind its code names
     back.Serialize(ar, 20);
     EXPECT_EQ(store(back), bytes);
 }

@@ -106,7 +106,8 @@ SwfPlayResult playSwf(const std::filesystem::path& swf, kv::Size stage, const st
         argv.push_back(std::to_string(t));
     }
     for (const SwfClick& c : clicks) {
-        argv.push_back("--click");
+        static const char* const options[] = { "--click", "--move", "--down", "--up" };
+        argv.push_back(options[c.kind]);
         argv.push_back(std::to_string(c.timeMs) + ":" + std::to_string(c.x) + ":" + std::to_string(c.y));
     }
     // The script stops itself at timeoutMs; this is the backstop. A browser

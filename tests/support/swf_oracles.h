@@ -43,6 +43,9 @@ SwfParserResult runSwfParser(const std::filesystem::path& swf);
 struct SwfClick {
     int timeMs = 0; // after the first rendered frame
     int x = 0, y = 0; // stage pixels
+    // A click (press and release), or the pointer moved there (hovering),
+    // moved there and pressed and held, or moved there and released.
+    enum Kind { Click, Move, Press, Release } kind = Click;
 };
 
 struct SwfPlayResult {

@@ -95,7 +95,8 @@ TEST(BitmapRows, RowsArePaddedToFourBytes)
     const Case cases[] = { { 3, 1, 4 }, { 3, 4, 4 }, { 3, 5, 8 }, { 4, 3, 8 }, { 4, 2, 4 }, { 5, 3, 12 },
         { 5, 65535, 262140 } };
     for (const Case& c : cases)
-        EXPECT_EQ(LosslessRowBytes(c.format, c.width), c.bytes) << "format " << c.format << " width " << c.width;
+        EXPECT_EQ(LosslessRowBytes(c.format, c.width), c.bytes)
+            << "format " << c.format << " width " << c.width;
 }
 
 TEST_F(BitmapTags, LosslessReadsBackAsBuilt)
@@ -202,8 +203,7 @@ TEST_F(BitmapTags, JpegBodiesReferenceTheCallersBytes)
         { &one, "84 01 02 00 01 02" },
         { &tables, "02 02 FF D8" },
         // id, offset n + 6, markers, data, FF D9, the alpha stream
-        { &three,
-            "DA 08 03 00 0C 00 00 00 FF D9 FF D8 FF D8 01 02 FF D9 FF D9 78 9C 03 00 00 00 00 01" },
+        { &three, "DA 08 03 00 0C 00 00 00 FF D9 FF D8 FF D8 01 02 FF D9 FF D9 78 9C 03 00 00 00 00 01" },
     };
     for (const Case& c : cases) {
         SWFStream out;
@@ -218,8 +218,9 @@ TEST_F(BitmapTags, JpegBodiesReferenceTheCallersBytes)
 
 // ffmpeg's SWF demuxer turns each lossless bitmap into a picture. Rows are
 // multiples of 4 bytes wide, as it reads them without padding. It takes
-// 16-bit pixels as little-endian words, so they are compared as the bytes
-// the tag was given. ffmpeg 5.1 gives every colour-table entry the first
+// 16-bit pixels as little-endian words (the player takes them big-endian, as
+// the format has it: hf_shape_player_test), so they are compared as the
+// bytes the tag was given. ffmpeg 5.1 gives every colour-table entry the first
 // entry's alpha: with alpha, colour-mapped pixels are compared on their
 // colour here (the tests' reader checks the whole table above).
 TEST_F(BitmapTags, FfmpegDecodesLosslessBitmapsPixelExact)
@@ -248,8 +249,8 @@ TEST_F(BitmapTags, FfmpegDecodesLosslessBitmapsPixelExact)
         stage.GetFrame(0).AddTag(MakeTag(im));
         const auto path = dir / ("f" + std::to_string(c.format) + (c.alpha ? "a" : "") + ".swf");
         ASSERT_TRUE(stage.WriteMovie(path));
-        const auto run = kvtest::runProcess({ "ffmpeg", "-v", "error", "-i", path.string(), "-frames:v", "1", "-f",
-            "rawvideo", "-pix_fmt", c.pixFmt, "-" });
+        const auto run = kvtest::runProcess({ "ffmpeg", "-v", "error", "-i", path.string(), "-frames:v", "1",
+            "-f", "rawvideo", "-pix_fmt", c.pixFmt, "-" });
         ASSERT_TRUE(run.ok()) << run.err;
         Bytes expected;
         for (int y = 0; y < c.height; ++y)
@@ -261,8 +262,9 @@ TEST_F(BitmapTags, FfmpegDecodesLosslessBitmapsPixelExact)
                 } else if (c.format == 4) {
                     expected.insert(expected.end(), row + x * 2, row + x * 2 + 2);
                 } else {
-                    expected.insert(expected.end(), { uint8_t(c.alpha ? row[x * 4] : 255), row[x * 4 + 1],
-                                                        row[x * 4 + 2], row[x * 4 + 3] });
+                    expected.insert(expected.end(),
+                        { uint8_t(c.alpha ? row[x * 4] : 255), row[x * 4 + 1], row[x * 4 + 2],
+                            row[x * 4 + 3] });
                 }
             }
         Bytes decoded(run.out.begin(), run.out.end());

@@ -43,17 +43,21 @@ TEST(ButtonRecords, WriteFlagsIdDepthMatrixAndTransform)
             "01 03 00 01 00 00 04" },
         { "every state",
             [&] {
-                return std::make_unique<FButtonRecord2>(ButtonStates { true, true, true, true }, 0x1234, 0x0205,
-                    SWFMatrix());
+                return std::make_unique<FButtonRecord2>(
+                    ButtonStates { true, true, true, true }, 0x1234, 0x0205, SWFMatrix());
             },
             "0F 34 12 05 02 00 04" },
         { "hit test only",
-            [&] { return std::make_unique<FButtonRecord2>(ButtonStates { true, false, false, false }, 1, 0,
-                      SWFMatrix()); },
+            [&] {
+                return std::make_unique<FButtonRecord2>(
+                    ButtonStates { true, false, false, false }, 1, 0, SWFMatrix());
+            },
             "08 01 00 00 00 00 04" },
         { "down and over",
-            [&] { return std::make_unique<FButtonRecord2>(ButtonStates { false, true, true, false }, 1, 2,
-                      SWFMatrix()); },
+            [&] {
+                return std::make_unique<FButtonRecord2>(
+                    ButtonStates { false, true, true, false }, 1, 2, SWFMatrix());
+            },
             "06 01 00 02 00 00 04" },
         // Translate 40, -20 in 7 bits: 0 0 00111 0101000 1101100 + pad.
         { "moved", [&] { return std::make_unique<FButtonRecord2>(Up(), 2, 1, moved); },

@@ -190,8 +190,8 @@ TEST_F(ButtonTags, DefineButtonCxformAndSound)
 {
     auto button = std::make_unique<FDTDefineButton>();
     button->AddButtonRecord(std::make_unique<FButtonRecord1>(State(0), 10, 1, SWFMatrix()));
-    button->AddButtonRecord(std::make_unique<FButtonRecord1>(ButtonStates { true, true, true, false }, 11, 2,
-        SWFMatrix(false, 0, 0, false, 0, 0, 40, -20)));
+    button->AddButtonRecord(std::make_unique<FButtonRecord1>(
+        ButtonStates { true, true, true, false }, 11, 2, SWFMatrix(false, 0, 0, false, 0, 0, 40, -20)));
     button->AddAction(std::make_unique<FActionGotoFrame>(2));
     button->AddAction(std::make_unique<FActionPlay>());
     EXPECT_THROW(button->AddAction(nullptr), SWFError);

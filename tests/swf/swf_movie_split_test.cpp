@@ -1,4 +1,5 @@
 #include "swf/swf_movie_split.h"
+#include "swf/swf_playbar_frames.h"
 
 #include "support/swf_display_list.h"
 #include "support/swf_reader.h"
@@ -126,7 +127,9 @@ SplitMovie WriteMovie(uint32_t frames, bool playBar, const std::vector<uint16_t>
         if (f == 1) {
             auto script = std::make_unique<FCTDoAction>();
             for (uint16_t target : targets)
-                script->AddAction(std::make_unique<FActionGotoFrame>(playBar ? target + 5 : target));
+                // Stage frame t stands in file frame t + 3, after the bar's frames.
+                script->AddAction(std::make_unique<FActionGotoFrame>(
+                    uint16_t(playBar ? target + kv::kPlaybarOwnFrames : target)));
             movie.AddTag(std::move(script));
         }
         movie.AddTag(std::make_unique<FCTShowFrame>());
@@ -223,11 +226,11 @@ TEST(RewriteGotoActions, GotoAndPlayWithPlayBar)
     list.push_back(std::make_unique<FActionGotoFrame>(900));
     list.push_back(std::make_unique<FActionPlay>());
     RewriteGotoActions(list, 400, 4);
-    // SetTarget "/", GotoFrame 5, NextFrame, Push 96 (frame 95 counted from
-    // 1), Push 1, Push "_root", GetVariable, Push "c2", GetMember, Push
+    // Target 900 is stage frame 897 behind the bar's three frames: SetTarget
+    // "/", GotoFrame 5, NextFrame, Push 98 (frame 97 counted from 1), Push 1, Push "_root", GetVariable, Push "c2", GetMember, Push
     // "gotoAndPlay", CallMethod, Pop.
     EXPECT_EQ(kvtest::ActionsHex(list),
-        "8B 02 00 2F 00 81 02 00 05 00 04 96 05 00 07 60 00 00 00 96 05 00 07 01 00 00 00 "
+        "8B 02 00 2F 00 81 02 00 05 00 04 96 05 00 07 62 00 00 00 96 05 00 07 01 00 00 00 "
         "96 07 00 00 5F 72 6F 6F 74 00 1C 96 04 00 00 63 32 00 4E "
         "96 0D 00 00 67 6F 74 6F 41 6E 64 50 6C 61 79 00 52 17");
 }
@@ -245,10 +248,11 @@ TEST(RewriteGotoActions, TargetsPerOffset)
         { 0, 0, "81 02 00 00 00 04 96 05 00 07 01 00 00 00", "63 30" },
         { 399, 0, "81 02 00 00 00 04 96 05 00 07 90 01 00 00", "63 30" },
         { 400, 0, "81 02 00 01 00 04 96 05 00 07 01 00 00 00", "63 31" },
-        // With a play bar clip k stands in main frame k + 4; targets are 5 later.
+        // With a play bar clip k stands in main frame k + 4; stage frame s is
+        // target s + 3, after the bar's three frames.
         { 3, 4, "81 02 00 03 00 04 96 05 00 07 01 00 00 00", "63 30" },
-        { 5, 4, "81 02 00 03 00 04 96 05 00 07 01 00 00 00", "63 30" },
-        { 406, 4, "81 02 00 04 00 04 96 05 00 07 02 00 00 00", "63 31" },
+        { 5, 4, "81 02 00 03 00 04 96 05 00 07 03 00 00 00", "63 30" },
+        { 406, 4, "81 02 00 04 00 04 96 05 00 07 04 00 00 00", "63 31" },
     };
     for (const Case& c : cases) {
         FActionList list;

@@ -8,6 +8,9 @@
 //                 T ms after the first rendered frame, that is one frame
 //                 interval after the player reported the movie loaded.
 // --click T:X:Y   press the left button at stage pixel X,Y at time T.
+// --move T:X:Y    move the pointer to X,Y at time T (hovering).
+// --down T:X:Y    move to X,Y and press the left button there, holding it.
+// --up T:X:Y      move to X,Y and release the left button there.
 // --timeout MS    the whole run, browser start included; default 40000.
 //
 // Prints one JSON line {"shots":[paths],"metadata":{...}} on success.
@@ -46,10 +49,13 @@ function parseArgs(argv) {
       case "--out": o.out = resolve(val); break;
       case "--shot": o.shots.push(num(val)); break;
       case "--timeout": o.timeout = num(val); break;
-      case "--click": {
+      case "--click":
+      case "--move":
+      case "--down":
+      case "--up": {
         const p = val.split(":");
-        if (p.length !== 3) usage(`--click wants T:X:Y, got ${val}`);
-        o.clicks.push({ t: num(p[0]), x: num(p[1]), y: num(p[2]) });
+        if (p.length !== 3) usage(`${key} wants T:X:Y, got ${val}`);
+        o.clicks.push({ t: num(p[0]), x: num(p[1]), y: num(p[2]), pointer: key.slice(2) });
         break;
       }
       default: usage(`unknown option ${key}`);
@@ -88,6 +94,13 @@ window.addEventListener("load", () => {
   const player = window.RufflePlayer.newest().createPlayer();
   player.id = "player";
   document.body.appendChild(player);
+  // The player opens a notice over the movie when the pointer first enters
+  // it on a software renderer; it would cover the movie in hover tests.
+  if (player.shadowRoot) {
+    const hide = document.createElement("style");
+    hide.textContent = "#hardware-acceleration-modal{display:none !important}";
+    player.shadowRoot.appendChild(hide);
+  }
   player.addEventListener("loadeddata", () => { window.kvState.loaded = performance.now(); });
   player.addEventListener("loadedmetadata", () => { window.kvState.metadata = player.ruffle().metadata; });
   player.ruffle().load({ url: "/movie.swf" }).catch((e) => { window.kvState.error = String(e); });
@@ -166,15 +179,21 @@ async function run() {
 
   const events = [
     ...opts.shots.map((t, i) => ({ t, kind: "shot", i })),
-    ...opts.clicks.map((c) => ({ ...c, kind: "click" })),
+    ...opts.clicks.map((c) => ({ ...c, kind: "pointer" })),
   ].sort((a, b) => a.t - b.t);
   const player = tab.locator("#player");
   const shots = new Array(opts.shots.length);
   for (const ev of events) {
     const wait = start + ev.t - Date.now();
     if (wait > 0) await sleep(wait);
-    if (ev.kind === "click") {
-      await tab.mouse.click(ev.x, ev.y);
+    if (ev.kind === "pointer") {
+      if (ev.pointer === "click") {
+        await tab.mouse.click(ev.x, ev.y);
+      } else {
+        await tab.mouse.move(ev.x, ev.y);
+        if (ev.pointer === "down") await tab.mouse.down();
+        else if (ev.pointer === "up") await tab.mouse.up();
+      }
     } else {
       const file = join(opts.out, `shot-${ev.i}.png`);
       await player.screenshot({ path: file, animations: "allow" });

@@ -4,15 +4,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace kv {
 
 namespace {
 
 struct MemoryInput {
-    const uint8_t* data;
-    size_t size;
-    size_t pos;
+    std::span<const uint8_t> data;
+    size_t pos = 0;
 };
 
 int readFromMemory(GifFileType* gif, GifByteType* out, int length)
@@ -20,10 +20,10 @@ int readFromMemory(GifFileType* gif, GifByteType* out, int length)
     auto* in = static_cast<MemoryInput*>(gif->UserData);
     if (length <= 0)
         return 0;
-    const size_t n = std::min(size_t(length), in->size - in->pos);
+    const size_t n = std::min(size_t(length), in->data.size() - in->pos);
     if (n == 0)
         return 0;
-    std::memcpy(out, in->data + in->pos, n);
+    std::memcpy(out, in->data.data() + in->pos, n);
     in->pos += n;
     return int(n);
 }
@@ -32,19 +32,30 @@ int readFromMemory(GifFileType* gif, GifByteType* out, int length)
 
 void GifCloser::operator()(GifFileType* gif) const
 {
+    std::unique_ptr<MemoryInput> input(static_cast<MemoryInput*>(gif->UserData));
     int error = 0;
     DGifCloseFile(gif, &error);
 }
 
+GifStream gif_open(std::span<const uint8_t> data)
+{
+    auto input = std::make_unique<MemoryInput>(MemoryInput { data });
+    int error = 0;
+    GifFileType* gif = DGifOpen(input.get(), readFromMemory, &error);
+    if (!gif)
+        return nullptr; // giflib freed what it allocated
+    input.release(); // now the stream's, freed by GifCloser
+    return GifStream(gif);
+}
+
 GifStream gif_read(std::span<const uint8_t> data)
 {
-    MemoryInput input { data.data(), data.size(), 0 };
-    int error = 0;
-    GifStream gif(DGifOpen(&input, readFromMemory, &error));
+    GifStream gif = gif_open(data);
     if (!gif)
         return nullptr;
     const bool ok = DGifSlurp(gif.get()) == GIF_OK;
-    gif->UserData = nullptr; // the input ends here
+    delete static_cast<MemoryInput*>(gif->UserData); // the input ends here
+    gif->UserData = nullptr;
     return ok ? std::move(gif) : nullptr;
 }
 

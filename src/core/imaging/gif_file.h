@@ -11,11 +11,17 @@
 
 namespace kv {
 
-// Closes a stream and frees everything giflib allocated for it.
+// Closes a stream and frees everything giflib allocated for it, and the
+// memory input of a stream from gif_open.
 struct GifCloser {
     void operator()(GifFileType* gif) const;
 };
 using GifStream = std::unique_ptr<GifFileType, GifCloser>;
+
+// GIF data in memory opened for reading record by record (DGifGetRecordType
+// and the rest); the data must outlive the reading. Null when giflib cannot
+// read the screen descriptor.
+GifStream gif_open(std::span<const uint8_t> data);
 
 // The decoded stream of GIF data in memory; null when giflib cannot read it
 // all (a damaged or cut-short stream).

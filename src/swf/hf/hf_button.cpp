@@ -96,9 +96,10 @@ void HFButton::AddToFrame(HFStageFrame& frame, HFStage& stage)
             const HFObject& object = *slot.object;
             if (object.characterId < 0)
                 throw SWFError("a button state object did not define a character");
-            const SWFMatrix matrix = object.HasMatrix() ? object.GetMatrix().value_or(SWFMatrix()) : SWFMatrix();
-            tag->AddButtonRecord(
-                std::make_unique<FButtonRecord2>(StatesOf(slot.state), object.characterId, slot.depth, matrix));
+            const SWFMatrix matrix
+                = object.HasMatrix() ? object.GetMatrix().value_or(SWFMatrix()) : SWFMatrix();
+            tag->AddButtonRecord(std::make_unique<FButtonRecord2>(
+                StatesOf(slot.state), object.characterId, slot.depth, matrix));
         }
         Condition();
         tag->AddCondAction(std::move(m_condition));

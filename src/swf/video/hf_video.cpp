@@ -70,7 +70,10 @@ void HFVideo::AddFrame(HFStageFrame& frame)
         throw SWFError("a screen video stream holds at most 65535 frames");
     EncodeFrame(frame, m_first);
     m_first = false;
-    m_ratio = m_framesEncoded;
+    // The ratio names the video frame to show: the one just encoded. (One
+    // more would show each frame a movie frame early and, on the last movie
+    // frame, a frame that does not exist.)
+    m_ratio = m_framesEncoded - 1;
     m_stream->SetFrameCount(uint16_t(m_framesEncoded));
     frame.AddTag(std::make_unique<FCTPlaceObject2>(
         false, true, false, true, depth, 0, std::nullopt, nullptr, uint16_t(m_ratio), std::nullopt, 0));
@@ -85,6 +88,7 @@ void HFVideo::EncodeFrame(HFStageFrame& stageFrame, bool key)
         key = true;
 
     // Rows of blocks from the bottom of the picture, each from the left.
+    m_changedBlocks.clear();
     bool allChanged = true;
     for (int y0 = 0; y0 < m_imageHeight; y0 += m_blockHeight) {
         const int h = std::min(m_blockHeight, m_imageHeight - y0);
@@ -96,15 +100,20 @@ void HFVideo::EncodeFrame(HFStageFrame& stageFrame, bool key)
                 allChanged = false;
             EncodeBlock(*frame, x, top, w, h, key || changed);
             if (changed)
-                CopyBlockToPrevious(x, top, w, h);
+                m_changedBlocks.push_back({ x, top, w, h });
         }
     }
-    if (key || allChanged) {
-        m_lastKeyFrame = number;
+    if (key || allChanged)
         frame->SetKeyFrame(true);
-    }
     stageFrame.AddTag(std::move(frame));
+    // Only now that the frame is in: a block that could not be encoded
+    // leaves the previous picture as the decoder has it.
+    if (key || allChanged)
+        m_lastKeyFrame = number;
     ++m_framesEncoded;
+    for (const BlockRect& b : m_changedBlocks)
+        CopyBlockToPrevious(b.x, b.y, b.w, b.h);
+    m_changedBlocks.clear();
 }
 
 bool HFVideo::BlockChanged(int x, int y, int w, int h) const
@@ -142,10 +151,11 @@ void HFVideo::AddToFrame(HFStageFrame& frame, HFStage& stage)
     FDTVideoStream& stream = GetStreamTag();
     stream.SetSize(uint16_t(m_imageWidth), uint16_t(m_imageHeight));
     characterId = stream.CharacterId();
-    if (!defined) {
+    // The stream is defined once, whatever the defined flag says: the frames
+    // already written refer to this one definition.
+    if (m_ownedStream)
         frame.AddTag(std::move(m_ownedStream));
-        defined = true;
-    }
+    defined = true;
     if (!defineOnly)
         Place(frame, stage);
 }

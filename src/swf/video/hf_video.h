@@ -56,12 +56,14 @@ public:
     void DrawImage(const Surface& image, int x, int y);
 
     // Encodes the current picture as the next video frame into frame, then
-    // appends a PlaceObject2 that moves the object's depth to ratio = frames
-    // encoded so far. Throws SWFError before Init or after kMaxFrames frames.
+    // appends a PlaceObject2 that moves the object's depth to that video
+    // frame (ratio = its number, from 0). Throws SWFError before Init or
+    // after kMaxFrames frames.
     void AddFrame(HFStageFrame& frame);
 
-    // Appends the stream tag unless it was added before (it is defined once),
-    // then, unless defineOnly, places the stream at the object's depth.
+    // Appends the stream tag unless it was added before (it is defined once,
+    // even when the defined flag was cleared since), then, unless
+    // defineOnly, places the stream at the object's depth.
     void AddToFrame(HFStageFrame& frame, HFStage& stage) override;
 
     // The stream tag with its frame count set to the frames encoded so far.
@@ -91,6 +93,10 @@ private:
     SurfacePtr m_previous; // the picture of the last frame encoded
     BlockDeflater m_deflater;
     std::vector<uint8_t> m_blockPixels; // one block, bottom row first
+    struct BlockRect {
+        int x, y, w, h;
+    };
+    std::vector<BlockRect> m_changedBlocks; // of the frame being encoded
 };
 
 } // namespace kv

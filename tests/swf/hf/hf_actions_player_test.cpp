@@ -3,6 +3,7 @@
 // screen tells which frame the scripts left the movie on.
 #include "swf/hf/hf_actions.h"
 
+#include "hf_test_shapes.h"
 #include "support/swf_oracles.h"
 #include "support/swf_reader.h"
 #include "support/temp_dir.h"
@@ -20,64 +21,13 @@
 #include <map>
 
 using namespace kv;
+using kvtest::ShareOf;
 
 namespace {
 
-constexpr int kWidth = 200;
-constexpr int kHeight = 100;
-
-// A DefineShape of one rectangle filling the stage in a solid colour.
-class StageRectangle : public FDT {
-public:
-    explicit StageRectangle(uint32_t rgb)
-        : FDT(NextCharacterId())
-        , m_rgb(rgb)
-    {
-    }
-    uint16_t TagCode() const override { return 2; }
-    void Write(SWFStream& s) const override
-    {
-        const int w = kWidth * 20, h = kHeight * 20;
-        SWFStream body;
-        body.WriteWord(m_characterId);
-        SWFRect(0, 0, w, h).Write(body);
-        body.WriteByte(1); // one fill style: solid
-        body.WriteByte(0);
-        body.WriteByte(m_rgb >> 16);
-        body.WriteByte(m_rgb >> 8);
-        body.WriteByte(m_rgb);
-        body.WriteByte(0); // no line styles
-        body.WriteBits(1, 4); // fill bits
-        body.WriteBits(0, 4); // line bits
-        body.WriteBits(0b000101, 6); // style change: fill 1 and move
-        body.WriteBits(1, 5);
-        body.WriteBits(0, 1);
-        body.WriteBits(0, 1);
-        body.WriteBits(1, 1); // fill style 1
-        const int edges[4][2] = { { w, 0 }, { 0, h }, { -w, 0 }, { 0, -h } };
-        for (const auto& edge : edges) {
-            body.WriteBits(0b11, 2); // straight edge
-            body.WriteBits(14 - 2, 4);
-            body.WriteBits(0, 1); // horizontal or vertical
-            body.WriteBits(edge[0] == 0 ? 1 : 0, 1);
-            body.WriteBits(uint32_t(edge[0] == 0 ? edge[1] : edge[0]), 14);
-        }
-        body.WriteBits(0, 6); // end
-        body.FlushBits();
-        WriteRecord(s, TagCode(), body);
-    }
-
-private:
-    uint32_t m_rgb;
-};
-
-enum Colour : uint32_t {
-    kRed = 0xFF0000,
-    kGreen = 0x00FF00,
-    kBlue = 0x0000FF,
-    kYellow = 0xFFFF00,
-    kMagenta = 0xFF00FF,
-};
+constexpr int kWidth = kvtest::kPlayerWidth;
+constexpr int kHeight = kvtest::kPlayerHeight;
+using enum kvtest::PlayerColour;
 
 // frames frames; target T. Frame 0 sets v to "yes" and, if v is "yes", goes
 // to T. Frame T tests v for "no" (it is not), so it skips a go-to to the last
@@ -95,7 +45,7 @@ void WriteScriptedMovie(const std::filesystem::path& path, uint32_t frames, uint
     std::map<uint32_t, uint16_t> shapes;
     HFStageFrame& first = stage.GetFrame(0);
     for (uint32_t rgb : { kRed, kGreen, kBlue, kYellow, kMagenta }) {
-        auto shape = std::make_unique<StageRectangle>(rgb);
+        auto shape = std::make_unique<kvtest::SolidRectangle>(rgb, kWidth * 20, kHeight * 20);
         shapes[rgb] = shape->CharacterId();
         first.AddTag(std::move(shape));
     }
@@ -139,17 +89,6 @@ void WriteScriptedMovie(const std::filesystem::path& path, uint32_t frames, uint
     ASSERT_TRUE(stage.WriteMovie(path));
 }
 
-// Share of the picture in the colour, 0..1.
-double ShareOf(const QImage& shot, uint32_t rgb)
-{
-    const QRgb wanted = qRgb(rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF);
-    int hits = 0;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x)
-            hits += shot.pixel(x, y) == wanted;
-    return double(hits) / (shot.width() * shot.height());
-}
-
 } // namespace
 
 // Set, IF (taken and not taken), Goto, Play and Stop in a short movie and, in
@@ -159,19 +98,7 @@ TEST(HFActionsPlayer, ScriptsLeaveTheMovieOnTheFrameTheyName)
 {
     KV_SKIP_WITHOUT_WEB_CHECKS();
     kvtest::TempDir dir;
-    struct Case {
-        const char* name;
-        uint32_t frames;
-        uint32_t target;
-    };
-    const Case cases[] = { { "short.swf", 7, 3 }, { "split.swf", 16000, 12345 } };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto path = dir / c.name;
-        WriteScriptedMovie(path, c.frames, c.target);
-        const kvtest::SwfFile file = kvtest::readSwfFile(path.string());
-        ASSERT_TRUE(file.ok()) << file.problems.front();
-
+    kvtest::ForShortAndSplitMovies(dir.path(), 7, WriteScriptedMovie, [&](const auto& path, uint32_t) {
         const kvtest::SwfPlayResult played = kvtest::playSwf(path, { kWidth, kHeight }, { 1500, 3000 });
         ASSERT_TRUE(played.ok) << played.error;
         ASSERT_EQ(played.images.size(), 2u);
@@ -180,5 +107,5 @@ TEST(HFActionsPlayer, ScriptsLeaveTheMovieOnTheFrameTheyName)
                 << "red " << ShareOf(shot, kRed) << " green " << ShareOf(shot, kGreen) << " yellow "
                 << ShareOf(shot, kYellow) << " magenta " << ShareOf(shot, kMagenta);
         }
-    }
+    });
 }

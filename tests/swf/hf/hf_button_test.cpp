@@ -59,8 +59,8 @@ std::vector<std::string> Records(const kvtest::SwfFile& file)
     if (buttons.empty())
         return out;
     for (const kvtest::SwfButtonRecord& r : buttons[0]->records)
-        out.push_back(std::to_string(r.states) + ":" + std::to_string(r.depth) + ":"
-            + std::to_string(r.characterId));
+        out.push_back(
+            std::to_string(r.states) + ":" + std::to_string(r.depth) + ":" + std::to_string(r.characterId));
     return out;
 }
 
@@ -77,7 +77,8 @@ TEST_F(HFButtonTest, FormsWriteTheirStatesAndDepths)
         std::vector<std::string> records; // ids: object i is character i + 1
     };
     const Case cases[] = {
-        { "four objects", 4, [](const Faces& f) { return std::make_unique<HFButton>(f[0], f[1], f[2], f[3]); },
+        { "four objects", 4,
+            [](const Faces& f) { return std::make_unique<HFButton>(f[0], f[1], f[2], f[3]); },
             { "1:1:1", "2:1:2", "4:1:3", "8:1:4" } },
         { "eight objects", 8,
             [](const Faces& f) {
@@ -118,7 +119,8 @@ TEST_F(HFButtonTest, FormsWriteTheirStatesAndDepths)
             EXPECT_TRUE(face->defineOnly && face->defined);
         // The button's own id follows its objects'; only the button is placed.
         EXPECT_EQ(button->characterId, int32_t(c.objects + 1));
-        EXPECT_EQ(kvtest::swfIdsAfterFrame(file, 1), (std::map<uint16_t, uint16_t> { { 3, uint16_t(c.objects + 1) } }));
+        EXPECT_EQ(kvtest::swfIdsAfterFrame(file, 1),
+            (std::map<uint16_t, uint16_t> { { 3, uint16_t(c.objects + 1) } }));
     }
 }
 

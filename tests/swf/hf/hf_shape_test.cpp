@@ -105,7 +105,8 @@ TEST_F(HFShapes, RectangleEdgesAndStyles)
     EXPECT_EQ(s.records[0].stateFlags, 0x0D) << "line, fill 1 and move";
     EXPECT_EQ(s.records[0].fill1, 1u);
     EXPECT_EQ(s.records[0].line, 1u);
-    EXPECT_EQ(Edges(s), (std::vector<Edge> { { 0, 0, 200, 0 }, { 0, 0, 0, 100 }, { 0, 0, -200, 0 }, { 0, 0, 0, -100 } }));
+    EXPECT_EQ(Edges(s),
+        (std::vector<Edge> { { 0, 0, 200, 0 }, { 0, 0, 0, 100 }, { 0, 0, -200, 0 }, { 0, 0, 0, -100 } }));
     EXPECT_EQ(tags[1].code, kvtest::swfcode::PlaceObject2);
     EXPECT_EQ(tags[1].as<kvtest::SwfPlace>()->characterId, s.id);
 }
@@ -157,9 +158,8 @@ TEST_F(HFShapes, EllipseStartAndEdges)
         { 0, 206, -292, 146 },
     };
     EXPECT_EQ(Edges(s), expected);
-    for (const auto& r : s.records)
-        if (r.kind != SwfShapeRecord::StyleChange)
-            EXPECT_EQ(r.kind, SwfShapeRecord::Curved);
+    for (size_t i = 1; i < s.records.size(); ++i)
+        EXPECT_EQ(s.records[i].kind, SwfShapeRecord::Curved) << "edge " << i;
     EXPECT_EQ(PenEnd(s), (std::pair<int64_t, int64_t> { 1707, 853 })) << "the outline closes";
 
     // A circle is the oval of its box; an offset box moves the start.
@@ -235,7 +235,8 @@ TEST_F(HFShapes, BitmapHasPlaceholderAndRealFill)
     EXPECT_EQ(s.fillStyles[1].type, 0x41);
     EXPECT_EQ(s.fillStyles[1].bitmapId, bitmapId);
     // 80 twips over 4 pixels, 40 over 2: 20 twips a pixel.
-    EXPECT_EQ(s.fillStyles[1].matrix, (kvtest::SwfMatrix { 20 * 65536, 20 * 65536, 0, 0, 100, 200, true, false }));
+    EXPECT_EQ(
+        s.fillStyles[1].matrix, (kvtest::SwfMatrix { 20 * 65536, 20 * 65536, 0, 0, 100, 200, true, false }));
     EXPECT_TRUE(s.lineStyles.empty()) << "bitmaps have no outline";
     EXPECT_EQ(s.records.at(0).fill1, 2u);
     EXPECT_EQ(tags[2].code, kvtest::swfcode::PlaceObject2);
@@ -290,7 +291,8 @@ TEST_F(HFShapes, FullHdBitmapFillScale)
     // (-2, -2) twips. (38400 + 1) x 65536 does not fit 32 bits.
     const int64_t w = 1920, h = 1080;
     Bytes rows(size_t(w * h * 4), 0x80);
-    HFBitmap_ex block(-2, -2, int32_t(w * 20 - 2), int32_t(h * 20 - 2), 5, int(w), int(h), 0, false, rows, {});
+    HFBitmap_ex block(
+        -2, -2, int32_t(w * 20 - 2), int32_t(h * 20 - 2), 5, int(w), int(h), 0, false, rows, {});
     const SwfShape& s = ShapeOf(Add(block), 1);
     const auto& m = s.fillStyles.at(1).matrix;
     EXPECT_EQ(m.scaleX, (w * 20 + 1) * 65536 / w);
@@ -326,7 +328,8 @@ TEST_F(HFShapes, BitmapBlocksReserveTheirShapeIds)
         uint16_t bitmapCode;
     };
     const Case cases[] = { { &fromJpeg, kvtest::swfcode::DefineBitsJPEG2 },
-        { &fromPacked, kvtest::swfcode::DefineBitsLossless2 }, { &fromPixels, kvtest::swfcode::DefineBitsLossless2 } };
+        { &fromPacked, kvtest::swfcode::DefineBitsLossless2 },
+        { &fromPixels, kvtest::swfcode::DefineBitsLossless2 } };
     uint16_t expectedBitmapId = 1;
     for (const Case& c : cases) {
         EXPECT_EQ(c.block->bitmapId, expectedBitmapId);

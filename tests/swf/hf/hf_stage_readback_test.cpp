@@ -171,7 +171,8 @@ TEST_F(HFStageReadBack, PlayerShowsTheBackgroundAtStageSize)
     const kvtest::SwfPlayResult played = kvtest::playSwf(path, { 200, 100 }, { 0, 500 });
     ASSERT_TRUE(played.ok) << played.error;
     for (const char* field : { "\"numFrames\":4", "\"width\":200", "\"height\":100", "\"frameRate\":10" })
-        EXPECT_NE(played.metadataJson.find(field), std::string::npos) << field << " in " << played.metadataJson;
+        EXPECT_NE(played.metadataJson.find(field), std::string::npos)
+            << field << " in " << played.metadataJson;
     for (const QImage& shot : played.images) {
         ASSERT_EQ(shot.size(), QSize(200, 100));
         int other = 0;

@@ -212,6 +212,8 @@ TEST_F(HFVideoTest, StreamDefinitionPlacementsAndFinalCount)
     }
     video.defineOnly = true;
     video.AddToFrame(stage.GetFrame(2), stage); // defined already: nothing more
+    video.defined = false;
+    video.AddToFrame(stage.GetFrame(2), stage); // still one definition
     EXPECT_EQ(video.GetStreamTag().FrameCount(), 3);
 
     kvtest::SwfFile file;
@@ -237,7 +239,7 @@ TEST_F(HFVideoTest, StreamDefinitionPlacementsAndFinalCount)
         EXPECT_EQ(places[k]->depth, 3);
         EXPECT_TRUE(places[k]->move);
         EXPECT_FALSE(places[k]->characterId.has_value());
-        EXPECT_EQ(places[k]->ratio, k) << "the placement after frame " << k - 1;
+        EXPECT_EQ(places[k]->ratio, k - 1) << "the placement shows the frame just encoded";
     }
     // Each movie frame holds its VideoFrame before the placement that shows it.
     const auto frames = file.frames();
@@ -328,4 +330,33 @@ TEST_F(HFVideoTest, RefusesUseBeforeInitAndSizesTheFormatCannotHold)
         video.AddFrame(stage.GetFrame(0));
     EXPECT_THROW(video.AddFrame(stage.GetFrame(0)), SWFError);
     EXPECT_EQ(video.GetStreamTag().FrameCount(), 65535);
+}
+
+TEST_F(HFVideoTest, ABlockTooLargeForItsSizeFieldLeavesTheStreamAsItWas)
+{
+    // Two blocks side by side; noise in a 256 x 256 block compresses to more
+    // than 65535 bytes.
+    ScreenCanvas canvas(512, 256);
+    HFVideo video;
+    video.Init(512, 256, 256, 256);
+    video.DrawImage(*pictureOf(canvas), 0, 0);
+    video.AddFrame(stage.GetFrame(0));
+    canvas.fill(0, 0, 256, 256, Bgr { 0, 0, 200 });
+    for (int y = 0; y < 256; ++y)
+        for (int x = 256; x < 512; ++x)
+            canvas.put(x, y, Bgr { uint8_t(kvtest::sceneHash(x, y)), uint8_t(kvtest::sceneHash(y, x)), 0 });
+    video.DrawImage(*pictureOf(canvas), 0, 0);
+    EXPECT_THROW(video.AddFrame(stage.GetFrame(1)), SWFError);
+    EXPECT_EQ(video.FramesEncoded(), 1u);
+    EXPECT_TRUE(stage.GetFrame(1).Tags().empty());
+
+    // The caller clears the noise and goes on: the left block, encoded but
+    // never sent, still counts as changed.
+    canvas.fill(256, 0, 256, 256, Bgr { 0, 0, 0 });
+    video.DrawImage(*pictureOf(canvas), 0, 0);
+    video.AddFrame(stage.GetFrame(1));
+    const auto packets = writeAndReadPackets();
+    ASSERT_EQ(packets.size(), 2u);
+    EXPECT_EQ(packets[1].pixels.at(0), blockBottomUp(canvas, 0, 0, 256, 256));
+    EXPECT_EQ(packets[1].sizes.at(1), 0);
 }

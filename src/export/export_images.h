@@ -1,0 +1,61 @@
+// The export image pass: before a movie is built, the recorded blocks and the
+// shared pictures of the export's copy of a project are re-encoded into the
+// forms the SWF file carries, for the chosen graphics quality.
+//
+// Quality codes: 1 high (32-bit ARGB lossless blocks, JPEG quality 100), 3 low
+// (8-bit blocks over the current palette, JPEG quality 40). A lossless block
+// whose zlib-9 form takes 128 bytes or less becomes a JPEG block instead.
+//
+// The pass works on the copy only and uses every core: frames are shared out
+// among worker threads, each block being replaced by the thread that owns its
+// frame. It is cancelled through the progress interface (IsCancelled),
+// polled between frames; a cancelled pass leaves each block either as it was
+// or in its finished form, never half done.
+#pragma once
+
+#include "core/imaging/packed_image.h"
+#include "platform/geom.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace kv {
+
+class GifAnimation;
+class glimpser;
+class rect_item;
+class swf_callback;
+
+enum ExportQuality : int { EXPORT_QUALITY_HIGH = 1, EXPORT_QUALITY_LOW = 3 };
+
+// Lossless blocks of this size or less (record bytes) go into the movie as JPEG.
+constexpr size_t kSmallLosslessLimit = 128;
+
+// 100 for the high quality code, 40 otherwise.
+int ExportJpegQuality(int code);
+
+// Re-encodes one lossless block of a recorded frame for the code (see above).
+// A block that is already export-ready, is not lossless, or cannot be
+// decoded is left as it is. Returns true when the block changed.
+bool PrepareExportBlock(rect_item& frame, int block, int code);
+
+// The pass over the copy: every recorded frame's blocks unless `video` (the
+// frames then become a video stream and stay as they are), then every shared
+// picture of the project's objects. Progress: range = frames + pictures, one
+// step per frame and per picture, Done at the end. `threads` 0 means one per
+// core. False only when cancelled.
+bool PrepareExportImages(glimpser& copy, int code, swf_callback* progress, bool video, unsigned threads = 0);
+
+// One GIF frame as the export hands it to a lossless bitmap: its colour table
+// (the frame's own, else the file's global one) as red, green, blue, alpha
+// 255 per entry, the transparent index as four zero bytes, followed by the
+// frame's rows, each padded with zero bytes to a multiple of 4.
+std::vector<uint8_t> MakeGifFrameBuffer(const GifAnimation& gif, int frame);
+
+// The part of a recorded block (bounds: where the block lies) that lies inside
+// rect, as a new zlib-9 packed record of the same depth and palette. Empty
+// when the part is empty or the block cannot be decoded.
+PackedImage CropPackedBlock(const Rect& rect, const Rect& bounds, std::span<const uint8_t> packed);
+
+} // namespace kv

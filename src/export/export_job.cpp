@@ -1,0 +1,73 @@
+#include "export/export_job.h"
+
+#include "core/document/glimpser.h"
+#include "core/util/swf_callback.h"
+#include "export/export_images.h"
+#include "objects/project_objects.h"
+
+#include <algorithm>
+#include <new>
+
+namespace kv {
+
+void ApplyExportStopFlags(glimpser& copy, bool autoStop, const std::vector<uint32_t>& playButtonTimes)
+{
+    const uint32_t end = copy.end_time;
+    if (autoStop) {
+        std::vector<uint32_t> times = playButtonTimes;
+        times.insert(times.end(), copy.stop_flags.begin(), copy.stop_flags.end());
+        std::stable_sort(times.begin(), times.end());
+        times.push_back(end);
+        copy.stop_flags = std::move(times);
+        return;
+    }
+    const bool nearEnd = std::any_of(copy.stop_flags.begin(), copy.stop_flags.end(),
+        [&](uint32_t t) { return int64_t(t) > int64_t(end) - 100 && int64_t(t) < int64_t(end) + 100; });
+    ProjectObjects* objects = projectObjectsOf(copy);
+    if (nearEnd || !objects)
+        return;
+    auto loop = std::make_unique<SAction>();
+    loop->kind = ACTION_EVENTS;
+    loop->time = int32_t(std::min<uint32_t>(end, INT32_MAX));
+    auto gotoStart = std::make_unique<SEvent>();
+    gotoStart->kind = EVENT_GOTOFRAME;
+    gotoStart->value = 0;
+    auto play = std::make_unique<SEvent>();
+    play->kind = EVENT_PLAY;
+    loop->events.push_back(std::move(gotoStart));
+    loop->events.push_back(std::move(play));
+    objects->Markers().push_back(std::move(loop));
+}
+
+ExportResult ExportSwf(WorkerJob& job)
+{
+    try {
+        if (!job.project)
+            return { ExportStatus::Failed, "There is no project to export." };
+        job.project_copy = job.project->clone();
+        if (!job.project_copy)
+            return { ExportStatus::Failed, "There is not enough memory to copy the project." };
+        glimpser& copy = *job.project_copy;
+        if (ProgressCancelled(job.progress))
+            return { ExportStatus::Cancelled, {} };
+
+        ApplyExportStopFlags(copy, job.auto_stop == 1, job.play_button_times);
+        if (copy.end_time >= copy.start_time && copy.end_time - copy.start_time >= kLongMovieMs)
+            job.video = 0;
+        // No screen-video driver is installed yet: the blocks serve both choices.
+        const bool video = false;
+        const int code = job.quality == 1 ? EXPORT_QUALITY_HIGH : EXPORT_QUALITY_LOW;
+        if (!PrepareExportImages(copy, code, job.progress, video))
+            return { ExportStatus::Cancelled, {} };
+
+        SwfBitmapsOptions options = job.driver;
+        options.compress = job.compress == 1;
+        return ExportSwfBitmaps(job.output_path, copy, job.progress, options);
+    } catch (const std::bad_alloc&) {
+        return { ExportStatus::Failed, "There is not enough memory to build the movie." };
+    } catch (const std::exception& e) {
+        return { ExportStatus::Failed, e.what() };
+    }
+}
+
+} // namespace kv

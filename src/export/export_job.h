@@ -1,0 +1,50 @@
+// The SWF export's worker job: the parameters the command hands to the
+// worker thread, and the thread's work (ExportSwf).
+//
+// The worker never touches the open project beyond reading it once to make
+// its own copy; every later step (stop flags, the loop at the end, the image
+// pass, the movie) works on the copy. It stops when the progress interface
+// reports a cancel, leaving no partial movie behind.
+#pragma once
+
+#include "export/export_swf_bitmaps.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace kv {
+
+class glimpser;
+class swf_callback;
+
+struct WorkerJob {
+    int quality = 1; // 1 high graphics quality, 0 low
+    int video = 0; // 1: the recorded frames as a screen-video stream
+    int compress = 0; // 1: the compressed SWF form
+    std::filesystem::path output_path;
+    int auto_stop = 0; // 1: add stop flags automatically
+    const glimpser* project = nullptr; // the open project, only read
+    std::unique_ptr<glimpser> project_copy; // made by the worker
+    swf_callback* progress = nullptr; // may be null
+    // Start times of the buttons that play the movie (auto stop); the
+    // command collects them from the project's objects.
+    std::vector<uint32_t> play_button_times;
+    SwfBitmapsOptions driver; // compress is taken from the job
+};
+
+// Movies this long (ms) or longer are always written with bitmap blocks.
+constexpr uint32_t kLongMovieMs = 160000;
+
+// The copy's stop flags for the export: with autoStop, the play buttons'
+// times and the existing flags in ascending order, then the end time; else,
+// unless a flag lies within 100 ms of the end, a marker at the end time
+// that goes to frame 0 and plays (the movie loops).
+void ApplyExportStopFlags(glimpser& copy, bool autoStop, const std::vector<uint32_t>& playButtonTimes);
+
+// The worker thread's work. Returns how it ended; a failure carries the
+// reason for the user.
+ExportResult ExportSwf(WorkerJob& job);
+
+} // namespace kv

@@ -1,0 +1,85 @@
+// The standard SWF movie driver: a project copy whose recorded blocks went
+// through the image pass becomes a movie of bitmap blocks.
+//
+// Frame 0 holds the background colour, the stage script and the play bar
+// (both added through SwfFrameZeroHooks, which the play-bar code installs).
+// Every recorded frame's blocks are placed on the movie frame its time maps
+// to; blocks that newer ones cover completely are removed again (see
+// OcclusionTracker). Stop flags and timeline markers become actions.
+//
+// The movie is written through a temporary file and replaces the output only
+// once it is complete: a failed or cancelled export leaves a previous movie
+// as it was and no partial file. Runs on the export's worker thread; one
+// movie is built at a time in a process (the SWF writer's ids are global).
+#pragma once
+
+#include "platform/geom.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+class glimpser;
+class HFStage;
+class HFStageFrame;
+class swf_callback;
+
+// What a play bar occupies when it is pasted into frame 0.
+struct PlaybarPlacement {
+    bool placed = false;
+    uint32_t frameOffset = 0; // movie frames before the recording's first
+    int32_t firstDepth = 0; // the first depth left for the movie
+    uint32_t splitFrameOffset = 0; // the go-to offset of the large-movie split
+};
+
+struct SwfFrameZeroHooks {
+    // Adds the stage script to frame 0 (time scale = 1 / play speed).
+    std::function<void(HFStageFrame& frame0, const glimpser& project, double timeScale, uint32_t frameOffset)>
+        stageScript;
+    // Adds the play bar to frame 0 and sets the stage's size for it; a
+    // placement with placed = false leaves the stage to the driver.
+    std::function<PlaybarPlacement(HFStage& stage, const glimpser& project)> playbar;
+};
+
+// The hooks every export uses; installed once at start-up (none by default).
+void SetSwfFrameZeroHooks(SwfFrameZeroHooks hooks);
+const SwfFrameZeroHooks& InstalledSwfFrameZeroHooks();
+
+enum class ExportStatus { Written, Failed, Cancelled };
+
+struct ExportResult {
+    ExportStatus status = ExportStatus::Written;
+    std::string error; // why it failed
+
+    bool ok() const { return status == ExportStatus::Written; }
+};
+
+struct SwfBitmapsOptions {
+    bool compress = false; // write the zlib-compressed form
+    // Depths are 16-bit in the file and the large-movie split puts its clips
+    // at kClipDepth. Each block takes the next depth, so a newer block lies
+    // above every older one; when the next depth would reach this limit, the
+    // blocks still shown are placed again from the first depth on, in their
+    // order, in the same frame (the player shows the frame only when it is
+    // complete, so nothing flickers).
+    int32_t depthLimit = 65000;
+    SwfFrameZeroHooks hooks = InstalledSwfFrameZeroHooks();
+};
+
+// The movie frame of a project time: offset + trunc((time - start) × scale /
+// 100); times before the start count as the start.
+uint32_t TimeToFrame(uint32_t time, uint32_t start, double timeScale, uint32_t frameOffset);
+
+// Builds and writes the movie. The project is the export's own copy (its
+// blocks are referenced until the file is written). Progress: range 2 ×
+// frames + pointer samples + objects, a step per recorded frame; polled for
+// cancel between frames.
+ExportResult ExportSwfBitmaps(const std::filesystem::path& output, glimpser& project, swf_callback* progress,
+    const SwfBitmapsOptions& options = {});
+
+} // namespace kv

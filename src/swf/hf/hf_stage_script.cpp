@@ -1,0 +1,83 @@
+#include "swf/hf/hf_stage_script.h"
+
+#include "core/document/glimpser.h"
+#include "swf/swf_action_records.h"
+#include "swf/swf_control_tags.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kv {
+
+namespace {
+
+// Values per Push record, so that long stop lists stay within the record's
+// 16-bit length.
+constexpr size_t kValuesPerPush = 1000;
+
+void SetVariable(FCTDoAction& script, const char* name, int32_t value)
+{
+    script.AddAction(PushNameAndValue(name, value));
+    script.AddAction(std::make_unique<FActionSetVariable>());
+}
+
+} // namespace
+
+int32_t StopFrameNumber(uint32_t time, uint32_t start, double speed, int32_t offset)
+{
+    const double elapsed = time > start ? double(time - start) : 0.0;
+    return offset + int32_t(std::trunc(speed * elapsed / 100.0)) + 1;
+}
+
+HFActionStageScript::HFActionStageScript(const glimpser& project, double speed, int32_t frameOffset)
+    : m_width(project.canvas_rect.right - project.canvas_rect.left)
+    , m_height(project.canvas_rect.bottom - project.canvas_rect.top)
+    , m_loaded(project.preload_percent)
+{
+    std::vector<uint32_t> times = project.stop_flags;
+    std::sort(times.begin(), times.end());
+    for (uint32_t t : times)
+        m_stopFrames.push_back(StopFrameNumber(t, project.start_time, speed, frameOffset));
+}
+
+HFActionStageScript::HFActionStageScript(
+    int32_t width, int32_t height, int32_t loaded, std::vector<int32_t> stopFrames)
+    : m_width(width)
+    , m_height(height)
+    , m_loaded(loaded)
+    , m_stopFrames(std::move(stopFrames))
+{
+}
+
+void HFActionStageScript::AddToList(ButtonCondAction&)
+{
+}
+
+void HFActionStageScript::AddToDoAction(FCTDoAction& script)
+{
+    SetVariable(script, "width", m_width);
+    SetVariable(script, "height", m_height);
+    SetVariable(script, "loaded", m_loaded);
+    SetVariable(script, "islarg", 0);
+    if (m_stopFrames.empty())
+        return;
+
+    // _stag = new Array(frames...): the arguments go on the stack last one
+    // first, then their count and the constructor's name.
+    std::vector<std::unique_ptr<FActionPush>> values;
+    values.push_back(std::make_unique<FActionPush>("_stag"));
+    for (auto it = m_stopFrames.rbegin(); it != m_stopFrames.rend(); ++it)
+        values.push_back(std::make_unique<FActionPush>(*it));
+    values.push_back(std::make_unique<FActionPush>(int32_t(m_stopFrames.size())));
+    values.push_back(std::make_unique<FActionPush>("Array"));
+    for (size_t i = 0; i < values.size(); i += kValuesPerPush) {
+        auto push = std::make_unique<FActionPush2>();
+        for (size_t k = i; k < std::min(values.size(), i + kValuesPerPush); ++k)
+            push->AddValue(std::move(values[k]));
+        script.AddAction(std::move(push));
+    }
+    script.AddAction(std::make_unique<FActionNewObject>());
+    script.AddAction(std::make_unique<FActionDefineLocal>());
+}
+
+} // namespace kv

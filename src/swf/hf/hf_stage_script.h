@@ -1,0 +1,44 @@
+// HFActionStageScript: the script of an exported movie's first frame. It
+// sets variables of the root timeline that the play bar and the movie's own
+// scripts read:
+//   width, height  the canvas size in pixels;
+//   loaded         the percentage of the movie to load before it plays;
+//   islarg         0 (the large-movie split sets it to 1 after this);
+//   _stag          only when there are stop flags: an array of their frames
+//                  counted from 1 over the recording's frames, in time order
+//                  (StopFrameNumber; no play-bar offset).
+#pragma once
+
+#include "swf/hf/hf_action.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace kv {
+
+class glimpser;
+
+// The frame of a stop flag at time t as _stag holds it:
+// offset + trunc(speed * (t - start) / 100) + 1. A time before the start
+// counts as the start (the first frame).
+int32_t StopFrameNumber(uint32_t time, uint32_t start, double speed, int32_t offset);
+
+class HFActionStageScript : public HFAction {
+public:
+    // speed: the factor the export applies to times (1 / play speed);
+    // frameOffset: added to every stop frame (the export passes 0).
+    HFActionStageScript(const glimpser& project, double speed, int32_t frameOffset);
+    // The values it needs, for callers without a project document.
+    HFActionStageScript(int32_t width, int32_t height, int32_t loaded, std::vector<int32_t> stopFrames);
+    // Does nothing: the stage script belongs in frame scripts only.
+    void AddToList(ButtonCondAction& condition) override;
+    void AddToDoAction(FCTDoAction& doAction) override;
+
+private:
+    int32_t m_width;
+    int32_t m_height;
+    int32_t m_loaded;
+    std::vector<int32_t> m_stopFrames; // in time order
+};
+
+} // namespace kv

@@ -1,0 +1,221 @@
+#include "export/export_images.h"
+
+#include "core/imaging/color_reduce.h"
+#include "core/imaging/jpeg_decode.h"
+#include "core/util/swf_callback.h"
+#include "export_test_project.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <numeric>
+
+namespace kv {
+namespace {
+
+using kvtest::BlockPaint;
+using kvtest::SyntheticProject;
+
+struct RecordingProgress : swf_callback {
+    void SetTitle(const std::string&) override { }
+    void SetFormat(const char*) override { }
+    void SetRange(int total) override { range = total; }
+    void SetPos(int position) override
+    {
+        std::lock_guard g(lock);
+        positions.push_back(position);
+        if (cancelAfter >= 0 && int(positions.size()) >= cancelAfter)
+            cancelled = true;
+    }
+    void Done() override { ++done; }
+    bool IsCancelled() const override { return cancelled; }
+
+    std::mutex lock;
+    int range = -1, done = 0, cancelAfter = -1;
+    std::atomic<bool> cancelled = false;
+    std::vector<int> positions;
+};
+
+SurfacePtr decodedPixels(const rect_item& f, int b)
+{
+    return f.kinds[size_t(b)] == BLOCK_JPEG ? jpeg_decode(f.data[size_t(b)]) : lossless_decode(f.data[size_t(b)]);
+}
+
+// The 0x00RRGGBB colour of a pixel of a decoded block (8-bit through its
+// palette, 24- and 32-bit through the masks the export uses).
+uint32_t rgbAt(const Surface& s, int x, int y)
+{
+    const uint8_t* p = s.row(y) + x * s.bytesPerPixel();
+    if (s.depth() == 8) {
+        const uint8_t* e = s.palette() + p[0] * s.paletteEntrySize();
+        return uint32_t(e[0]) << 16 | uint32_t(e[1]) << 8 | e[2];
+    }
+    if (s.depth() == 32) // alpha, red, green, blue bytes
+        return uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+    return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+
+TEST(PrepareExportBlock, GivesEachBlockTheFormOfTheQuality)
+{
+    kvtest::ScopedTestObjects objects;
+    act_palette_select("windows");
+    const auto colours = kvtest::paletteColours();
+    struct Case {
+        const char* name;
+        int code;
+        BlockPaint paint;
+        uint8_t kind, depth; // expected (depth 0: JPEG)
+    } cases[] = {
+        { "busy block, high quality", EXPORT_QUALITY_HIGH, { { 0, 0, 64, 40 }, 3 }, BLOCK_PACKED, 32 },
+        { "busy block, low quality", EXPORT_QUALITY_LOW, { { 0, 0, 64, 40 }, 3 }, BLOCK_PACKED, 8 },
+        { "tiny uniform block, high", EXPORT_QUALITY_HIGH, { { 0, 0, 6, 6 }, 0 }, BLOCK_JPEG, 0 },
+        // The 256-entry colour table alone keeps an 8-bit block above the limit.
+        { "tiny uniform block, low", EXPORT_QUALITY_LOW, { { 0, 0, 6, 6 }, 0 }, BLOCK_PACKED, 8 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticProject p(64, 40, colours);
+        p.addFrame({ 0, { c.paint } });
+        rect_item& f = *p.doc->frames[0];
+        EXPECT_TRUE(PrepareExportBlock(f, 0, c.code));
+        ASSERT_EQ(f.kinds[0], c.kind);
+        if (c.kind == BLOCK_PACKED) {
+            EXPECT_EQ(record_is_export_ready(f.data[0], c.code), 1);
+            EXPECT_GT(f.data[0].size(), kSmallLosslessLimit);
+            EXPECT_EQ(PackedImageHeader::read(f.data[0])->depth, c.depth);
+        }
+        // The colours survive exactly: every colour is a palette colour.
+        SurfacePtr s = decodedPixels(f, 0);
+        ASSERT_TRUE(s);
+        for (int y = 0; y < s->height(); y += 3)
+            for (int x = 0; x < s->width(); x += 3) {
+                const uint32_t want = kvtest::paintAt(c.paint, colours, x, y);
+                const uint32_t got = rgbAt(*s, x, y);
+                if (c.kind == BLOCK_PACKED)
+                    ASSERT_EQ(got, want) << x << "," << y;
+                else
+                    for (int ch = 0; ch < 24; ch += 8)
+                        ASSERT_NEAR(int((got >> ch) & 255), int((want >> ch) & 255), 3);
+            }
+        // A second pass finds the block ready and leaves it.
+        const auto bytes = f.data[0];
+        EXPECT_FALSE(PrepareExportBlock(f, 0, c.code));
+        EXPECT_EQ(f.data[0], bytes);
+    }
+}
+
+TEST(PrepareExportBlock, LeavesBlocksItCannotDecode)
+{
+    SyntheticProject p(16, 16, { 0x123456 });
+    p.addFrame({ 0, { { { 0, 0, 16, 16 }, 0 } } });
+    rect_item& f = *p.doc->frames[0];
+    f.data[0].resize(40); // the packed stream cut short
+    const auto bytes = f.data[0];
+    EXPECT_FALSE(PrepareExportBlock(f, 0, EXPORT_QUALITY_HIGH));
+    EXPECT_EQ(f.data[0], bytes);
+    EXPECT_EQ(f.kinds[0], BLOCK_PACKED);
+}
+
+TEST(PrepareExportImages, SharesTheFramesOutAndGivesTheSameBlocksAsOneThread)
+{
+    kvtest::ScopedTestObjects objects;
+    auto run = [](unsigned threads, RecordingProgress& progress) {
+        auto p = std::make_unique<SyntheticProject>(160, 120, kvtest::paletteColours());
+        p->addRandomFrames(40, 7);
+        EXPECT_TRUE(PrepareExportImages(*p->doc, EXPORT_QUALITY_HIGH, &progress, false, threads));
+        return p;
+    };
+    RecordingProgress one, many;
+    auto serial = run(1, one);
+    auto parallel = run(4, many);
+    for (size_t i = 0; i < serial->doc->frames.size(); ++i)
+        for (int b = 0; b < serial->doc->frames[i]->count; ++b) {
+            EXPECT_EQ(serial->doc->frames[i]->kinds[size_t(b)], parallel->doc->frames[i]->kinds[size_t(b)]);
+            EXPECT_EQ(serial->doc->frames[i]->data[size_t(b)], parallel->doc->frames[i]->data[size_t(b)]);
+        }
+    for (RecordingProgress* progress : { &one, &many }) {
+        EXPECT_EQ(progress->range, 40);
+        std::vector<int> want(40);
+        std::iota(want.begin(), want.end(), 0);
+        EXPECT_EQ(progress->positions, want);
+        EXPECT_EQ(progress->done, 1);
+    }
+}
+
+TEST(PrepareExportImages, VideoExportsLeaveTheBlocksAndStillCountTheFrames)
+{
+    kvtest::ScopedTestObjects objects;
+    SyntheticProject p(64, 48, kvtest::paletteColours());
+    p.addRandomFrames(5, 3);
+    const auto before = p.doc->clone();
+    RecordingProgress progress;
+    EXPECT_TRUE(PrepareExportImages(*p.doc, EXPORT_QUALITY_LOW, &progress, true));
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(p.doc->frames[i]->data, before->frames[i]->data);
+    EXPECT_EQ(progress.range, 5);
+    EXPECT_EQ(progress.positions.size(), 5u);
+    EXPECT_EQ(progress.done, 1);
+}
+
+TEST(PrepareExportImages, ACancelStopsThePassWithEveryBlockWholeEitherWay)
+{
+    kvtest::ScopedTestObjects objects;
+    SyntheticProject p(160, 120, kvtest::paletteColours());
+    p.addRandomFrames(60, 11);
+    const auto before = p.doc->clone();
+    RecordingProgress progress;
+    progress.cancelAfter = 10;
+    EXPECT_FALSE(PrepareExportImages(*p.doc, EXPORT_QUALITY_HIGH, &progress, false, 3));
+    EXPECT_EQ(progress.done, 0);
+    EXPECT_LT(progress.positions.size(), 60u);
+    size_t untouched = 0;
+    for (size_t i = 0; i < 60; ++i)
+        for (int b = 0; b < p.doc->frames[i]->count; ++b) {
+            const auto& data = p.doc->frames[i]->data[size_t(b)];
+            if (data == before->frames[i]->data[size_t(b)]) {
+                ++untouched;
+                continue;
+            }
+            EXPECT_TRUE(decodedPixels(*p.doc->frames[i], b)) << "frame " << i << " block " << b;
+        }
+    EXPECT_GT(untouched, 0u);
+}
+
+TEST(CropPackedBlock, CutsThePartInsideTheRectangle)
+{
+    SyntheticProject p(40, 30, kvtest::paletteColours());
+    const BlockPaint paint { { 0, 0, 40, 30 }, 5 };
+    p.addFrame({ 0, { paint } });
+    const Rect bounds { 100, 50, 140, 80 }; // where the block lies
+    const auto& packed = p.doc->frames[0]->data[0];
+    struct Case {
+        Rect rect;
+        bool part;
+    } cases[] = {
+        { { 110, 60, 130, 75 }, true },
+        { { 100, 50, 140, 80 }, true },
+        { { 139, 79, 140, 80 }, true },
+        { { 120, 60, 120, 70 }, false }, // empty
+        { { 90, 60, 110, 70 }, false }, // reaches outside
+    };
+    for (const Case& c : cases) {
+        PackedImage part = CropPackedBlock(c.rect, bounds, packed);
+        ASSERT_EQ(!part.empty(), c.part) << c.rect.left << "," << c.rect.top;
+        if (!c.part)
+            continue;
+        EXPECT_EQ(PackedImageHeader::read(part)->method, PACK_ZLIB);
+        SurfacePtr s = lossless_decode(part);
+        ASSERT_TRUE(s);
+        ASSERT_EQ(s->width(), c.rect.width());
+        ASSERT_EQ(s->height(), c.rect.height());
+        for (int y = 0; y < s->height(); ++y)
+            for (int x = 0; x < s->width(); ++x)
+                ASSERT_EQ(rgbAt(*s, x, y),
+                    kvtest::paintAt(paint, p.colours, c.rect.left - bounds.left + x, c.rect.top - bounds.top + y));
+    }
+    EXPECT_TRUE(CropPackedBlock({ 110, 60, 130, 75 }, bounds, std::span(packed).first(40)).empty());
+}
+
+} // namespace
+} // namespace kv

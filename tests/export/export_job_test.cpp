@@ -1,0 +1,187 @@
+#include "export/export_job.h"
+
+#include "core/imaging/act_palette.h"
+#include "core/util/swf_callback.h"
+#include "core/widgets/zipbar.h"
+#include "export/widgets/export_swf_command.h"
+#include "export_test_project.h"
+#include "platform/atomic_file.h"
+#include "support/fake_app_services.h"
+#include "support/swf_reader.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+
+#include <chrono>
+
+namespace kv {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using kvtest::SyntheticProject;
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "kv_export_tests";
+    static char* argv[] = { name, nullptr };
+    if (!QCoreApplication::instance())
+        new QApplication(argc, argv);
+    return *qobject_cast<QApplication*>(QCoreApplication::instance());
+}
+
+// Every byte of the recorded frames, the flags and the markers of a project.
+std::vector<uint8_t> snapshot(const glimpser& doc)
+{
+    std::vector<uint8_t> out;
+    for (const auto& f : doc.frames) {
+        out.push_back(f->count);
+        for (int b = 0; b < f->count; ++b) {
+            out.push_back(f->kinds[size_t(b)]);
+            out.insert(out.end(), f->data[size_t(b)].begin(), f->data[size_t(b)].end());
+        }
+    }
+    for (uint32_t t : doc.stop_flags)
+        out.insert(out.end(), { uint8_t(t), uint8_t(t >> 8), uint8_t(t >> 16), uint8_t(t >> 24) });
+    out.push_back(uint8_t(doc.objects->actionCount()));
+    return out;
+}
+
+TEST(ApplyExportStopFlags, AddsTheAutomaticFlagsOrTheLoopAtTheEnd)
+{
+    kvtest::ScopedTestObjects objects;
+    struct Case {
+        const char* name;
+        bool autoStop;
+        std::vector<uint32_t> flags, buttons;
+        std::vector<uint32_t> wantFlags;
+        bool wantLoop;
+    } cases[] = {
+        { "auto: buttons and flags in order, the end last", true, { 900, 300 }, { 500, 300 }, { 300, 300, 500, 900, 2000 }, false },
+        { "auto: the end even when a flag lies there", true, { 2000 }, {}, { 2000, 2000 }, false },
+        { "loop: no flag near the end", false, { 1900 }, {}, { 1900 }, true },
+        { "no loop: a flag 99 ms before the end", false, { 1901 }, {}, { 1901 }, false },
+        { "no loop: a flag 99 ms after the end", false, { 2099 }, {}, { 2099 }, false },
+        { "loop: no flags at all", false, {}, {}, {}, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        glimpser doc;
+        doc.end_time = 2000;
+        doc.stop_flags = c.flags;
+        ApplyExportStopFlags(doc, c.autoStop, c.buttons);
+        EXPECT_EQ(doc.stop_flags, c.wantFlags);
+        auto& markers = kvtest::testObjects(doc).markers;
+        ASSERT_EQ(markers.size(), c.wantLoop ? 1u : 0u);
+        if (c.wantLoop) {
+            EXPECT_EQ(markers[0]->kind, ACTION_EVENTS);
+            EXPECT_EQ(markers[0]->time, 2000);
+            ASSERT_EQ(markers[0]->events.size(), 2u);
+            EXPECT_EQ(markers[0]->events[0]->kind, EVENT_GOTOFRAME);
+            EXPECT_EQ(markers[0]->events[0]->value, 0);
+            EXPECT_EQ(markers[0]->events[1]->kind, EVENT_PLAY);
+        }
+    }
+}
+
+class ExportJobTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app();
+        act_palette_select("windows");
+        project = std::make_unique<SyntheticProject>(320, 240, kvtest::paletteColours());
+        project->addRandomFrames(frames, 5);
+        before = snapshot(*project->doc);
+        job.project = project->doc.get();
+        job.output_path = dir / "movie.swf";
+    }
+
+    static constexpr int frames = 40;
+    kvtest::ScopedTestObjects objects;
+    kvtest::FakeAppServices services;
+    kvtest::ScopedAppServices installed { services };
+    kvtest::TempDir dir;
+    std::unique_ptr<SyntheticProject> project;
+    std::vector<uint8_t> before;
+    WorkerJob job;
+};
+
+TEST_F(ExportJobTest, WritesTheMovieAndThePageFromACopyOfTheProject)
+{
+    job.compress = 1;
+    const SwfExportRun run = RunSwfExport(nullptr, job);
+    ASSERT_TRUE(run.result.ok()) << run.result.error;
+    EXPECT_EQ(run.page, dir / "movie.html");
+    EXPECT_TRUE(std::filesystem::exists(run.page));
+    const auto swf = kvtest::readSwfFile(job.output_path.string());
+    EXPECT_TRUE(swf.ok());
+    EXPECT_EQ(std::string(swf.header.signature), "CWS");
+    EXPECT_EQ(swf.header.frameCount, frames);
+    // The loop at the end went into the copy's markers, not the project's.
+    EXPECT_EQ(snapshot(*project->doc), before);
+    EXPECT_TRUE(services.boxTexts().empty()) << services.boxTexts().front();
+}
+
+TEST_F(ExportJobTest, AFailedExportIsReportedAndWritesNoPage)
+{
+    job.output_path = dir / "missing folder" / "movie.swf";
+    const SwfExportRun run = RunSwfExport(nullptr, job);
+    EXPECT_EQ(run.result.status, ExportStatus::Failed);
+    EXPECT_TRUE(run.page.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing folder" / "movie.html"));
+    ASSERT_EQ(services.boxTexts().size(), 1u);
+    EXPECT_NE(services.boxTexts()[0].find("missing folder"), std::string::npos);
+}
+
+TEST_F(ExportJobTest, CancelStopsTheWorkerQuicklyAndLeavesTheOldMovieAndTheProject)
+{
+    // A longer recording, so that the cancel comes while the worker runs.
+    project->addRandomFrames(400, 8);
+    for (size_t i = frames; i < project->doc->frames.size(); ++i)
+        project->doc->frames[i]->time += frames * 100;
+    before = snapshot(*project->doc);
+    const std::string old = "the movie exported last time";
+    ASSERT_TRUE(WriteFileAtomically(job.output_path, { std::span(reinterpret_cast<const uint8_t*>(old.data()), old.size()) }));
+
+    CZipbar dialog;
+    job.progress = &dialog;
+    std::atomic<bool> started = false;
+    std::atomic<Clock::time_point> ended {};
+    ExportResult result;
+    dialog.setJob([&](std::stop_token) {
+        started = true;
+        result = ExportSwf(job);
+        ended = Clock::now();
+        return result.ok();
+    });
+    Clock::time_point clicked;
+    QTimer::singleShot(300, &dialog, [&] {
+        while (!started)
+            std::this_thread::sleep_for(1ms);
+        clicked = Clock::now();
+        dialog.findChild<QPushButton*>()->click();
+    });
+    QTimer::singleShot(20000, &dialog, [&] {
+        ADD_FAILURE() << "the export did not end";
+        dialog.done(QDialog::Rejected);
+    });
+    dialog.exec();
+    EXPECT_EQ(dialog.outcome(), CZipbar::Outcome::Cancelled);
+    EXPECT_EQ(result.status, ExportStatus::Cancelled);
+    EXPECT_LT(ended.load() - clicked, 200ms);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ReadWholeFile(job.output_path, bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    job.project_copy.reset();
+    EXPECT_EQ(snapshot(*project->doc), before);
+}
+
+} // namespace
+} // namespace kv

@@ -1,0 +1,247 @@
+#include "export/export_swf_bitmaps.h"
+
+#include "core/imaging/act_palette.h"
+#include "export/export_images.h"
+#include "export_test_project.h"
+#include "platform/atomic_file.h"
+#include "support/swf_display_list.h"
+#include "support/swf_oracles.h"
+#include "support/swf_reader.h"
+#include "support/swf_tag_decoder.h"
+#include "support/temp_dir.h"
+#include "swf/hf/hf_stage.h"
+#include "swf/swf_tag.h"
+#include "swf/swf_error.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+namespace kv {
+namespace {
+
+using kvtest::SyntheticProject;
+
+std::vector<uint8_t> fileBytes(const std::filesystem::path& p)
+{
+    std::vector<uint8_t> out;
+    EXPECT_TRUE(ReadWholeFile(p, out)) << p;
+    return out;
+}
+
+size_t filesIn(const std::filesystem::path& folder)
+{
+    return size_t(std::distance(std::filesystem::directory_iterator(folder), {}));
+}
+
+class ExportSwfBitmapsTest : public ::testing::Test {
+protected:
+    void SetUp() override { act_palette_select("windows"); }
+
+    // A project of random overlapping blocks through the image pass.
+    std::unique_ptr<SyntheticProject> project(int frames, int code = EXPORT_QUALITY_HIGH, int w = 160, int h = 120)
+    {
+        auto p = std::make_unique<SyntheticProject>(w, h, kvtest::paletteColours());
+        p->addRandomFrames(frames, 1234);
+        EXPECT_TRUE(PrepareExportImages(*p->doc, code, nullptr, false));
+        return p;
+    }
+
+    kvtest::ScopedTestObjects objects;
+    kvtest::TempDir dir;
+};
+
+// Which frame blocks (frame × 8 + block) a recording still shows after
+// frame `last`: those with at least one pixel no later block painted over.
+std::set<int> visibleBlocks(const SyntheticProject& p, size_t last)
+{
+    std::vector<int> owner;
+    p.compose(last, &owner);
+    return { owner.begin(), owner.end() };
+}
+
+// Shape id -> frame × 8 + block, the shapes being defined in block order.
+std::map<uint16_t, int> blocksByShape(const kvtest::SwfFile& swf, const SyntheticProject& p)
+{
+    std::map<uint16_t, int> out;
+    const auto shapes = swf.all<kvtest::SwfShape>();
+    size_t next = 0;
+    for (size_t f = 0; f < p.frames.size(); ++f)
+        for (size_t b = 0; b < p.frames[f].blocks.size(); ++b)
+            out[shapes.at(next++)->id] = int(f * 8 + b);
+    return out;
+}
+
+TEST_F(ExportSwfBitmapsTest, ManyOverlappingBlocksBecomeAMovieThatKeepsOnlyTheVisibleOnes)
+{
+    auto p = project(40);
+    const auto out = dir / "movie.swf";
+    ASSERT_TRUE(ExportSwfBitmaps(out, *p->doc, nullptr).ok());
+
+    const kvtest::SwfFile swf = kvtest::readSwfFile(out.string());
+    ASSERT_TRUE(swf.ok()) << swf.problems.front();
+    EXPECT_EQ(std::string(swf.header.signature), "FWS");
+    EXPECT_EQ(swf.header.version, 7);
+    EXPECT_EQ(swf.frameRate(), 10.0);
+    EXPECT_EQ(swf.header.frameSize, (kvtest::SwfRect { 0, 160 * 20, 0, 120 * 20 }));
+    EXPECT_EQ(swf.header.frameCount, 40);
+
+    // One bitmap and one shape per block; every block at the place its
+    // rectangle says, its edges on pixel boundaries.
+    size_t blocks = 0;
+    for (const auto& f : p->frames)
+        blocks += f.blocks.size();
+    const auto bitmaps = swf.all<kvtest::SwfBitmap>();
+    EXPECT_EQ(bitmaps.size(), blocks);
+    EXPECT_EQ(swf.all<kvtest::SwfShape>().size(), blocks);
+    EXPECT_EQ(swf.all<kvtest::SwfShape>()[0]->bounds, (kvtest::SwfRect { 0, 160 * 20 - 1, 0, 120 * 20 - 1 }));
+
+    // The display list after each frame holds exactly the blocks that still show.
+    kvtest::SwfDisplayList list(swf);
+    const auto blockOfShape = blocksByShape(swf, *p);
+    uint16_t deepest = 0;
+    for (size_t f = 0; f < p->frames.size(); ++f) {
+        ASSERT_TRUE(list.step());
+        std::set<int> shown;
+        for (const auto& [depth, id] : list.ids()) {
+            shown.insert(blockOfShape.at(id));
+            deepest = std::max(deepest, depth);
+        }
+        EXPECT_EQ(shown, visibleBlocks(*p, f)) << "after frame " << f;
+    }
+    EXPECT_TRUE(list.problems().empty()) << list.problems().front();
+    EXPECT_EQ(deepest, blocks - 1); // below the limit, one depth per block
+
+    KV_SKIP_WITHOUT_WEB_CHECKS();
+    const auto parsed = kvtest::runSwfParser(out);
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    EXPECT_EQ(parsed.frameCount, 40);
+    EXPECT_EQ(parsed.tagCounts.at("ShowFrame"), 40);
+    EXPECT_EQ(parsed.tagCounts.at("DefineBitmap") + (parsed.tagCounts.count("DefineJpegImage") ? parsed.tagCounts.at("DefineJpegImage") : 0), int(blocks))
+        << parsed.json.substr(0, 300);
+}
+
+TEST(TimeToFrame, MapsTimesByPlaySpeedAndHoldsEarlyAndFarTimesInRange)
+{
+    struct Case {
+        uint32_t time, start;
+        double scale;
+        uint32_t offset, frame;
+    } cases[] = {
+        { 0, 0, 1, 0, 0 },
+        { 100, 0, 1, 0, 1 },
+        { 150, 0, 1, 0, 1 },
+        { 200, 0, 1, 0, 2 },
+        { 100, 0, 0.5, 0, 0 },
+        { 200, 0, 0.5, 0, 1 },
+        { 300, 0, 0.5, 0, 1 },
+        { 200, 0, 1, 1, 3 },
+        { 1000, 1000, 1, 0, 0 },
+        { 900, 1000, 1, 0, 0 }, // before the start: the start
+        { 0, 1000, 1, 1, 1 },
+        { 4000000000u, 0, 1, 0, HFStage::kMaxFrameCount }, // refused by the stage
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TimeToFrame(c.time, c.start, c.scale, c.offset), c.frame) << c.time << " from " << c.start;
+}
+
+TEST_F(ExportSwfBitmapsTest, DepthsStayBelowTheLimitAndBlocksKeepTheirOrder)
+{
+    // A recording of frames that cover the whole canvas and of frames that
+    // change small parts; with a low limit the shown blocks are renumbered
+    // often, and the display list still shows what the recording shows.
+    auto p = project(120);
+    for (uint32_t n = 0; n < 60; ++n)
+        p->addFrame({ 12000 + n * 100, { { { 0, 0, 160, 120 }, n + 1 } } });
+    ASSERT_TRUE(PrepareExportImages(*p->doc, EXPORT_QUALITY_HIGH, nullptr, false));
+    for (int32_t limit : { 150, 65000 }) {
+        SCOPED_TRACE(limit);
+        const auto out = dir / "renumbered.swf";
+        const ExportResult r = ExportSwfBitmaps(out, *p->doc, nullptr, { .depthLimit = limit });
+        ASSERT_TRUE(r.ok()) << r.error;
+        const auto swf = kvtest::readSwfFile(out.string());
+        kvtest::SwfDisplayList list(swf);
+        const auto blockOfShape = blocksByShape(swf, *p);
+        uint16_t deepest = 0;
+        for (size_t f = 0; f < p->frames.size(); ++f) {
+            ASSERT_TRUE(list.step());
+            int previous = -1;
+            for (const auto& [depth, id] : list.ids()) { // by depth: blocks in recorded order
+                EXPECT_GT(blockOfShape.at(id), previous) << "frame " << f;
+                previous = blockOfShape.at(id);
+                deepest = std::max(deepest, depth);
+            }
+        }
+        EXPECT_TRUE(list.problems().empty()) << list.problems().front();
+        EXPECT_LT(deepest, limit);
+    }
+    const ExportResult tooMany = ExportSwfBitmaps(dir / "m.swf", *p->doc, nullptr, { .depthLimit = 3 });
+    EXPECT_EQ(tooMany.status, ExportStatus::Failed);
+    EXPECT_NE(tooMany.error.find("layers"), std::string::npos);
+}
+
+TEST_F(ExportSwfBitmapsTest, StopFlagsAndFramesBeforeTheStartLandOnTheFirstFrames)
+{
+    auto p = project(5);
+    p->doc->start_time = 200;
+    p->doc->stop_flags = { 0, 300, 340 }; // 0 lies before the start
+    const auto out = dir / "stops.swf";
+    ASSERT_TRUE(ExportSwfBitmaps(out, *p->doc, nullptr).ok());
+    const auto swf = kvtest::readSwfFile(out.string());
+    // Frames 0, 100 (before the start) are the first frame and a skipped one;
+    // 200, 300, 400 go to 0, 1, 2.
+    EXPECT_EQ(swf.header.frameCount, 3);
+    const auto frames = swf.frames();
+    auto stops = [&](size_t f) {
+        int n = 0;
+        for (const auto* t : frames.at(f))
+            if (const auto* a = t->as<kvtest::SwfDoAction>(); a && a->actions.size() == 1 && a->actions[0].code == 0x07)
+                ++n;
+        return n;
+    };
+    EXPECT_EQ(stops(0), 1);
+    EXPECT_EQ(stops(1), 2);
+    EXPECT_EQ(stops(2), 0);
+}
+
+TEST_F(ExportSwfBitmapsTest, AFailedExportLeavesThePreviousMovieAndNoOtherFile)
+{
+    auto p = project(3);
+    const auto out = dir / "movie.swf";
+    const std::string previous = "previous movie";
+    ASSERT_TRUE(WriteFileAtomically(out, { std::span(reinterpret_cast<const uint8_t*>(previous.data()), previous.size()) }));
+    p->doc->stop_flags = { 4000000000u }; // far beyond the longest movie
+    for (bool compress : { false, true }) {
+        const ExportResult r = ExportSwfBitmaps(out, *p->doc, nullptr, { .compress = compress });
+        EXPECT_EQ(r.status, ExportStatus::Failed);
+        EXPECT_FALSE(r.error.empty());
+        const auto bytes = fileBytes(out);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "previous movie");
+        EXPECT_EQ(filesIn(dir.path()), 1u);
+    }
+    const ExportResult missing = ExportSwfBitmaps(dir / "no such folder" / "m.swf", *p->doc, nullptr);
+    EXPECT_EQ(missing.status, ExportStatus::Failed);
+    EXPECT_NE(missing.error.find("no such folder"), std::string::npos);
+}
+
+TEST_F(ExportSwfBitmapsTest, TheCompressedFormInflatesToTheUncompressedMovie)
+{
+    auto p = project(12);
+    const auto plain = dir / "plain.swf", packed = dir / "packed.swf";
+    ASSERT_TRUE(ExportSwfBitmaps(plain, *p->doc, nullptr).ok());
+    ASSERT_TRUE(ExportSwfBitmaps(packed, *p->doc, nullptr, { .compress = true }).ok());
+    const auto fws = fileBytes(plain), cws = fileBytes(packed);
+    ASSERT_GT(cws.size(), 8u);
+    EXPECT_EQ(std::string(cws.begin(), cws.begin() + 3), "CWS");
+    EXPECT_TRUE(std::equal(fws.begin() + 3, fws.begin() + 8, cws.begin() + 3)); // version and length
+    std::vector<uint8_t> body;
+    std::string error;
+    ASSERT_TRUE(kvtest::inflateZlib(std::span(cws).subspan(8), fws.size(), body, error)) << error;
+    EXPECT_TRUE(std::equal(body.begin(), body.end(), fws.begin() + 8, fws.end()));
+    EXPECT_EQ(body.size() + 8, fws.size());
+    EXPECT_EQ(filesIn(dir.path()), 2u); // no scratch file stays
+}
+
+} // namespace
+} // namespace kv
