@@ -6,6 +6,7 @@
 #include "capture/capture_engine.h"
 
 #include "headless_recorder.h"
+#include "platform/message_bus.h"
 #include "platform/tick_clock.h"
 #include "support/fake_app_services.h"
 #include "support/temp_dir.h"
@@ -167,7 +168,22 @@ TEST_P(RecordingOnX, SavedProjectComposesToTheServersPictureAtEachTime)
     request.projectName = "take";
     request.projectFolder = dir.path().string();
     request.captureType = scenario.captureType;
-    request.notifyWindow = recorder.window();
+    // The hook's messages pass through a relay that keeps the times the hook
+    // stamped on clicks and keys, on the recording clock: on a loaded machine
+    // the listener may stamp and post them well after the injection.
+    std::vector<uint32_t> clickStamps, keyStamps;
+    const kv::WindowId relay = kv::RegisterWindow([&](const kv::Message& m) {
+        if (m.message == WM_KV_HOOKKEY)
+            keyStamps.push_back(uint32_t(m.lparam) - recorder.engine->pauseOffset());
+        else if (m.message == WM_KV_HOOKMOUSE && m.wparam != 0)
+            clickStamps.push_back(uint32_t(m.lparam) - recorder.engine->pauseOffset());
+        kv::PostMessage(recorder.window(), m.message, m.wparam, m.lparam);
+    });
+    struct Unregister {
+        kv::WindowId id;
+        ~Unregister() { kv::UnregisterWindow(id); }
+    } unregister { relay };
+    request.notifyWindow = relay;
     ASSERT_TRUE(recorder.engine->start(request));
     // The first frame (the whole area) comes before the first change.
     const auto setUpEnd = std::chrono::steady_clock::now() + 10s;
@@ -200,6 +216,12 @@ TEST_P(RecordingOnX, SavedProjectComposesToTheServersPictureAtEachTime)
     std::vector<Reference> references;
     auto clockNow = [&] { return kv::GetTickCount() - recorder.engine->pauseOffset(); };
     uint32_t clickTime = 0, keyTime = 0;
+    // Delivers messages until the hook has posted the injected event.
+    auto waitFor = [&](const std::vector<uint32_t>& stamps) {
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (stamps.empty() && std::chrono::steady_clock::now() < end)
+            recorder.pump(10ms);
+    };
     for (size_t i = 0; i < steps.size(); ++i) {
         if (!references.empty())
             references.back().next = clockNow();
@@ -217,6 +239,7 @@ TEST_P(RecordingOnX, SavedProjectComposesToTheServersPictureAtEachTime)
             XTestFakeButtonEvent(client.display(), 1, True, CurrentTime);
             XTestFakeButtonEvent(client.display(), 1, False, CurrentTime);
             XSync(client.display(), False);
+            waitFor(clickStamps);
         }
         if (i == 3) {
             keyTime = clockNow();
@@ -224,6 +247,7 @@ TEST_P(RecordingOnX, SavedProjectComposesToTheServersPictureAtEachTime)
             XTestFakeKeyEvent(client.display(), a, True, CurrentTime);
             XTestFakeKeyEvent(client.display(), a, False, CurrentTime);
             XSync(client.display(), False);
+            waitFor(keyStamps);
         }
         recorder.pump(700ms);
     }
@@ -272,18 +296,28 @@ TEST_P(RecordingOnX, SavedProjectComposesToTheServersPictureAtEachTime)
     for (int c = 0; c < loaded.track.cursor_count; ++c)
         ibeam |= loaded.track.cursors[size_t(c)].ibeam == 1;
     EXPECT_TRUE(ibeam);
+    // The hook stamps each event after it was injected; the saved track keeps
+    // that stamp on the recording clock, rounded down to 100 ms.
+    ASSERT_EQ(clickStamps.size(), 1u);
+    ASSERT_EQ(keyStamps.size(), 1u);
+    const uint32_t clickAt = clickStamps[0], keyAt = keyStamps[0];
+    EXPECT_LE(int32_t(clickTime - clickAt), 0) << "click stamped before it was injected";
+    EXPECT_LE(int32_t(keyTime - keyAt), 0) << "key stamped before it was injected";
     bool click = false, key = false;
+    std::vector<uint32_t> inputTimes; // every click and key, for a failure's message
     for (const kv::mouse_item& s : loaded.track.samples) {
-        if (s.kind == kv::SAMPLE_CLICK && s.time + 100 >= clickTime && s.time <= clickTime + 100) {
+        if (s.kind != kv::SAMPLE_MOVE)
+            inputTimes.push_back(s.time);
+        if (s.kind == kv::SAMPLE_CLICK && s.time == clickAt - clickAt % 100) {
             click = true;
             EXPECT_EQ(s.x, 300);
             EXPECT_EQ(s.y, 200);
         }
-        if (s.kind == kv::SAMPLE_KEY && s.time + 100 >= keyTime && s.time <= keyTime + 100)
+        if (s.kind == kv::SAMPLE_KEY && s.time == keyAt - keyAt % 100)
             key = true;
     }
-    EXPECT_TRUE(click) << "click at " << clickTime;
-    EXPECT_TRUE(key) << "key at " << keyTime;
+    EXPECT_TRUE(click) << "click injected at " << clickTime << ", stamped " << clickAt << "; track " << ::testing::PrintToString(inputTimes);
+    EXPECT_TRUE(key) << "key injected at " << keyTime << ", stamped " << keyAt << "; track " << ::testing::PrintToString(inputTimes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, RecordingOnX,
