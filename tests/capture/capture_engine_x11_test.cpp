@@ -230,9 +230,15 @@ TEST_P(RecordingOnX, SavedProjectComposesToTheServersPictureAtEachTime)
             recorder.pump(2000ms);
             recorder.engine->resume();
         }
+        // A step's changes reach the screen together: while this client holds
+        // the server, the grabber's read waits, so a busy machine cannot split
+        // one step's rectangles over two frames.
+        XGrabServer(client.display());
         for (const Rect& r : steps[i].rects)
             client.fill(r, steps[i].colour);
         client.setCursor(steps[i].cursor);
+        XUngrabServer(client.display());
+        XSync(client.display(), False);
         references.push_back({ clockNow(), 0, client.read(area) });
         if (i == 1) {
             clickTime = clockNow();
