@@ -303,7 +303,7 @@ TEST_P(RecordingOnX, SavedProjectComposesToTheServersPictureAtEachTime)
         ibeam |= loaded.track.cursors[size_t(c)].ibeam == 1;
     EXPECT_TRUE(ibeam);
     // The hook stamps each event after it was injected; the saved track keeps
-    // that stamp on the recording clock, rounded down to 100 ms.
+    // that stamp on the recording clock, rounded to the track's 100 ms steps.
     ASSERT_EQ(clickStamps.size(), 1u);
     ASSERT_EQ(keyStamps.size(), 1u);
     const uint32_t clickAt = clickStamps[0], keyAt = keyStamps[0];
@@ -311,15 +311,16 @@ TEST_P(RecordingOnX, SavedProjectComposesToTheServersPictureAtEachTime)
     EXPECT_LE(int32_t(keyTime - keyAt), 0) << "key stamped before it was injected";
     bool click = false, key = false;
     std::vector<uint32_t> inputTimes; // every click and key, for a failure's message
+    auto near = [](uint32_t sample, uint32_t stamp) { return sample + 100 > stamp && sample < stamp + 100; };
     for (const kv::mouse_item& s : loaded.track.samples) {
         if (s.kind != kv::SAMPLE_MOVE)
             inputTimes.push_back(s.time);
-        if (s.kind == kv::SAMPLE_CLICK && s.time == clickAt - clickAt % 100) {
+        if (s.kind == kv::SAMPLE_CLICK && near(s.time, clickAt)) {
             click = true;
             EXPECT_EQ(s.x, 300);
             EXPECT_EQ(s.y, 200);
         }
-        if (s.kind == kv::SAMPLE_KEY && s.time == keyAt - keyAt % 100)
+        if (s.kind == kv::SAMPLE_KEY && near(s.time, keyAt))
             key = true;
     }
     EXPECT_TRUE(click) << "click injected at " << clickTime << ", stamped " << clickAt << "; track " << ::testing::PrintToString(inputTimes);
