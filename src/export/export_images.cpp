@@ -165,24 +165,7 @@ bool PrepareExportImages(glimpser& copy, int code, swf_callback* progress, bool 
 
 std::vector<uint8_t> MakeGifFrameBuffer(const GifAnimation& gif, int index)
 {
-    const GifFrame& frame = gif.frames().at(size_t(index));
-    std::vector<uint8_t> out;
-    const size_t stride = (size_t(frame.width) + 3) & ~size_t(3);
-    out.reserve(frame.palette.size() * 4 + stride * size_t(frame.height));
-    for (size_t i = 0; i < frame.palette.size(); ++i) {
-        if (int32_t(i) == frame.transparentIndex) {
-            out.insert(out.end(), { 0, 0, 0, 0 });
-            continue;
-        }
-        const auto& c = frame.palette[i];
-        out.insert(out.end(), { c[0], c[1], c[2], 255 });
-    }
-    for (int32_t y = 0; y < frame.height; ++y) {
-        const uint8_t* row = frame.indices.data() + size_t(y) * size_t(frame.width);
-        out.insert(out.end(), row, row + frame.width);
-        out.resize(out.size() + stride - size_t(frame.width), 0);
-    }
-    return out;
+    return GifFrameBuffer(gif, index);
 }
 
 PackedImage CropPackedBlock(const Rect& rect, const Rect& bounds, std::span<const uint8_t> packed)

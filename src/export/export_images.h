@@ -47,10 +47,8 @@ bool PrepareExportBlock(rect_item& frame, int block, int code);
 // core. False only when cancelled.
 bool PrepareExportImages(glimpser& copy, int code, swf_callback* progress, bool video, unsigned threads = 0);
 
-// One GIF frame as the export hands it to a lossless bitmap: its colour table
-// (the frame's own, else the file's global one) as red, green, blue, alpha
-// 255 per entry, the transparent index as four zero bytes, followed by the
-// frame's rows, each padded with zero bytes to a multiple of 4.
+// One GIF frame as the export hands it to a lossless bitmap: GifFrameBuffer
+// (objects/gif_animation.h), the frame's colour table then its padded rows.
 std::vector<uint8_t> MakeGifFrameBuffer(const GifAnimation& gif, int frame);
 
 // The part of a recorded block (bounds: where the block lies) that lies inside

@@ -103,4 +103,34 @@ std::unique_ptr<GifAnimation> GifAnimation::Decode(std::span<const uint8_t> byte
     return animation;
 }
 
+int GifFrameColourCount(const GifFrame& frame)
+{
+    const auto highest = std::max_element(frame.indices.begin(), frame.indices.end());
+    const size_t needed = highest == frame.indices.end() ? 1 : size_t(*highest) + 1;
+    return int(std::max(frame.palette.size(), needed));
+}
+
+std::vector<uint8_t> GifFrameBuffer(const GifAnimation& gif, int index)
+{
+    const GifFrame& frame = gif.frames().at(size_t(index));
+    const size_t colours = size_t(GifFrameColourCount(frame));
+    const size_t stride = (size_t(frame.width) + 3) & ~size_t(3);
+    std::vector<uint8_t> out;
+    out.reserve(colours * 4 + stride * size_t(frame.height));
+    for (size_t i = 0; i < colours; ++i) {
+        if (int32_t(i) == frame.transparentIndex)
+            out.insert(out.end(), { 0, 0, 0, 0 });
+        else if (i < frame.palette.size())
+            out.insert(out.end(), { frame.palette[i][0], frame.palette[i][1], frame.palette[i][2], 255 });
+        else
+            out.insert(out.end(), { 0, 0, 0, 255 });
+    }
+    for (int32_t y = 0; y < frame.height; ++y) {
+        const uint8_t* row = frame.indices.data() + size_t(y) * size_t(frame.width);
+        out.insert(out.end(), row, row + frame.width);
+        out.resize(out.size() + stride - size_t(frame.width), 0);
+    }
+    return out;
+}
+
 } // namespace kv

@@ -58,4 +58,15 @@ private:
     std::vector<GifFrame> m_frames;
 };
 
+// Colour-table entries of a frame's colour-mapped form: the palette's, or
+// more when an index reaches past the palette (every index gets an entry).
+int GifFrameColourCount(const GifFrame& frame);
+
+// One frame as a colour-mapped lossless bitmap takes it: GifFrameColourCount
+// entries of red, green, blue, alpha 255 (the transparent index four zero
+// bytes, an index past the palette opaque black, as drawn), then the rows,
+// each padded with zero bytes to a multiple of 4. Throws std::out_of_range
+// for a frame the animation does not have.
+std::vector<uint8_t> GifFrameBuffer(const GifAnimation& gif, int frame);
+
 } // namespace kv

@@ -5,10 +5,12 @@
 
 #include "objects/shap.h"
 
+#include <cstdint>
 #include <string>
 
 namespace kv {
 
+class HFBitmap_ex;
 class SImageItem;
 
 class SImage : public Shap {
@@ -28,19 +30,32 @@ public:
     // The base fields and the file name; the clone has no item until its new
     // container relinks it.
     std::unique_ptr<Shap> Clone() const override;
-    // A still picture: its item's SWF bitmap (PrepareExport), scaled to the
-    // corners and moved to them from the origin, placed at `depth` in the
-    // movie frame of the start and removed one frame after the frame of the
-    // end (MovieFrameOf). With the defines-bitmap flag 1 the bitmap's
-    // definition goes into the place frame. Nothing without an item or a
-    // bitmap. True.
-    bool AddToMovie(
+    // Places the item's SWF bitmaps (PrepareExport), scaled to the corners
+    // and moved to them from the origin, from the movie frame of the start
+    // to one frame after the frame of the end (MovieFrameOf). A bitmap that
+    // several pictures share is defined by the one whose defines-bitmap flag
+    // is 1 and only placed by the others. Returns the depths it took:
+    // - a still picture: one, `depth`;
+    // - a GIF (start before end): its frames in turn, each for its duration
+    //   (delay × 10 + 10 ms) over the picture's time, looping; each frame in
+    //   a movie frame of its own, at the frame's position scaled with the
+    //   picture. Each placement takes the next depth. When frames draw over
+    //   the ones before (the GIF's overlay flag 0), frame 0 stays on show
+    //   below the later frames;
+    // - without an item or bitmaps: nothing, and it takes one.
+    int AddToMovie(
         int originX, int originY, HFStage& stage, glimpser* document, int depth, int frameOffset) override;
 
     SImageItem* item = nullptr;
     std::string fileName;
     // Set by the export: 1 on the earliest-starting picture of each file.
     int32_t definesBitmap = 0;
+
+private:
+    // Scale and translation of a bitmap showing the item (or the GIF frame
+    // at left, top in it) over the corners; the item has a size.
+    void PositionBitmap(HFBitmap_ex& bitmap, int originX, int originY, int32_t left, int32_t top) const;
+    int AddAnimationToMovie(int originX, int originY, HFStage& stage, glimpser* document, int depth, int frameOffset);
 };
 
 } // namespace kv

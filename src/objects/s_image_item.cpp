@@ -1,11 +1,17 @@
 #include "objects/s_image_item.h"
 
+#include "core/imaging/color_reduce.h"
 #include "core/imaging/surface_bitmap.h"
 #include "core/imaging/surface_resize.h"
+#include "core/util/msglog.h"
 #include "objects/object_versions.h"
 #include "platform/archive.h"
 #include "platform/canvas.h"
 #include "swf/hf/hf_bitmap_ex.h"
+#include "swf/swf_error.h"
+
+#include <algorithm>
+#include <span>
 
 namespace kv {
 
@@ -217,32 +223,132 @@ Size SImageItem::GetSize() const
     return {};
 }
 
+namespace {
+
+constexpr uint32_t kArgbRed = 0xFF00, kArgbGreen = 0xFF0000, kArgbBlue = 0xFF000000;
+
+bool IsJpeg(std::span<const uint8_t> bytes)
+{
+    return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
+
+size_t PaddedRowBytes(int width, int bytesPerPixel) { return (size_t(width) * size_t(bytesPerPixel) + 3) & ~size_t(3); }
+
+// The surface's rows, each padded to a multiple of 4 bytes, one after another.
+std::vector<uint8_t> PaddedRows(const Surface& s)
+{
+    const size_t row = PaddedRowBytes(s.width(), s.bytesPerPixel());
+    std::vector<uint8_t> rows(row * s.height(), 0);
+    for (int y = 0; y < s.height(); ++y)
+        std::copy_n(s.row(y), size_t(s.width()) * size_t(s.bytesPerPixel()), rows.data() + row * size_t(y));
+    return rows;
+}
+
+// A picture rectangle of width × height pixels in twips, as the bitmaps of
+// the export lie: from (-2, -2).
+struct TwipBox {
+    int32_t right, bottom;
+    TwipBox(int width, int height)
+        : right(width * 20 - 2)
+        , bottom(height * 20 - 2)
+    {
+    }
+};
+
+// The lossless SWF bitmap of a packed record: its zlib stream unchanged when
+// the movie takes it as it stands, else the unpacked picture in a form it
+// takes. `alpha32`: a 32-bit result keeps its alpha.
+std::unique_ptr<HFBitmap_ex> LosslessBitmap(const PackedImage& packed, bool alpha32)
+{
+    const auto header = packed_image_check(packed);
+    if (!header || header->width == 0 || header->height == 0)
+        return nullptr;
+    const int w = header->width, h = header->height;
+    const TwipBox box(w, h);
+    const bool zlib = header->method != PACK_LZO;
+    const bool paletteFits = header->palette_count >= 1 && header->palette_count <= 256;
+    const bool argb = header->red_mask == kArgbRed && header->green_mask == kArgbGreen && header->blue_mask == kArgbBlue;
+    const auto stream = std::span<const uint8_t>(packed).subspan(
+        PackedImageHeader::kSize, packed.size() - PackedImageHeader::kRecordOverhead);
+    if (zlib && header->depth == 8 && paletteFits && header->stride == PaddedRowBytes(w, 1)) {
+        const bool alpha = header->paletteBytes() == uint64_t(header->palette_count) * 4;
+        return std::make_unique<HFBitmap_ex>(-2, -2, box.right, box.bottom, 3, w, h, header->palette_count, alpha, stream);
+    }
+    if (zlib && header->depth == 32 && argb && header->stride == PaddedRowBytes(w, 4))
+        return std::make_unique<HFBitmap_ex>(-2, -2, box.right, box.bottom, 5, w, h, 0, alpha32, stream);
+
+    SurfacePtr picture = lossless_decode(packed);
+    if (!picture)
+        return nullptr;
+    const bool ready = (picture->depth() == 8 && paletteFits) || (picture->depth() == 32 && argb);
+    if (!ready)
+        if (SurfacePtr converted = surface_reduce_colors(*picture, REDUCE_ARGB32, !alpha32))
+            picture = std::move(converted);
+    const std::vector<uint8_t> rows = PaddedRows(*picture);
+    if (picture->depth() == 8) {
+        if (picture->palette_count() < 1 || picture->palette_count() > 256)
+            return nullptr;
+        const bool alpha = picture->paletteForm() == Surface::PaletteForm::Rgba4;
+        return std::make_unique<HFBitmap_ex>(-2, -2, box.right, box.bottom, 3, w, h, picture->palette_count(), alpha,
+            rows, std::span<const uint8_t>(picture->palette(), picture->paletteBytes()));
+    }
+    if (picture->depth() != 32)
+        return nullptr;
+    return std::make_unique<HFBitmap_ex>(
+        -2, -2, box.right, box.bottom, 5, w, h, 0, alpha32, rows, std::span<const uint8_t>());
+}
+
+} // namespace
+
 void SImageItem::PrepareExport()
 {
     exportBitmap.reset();
-    if (packedImage.empty() || gif)
-        return;
-    CreateBitmap();
-    if (!bitmap || (bitmap->bitCount() != 24 && bitmap->bitCount() != 32))
-        return;
-    const int width = bitmap->width();
-    const int height = bitmap->height();
-    const bool alpha = bitmap->bitCount() == 32;
-    const int bytes = bitmap->bitCount() / 8;
-    // Format 5 rows: alpha, red, green, blue (premultiplied, as drawn).
-    std::vector<uint8_t> rows(size_t(width) * size_t(height) * 4);
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* src = bitmap->scanLine(y);
-        uint8_t* dst = rows.data() + size_t(y) * size_t(width) * 4;
-        for (int x = 0; x < width; ++x, src += bytes, dst += 4) {
-            dst[0] = alpha ? src[3] : 0xFF;
-            dst[1] = src[2];
-            dst[2] = src[1];
-            dst[3] = src[0];
-        }
+    frameBitmaps.clear();
+    try {
+        if (gif)
+            PrepareGifExport();
+        else if (!packedImage.empty())
+            PrepareStillExport();
+    } catch (const SWFError& error) {
+        // A picture the movie cannot carry is left out of it.
+        msglog_add("SImageItem::PrepareExport %s: %s", name.c_str(), error.what());
+        exportBitmap.reset();
+        frameBitmaps.clear();
     }
-    exportBitmap = std::make_unique<HFBitmap_ex>(
-        -2, -2, width * 20 - 2, height * 20 - 2, 5, width, height, 0, alpha, rows, std::span<const uint8_t>());
+}
+
+void SImageItem::PrepareStillExport()
+{
+    const auto [depth, width, height, lossless, kind] = exportFormat;
+    const bool passRan = width > 0 && height > 0;
+    if (passRan && lossless != 1 && IsJpeg(packedImage)) {
+        const TwipBox box(width, height);
+        exportBitmap = std::make_unique<HFBitmap_ex>(
+            -2, -2, box.right, box.bottom, width, height, packedImage.data(), uint32_t(packedImage.size()));
+        return;
+    }
+    // The image pass records the depth the picture had before it turned it
+    // into the movie's form: only a 32-bit original has alpha to keep.
+    const auto header = PackedImageHeader::read(packedImage);
+    const int originalDepth = passRan ? depth : (header ? header->depth : 0);
+    exportBitmap = LosslessBitmap(packedImage, originalDepth != 8 && originalDepth != 16 && originalDepth != 24);
+}
+
+void SImageItem::PrepareGifExport()
+{
+    const auto& frames = gif->frames();
+    framePixels.resize(frames.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const GifFrame& frame = frames[i];
+        const size_t colours = size_t(GifFrameColourCount(frame));
+        const size_t rowBytes = PaddedRowBytes(frame.width, 1) * size_t(frame.height);
+        if (framePixels[i].size() != colours * 4 + rowBytes)
+            framePixels[i] = GifFrameBuffer(*gif, int(i));
+        const std::span<const uint8_t> buffer = framePixels[i];
+        const TwipBox box(frame.width, frame.height);
+        frameBitmaps.push_back(std::make_unique<HFBitmap_ex>(-2, -2, box.right, box.bottom, 3, frame.width,
+            frame.height, int(colours), true, buffer.subspan(colours * 4), buffer.first(colours * 4)));
+    }
 }
 
 } // namespace kv

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kv {
 
@@ -59,10 +60,19 @@ public:
     virtual Size GetSize() const;
     // Builds the cached bitmap when it is missing.
     virtual void CreateBitmap();
-    // Builds the SWF bitmap of a still picture for the export: its rectangle
-    // is (-2, -2, width × 20 - 2, height × 20 - 2) twips, its pixels those
-    // the item draws (with their alpha when the picture has one). Nothing for
-    // a GIF or a picture that does not unpack.
+    // Builds the SWF bitmaps for the export from the form the export's image
+    // pass left in the item (exportFormat). A still picture gets one bitmap
+    // whose rectangle is (-2, -2, width × 20 - 2, height × 20 - 2) twips:
+    // - encoding 0 (JPEG): the JPEG bytes as they stand;
+    // - lossless: the packed record's zlib stream as it stands when it is in
+    //   a form the movie takes (8-bit colour-mapped, format 3, with alpha when
+    //   the palette has 4-byte entries; 32-bit alpha, red, green, blue,
+    //   format 5), else the unpacked picture turned into that 32-bit form.
+    //   A 32-bit original keeps its alpha.
+    // Before the pass ran (exportFormat all 0) the picture goes in as it is,
+    // losslessly. A GIF gets one colour-mapped bitmap with alpha per frame,
+    // sized to the frame, from framePixels (built here from the frames when
+    // the pass left none). Nothing for a picture that does not unpack.
     virtual void PrepareExport();
 
     // True when the item holds a packed image or GIF frames.
@@ -83,11 +93,16 @@ public:
     std::unique_ptr<Dib> scaledBitmap;
     // The SWF bitmap PrepareExport built; it lives as long as the export's copy.
     std::unique_ptr<HFBitmap_ex> exportBitmap;
+    // One buffer per GIF frame (GifFrameBuffer), and the SWF bitmap of each.
+    std::vector<std::vector<uint8_t>> framePixels;
+    std::vector<std::unique_ptr<HFBitmap_ex>> frameBitmaps;
     // Marks of the container's purge.
     bool used = false;
 
 private:
     void ComposeFrame(int index);
+    void PrepareStillExport();
+    void PrepareGifExport();
 };
 
 // Draws the source area of a picture with its per-pixel alpha (premultiplied,

@@ -212,7 +212,7 @@ std::unique_ptr<Shap> Shap::Clone() const
     return copy;
 }
 
-bool Shap::AddToMovie(int, int, HFStage&, glimpser*, int, int) { return true; }
+int Shap::AddToMovie(int, int, HFStage&, glimpser*, int, int) { return 1; }
 
 void Shap::CopyBaseTo(Shap& other) const
 {

@@ -105,9 +105,11 @@ public:
     // 13: a new object of the same kind with the same values.
     virtual std::unique_ptr<Shap> Clone() const;
     // 14: adds the object to an SWF movie: origin is the exported area's
-    // top-left in movie pixels, depth the depth it is to occupy, frameOffset
-    // the frame of the movie's first frame. TRUE.
-    virtual bool AddToMovie(
+    // top-left in movie pixels, depth the first depth it may occupy,
+    // frameOffset the frame of the movie's first frame. Returns the number of
+    // depths it took from `depth` on (the caller's next object starts after
+    // them); the base adds nothing and takes 1.
+    virtual int AddToMovie(
         int originX, int originY, HFStage& stage, glimpser* document, int depth, int frameOffset);
 
     // Copies every field but the snapshot into another object.
