@@ -222,6 +222,11 @@ TEST(SImageExport, LosslessFormsCarryThePicture)
         std::memcpy(rgb555->row(1) + x * 2, &v, 2);
     }
 
+    SurfacePtr opaque = surface_reduce_colors(
+        *picture24(3, 2, [](int x, int) { return x == 0 ? Rgb { 255, 0, 0 } : x == 1 ? Rgb { 0, 255, 0 } : Rgb { 0, 0, 255 }; }),
+        REDUCE_ARGB32, true);
+    ASSERT_NE(opaque, nullptr);
+
     struct Case {
         const char* name;
         const Surface* packed;
@@ -232,6 +237,7 @@ TEST(SImageExport, LosslessFormsCarryThePicture)
     const Case cases[] = {
         { "colour-mapped", mapped.get(), { 24, 13, 5, 1, 3 }, kDefineBitsLossless, 3 },
         { "32-bit with alpha", argb.get(), { 32, 4, 3, 1, 1 }, kDefineBitsLossless2, 5 },
+        { "24-bit at high quality", opaque.get(), { 24, 3, 2, 1, 1 }, kDefineBitsLossless, 5 },
         { "16-bit record", rgb555.get(), { 16, 3, 2, 1, 1 }, kDefineBitsLossless, 5 },
     };
     kvtest::TempDir dir;
