@@ -73,13 +73,16 @@ std::unique_ptr<Shap> SImage::Clone() const
 namespace {
 
 // A bitmap shared by several pictures is defined once, by the picture the
-// export marked (the one that starts first, so the definition lands in the
-// earliest frame that shows it); the others place the character the marked
-// one defines under the shape id the bitmap reserved.
-void ShareDefinition(HFBitmap_ex& bitmap, bool definesHere)
+// export marked (the one that starts first), in the frame where that picture
+// starts: the earliest frame that shows it. The others place the character
+// the marked one defines, under the shape id the bitmap reserved.
+void ShareDefinition(HFBitmap_ex& bitmap, bool definesHere, HFStageFrame& firstFrame)
 {
     if (definesHere) {
         bitmap.defined = false;
+        bitmap.defineOnly = true;
+        firstFrame.AddObject(bitmap);
+        bitmap.defineOnly = false;
     } else if (!bitmap.defined) {
         bitmap.defined = true;
         bitmap.characterId = bitmap.ShapeId();
@@ -99,8 +102,9 @@ int SImage::AddToMovie(int originX, int originY, HFStage& stage, glimpser* docum
         HFBitmap_ex& bitmap = *item->exportBitmap;
         PositionBitmap(bitmap, originX, originY, 0, 0);
         bitmap.depth = depth;
-        ShareDefinition(bitmap, definesBitmap == 1);
-        stage.GetFrame(uint32_t(MovieFrameOf(startTime, document, frameOffset))).AddObject(bitmap);
+        HFStageFrame& first = stage.GetFrame(uint32_t(MovieFrameOf(startTime, document, frameOffset)));
+        ShareDefinition(bitmap, definesBitmap == 1, first);
+        first.AddObject(bitmap);
         stage.GetFrame(uint32_t(MovieFrameOf(endTime, document, frameOffset)) + 1).RemoveObject(bitmap);
         return 1;
     }
@@ -138,12 +142,18 @@ int SImage::AddAnimationToMovie(
     auto firstTimeIn = [&](int32_t u, int64_t after) {
         int64_t ms = int64_t(std::ceil(double(u - frameOffset) * msPerFrame)) + documentStart - startTime;
         ms = std::max(ms, after + 1);
-        while (frameAt(ms) < u)
+        while (ms < span && frameAt(ms) < u)
             ++ms;
         while (ms - 1 > after && frameAt(ms - 1) >= u)
             --ms;
         return ms;
     };
+
+    // Every frame is defined where the picture starts, also those a short
+    // picture never reaches and a later picture of the same GIF shows.
+    HFStageFrame& first = stage.GetFrame(uint32_t(frameAt(0)));
+    for (const auto& bitmap : item->frameBitmaps)
+        ShareDefinition(*bitmap, definesBitmap == 1, first);
 
     int64_t elapsed = 0;
     int32_t last = -1;
@@ -158,10 +168,6 @@ int SImage::AddAnimationToMovie(
             int32_t u = frameAt(elapsed);
             if (u <= last)
                 u = last + 1; // two GIF frames never share a movie frame
-            if (cycle == 0)
-                ShareDefinition(bitmap, definesBitmap == 1);
-            else
-                bitmap.defined = true;
             HFStageFrame& frame = stage.GetFrame(uint32_t(u));
             const bool isBackground = !overlay && k == 0;
             if (previous && (!isBackground || cycle > 0)) {

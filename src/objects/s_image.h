@@ -32,9 +32,11 @@ public:
     std::unique_ptr<Shap> Clone() const override;
     // Places the item's SWF bitmaps (PrepareExport), scaled to the corners
     // and moved to them from the origin, from the movie frame of the start
-    // to one frame after the frame of the end (MovieFrameOf). A bitmap that
-    // several pictures share is defined by the one whose defines-bitmap flag
-    // is 1 and only placed by the others. Returns the depths it took:
+    // to one frame after the frame of the end (MovieFrameOf). Bitmaps that
+    // several pictures share are defined by the one whose defines-bitmap flag
+    // is 1, all in the frame where it starts, and only placed by the others
+    // (so exactly one picture of each item must carry the flag: the
+    // earliest-starting one). Returns the depths it took:
     // - a still picture: one, `depth`;
     // - a GIF (start before end): its frames in turn, each for its duration
     //   (delay × 10 + 10 ms) over the picture's time, looping; each frame in

@@ -432,9 +432,9 @@ TEST(SImageExport, GifFramesTakeTurnsOverThePicturesTime)
     }
 }
 
-// Pictures sharing one item define its bitmap once, in the frame of the
-// earliest-starting one (the one the export marks), whatever order they are
-// added in; the others place the same character.
+// Pictures sharing one item define its bitmaps once, in the frame where the
+// earliest-starting one (the one the export marks) starts, whatever order
+// they are added in; the others place the same characters.
 TEST(SImageExport, SharedBitmapIsDefinedWhereItIsFirstShown)
 {
     for (const bool gif : { false, true }) {
@@ -448,7 +448,8 @@ TEST(SImageExport, SharedBitmapIsDefinedWhereItIsFirstShown)
             item->packedImage = picture();
         }
         item->PrepareExport();
-        SImage late(3000, 3500), early(1000, 1500);
+        // The early picture is too short to reach the GIF's frame 2.
+        SImage late(3000, 3500), early(1000, 1150);
         for (SImage* image : { &late, &early }) {
             image->item = item.get();
             image->x2 = 8, image->y2 = 6;
@@ -475,9 +476,7 @@ TEST(SImageExport, SharedBitmapIsDefinedWhereItIsFirstShown)
                 if (const auto* place = tag->as<kvtest::SwfPlace>()) {
                     ASSERT_TRUE(place->characterId);
                     ASSERT_TRUE(definedIn.count(*place->characterId)) << "frame " << f;
-                    // Defined where the early picture shows it (frames 10 to 15).
-                    EXPECT_LE(definedIn[*place->characterId], std::min<size_t>(f, 15)) << "frame " << f;
-                    EXPECT_GE(definedIn[*place->characterId], 10u) << "frame " << f;
+                    EXPECT_EQ(definedIn[*place->characterId], 10u) << "frame " << f;
                 }
     }
 }
