@@ -126,6 +126,32 @@ TEST(SImageItemGif, FramesComposeOverTheEarlierOnes)
     EXPECT_EQ(item->GetSize(), (Size { 8, 6 }));
 }
 
+// A frame without any colour table, its index 0 transparent: every index it
+// uses gets an entry in its movie form, as it is drawn (transparent, or
+// opaque black past the palette).
+TEST(SImageItemGif, FrameBuffersGiveEveryIndexTheColourItIsDrawnIn)
+{
+    const Bytes bytes { 'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0, 0, 0, // 2 × 1, no global table
+        0x21, 0xF9, 4, 1, 0, 0, 0, 0, // graphic control: index 0 transparent
+        0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0, // image 2 × 1, no local table
+        2, 2, 0xC4, 0x0A, 0, // LZW: clear, 0, 3, end
+        0x3B };
+    SImageItem item;
+    item.gif = GifAnimation::Decode(bytes);
+    ASSERT_NE(item.gif, nullptr);
+    const GifFrame& frame = item.gif->frames().at(0);
+    ASSERT_EQ(frame.indices, (Bytes { 0, 3 }));
+    EXPECT_TRUE(frame.palette.empty());
+    EXPECT_EQ(GifFrameColourCount(frame), 4);
+    EXPECT_EQ(GifFrameBuffer(*item.gif, 0),
+        (Bytes { 0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, /* rows */ 0, 3, 0, 0 }));
+    item.CreateBitmap();
+    EXPECT_EQ(item.bitmap->pixel(0, 0) >> 24, 0u);
+    EXPECT_EQ(item.bitmap->pixel(1, 0), 0xFF000000u);
+    item.PrepareExport();
+    EXPECT_EQ(item.frameBitmaps.size(), 1u);
+}
+
 TEST(SImageItem, WithoutGifTheFrameCallsDoNothing)
 {
     SImageItem item;
