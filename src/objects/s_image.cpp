@@ -91,7 +91,8 @@ void ShareDefinition(HFBitmap_ex& bitmap, bool definesHere, HFStageFrame& firstF
 
 } // namespace
 
-int SImage::AddToMovie(int originX, int originY, HFStage& stage, glimpser* document, int depth, int frameOffset)
+int SImage::AddToMovie(
+    int originX, int originY, HFStage& stage, glimpser* document, int depth, int frameOffset)
 {
     if (!item)
         return 1;

@@ -57,7 +57,8 @@ private:
     // Scale and translation of a bitmap showing the item (or the GIF frame
     // at left, top in it) over the corners; the item has a size.
     void PositionBitmap(HFBitmap_ex& bitmap, int originX, int originY, int32_t left, int32_t top) const;
-    int AddAnimationToMovie(int originX, int originY, HFStage& stage, glimpser* document, int depth, int frameOffset);
+    int AddAnimationToMovie(
+        int originX, int originY, HFStage& stage, glimpser* document, int depth, int frameOffset);
 };
 
 } // namespace kv

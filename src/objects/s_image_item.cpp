@@ -232,7 +232,10 @@ bool IsJpeg(std::span<const uint8_t> bytes)
     return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
-size_t PaddedRowBytes(int width, int bytesPerPixel) { return (size_t(width) * size_t(bytesPerPixel) + 3) & ~size_t(3); }
+size_t PaddedRowBytes(int width, int bytesPerPixel)
+{
+    return (size_t(width) * size_t(bytesPerPixel) + 3) & ~size_t(3);
+}
 
 // The surface's rows, each padded to a multiple of 4 bytes, one after another.
 std::vector<uint8_t> PaddedRows(const Surface& s)
@@ -267,12 +270,14 @@ std::unique_ptr<HFBitmap_ex> LosslessBitmap(const PackedImage& packed, bool alph
     const TwipBox box(w, h);
     const bool zlib = header->method != PACK_LZO;
     const bool paletteFits = header->palette_count >= 1 && header->palette_count <= 256;
-    const bool argb = header->red_mask == kArgbRed && header->green_mask == kArgbGreen && header->blue_mask == kArgbBlue;
+    const bool argb
+        = header->red_mask == kArgbRed && header->green_mask == kArgbGreen && header->blue_mask == kArgbBlue;
     const auto stream = std::span<const uint8_t>(packed).subspan(
         PackedImageHeader::kSize, packed.size() - PackedImageHeader::kRecordOverhead);
     if (zlib && header->depth == 8 && paletteFits && header->stride == PaddedRowBytes(w, 1)) {
         const bool alpha = header->paletteBytes() == uint64_t(header->palette_count) * 4;
-        return std::make_unique<HFBitmap_ex>(-2, -2, box.right, box.bottom, 3, w, h, header->palette_count, alpha, stream);
+        return std::make_unique<HFBitmap_ex>(
+            -2, -2, box.right, box.bottom, 3, w, h, header->palette_count, alpha, stream);
     }
     if (zlib && header->depth == 32 && argb && header->stride == PaddedRowBytes(w, 4))
         return std::make_unique<HFBitmap_ex>(-2, -2, box.right, box.bottom, 5, w, h, 0, alpha32, stream);
@@ -289,8 +294,8 @@ std::unique_ptr<HFBitmap_ex> LosslessBitmap(const PackedImage& packed, bool alph
         if (picture->palette_count() < 1 || picture->palette_count() > 256)
             return nullptr;
         const bool alpha = picture->paletteForm() == Surface::PaletteForm::Rgba4;
-        return std::make_unique<HFBitmap_ex>(-2, -2, box.right, box.bottom, 3, w, h, picture->palette_count(), alpha,
-            rows, std::span<const uint8_t>(picture->palette(), picture->paletteBytes()));
+        return std::make_unique<HFBitmap_ex>(-2, -2, box.right, box.bottom, 3, w, h, picture->palette_count(),
+            alpha, rows, std::span<const uint8_t>(picture->palette(), picture->paletteBytes()));
     }
     if (picture->depth() != 32)
         return nullptr;
@@ -331,7 +336,8 @@ void SImageItem::PrepareStillExport()
     // into the movie's form: only a 32-bit original has alpha to keep.
     const auto header = PackedImageHeader::read(packedImage);
     const int originalDepth = passRan ? depth : (header ? header->depth : 0);
-    exportBitmap = LosslessBitmap(packedImage, originalDepth != 8 && originalDepth != 16 && originalDepth != 24);
+    exportBitmap
+        = LosslessBitmap(packedImage, originalDepth != 8 && originalDepth != 16 && originalDepth != 24);
 }
 
 void SImageItem::PrepareGifExport()

@@ -198,7 +198,9 @@ constexpr uint16_t kDefineBitsJpeg2 = 21, kDefineBitsLossless = 20, kDefineBitsL
 TEST(SImageExport, LosslessFormsCarryThePicture)
 {
     const auto palette = act_palette_current();
-    auto paletteColour = [&](int i) { return Rgb { palette[i * 3], palette[i * 3 + 1], palette[i * 3 + 2] }; };
+    auto paletteColour = [&](int i) {
+        return Rgb { palette[i * 3], palette[i * 3 + 1], palette[i * 3 + 2] };
+    };
     auto mixed = [&](int x, int y) { return paletteColour((x * 7 + y * 13) % 256); };
     SurfacePtr colours = picture24(13, 5, mixed); // rows of 13 bytes are padded to 16
     SurfacePtr mapped = surface_reduce_colors(*colours, REDUCE_PALETTE, false);
@@ -223,7 +225,10 @@ TEST(SImageExport, LosslessFormsCarryThePicture)
     }
 
     SurfacePtr opaque = surface_reduce_colors(
-        *picture24(3, 2, [](int x, int) { return x == 0 ? Rgb { 255, 0, 0 } : x == 1 ? Rgb { 0, 255, 0 } : Rgb { 0, 0, 255 }; }),
+        *picture24(3, 2,
+            [](int x, int) {
+                return x == 0 ? Rgb { 255, 0, 0 } : x == 1 ? Rgb { 0, 255, 0 } : Rgb { 0, 0, 255 };
+            }),
         REDUCE_ARGB32, true);
     ASSERT_NE(opaque, nullptr);
 
@@ -262,7 +267,8 @@ TEST(SImageExport, LosslessFormsCarryThePicture)
             for (int y = 0; y < 5; ++y)
                 for (int x = 0; x < 13; ++x) {
                     const size_t entry = px[256 * 3 + size_t(y) * stride + size_t(x)] * 3u;
-                    EXPECT_EQ((Rgb { px[entry], px[entry + 1], px[entry + 2] }), mixed(x, y)) << x << "," << y;
+                    EXPECT_EQ((Rgb { px[entry], px[entry + 1], px[entry + 2] }), mixed(x, y))
+                        << x << "," << y;
                 }
         } else if (c.tag == kDefineBitsLossless2) {
             // Alpha, red, green, blue, as the picture had them.
@@ -292,7 +298,8 @@ TEST(SImageExport, JpegFormIsThePictureWithin35dB)
     auto colour = [](int x, int y) {
         const double d = std::hypot(x - 40, y - 20);
         const uint8_t light = uint8_t(std::clamp(240 - d * 6, 0.0, 240.0));
-        return Rgb { uint8_t(std::max<int>(x * 3, light)), uint8_t(std::max<int>(y * 4, light)), uint8_t(128 + x - y) };
+        return Rgb { uint8_t(std::max<int>(x * 3, light)), uint8_t(std::max<int>(y * 4, light)),
+            uint8_t(128 + x - y) };
     };
     SurfacePtr original = picture24(w, h, colour);
     SImageItem item;
@@ -313,8 +320,8 @@ TEST(SImageExport, JpegFormIsThePictureWithin35dB)
     EXPECT_TRUE(std::ranges::equal(jpeg, item.packedImage));
     ASSERT_TRUE(WriteFileAtomically(dir / "block.jpg", { jpeg }));
 
-    const auto decoded = kvtest::runProcess({ "convert", (dir / "block.jpg").string(), "-depth", "8",
-        "rgb:" + (dir / "block.rgb").string() });
+    const auto decoded = kvtest::runProcess(
+        { "convert", (dir / "block.jpg").string(), "-depth", "8", "rgb:" + (dir / "block.rgb").string() });
     ASSERT_TRUE(decoded.ok()) << decoded.err;
     std::vector<uint8_t> rgb;
     ASSERT_TRUE(ReadWholeFile(dir / "block.rgb", rgb));
@@ -462,8 +469,7 @@ TEST(SImageExport, SharedBitmapIsDefinedWhereItIsFirstShown)
         const kvtest::SwfFile swf = writeAndRead(stage, dir, "shared.swf");
         ASSERT_TRUE(swf.ok());
         kvtest::SwfDisplayList list(swf);
-        while (list.step()) {
-        }
+        while (list.step()) { }
         EXPECT_TRUE(list.problems().empty()) << list.problems().front();
         const auto frames = swf.frames();
         std::map<uint16_t, size_t> definedIn;
@@ -518,7 +524,11 @@ TEST(SImageExport, GifPlaysFrameByFrameInTheBrowserPlayer)
         auto is = [&](int r, int g, int b) {
             return std::abs(c.red() - r) < 40 && std::abs(c.green() - g) < 40 && std::abs(c.blue() - b) < 40;
         };
-        return is(255, 0, 0) ? 'r' : is(0, 255, 0) ? 'l' : is(0, 0, 255) ? 'b' : is(255, 255, 255) ? 'w' : '?';
+        return is(255, 0, 0)    ? 'r'
+            : is(0, 255, 0)     ? 'l'
+            : is(0, 0, 255)     ? 'b'
+            : is(255, 255, 255) ? 'w'
+                                : '?';
     };
     // (65, 45) lies in the blue box (30..70, 20..50 on the stage), (25, 25)
     // outside it, (5, 5) outside the picture. Pictures: R red, L lime, B the
