@@ -512,6 +512,9 @@ TEST(SImageExport, GifPlaysFrameByFrameInTheBrowserPlayer)
     kvtest::TempDir dir;
     const auto path = dir / "gif.swf";
     ASSERT_TRUE(stage.WriteMovie(path));
+    const kvtest::SwfParserResult parsed = kvtest::runSwfParser(path);
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    EXPECT_EQ(parsed.tagCounts.at("DefineBitmap"), 3);
 
     std::vector<int> times;
     for (int t = 0; t <= 3500; t += 250)
