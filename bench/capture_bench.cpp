@@ -16,7 +16,9 @@
 // neither side. Both are reported as CPU seconds (manual time), so the ratio
 // is the share of ffmpeg's CPU; the summary prints each side's share of one
 // core, the frames each kept, and the length of our capture queue (its
-// largest during the recording and when the recording stopped).
+// largest during the recording and when the recording stopped). A recording
+// whose queue passes 40 frames is growing; it is stopped early (the captured
+// pictures wait in the queue unpacked) and the summary says so.
 //
 // Options: --quick (5 s recordings at 1920x1080, few frames: a smoke run),
 // --seconds N (length of each recording, default 60), --sizes WxH,... (default
@@ -277,10 +279,13 @@ double threadCpuSeconds()
 
 // Looks at the document's capture queue every 10 ms while a recording runs.
 // Its own CPU time is known so that it can be taken out of the recording's.
+// A queue that passes `limit` frames is growing: overflowed() tells the
+// recording to stop before the captured pictures fill the machine's memory.
 class QueueWatch {
 public:
-    explicit QueueWatch(kv::glimpser& doc)
-        : m_thread([this, &doc] { run(doc); })
+    QueueWatch(kv::glimpser& doc, int limit)
+        : m_limit(limit)
+        , m_thread([this, &doc] { run(doc); })
     {
     }
     ~QueueWatch() { stop(); }
@@ -292,6 +297,7 @@ public:
     }
     int longest() const { return m_longest; }
     int frames() const { return m_frames; }
+    bool overflowed() const { return m_longest > m_limit; }
     double cpuSeconds() const { return m_cpu; }
 
 private:
@@ -305,6 +311,7 @@ private:
         }
         m_cpu = threadCpuSeconds();
     }
+    const int m_limit;
     std::atomic<bool> m_stop { false };
     std::atomic<int> m_longest { 0 }, m_frames { 0 };
     std::atomic<double> m_cpu { 0 };
@@ -317,6 +324,10 @@ public:
     void soundRecorded(kv::glimpser&, const std::string&, uint32_t, uint32_t) override { }
     std::string message;
 };
+
+// Captured pictures wait in the queue unpacked (up to 33 MB each at
+// 3840 × 2160): a recording whose queue passes this many is stopped.
+constexpr int kQueueLimit = 40;
 
 void recordingCpu(benchmark::State& state, const ScreenSize& size, const GrabberKind& kind, int seconds)
 {
@@ -347,14 +358,16 @@ void recordingCpu(benchmark::State& state, const ScreenSize& size, const Grabber
         rusage before {}, after {};
         getrusage(RUSAGE_SELF, &before);
         const auto start = Clock::now();
-        QueueWatch watch(doc);
+        QueueWatch watch(doc, kQueueLimit);
         if (!engine.start(request))
             return state.SkipWithError("the recording did not start");
-        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        while (secondsSince(start) < seconds && !watch.overflowed())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const double recorded = secondsSince(start);
         const int queuedAtStop = doc.queue_pending();
         engine.stop();
         engine.wait();
-        const double wall = secondsSince(start);
+        const double teardown = secondsSince(start) - recorded;
         watch.stop();
         getrusage(RUSAGE_SELF, &after);
         painter.reset();
@@ -362,15 +375,16 @@ void recordingCpu(benchmark::State& state, const ScreenSize& size, const Grabber
             return state.SkipWithError(("another grabber was used: " + owner.message).c_str());
         const double cpu = kvbench::cpuSeconds(after) - kvbench::cpuSeconds(before) - watch.cpuSeconds();
         state.SetIterationTime(cpu);
-        state.counters["cpu_share_%"] = 100 * cpu / wall;
+        state.counters["cpu_share_%"] = 100 * cpu / recorded;
         state.counters["frames"] = watch.frames();
         state.counters["queue_max"] = watch.longest();
         state.counters["queue_at_stop"] = queuedAtStop;
-        kvbench::addNote(
-            "recording %s with %s: %.1f s, %d frames, CPU %.2f s = %.1f%% of one core, %.1f ms a frame; "
-            "capture queue at most %d, %d when stopped",
-            size.text.c_str(), kind.name, wall, watch.frames(), cpu, 100 * cpu / wall,
-            1000 * cpu / std::max(1, watch.frames()), watch.longest(), queuedAtStop);
+        kvbench::addNote("recording %s with %s: %.1f s (teardown %.1f s), %d frames, CPU %.2f s = %.1f%% of "
+                         "one core, %.1f ms a "
+                         "frame; capture queue at most %d, %d when stopped%s",
+            size.text.c_str(), kind.name, recorded, teardown, watch.frames(), cpu, 100 * cpu / recorded,
+            1000 * cpu / std::max(1, watch.frames()), watch.longest(), queuedAtStop,
+            watch.overflowed() ? "; STOPPED EARLY: the queue kept growing" : "");
     }
     fs::remove_all(folder);
 }

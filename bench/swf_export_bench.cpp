@@ -177,6 +177,13 @@ private:
     bool m_ok = false;
 };
 
+double processCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return kvbench::cpuSeconds(usage);
+}
+
 double realTimeFactor(double seconds)
 {
     return double(gFrames) / kFramesPerSecond / seconds;
@@ -208,9 +215,12 @@ void OurSwfExport(benchmark::State& state, int cores)
         if (!copy)
             return state.SkipWithError("the project cannot be copied");
         const double cloned = secondsSince(start);
+        const double cpuBefore = processCpuSeconds();
         if (!kv::PrepareExportImages(*copy, kv::EXPORT_QUALITY_HIGH, nullptr, false, threads))
             return state.SkipWithError("the image pass failed");
         const double prepared = secondsSince(start);
+        // How many cores the image pass kept busy on average.
+        const double passCores = (processCpuSeconds() - cpuBefore) / std::max(prepared - cloned, 1e-9);
         const kv::ExportResult written = kv::ExportSwfBitmaps(swf, *copy, nullptr);
         if (!written.ok())
             return state.SkipWithError(written.error.c_str());
@@ -220,13 +230,14 @@ void OurSwfExport(benchmark::State& state, int cores)
         state.counters["copy_s"] = cloned;
         state.counters["image_pass_s"] = prepared - cloned;
         state.counters["movie_s"] = seconds - prepared;
+        state.counters["image_pass_cores"] = passCores;
         const std::string where = cores
             ? "on " + std::to_string(cores) + " cores"
             : "on every core (" + std::to_string(std::thread::hardware_concurrency()) + ")";
         kvbench::addNote("our export %s: %d frames (%zu stored) in %.2f s = %.1f frames/s = %.1fx real time "
-                         "(copy %.2f s, image pass %.2f s, movie %.2f s)",
+                         "(copy %.2f s, image pass %.2f s keeping %.1f cores busy, movie %.2f s)",
             where.c_str(), gFrames, r.project->frames.size(), seconds, double(gFrames) / seconds,
-            realTimeFactor(seconds), cloned, prepared - cloned, seconds - prepared);
+            realTimeFactor(seconds), cloned, prepared - cloned, passCores, seconds - prepared);
         if (cores == 2)
             kvbench::addNote("aim of at least 5x real time on two cores: %s",
                 realTimeFactor(seconds) >= 5 ? "met" : "NOT met");
