@@ -1,275 +1,503 @@
-// The recording engine's cost at 1920 × 1080 on a private Xvfb.
+// The recording engine's cost on a private Xvfb of each size asked for.
 //
 // Per frame: grab, difference, copy the changed blocks and pack them (the
-// engine's three steps plus the compression thread's work), for each
-// grabber, against a plain XGetImage and memcmp of the same area. A client
-// paints a moving square between frames.
+// engine's three steps plus the compression thread's work), for each grabber
+// (XGetImage, MIT-SHM, MIT-SHM comparing half-size pictures), against a plain
+// XGetImage and memcmp of the same screen. Only these steps are timed; a
+// client changes the screen between frames, once with a moving 200 × 200
+// square and once with stripes over the whole screen. The counters split the
+// time into its parts.
 //
-// Per recording: the CPU time our process spends recording 10 s of
-// full-screen motion at 10 frames per second, against the CPU time of
-// ffmpeg's x11grab recording the same display at the same rate with its
-// Flash Screen Video encoder, in the same run. Both are reported as CPU
-// seconds (manual time), so the ratio is the share of ffmpeg's CPU.
+// Per recording: the CPU time our process spends recording full-screen motion
+// at 10 frames per second, for each grabber, against the CPU time of ffmpeg's
+// x11grab recording the same display at the same rate with its Screen Video
+// encoder (flashsv), in the same run. The motion is painted by a separate
+// process (this program started again with --paint-motion), so it counts on
+// neither side. Both are reported as CPU seconds (manual time), so the ratio
+// is the share of ffmpeg's CPU; the summary prints each side's share of one
+// core, the frames each kept, and the length of our capture queue (its
+// largest during the recording and when the recording stopped). A recording
+// whose queue passes 40 frames is growing; it is stopped early (the captured
+// pictures wait in the queue unpacked) and the summary says so.
+//
+// Options: --quick (5 s recordings at 1920x1080, few frames: a smoke run),
+// --seconds N (length of each recording, default 60), --sizes WxH,... (default
+// 1920x1080,3840x2160). Google Benchmark's own options work as usual.
+#include "bench_options.h"
+#include "child_process.h"
+#include "ratio_reporter.h"
+#include "xgetimage_baseline.h"
+
 #include "capture/capture_blocks.h"
 #include "capture/capture_engine.h"
 #include "capture/compression_thread.h"
 #include "capture/frame_diff.h"
 #include "platform/grabber.h"
-#include "ratio_reporter.h"
-#include "xgetimage_baseline.h"
 
 #include "support/xvfb_server.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
+#include <vector>
 
 // Last: Xlib's macros clash with the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-extern char** environ;
-
 namespace {
 
-constexpr int kWidth = 1920, kHeight = 1080;
-constexpr int kRecordSeconds = 10;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
-struct Screen {
-    std::unique_ptr<kvtest::XvfbServer> server;
-    std::string name;
-    Display* painter = nullptr;
-    GC gc = nullptr;
-    int frame = 0;
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
-    Screen()
+struct Options {
+    int seconds = 60;
+    int frameIterations = 100;
+    std::vector<std::string> sizes { "1920x1080", "3840x2160" };
+};
+
+struct ScreenSize {
+    int width = 0, height = 0;
+    std::string text;
+};
+
+ScreenSize parseSize(const std::string& text)
+{
+    ScreenSize size { 0, 0, text };
+    if (std::sscanf(text.c_str(), "%dx%d", &size.width, &size.height) != 2 || size.width < 400
+        || size.height < 300 || size.width > 8192 || size.height > 8192
+        || text != std::to_string(size.width) + "x" + std::to_string(size.height))
+        kvbench::BenchOptions::fail("--sizes", "wants sizes such as 1920x1080 (400x300 to 8192x8192)");
+    return size;
+}
+
+// Full-screen motion, one step: 64-pixel stripes over the whole screen, each
+// step moved by 8 pixels and recoloured.
+void paintStripes(Display* d, GC gc, int width, int height, int step)
+{
+    for (int x = 0; x < width; x += 64) {
+        XSetForeground(
+            d, gc, (unsigned((x * 7 + step * 40) & 0xFF) * 0x010101u ^ unsigned(step * 0x1327)) & 0xFFFFFF);
+        XFillRectangle(d, DefaultRootWindow(d), gc, (x + step * 8) % width, 0, 64, unsigned(height));
+    }
+    XSync(d, False);
+}
+
+// The painter process: 25 steps of motion a second until it is ended.
+int paintMotion(const char* display)
+{
+    Display* d = XOpenDisplay(display);
+    if (!d)
+        return 1;
+    GC gc = XCreateGC(d, DefaultRootWindow(d), 0, nullptr);
+    const int width = DisplayWidth(d, DefaultScreen(d)), height = DisplayHeight(d, DefaultScreen(d));
+    for (int step = 0;; ++step) {
+        paintStripes(d, gc, width, height, step);
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+}
+
+std::unique_ptr<kvbench::ChildProcess> startPainter(const std::string& display)
+{
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    return kvbench::ChildProcess::start({ self.string(), "--paint-motion", display });
+}
+
+// A private Xvfb of one size and a client that changes its screen.
+class Screen {
+public:
+    explicit Screen(const ScreenSize& size)
+        : m_size(size)
     {
-        server = kvtest::XvfbServer::start(std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24");
-        if (server)
-            name = server->displayName();
-        painter = name.empty() ? nullptr : XOpenDisplay(name.c_str());
-        if (painter)
-            gc = XCreateGC(painter, DefaultRootWindow(painter), 0, nullptr);
+        m_server = kvtest::XvfbServer::start(size.text + "x24");
+        if (m_server)
+            m_painter = XOpenDisplay(m_server->displayName().c_str());
+        if (m_painter)
+            m_gc = XCreateGC(m_painter, DefaultRootWindow(m_painter), 0, nullptr);
     }
     ~Screen()
     {
-        if (painter) {
-            XFreeGC(painter, gc);
-            XCloseDisplay(painter);
+        if (m_painter) {
+            XFreeGC(m_painter, m_gc);
+            XCloseDisplay(m_painter);
         }
     }
+
+    bool ok() const { return m_painter != nullptr; }
+    const std::string& name() const { return m_server->displayName(); }
+    const ScreenSize& size() const { return m_size; }
+    kv::Rect area() const { return { 0, 0, m_size.width, m_size.height }; }
+
+    // A 200 × 200 square of a new colour at a new place.
     void square()
     {
-        ++frame;
-        XSetForeground(painter, gc, 0x10203u * unsigned(frame) & 0xFFFFFF);
-        XFillRectangle(painter, DefaultRootWindow(painter), gc, (frame * 37) % (kWidth - 200),
-            (frame * 23) % (kHeight - 200), 200, 200);
-        XSync(painter, False);
+        ++m_step;
+        XSetForeground(m_painter, m_gc, 0x10203u * unsigned(m_step) & 0xFFFFFF);
+        XFillRectangle(m_painter, DefaultRootWindow(m_painter), m_gc, (m_step * 37) % (m_size.width - 200),
+            (m_step * 23) % (m_size.height - 200), 200, 200);
+        XSync(m_painter, False);
     }
+    void stripes() { paintStripes(m_painter, m_gc, m_size.width, m_size.height, ++m_step); }
+    void change(bool wholeScreen) { wholeScreen ? stripes() : square(); }
+
+private:
+    ScreenSize m_size;
+    std::unique_ptr<kvtest::XvfbServer> m_server;
+    Display* m_painter = nullptr;
+    GC m_gc = nullptr;
+    int m_step = 0;
 };
 
-Screen& screen()
+// One Xvfb per size, started when first needed and kept for the run.
+Screen& screenOf(const ScreenSize& size)
 {
-    static Screen s;
-    return s;
+    static std::map<std::string, std::unique_ptr<Screen>> screens;
+    std::unique_ptr<Screen>& s = screens[size.text];
+    if (!s)
+        s = std::make_unique<Screen>(size);
+    return *s;
 }
 
-void XGetImageMemcmp(benchmark::State& state)
+struct GrabberKind {
+    const char* name;
+    kv::GrabberOpenResult (*open)(const std::string&);
+    int scale; // of the compared pictures
+    int captureType; // CaptureRequest::captureType choosing it
+    int grabMode; // the engine's role: 1 XGetImage ("GDI"), 0 MIT-SHM
+};
+
+const GrabberKind kGrabbers[] = {
+    { "XGetImage", kv::openX11ImageGrabber, 0, 1, 1 },
+    { "MIT-SHM", kv::openX11ShmGrabber, 0, 0, 0 },
+    { "MIT-SHM-half", kv::openX11ShmGrabber, 2, 3, 0 },
+};
+
+void xgetimageMemcmp(benchmark::State& state, const ScreenSize& size, bool wholeScreen)
 {
-    Screen& s = screen();
-    if (!s.painter)
-        return state.SkipWithError("no X display");
-    kvbench::xgetimageMemcmp(state, s.name, { 0, 0, kWidth, kHeight }, [&] { s.square(); });
+    Screen& s = screenOf(size);
+    if (!s.ok())
+        return state.SkipWithError("no private Xvfb");
+    kvbench::xgetimageMemcmp(
+        state, s.name(), s.area(), [&] { s.change(wholeScreen); }, true);
 }
 
-// Steps one to three and the packing of the blocks, as a recording does them.
-void frameSteps(benchmark::State& state, kv::GrabberOpenResult (*open)(const std::string&), bool gdiRole)
+// Steps one to three of the engine and the packing of the blocks, as a
+// recording does them, with the same buffers the engine makes.
+void grabDiffPack(benchmark::State& state, const ScreenSize& size, const GrabberKind& kind, bool wholeScreen)
 {
-    Screen& s = screen();
-    if (!s.painter)
-        return state.SkipWithError("no X display");
-    kv::GrabberOpenResult opened = open(s.name);
+    Screen& s = screenOf(size);
+    if (!s.ok())
+        return state.SkipWithError("no private Xvfb");
+    kv::GrabberOpenResult opened = kind.open(s.name());
     if (!opened.grabber)
         return state.SkipWithError(opened.error.c_str());
     kv::ScreenGrabber& grabber = *opened.grabber;
-    const kv::Rect area { 0, 0, kWidth, kHeight };
-    auto current = grabber.createBuffer(area.size());
-    auto previous = grabber.createBuffer(area.size());
+    const kv::ScreenFormat& format = grabber.format();
+    const kv::Rect area = s.area();
+    std::unique_ptr<kv::PixelBuffer> full, current, previous;
+    if (kind.scale) {
+        const kv::Size reduced = kv::ScreenGrabber::scaledSize(area.size(), kind.scale);
+        full = grabber.createBuffer(area.size());
+        current = std::make_unique<kv::PixelBuffer>(reduced, format.bitsPerPixel, kv::RowOrder::TopDown);
+        previous = std::make_unique<kv::PixelBuffer>(reduced, format.bitsPerPixel, kv::RowOrder::TopDown);
+    } else {
+        current = grabber.createBuffer(area.size());
+        previous = grabber.createBuffer(area.size());
+    }
+    auto grab = [&](kv::PixelBuffer& into) {
+        return kind.scale ? grabber.grabScaled(area, kind.scale, *full, into) : grabber.grab(area, into);
+    };
     kv::FrameDiff diff;
-    diff.setupCapture(area, 0, grabber.rowOrder(), grabber.format().colourBits());
+    diff.setupCapture(area, kind.scale, current->rowOrder(), format.colourBits());
+    if (!grab(*current))
+        return state.SkipWithError("grab failed");
+
+    double grabTime = 0, diffTime = 0, copyTime = 0, packTime = 0;
     size_t packed = 0;
+    int blocks = 0;
     for (auto _ : state) {
-        s.square();
+        s.change(wholeScreen);
+        const auto t0 = Clock::now();
         std::swap(current, previous);
-        if (!grabber.grab(area, *current))
+        if (!grab(*current))
             return state.SkipWithError("grab failed");
+        const auto t1 = Clock::now();
         diff.DiffFrames(*current, *previous);
+        const auto t2 = Clock::now();
         kv::rect_item frame;
         frame.count = uint8_t(diff.count());
+        const kv::PixelBuffer& source = kind.scale ? *full : *current;
         for (int i = 0; i < diff.count(); ++i) {
             const kv::Rect r = diff.rects()[size_t(i)];
-            frame.captured[size_t(i)] = gdiRole ? kv::copyBlock24(*current, r, grabber.format())
-                                                : kv::copyBlockScreen(*current, r, grabber.format());
+            frame.captured[size_t(i)] = kind.grabMode == 1 ? kv::copyBlock24(source, r, format)
+                                                           : kv::copyBlockScreen(source, r, format);
         }
+        const auto t3 = Clock::now();
         kv::CompressItem(frame);
+        const auto t4 = Clock::now();
         for (int i = 0; i < frame.count; ++i)
             packed += frame.data[size_t(i)].size();
+        blocks += frame.count;
+        grabTime += std::chrono::duration<double>(t1 - t0).count();
+        diffTime += std::chrono::duration<double>(t2 - t1).count();
+        copyTime += std::chrono::duration<double>(t3 - t2).count();
+        packTime += std::chrono::duration<double>(t4 - t3).count();
+        state.SetIterationTime(std::chrono::duration<double>(t4 - t0).count());
     }
-    state.counters["packed"] = benchmark::Counter(double(packed), benchmark::Counter::kAvgIterations);
+    auto perFrameMs = [](double seconds) {
+        return benchmark::Counter(seconds * 1000, benchmark::Counter::kAvgIterations);
+    };
+    state.counters["grab_ms"] = perFrameMs(grabTime);
+    state.counters["diff_ms"] = perFrameMs(diffTime);
+    state.counters["copy_ms"] = perFrameMs(copyTime);
+    state.counters["pack_ms"] = perFrameMs(packTime);
+    state.counters["blocks"] = benchmark::Counter(blocks, benchmark::Counter::kAvgIterations);
+    state.counters["packed_kB"]
+        = benchmark::Counter(double(packed) / 1000, benchmark::Counter::kAvgIterations);
 }
 
-void ImageGrabberFrame(benchmark::State& state) { frameSteps(state, kv::openX11ImageGrabber, true); }
-void ShmGrabberFrame(benchmark::State& state) { frameSteps(state, kv::openX11ShmGrabber, false); }
+// CPU seconds of the calling thread.
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
-// A painter of full-screen motion at about 25 changes a second: stripes that
-// move across the whole screen.
-class Motion {
+// Looks at the document's capture queue every 10 ms while a recording runs.
+// Its own CPU time is known so that it can be taken out of the recording's.
+// A queue that passes `limit` frames is growing: overflowed() tells the
+// recording to stop before the captured pictures fill the machine's memory.
+class QueueWatch {
 public:
-    explicit Motion(const std::string& display)
-        : m_thread([this, display] { run(display); })
+    QueueWatch(kv::glimpser& doc, int limit)
+        : m_limit(limit)
+        , m_thread([this, &doc] { run(doc); })
     {
     }
-    ~Motion()
+    ~QueueWatch() { stop(); }
+    void stop()
     {
         m_stop = true;
-        m_thread.join();
+        if (m_thread.joinable())
+            m_thread.join();
     }
+    int longest() const { return m_longest; }
+    int frames() const { return m_frames; }
+    bool overflowed() const { return m_longest > m_limit; }
+    double cpuSeconds() const { return m_cpu; }
 
 private:
-    void run(const std::string& display)
+    void run(kv::glimpser& doc)
     {
-        Display* d = XOpenDisplay(display.c_str());
-        if (!d)
-            return;
-        GC gc = XCreateGC(d, DefaultRootWindow(d), 0, nullptr);
-        for (int n = 0; !m_stop; ++n) {
-            for (int x = 0; x < kWidth; x += 64) {
-                XSetForeground(d, gc, unsigned((x * 7 + n * 40) & 0xFF) * 0x010101u ^ unsigned(n * 0x1327));
-                XFillRectangle(d, DefaultRootWindow(d), gc, (x + n * 8) % kWidth, 0, 64, kHeight);
-            }
-            XSync(d, False);
-            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        while (!m_stop) {
+            const int pending = doc.queue_pending();
+            m_longest = std::max(m_longest.load(), pending);
+            m_frames = std::max(m_frames.load(), doc.frame_count() + pending);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        XFreeGC(d, gc);
-        XCloseDisplay(d);
+        m_cpu = threadCpuSeconds();
     }
+    const int m_limit;
     std::atomic<bool> m_stop { false };
+    std::atomic<int> m_longest { 0 }, m_frames { 0 };
+    std::atomic<double> m_cpu { 0 };
     std::thread m_thread;
 };
 
-double cpuSeconds(const rusage& r)
-{
-    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
-}
-
 class QuietOwner : public kv::RecordingOwner {
 public:
-    void showCaptureMessage(const std::string&) override { }
+    void showCaptureMessage(const std::string& text) override { message = text; }
     void soundRecorded(kv::glimpser&, const std::string&, uint32_t, uint32_t) override { }
+    std::string message;
 };
 
-void RecordingCpu(benchmark::State& state)
+// Captured pictures wait in the queue unpacked (up to 33 MB each at
+// 3840 × 2160): a recording whose queue passes this many is stopped.
+constexpr int kQueueLimit = 40;
+
+void recordingCpu(benchmark::State& state, const ScreenSize& size, const GrabberKind& kind, int seconds)
 {
-    Screen& s = screen();
-    if (!s.painter)
-        return state.SkipWithError("no X display");
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("kv_capture_bench_" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
+    Screen& s = screenOf(size);
+    if (!s.ok())
+        return state.SkipWithError("no private Xvfb");
+    const fs::path folder = fs::temp_directory_path() / ("kv_capture_bench_" + std::to_string(getpid()));
+    fs::create_directories(folder);
     for (auto _ : state) {
-        Motion motion(s.name);
+        auto painter = startPainter(s.name());
+        if (!painter)
+            return state.SkipWithError("the painter cannot be started");
         kv::glimpser doc;
         QuietOwner owner;
         kv::CaptureServices services;
-        const std::string name = s.name;
+        const std::string name = s.name();
         services.openGdiGrabber = [name] { return kv::openX11ImageGrabber(name); };
         services.openDxGrabber = [name] { return kv::openX11ShmGrabber(name); };
         services.openCursorSource = [name] { return kv::openX11CursorSource(name); };
         services.hookLibrary.clear();
         kv::CaptureEngine engine(doc, owner, services);
-        engine.abandon = true; // the saving is not part of recording
+        engine.abandon = true; // saving is not part of recording
         kv::CaptureRequest request;
         request.projectName = "bench";
         request.projectFolder = folder.string();
-        request.captureType = static_cast<int>(state.range(0));
+        request.captureType = kind.captureType;
+
         rusage before {}, after {};
         getrusage(RUSAGE_SELF, &before);
-        engine.start(request);
-        std::this_thread::sleep_for(std::chrono::seconds(kRecordSeconds));
+        const auto start = Clock::now();
+        QueueWatch watch(doc, kQueueLimit);
+        if (!engine.start(request))
+            return state.SkipWithError("the recording did not start");
+        while (secondsSince(start) < seconds && !watch.overflowed())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const double recorded = secondsSince(start);
+        const int queuedAtStop = doc.queue_pending();
         engine.stop();
         engine.wait();
+        const double teardown = secondsSince(start) - recorded;
+        watch.stop();
         getrusage(RUSAGE_SELF, &after);
-        // Includes the painter's small share, measured alone as MotionCpu.
-        state.SetIterationTime(cpuSeconds(after) - cpuSeconds(before));
+        painter.reset();
+        if (engine.grabMode() != kind.grabMode || (kind.scale && engine.scale() != kind.scale))
+            return state.SkipWithError(("another grabber was used: " + owner.message).c_str());
+        const double cpu = kvbench::cpuSeconds(after) - kvbench::cpuSeconds(before) - watch.cpuSeconds();
+        state.SetIterationTime(cpu);
+        state.counters["cpu_share_%"] = 100 * cpu / recorded;
+        state.counters["frames"] = watch.frames();
+        state.counters["queue_max"] = watch.longest();
+        state.counters["queue_at_stop"] = queuedAtStop;
+        kvbench::addNote("recording %s with %s: %.1f s (teardown %.1f s), %d frames, CPU %.2f s = %.1f%% of "
+                         "one core, %.1f ms a "
+                         "frame; capture queue at most %d, %d when stopped%s",
+            size.text.c_str(), kind.name, recorded, teardown, watch.frames(), cpu, 100 * cpu / recorded,
+            1000 * cpu / std::max(1, watch.frames()), watch.longest(), queuedAtStop,
+            watch.overflowed() ? "; STOPPED EARLY: the queue kept growing" : "");
     }
-    std::filesystem::remove_all(folder);
+    fs::remove_all(folder);
 }
 
-// The painter alone: its part of the recording's CPU time.
-void MotionCpu(benchmark::State& state)
+// The video frames in an FLV file (tags of type 9).
+int flvVideoFrames(const fs::path& file)
 {
-    Screen& s = screen();
-    if (!s.painter)
-        return state.SkipWithError("no X display");
-    for (auto _ : state) {
-        rusage before {}, after {};
-        getrusage(RUSAGE_SELF, &before);
-        {
-            Motion motion(s.name);
-            std::this_thread::sleep_for(std::chrono::seconds(kRecordSeconds));
-        }
-        getrusage(RUSAGE_SELF, &after);
-        state.SetIterationTime(cpuSeconds(after) - cpuSeconds(before));
+    std::ifstream in(file, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 13 || std::memcmp(bytes.data(), "FLV", 3) != 0)
+        return 0;
+    int frames = 0;
+    for (size_t at = 13; at + 11 <= bytes.size();) {
+        const size_t length = size_t(bytes[at + 1]) << 16 | size_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        frames += (bytes[at] & 0x1F) == 9;
+        at += 11 + length + 4;
     }
+    return frames;
 }
 
-void FfmpegFlashsvCpu(benchmark::State& state)
+void ffmpegCpu(benchmark::State& state, const ScreenSize& size, int seconds)
 {
-    Screen& s = screen();
-    if (!s.painter)
-        return state.SkipWithError("no X display");
-    const std::string out = (std::filesystem::temp_directory_path() / ("kv_capture_bench_" + std::to_string(getpid()) + ".flv")).string();
+    Screen& s = screenOf(size);
+    if (!s.ok())
+        return state.SkipWithError("no private Xvfb");
+    const fs::path out
+        = fs::temp_directory_path() / ("kv_capture_bench_" + std::to_string(getpid()) + ".flv");
     for (auto _ : state) {
-        Motion motion(s.name);
-        std::vector<std::string> args { "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-f", "x11grab",
-            "-framerate", "10", "-video_size", std::to_string(kWidth) + "x" + std::to_string(kHeight), "-i", s.name,
-            "-t", std::to_string(kRecordSeconds), "-c:v", "flashsv", "-y", out };
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = -1;
-        if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0)
+        auto painter = startPainter(s.name());
+        if (!painter)
+            return state.SkipWithError("the painter cannot be started");
+        const auto start = Clock::now();
+        auto ffmpeg = kvbench::ChildProcess::start(
+            { "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-f", "x11grab", "-framerate", "10",
+                "-video_size", size.text, "-i", s.name(), "-t", std::to_string(seconds), "-c:v", "flashsv",
+                "-y", out.string() },
+            false, true);
+        if (!ffmpeg)
             return state.SkipWithError("ffmpeg cannot be started");
-        int status = 0;
-        rusage usage {};
-        wait4(pid, &status, 0, &usage);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        if (!ffmpeg->wait())
             return state.SkipWithError("ffmpeg failed");
-        state.SetIterationTime(cpuSeconds(usage));
+        const double wall = secondsSince(start);
+        painter.reset();
+        const double cpu = ffmpeg->cpuSeconds();
+        const int frames = flvVideoFrames(out);
+        state.SetIterationTime(cpu);
+        state.counters["cpu_share_%"] = 100 * cpu / wall;
+        state.counters["frames"] = frames;
+        kvbench::addNote("ffmpeg x11grab + flashsv %s: %.1f s, %d frames, CPU %.2f s = %.1f%% of one core, "
+                         "%.1f ms a frame",
+            size.text.c_str(), wall, frames, cpu, 100 * cpu / wall, 1000 * cpu / std::max(1, frames));
     }
-    std::filesystem::remove(out);
+    fs::remove(out);
 }
 
-BENCHMARK(XGetImageMemcmp)->Unit(benchmark::kMillisecond);
-BENCHMARK(ImageGrabberFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(ShmGrabberFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(MotionCpu)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(RecordingCpu)->Arg(1)->Arg(0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(FfmpegFlashsvCpu)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-
-const bool kCompared = kvbench::compare("ImageGrabberFrame", "XGetImageMemcmp")
-    && kvbench::compare("ShmGrabberFrame", "XGetImageMemcmp")
-    && kvbench::compare("RecordingCpu/1/iterations:1/manual_time", "FfmpegFlashsvCpu/iterations:1/manual_time")
-    && kvbench::compare("RecordingCpu/0/iterations:1/manual_time", "FfmpegFlashsvCpu/iterations:1/manual_time")
-    && kvbench::compare("MotionCpu/iterations:1/manual_time", "FfmpegFlashsvCpu/iterations:1/manual_time");
+void registerAll(const Options& options)
+{
+    const std::string frameSuffix = "/iterations:" + std::to_string(options.frameIterations) + "/manual_time";
+    const std::string onceSuffix = "/iterations:1/manual_time";
+    for (const std::string& text : options.sizes) {
+        const ScreenSize size = parseSize(text);
+        for (const bool wholeScreen : { false, true }) {
+            const std::string change = wholeScreen ? "stripes" : "square";
+            const std::string baseline = "XGetImageMemcmp/" + change + "/" + text;
+            benchmark::RegisterBenchmark(
+                baseline.c_str(), [=](benchmark::State& state) { xgetimageMemcmp(state, size, wholeScreen); })
+                ->UseManualTime()
+                ->Iterations(options.frameIterations)
+                ->Unit(benchmark::kMillisecond);
+            for (const GrabberKind& kind : kGrabbers) {
+                const std::string subject
+                    = std::string("GrabDiffPack/") + kind.name + "/" + change + "/" + text;
+                benchmark::RegisterBenchmark(subject.c_str(),
+                    [=, &kind](benchmark::State& state) { grabDiffPack(state, size, kind, wholeScreen); })
+                    ->UseManualTime()
+                    ->Iterations(options.frameIterations)
+                    ->Unit(benchmark::kMillisecond);
+                kvbench::compare(subject + frameSuffix, baseline + frameSuffix);
+            }
+        }
+        const std::string ffmpeg = "FfmpegX11grabFlashsvCpu/" + text;
+        for (const GrabberKind& kind : kGrabbers) {
+            const std::string subject = std::string("RecordingCpu/") + kind.name + "/" + text;
+            benchmark::RegisterBenchmark(subject.c_str(),
+                [=, &kind](benchmark::State& state) { recordingCpu(state, size, kind, options.seconds); })
+                ->UseManualTime()
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+            kvbench::compare(subject + onceSuffix, ffmpeg + onceSuffix);
+        }
+        benchmark::RegisterBenchmark(
+            ffmpeg.c_str(), [=](benchmark::State& state) { ffmpegCpu(state, size, options.seconds); })
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    }
+}
 
 } // namespace
 
-KV_BENCHMARK_MAIN()
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--paint-motion") == 0)
+        return paintMotion(argv[2]);
+    kvbench::BenchOptions args(argc, argv);
+    Options options;
+    if (args.flag("--quick")) {
+        options.seconds = 5;
+        options.frameIterations = 10;
+        options.sizes = { "1920x1080" };
+    }
+    options.seconds = args.number("--seconds", options.seconds, 1, 3600);
+    options.sizes = args.list("--sizes", options.sizes);
+    registerAll(options);
+    return kvbench::runBenchmarks(argc, argv);
+}

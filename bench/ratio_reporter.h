@@ -59,16 +59,42 @@ private:
     std::map<std::string, double> m_times;
 };
 
+// Lines of plain text a benchmark adds while it runs (a summary in words,
+// shares, queue lengths); printed after the table and the ratios.
+inline std::vector<std::string>& notes()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+template <class... Values> void addNote(const char* format, Values... values)
+{
+    char line[400];
+    std::snprintf(line, sizeof line, format, values...);
+    notes().emplace_back(line);
+}
+
+// Runs the registered benchmarks with the RatioReporter, then prints the
+// notes; the body of KV_BENCHMARK_MAIN, for programs that register benchmarks
+// in their own main.
+inline int runBenchmarks(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    for (const std::string& line : notes())
+        std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    return 0;
+}
+
 } // namespace kvbench
 
 #define KV_BENCHMARK_MAIN()                                                                                  \
     int main(int argc, char** argv)                                                                          \
     {                                                                                                        \
-        benchmark::Initialize(&argc, argv);                                                                  \
-        if (benchmark::ReportUnrecognizedArguments(argc, argv))                                              \
-            return 1;                                                                                        \
-        kvbench::RatioReporter reporter;                                                                     \
-        benchmark::RunSpecifiedBenchmarks(&reporter);                                                        \
-        benchmark::Shutdown();                                                                               \
-        return 0;                                                                                            \
+        return kvbench::runBenchmarks(argc, argv);                                                           \
     }

@@ -1,40 +1,66 @@
-// Exporting a recording of 1920 x 1080 screen content (a window dragged,
-// typing, a ticking clock, still stretches) as an SWF movie of bitmap blocks:
-// the image pass on every core and the movie driver, against ffmpeg encoding
-// the same composed frames with its Screen Video encoder, both writing an SWF
-// file. The recording is what the capture engine stores: per frame the
-// bounding box of the change as a 24-bit LZO block.
+// Exporting a 1920 × 1080 recording as an SWF movie of bitmap blocks (the
+// image pass on every core, then the movie driver) against ffmpeg encoding
+// the same composed frames with its Screen Video encoder (flashsv) into an
+// SWF file, in the same run.
 //
-// A full 10-minute recording (6000 frames) would take minutes for ffmpeg
-// alone; the run uses kFrames frames (kFrames / 10 seconds) so that it ends
-// within a minute. Prints both times per frame, frames per second and the ratio.
+// The recording is what the capture engine stores at 10 frames per second:
+// per changed frame the bounding box of the change as a 24-bit LZO block
+// (frames without a change are not stored). Its content repeats a 10-second
+// stretch of desktop work: a window dragged across the screen, typing with a
+// blinking caret, a ticking clock, still moments, and the window jumping back
+// at the end of each stretch. ffmpeg gets every composed frame through a pipe
+// as raw video, composed as it reads by copying each frame's change onto the
+// previous frame, so neither side decodes anything the other does not.
+//
+// Prints frames per second and the real-time factor (recorded seconds per
+// second of export) for our export on every core and limited to two cores
+// (the process's CPUs narrowed to two, the image pass given two threads), and
+// the ratios of our times to ffmpeg's.
+//
+// Options: --frames N (default 6000: ten minutes), --quick (300 frames: a
+// smoke run). Google Benchmark's own options work as usual.
+#include "bench_options.h"
+#include "child_process.h"
+#include "ratio_reporter.h"
+
 #include "core/document/glimpser.h"
 #include "core/imaging/act_palette.h"
 #include "core/imaging/packed_image.h"
 #include "export/export_images.h"
 #include "export/export_swf_bitmaps.h"
-#include "ratio_reporter.h"
 #include "swf/video/screen_scene.h"
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <sched.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
-constexpr int kWidth = 1920, kHeight = 1080, kFrames = 200;
+constexpr int kWidth = 1920, kHeight = 1080;
+constexpr int kFramesPerSecond = 10;
+constexpr int kStretch = 100; // frames of desktop work that repeat
+
+int gFrames = 6000;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 // The changed rectangle between two frames of BGR rows; empty when equal.
 kv::Rect ChangedArea(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
@@ -57,9 +83,18 @@ kv::Rect ChangedArea(const std::vector<uint8_t>& a, const std::vector<uint8_t>& 
     return right > left ? kv::Rect { left, top, right, bottom } : kv::Rect {};
 }
 
+// One change of the screen: where, its pixels (BGR rows) and its packed block.
+struct Change {
+    kv::Rect rect;
+    std::vector<uint8_t> pixels;
+    kv::PackedImage packed;
+};
+
 struct Recording {
     fs::path folder;
-    fs::path raw; // the composed frames, for ffmpeg
+    // changes[0]: the first frame; [p]: stretch frame p - 1 to p; [kStretch]:
+    // the last stretch frame to the first again.
+    std::vector<Change> changes;
     std::unique_ptr<kv::glimpser> project;
 
     Recording()
@@ -67,37 +102,44 @@ struct Recording {
     {
         std::string pattern = (fs::temp_directory_path() / "kvbench-XXXXXX").string();
         folder = ::mkdtemp(pattern.data());
-        raw = folder / "screen.bgr";
-        project->capture_rect = project->canvas_rect = { 0, 0, kWidth, kHeight };
-        std::ofstream out(raw, std::ios::binary);
         kvtest::ScreenCanvas canvas(kWidth, kHeight);
         std::vector<uint8_t> previous;
-        for (int n = 0; n < kFrames; ++n) {
-            kvtest::desktopFrame(canvas, n);
-            out.write(reinterpret_cast<const char*>(canvas.pixels.data()), std::streamsize(canvas.pixels.size()));
-            const kv::Rect changed = n == 0 ? kv::Rect { 0, 0, kWidth, kHeight } : ChangedArea(previous, canvas.pixels);
+        for (int p = 0; p <= kStretch; ++p) {
+            kvtest::desktopFrame(canvas, p % kStretch);
+            Change change;
+            change.rect = p == 0 ? kv::Rect { 0, 0, kWidth, kHeight } : ChangedArea(previous, canvas.pixels);
             previous = canvas.pixels;
-            auto frame = std::make_unique<kv::rect_item>();
-            frame->time = uint32_t(n) * 100;
-            if (!changed.isEmpty()) {
-                kv::SurfacePtr block
-                    = kv::surface_alloc(changed.width(), changed.height(), 24, 0xFF0000, 0xFF00, 0xFF);
-                for (int y = 0; y < changed.height(); ++y)
-                    std::memcpy(block->row(y),
-                        &canvas.pixels[(size_t(changed.top + y) * kWidth + size_t(changed.left)) * 3],
-                        size_t(changed.width()) * 3);
-                frame->count = 1;
-                frame->kinds[0] = kv::BLOCK_PACKED;
-                frame->rects[0] = changed;
-                frame->data[0] = kv::lossless_encode(*block, kv::PACK_LZO);
+            if (!change.rect.isEmpty()) {
+                const kv::Rect& r = change.rect;
+                kv::SurfacePtr block = kvtest::pictureOf(canvas, r.left, r.top, r.width(), r.height());
+                for (int y = 0; y < r.height(); ++y)
+                    change.pixels.insert(
+                        change.pixels.end(), block->row(y), block->row(y) + size_t(r.width()) * 3);
+                change.packed = kv::lossless_encode(*block, kv::PACK_LZO);
             }
+            changes.push_back(std::move(change));
+        }
+        project->capture_rect = project->canvas_rect = { 0, 0, kWidth, kHeight };
+        for (int n = 0; n < gFrames; ++n) {
+            const Change& change = changeOf(n);
+            if (change.rect.isEmpty())
+                continue;
+            auto frame = std::make_unique<kv::rect_item>();
+            frame->time = uint32_t(n) * 1000 / kFramesPerSecond;
+            frame->count = 1;
+            frame->kinds[0] = kv::BLOCK_PACKED;
+            frame->rects[0] = change.rect;
+            frame->data[0] = change.packed;
             project->frames.push_back(std::move(frame));
         }
-        project->end_time = uint32_t(kFrames - 1) * 100;
-        if (!out)
-            std::abort();
+        project->end_time = uint32_t(gFrames - 1) * 1000 / kFramesPerSecond;
     }
     ~Recording() { fs::remove_all(folder); }
+
+    const Change& changeOf(int n) const
+    {
+        return n == 0 ? changes[0] : n % kStretch == 0 ? changes[kStretch] : changes[size_t(n % kStretch)];
+    }
 };
 
 const Recording& recording()
@@ -106,59 +148,176 @@ const Recording& recording()
     return r;
 }
 
-bool ExportOurs(const fs::path& swf)
-{
-    auto copy = recording().project->clone();
-    return copy && kv::PrepareExportImages(*copy, kv::EXPORT_QUALITY_HIGH, nullptr, false)
-        && kv::ExportSwfBitmaps(swf, *copy, nullptr).ok();
-}
-
-bool EncodeWithFfmpeg(const fs::path& raw, const fs::path& swf)
-{
-    std::vector<std::string> args = { "ffmpeg", "-v", "error", "-nostdin", "-f", "rawvideo", "-pix_fmt", "bgr24",
-        "-s", std::to_string(kWidth) + "x" + std::to_string(kHeight), "-r", "10", "-i", raw.string(), "-c:v",
-        "flashsv", "-y", swf.string() };
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int status = 0;
-    return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0
-        && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-template <class Encode> void Run(benchmark::State& state, Encode encode, const char* name)
-{
-    recording();
-    const fs::path swf = recording().folder / (std::string(name) + ".swf");
-    for (auto _ : state)
-        if (!encode(swf)) {
-            state.SkipWithError("the export failed");
+// The process's CPUs narrowed to the first `count` of them while it lives
+// (threads started meanwhile inherit the narrower set).
+class CpuLimit {
+public:
+    explicit CpuLimit(int count)
+    {
+        if (sched_getaffinity(0, sizeof m_saved, &m_saved) != 0)
             return;
-        }
-    state.counters["frames_per_second"]
-        = benchmark::Counter(double(kFrames) * double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["output_bytes"] = double(fs::file_size(swf));
+        cpu_set_t narrow;
+        CPU_ZERO(&narrow);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu)
+            if (CPU_ISSET(cpu, &m_saved)) {
+                CPU_SET(cpu, &narrow);
+                ++taken;
+            }
+        m_ok = CPU_COUNT(&narrow) == count && sched_setaffinity(0, sizeof narrow, &narrow) == 0;
+    }
+    ~CpuLimit()
+    {
+        if (m_ok)
+            sched_setaffinity(0, sizeof m_saved, &m_saved);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    cpu_set_t m_saved {};
+    bool m_ok = false;
+};
+
+double processCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return kvbench::cpuSeconds(usage);
 }
 
-void OurSwfExport(benchmark::State& state)
+double realTimeFactor(double seconds)
 {
+    return double(gFrames) / kFramesPerSecond / seconds;
+}
+
+void setRates(benchmark::State& state, double seconds, const fs::path& output)
+{
+    state.counters["frames_per_second"] = double(gFrames) / seconds;
+    state.counters["real_time_factor"] = realTimeFactor(seconds);
+    std::error_code error;
+    state.counters["output_MB"] = double(fs::file_size(output, error)) / 1e6;
+}
+
+// Our export: copy the project, run the image pass, write the movie.
+void OurSwfExport(benchmark::State& state, int cores)
+{
+    const Recording& r = recording();
     kv::act_palette_select("windows");
-    Run(state, ExportOurs, "ours");
+    const fs::path swf = r.folder / "ours.swf";
+    std::optional<CpuLimit> limit;
+    if (cores)
+        limit.emplace(cores);
+    if (limit && !limit->ok())
+        return state.SkipWithError("the process cannot be limited to that many cores");
+    const unsigned threads = cores ? unsigned(cores) : 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        auto copy = r.project->clone();
+        if (!copy)
+            return state.SkipWithError("the project cannot be copied");
+        const double cloned = secondsSince(start);
+        const double cpuBefore = processCpuSeconds();
+        if (!kv::PrepareExportImages(*copy, kv::EXPORT_QUALITY_HIGH, nullptr, false, threads))
+            return state.SkipWithError("the image pass failed");
+        const double prepared = secondsSince(start);
+        // How many cores the image pass kept busy on average.
+        const double passCores = (processCpuSeconds() - cpuBefore) / std::max(prepared - cloned, 1e-9);
+        const kv::ExportResult written = kv::ExportSwfBitmaps(swf, *copy, nullptr);
+        if (!written.ok())
+            return state.SkipWithError(written.error.c_str());
+        const double seconds = secondsSince(start);
+        state.SetIterationTime(seconds);
+        setRates(state, seconds, swf);
+        state.counters["copy_s"] = cloned;
+        state.counters["image_pass_s"] = prepared - cloned;
+        state.counters["movie_s"] = seconds - prepared;
+        state.counters["image_pass_cores"] = passCores;
+        const std::string where = cores
+            ? "on " + std::to_string(cores) + " cores"
+            : "on every core (" + std::to_string(std::thread::hardware_concurrency()) + ")";
+        kvbench::addNote("our export %s: %d frames (%zu stored) in %.2f s = %.1f frames/s = %.1fx real time "
+                         "(copy %.2f s, image pass %.2f s keeping %.1f cores busy, movie %.2f s)",
+            where.c_str(), gFrames, r.project->frames.size(), seconds, double(gFrames) / seconds,
+            realTimeFactor(seconds), cloned, prepared - cloned, passCores, seconds - prepared);
+        if (cores == 2)
+            kvbench::addNote("aim of at least 5x real time on two cores: %s",
+                realTimeFactor(seconds) >= 5 ? "met" : "NOT met");
+    }
+}
+
+// Writes every composed frame to fd; false when the reader went away.
+bool FeedFrames(int fd)
+{
+    const Recording& r = recording();
+    std::vector<uint8_t> screen(size_t(kWidth) * kHeight * 3);
+    for (int n = 0; n < gFrames; ++n) {
+        const Change& change = r.changeOf(n);
+        const size_t row = size_t(change.rect.width()) * 3;
+        for (int y = 0; y < change.rect.height(); ++y)
+            std::memcpy(&screen[(size_t(change.rect.top + y) * kWidth + size_t(change.rect.left)) * 3],
+                &change.pixels[size_t(y) * row], row);
+        for (size_t done = 0; done < screen.size();) {
+            const ssize_t written = write(fd, screen.data() + done, screen.size() - done);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return false;
+            done += size_t(written);
+        }
+    }
+    return true;
 }
 
 void FfmpegScreenVideo(benchmark::State& state)
 {
-    Run(state, [](const fs::path& swf) { return EncodeWithFfmpeg(recording().raw, swf); }, "ffmpeg");
+    const Recording& r = recording();
+    const fs::path swf = r.folder / "ffmpeg.swf";
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        auto ffmpeg = kvbench::ChildProcess::start(
+            { "ffmpeg", "-v", "error", "-nostdin", "-f", "rawvideo", "-pix_fmt", "bgr24", "-s",
+                std::to_string(kWidth) + "x" + std::to_string(kHeight), "-r",
+                std::to_string(kFramesPerSecond), "-i", "pipe:0", "-c:v", "flashsv", "-y", swf.string() },
+            true, true);
+        if (!ffmpeg)
+            return state.SkipWithError("ffmpeg cannot be started");
+        fcntl(ffmpeg->stdinFd(), F_SETPIPE_SZ, 1 << 20);
+        const bool fed = FeedFrames(ffmpeg->stdinFd());
+        if (!ffmpeg->wait() || !fed)
+            return state.SkipWithError("ffmpeg failed");
+        const double seconds = secondsSince(start);
+        state.SetIterationTime(seconds);
+        setRates(state, seconds, swf);
+        state.counters["ffmpeg_cpu_s"] = ffmpeg->cpuSeconds();
+        kvbench::addNote(
+            "ffmpeg flashsv: %d frames in %.2f s = %.1f frames/s = %.1fx real time (ffmpeg's CPU %.2f s)",
+            gFrames, seconds, double(gFrames) / seconds, realTimeFactor(seconds), ffmpeg->cpuSeconds());
+    }
 }
-
-BENCHMARK(OurSwfExport)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(FfmpegScreenVideo)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-
-const bool registered
-    = kvbench::compare("OurSwfExport/iterations:2/real_time", "FfmpegScreenVideo/iterations:2/real_time");
 
 } // namespace
 
-KV_BENCHMARK_MAIN()
+int main(int argc, char** argv)
+{
+    kvbench::BenchOptions args(argc, argv);
+    if (args.flag("--quick"))
+        gFrames = 300;
+    gFrames = args.number("--frames", gFrames, 2, 360000);
+
+    const std::string suffix = "/iterations:1/manual_time";
+    benchmark::RegisterBenchmark("OurSwfExport/every_core", [](benchmark::State& s) { OurSwfExport(s, 0); })
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("OurSwfExport/two_cores", [](benchmark::State& s) { OurSwfExport(s, 2); })
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("FfmpegScreenVideo", FfmpegScreenVideo)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    kvbench::compare("OurSwfExport/every_core" + suffix, "FfmpegScreenVideo" + suffix);
+    kvbench::compare("OurSwfExport/two_cores" + suffix, "FfmpegScreenVideo" + suffix);
+
+    return kvbench::runBenchmarks(argc, argv);
+}
