@@ -21,7 +21,8 @@ int DeleteCachedMp3Files(const glimpser& project)
         const auto* sound = object->type == SHAP_SOUND ? dynamic_cast<const SSoundA*>(object.get()) : nullptr;
         if (!sound)
             continue;
-        const std::optional<std::filesystem::path> soundPath = ProjectFilePath(project.folder, sound->fileName);
+        const std::optional<std::filesystem::path> soundPath
+            = ProjectFilePath(project.folder, sound->fileName);
         if (!soundPath)
             continue;
         const std::filesystem::path cache = Mp3CachePath(*soundPath);

@@ -38,8 +38,9 @@ bool ButtonHasPlayAction(const Shap& button)
 {
     const PlayButtonAccess& access = installedAccess();
     const auto* actions = access.buttonActions ? access.buttonActions(button) : nullptr;
-    return actions
-        && std::any_of(actions->begin(), actions->end(), [](const auto& e) { return e && e->kind == EVENT_PLAY; });
+    return actions && std::any_of(actions->begin(), actions->end(), [](const auto& e) {
+        return e && e->kind == EVENT_PLAY;
+    });
 }
 
 void CollectPlayButtons(const Shap& group, std::vector<uint32_t>& times)

@@ -104,7 +104,8 @@ SwfExportRun ExportSwfFromDialog(QWidget* owner, glimpser* project)
     run = RunSwfExport(owner, job);
     if (!run.page.empty() && !pageOpener()(run.page))
         appServices().ShowMainMessageBox(
-            WithValue(Translated("The page %s could not be opened in the browser."), run.page.string()), kMessageBoxOk);
+            WithValue(Translated("The page %s could not be opened in the browser."), run.page.string()),
+            kMessageBoxOk);
     return run;
 }
 

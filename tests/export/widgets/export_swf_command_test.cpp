@@ -88,7 +88,8 @@ std::vector<int> stopsPerFrame(const kvtest::SwfFile& swf)
     for (const auto& frame : swf.frames()) {
         int n = 0;
         for (const auto* t : frame)
-            if (const auto* a = t->as<kvtest::SwfDoAction>(); a && a->actions.size() == 1 && a->actions[0].code == 0x07)
+            if (const auto* a = t->as<kvtest::SwfDoAction>();
+                a && a->actions.size() == 1 && a->actions[0].code == 0x07)
                 ++n;
         out.push_back(n);
     }

@@ -122,15 +122,19 @@ TEST_F(ExportSwfDialogTest, StoredValuesShowWhenTheDialogOpens)
         int value;
         std::function<bool(ExportSwfDialogTest&)> shows;
     } cases[] = {
-        { "swf_ver", 2, [](ExportSwfDialogTest& t) { return t.control<QComboBox>("compressor").currentIndex() == 0; } },
-        { "swf_ver", 1, [](ExportSwfDialogTest& t) { return t.control<QComboBox>("compressor").currentIndex() == 1; } },
+        { "swf_ver", 2,
+            [](ExportSwfDialogTest& t) { return t.control<QComboBox>("compressor").currentIndex() == 0; } },
+        { "swf_ver", 1,
+            [](ExportSwfDialogTest& t) { return t.control<QComboBox>("compressor").currentIndex() == 1; } },
         { "swf_quality", 0,
             [](ExportSwfDialogTest& t) {
                 return t.control<QRadioButton>("quality_low").isChecked()
                     && t.control<QComboBox>("palette").isEnabled();
             } },
-        { "swf_pal", 6, [](ExportSwfDialogTest& t) { return t.control<QComboBox>("palette").currentIndex() == 6; } },
-        { "swf_smooth", 0, [](ExportSwfDialogTest& t) { return !t.control<QCheckBox>("smooth").isChecked(); } },
+        { "swf_pal", 6,
+            [](ExportSwfDialogTest& t) { return t.control<QComboBox>("palette").currentIndex() == 6; } },
+        { "swf_smooth", 0,
+            [](ExportSwfDialogTest& t) { return !t.control<QCheckBox>("smooth").isChecked(); } },
         { "swf_zip", 1, [](ExportSwfDialogTest& t) { return t.control<QCheckBox>("compress").isChecked(); } },
         { "swf_top", 1, [](ExportSwfDialogTest& t) { return t.dialog->playbarTop == 1; } },
         { "swf_top", 2, [](ExportSwfDialogTest& t) { return t.dialog->playbarTop == 0; } },
@@ -302,12 +306,14 @@ TEST_F(ExportSwfDialogTest, BrowseStartsInTheProjectsRootAndChangesOnlyTheFileNa
     };
     control<QPushButton>("browse").click();
     EXPECT_EQ(start.toStdString(), (dir / "projects" / "demo.swf").string());
-    EXPECT_EQ(control<QLineEdit>("file_name").text().toStdString(), (dir / "elsewhere" / "talk.swf").string());
+    EXPECT_EQ(
+        control<QLineEdit>("file_name").text().toStdString(), (dir / "elsewhere" / "talk.swf").string());
     EXPECT_FALSE(control<QCheckBox>("smooth").isChecked());
 
     answer.clear(); // the user cancels the chooser
     control<QPushButton>("browse").click();
-    EXPECT_EQ(control<QLineEdit>("file_name").text().toStdString(), (dir / "elsewhere" / "talk.swf").string());
+    EXPECT_EQ(
+        control<QLineEdit>("file_name").text().toStdString(), (dir / "elsewhere" / "talk.swf").string());
 }
 
 } // namespace
