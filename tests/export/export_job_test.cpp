@@ -9,6 +9,7 @@
 #include "support/fake_app_services.h"
 #include "support/swf_reader.h"
 #include "support/temp_dir.h"
+#include "widgets/widget_test_app.h"
 
 #include <gtest/gtest.h>
 
@@ -27,12 +28,7 @@ using kvtest::SyntheticProject;
 
 QApplication& app()
 {
-    static int argc = 1;
-    static char name[] = "kv_export_tests";
-    static char* argv[] = { name, nullptr };
-    if (!QCoreApplication::instance())
-        new QApplication(argc, argv);
-    return *qobject_cast<QApplication*>(QCoreApplication::instance());
+    return kvtest::exportTestApp();
 }
 
 // Every byte of the recorded frames, the flags and the markers of a project.

@@ -3,7 +3,15 @@
 #include "core/document/glimpser.h"
 #include "core/widgets/zipbar.h"
 #include "export/html_page.h"
+#include "export/play_buttons.h"
+#include "export/widgets/export_swf_dialog.h"
+#include "export/widgets/ui_text.h"
+#include "objects/project_objects.h"
 #include "platform/app_services.h"
+#include "platform/profile.h"
+
+#include <QDesktopServices>
+#include <QUrl>
 
 namespace kv {
 
@@ -11,10 +19,15 @@ namespace {
 
 constexpr unsigned kMessageBoxOk = 0;
 
-std::string Translated(std::string text)
+bool openInBrowser(const std::filesystem::path& page)
 {
-    appServices().TranslateString(text);
-    return text;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page.string())));
+}
+
+SwfPageOpener& pageOpener()
+{
+    static SwfPageOpener opener = openInBrowser;
+    return opener;
 }
 
 } // namespace
@@ -53,6 +66,46 @@ SwfExportRun RunSwfExport(QWidget* owner, WorkerJob& job)
         return run;
     }
     run.page = page;
+    return run;
+}
+
+SwfPageOpener SetSwfPageOpener(SwfPageOpener opener)
+{
+    SwfPageOpener before = std::move(pageOpener());
+    pageOpener() = opener ? std::move(opener) : SwfPageOpener(openInBrowser);
+    return before;
+}
+
+SwfExportRun ExportSwfFromDialog(QWidget* owner, glimpser* project)
+{
+    SwfExportRun run;
+    run.result = { ExportStatus::Cancelled, {} };
+    if (!project)
+        return run;
+
+    CExportSWFDlg dialog(*project, owner);
+    dialog.fileName = DefaultSwfPath(*project).string();
+    dialog.autoStop = ExportSwfOptions::Load(profile()).autoStop;
+    dialog.soundQuality = project->sound_quality_low;
+    if (dialog.exec() != QDialog::Accepted)
+        return run;
+
+    project->sound_quality_low = uint8_t(dialog.soundQuality);
+    project->smooth_mouse_track = dialog.smooth;
+    project->playbar_top = dialog.playbarTop;
+    WorkerJob job;
+    ApplyExportOptions(dialog.options(), job);
+    job.output_path = dialog.fileName;
+    job.project = project;
+    if (job.auto_stop == 1)
+        if (ProjectObjects* objects = projectObjectsOf(*project))
+            job.play_button_times = PlayButtonTimes(objects->Shapes());
+
+    run = RunSwfExport(owner, job);
+    if (!run.page.empty() && !pageOpener()(run.page))
+        appServices().ShowMainMessageBox(
+            WithValue(Translated("The page %s could not be opened in the browser."), run.page.string()),
+            kMessageBoxOk);
     return run;
 }
 

@@ -9,6 +9,7 @@
 #include "export/export_job.h"
 
 #include <filesystem>
+#include <functional>
 
 class QWidget;
 
@@ -25,5 +26,19 @@ struct SwfExportRun {
 // its page, is shown in the main message box; a cancel shows nothing. The
 // caller opens the page when one is given.
 SwfExportRun RunSwfExport(QWidget* owner, WorkerJob& job);
+
+// The main frame's "Export SWF" command on the open project (nothing happens
+// without one): the options dialog, whose choices go to the profile and to
+// the project (sound quality, smooth mouse track, play bar on top), then the
+// export as RunSwfExport runs it and, when a page was written, the page is
+// opened in the browser. The result is Cancelled when the dialog was.
+SwfExportRun ExportSwfFromDialog(QWidget* owner, glimpser* project);
+
+// Opens an exported movie's page for the user; false when it could not be
+// opened. The default hands it to the desktop's browser.
+using SwfPageOpener = std::function<bool(const std::filesystem::path& page)>;
+// Installs the opener (an empty one restores the default); returns the one
+// installed before.
+SwfPageOpener SetSwfPageOpener(SwfPageOpener opener);
 
 } // namespace kv

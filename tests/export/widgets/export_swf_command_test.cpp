@@ -1,0 +1,163 @@
+#include "export/widgets/export_swf_command.h"
+
+#include "../export_test_project.h"
+#include "core/imaging/act_palette.h"
+#include "export/play_buttons.h"
+#include "export/widgets/export_swf_dialog.h"
+#include "objects/shap.h"
+#include "platform/profile.h"
+#include "support/fake_app_services.h"
+#include "support/scoped_profile.h"
+#include "support/swf_reader.h"
+#include "support/temp_dir.h"
+#include "widget_test_app.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The command on a small recorded project; the user's part in the options
+// dialog is played by `inDialog`, the browser by a recorder of the pages.
+class ExportSwfCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kvtest::exportTestApp();
+        act_palette_select("windows");
+        project = std::make_unique<kvtest::SyntheticProject>(160, 120, kvtest::paletteColours());
+        project->addRandomFrames(30, 3);
+        glimpser& doc = *project->doc;
+        fs::create_directories(dir / "demo");
+        doc.folder = (dir / "demo").string();
+        doc.name = "demo";
+        previousOpener = SetSwfPageOpener([this](const fs::path& page) {
+            opened.push_back(page);
+            return true;
+        });
+    }
+    void TearDown() override { SetSwfPageOpener(previousOpener); }
+
+    SwfExportRun runCommand(std::function<void(CExportSWFDlg&)> inDialog)
+    {
+        bool seen = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<CExportSWFDlg*>(QApplication::activeModalWidget());
+            if (!dialog || seen)
+                return;
+            seen = true;
+            inDialog(*dialog);
+        });
+        poll.start(5);
+        QTimer::singleShot(20000, [&] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                ADD_FAILURE() << "a dialog did not end";
+                w->close();
+            }
+        });
+        SwfExportRun run = ExportSwfFromDialog(nullptr, project->doc.get());
+        EXPECT_TRUE(seen);
+        return run;
+    }
+
+    kvtest::ScopedTestObjects objects;
+    kvtest::ScopedProfile settings;
+    kvtest::FakeAppServices services;
+    kvtest::ScopedAppServices installed { services };
+    kvtest::TempDir dir;
+    std::unique_ptr<kvtest::SyntheticProject> project;
+    std::vector<fs::path> opened;
+    SwfPageOpener previousOpener;
+};
+
+// Stop actions of each frame of the movie.
+std::vector<int> stopsPerFrame(const kvtest::SwfFile& swf)
+{
+    std::vector<int> out;
+    for (const auto& frame : swf.frames()) {
+        int n = 0;
+        for (const auto* t : frame)
+            if (const auto* a = t->as<kvtest::SwfDoAction>();
+                a && a->actions.size() == 1 && a->actions[0].code == 0x07)
+                ++n;
+        out.push_back(n);
+    }
+    return out;
+}
+
+TEST_F(ExportSwfCommandTest, OkExportsWithTheChosenOptionsAndOpensThePage)
+{
+    // A button that plays the movie, reached as the button kind will reach it.
+    SEvent play;
+    play.kind = EVENT_PLAY;
+    std::vector<std::unique_ptr<SEvent>> actions;
+    actions.push_back(play.Clone());
+    auto button = std::make_unique<Shap>(1000, 2000);
+    button->type = SHAP_BUTTON;
+    kvtest::testObjects(*project->doc).shapes.AddLast(std::move(button));
+    SetPlayButtonAccess({ .buttonActions = [&](const Shap&) { return &actions; }, .groupMembers = {} });
+
+    const SwfExportRun run = runCommand([](CExportSWFDlg& d) {
+        d.findChild<QRadioButton*>("sound_low")->click();
+        d.findChild<QCheckBox*>("smooth")->setChecked(false);
+        d.findChild<QCheckBox*>("auto_stop")->setChecked(true);
+        d.findChild<QCheckBox*>("compress")->setChecked(true);
+        d.findChild<QPushButton*>("ok")->click();
+    });
+    SetPlayButtonAccess({});
+
+    ASSERT_TRUE(run.result.ok()) << run.result.error;
+    const fs::path movie = dir / "demo" / "demo.swf";
+    EXPECT_EQ(opened, std::vector<fs::path> { dir / "demo" / "demo.html" });
+    const kvtest::SwfFile swf = kvtest::readSwfFile(movie.string());
+    ASSERT_TRUE(swf.ok()) << swf.problems.front();
+    EXPECT_EQ(std::string(swf.header.signature), "CWS");
+    // The play button's time and the end stop the movie; nothing else does.
+    std::vector<int> want(30, 0);
+    want[10] = want[29] = 1;
+    EXPECT_EQ(stopsPerFrame(swf), want);
+    // The dialog's choices went to the project and the profile; the stop
+    // flags only to the export's copy.
+    EXPECT_EQ(project->doc->sound_quality_low, 1);
+    EXPECT_EQ(project->doc->smooth_mouse_track, 0);
+    EXPECT_TRUE(project->doc->stop_flags.empty());
+    EXPECT_EQ(profile().GetProfileInt("config", "swf_auto", -1), 1);
+    EXPECT_TRUE(services.boxTexts().empty()) << services.boxTexts().front();
+}
+
+TEST_F(ExportSwfCommandTest, CancelInTheDialogExportsNothing)
+{
+    const SwfExportRun run = runCommand([](CExportSWFDlg& d) {
+        d.findChild<QRadioButton*>("sound_low")->click();
+        d.findChild<QPushButton*>("cancel")->click();
+    });
+    EXPECT_EQ(run.result.status, ExportStatus::Cancelled);
+    EXPECT_TRUE(run.page.empty());
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(fs::is_empty(dir / "demo"));
+    EXPECT_EQ(project->doc->sound_quality_low, 0);
+    EXPECT_EQ(profile().GetProfileInt("config", "swf_quality", -1), -1);
+}
+
+TEST_F(ExportSwfCommandTest, APageTheBrowserCannotOpenIsReported)
+{
+    SetSwfPageOpener([](const fs::path&) { return false; });
+    const SwfExportRun run = runCommand([](CExportSWFDlg& d) { d.findChild<QPushButton*>("ok")->click(); });
+    ASSERT_TRUE(run.result.ok()) << run.result.error;
+    ASSERT_EQ(services.boxTexts().size(), 1u);
+    EXPECT_NE(services.boxTexts()[0].find((dir / "demo" / "demo.html").string()), std::string::npos);
+}
+
+} // namespace
+} // namespace kv
