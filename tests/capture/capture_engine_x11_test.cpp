@@ -18,8 +18,7 @@
 #include <vector>
 
 // X headers last: their macros clash with the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "x_drawing_client.h"
 #include <X11/cursorfont.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -28,71 +27,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using kv::Rect;
+using kvtest::DrawingClient;
 
-
-// A test client: one full-screen window it draws into.
-class DrawingClient {
-public:
-    explicit DrawingClient(const std::string& display)
-    {
-        m_x = XOpenDisplay(display.c_str());
-        if (!m_x)
-            return;
-        const int s = DefaultScreen(m_x);
-        XSetWindowAttributes attrs {};
-        attrs.override_redirect = True;
-        attrs.background_pixel = BlackPixel(m_x, s);
-        m_window = XCreateWindow(m_x, RootWindow(m_x, s), 0, 0, unsigned(DisplayWidth(m_x, s)),
-            unsigned(DisplayHeight(m_x, s)), 0, CopyFromParent, InputOutput, CopyFromParent,
-            CWOverrideRedirect | CWBackPixel, &attrs);
-        XMapRaised(m_x, m_window);
-        m_gc = XCreateGC(m_x, m_window, 0, nullptr);
-        XSync(m_x, False);
-    }
-    ~DrawingClient()
-    {
-        if (!m_x)
-            return;
-        for (Cursor c : m_cursors)
-            XFreeCursor(m_x, c);
-        XFreeGC(m_x, m_gc);
-        XDestroyWindow(m_x, m_window);
-        XCloseDisplay(m_x);
-    }
-    bool ok() const { return m_x != nullptr; }
-    Display* display() const { return m_x; }
-
-    // Fills r with an RGB colour and waits until the server has drawn it.
-    void fill(const Rect& r, uint32_t rgb)
-    {
-        XColor colour {};
-        colour.red = uint16_t(((rgb >> 16) & 0xFF) * 257);
-        colour.green = uint16_t(((rgb >> 8) & 0xFF) * 257);
-        colour.blue = uint16_t((rgb & 0xFF) * 257);
-        XAllocColor(m_x, DefaultColormap(m_x, DefaultScreen(m_x)), &colour);
-        XSetForeground(m_x, m_gc, colour.pixel);
-        XFillRectangle(m_x, m_window, m_gc, r.left, r.top, unsigned(r.width()), unsigned(r.height()));
-        XSync(m_x, False);
-    }
-    void setCursor(unsigned shape)
-    {
-        m_cursors.push_back(XCreateFontCursor(m_x, shape));
-        XDefineCursor(m_x, m_window, m_cursors.back());
-        XSync(m_x, False);
-    }
-    // The server's own picture of r.
-    XImage* read(const Rect& r)
-    {
-        return XGetImage(m_x, DefaultRootWindow(m_x), r.left, r.top, unsigned(r.width()), unsigned(r.height()),
-            AllPlanes, ZPixmap);
-    }
-
-private:
-    Display* m_x = nullptr;
-    Window m_window = 0;
-    GC m_gc = nullptr;
-    std::vector<Cursor> m_cursors;
-};
 
 int maskBits(unsigned long m) { return __builtin_popcountl(m); }
 int maskShift(unsigned long m) { return m ? __builtin_ctzl(m) : 0; }
@@ -153,12 +89,7 @@ TEST_P(RecordingOnX, SavedProjectComposesToTheServersPictureAtEachTime)
     XTestFakeMotionEvent(client.display(), -1, 300, 200, CurrentTime);
     XSync(client.display(), False);
 
-    kv::CaptureServices services;
-    const std::string name = server->displayName();
-    services.openGdiGrabber = [name] { return kv::openX11ImageGrabber(name); };
-    services.openDxGrabber = [name] { return kv::openX11ShmGrabber(name); };
-    services.openCursorSource = [name] { return kv::openX11CursorSource(name); };
-    kvtest::HeadlessRecorder recorder(services);
+    kvtest::HeadlessRecorder recorder(kvtest::x11CaptureServices(server->displayName()));
     recorder.engine->frameInterval = 100;
 
     const Rect area { 40, 30, 600, 450 };

@@ -12,9 +12,20 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 
 namespace kvtest {
+
+// The engine's grabbers and pointer on the X display `display`.
+inline kv::CaptureServices x11CaptureServices(const std::string& display)
+{
+    kv::CaptureServices services;
+    services.openGdiGrabber = [display] { return kv::openX11ImageGrabber(display); };
+    services.openDxGrabber = [display] { return kv::openX11ShmGrabber(display); };
+    services.openCursorSource = [display] { return kv::openX11CursorSource(display); };
+    return services;
+}
 
 inline void ensureApplication()
 {

@@ -18,7 +18,9 @@
 namespace kv {
 namespace {
 
+using kvtest::Comparison;
 using kvtest::SyntheticProject;
+using kvtest::compare;
 
 std::unique_ptr<SEvent> event(uint8_t kind, std::string text1 = {}, std::string text2 = {}, int32_t value = 0)
 {
@@ -28,33 +30,6 @@ std::unique_ptr<SEvent> event(uint8_t kind, std::string text1 = {}, std::string 
     e->text2 = std::move(text2);
     e->value = value;
     return e;
-}
-
-struct Comparison {
-    int differentLossless = 0; // pixels of lossless blocks that differ
-    double jpegPsnr = INFINITY; // over the pixels of JPEG blocks
-};
-
-Comparison compare(const QImage& shot, const QImage& want, const std::vector<int>& owner,
-    const std::set<int>& jpegBlocks)
-{
-    Comparison c;
-    double squared = 0;
-    size_t jpegPixels = 0;
-    for (int y = 0; y < want.height(); ++y)
-        for (int x = 0; x < want.width(); ++x) {
-            const QRgb a = shot.pixel(x, y), b = want.pixel(x, y);
-            if (jpegBlocks.count(owner[size_t(y) * size_t(want.width()) + size_t(x)])) {
-                for (int d : { qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b) })
-                    squared += d * d;
-                jpegPixels += 3;
-            } else if ((a & 0xFFFFFF) != (b & 0xFFFFFF)) {
-                ++c.differentLossless;
-            }
-        }
-    if (jpegPixels && squared > 0)
-        c.jpegPsnr = 10 * std::log10(255.0 * 255.0 / (squared / double(jpegPixels)));
-    return c;
 }
 
 TEST(ExportSwfPlayer, TheMovieStopsWhereItsFlagsAndActionsSayShowingTheRecordingThere)

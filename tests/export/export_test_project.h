@@ -12,9 +12,11 @@
 
 #include <QImage>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <set>
 #include <vector>
 
 namespace kvtest {
@@ -183,5 +185,36 @@ public:
     std::vector<SyntheticFrame> frames;
     std::unique_ptr<kv::glimpser> doc;
 };
+
+// How a screenshot of the player compares with the picture meant: the
+// pixels of lossless blocks must be equal, those of JPEG blocks close.
+// `owner` gives per pixel the block painted last (as SyntheticProject::compose
+// numbers them, -1 for none); `jpegBlocks` the owners that are JPEG blocks.
+struct Comparison {
+    int differentLossless = 0; // pixels of lossless blocks that differ
+    double jpegPsnr = INFINITY; // over the pixels of JPEG blocks
+};
+
+inline Comparison compare(const QImage& shot, const QImage& want, const std::vector<int>& owner,
+    const std::set<int>& jpegBlocks)
+{
+    Comparison c;
+    double squared = 0;
+    size_t jpegPixels = 0;
+    for (int y = 0; y < want.height(); ++y)
+        for (int x = 0; x < want.width(); ++x) {
+            const QRgb a = shot.pixel(x, y), b = want.pixel(x, y);
+            if (jpegBlocks.count(owner[size_t(y) * size_t(want.width()) + size_t(x)])) {
+                for (int d : { qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b) })
+                    squared += d * d;
+                jpegPixels += 3;
+            } else if ((a & 0xFFFFFF) != (b & 0xFFFFFF)) {
+                ++c.differentLossless;
+            }
+        }
+    if (jpegPixels && squared > 0)
+        c.jpegPsnr = 10 * std::log10(255.0 * 255.0 / (squared / double(jpegPixels)));
+    return c;
+}
 
 } // namespace kvtest
