@@ -155,6 +155,8 @@ constexpr int kTrackRight = 8; // margin at the right end
 constexpr int kShapeWidth = 100; // track, fill and background are 100 px wide, scaled by script
 // The recording's first frame in the player's 1-based frame numbers.
 constexpr int kFirstRecordingFrame = int(kPlaybarFramesBefore) + 1;
+// The same in the 1-based frames of clip 0 of a split movie.
+constexpr int kFirstRecordingClipFrame = int(StageFrameOffset(true)) + 1;
 
 // The bar clip's frame script: position, stretch, and the progress of the
 // recording's timeline (kept in "tl" for the keys).
@@ -210,7 +212,8 @@ std::vector<uint8_t> RewindScript()
     Script s;
     s.push(kFirstRecordingFrame).push(1).root().push("gotoAndStop").op(kCallMethod).op(kPop);
     s.root().member("islarg").op(kNot).ifTrue("done");
-    s.push(1).push(1).root().member("c0").push("gotoAndStop").op(kCallMethod).op(kPop);
+    // In a split movie clip 0 holds the stage frames from stage frame 0 on.
+    s.push(kFirstRecordingClipFrame).push(1).root().member("c0").push("gotoAndStop").op(kCallMethod).op(kPop);
     s.label("done");
     return s.bytes();
 }

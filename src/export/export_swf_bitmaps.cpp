@@ -4,14 +4,18 @@
 #include "core/imaging/packed_image.h"
 #include "core/util/swf_callback.h"
 #include "export/occlusion_tracker.h"
+#include "export/playbar.h"
 #include "export/swf_compress.h"
 #include "export/timeline_actions.h"
 #include "objects/project_objects.h"
 #include "swf/hf/hf_actions.h"
 #include "swf/hf/hf_bitmap_ex.h"
 #include "swf/hf/hf_stage.h"
+#include "swf/hf/hf_stage_script.h"
 #include "swf/swf_error.h"
 #include "swf/swf_movie_split.h"
+#include "swf/swf_playbar_frames.h"
+#include "swf/swf_playbar_tags.h"
 
 #include <algorithm>
 #include <map>
@@ -25,12 +29,6 @@
 namespace kv {
 
 namespace {
-
-SwfFrameZeroHooks& hookSlot()
-{
-    static SwfFrameZeroHooks hooks;
-    return hooks;
-}
 
 // Calls into the progress display; its failures never end the export.
 template <class F> void Report(swf_callback* progress, F f)
@@ -209,16 +207,6 @@ FileResult WriteStage(HFStage& stage, const std::filesystem::path& output, bool 
 
 } // namespace
 
-void SetSwfFrameZeroHooks(SwfFrameZeroHooks hooks)
-{
-    hookSlot() = std::move(hooks);
-}
-
-const SwfFrameZeroHooks& InstalledSwfFrameZeroHooks()
-{
-    return hookSlot();
-}
-
 uint32_t TimeToFrame(uint32_t time, uint32_t start, double timeScale, uint32_t frameOffset)
 {
     const double elapsed = time > start ? double(time - start) : 0.0;
@@ -248,18 +236,17 @@ ExportResult ExportSwfBitmaps(
         s.start = project.start_time;
         s.depthLimit = std::min<int32_t>(options.depthLimit, kClipDepth);
 
+        // Frame 0: the background, the stage script, then the bar, which must
+        // come before any definition (it owns character ids 1 to 256).
         HFStageFrame& frame0 = s.stage.GetFrame(0);
         frame0.SetBackgroundColor(project.background_colour.value);
-        if (options.hooks.stageScript)
-            options.hooks.stageScript(frame0, project, s.timeScale, 0);
-        PlaybarPlacement bar;
-        if (options.hooks.playbar)
-            bar = options.hooks.playbar(s.stage, project);
-        if (bar.placed) {
-            s.playbar = true;
-            s.frameOffset = bar.frameOffset;
-            s.firstDepth = s.nextDepth = bar.firstDepth;
-        } else {
+        HFActionStageScript stageScript(project, s.timeScale, 0);
+        frame0.AddAction(stageScript);
+        s.playbar = options.playbarFolder.empty() ? AddPlaybar(s.stage, project)
+                                                  : AddPlaybar(s.stage, project, options.playbarFolder);
+        s.frameOffset = StageFrameOffset(s.playbar);
+        s.firstDepth = s.nextDepth = GetPlaybarFirstFreeId(s.playbar ? project.control_bar_style : 0);
+        if (!s.playbar) {
             s.stage.width = int32_t(int64_t(project.canvas_rect.width()) * 20);
             s.stage.height = int32_t(int64_t(project.canvas_rect.height()) * 20);
         }
@@ -269,13 +256,13 @@ ExportResult ExportSwfBitmaps(
             return { ExportStatus::Cancelled, {} };
         AddTimelineMarkers(s, project);
 
-        s.stage.SetSplitOptions(0, bar.placed ? bar.splitFrameOffset : 0);
+        s.stage.SetSplitOptions(0, SplitFrameOffset(s.playbar));
         if (ProgressCancelled(progress))
             return { ExportStatus::Cancelled, {} };
         if (FileResult r = WriteStage(s.stage, output, options.compress); !r)
             return { ExportStatus::Failed, r.error };
         Report(progress, [](swf_callback& p) { p.Done(); });
-        return { ExportStatus::Written, {} };
+        return { ExportStatus::Written, {}, s.playbar ? int(project.control_bar_style) : 0 };
     } catch (const std::bad_alloc&) {
         return { ExportStatus::Failed, "There is not enough memory to build the movie." };
     } catch (const std::exception& e) {

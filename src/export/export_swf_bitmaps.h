@@ -1,8 +1,9 @@
 // The standard SWF movie driver: a project copy whose recorded blocks went
 // through the image pass becomes a movie of bitmap blocks.
 //
-// Frame 0 holds the background colour, the stage script and the play bar
-// (both added through SwfFrameZeroHooks, which the play-bar code installs).
+// Frame 0 holds the background colour, the stage script and, when the
+// project has one, the play bar (see export/playbar.h; the frame numbering it
+// brings is in swf/swf_playbar_frames.h).
 // Every recorded frame's blocks are placed on the movie frame its time maps
 // to; blocks that newer ones cover completely are removed again (see
 // OcclusionTracker). Stop flags and timeline markers become actions.
@@ -17,7 +18,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,36 +25,14 @@
 namespace kv {
 
 class glimpser;
-class HFStage;
-class HFStageFrame;
 class swf_callback;
-
-// What a play bar occupies when it is pasted into frame 0.
-struct PlaybarPlacement {
-    bool placed = false;
-    uint32_t frameOffset = 0; // movie frames before the recording's first
-    int32_t firstDepth = 0; // the first depth left for the movie
-    uint32_t splitFrameOffset = 0; // the go-to offset of the large-movie split
-};
-
-struct SwfFrameZeroHooks {
-    // Adds the stage script to frame 0 (time scale = 1 / play speed).
-    std::function<void(HFStageFrame& frame0, const glimpser& project, double timeScale, uint32_t frameOffset)>
-        stageScript;
-    // Adds the play bar to frame 0 and sets the stage's size for it; a
-    // placement with placed = false leaves the stage to the driver.
-    std::function<PlaybarPlacement(HFStage& stage, const glimpser& project)> playbar;
-};
-
-// The hooks every export uses; installed once at start-up (none by default).
-void SetSwfFrameZeroHooks(SwfFrameZeroHooks hooks);
-const SwfFrameZeroHooks& InstalledSwfFrameZeroHooks();
 
 enum class ExportStatus { Written, Failed, Cancelled };
 
 struct ExportResult {
     ExportStatus status = ExportStatus::Written;
     std::string error; // why it failed
+    int playbarStyle = 0; // the play bar the written movie carries (0 none)
 
     bool ok() const { return status == ExportStatus::Written; }
 };
@@ -68,7 +46,8 @@ struct SwfBitmapsOptions {
     // order, in the same frame (the player shows the frame only when it is
     // complete, so nothing flickers).
     int32_t depthLimit = 65000;
-    SwfFrameZeroHooks hooks = InstalledSwfFrameZeroHooks();
+    // The folder of the play-bar movies; empty: the program folder.
+    std::filesystem::path playbarFolder {};
 };
 
 // The movie frame of a project time: offset + trunc((time - start) × scale /

@@ -9,6 +9,7 @@
 #include "support/fake_app_services.h"
 #include "support/swf_reader.h"
 #include "support/temp_dir.h"
+#include "swf/swf_playbar_frames.h"
 #include "widgets/widget_test_app.h"
 
 #include <gtest/gtest.h>
@@ -118,7 +119,13 @@ TEST_F(ExportJobTest, WritesTheMovieAndThePageFromACopyOfTheProject)
     const auto swf = kvtest::readSwfFile(job.output_path.string());
     EXPECT_TRUE(swf.ok());
     EXPECT_EQ(std::string(swf.header.signature), "CWS");
-    EXPECT_EQ(swf.header.frameCount, frames);
+    // The project's play bar (style 2, 32 pixels) comes first and the page makes room for it.
+    EXPECT_EQ(run.result.playbarStyle, 2);
+    EXPECT_EQ(swf.header.frameCount, frames + kPlaybarFramesBefore);
+    EXPECT_EQ(swf.header.frameSize.yMax, (240 + 32) * 20);
+    std::vector<uint8_t> page;
+    ASSERT_TRUE(ReadWholeFile(run.page, page));
+    EXPECT_NE(std::string(page.begin(), page.end()).find("height=\"272\""), std::string::npos);
     // The loop at the end went into the copy's markers, not the project's.
     EXPECT_EQ(snapshot(*project->doc), before);
     EXPECT_TRUE(services.boxTexts().empty()) << services.boxTexts().front();

@@ -12,11 +12,13 @@
 #include "swf/hf/hf_stage.h"
 #include "swf/swf_tag.h"
 #include "swf/swf_error.h"
+#include "swf/swf_playbar_frames.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <set>
+#include <variant>
 
 namespace kv {
 namespace {
@@ -39,10 +41,12 @@ class ExportSwfBitmapsTest : public ::testing::Test {
 protected:
     void SetUp() override { act_palette_select("windows"); }
 
-    // A project of random overlapping blocks through the image pass.
+    // A project of random overlapping blocks through the image pass, without
+    // a play bar.
     std::unique_ptr<SyntheticProject> project(int frames, int code = EXPORT_QUALITY_HIGH, int w = 160, int h = 120)
     {
         auto p = std::make_unique<SyntheticProject>(w, h, kvtest::paletteColours());
+        p->doc->control_bar_style = 0;
         p->addRandomFrames(frames, 1234);
         EXPECT_TRUE(PrepareExportImages(*p->doc, code, nullptr, false));
         return p;
@@ -122,6 +126,135 @@ TEST_F(ExportSwfBitmapsTest, ManyOverlappingBlocksBecomeAMovieThatKeepsOnlyTheVi
         << parsed.json.substr(0, 300);
 }
 
+// The values of a Push record (strings and 32-bit integers; other kinds end
+// the list).
+std::vector<std::variant<std::string, int32_t>> pushed(const kvtest::SwfAction& a)
+{
+    std::vector<std::variant<std::string, int32_t>> out;
+    for (size_t at = 0; a.code == 0x96 && at < a.data.size();) {
+        const uint8_t type = a.data[at++];
+        if (type == 0) {
+            const auto end = std::find(a.data.begin() + long(at), a.data.end(), 0);
+            out.emplace_back(std::string(a.data.begin() + long(at), end));
+            at = size_t(end - a.data.begin()) + 1;
+        } else if (type == 7 && at + 4 <= a.data.size()) {
+            out.emplace_back(int32_t(a.data[at] | a.data[at + 1] << 8 | a.data[at + 2] << 16 | uint32_t(a.data[at + 3]) << 24));
+            at += 4;
+        } else {
+            break;
+        }
+    }
+    return out;
+}
+
+std::optional<uint16_t> definedId(const kvtest::SwfTag& tag)
+{
+    return std::visit([](const auto& body) -> std::optional<uint16_t> {
+        if constexpr (requires { body.id; })
+            return body.id;
+        else
+            return std::nullopt;
+    }, tag.decoded);
+}
+
+bool isStop(const kvtest::SwfTag& tag)
+{
+    const auto* a = tag.as<kvtest::SwfDoAction>();
+    return a && a->actions.size() == 1 && a->actions[0].code == 0x07;
+}
+
+// Frame 0 holds the background, the stage script and the bar; the recording
+// starts after the bar's frames, its blocks above the bar's depths and ids,
+// and the script's stop frames name the frames where the movie stops.
+TEST_F(ExportSwfBitmapsTest, FrameZeroHoldsTheBackgroundTheStageScriptAndThePlayBar)
+{
+    kvtest::TempDir noBars;
+    struct Case {
+        const char* name;
+        int style;
+        int frames;
+        bool barFileMissing;
+        int wantStyle, barHeight;
+    } cases[] = {
+        { "no bar", 0, 5, false, 0, 0 },
+        { "style 1", 1, 5, false, 1, 32 },
+        { "style 3", 3, 5, false, 3, 30 },
+        { "style 2, nothing recorded", 2, 0, false, 2, 32 },
+        { "no bar, nothing recorded", 0, 0, false, 0, 0 },
+        { "style 2 without its bar file", 2, 5, true, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = project(c.frames);
+        p->doc->control_bar_style = uint8_t(c.style);
+        p->doc->play_speed = 2; // recorded at 0..400 ms: stage frames 0, 0, 1, 1, 2
+        if (c.frames)
+            p->doc->stop_flags = { 400 };
+        const auto out = dir / "frame0.swf";
+        SwfBitmapsOptions options;
+        if (c.barFileMissing)
+            options.playbarFolder = noBars.path();
+        const ExportResult r = ExportSwfBitmaps(out, *p->doc, nullptr, options);
+        ASSERT_TRUE(r.ok()) << r.error;
+        EXPECT_EQ(r.playbarStyle, c.wantStyle);
+        const bool bar = c.wantStyle != 0;
+
+        const auto swf = kvtest::readSwfFile(out.string());
+        ASSERT_TRUE(swf.ok()) << swf.problems.front();
+        EXPECT_EQ(swf.header.frameSize, (kvtest::SwfRect { 0, 160 * 20, 0, (120 + c.barHeight) * 20 }));
+        const auto frames = swf.frames();
+        const size_t first = kv::GotoFrameTarget(0, bar); // the file frame of the recording's first
+        const uint32_t stageFrames = c.frames ? kv::StageFrameOffset(bar) + 3 : 1;
+        EXPECT_EQ(swf.header.frameCount, (bar ? kPlaybarOwnFrames : 0) + stageFrames);
+        ASSERT_EQ(frames.size(), size_t(swf.header.frameCount));
+
+        ASSERT_GE(frames[0].size(), 2u);
+        EXPECT_TRUE(frames[0][0]->as<kvtest::SwfBackground>());
+        const auto* script = frames[0][1]->as<kvtest::SwfDoAction>();
+        ASSERT_TRUE(script);
+        ASSERT_FALSE(script->actions.empty());
+        EXPECT_EQ(pushed(script->actions[0]), (std::vector<std::variant<std::string, int32_t>> { "width", 160 }));
+        // The bar's definitions and placements stay in its ids and depths.
+        for (size_t f = 0; f < first; ++f)
+            for (size_t i = f == 0 ? 2 : 0; i < frames[f].size(); ++i) {
+                EXPECT_LE(definedId(*frames[f][i]).value_or(0), kPlaybarReservedIds);
+                if (const auto* place = frames[f][i]->as<kvtest::SwfPlace>()) {
+                    EXPECT_LT(place->depth, kPlaybarFirstFreeDepth);
+                }
+            }
+        EXPECT_EQ(swf.all<kvtest::SwfButton>().empty(), !bar) << "the bar's keys";
+        if (!c.frames)
+            continue;
+
+        // The recording's first block: after the bar's ids, at the first free depth.
+        const kvtest::SwfPlace* firstPlace = nullptr;
+        for (const kvtest::SwfTag* t : frames[first]) {
+            if (const auto id = definedId(*t)) {
+                EXPECT_GT(*id, bar ? kPlaybarReservedIds : 0u);
+            }
+            if (const auto* place = t->as<kvtest::SwfPlace>(); place && !firstPlace)
+                firstPlace = place;
+        }
+        ASSERT_TRUE(firstPlace);
+        EXPECT_EQ(firstPlace->depth, bar ? kPlaybarFirstFreeDepth : 0);
+
+        // _stag holds the flag's frame counted from 1 over the recording's
+        // frames; the movie stops there.
+        std::vector<std::variant<std::string, int32_t>> values;
+        for (const auto& a : script->actions)
+            for (auto& v : pushed(a))
+                values.push_back(v);
+        const auto stag = std::find(values.begin(), values.end(), std::variant<std::string, int32_t>("_stag"));
+        ASSERT_NE(stag, values.end());
+        ASSERT_LT(stag + 1, values.end());
+        EXPECT_EQ(*(stag + 1), (std::variant<std::string, int32_t>(3)));
+        const size_t stopFrame = first + 3 - 1;
+        for (size_t f = 0; f < frames.size(); ++f)
+            EXPECT_EQ(std::any_of(frames[f].begin(), frames[f].end(), [](auto* t) { return isStop(*t); }), f == stopFrame)
+                << "file frame " << f;
+    }
+}
+
 TEST(TimeToFrame, MapsTimesByPlaySpeedAndHoldsEarlyAndFarTimesInRange)
 {
     struct Case {
@@ -193,13 +326,7 @@ TEST_F(ExportSwfBitmapsTest, StopFlagsAndFramesBeforeTheStartLandOnTheFirstFrame
     // 200, 300, 400 go to 0, 1, 2.
     EXPECT_EQ(swf.header.frameCount, 3);
     const auto frames = swf.frames();
-    auto stops = [&](size_t f) {
-        int n = 0;
-        for (const auto* t : frames.at(f))
-            if (const auto* a = t->as<kvtest::SwfDoAction>(); a && a->actions.size() == 1 && a->actions[0].code == 0x07)
-                ++n;
-        return n;
-    };
+    auto stops = [&](size_t f) { return std::count_if(frames.at(f).begin(), frames.at(f).end(), [](auto* t) { return isStop(*t); }); };
     EXPECT_EQ(stops(0), 1);
     EXPECT_EQ(stops(1), 2);
     EXPECT_EQ(stops(2), 0);

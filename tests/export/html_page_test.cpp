@@ -1,6 +1,12 @@
 #include "export/html_page.h"
+
+#include "core/imaging/act_palette.h"
+#include "export/export_job.h"
+#include "export_test_project.h"
+#include "playbar_looks.h"
 #include "platform/app_services.h"
 #include "support/fake_app_services.h"
+#include "support/swf_oracles.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +185,58 @@ TEST(HtmlPage, PagesThatCannotBeMadeAreReported)
 
     ASSERT_TRUE(WriteHtmlPage(movie, dir / "m.swf", dir / "old.html", "ok.htm", 1));
     EXPECT_EQ(readText(dir / "old.html"), "<p>100</p>");
+}
+
+// The page of an exported movie, written from our template, plays the movie
+// in the browser: the picture where it stops, the bar below it, and the
+// project's texts as plain text.
+TEST(HtmlPage, ThePageOfAnExportedMovieShowsItPlaying)
+{
+    KV_SKIP_WITHOUT_WEB_CHECKS();
+    kvtest::TempDir dir;
+    kvtest::FakeAppServices services; // the program folder of the build: our template and bars
+    kvtest::ScopedAppServices installed(services);
+    kvtest::ScopedTestObjects objects;
+    act_palette_select("windows");
+    constexpr int kW = 160, kH = 120;
+    kvtest::SyntheticProject p(kW, kH, kvtest::paletteColours());
+    for (uint32_t n = 0; n < 10; ++n)
+        p.addFrame({ n * 100, { { { 0, 0, kW, kH }, n + 1 } } });
+    p.doc->stop_flags = { 500 };
+    p.doc->control_bar_style = 1;
+    p.doc->description = "<script>document.title = 'script ran'</script> & more";
+    p.doc->author = "A <b>bold</b> author";
+
+    WorkerJob job;
+    job.project = p.doc.get();
+    job.output_path = dir / "my movie.swf";
+    const ExportResult exported = ExportSwf(job);
+    ASSERT_TRUE(exported.ok()) << exported.error;
+    const HtmlPageMovie movie { kW, kH, exported.playbarStyle, p.doc->description, p.doc->author };
+    const fs::path page = dir / "my movie.html";
+    const FileResult written = WriteHtmlPage(movie, job.output_path, page, "preview.htm", 1);
+    ASSERT_TRUE(written) << written.error;
+
+    const char* keep = std::getenv("KV_EXPORT_SHOTS");
+    const kvtest::SwfPlayResult run = kvtest::playPage(
+        page, { 640, 600 }, { 1500 }, {}, keep ? fs::path(keep) / "page" : fs::path());
+    ASSERT_TRUE(run.ok) << run.error;
+    EXPECT_TRUE(run.blocked.empty()) << run.blocked.front();
+    EXPECT_TRUE(run.consoleErrors.empty()) << run.consoleErrors.front();
+    const QImage& shot = run.images.at(0);
+    const kvtest::PlaybarLook& look = kvtest::kPlaybarLooks[0];
+    ASSERT_EQ(shot.size(), QSize(kW, kH + look.height)) << "the player has the page's size";
+    int different = 0; // from the frame where the movie stops
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            different += (shot.pixel(x, y) & 0xFFFFFF) != paintAt(p.frames[5].blocks[0], p.colours, x, y);
+    EXPECT_EQ(different, 0) << run.pngs.at(0);
+    EXPECT_TRUE(kvtest::NearColour(shot.pixel(kW / 2, kH + 1), look.background));
+
+    EXPECT_NE(run.pageTitle, "script ran");
+    EXPECT_NE(run.pageText.find("<script>document.title = 'script ran'</script> & more"), std::string::npos)
+        << run.pageText;
+    EXPECT_NE(run.pageText.find("A <b>bold</b> author"), std::string::npos);
 }
 
 } // namespace

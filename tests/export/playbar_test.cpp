@@ -2,6 +2,7 @@
 
 #include "core/document/glimpser.h"
 #include "core/util/msglog.h"
+#include "playbar_looks.h"
 #include "support/swf_oracles.h"
 #include "support/swf_reader.h"
 #include "support/temp_dir.h"
@@ -156,8 +157,8 @@ TEST(AddPlaybar, WithoutAUsableBarFileTheMovieHasNone)
         const size_t logged = kv::msglog_count();
         EXPECT_FALSE(kv::AddPlaybar(stage, project, folder.path())) << style;
         EXPECT_EQ(stage.frameCount(), 0u);
-        EXPECT_EQ(kv::msglog_count(), logged + 1);
-        EXPECT_NE(kv::msglog_entry(logged).find("AddPlaybar ERROR"), std::string::npos);
+        EXPECT_EQ(kv::msglog_count(), std::min<size_t>(logged + 1, 511)); // the log keeps the newest 511
+        EXPECT_NE(kv::msglog_entry(0).find("AddPlaybar ERROR"), std::string::npos);
     }
 }
 
@@ -196,57 +197,29 @@ TEST(PlaybarFrames, GotoTargetsAndStopFramesNameTheRecordingsFrames)
 
 // ---- In the browser player ----------------------------------------------
 
-struct Look {
-    QRgb background; // of the bar
-    QRgb fill; // of its progress
-    int height;
-};
-
-const Look kLooks[] = {
-    { qRgb(43, 43, 43), qRgb(60, 140, 230), 32 },
-    { qRgb(220, 220, 230), qRgb(240, 140, 30), 32 },
-    { qRgb(0, 0, 0), qRgb(80, 210, 90), 30 },
-};
-
-bool Near(QRgb a, QRgb b)
-{
-    return std::abs(qRed(a) - qRed(b)) <= 3 && std::abs(qGreen(a) - qGreen(b)) <= 3
-        && std::abs(qBlue(a) - qBlue(b)) <= 3;
-}
-
-// Pixels of the progress fill along the track's middle row (right of the
-// keys, whose glyphs may share its colour).
-int ProgressPixels(const QImage& shot, const Look& look)
-{
-    const int y = kCanvasHeight + look.height / 2;
-    int n = 0;
-    for (int x = 90; x < shot.width(); ++x)
-        n += Near(shot.pixel(x, y), look.fill) ? 1 : 0;
-    return n;
-}
-
 TEST(PlaybarInPlayer, PlayPauseAndRewindWorkInEveryStyle)
 {
     KV_SKIP_WITHOUT_WEB_CHECKS();
     kvtest::TempDir dir;
     for (int style = 1; style <= 3; ++style) {
         SCOPED_TRACE("style " + std::to_string(style));
-        const Look& look = kLooks[style - 1];
+        const kvtest::PlaybarLook& look = kvtest::kPlaybarLooks[style - 1];
         const BarMovie movie = WriteBarMovie(dir.path() / ("bar" + std::to_string(style) + ".swf"), style, 60);
         ASSERT_TRUE(movie.bar);
         ASSERT_EQ(movie.stage, (kv::Size { kCanvasWidth, kCanvasHeight + look.height }));
         const int keysY = kCanvasHeight + look.height / 2;
-        const kvtest::SwfClick pause { 1300, 72, keysY }, rewind { 2100, 16, keysY }, play { 2900, 44, keysY };
+        const kvtest::SwfClick pause { 1300, kvtest::kPlaybarPauseX, keysY }, rewind { 2100, kvtest::kPlaybarRewindX, keysY },
+            play { 2900, kvtest::kPlaybarPlayX, keysY };
         const kvtest::SwfPlayResult run = kvtest::playSwf(
             movie.path, movie.stage, { 900, 1200, 1500, 2000, 2400, 2800, 3600 }, { pause, rewind, play });
         ASSERT_TRUE(run.ok) << run.error;
         ASSERT_EQ(run.images.size(), 7u);
         auto frameAt = [&](size_t shot) { return FrameOfColour(run.images[shot].pixel(kCanvasWidth / 2, kCanvasHeight / 2)); };
-        auto progressAt = [&](size_t shot) { return ProgressPixels(run.images[shot], look); };
+        auto progressAt = [&](size_t shot) { return kvtest::ProgressPixels(run.images[shot], look, kCanvasHeight); };
 
         // The bar shows below the canvas, across the whole width.
         for (int x : { 2, kCanvasWidth / 2, kCanvasWidth - 3 })
-            EXPECT_TRUE(Near(run.images[0].pixel(x, kCanvasHeight + 1), look.background)) << "x " << x;
+            EXPECT_TRUE(kvtest::NearColour(run.images[0].pixel(x, kCanvasHeight + 1), look.background)) << "x " << x;
         // Playing: the frames and the progress advance.
         EXPECT_GT(frameAt(1), frameAt(0));
         EXPECT_GT(progressAt(1), progressAt(0));

@@ -90,17 +90,29 @@ SwfParserResult runSwfParser(const std::filesystem::path& swf)
     return r;
 }
 
-SwfPlayResult playSwf(const std::filesystem::path& swf, kv::Size stage, const std::vector<int>& timesMs,
-    const std::vector<SwfClick>& clicks, std::filesystem::path outDir, int timeoutMs)
+namespace {
+
+std::vector<std::string> stringsOf(const QJsonValue& array)
+{
+    std::vector<std::string> out;
+    for (const QJsonValue& v : array.toArray())
+        out.push_back(v.toString().toStdString());
+    return out;
+}
+
+// Runs play.mjs with `what` (--swf FILE or --page FILE) and the shots and clicks.
+SwfPlayResult runPlayScript(std::vector<std::string> what, kv::Size size, const std::vector<int>& timesMs,
+    const std::vector<SwfClick>& clicks, const std::filesystem::path& outDir, int timeoutMs)
 {
     SwfPlayResult r;
     if (!webChecksAvailable(&r.error))
         return r;
-    if (outDir.empty())
-        outDir = swf.parent_path() / (swf.stem().string() + "-shots");
-    std::vector<std::string> argv = { "node", (webDir() / "play.mjs").string(), "--swf", swf.string(),
-        "--width", std::to_string(stage.cx), "--height", std::to_string(stage.cy), "--out", outDir.string(),
-        "--timeout", std::to_string(timeoutMs) };
+    std::vector<std::string> argv = { "node", (webDir() / "play.mjs").string() };
+    argv.insert(argv.end(), what.begin(), what.end());
+    for (std::string arg : { std::string("--width"), std::to_string(size.cx), std::string("--height"),
+             std::to_string(size.cy), std::string("--out"), outDir.string(), std::string("--timeout"),
+             std::to_string(timeoutMs) })
+        argv.push_back(arg);
     for (int t : timesMs) {
         argv.push_back("--shot");
         argv.push_back(std::to_string(t));
@@ -124,6 +136,10 @@ SwfPlayResult playSwf(const std::filesystem::path& swf, kv::Size stage, const st
     }
     QJsonObject out = parseObject(p.out);
     r.metadataJson = QJsonDocument(out["metadata"].toObject()).toJson(QJsonDocument::Compact).toStdString();
+    r.consoleErrors = stringsOf(out["consoleErrors"]);
+    r.pageTitle = out["title"].toString().toStdString();
+    r.pageText = out["text"].toString().toStdString();
+    r.blocked = stringsOf(out["blocked"]);
     for (const QJsonValue& shot : out["shots"].toArray()) {
         std::filesystem::path png = shot.toString().toStdString();
         QImage image(QString::fromStdString(png.string()));
@@ -139,6 +155,25 @@ SwfPlayResult playSwf(const std::filesystem::path& swf, kv::Size stage, const st
         r.error = "play.mjs returned " + std::to_string(r.images.size()) + " screenshots for "
             + std::to_string(timesMs.size()) + " times";
     return r;
+}
+
+std::filesystem::path shotsFolder(const std::filesystem::path& file, std::filesystem::path outDir)
+{
+    return outDir.empty() ? file.parent_path() / (file.stem().string() + "-shots") : outDir;
+}
+
+} // namespace
+
+SwfPlayResult playSwf(const std::filesystem::path& swf, kv::Size stage, const std::vector<int>& timesMs,
+    const std::vector<SwfClick>& clicks, std::filesystem::path outDir, int timeoutMs)
+{
+    return runPlayScript({ "--swf", swf.string() }, stage, timesMs, clicks, shotsFolder(swf, outDir), timeoutMs);
+}
+
+SwfPlayResult playPage(const std::filesystem::path& page, kv::Size window, const std::vector<int>& timesMs,
+    const std::vector<SwfClick>& clicks, std::filesystem::path outDir, int timeoutMs)
+{
+    return runPlayScript({ "--page", page.string() }, window, timesMs, clicks, shotsFolder(page, outDir), timeoutMs);
 }
 
 FfprobeResult ffprobeStreams(const std::filesystem::path& file, bool countFrames)

@@ -54,6 +54,11 @@ struct SwfPlayResult {
     std::vector<std::filesystem::path> pngs; // one per time, in the order given
     std::vector<QImage> images; // the same, decoded, Format_RGB32
     std::string metadataJson; // the player's metadata: width, height, frameRate, numFrames...
+    std::vector<std::string> consoleErrors; // the page's console errors
+    // playPage only:
+    std::string pageTitle; // the document's title
+    std::string pageText; // the page's visible text
+    std::vector<std::string> blocked; // outside addresses the page asked for (refused)
 };
 
 // Plays `swf` at `stage` pixels and takes a screenshot of the player area at
@@ -61,6 +66,15 @@ struct SwfPlayResult {
 // (default: "<swf stem>-shots" beside the movie). The run is bounded by
 // `timeoutMs`.
 SwfPlayResult playSwf(const std::filesystem::path& swf, kv::Size stage, const std::vector<int>& timesMs,
+    const std::vector<SwfClick>& clicks = {}, std::filesystem::path outDir = {}, int timeoutMs = 40000);
+
+// Opens an exported movie's HTML page from a local web server, in a window
+// of `window` pixels, and takes screenshots of the player the page made (as
+// playSwf; click positions are stage pixels). The page gets the files of its
+// folder; the player it loads from its public address comes from
+// tests/web/node_modules, and every other outside request is refused (and
+// listed in `blocked`): nothing goes to the network.
+SwfPlayResult playPage(const std::filesystem::path& page, kv::Size window, const std::vector<int>& timesMs,
     const std::vector<SwfClick>& clicks = {}, std::filesystem::path outDir = {}, int timeoutMs = 40000);
 
 struct FfprobeStream {

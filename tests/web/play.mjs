@@ -3,7 +3,16 @@
 //
 //   node play.mjs --swf movie.swf --width 200 --height 100 --out DIR
 //                 --shot 0 --shot 500 [--click 800:20:90] [--timeout 40000]
+//   node play.mjs --page page.html --width 800 --height 600 --out DIR --shot 500
 //
+// --page FILE     open an HTML page (an exported movie's page) instead of a
+//                 page of our own: it is served with the other files of its
+//                 folder, and the player it loads from its public address
+//                 (https://unpkg.com/@ruffle-rs/ruffle) is answered from
+//                 node_modules; every other outside request is refused and
+//                 listed as "blocked". --width and --height are the window;
+//                 the shots show the player the page made. The output adds
+//                 the page's "title" and "text" (its visible text).
 // --shot T        save DIR/shot-<n>.png (n counts from 0 in the order given)
 //                 T ms after the first rendered frame, that is one frame
 //                 interval after the player reported the movie loaded.
@@ -13,13 +22,14 @@
 // --up T:X:Y      move to X,Y and release the left button there.
 // --timeout MS    the whole run, browser start included; default 40000.
 //
-// Prints one JSON line {"shots":[paths],"metadata":{...}} on success.
+// Prints one JSON line {"shots":[paths],"metadata":{...},"consoleErrors":[...]}
+// on success.
 // Exit status: 0 done, 1 player or browser failure, 2 usage, 3 time limit.
 // The server listens on 127.0.0.1 only, on a port the system picks, and
 // serves nothing but the page, the player's files and the one movie.
 import { createServer } from "node:http";
 import { readFileSync, readdirSync, mkdirSync } from "node:fs";
-import { join, dirname, resolve } from "node:path";
+import { join, dirname, resolve, basename } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 
@@ -44,6 +54,7 @@ function parseArgs(argv) {
     };
     switch (key) {
       case "--swf": o.swf = resolve(val); break;
+      case "--page": o.page = resolve(val); break;
       case "--width": o.width = Math.round(num(val)); break;
       case "--height": o.height = Math.round(num(val)); break;
       case "--out": o.out = resolve(val); break;
@@ -61,18 +72,32 @@ function parseArgs(argv) {
       default: usage(`unknown option ${key}`);
     }
   }
-  if (!o.swf || !o.width || !o.height || !o.out) usage("--swf, --width, --height and --out are required");
+  if (!o.swf === !o.page) usage("one of --swf and --page is required");
+  if (!o.width || !o.height || !o.out) usage("--width, --height and --out are required");
   return o;
 }
 
 const opts = parseArgs(process.argv.slice(2));
-let movie;
+let movie = null;
 try {
-  movie = readFileSync(opts.swf);
+  if (opts.swf) movie = readFileSync(opts.swf);
+  else readFileSync(opts.page);
 } catch (e) {
-  usage(`cannot read ${opts.swf}: ${e.message}`);
+  usage(`cannot read ${opts.swf || opts.page}: ${e.message}`);
 }
 mkdirSync(opts.out, { recursive: true });
+// --page: the page's folder, served by exact file name.
+const pageDir = opts.page ? dirname(opts.page) : null;
+const pageName = opts.page ? basename(opts.page) : null;
+const publicPlayer = "https://unpkg.com/@ruffle-rs/ruffle";
+
+function typeOf(name) {
+  if (name.endsWith(".wasm")) return "application/wasm";
+  if (name.endsWith(".js") || name.endsWith(".mjs")) return "text/javascript";
+  if (name.endsWith(".html") || name.endsWith(".htm")) return "text/html";
+  if (name.endsWith(".swf")) return "application/x-shockwave-flash";
+  return "application/octet-stream";
+}
 
 const page = `<!doctype html>
 <html><head><meta charset="utf-8"><style>
@@ -117,7 +142,18 @@ const server = createServer((req, res) => {
     res.end();
     return;
   }
-  if (path === "/" || path === "/index.html") {
+  if (pageDir) {
+    let name = null;
+    try {
+      name = decodeURIComponent(path.slice(1));
+    } catch {
+      name = null;
+    }
+    if (name && !name.includes("/") && name !== "." && name !== ".." && readdirSync(pageDir).includes(name)) {
+      body = readFileSync(join(pageDir, name));
+      type = typeOf(name);
+    }
+  } else if (path === "/" || path === "/index.html") {
     body = page;
     type = "text/html; charset=utf-8";
   } else if (path === "/movie.swf") {
@@ -127,8 +163,7 @@ const server = createServer((req, res) => {
     const name = path.slice("/ruffle/".length);
     if (ruffleFiles.has(name)) {
       body = readFileSync(join(ruffleDir, name));
-      if (name.endsWith(".wasm")) type = "application/wasm";
-      else if (name.endsWith(".js")) type = "text/javascript";
+      type = typeOf(name);
     }
   }
   if (body === null) {
@@ -157,7 +192,8 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 async function run() {
   await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
-  const url = `http://127.0.0.1:${server.address().port}/index.html`;
+  const origin = `http://127.0.0.1:${server.address().port}`;
+  const url = pageDir ? `${origin}/${encodeURIComponent(pageName)}` : `${origin}/index.html`;
   browser = await chromium.launch({
     executablePath: "/usr/bin/chromium",
     headless: true,
@@ -166,8 +202,37 @@ async function run() {
       "--autoplay-policy=no-user-gesture-required"],
   });
   const context = await browser.newContext({ viewport: { width: opts.width, height: opts.height }, deviceScaleFactor: 1 });
+  const blocked = [];
+  if (pageDir) {
+    // Nothing leaves the machine: the public player comes from node_modules.
+    await context.route((u) => u.origin !== origin, (route) => {
+      const href = route.request().url();
+      let name = null;
+      if (href === publicPlayer) name = "ruffle.js";
+      else if (href.startsWith(publicPlayer + "/")) name = href.slice(publicPlayer.length + 1);
+      if (name !== null && ruffleFiles.has(name)) {
+        return route.fulfill({ status: 200, body: readFileSync(join(ruffleDir, name)),
+          headers: { "Content-Type": typeOf(name), "Access-Control-Allow-Origin": "*" } });
+      }
+      blocked.push(href);
+      return route.abort();
+    });
+    // The page's player reports its movie through events on its element.
+    await context.addInitScript(() => {
+      window.kvState = { loaded: false, error: null };
+      window.addEventListener("loadeddata", () => { if (!window.kvState.loaded) window.kvState.loaded = performance.now(); }, true);
+      window.addEventListener("loadedmetadata", (e) => {
+        try { window.kvState.metadata = e.target.ruffle().metadata; } catch (x) { /* not the player */ }
+      }, true);
+    });
+  }
   const tab = await context.newPage();
-  tab.on("console", (m) => { if (m.type() === "error") process.stderr.write(`page: ${m.text()}\n`); });
+  const consoleErrors = [];
+  tab.on("console", (m) => {
+    if (m.type() !== "error") return;
+    consoleErrors.push(m.text());
+    process.stderr.write(`page: ${m.text()}\n`);
+  });
   await tab.goto(url);
   await tab.waitForFunction(() => window.kvState.loaded || window.kvState.error, null, { timeout: opts.timeout, polling: 20 });
   const state = await tab.evaluate(() => window.kvState);
@@ -181,16 +246,28 @@ async function run() {
     ...opts.shots.map((t, i) => ({ t, kind: "shot", i })),
     ...opts.clicks.map((c) => ({ ...c, kind: "pointer" })),
   ].sort((a, b) => a.t - b.t);
-  const player = tab.locator("#player");
+  const player = pageDir ? tab.locator("ruffle-embed, ruffle-object, ruffle-player").first() : tab.locator("#player");
+  if (pageDir) {
+    // As in our own page: no notice over the movie on a software renderer.
+    await player.evaluate((p) => {
+      if (!p.shadowRoot) return;
+      const hide = document.createElement("style");
+      hide.textContent = "#hardware-acceleration-modal{display:none !important}";
+      p.shadowRoot.appendChild(hide);
+    });
+  }
   const shots = new Array(opts.shots.length);
+  const box = (await player.boundingBox()) || { x: 0, y: 0 };
   for (const ev of events) {
     const wait = start + ev.t - Date.now();
     if (wait > 0) await sleep(wait);
     if (ev.kind === "pointer") {
+      // Stage pixels from the player's top-left corner.
+      const x = box.x + ev.x, y = box.y + ev.y;
       if (ev.pointer === "click") {
-        await tab.mouse.click(ev.x, ev.y);
+        await tab.mouse.click(x, y);
       } else {
-        await tab.mouse.move(ev.x, ev.y);
+        await tab.mouse.move(x, y);
         if (ev.pointer === "down") await tab.mouse.down();
         else if (ev.pointer === "up") await tab.mouse.up();
       }
@@ -200,7 +277,13 @@ async function run() {
       shots[ev.i] = file;
     }
   }
-  process.stdout.write(JSON.stringify({ shots, metadata: meta }) + "\n");
+  const result = { shots, metadata: meta, consoleErrors };
+  if (pageDir) {
+    result.title = await tab.title();
+    result.text = await tab.evaluate(() => document.body.innerText);
+    result.blocked = blocked;
+  }
+  process.stdout.write(JSON.stringify(result) + "\n");
 }
 
 run().then(() => { clearTimeout(watchdog); return shutdown(0); }, (e) => {

@@ -56,7 +56,7 @@ SwfExportRun RunSwfExport(QWidget* owner, WorkerJob& job)
     HtmlPageMovie movie;
     movie.canvasWidth = job.project->canvas_rect.width();
     movie.canvasHeight = job.project->canvas_rect.height();
-    movie.playbarStyle = job.driver.hooks.playbar ? job.project->control_bar_style : 0;
+    movie.playbarStyle = run.result.playbarStyle;
     movie.description = job.project->description;
     movie.author = job.project->author;
     std::filesystem::path page = job.output_path;
