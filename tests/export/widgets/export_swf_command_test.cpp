@@ -10,6 +10,7 @@
 #include "support/scoped_profile.h"
 #include "support/swf_reader.h"
 #include "support/temp_dir.h"
+#include "swf/swf_playbar_frames.h"
 #include "widget_test_app.h"
 
 #include <gtest/gtest.h>
@@ -124,8 +125,10 @@ TEST_F(ExportSwfCommandTest, OkExportsWithTheChosenOptionsAndOpensThePage)
     ASSERT_TRUE(swf.ok()) << swf.problems.front();
     EXPECT_EQ(std::string(swf.header.signature), "CWS");
     // The play button's time and the end stop the movie; nothing else does.
-    std::vector<int> want(30, 0);
-    want[10] = want[29] = 1;
+    // (A play bar puts its own frames before the recording's.)
+    const bool bar = project->doc->control_bar_style != 0;
+    std::vector<int> want(GotoFrameTarget(30, bar), 0);
+    want[GotoFrameTarget(10, bar)] = want[GotoFrameTarget(29, bar)] = 1;
     EXPECT_EQ(stopsPerFrame(swf), want);
     // The dialog's choices went to the project and the profile; the stop
     // flags only to the export's copy.
