@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -25,14 +26,27 @@ inline void xgetimageMemcmp(benchmark::State& state, const std::string& display,
     Display* d = XOpenDisplay(display.c_str());
     if (!d)
         return state.SkipWithError("no X display");
-    // The first read of a screen costs more than the others.
-    XImage* previous = XGetImage(d, DefaultRootWindow(d), area.left, area.top, unsigned(area.width()),
-        unsigned(area.height()), AllPlanes, ZPixmap);
+    auto grab = [&] {
+        return XGetImage(d, DefaultRootWindow(d), area.left, area.top, unsigned(area.width()),
+            unsigned(area.height()), AllPlanes, ZPixmap);
+    };
+    // Before timing: the first read of a screen costs more than the others;
+    // and Xlib mallocs every image. glibc serves blocks of this size with
+    // fresh pages from mmap (a page fault per 4 kB) until a larger block has
+    // been freed, which happens sooner or later in any program but depends on
+    // what ran before. Freeing one here gives the baseline its good case in
+    // every position (images above 32 MB always come from mmap).
+    void* larger = std::malloc(size_t(area.width()) * size_t(area.height()) * 4 + (size_t(1) << 20));
+    benchmark::DoNotOptimize(larger);
+    std::free(larger);
+    XImage* previous = grab();
+    if (previous)
+        XDestroyImage(previous);
+    previous = grab();
     for (auto _ : state) {
         change();
         const auto start = std::chrono::steady_clock::now();
-        XImage* current = XGetImage(d, DefaultRootWindow(d), area.left, area.top, unsigned(area.width()),
-            unsigned(area.height()), AllPlanes, ZPixmap);
+        XImage* current = grab();
         if (previous && current)
             benchmark::DoNotOptimize(std::memcmp(
                 current->data, previous->data, size_t(current->bytes_per_line) * size_t(current->height)));
