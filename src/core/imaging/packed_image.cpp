@@ -31,7 +31,9 @@ bool lzoReady()
 
 // Per-thread work memory of the packer: the output buffer and LZO's
 // dictionary stay allocated between calls on the capture thread, where
-// every changed block is packed; buffers above 16 MB are given back.
+// every changed block is packed. Buffers up to 64 MB are kept: a full
+// 3840 × 2160 frame at 32 bits needs about 35 MB, and getting that much
+// fresh memory for every frame costs far more than packing it.
 class Scratch {
 public:
     uint8_t* buffer(size_t size)
@@ -48,7 +50,7 @@ public:
     }
     void release()
     {
-        if (m_buffer.size() > (size_t(16) << 20))
+        if (m_buffer.size() > (size_t(64) << 20))
             std::vector<uint8_t>().swap(m_buffer);
     }
 
