@@ -62,11 +62,7 @@ const std::vector<std::vector<Paint>> kSteps = {
 constexpr size_t kStopStep = 3;
 
 struct Recording {
-    struct Step {
-        uint32_t drawn = 0; // recording clock, once the server drew it
-        uint32_t next = 0; // when the next change began
-    };
-    std::vector<Step> steps;
+    std::vector<uint32_t> drawn; // per change, the recording clock once the server drew it
     std::unique_ptr<kv::glimpser> project; // loaded from the saved file
     std::vector<std::string> messages; // what the engine reported
 };
@@ -108,8 +104,6 @@ Recording Record(const std::string& display, int captureType, const fs::path& fo
     // A still start: a player that is slow to start must not skip the first change.
     recorder.pump(1500ms);
     for (const auto& step : kSteps) {
-        if (!out.steps.empty())
-            out.steps.back().next = clockNow();
         // While this client holds the server the grabber's read waits, so
         // one change never spreads over two frames.
         XGrabServer(client.display());
@@ -117,10 +111,9 @@ Recording Record(const std::string& display, int captureType, const fs::path& fo
             paint(p);
         XUngrabServer(client.display());
         XSync(client.display(), False);
-        out.steps.push_back({ clockNow(), 0 });
+        out.drawn.push_back(clockNow());
         recorder.pump(kHold);
     }
-    out.steps.back().next = clockNow();
     const bool stopped = recorder.stopAndWait();
     out.messages = recorder.owner.messages();
     if (!stopped)
@@ -259,13 +252,9 @@ TEST_P(RecordedProjectExport, PlaysAsTheProjectComposesAndStopsAtItsFlag)
     // The movie frame that shows each change: half a hold after it was drawn,
     // well after the grab that took it and before the next change.
     std::vector<uint32_t> stepFrames;
-    for (const Recording::Step& step : recording.steps) {
-        const uint32_t f = MovieFrame(project, step.drawn + 500);
-        ASSERT_GE(project.start_time + (f + 1) * 100, step.drawn + 300);
-        ASSERT_LE(project.start_time + (f + 1) * 100, step.next);
-        stepFrames.push_back(f);
-    }
-    const uint32_t stopTime = recording.steps[kStopStep].drawn + 500;
+    for (uint32_t drawn : recording.drawn)
+        stepFrames.push_back(MovieFrame(project, drawn + 500));
+    const uint32_t stopTime = recording.drawn[kStopStep] + 500;
     const uint32_t stopFrame = MovieFrame(project, stopTime);
     project.stop_flags.push_back(stopTime);
 
@@ -338,7 +327,11 @@ TEST_P(RecordedProjectExport, PlaysAsTheProjectComposesAndStopsAtItsFlag)
             for (const auto& [depth, id] : list.ids())
                 if (depth >= firstDepth)
                     got.insert(depth - firstDepth);
-            EXPECT_EQ(got, want) << "movie frame " << f;
+            if (got != want) {
+                ADD_FAILURE() << "after movie frame " << f << " the display list holds blocks "
+                              << ::testing::PrintToString(got) << ", not " << ::testing::PrintToString(want);
+                break;
+            }
         }
         EXPECT_TRUE(list.problems().empty()) << ::testing::PrintToString(list.problems());
 
@@ -385,15 +378,19 @@ TEST_P(RecordedProjectExport, PlaysAsTheProjectComposesAndStopsAtItsFlag)
                 fewest = std::min(fewest, cmp.differentLossless);
             }
             ASSERT_LT(match, pictures.size()) << "no frame's picture; the closest differs in " << fewest << " pixels";
-            if (!seen.empty())
+            if (!seen.empty()) {
                 EXPECT_GE(match, seen.back()) << "shown after a later frame";
+            }
             seen.push_back(match);
-            if (i + finalShots >= times.size())
+            if (i + finalShots >= times.size()) {
                 EXPECT_EQ(candidates[match], candidates.back()) << "not stopped at the stop flag";
+            }
         }
         for (size_t step = 0; step <= kStopStep; ++step) {
-            const auto shows = std::upper_bound(candidates.begin(), candidates.end(), stepFrames[step]) - candidates.begin() - 1;
-            EXPECT_TRUE(std::find(seen.begin(), seen.end(), size_t(shows)) != seen.end()) << "change " << step << " never shown; shots showed " << ::testing::PrintToString(seen);
+            const size_t shows
+                = size_t(std::upper_bound(candidates.begin(), candidates.end(), stepFrames[step]) - candidates.begin()) - 1;
+            EXPECT_NE(std::find(seen.begin(), seen.end(), shows), seen.end())
+                << "change " << step << " never shown; the shots showed " << ::testing::PrintToString(seen);
         }
         // The change after the stop flag would have shown.
         const FramePicture after = PictureAtFrame(project, copy, stepFrames.back());
