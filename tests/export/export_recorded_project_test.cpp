@@ -257,6 +257,9 @@ TEST_P(RecordedProjectExport, PlaysAsTheProjectComposesAndStopsAtItsFlag)
     const uint32_t stopTime = recording.drawn[kStopStep] + 500;
     const uint32_t stopFrame = MovieFrame(project, stopTime);
     project.stop_flags.push_back(stopTime);
+    // Without a play bar: the movie's frames are the recording's, and the
+    // bar's own behaviour is checked with the play-bar tests.
+    project.control_bar_style = 0;
 
     struct Case {
         const char* name;
