@@ -3,7 +3,7 @@
 // frame's time, composed here from the synthetic blocks; the play bar below
 // it plays, pauses and rewinds the recording.
 #include "export/export_images.h"
-#include "export/export_job.h"
+#include "export_runs.h"
 
 #include "core/imaging/act_palette.h"
 #include "export_test_project.h"
@@ -61,34 +61,6 @@ Comparison compare(const QImage& shot, const QImage& want, const std::vector<int
     return c;
 }
 
-// Exports the project through the whole export (copy, stop flags, image
-// pass, movie) and gives the blocks the image pass made JPEG (frame × 8 +
-// block).
-ExportResult exportProject(SyntheticProject& p, const std::filesystem::path& out, int quality, bool compress,
-    int32_t depthLimit = 65000, std::set<int>* jpegBlocks = nullptr)
-{
-    WorkerJob job;
-    job.project = p.doc.get();
-    job.output_path = out;
-    job.quality = quality;
-    job.compress = compress ? 1 : 0;
-    job.driver.depthLimit = depthLimit;
-    const ExportResult r = ExportSwf(job);
-    if (jpegBlocks && job.project_copy) {
-        const auto& frames = job.project_copy->frames;
-        for (size_t f = 0; f < frames.size(); ++f)
-            for (int b = 0; b < frames[f]->count; ++b)
-                if (frames[f]->kinds[size_t(b)] == BLOCK_JPEG)
-                    jpegBlocks->insert(int(f * 8 + b));
-    }
-    return r;
-}
-
-const char* keptShots()
-{
-    return std::getenv("KV_EXPORT_SHOTS");
-}
-
 TEST(ExportSwfPlayer, TheMovieStopsWhereItsFlagsAndActionsSayShowingTheRecordingThere)
 {
     KV_SKIP_WITHOUT_WEB_CHECKS();
@@ -138,11 +110,11 @@ TEST(ExportSwfPlayer, TheMovieStopsWhereItsFlagsAndActionsSayShowingTheRecording
         }
         std::set<int> jpegBlocks;
         const auto out = dir / (std::to_string(&c - cases) + ".swf");
-        const ExportResult r = exportProject(p, out, c.quality, c.compress, c.depthLimit, &jpegBlocks);
+        const ExportResult r = kvtest::exportProject(p, out, c.quality, c.compress, c.depthLimit, &jpegBlocks);
         ASSERT_TRUE(r.ok()) << r.error;
         ASSERT_EQ(r.playbarStyle, c.playbar);
 
-        const char* keep = keptShots();
+        const char* keep = std::getenv("KV_EXPORT_SHOTS");
         const auto played = kvtest::playSwf(out, { kW, kH + GetPlaybarHeight(c.playbar) }, { 4500 }, {},
             keep ? std::filesystem::path(keep) / std::to_string(&c - cases) : std::filesystem::path());
         ASSERT_TRUE(played.ok) << played.error;
@@ -218,7 +190,7 @@ TEST(ExportSwfPlayer, ThePlayBarPlaysPausesAndRewindsTheExportedMovie)
         SyntheticProject p = fullCanvasFrames(kW, kH, 60, c.farTime);
         p.doc->control_bar_style = uint8_t(c.style);
         const auto out = dir / ("bar" + std::to_string(&c - cases) + ".swf");
-        const ExportResult r = exportProject(p, out, 1, false);
+        const ExportResult r = kvtest::exportProject(p, out);
         ASSERT_TRUE(r.ok()) << r.error;
         ASSERT_EQ(r.playbarStyle, c.style);
         const kvtest::SwfFile swf = kvtest::readSwfFile(out.string());
@@ -229,10 +201,8 @@ TEST(ExportSwfPlayer, ThePlayBarPlaysPausesAndRewindsTheExportedMovie)
         const int keysY = kH + look.height / 2;
         const kvtest::SwfClick pause { 1300, kvtest::kPlaybarPauseX, keysY },
             rewind { 2100, kvtest::kPlaybarRewindX, keysY }, play { 2900, kvtest::kPlaybarPlayX, keysY };
-        const char* keep = keptShots();
         const kvtest::SwfPlayResult run = kvtest::playSwf(out, { kW, kH + look.height },
-            { 900, 1200, 1500, 2000, 2400, 2800, 3600 }, { pause, rewind, play },
-            keep ? std::filesystem::path(keep) / out.stem() : std::filesystem::path());
+            { 900, 1200, 1500, 2000, 2400, 2800, 3600 }, { pause, rewind, play }, kvtest::keptShots(out.stem()));
         ASSERT_TRUE(run.ok) << run.error;
         std::vector<int> shown;
         for (const QImage& shot : run.images)
