@@ -3,7 +3,7 @@
 // frame's time, composed here from the synthetic blocks; the play bar below
 // it plays, pauses and rewinds the recording.
 #include "export/export_images.h"
-#include "export/export_job.h"
+#include "export_runs.h"
 
 #include "core/imaging/act_palette.h"
 #include "export_test_project.h"
@@ -34,34 +34,6 @@ std::unique_ptr<SEvent> event(uint8_t kind, std::string text1 = {}, std::string 
     e->text2 = std::move(text2);
     e->value = value;
     return e;
-}
-
-// Exports the project through the whole export (copy, stop flags, image
-// pass, movie) and gives the blocks the image pass made JPEG (frame × 8 +
-// block).
-ExportResult exportProject(SyntheticProject& p, const std::filesystem::path& out, int quality, bool compress,
-    int32_t depthLimit = 65000, std::set<int>* jpegBlocks = nullptr)
-{
-    WorkerJob job;
-    job.project = p.doc.get();
-    job.output_path = out;
-    job.quality = quality;
-    job.compress = compress ? 1 : 0;
-    job.driver.depthLimit = depthLimit;
-    const ExportResult r = ExportSwf(job);
-    if (jpegBlocks && job.project_copy) {
-        const auto& frames = job.project_copy->frames;
-        for (size_t f = 0; f < frames.size(); ++f)
-            for (int b = 0; b < frames[f]->count; ++b)
-                if (frames[f]->kinds[size_t(b)] == BLOCK_JPEG)
-                    jpegBlocks->insert(int(f * 8 + b));
-    }
-    return r;
-}
-
-const char* keptShots()
-{
-    return std::getenv("KV_EXPORT_SHOTS");
 }
 
 TEST(ExportSwfPlayer, TheMovieStopsWhereItsFlagsAndActionsSayShowingTheRecordingThere)
@@ -113,11 +85,11 @@ TEST(ExportSwfPlayer, TheMovieStopsWhereItsFlagsAndActionsSayShowingTheRecording
         }
         std::set<int> jpegBlocks;
         const auto out = dir / (std::to_string(&c - cases) + ".swf");
-        const ExportResult r = exportProject(p, out, c.quality, c.compress, c.depthLimit, &jpegBlocks);
+        const ExportResult r = kvtest::exportProject(p, out, c.quality, c.compress, c.depthLimit, &jpegBlocks);
         ASSERT_TRUE(r.ok()) << r.error;
         ASSERT_EQ(r.playbarStyle, c.playbar);
 
-        const char* keep = keptShots();
+        const char* keep = std::getenv("KV_EXPORT_SHOTS");
         const auto played = kvtest::playSwf(out, { kW, kH + GetPlaybarHeight(c.playbar) }, { 4500 }, {},
             keep ? std::filesystem::path(keep) / std::to_string(&c - cases) : std::filesystem::path());
         ASSERT_TRUE(played.ok) << played.error;
@@ -177,60 +149,66 @@ int shownFrame(const SyntheticProject& p, const QImage& shot)
 // The bar of every style, and of a movie long enough to be split into clips,
 // shows below the recording; its keys pause, rewind and play it, and the
 // picture above stays the recording's.
-TEST(ExportSwfPlayer, ThePlayBarPlaysPausesAndRewindsTheExportedMovie)
+struct BarCase {
+    int style;
+    uint32_t farTime; // a last frame this late makes the movie split
+};
+
+// One browser run per case, so that a case waits for the browser only once.
+class ExportSwfPlayerBar : public ::testing::TestWithParam<BarCase> { };
+
+TEST_P(ExportSwfPlayerBar, ThePlayBarPlaysPausesAndRewindsTheExportedMovie)
 {
     KV_SKIP_WITHOUT_WEB_CHECKS();
     kvtest::ScopedTestObjects objects;
     act_palette_select("windows");
     kvtest::TempDir dir;
     constexpr int kW = 200, kH = 120;
-    struct Case {
-        int style;
-        uint32_t farTime; // a last frame this late makes the movie split
-    } cases[] = { { 1, 0 }, { 2, 0 }, { 3, 0 }, { 2, 1599900 } };
-    for (const Case& c : cases) {
-        SCOPED_TRACE("style " + std::to_string(c.style) + (c.farTime ? ", split into clips" : ""));
-        SyntheticProject p = fullCanvasFrames(kW, kH, 60, c.farTime);
-        p.doc->control_bar_style = uint8_t(c.style);
-        const auto out = dir / ("bar" + std::to_string(&c - cases) + ".swf");
-        const ExportResult r = exportProject(p, out, 1, false);
-        ASSERT_TRUE(r.ok()) << r.error;
-        ASSERT_EQ(r.playbarStyle, c.style);
-        const kvtest::SwfFile swf = kvtest::readSwfFile(out.string());
-        ASSERT_TRUE(swf.ok()) << swf.problems.front();
-        EXPECT_EQ(swf.all<kvtest::SwfSprite>().size() >= 40, c.farTime != 0) << "clips";
+    const BarCase& c = GetParam();
+    SyntheticProject p = fullCanvasFrames(kW, kH, 60, c.farTime);
+    p.doc->control_bar_style = uint8_t(c.style);
+    const auto out = dir / ("bar" + std::to_string(c.style) + (c.farTime ? "-split" : "") + ".swf");
+    const ExportResult r = kvtest::exportProject(p, out);
+    ASSERT_TRUE(r.ok()) << r.error;
+    ASSERT_EQ(r.playbarStyle, c.style);
+    const kvtest::SwfFile swf = kvtest::readSwfFile(out.string());
+    ASSERT_TRUE(swf.ok()) << swf.problems.front();
+    EXPECT_EQ(swf.all<kvtest::SwfSprite>().size() >= 40, c.farTime != 0) << "clips";
 
-        const kvtest::PlaybarLook& look = kvtest::kPlaybarLooks[c.style - 1];
-        const int keysY = kH + look.height / 2;
-        const kvtest::SwfClick pause { 1300, kvtest::kPlaybarPauseX, keysY },
-            rewind { 2100, kvtest::kPlaybarRewindX, keysY }, play { 2900, kvtest::kPlaybarPlayX, keysY };
-        const char* keep = keptShots();
-        const kvtest::SwfPlayResult run = kvtest::playSwf(out, { kW, kH + look.height },
-            { 900, 1200, 1500, 2000, 2400, 2800, 3600 }, { pause, rewind, play },
-            keep ? std::filesystem::path(keep) / out.stem() : std::filesystem::path());
-        ASSERT_TRUE(run.ok) << run.error;
-        std::vector<int> shown;
-        for (const QImage& shot : run.images)
-            shown.push_back(shownFrame(p, shot));
-        for (size_t i = 0; i < shown.size(); ++i)
-            EXPECT_GE(shown[i], 0) << "shot " << i << " shows no recorded picture: " << run.pngs[i];
-        auto progress = [&](size_t shot) { return kvtest::ProgressPixels(run.images[shot], look, kH); };
+    const kvtest::PlaybarLook& look = kvtest::kPlaybarLooks[c.style - 1];
+    const int keysY = kH + look.height / 2;
+    const kvtest::SwfClick pause { 1300, kvtest::kPlaybarPauseX, keysY },
+        rewind { 2100, kvtest::kPlaybarRewindX, keysY }, play { 2900, kvtest::kPlaybarPlayX, keysY };
+    const kvtest::SwfPlayResult run = kvtest::playSwf(out, { kW, kH + look.height },
+        { 900, 1200, 1500, 2000, 2400, 2800, 3600 }, { pause, rewind, play }, kvtest::keptShots(out.stem()));
+    ASSERT_TRUE(run.ok) << run.error;
+    std::vector<int> shown;
+    for (const QImage& shot : run.images)
+        shown.push_back(shownFrame(p, shot));
+    for (size_t i = 0; i < shown.size(); ++i)
+        EXPECT_GE(shown[i], 0) << "shot " << i << " shows no recorded picture: " << run.pngs[i];
+    auto progress = [&](size_t shot) { return kvtest::ProgressPixels(run.images[shot], look, kH); };
 
-        for (int x : { 2, kW / 2, kW - 3 })
-            EXPECT_TRUE(kvtest::NearColour(run.images[0].pixel(x, kH + 1), look.background)) << "bar at x " << x;
-        EXPECT_GT(shown[1], shown[0]) << "playing";
-        EXPECT_GT(shown[2], 0) << "paused";
-        EXPECT_EQ(shown[3], shown[2]);
-        EXPECT_EQ(shown[4], 0) << "rewound";
-        EXPECT_EQ(shown[5], 0);
-        EXPECT_GT(shown[6], 0) << "playing again";
-        if (!c.farTime) { // the progress of a few seconds in a long movie is below a pixel
-            EXPECT_GT(progress(1), progress(0));
-            EXPECT_EQ(progress(3), progress(2));
-            EXPECT_EQ(progress(5), 0);
-        }
+    for (int x : { 2, kW / 2, kW - 3 })
+        EXPECT_TRUE(kvtest::NearColour(run.images[0].pixel(x, kH + 1), look.background)) << "bar at x " << x;
+    EXPECT_GT(shown[1], shown[0]) << "playing";
+    EXPECT_GT(shown[2], 0) << "paused";
+    EXPECT_EQ(shown[3], shown[2]);
+    EXPECT_EQ(shown[4], 0) << "rewound";
+    EXPECT_EQ(shown[5], 0);
+    EXPECT_GT(shown[6], 0) << "playing again";
+    if (!c.farTime) { // the progress of a few seconds in a long movie is below a pixel
+        EXPECT_GT(progress(1), progress(0));
+        EXPECT_EQ(progress(3), progress(2));
+        EXPECT_EQ(progress(5), 0);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Styles, ExportSwfPlayerBar,
+    ::testing::Values(BarCase { 1, 0 }, BarCase { 2, 0 }, BarCase { 3, 0 }, BarCase { 2, 1599900 }),
+    [](const ::testing::TestParamInfo<BarCase>& info) {
+        return "Style" + std::to_string(info.param.style) + (info.param.farTime ? "SplitIntoClips" : "");
+    });
 
 } // namespace
 } // namespace kv

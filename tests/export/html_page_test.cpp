@@ -1,8 +1,7 @@
 #include "export/html_page.h"
 
 #include "core/imaging/act_palette.h"
-#include "export/export_job.h"
-#include "export_test_project.h"
+#include "export_runs.h"
 #include "playbar_looks.h"
 #include "platform/app_services.h"
 #include "support/fake_app_services.h"
@@ -207,19 +206,14 @@ TEST(HtmlPage, ThePageOfAnExportedMovieShowsItPlaying)
     p.doc->description = "<script>document.title = 'script ran'</script> & more";
     p.doc->author = "A <b>bold</b> author";
 
-    WorkerJob job;
-    job.project = p.doc.get();
-    job.output_path = dir / "my movie.swf";
-    const ExportResult exported = ExportSwf(job);
+    const fs::path swf = dir / "my movie.swf", page = dir / "my movie.html";
+    const ExportResult exported = kvtest::exportProject(p, swf);
     ASSERT_TRUE(exported.ok()) << exported.error;
     const HtmlPageMovie movie { kW, kH, exported.playbarStyle, p.doc->description, p.doc->author };
-    const fs::path page = dir / "my movie.html";
-    const FileResult written = WriteHtmlPage(movie, job.output_path, page, "preview.htm", 1);
+    const FileResult written = WriteHtmlPage(movie, swf, page, "preview.htm", 1);
     ASSERT_TRUE(written) << written.error;
 
-    const char* keep = std::getenv("KV_EXPORT_SHOTS");
-    const kvtest::SwfPlayResult run = kvtest::playPage(
-        page, { 640, 600 }, { 1500 }, {}, keep ? fs::path(keep) / "page" : fs::path());
+    const kvtest::SwfPlayResult run = kvtest::playPage(page, { 640, 600 }, { 1500 }, {}, kvtest::keptShots("page"));
     ASSERT_TRUE(run.ok) << run.error;
     EXPECT_TRUE(run.blocked.empty()) << run.blocked.front();
     EXPECT_TRUE(run.consoleErrors.empty()) << run.consoleErrors.front();

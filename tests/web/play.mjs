@@ -26,7 +26,8 @@
 // on success.
 // Exit status: 0 done, 1 player or browser failure, 2 usage, 3 time limit.
 // The server listens on 127.0.0.1 only, on a port the system picks, and
-// serves nothing but the page, the player's files and the one movie.
+// serves nothing but the page, the player's files and the one movie (with
+// --page: the files of the page's folder).
 import { createServer } from "node:http";
 import { readFileSync, readdirSync, mkdirSync } from "node:fs";
 import { join, dirname, resolve, basename } from "node:path";
