@@ -49,11 +49,22 @@ SurfacePtr copyBlock24(const PixelBuffer& buffer, const Rect& area, const Screen
         return nullptr;
     const int bpp = buffer.bytesPerPixel();
     const Channel red(format.redMask), green(format.greenMask), blue(format.blueMask);
+    // The usual screen keeps blue, green and red in its pixels' first three
+    // bytes: those rows are copied (3 bytes a pixel) or packed (4) directly.
+    const bool bgr = format.redMask == 0xFF0000 && format.greenMask == 0xFF00 && format.blueMask == 0xFF;
     for (int y = 0; y < h; ++y) {
         const uint8_t* src = buffer.scanLine(area.top + y) + size_t(area.left) * bpp;
         uint8_t* dst = block->row(y);
-        if (bpp == 3 && format.redMask == 0xFF0000 && format.greenMask == 0xFF00 && format.blueMask == 0xFF) {
+        if (bgr && bpp == 3) {
             std::memcpy(dst, src, size_t(w) * 3);
+            continue;
+        }
+        if (bgr && bpp == 4) {
+            for (int x = 0; x < w; ++x, src += 4, dst += 3) {
+                dst[0] = src[0];
+                dst[1] = src[1];
+                dst[2] = src[2];
+            }
             continue;
         }
         for (int x = 0; x < w; ++x, src += bpp, dst += 3) {
