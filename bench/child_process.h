@@ -114,4 +114,12 @@ private:
     rusage m_usage {};
 };
 
+// Runs a program to its end (its standard error kept); true when it exited
+// with code 0.
+inline bool runToEnd(const std::vector<std::string>& args)
+{
+    const std::unique_ptr<ChildProcess> child = ChildProcess::start(args, false, true);
+    return child && child->wait();
+}
+
 } // namespace kvbench

@@ -5,12 +5,11 @@
 // process and reading and writing the files, a few milliseconds at most.
 #include "core/imaging/jpeg_decode.h"
 #include "core/imaging/jpeg_encode.h"
+#include "child_process.h"
 #include "ratio_reporter.h"
 
 #include "support/screen_picture.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,8 +17,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -62,17 +59,6 @@ Files& files()
     return f;
 }
 
-bool runProgram(std::vector<std::string> args)
-{
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int status = 0;
-    return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0
-        && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 void OurDecode(benchmark::State& state)
 {
@@ -84,7 +70,7 @@ void DjpegDecode(benchmark::State& state)
 {
     const std::string jpeg = files().jpeg.string();
     for (auto _ : state)
-        if (!runProgram({ "djpeg", "-dct", "float", "-nosmooth", "-ppm", "-outfile", "/dev/null", jpeg })) {
+        if (!kvbench::runToEnd({ "djpeg", "-dct", "float", "-nosmooth", "-ppm", "-outfile", "/dev/null", jpeg })) {
             state.SkipWithError("djpeg did not run");
             break;
         }
@@ -100,7 +86,7 @@ void CjpegEncode(benchmark::State& state)
 {
     const std::string ppm = files().ppm.string();
     for (auto _ : state)
-        if (!runProgram({ "cjpeg", "-quality", "90", "-baseline", "-dct", "float", "-outfile", "/dev/null", ppm })) {
+        if (!kvbench::runToEnd({ "cjpeg", "-quality", "90", "-baseline", "-dct", "float", "-outfile", "/dev/null", ppm })) {
             state.SkipWithError("cjpeg did not run");
             break;
         }

@@ -2,11 +2,9 @@
 // our in-process driver, against the encoder's own command-line program on the
 // same file (started with an argument list, waited for).
 #include "capture/sound/wave.h"
+#include "child_process.h"
 #include "ratio_reporter.h"
 #include "swf/sound/lame_driver.h"
-
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdint>
@@ -14,8 +12,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -77,19 +73,11 @@ void LameProgramHighQuality(benchmark::State& state)
     fs::path mp3 = source().folder / "theirs.mp3";
     std::vector<std::string> args
         = { "lame", "--quiet", "-t", "-h", "--abr", "128", source().wav.string(), mp3.string() };
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto _ : state) {
-        pid_t pid = 0;
-        int status = 0;
-        if (posix_spawnp(&pid, "lame", nullptr, nullptr, argv.data(), environ) != 0
-            || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    for (auto _ : state)
+        if (!kvbench::runToEnd(args)) {
             state.SkipWithError("the lame program did not run");
             break;
         }
-    }
 }
 
 BENCHMARK(OurDriverHighQuality)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -7,15 +7,12 @@
 // as ours. ffmpeg's blocks are 64 x 64 pixels; ours run with the export's
 // 32 x 32 blocks and with ffmpeg's 64 x 64. Smaller blocks cost size: every
 // block is its own zlib stream with its own code tables.
+#include "child_process.h"
 #include "ratio_reporter.h"
 #include "swf/hf/hf_stage.h"
 #include "swf/swf_tag.h"
 #include "swf/video/hf_video.h"
 #include "swf/video/screen_scene.h"
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,8 +21,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -95,14 +90,7 @@ bool EncodeWithFfmpeg(const fs::path& raw, const fs::path& swf, const std::vecto
         "flashsv" };
     args.insert(args.end(), options.begin(), options.end());
     args.insert(args.end(), { "-y", swf.string() });
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int status = 0;
-    return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0
-        && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return kvbench::runToEnd(args);
 }
 
 template <class Encode> void Run(benchmark::State& state, const char* name, Encode encode)

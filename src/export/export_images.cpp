@@ -4,7 +4,6 @@
 #include "core/imaging/color_reduce.h"
 #include "core/imaging/jpeg_encode.h"
 #include "core/util/swf_callback.h"
-#include "objects/gif_animation.h"
 #include "objects/project_objects.h"
 #include "objects/s_image_item.h"
 
@@ -161,11 +160,6 @@ bool PrepareExportImages(glimpser& copy, int code, swf_callback* progress, bool 
     if (progress)
         SharedProgress::Report([&] { progress->Done(); });
     return true;
-}
-
-std::vector<uint8_t> MakeGifFrameBuffer(const GifAnimation& gif, int index)
-{
-    return GifFrameBuffer(gif, index);
 }
 
 PackedImage CropPackedBlock(const Rect& rect, const Rect& bounds, std::span<const uint8_t> packed)

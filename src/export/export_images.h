@@ -22,7 +22,6 @@
 
 namespace kv {
 
-class GifAnimation;
 class glimpser;
 class rect_item;
 class swf_callback;
@@ -46,10 +45,6 @@ bool PrepareExportBlock(rect_item& frame, int block, int code);
 // step per frame and per picture, Done at the end. `threads` 0 means one per
 // core. False only when cancelled.
 bool PrepareExportImages(glimpser& copy, int code, swf_callback* progress, bool video, unsigned threads = 0);
-
-// One GIF frame as the export hands it to a lossless bitmap: GifFrameBuffer
-// (objects/gif_animation.h), the frame's colour table then its padded rows.
-std::vector<uint8_t> MakeGifFrameBuffer(const GifAnimation& gif, int frame);
 
 // The part of a recorded block (bounds: where the block lies) that lies inside
 // rect, as a new zlib-9 packed record of the same depth and palette. Empty
