@@ -1,0 +1,9 @@
+#include "shell/crash/crash_handler.h"
+
+namespace kv {
+
+void InstallCrashHandlers(int, char**)
+{
+}
+
+} // namespace kv

@@ -1,0 +1,10 @@
+#include "shell/widgets/crash_switches.h"
+
+namespace kv {
+
+std::optional<int> RunCrashSwitches(const QStringList&)
+{
+    return std::nullopt;
+}
+
+} // namespace kv
