@@ -112,8 +112,8 @@ AtomicFile::AtomicFile(std::filesystem::path target)
         fail("Cannot create a file in", folder, errno);
         return;
     }
-    // Held until the file is renamed or removed: tells a cleaner on another
-    // machine sharing the folder that the file is being written.
+    // Held while the file is open: tells a cleaner on another machine
+    // sharing the folder that the file is being written.
     ::flock(fd, LOCK_EX | LOCK_NB);
     m_stream = ::fdopen(fd, "wb");
     if (!m_stream) {
