@@ -1,6 +1,7 @@
 #include "export/export_swf_bitmaps.h"
 
 #include "core/document/glimpser.h"
+#include "core/document/movie_frame.h"
 #include "core/imaging/packed_image.h"
 #include "core/util/swf_callback.h"
 #include "export/occlusion_tracker.h"
@@ -207,16 +208,6 @@ FileResult WriteStage(HFStage& stage, const std::filesystem::path& output, bool 
 
 } // namespace
 
-uint32_t TimeToFrame(uint32_t time, uint32_t start, double timeScale, uint32_t frameOffset)
-{
-    const double elapsed = time > start ? double(time - start) : 0.0;
-    const double frames = std::trunc(elapsed * timeScale / 100.0);
-    // Beyond any writable movie: the stage refuses it with a clear message.
-    if (!(frames < double(HFStage::kMaxFrameCount)))
-        return HFStage::kMaxFrameCount;
-    return uint32_t(std::min<double>(double(frameOffset) + frames, double(HFStage::kMaxFrameCount)));
-}
-
 ExportResult ExportSwfBitmaps(
     const std::filesystem::path& output, glimpser& project, swf_callback* progress, const SwfBitmapsOptions& options)
 {
@@ -231,7 +222,7 @@ ExportResult ExportSwfBitmaps(
         SwfExportState s;
         s.stage.rate = 10;
         s.stage.version = 7;
-        s.timeScale = project.play_speed > 0 ? 1.0 / project.play_speed : 1.0;
+        s.timeScale = TimeScaleOf(project.play_speed);
         s.origin = project.canvas_rect.topLeft();
         s.start = project.start_time;
         s.depthLimit = std::min<int32_t>(options.depthLimit, kClipDepth);

@@ -50,10 +50,6 @@ struct SwfBitmapsOptions {
     std::filesystem::path playbarFolder {};
 };
 
-// The movie frame of a project time: offset + trunc((time - start) × scale /
-// 100); times before the start count as the start.
-uint32_t TimeToFrame(uint32_t time, uint32_t start, double timeScale, uint32_t frameOffset);
-
 // Builds and writes the movie. The project is the export's own copy (its
 // blocks are referenced until the file is written). Progress: range 2 ×
 // frames + pointer samples + objects, a step per recorded frame; polled for

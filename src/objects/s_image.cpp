@@ -1,6 +1,7 @@
 #include "objects/s_image.h"
 
 #include "core/document/glimpser.h"
+#include "core/document/movie_frame.h"
 #include "objects/object_dialogs.h"
 #include "objects/s_image_item.h"
 #include "platform/archive.h"
@@ -138,7 +139,7 @@ int SImage::AddAnimationToMovie(
     auto frameAt = [&](int64_t ms) {
         return MovieFrameOf(int32_t(std::min<int64_t>(startTime + ms, INT32_MAX)), document, frameOffset);
     };
-    const double msPerFrame = 100.0 * (document && document->play_speed > 0 ? document->play_speed : 1.0);
+    const double msPerFrame = 100.0 / TimeScaleOf(document ? document->play_speed : 1.0);
     const int64_t documentStart = document ? int64_t(int32_t(document->start_time)) : 0;
     auto firstTimeIn = [&](int32_t u, int64_t after) {
         int64_t ms = int64_t(std::ceil(double(u - frameOffset) * msPerFrame)) + documentStart - startTime;

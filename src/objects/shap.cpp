@@ -1,6 +1,7 @@
 #include "objects/shap.h"
 
 #include "core/document/glimpser.h"
+#include "core/document/movie_frame.h"
 #include "objects/object_versions.h"
 #include "platform/archive.h"
 #include "platform/canvas.h"
@@ -239,20 +240,11 @@ void Shap::CopyBaseTo(Shap& other) const
     other.mark = mark;
 }
 
-int32_t Shap::MovieFrameOf(int32_t t, int32_t documentStart, double speed, int32_t frameOffset)
-{
-    // A time before the start counts as the start, as the export counts
-    // frames; a speed that is not positive as 1. Held below 2^31.
-    const double elapsed = t > documentStart ? double(int64_t(t) - documentStart) : 0.0;
-    const double frames
-        = double(frameOffset) + std::trunc(elapsed / (100.0 * (speed > 0 ? speed : 1.0)));
-    return int32_t(std::clamp(frames, 0.0, double(INT32_MAX - 1)));
-}
-
 int32_t Shap::MovieFrameOf(int32_t t, const glimpser* document, int32_t frameOffset)
 {
-    return document ? MovieFrameOf(t, int32_t(document->start_time), document->play_speed, frameOffset)
-                    : MovieFrameOf(t, 0, 1.0, frameOffset);
+    const uint32_t start = document ? document->start_time : 0;
+    const double scale = TimeScaleOf(document ? document->play_speed : 1.0);
+    return int32_t(TimeToFrame(uint32_t(std::max(t, 0)), start, scale, uint32_t(std::max(frameOffset, 0))));
 }
 
 void Shap::DrawOutlineFeedback(Canvas& canvas, int originX, int originY, int zoom)

@@ -120,12 +120,10 @@ public:
     // trunc(origin + v × zoom / 100), held within ±2^29.
     static int32_t ToView(int32_t origin, int32_t v, int zoom);
 
-    // Frame numbers of a time in an exported movie: place frame = frameOffset
-    // + trunc((t - documentStart) / (100 × speed)); the remove frame of an end
-    // time is one more. A time before the start counts as the start.
-    static int32_t MovieFrameOf(int32_t t, int32_t documentStart, double speed, int32_t frameOffset);
-    // The same with the document's start time and play speed (start 0, speed
-    // 1 without a document).
+    // The movie frame of a time in an exported movie (TimeToFrame with the
+    // document's start time and play speed; start 0 and speed 1 without a
+    // document): an object is placed in the frame of its start and removed
+    // one after the frame of its end.
     static int32_t MovieFrameOf(int32_t t, const glimpser* document, int32_t frameOffset);
 
     uint8_t type = 0;

@@ -178,8 +178,9 @@ bool ShapList::Serialize(Archive& ar, int version)
         const uint8_t code = ar.readByte();
         const ShapKindHooks* hooks = FindShapKind(code);
         if (!hooks) {
+            // A kind nobody reads: the entry holds nothing more to read.
             msglog_add("ShapList::Serialize ERROR[1] unknown object kind %d\n", int(code));
-            throw ArchiveException(ArchiveException::Cause::BadData, "ShapList::Serialize: unknown object kind");
+            continue;
         }
         std::unique_ptr<Shap> object = hooks->create();
         object->Serialize(ar, version);

@@ -73,9 +73,9 @@ public:
     //
     // Reading: appends the objects in file order (the first becomes the front
     // of those read) and the items, then relinks the objects to the items by
-    // name. Throws ArchiveException on a short or damaged record, and for an
-    // object kind that no kind registered (its record length is unknown); the
-    // objects read before stay.
+    // name. An entry whose kind code no kind registered is its code alone:
+    // it makes nothing and the count advances. Throws ArchiveException on a
+    // short or damaged record; the objects read before stay.
     bool Serialize(Archive& ar, int version);
 
     // Called by the document after a save into `savedFolder` succeeded:

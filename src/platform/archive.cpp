@@ -3,6 +3,7 @@
 #include "platform/text_codec.h"
 
 #include <bit>
+#include <cerrno>
 #include <cstring>
 
 namespace kv {
@@ -147,14 +148,18 @@ void Archive::close()
 {
     if (!m_file)
         return;
-    bool failed = m_writeFailed;
-    if (isStoring() && (std::fflush(m_file) != 0 || std::ferror(m_file)))
-        failed = true;
-    if (m_ownsFile && std::fclose(m_file) != 0 && isStoring())
-        failed = true;
+    // The reason of the first failure, taken when it happens.
+    int error = m_writeFailed ? EIO : 0;
+    if (isStoring() && !error && std::fflush(m_file) != 0)
+        error = errno ? errno : EIO;
+    if (isStoring() && !error && std::ferror(m_file))
+        error = EIO;
+    if (m_ownsFile && std::fclose(m_file) != 0 && isStoring() && !error)
+        error = errno ? errno : EIO;
     m_file = nullptr;
-    if (failed)
-        throw ArchiveException(ArchiveException::Cause::WriteError, "writing the file failed");
+    if (error)
+        throw ArchiveException(
+            ArchiveException::Cause::WriteError, std::string("write failed: ") + std::strerror(error));
 }
 
 void Archive::readBytes(void* out, size_t count)

@@ -1,8 +1,10 @@
 #include "platform/atomic_file.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,22 +35,86 @@ mode_t currentUmask()
     return 022;
 }
 
+std::filesystem::path folderOf(const std::filesystem::path& target)
+{
+    std::filesystem::path folder = target.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+// Temporary files of a target are named "." + file name + ".save-" + the
+// writer's pid + "-" + six random characters, in the target's folder.
+std::string temporaryPrefix(const std::filesystem::path& target)
+{
+    return "." + target.filename().string() + ".save-";
+}
+
+// The pid in a temporary file's name after the prefix, or 0 when the rest is
+// not "<pid>-XXXXXX".
+pid_t writerOf(std::string_view rest)
+{
+    const size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash > 9 || rest.size() != dash + 7)
+        return 0;
+    pid_t pid = 0;
+    for (char c : rest.substr(0, dash)) {
+        if (c < '0' || c > '9')
+            return 0;
+        pid = pid * 10 + (c - '0');
+    }
+    return pid;
+}
+
+bool processAlive(pid_t pid)
+{
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+// Removes the file when no live writer holds it: its writer's process is gone
+// and nobody holds its lock (a writer on another machine sharing the folder).
+void removeIfStale(const std::filesystem::path& path, pid_t writer)
+{
+    if (processAlive(writer))
+        return;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st { };
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        ::unlink(path.c_str());
+    ::close(fd);
+}
+
 } // namespace
+
+void RemoveStaleTemporaries(const std::filesystem::path& target)
+{
+    const std::string prefix = temporaryPrefix(target);
+    std::error_code error;
+    std::filesystem::directory_iterator it(folderOf(target), error);
+    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > prefix.size() && name.starts_with(prefix))
+            if (pid_t writer = writerOf(std::string_view(name).substr(prefix.size())); writer > 0)
+                removeIfStale(it->path(), writer);
+    }
+}
 
 AtomicFile::AtomicFile(std::filesystem::path target)
     : m_target(std::move(target))
 {
-    std::filesystem::path folder = m_target.parent_path();
-    if (folder.empty())
-        folder = ".";
-    std::string hidden = "." + m_target.filename().string() + ".XXXXXX";
+    RemoveStaleTemporaries(m_target);
+    const std::filesystem::path folder = folderOf(m_target);
+    const std::string hidden = temporaryPrefix(m_target) + std::to_string(::getpid()) + "-XXXXXX";
     m_tempPath = (folder / hidden).string();
-    int fd = ::mkstemp(m_tempPath.data());
+    int fd = ::mkostemp(m_tempPath.data(), O_CLOEXEC);
     if (fd < 0) {
         m_tempPath.clear();
         fail("Cannot create a file in", folder, errno);
         return;
     }
+    // Held while the file is open: tells a cleaner on another machine
+    // sharing the folder that the file is being written.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     m_stream = ::fdopen(fd, "wb");
     if (!m_stream) {
         int e = errno;
@@ -113,10 +179,26 @@ FileResult AtomicFile::commit()
         fail("Cannot write", m_target, errno);
     if (!failed() && ::rename(m_tempPath.c_str(), m_target.c_str()) != 0)
         fail("Cannot replace", m_target, errno);
-    if (!failed())
+    if (!failed()) {
         m_tempPath.clear();
+        syncFolder();
+    }
     discard();
     return m_result;
+}
+
+void AtomicFile::syncFolder()
+{
+    // The rename is durable only once the folder's entry is on the disk. A
+    // folder that cannot be opened for reading (write-only) or synced (file
+    // systems that do not support it) is left to the system.
+    const std::filesystem::path folder = folderOf(m_target);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
+        fail("Cannot write", folder, errno);
+    ::close(fd);
 }
 
 FileResult ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes)

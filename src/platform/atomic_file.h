@@ -2,9 +2,15 @@
 //
 // AtomicFile writes into a fresh temporary file in the target's own folder and
 // renames it over the target in commit(), only when every byte was written,
-// flushed and synced. Until then the target is untouched; an AtomicFile
-// dropped without commit() removes its temporary file. A replaced file keeps
-// its permission bits. One thread uses an AtomicFile at a time.
+// flushed and synced, then syncs the folder. Until then the target is
+// untouched; an AtomicFile dropped without commit() removes its temporary
+// file. A replaced file keeps its permission bits. One thread uses an
+// AtomicFile at a time.
+//
+// The temporary file is hidden: "." + the target's name + ".save-" + the
+// writer's pid + "-" + six random characters, locked (flock) by its writer.
+// One that a killed writer left behind is removed by the next AtomicFile of
+// the same target, or by RemoveStaleTemporaries.
 #pragma once
 
 #include "platform/file_result.h"
@@ -39,13 +45,15 @@ public:
     // Appends bytes; false (and result() says why) on failure.
     bool write(std::span<const uint8_t> bytes);
 
-    // Flushes, syncs and renames over the target. Fails when any earlier write
-    // failed, when the stream shows an error, or when the rename fails.
+    // Flushes, syncs and renames over the target, then syncs the folder. Fails
+    // when any earlier write failed, when the stream shows an error, or when
+    // the rename or a sync fails; the result then says why.
     FileResult commit();
 
     const std::filesystem::path& target() const { return m_target; }
 
 private:
+    void syncFolder();
     void fail(const char* what, const std::filesystem::path& path, int error);
     void discard() noexcept;
 
@@ -54,6 +62,11 @@ private:
     std::FILE* m_stream = nullptr;
     FileResult m_result;
 };
+
+// Removes the temporary files of target that no live writer holds: those
+// named by the pattern above whose process is gone and whose lock nobody
+// holds. Other files are never touched; failures are ignored.
+void RemoveStaleTemporaries(const std::filesystem::path& target);
 
 // Reads the whole file into bytes; on failure the result says why.
 FileResult ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes);

@@ -255,30 +255,6 @@ TEST_F(ExportSwfBitmapsTest, FrameZeroHoldsTheBackgroundTheStageScriptAndThePlay
     }
 }
 
-TEST(TimeToFrame, MapsTimesByPlaySpeedAndHoldsEarlyAndFarTimesInRange)
-{
-    struct Case {
-        uint32_t time, start;
-        double scale;
-        uint32_t offset, frame;
-    } cases[] = {
-        { 0, 0, 1, 0, 0 },
-        { 100, 0, 1, 0, 1 },
-        { 150, 0, 1, 0, 1 },
-        { 200, 0, 1, 0, 2 },
-        { 100, 0, 0.5, 0, 0 },
-        { 200, 0, 0.5, 0, 1 },
-        { 300, 0, 0.5, 0, 1 },
-        { 200, 0, 1, 1, 3 },
-        { 1000, 1000, 1, 0, 0 },
-        { 900, 1000, 1, 0, 0 }, // before the start: the start
-        { 0, 1000, 1, 1, 1 },
-        { 4000000000u, 0, 1, 0, HFStage::kMaxFrameCount }, // refused by the stage
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(TimeToFrame(c.time, c.start, c.scale, c.offset), c.frame) << c.time << " from " << c.start;
-}
-
 TEST_F(ExportSwfBitmapsTest, DepthsStayBelowTheLimitAndBlocksKeepTheirOrder)
 {
     // A recording of frames that cover the whole canvas and of frames that

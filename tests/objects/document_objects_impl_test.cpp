@@ -244,6 +244,40 @@ TEST_F(ProjectObjectsTest, ACopyOwnsItsObjectsAndMarkersAndClickSoundsAreReplace
     EXPECT_EQ(dynamic_cast<ProjectObjects&>(*copy).Markers()[1]->events[0]->text3, "_self");
 }
 
+// An object entry of a kind nobody reads is its code alone; the objects,
+// stop flags and markers after it still load.
+TEST_F(ProjectObjectsTest, AnUnreadKindLosesNothingAfterIt)
+{
+    glimpser doc;
+    ASSERT_TRUE(doc.load(fixtureDir() / "objects_and_actions.kvr"));
+    doc.frames.clear();
+    doc.stop_flags = { 1200, 2500 };
+    doc.folder = dir.path().string();
+    doc.name = "p";
+    ASSERT_TRUE(doc.save());
+    const size_t objectCount = doc.objects->objectCount();
+    ASSERT_GT(objectCount, 0u);
+
+    std::vector<uint8_t> bytes = readBytes(dir / "p.kvr");
+    glimpser header;
+    Archive probe = Archive::forReading(bytes);
+    ASSERT_EQ(header.read_first_frame(probe), nullptr);
+    const size_t countAt = size_t(probe.tell()); // the objects' count follows the frame count
+    ++bytes[countAt];
+    bytes.insert(bytes.begin() + std::ptrdiff_t(countAt + 4), 99);
+    {
+        std::ofstream out(dir / "p.kvr", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+
+    glimpser again;
+    ASSERT_TRUE(again.load(dir / "p.kvr"));
+    EXPECT_TRUE(app.boxTexts().empty());
+    EXPECT_EQ(again.objects->objectCount(), objectCount);
+    EXPECT_EQ(again.stop_flags, (std::vector<uint32_t> { 1200, 2500 }));
+    EXPECT_EQ(again.objects->actionCount(), 2u);
+}
+
 TEST_F(ProjectObjectsTest, ASaveDeletesOnlyTheUnnamedObsoleteFilesOfItsFolder)
 {
     const fs::path other = dir / "other";

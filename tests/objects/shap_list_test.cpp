@@ -149,18 +149,31 @@ TEST(ShapListRecord, GifBytesInTheSavedFileAreTheGifFile)
     EXPECT_NE(theirs.out.find("delay 0.20s"), std::string::npos);
 }
 
-TEST(ShapListRecord, UnknownKindStopsTheReadingWithWhatCameBefore)
+// An entry of a kind nobody reads is its kind byte alone: it makes nothing,
+// and the entries and items after it still read.
+TEST(ShapListRecord, UnknownKindsMakeNothingAndTheReadingGoesOn)
 {
     ShapList list;
+    auto& picture = add(list, std::make_unique<SImage>(0, 0), 0, 1000);
+    picture.fileName = "p.bmp";
+    auto item = std::make_unique<SImageItem>();
+    item->name = "p.bmp";
+    item->packedImage = { 1, 2, 3 };
+    picture.item = item.get();
+    list.images.push_back(std::move(item));
     addSound(list, "a.wav", 0, 100);
     Bytes bytes = save(list);
-    bytes[0] = 2; // claim a second object
-    bytes.insert(bytes.end() - 4, { 99, 1, 2, 3 });
+    ASSERT_EQ(bytes[0], 2);
+    bytes[0] = 5; // three more entries, each a kind byte alone
+    bytes.insert(bytes.begin() + 4, { 99, 0, 255 });
     ShapList back;
     Archive ar = Archive::forReading(bytes);
-    EXPECT_THROW(back.Serialize(ar, 20), ArchiveException);
-    ASSERT_EQ(back.objects.size(), 1u);
-    EXPECT_EQ(static_cast<SSoundA&>(*back.objects.front()).fileName, "a.wav");
+    back.Serialize(ar, 20);
+    EXPECT_EQ(ar.remaining(), 0u);
+    ASSERT_EQ(back.objects.size(), 2u);
+    ASSERT_EQ(back.images.size(), 1u);
+    EXPECT_EQ(static_cast<SImage&>(*back.objects.front()).item, back.images[0].get());
+    EXPECT_EQ(static_cast<SSoundA&>(*back.objects.back()).fileName, "a.wav");
 
     for (const Bytes& bad : { Bytes { 0xFF, 0xFF, 0xFF, 0x7F }, Bytes { 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF }, Bytes { 1, 0 } }) {
         ShapList damaged;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -136,14 +138,21 @@ TEST(Archive, WriteToFullDeviceReportsFailure)
 {
     if (!std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
-    Archive out = Archive::forWriting(std::filesystem::path("/dev/full"));
-    EXPECT_THROW(
-        {
-            for (int i = 0; i < 10000; ++i)
+    // Many writes fail while writing; a few fail only when close() writes
+    // what was buffered. Either way the error says why.
+    for (int count : { 10000, 3 }) {
+        SCOPED_TRACE(count);
+        Archive out = Archive::forWriting(std::filesystem::path("/dev/full"));
+        try {
+            for (int i = 0; i < count; ++i)
                 out.writeInt32(i);
             out.close();
-        },
-        ArchiveException);
+            ADD_FAILURE() << "no exception";
+        } catch (const ArchiveException& e) {
+            EXPECT_EQ(e.cause(), ArchiveException::Cause::WriteError);
+            EXPECT_NE(std::string(e.what()).find(std::strerror(ENOSPC)), std::string::npos) << e.what();
+        }
+    }
 }
 
 } // namespace

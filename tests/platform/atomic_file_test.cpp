@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace kv {
 namespace {
@@ -62,6 +67,60 @@ TEST(AtomicFile, DroppedOrFailedSavesLeaveTheOldFile)
     EXPECT_TRUE(missingFolder.failed());
     EXPECT_FALSE(missingFolder.commit().ok);
     EXPECT_FALSE(missingFolder.result().error.empty());
+}
+
+// Saves killed before their rename leave hidden temporary files; the next
+// save of the same file removes those, and only those: never a file another
+// live writer holds, another file's, or anything not named like them.
+TEST(AtomicFile, ASaveRemovesTheTemporariesOfKilledSaves)
+{
+    kvtest::TempDir dir;
+    const auto target = dir / "project.kvr";
+    std::ofstream(target) << "old";
+
+    const pid_t killed = fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0) {
+        AtomicFile file(target);
+        file.write({ reinterpret_cast<const uint8_t*>("partial"), 7 });
+        std::fflush(file.stream());
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const std::string dead = std::to_string(killed);
+    std::filesystem::path leftByKill;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        if (e.path().filename().string().starts_with(".project.kvr.save-" + dead + "-"))
+            leftByKill = e.path();
+    ASSERT_FALSE(leftByKill.empty());
+
+    const std::vector<std::string> kept = {
+        ".project.kvr.save-" + std::to_string(::getpid()) + "-Ab12Cd", // a live writer
+        ".project.kvr.save-" + dead + "-locked", // a writer elsewhere, holding its lock
+        ".other.kvr.save-" + dead + "-Ab12Cd", // another project's
+        "project.kvr.save-" + dead + "-Ab12Cd", // not hidden
+        ".project.kvr.save-x" + dead + "-Ab12Cd", // not a pid
+        ".project.kvr.save-" + dead + "-Ab12Cdef", // not the pattern
+    };
+    for (const auto& name : kept)
+        std::ofstream(dir / name) << "x";
+    const int lockHolder = ::open((dir / kept[1]).c_str(), O_RDONLY);
+    ASSERT_GE(lockHolder, 0);
+    // A lock held through another open file, as another machine's writer holds it.
+    ASSERT_EQ(::flock(lockHolder, LOCK_EX), 0);
+
+    AtomicFile file(target);
+    file.write({ reinterpret_cast<const uint8_t*>("new"), 3 });
+    ASSERT_TRUE(file.commit().ok);
+    ::close(lockHolder);
+
+    EXPECT_FALSE(std::filesystem::exists(leftByKill));
+    EXPECT_EQ(readText(target), "new");
+    for (const auto& name : kept)
+        EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
+    EXPECT_EQ(filesIn(dir.path()), kept.size() + 1);
 }
 
 } // namespace

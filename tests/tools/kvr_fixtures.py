@@ -411,7 +411,7 @@ def expect_load(src, v, stem, notes):
         prev = s["time"]
     merge_repeated_samples(track["samples"])
     if track["samples"]:
-        d["start_time"] = track["samples"][0]["time"]
+        track["samples"][0]["time"] = d["start_time"]
 
     prev = 0
     for f in d["frames"]:
@@ -422,11 +422,6 @@ def expect_load(src, v, stem, notes):
             f["time"] = prev + 100
         prev = f["time"]
     if d["frames"]:
-        if d["start_time"] > d["frames"][0]["time"]:
-            notes.append("The start time would put the first frame after the frames "
-                         "that follow it; the start time becomes the first frame's time "
-                         "instead, so frame times stay increasing")
-            d["start_time"] = d["frames"][0]["time"]
         d["frames"][0]["time"] = d["start_time"]
     d["end_time_as_read"] = d["end_time"]
     if d["start_time"] > d["end_time"]:
@@ -668,7 +663,8 @@ FIXTURES = [(f"v{v:02d}", v, versioned(v), "ok", V_CHECKS[v]) for v in VERSIONS]
                                                      frame(1200, 3)]),
                                     track=dict(base_doc()["track"],
                                                samples=[sample(1500, 5, 5)])),
-     "ok", "first pointer sample later than the second frame: frame times stay increasing"),
+     "ok", "first pointer sample later than the frames: the sample takes the start time, "
+     "the frames keep theirs"),
     ("long_sound_name", 20, bare_doc(sound_file="s" * 96 + ".wav"), "ok",
      "sound file name of 100 bytes is kept whole"),
     ("string_prefixes", 20, long_strings_doc(), "ok",

@@ -118,18 +118,20 @@ public:
 
     // Writes the project file in place of the old one, which stays untouched
     // until the new file is complete. A file that cannot be created or
-    // written shows its reason in the main message box; a frame that cannot
+    // written shows the file and the system's reason in the main message box; a frame that cannot
     // be written is logged; both give false. new_recording becomes 0 once the
     // file could be created. Only after a successful save are the files the
     // objects stopped using deleted.
     bool save();
 
     // Reads the project file at path and takes folder, name and extension
-    // from it. False when the file cannot be opened (the reason is shown), is
-    // not a project file, or holds a frame that cannot be held. A file
+    // from path, whatever the read gives (also when it throws). False when
+    // the file cannot be opened (the reason is shown; then nothing changes),
+    // is not a project file, or holds a frame that cannot be held. A file
     // damaged from its frames on loads what came before the damage, shows
     // "There are some errors in the file. Part of the data might be lost."
     // and gives true. A header that ends early throws ArchiveException.
+    // Temporary files that killed saves left beside the file are removed.
     bool load(const std::filesystem::path& path);
 
     // Reads or writes the whole file through the archive. Reading replaces

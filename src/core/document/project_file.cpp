@@ -6,6 +6,9 @@
 //   track, the frame count and the frames, the objects, the stop-flag count
 //   and the stop flags (times), and for V >= 7 the actions.
 //
+// Reading: the first pointer sample takes the header's start time, and so
+// does the first frame.
+//
 // Damage: a header that ends early throws ArchiveException out of the read.
 // From the frames on, the read keeps what came before the damage, tells the
 // user and succeeds; a frame that cannot be held ends it with false.
@@ -66,7 +69,8 @@ bool glimpser::save()
             return false; // the frame's fault is in the message log; the old file stays
         ar.close();
     } catch (const ArchiveException& e) {
-        showFileError(file.failed() ? file.result().error : e.what());
+        showFileError(
+            file.failed() ? file.result().error : "Cannot save " + file_path().string() + ": " + e.what());
         return false;
     }
     if (FileResult committed = file.commit(); !committed) {
@@ -89,18 +93,24 @@ bool glimpser::load(const std::filesystem::path& path)
         return false;
     }
     const std::filesystem::path full = std::filesystem::absolute(path).lexically_normal();
+    RemoveStaleTemporaries(full);
+    // Whatever the read gives, also when it throws, the document names the
+    // file that was opened, never the name and folder stored inside it.
+    auto nameAfterFile = [&] {
+        m_readingFolder.clear();
+        folder = full.parent_path().string();
+        name = full.stem().string();
+        extension = full.extension().string();
+    };
     m_readingFolder = full.parent_path().string();
     bool ok;
     try {
         ok = serialize(*ar);
     } catch (...) {
-        m_readingFolder.clear();
+        nameAfterFile();
         throw;
     }
-    m_readingFolder.clear();
-    folder = full.parent_path().string();
-    name = full.stem().string();
-    extension = full.extension().string();
+    nameAfterFile();
     return ok;
 }
 
@@ -144,7 +154,7 @@ void glimpser::readHeader(Archive& ar)
         folder = m_readingFolder;
     track.serialize(ar);
     if (!track.samples.empty())
-        start_time = track.samples.front().time;
+        track.samples.front().time = start_time;
     stored_frame_count = ar.readInt32();
 }
 
@@ -190,12 +200,8 @@ bool glimpser::readBody(Archive& ar)
         if (frame->time <= previous)
             frame->time = previous + 100;
         previous = frame->time;
-        if (i == 0) {
-            // The first frame starts the movie; a first pointer sample after it
-            // must not move it past the frames that follow.
-            start_time = std::min(start_time, frame->time);
-            frame->time = start_time;
-        }
+        if (i == 0)
+            frame->time = start_time; // the first frame starts the movie
         std::lock_guard guard(lock);
         frames.push_back(std::move(frame));
     }

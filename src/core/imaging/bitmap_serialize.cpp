@@ -21,8 +21,14 @@ bool loadBitmap(std::unique_ptr<Dib>& bitmap, Archive& ar)
     if (!dib_fill_sizes(*h))
         return false;
     const uint64_t rest = dib_palette_size(*h) + uint64_t(h->biSizeImage);
-    if (ar.remaining() < rest)
+    if (ar.remaining() < rest) {
+        // A bitmap whose colour table or bits the data cuts short is the end
+        // of the data, not a missing bitmap.
+        const bool bitmapFile = headers[0] == 'B' && headers[1] == 'M';
+        if (bitmapFile && dib_color_count(*h) <= 256 && h->biSizeImage >= h->minimumImageSize())
+            throw ArchiveException(ArchiveException::Cause::EndOfFile, "bitmap: the data ends inside the picture");
         return false;
+    }
     std::vector<uint8_t> block(BitmapInfoHeader::kSize);
     h->write(block.data());
     std::vector<uint8_t> body = ar.readBlock(rest);

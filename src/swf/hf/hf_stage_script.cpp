@@ -1,6 +1,7 @@
 #include "swf/hf/hf_stage_script.h"
 
 #include "core/document/glimpser.h"
+#include "core/document/movie_frame.h"
 #include "swf/swf_action_records.h"
 #include "swf/swf_control_tags.h"
 
@@ -25,8 +26,7 @@ void SetVariable(FCTDoAction& script, const char* name, int32_t value)
 
 int32_t StopFrameNumber(uint32_t time, uint32_t start, double speed, int32_t offset)
 {
-    const double elapsed = time > start ? double(time - start) : 0.0;
-    return offset + int32_t(std::trunc(speed * elapsed / 100.0)) + 1;
+    return int32_t(TimeToFrame(time, start, speed, uint32_t(std::max(offset, 0)))) + 1;
 }
 
 HFActionStageScript::HFActionStageScript(const glimpser& project, double speed, int32_t frameOffset)

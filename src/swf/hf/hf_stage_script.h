@@ -18,9 +18,9 @@ namespace kv {
 
 class glimpser;
 
-// The frame of a stop flag at time t as _stag holds it:
-// offset + trunc(speed * (t - start) / 100) + 1. A time before the start
-// counts as the start (the first frame).
+// The frame of a stop flag at time t as _stag holds it: one after its movie
+// frame (TimeToFrame with time scale `speed`), counted from 1. A time before
+// the start counts as the start (the first frame); offset is not below 0.
 int32_t StopFrameNumber(uint32_t time, uint32_t start, double speed, int32_t offset);
 
 class HFActionStageScript : public HFAction {

@@ -117,6 +117,37 @@ TEST(CursorItem, UnreadableReplacementIsADamagedFile)
     kvtest::expectReadThrows(e, stored, ArchiveException::Cause::BadData);
 }
 
+// A picture cut short is the end of the file, not a record without picture:
+// reading on from the picture's start would take its bytes for the fields
+// that follow.
+TEST(CursorItem, PictureCutShortIsTheEndOfTheFile)
+{
+    ScopedArchiveVersion v(kCurrentFileVersion);
+    const std::vector<uint8_t> shape = kvtest::arrowShape(); // with a colour table
+    const std::vector<uint8_t> picture = kvtest::storedDib32(2, 2, 9);
+    const uint32_t bitsAt = uint32_t(shape[10]) | uint32_t(shape[11]) << 8;
+    ASSERT_GT(bitsAt, 54u);
+    const std::vector<uint8_t> head = Bytes().i32(0).i32(1).i32(2).i32(0).bytes();
+    const std::vector<uint8_t> whole = Bytes().raw(head).raw(shape).u8(1).raw(picture).i32(0).i32(0).bytes();
+    const size_t replacementAt = head.size() + shape.size() + 1;
+    const struct {
+        const char* what;
+        size_t cut;
+    } cases[] = {
+        { "inside the shape's colour table", head.size() + 54 + 3 },
+        { "inside the shape's bits", head.size() + bitsAt + 5 },
+        { "before the shape's last byte", head.size() + shape.size() - 1 },
+        { "inside the replacement's bits", replacementAt + picture.size() - 2 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cursor_item e;
+        kvtest::expectReadThrows(e,
+            std::vector<uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(c.cut)),
+            ArchiveException::Cause::EndOfFile);
+    }
+}
+
 std::shared_ptr<const CursorImage> colourPointer(Point hotspot, bool isIcon)
 {
     std::vector<uint32_t> argb(6 * 6);

@@ -20,7 +20,9 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -357,7 +359,10 @@ TEST_F(ProjectFileSave, AFailedSaveKeepsThePreviousFile)
         EXPECT_EQ(filesIn(dir.path()), std::vector<fs::path> { "movie.kvr" });
         EXPECT_TRUE(fakeObjects(*doc->objects).obsoleteFileCalls.empty());
         // A failure of the file shows its reason; a frame's is logged.
-        EXPECT_EQ(app.boxTexts().size() - boxes, std::string(c.what) == "frame that cannot be written" ? 0u : 1u);
+        const std::string what = c.what;
+        ASSERT_EQ(app.boxTexts().size() - boxes, what == "frame that cannot be written" ? 0u : 1u);
+        if (what == "file size limit (a full disk)")
+            EXPECT_NE(app.boxTexts().back().find(std::strerror(EFBIG)), std::string::npos) << app.boxTexts().back();
     }
 }
 
@@ -387,6 +392,38 @@ TEST_F(ProjectFileSave, AKilledSaveLeavesTheOldOrTheNewFile)
         const std::vector<uint8_t> now = readBytes(dir / "movie.kvr");
         EXPECT_TRUE(now == bytesA || now == bytesB) << "round " << round << ": " << now.size() << " bytes";
     }
+    // Opening the project removes what the killed saves left beside it.
+    glimpser reopened;
+    ASSERT_TRUE(reopened.load(dir / "movie.kvr"));
+    EXPECT_EQ(filesIn(dir.path()), std::vector<fs::path> { "movie.kvr" });
+}
+
+// A load that fails in its header leaves the document named after the file
+// that was opened: a later save must not go where the file's stored name
+// and folder point.
+TEST_F(ProjectFileSave, AFailedLoadNamesTheOpenedFile)
+{
+    auto stored = syntheticDocument(dir.path(), 1, 10, 1);
+    stored->name = "../x";
+    stored->folder = "/somewhere/else";
+    Archive ar = Archive::forWriting();
+    ASSERT_TRUE(stored->serialize(ar));
+    std::vector<uint8_t> bytes = ar.takeBytes();
+    const std::string folderText = "/somewhere/else";
+    const auto at = std::search(bytes.begin(), bytes.end(), folderText.begin(), folderText.end());
+    ASSERT_NE(at, bytes.end());
+    bytes.erase(at + std::ptrdiff_t(folderText.size()) + 3, bytes.end()); // inside the play speed
+    {
+        std::ofstream(dir / "opened.kvr", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+
+    glimpser doc;
+    EXPECT_THROW(doc.load(dir / "opened.kvr"), ArchiveException);
+    EXPECT_EQ(doc.folder, dir.path().string());
+    EXPECT_EQ(doc.name, "opened");
+    EXPECT_EQ(doc.extension, ".kvr");
+    EXPECT_EQ(doc.file_path(), dir / "opened.kvr");
 }
 
 TEST_F(ProjectFileSave, NameAndExtensionChooseTheFile)

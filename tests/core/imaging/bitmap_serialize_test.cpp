@@ -54,7 +54,6 @@ TEST(BitmapSerialize, WhatIsNotADibLeavesTheArchiveWhereItWas)
         return f;
     };
     const std::vector<std::vector<uint8_t>> bad = {
-        std::vector<uint8_t>(good.begin(), good.begin() + 60), // cut short
         std::vector<uint8_t>(20, 0), // fewer than the two headers
         patched(14, 12), // not a 40-byte header
         patched(14 + 20, 8), // biSizeImage below the rows
@@ -67,6 +66,17 @@ TEST(BitmapSerialize, WhatIsNotADibLeavesTheArchiveWhereItWas)
         EXPECT_FALSE(bitmap_serialize(bitmap, again));
         EXPECT_EQ(again.tell(), 0u);
         EXPECT_FALSE(bitmap);
+    }
+
+    // A bitmap cut short inside its bits is the end of the data.
+    const std::vector<uint8_t> cut(good.begin(), good.begin() + 60);
+    Archive in = Archive::forReading(cut);
+    std::unique_ptr<Dib> bitmap;
+    try {
+        bitmap_serialize(bitmap, in);
+        ADD_FAILURE() << "read a bitmap cut short";
+    } catch (const ArchiveException& e) {
+        EXPECT_EQ(e.cause(), ArchiveException::Cause::EndOfFile);
     }
 }
 
