@@ -91,7 +91,10 @@ int64_t utcOffsetSeconds()
     return local.tm_gmtoff;
 }
 
-pid_t currentThreadId() { return static_cast<pid_t>(syscall(SYS_gettid)); }
+pid_t currentThreadId()
+{
+    return static_cast<pid_t>(syscall(SYS_gettid));
+}
 
 void writeAll(int fd, const char* data, size_t size, bool& ok)
 {
@@ -204,7 +207,7 @@ void startReportProcess(const CrashState& s)
 // returns (the signal stays blocked until then).
 void endBySignal(int signal)
 {
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
     sigaction(signal, &action, nullptr);
@@ -245,7 +248,8 @@ public:
         const long minimum = sysconf(_SC_SIGSTKSZ);
         m_size = std::max<size_t>(128 * 1024, minimum > 0 ? static_cast<size_t>(minimum) : 0);
         m_size = (m_size + page - 1) / page * page;
-        void* memory = mmap(nullptr, m_size + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* memory
+            = mmap(nullptr, m_size + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (memory == MAP_FAILED)
             return;
         m_memory = static_cast<char*>(memory);
@@ -280,9 +284,15 @@ private:
     size_t m_guard = 0;
 };
 
-_Unwind_Reason_Code countFrame(_Unwind_Context*, void*) { return _URC_NO_REASON; }
+_Unwind_Reason_Code countFrame(_Unwind_Context*, void*)
+{
+    return _URC_NO_REASON;
+}
 
-bool switchedOn(const char* value) { return value && value[0] && std::strcmp(value, "0") != 0; }
+bool switchedOn(const char* value)
+{
+    return value && value[0] && std::strcmp(value, "0") != 0;
+}
 
 } // namespace
 
@@ -292,7 +302,8 @@ void InstallCrashHandlers(int argc, char** argv)
     copyText(s.dataFolder, sizeof s.dataFolder, defaultDataFolder().string());
     char program[sizeof s.program] = {};
     const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
-    copyText(s.program, sizeof s.program, length > 0 ? std::string(program, static_cast<size_t>(length)) : "");
+    copyText(
+        s.program, sizeof s.program, length > 0 ? std::string(program, static_cast<size_t>(length)) : "");
     copyText(s.version, sizeof s.version, versionString());
     copyText(s.system, sizeof s.system, systemString());
     s.utcOffsetSeconds = utcOffsetSeconds();
@@ -307,7 +318,7 @@ void InstallCrashHandlers(int argc, char** argv)
     _Unwind_Backtrace(countFrame, nullptr);
 
     InstallThreadCrashTranslator();
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_sigaction = crashSignalHandler;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
@@ -323,7 +334,10 @@ void InstallThreadCrashTranslator()
     (void)stack;
 }
 
-void SetCrashMainFrameExists(bool exists) { state().mainFrameExists.store(exists); }
+void SetCrashMainFrameExists(bool exists)
+{
+    state().mainFrameExists.store(exists);
+}
 
 void CrashForTest()
 {

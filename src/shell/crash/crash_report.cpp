@@ -46,7 +46,8 @@ bool ReadOwnMemory(uintptr_t address, void* out, size_t size)
     return process_vm_readv(getpid(), &local, 1, &remote, 1, 0) == static_cast<ssize_t>(size);
 }
 
-size_t WalkFramePointers(uintptr_t rip, uintptr_t rbp, const ModuleMap& modules, uintptr_t* frames, size_t max)
+size_t WalkFramePointers(
+    uintptr_t rip, uintptr_t rbp, const ModuleMap& modules, uintptr_t* frames, size_t max)
 {
     if (max == 0)
         return 0;
@@ -90,7 +91,8 @@ _Unwind_Reason_Code collectFrame(_Unwind_Context* context, void* argument)
 
 } // namespace
 
-size_t CollectCrashFrames(const CrashRegisters& registers, const ModuleMap& modules, uintptr_t* frames, size_t max)
+size_t CollectCrashFrames(
+    const CrashRegisters& registers, const ModuleMap& modules, uintptr_t* frames, size_t max)
 {
     if (max == 0)
         return 0;

@@ -36,13 +36,15 @@ constexpr size_t kMaxCrashFrames = 20;
 // `rip`, each further one the return address saved beside a frame pointer,
 // as long as it can be read and points into executable memory and the chain
 // goes up the stack. Returns the number of frames written (at most `max`).
-size_t WalkFramePointers(uintptr_t rip, uintptr_t rbp, const ModuleMap& modules, uintptr_t* frames, size_t max);
+size_t WalkFramePointers(
+    uintptr_t rip, uintptr_t rbp, const ModuleMap& modules, uintptr_t* frames, size_t max);
 
 // The call stack of the faulting code, called inside the signal handler:
 // unwinds from the handler through the signal frame with the unwind tables
 // and keeps the frames from the faulting instruction on; when the unwinder
 // does not reach it, follows the frame pointers instead.
-size_t CollectCrashFrames(const CrashRegisters& registers, const ModuleMap& modules, uintptr_t* frames, size_t max);
+size_t CollectCrashFrames(
+    const CrashRegisters& registers, const ModuleMap& modules, uintptr_t* frames, size_t max);
 
 struct CrashReportInput {
     const char* version = ""; // product version string

@@ -38,7 +38,8 @@ CReportErrorDlg::CReportErrorDlg(QWidget* parent)
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this).pixmap(iconSize));
 
     auto* request = new QLabel(
-        QStringLiteral("Please send the error text below, together with the version of Kelvaro, by e-mail to ")
+        QStringLiteral(
+            "Please send the error text below, together with the version of Kelvaro, by e-mail to ")
             + QLatin1String(kSupportAddress) + QStringLiteral("."),
         this);
     request->setObjectName(QStringLiteral("requestLabel"));
@@ -88,9 +89,15 @@ void CReportErrorDlg::setReportText(const QString& text)
     m_reportEdit->setPlainText(lines);
 }
 
-QString CReportErrorDlg::reportText() const { return m_reportEdit->toPlainText(); }
+QString CReportErrorDlg::reportText() const
+{
+    return m_reportEdit->toPlainText();
+}
 
-QUrl CReportErrorDlg::supportMailUrl() { return QUrl(QStringLiteral("mailto:") + QLatin1String(kSupportAddress)); }
+QUrl CReportErrorDlg::supportMailUrl()
+{
+    return QUrl(QStringLiteral("mailto:") + QLatin1String(kSupportAddress));
+}
 
 void CReportErrorDlg::OnSendEmail()
 {
