@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,6 +50,7 @@ CReportErrorDlg::CReportErrorDlg(QWidget* parent)
     m_reportEdit->setObjectName(QStringLiteral("reportEdit"));
     m_reportEdit->setReadOnly(true);
     m_reportEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_reportEdit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont)); // registers line up
 
     auto* separator = new QFrame(this);
     separator->setFrameShape(QFrame::HLine);
