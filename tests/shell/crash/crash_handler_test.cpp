@@ -114,7 +114,8 @@ protected:
         noCore.rlim_max = m_core.rlim_max;
         setrlimit(RLIMIT_CORE, &noCore);
         const char* asan = std::getenv("ASAN_OPTIONS");
-        m_asan = std::string(asan ? asan : "") + ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0:detect_leaks=0";
+        m_asan
+            = std::string(asan ? asan : "") + ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0:detect_leaks=0";
     }
     void TearDown() override { setrlimit(RLIMIT_CORE, &m_core); }
 
@@ -159,7 +160,8 @@ TEST_F(CrashingProgram, FaultWritesTheReportAndEndsTheProgramBySignal)
     const std::optional<int> status = waitFor(pid);
     const time_t after = time(nullptr);
     ASSERT_TRUE(status) << "the program did not end";
-    ASSERT_TRUE(WIFSIGNALED(*status)) << "exit code " << WEXITSTATUS(*status) << "\n" << readFile(m_dir / "output.txt");
+    ASSERT_TRUE(WIFSIGNALED(*status)) << "exit code " << WEXITSTATUS(*status) << "\n"
+                                      << readFile(m_dir / "output.txt");
     EXPECT_EQ(WTERMSIG(*status), SIGSEGV);
 
     const std::vector<fs::path> written = reports();
@@ -210,14 +212,17 @@ TEST_F(CrashingProgram, FaultWritesTheReportAndEndsTheProgramBySignal)
     EXPECT_LE(frames, 20);
 }
 
-bool haveDisplay() { return std::getenv("DISPLAY") && kvtest::onPath("xdotool"); }
+bool haveDisplay()
+{
+    return std::getenv("DISPLAY") && kvtest::onPath("xdotool");
+}
 
 // The process ids of the windows whose title matches, once one is up.
 std::vector<pid_t> windowOwners(const std::string& titlePattern)
 {
     std::vector<pid_t> owners;
-    const kvtest::ProcessResult found
-        = kvtest::runProcess({ "xdotool", "search", "--sync", "--name", titlePattern }, std::chrono::seconds(60));
+    const kvtest::ProcessResult found = kvtest::runProcess(
+        { "xdotool", "search", "--sync", "--name", titlePattern }, std::chrono::seconds(60));
     std::istringstream ids(found.out);
     for (std::string id; ids >> id;) {
         const kvtest::ProcessResult owner = kvtest::runProcess({ "xdotool", "getwindowpid", id });
@@ -247,7 +252,8 @@ TEST_F(CrashingProgram, FreshProcessShowsTheReportAfterTheFault)
     // test can end it and collect it.
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     const pid_t pid = start({ kProgram.string(), kv::kCrashTestSwitch },
-        environment({ { kv::kCrashNoDialogVariable, "" }, { "QT_QPA_PLATFORM", "xcb" } }), m_dir / "output.txt");
+        environment({ { kv::kCrashNoDialogVariable, "" }, { "QT_QPA_PLATFORM", "xcb" } }),
+        m_dir / "output.txt");
     ASSERT_GT(pid, 0);
     const std::optional<int> status = waitFor(pid);
     ASSERT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGSEGV);
@@ -256,10 +262,12 @@ TEST_F(CrashingProgram, FreshProcessShowsTheReportAfterTheFault)
 
     // Before the main frame exists the report is the short message box.
     pid_t helper = -1;
-    for (pid_t owner : windowOwners("^An error occurs in the program, please send below .txt file to support$")) {
+    for (pid_t owner :
+        windowOwners("^An error occurs in the program, please send below .txt file to support$")) {
         const std::vector<std::string> args = commandLineOf(owner);
-        if (args == std::vector<std::string> { fs::canonical(kProgram).string(), kv::kCrashMessageSwitch,
-                written[0].string() })
+        if (args
+            == std::vector<std::string> {
+                fs::canonical(kProgram).string(), kv::kCrashMessageSwitch, written[0].string() })
             helper = owner;
     }
     EXPECT_GT(helper, 0) << "no window of a report process for " << written[0];
@@ -283,6 +291,61 @@ TEST_F(CrashingProgram, ReportSwitchOpensTheReportWindow)
     EXPECT_NE(std::find(owners.begin(), owners.end(), pid), owners.end());
     kill(pid, SIGTERM);
     EXPECT_TRUE(waitFor(pid));
+}
+
+} // namespace
+
+namespace {
+
+// Recurses until the stack runs out; the volatile buffer keeps every frame.
+int exhaustStack(int depth)
+{
+    volatile char frame[4096];
+    frame[depth % sizeof frame] = static_cast<char>(depth);
+    return exhaustStack(depth + 1) + frame[0];
+}
+
+// What a program does from main() until one of its threads runs out of stack.
+void overflowTheStack(bool onWorkerThread)
+{
+    rlimit noCore { 0, 0 };
+    setrlimit(RLIMIT_CORE, &noCore);
+    char name[] = "kv_shell_tests";
+    char* argv[] = { name, nullptr };
+    kv::InstallCrashHandlers(1, argv);
+    if (onWorkerThread) {
+        std::thread worker([] {
+            kv::InstallThreadCrashTranslator();
+            exhaustStack(0);
+        });
+        worker.join();
+    }
+    exhaustStack(0);
+}
+
+// A thread that runs out of stack can only be reported from a stack of its
+// own: the handler runs on the thread's alternate signal stack.
+TEST(CrashHandlerDeathTest, RunningOutOfStackIsReported)
+{
+    GTEST_FLAG_SET(death_test_style, "fast"); // the child keeps this test's folder
+    struct Case {
+        const char* name;
+        bool workerThread;
+    };
+    const Case cases[] = { { "main thread", false }, { "worker thread", true } };
+    for (const Case& c : cases) {
+        kvtest::TempDir dir;
+        setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+        setenv(kv::kCrashNoDialogVariable, "1", 1);
+        EXPECT_EXIT(overflowTheStack(c.workerThread), ::testing::KilledBySignal(SIGSEGV), "report written to")
+            << c.name;
+        std::vector<fs::path> written;
+        for (const auto& entry : fs::directory_iterator(dir / "Kelvo"))
+            written.push_back(entry.path());
+        ASSERT_EQ(written.size(), 1u) << c.name;
+        EXPECT_NE(readFile(written[0]).find("\r\nSignal:  11 (SIGSEGV)"), std::string::npos) << c.name;
+        unsetenv(kv::kCrashNoDialogVariable);
+    }
 }
 
 } // namespace
