@@ -199,7 +199,8 @@ void startReportProcess(const CrashState& s)
     if (syscall(SYS_close_range, 3U, ~0U, 0U) != 0)
         for (int fd = 3; fd < 4096; ++fd)
             close(fd);
-    execve(s.program, const_cast<char* const*>(argv), environ);
+    // The running program itself, even when its file was replaced since.
+    execve("/proc/self/exe", const_cast<char* const*>(argv), environ);
     _exit(127);
 }
 
