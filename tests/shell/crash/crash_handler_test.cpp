@@ -244,6 +244,28 @@ std::vector<std::string> commandLineOf(pid_t pid)
     return args;
 }
 
+// Ends and collects every child of this process (the report processes it
+// adopted as their subreaper), so that none outlives a failed test.
+void endChildren()
+{
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string stat = readFile(entry.path() / "stat");
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(stat.substr(close + 1));
+        std::string state;
+        pid_t parent = 0;
+        fields >> state >> parent;
+        if (parent == getpid()) {
+            const pid_t child = static_cast<pid_t>(std::stol(entry.path().filename().string()));
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+    }
+}
+
 TEST_F(CrashingProgram, FreshProcessShowsTheReportAfterTheFault)
 {
     if (!haveDisplay())
@@ -256,8 +278,10 @@ TEST_F(CrashingProgram, FreshProcessShowsTheReportAfterTheFault)
         m_dir / "output.txt");
     ASSERT_GT(pid, 0);
     const std::optional<int> status = waitFor(pid);
-    ASSERT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGSEGV);
     const std::vector<fs::path> written = reports();
+    if (!status || !WIFSIGNALED(*status) || WTERMSIG(*status) != SIGSEGV || written.size() != 1)
+        endChildren();
+    ASSERT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGSEGV);
     ASSERT_EQ(written.size(), 1u);
 
     // Before the main frame exists the report is the short message box.
@@ -271,10 +295,7 @@ TEST_F(CrashingProgram, FreshProcessShowsTheReportAfterTheFault)
             helper = owner;
     }
     EXPECT_GT(helper, 0) << "no window of a report process for " << written[0];
-    if (helper > 0) {
-        kill(helper, SIGTERM);
-        EXPECT_TRUE(waitFor(helper));
-    }
+    endChildren();
     prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
