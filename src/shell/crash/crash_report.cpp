@@ -175,8 +175,9 @@ void BuildCrashReportText(const CrashReportInput& in, ReportText& out)
         out.add("\r\nException Addr:  ").addHex(r.rip, 16);
     }
 
-    out.add("\r\nSignal:  ").addDec(in.signal).add(" (").add(CrashSignalName(in.signal)).add("), Code ");
-    out.addDec(in.code);
+    // The signal number stands where the exception code stands in every report.
+    out.add("\r\nException Code:  ").addHex(static_cast<uint32_t>(in.signal), 8);
+    out.add(" (").add(CrashSignalName(in.signal)).add(", code ").addDec(in.code).add(")");
     if (in.signal == SIGSEGV) {
         // Bit 1 of the page fault's error code tells a write from a read.
         out.add("\r\n").add((r.err & 2) ? "Write" : "Read").add(" Address:  ").addHex(in.faultAddress, 16);

@@ -184,7 +184,7 @@ TEST_F(CrashingProgram, FaultWritesTheReportAndEndsTheProgramBySignal)
         "\r\nSystem:  Linux ",
         "\r\nProcess:  " + program + "\r\n",
         "\r\nModule:  " + program + "\r\n", // the fault is in the program's own code
-        "\r\nSignal:  11 (SIGSEGV), Code 1\r\n",
+        "\r\nException Code:  0000000B (SIGSEGV, code 1)\r\n",
         "\r\nWrite Address:  0000000000000010\r\n",
         "\r\nInstruction:  ",
         "\r\nRegisters:\r\nRAX: ",
@@ -364,7 +364,8 @@ TEST(CrashHandlerDeathTest, RunningOutOfStackIsReported)
         for (const auto& entry : fs::directory_iterator(dir / "Kelvo"))
             written.push_back(entry.path());
         ASSERT_EQ(written.size(), 1u) << c.name;
-        EXPECT_NE(readFile(written[0]).find("\r\nSignal:  11 (SIGSEGV)"), std::string::npos) << c.name;
+        EXPECT_NE(readFile(written[0]).find("\r\nException Code:  0000000B (SIGSEGV"), std::string::npos)
+            << c.name;
         unsetenv(kv::kCrashNoDialogVariable);
     }
 }

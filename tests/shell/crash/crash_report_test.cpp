@@ -104,7 +104,7 @@ TEST(CrashReport, LayoutOfAnAccessFault)
                                  "\r\nSystem:  Linux test x86_64"
                                  "\r\nProcess:  /opt/kelvo/bin/kelvo"
                                  "\r\nModule:  /opt/kelvo/bin/kelvo"
-                                 "\r\nSignal:  11 (SIGSEGV), Code 1"
+                                 "\r\nException Code:  0000000B (SIGSEGV, code 1)"
                                  "\r\nWrite Address:  0000000000000010"
                                  "\r\nInstruction: "
         + repeat(" ??", 16)
@@ -138,11 +138,13 @@ TEST(CrashReport, OnlyAnAccessFaultNamesTheAddressWithReadOrWrite)
         const char* addressLine; // null: none
     };
     const Case cases[] = {
-        { SIGSEGV, 6, "\r\nSignal:  11 (SIGSEGV), Code 1", "\r\nWrite Address:  0000000000000010" },
-        { SIGSEGV, 4, "\r\nSignal:  11 (SIGSEGV), Code 1", "\r\nRead Address:  0000000000000010" },
-        { SIGBUS, 6, "\r\nSignal:  7 (SIGBUS), Code 1", nullptr },
-        { SIGFPE, 0, "\r\nSignal:  8 (SIGFPE), Code 1", nullptr },
-        { SIGABRT, 0, "\r\nSignal:  6 (SIGABRT), Code 1", nullptr },
+        { SIGSEGV, 6, "\r\nException Code:  0000000B (SIGSEGV, code 1)",
+            "\r\nWrite Address:  0000000000000010" },
+        { SIGSEGV, 4, "\r\nException Code:  0000000B (SIGSEGV, code 1)",
+            "\r\nRead Address:  0000000000000010" },
+        { SIGBUS, 6, "\r\nException Code:  00000007 (SIGBUS, code 1)", nullptr },
+        { SIGFPE, 0, "\r\nException Code:  00000008 (SIGFPE, code 1)", nullptr },
+        { SIGABRT, 0, "\r\nException Code:  00000006 (SIGABRT, code 1)", nullptr },
     };
     for (const Case& c : cases) {
         Report report(0x401234, c.err);
@@ -194,7 +196,8 @@ TEST(CrashReport, ModuleDateIsTheFilesLocalModificationDate)
         report.input.modules = report.modules.get();
         report.input.utcOffsetSeconds = c.utcOffsetSeconds;
         const std::string text = report.text();
-        EXPECT_NE(text.find("\r\nModule:  " + program + "\r\nDate Modified:  " + c.date + "\r\nSignal:"),
+        EXPECT_NE(
+            text.find("\r\nModule:  " + program + "\r\nDate Modified:  " + c.date + "\r\nException Code:"),
             std::string::npos)
             << c.date;
     }
