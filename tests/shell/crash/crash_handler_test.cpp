@@ -244,10 +244,11 @@ std::vector<std::string> commandLineOf(pid_t pid)
     return args;
 }
 
-// Ends and collects every child of this process (the report processes it
-// adopted as their subreaper), so that none outlives a failed test.
-void endChildren()
+// The processes whose parent is this one (with the report processes it
+// adopted as their subreaper).
+std::vector<pid_t> childrenOfThisProcess()
 {
+    std::vector<pid_t> children;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator("/proc", ec)) {
         const std::string stat = readFile(entry.path() / "stat");
@@ -258,11 +259,18 @@ void endChildren()
         std::string state;
         pid_t parent = 0;
         fields >> state >> parent;
-        if (parent == getpid()) {
-            const pid_t child = static_cast<pid_t>(std::stol(entry.path().filename().string()));
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
-        }
+        if (parent == getpid())
+            children.push_back(static_cast<pid_t>(std::stol(entry.path().filename().string())));
+    }
+    return children;
+}
+
+// Ends and collects every child, so that none outlives a failed test.
+void endChildren()
+{
+    for (pid_t child : childrenOfThisProcess()) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
     }
 }
 
@@ -297,6 +305,25 @@ TEST_F(CrashingProgram, FreshProcessShowsTheReportAfterTheFault)
     EXPECT_GT(helper, 0) << "no window of a report process for " << written[0];
     endChildren();
     prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// A report process that faults itself writes its report but starts no
+// further report process: a fault in the report window cannot loop.
+TEST_F(CrashingProgram, ReportProcessStartsNoFurtherReportProcess)
+{
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const pid_t pid = start({ kProgram.string(), kv::kCrashTestSwitch, kv::kCrashReportSwitch, "" },
+        environment({ { kv::kCrashNoDialogVariable, "" } }), m_dir / "output.txt");
+    ASSERT_GT(pid, 0);
+    const std::optional<int> status = waitFor(pid);
+    // A report process would have been started before the fault ended the
+    // program, and adopted by this test when it did.
+    const std::vector<pid_t> left = childrenOfThisProcess();
+    endChildren();
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    ASSERT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGSEGV);
+    EXPECT_EQ(reports().size(), 1u);
+    EXPECT_TRUE(left.empty()) << left.size() << " report processes started";
 }
 
 TEST_F(CrashingProgram, ReportSwitchOpensTheReportWindow)
