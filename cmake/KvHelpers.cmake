@@ -41,9 +41,11 @@ function(_kv_library target sources deps automoc)
 endfunction()
 
 # kv_test_dir(NAME LIBS...): every *_test.cpp below the current folder becomes
-# part of one GoogleTest program, kv_NAME_tests.
+# part of one GoogleTest program, kv_NAME_tests. Files ending in _main.cpp are
+# the main sources of helper programs that the folder builds itself.
 function(kv_test_dir name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER sources EXCLUDE REGEX "_main\\.cpp$")
   set(cpp ${sources})
   list(FILTER cpp INCLUDE REGEX "_test\\.cpp$")
   if(NOT cpp)
