@@ -31,6 +31,7 @@ enum FrameCommand : int {
     ID_WINDOW_ARRANGE = 346,
     ID_POPUP = 32791,
     ID_RETRANSLATE = 32893,
+    ID_CONSOLE = 32912,
     ID_WINDOW_LIST_FIRST = 2500,
     ID_WINDOW_LIST_LAST = 2600,
 };

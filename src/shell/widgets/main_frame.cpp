@@ -323,6 +323,15 @@ void CMainFrame::RestoreBarState()
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    // Project windows close first, in opening order; one that refuses (its
+    // user cancelled the save question) keeps the frame and every window open.
+    const std::vector<QMdiSubWindow*> windows = m_projectWindows;
+    for (QMdiSubWindow* window : windows) {
+        if (!window->close()) {
+            event->ignore();
+            return;
+        }
+    }
     SaveBarState();
     QMainWindow::closeEvent(event);
 }

@@ -6,6 +6,7 @@
 #include "shell/commands/widgets/command_ui.h"
 #include "shell/frame_rules.h"
 #include "shell/widgets/about_dlg.h"
+#include "shell/widgets/cmd_dialog.h"
 #include "shell/widgets/my_status_bar.h"
 #include "shell/widgets/translate_widgets.h"
 
@@ -52,6 +53,10 @@ void CMainFrame::InstallFrameCommands()
     m_commands.SetHandler(ID_APP_ABOUT, [this] {
         CAboutDlg about(QApplication::applicationVersion(), this);
         about.exec();
+    });
+    m_commands.SetHandler(ID_CONSOLE, [this] {
+        CCmdDialog console(this);
+        console.exec();
     });
     m_commands.SetHandler(
         ID_POPUP, [this] { OnPopup(); },

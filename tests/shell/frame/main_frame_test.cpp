@@ -12,6 +12,7 @@
 #include "support/scoped_profile.h"
 #include "support/temp_dir.h"
 
+#include <QCloseEvent>
 #include <QDockWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -181,6 +182,31 @@ TEST_F(MainFrameTest, WindowMenuListsProjectWindowsAfterItsFixedItems)
     ASSERT_EQ(items.size(), kWindowMenuFixedItems + 3);
     EXPECT_EQ(items[kWindowMenuFixedItems + 1]->text(), "second");
     EXPECT_EQ(items[kWindowMenuFixedItems + 1]->data().toInt(), 2500);
+}
+
+// A project window whose user cancels the save question.
+class RefusingView : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+TEST_F(MainFrameTest, CancelledCloseOfAProjectWindowKeepsEverythingOpen)
+{
+    CMainFrame frame;
+    frame.show();
+    QPointer<QMdiSubWindow> first = frame.workspace()->addSubWindow(new RefusingView);
+    QPointer<QMdiSubWindow> second = frame.workspace()->addSubWindow(new QWidget);
+    frame.AddProjectWindow(first);
+    frame.AddProjectWindow(second);
+    EXPECT_FALSE(frame.close());
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_TRUE(first && second);
+    EXPECT_EQ(frame.projectWindows().size(), 2u);
+
+    first->setWidget(new QWidget); // the user now agrees
+    EXPECT_TRUE(frame.close());
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !first && !second; }));
+    EXPECT_TRUE(frame.projectWindows().empty());
 }
 
 TEST_F(MainFrameTest, ModifiedMarkAddsOneStarToTheActiveProjectWindow)
