@@ -36,7 +36,7 @@ CAboutDlg::CAboutDlg(const QString& version, QWidget* parent)
     bold.setPointSizeF(bold.pointSizeF() * 1.4);
     name->setFont(bold);
     auto* versionLabel = new QLabel(QStringLiteral("Version:"), this);
-    auto* versionText = new QLabel(version, this);
+    auto* versionText = new QLabel(this);
     versionText->setObjectName(QStringLiteral("version"));
     versionText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* notice = new QLabel(QStringLiteral("A screen recorder and presentation maker."), this);
@@ -80,6 +80,8 @@ CAboutDlg::CAboutDlg(const QString& version, QWidget* parent)
     layout->addWidget(legal);
 
     TranslateWindow(this);
+    // The version is no text to translate.
+    versionText->setText(version);
 }
 
 void CAboutDlg::OnWebsite()

@@ -127,6 +127,10 @@ public:
     }
     const std::string& handedOverProject() const { return m_handedOverProject; }
 
+    // No context menu over the bars: the View menu and the program show and
+    // hide them.
+    QMenu* createPopupMenu() override { return nullptr; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
