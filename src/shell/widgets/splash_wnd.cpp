@@ -23,13 +23,30 @@ CSplashWnd::CSplashWnd(const QPixmap& picture, QWidget* parent)
 
 void CSplashWnd::Start()
 {
-    QWidget* parent = parentWidget();
-    const QRect over = parent ? parent->frameGeometry() : QRect();
     resize(m_picture.size());
-    move(CentredTopLeft(over, m_picture.size()));
+    Centre();
+    // The frame may still be placed after the splash appears: follow it.
+    if (QWidget* parent = parentWidget())
+        parent->installEventFilter(this);
     show();
     raise();
     m_timer.start(kTimerMs, this);
+}
+
+void CSplashWnd::Centre()
+{
+    QWidget* parent = parentWidget();
+    const QRect over = parent ? parent->frameGeometry() : QRect();
+    move(CentredTopLeft(over, m_picture.size()));
+}
+
+bool CSplashWnd::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && isVisible()
+        && (event->type() == QEvent::Move || event->type() == QEvent::Resize
+            || event->type() == QEvent::Show))
+        Centre();
+    return QWidget::eventFilter(watched, event);
 }
 
 void CSplashWnd::paintEvent(QPaintEvent*)
@@ -53,6 +70,8 @@ void CSplashWnd::closeEvent(QCloseEvent* event)
 {
     m_timer.stop();
     m_picture = QPixmap();
+    if (QWidget* parent = parentWidget())
+        parent->removeEventFilter(this);
     QWidget::closeEvent(event);
 }
 

@@ -27,12 +27,15 @@ public:
     bool hasPicture() const { return !m_picture.isNull(); }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void Centre();
+
     QPixmap m_picture;
     QBasicTimer m_timer;
 };

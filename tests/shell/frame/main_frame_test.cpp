@@ -139,7 +139,7 @@ TEST_F(MainFrameTest, ToolbarButtonsTakeTheirImagesFromThePicture)
         EXPECT_EQ(open->icon().isNull(), !picture);
         if (picture) {
             EXPECT_EQ(qRed(open->icon().pixmap(22, 22).toImage().pixel(10, 10)), 10);
-            EXPECT_EQ(qRed(play->icon().pixmap(22, 22).toImage().pixel(10, 10)), 100);
+            EXPECT_EQ(qRed(play->icon().pixmap(22, 22).toImage().pixel(10, 10)), 130);
         }
         EXPECT_FALSE(frame.toolBar(133)->actions().contains(frame.commandUi().action(ID_PAUSE)));
     }

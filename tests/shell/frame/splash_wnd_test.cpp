@@ -29,6 +29,9 @@ TEST(CSplashWnd, IsCentredOnItsParentEvenWhenLarger)
     ASSERT_TRUE(g_pSplashWnd);
     EXPECT_EQ(g_pSplashWnd->geometry(), QRect(-100, -100, 501, 401));
     EXPECT_TRUE(g_pSplashWnd->isVisible());
+    parent.setGeometry(40, 60, 300, 200); // placed after the splash appeared
+    parent.show();
+    EXPECT_EQ(g_pSplashWnd->geometry(), QRect(-60, -40, 501, 401));
     g_pSplashWnd->close();
 }
 
