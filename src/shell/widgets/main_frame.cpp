@@ -77,6 +77,8 @@ CMainFrame::CMainFrame()
     m_workspace = new QMdiArea(this);
     m_workspace->setObjectName(QStringLiteral("workspace"));
     setCentralWidget(m_workspace);
+    // The Window menu marks the active window.
+    connect(m_workspace, &QMdiArea::subWindowActivated, this, &CMainFrame::BuildWindowMenu);
 
     m_commandUi = new CommandUi(m_commands, this);
     InstallFrameCommands();
@@ -127,6 +129,7 @@ CMainFrame::~CMainFrame()
     }
     HideStatusWindow();
     // The workspace still destroys its windows after this body.
+    m_workspace->disconnect(this);
     for (QMdiSubWindow* window : m_projectWindows)
         window->disconnect(this);
     m_projectWindows.clear();

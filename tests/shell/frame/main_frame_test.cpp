@@ -176,6 +176,8 @@ TEST_F(MainFrameTest, WindowMenuListsProjectWindowsAfterItsFixedItems)
 
     items[kWindowMenuFixedItems + 3]->trigger();
     EXPECT_EQ(frame.workspace()->activeSubWindow(), windows[2]);
+    EXPECT_TRUE(menu->actions()[kWindowMenuFixedItems + 3]->isChecked());
+    EXPECT_FALSE(menu->actions()[kWindowMenuFixedItems + 2]->isChecked());
 
     delete windows[0];
     items = menu->actions();
