@@ -32,6 +32,7 @@ enum FrameCommand : int {
     ID_POPUP = 32791,
     ID_RETRANSLATE = 32893,
     ID_CONSOLE = 32912,
+    ID_HELP = 363,
     ID_WINDOW_LIST_FIRST = 2500,
     ID_WINDOW_LIST_LAST = 2600,
 };

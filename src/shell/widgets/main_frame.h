@@ -113,6 +113,8 @@ public:
     void Retranslate();
     // Brings the main window back to the front.
     void OnPopup();
+    // Tells the frame that playback started or stopped; any thread.
+    void PostPlayStateChanged() const;
 
     // Texts of the Control menu's Play item in its two roles.
     const QString& playText() const { return m_playText; }

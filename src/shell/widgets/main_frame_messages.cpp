@@ -30,6 +30,11 @@ void CMainFrame::OnMessage(const Message& message)
     }
 }
 
+void CMainFrame::PostPlayStateChanged() const
+{
+    PostMessage(m_windowId, WM_KV_PLAYSTATE, 0, 0);
+}
+
 void CMainFrame::OnOpenFile()
 {
     // Another instance wrote the path into the profile just before posting.

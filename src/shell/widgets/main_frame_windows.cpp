@@ -1,12 +1,11 @@
-// The main frame's own commands, its project windows and the Window menu,
+// The main frame's project windows and the Window menu,
 // the modified mark and re-translation.
 #include "shell/widgets/main_frame.h"
 
 #include "shell/commands/main_frame_commands.h"
 #include "shell/commands/widgets/command_ui.h"
+#include "shell/commands/widgets/frame_handlers.h"
 #include "shell/frame_rules.h"
-#include "shell/widgets/about_dlg.h"
-#include "shell/widgets/cmd_dialog.h"
 #include "shell/widgets/my_status_bar.h"
 #include "shell/widgets/translate_widgets.h"
 
@@ -23,54 +22,11 @@
 
 namespace kv {
 
-namespace {
-
-// Shows a hidden bar, hides a shown one; checked while shown.
-void AddBarToggle(CommandTable& table, int id, std::function<QWidget*()> bar)
-{
-    table.SetHandler(
-        id,
-        [bar] {
-            if (QWidget* w = bar())
-                w->setVisible(w->isHidden());
-        },
-        [bar] {
-            QWidget* w = bar();
-            return CommandState { w != nullptr, w && !w->isHidden() };
-        });
-}
-
-} // namespace
-
 void CMainFrame::InstallFrameCommands()
 {
-    AddBarToggle(m_commands, ID_VIEW_MAIN_TOOLBAR, [this] { return static_cast<QWidget*>(toolBar(133)); });
-    AddBarToggle(m_commands, ID_VIEW_EDIT_TOOLBAR, [this] { return static_cast<QWidget*>(toolBar(134)); });
-    AddBarToggle(m_commands, ID_VIEW_TIMELINE, [this] { return static_cast<QWidget*>(m_timeline); });
-    AddBarToggle(m_commands, ID_VIEW_STATUS_BAR, [this] { return static_cast<QWidget*>(m_statusBar); });
-
-    m_commands.SetHandler(ID_APP_EXIT, [this] { close(); });
-    m_commands.SetHandler(ID_APP_ABOUT, [this] {
-        CAboutDlg about(QApplication::applicationVersion(), this);
-        about.exec();
-    });
-    m_commands.SetHandler(ID_CONSOLE, [this] {
-        CCmdDialog console(this);
-        console.exec();
-    });
-    m_commands.SetHandler(
-        ID_POPUP, [this] { OnPopup(); },
-        [this] {
-            return CommandState { !isVisible(), false };
-        });
-
-    auto anyWindow = [this] { return CommandState { !m_projectWindows.empty(), false }; };
-    m_commands.SetHandler(
-        ID_WINDOW_CASCADE, [this] { m_workspace->cascadeSubWindows(); }, anyWindow);
-    m_commands.SetHandler(
-        ID_WINDOW_TILE, [this] { m_workspace->tileSubWindows(); }, anyWindow);
-    m_commands.SetHandler(
-        ID_WINDOW_ARRANGE, [this] { m_workspace->tileSubWindows(); }, anyWindow);
+    InstallViewBarCommands(*this);
+    InstallAppCommands(*this);
+    InstallWindowCommands(*this);
 }
 
 void CMainFrame::OnPopup()
