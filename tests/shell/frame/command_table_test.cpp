@@ -12,7 +12,7 @@ namespace {
 TEST(CommandTable, CommandWithoutHandlerIsDisabledAndDoesNotRun)
 {
     CommandTable table;
-    table.Add({ 1, "&One" });
+    table.Add({ 1, "&One", "", "", false });
     table.Add({ 2, "&Two", "", "", true });
     EXPECT_FALSE(table.State(1).enabled);
     EXPECT_FALSE(table.Run(1));
@@ -37,9 +37,9 @@ TEST(CommandTable, CommandWithoutHandlerIsDisabledAndDoesNotRun)
 
 TEST(CommandTable, TooltipComesFromTheMenuTextWhenNoneIsGiven)
 {
-    EXPECT_EQ(CommandTable::TooltipOf({ 1, "&New...\tCtrl+N" }), "New");
-    EXPECT_EQ(CommandTable::TooltipOf({ 1, "Cu&t\tCtrl+X" }), "Cut");
-    EXPECT_EQ(CommandTable::TooltipOf({ 1, "", "Zoom in" }), "Zoom in");
+    EXPECT_EQ(CommandTable::TooltipOf({ 1, "&New...\tCtrl+N", "", "", false }), "New");
+    EXPECT_EQ(CommandTable::TooltipOf({ 1, "Cu&t\tCtrl+X", "", "", false }), "Cut");
+    EXPECT_EQ(CommandTable::TooltipOf({ 1, "", "Zoom in", "", false }), "Zoom in");
 }
 
 void CollectIds(const std::vector<MenuItem>& items, std::vector<int>& ids)
