@@ -98,6 +98,23 @@ TEST_F(MainFrameTest, BuildsItsBarsAndSurvivesADesktopWithoutTray)
     EXPECT_TRUE(m_services.boxes().empty()) << "no tray is no error";
 }
 
+TEST_F(MainFrameTest, TrayAnimatesThePicturesItFinds)
+{
+    std::filesystem::create_directories(m_programFolder / "ui3" / "16x16");
+    for (const char* name : { "0.png", "20.png", "340.png", "10.png" }) {
+        QImage picture(16, 16, QImage::Format_ARGB32);
+        picture.fill(Qt::red);
+        ASSERT_TRUE(
+            picture.save(QString::fromStdString((m_programFolder / "ui3" / "16x16" / name).string())));
+    }
+    CMainFrame frame;
+    EXPECT_EQ(frame.trayIcon()->frameCount(), 3) << "pictures 0, 20, ..., 340; others are not the tray's";
+    frame.trayIcon()->SetAnimation(true);
+    EXPECT_TRUE(frame.trayIcon()->animating());
+    frame.trayIcon()->SetAnimation(false);
+    EXPECT_FALSE(frame.trayIcon()->animating());
+}
+
 TEST_F(MainFrameTest, MenusShowTheirTextsAndOnlyBuiltCommandsAreEnabled)
 {
     CMainFrame frame;
