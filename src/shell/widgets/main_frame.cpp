@@ -1,36 +1,342 @@
 #include "shell/widgets/main_frame.h"
 
-#include <QMessageBox>
-
+#include "core/util/msglog.h"
 #include "platform/app_services.h"
+#include "platform/profile.h"
+#include "shell/commands/main_frame_commands.h"
+#include "shell/commands/widgets/command_ui.h"
+#include "shell/frame_picture.h"
+#include "shell/frame_rules.h"
+#include "shell/widgets/frame_tray_icon.h"
+#include "shell/widgets/msg_dlg.h"
+#include "shell/widgets/my_status_bar.h"
+#include "shell/widgets/translate_widgets.h"
+
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
 
 namespace kv {
 
-CMainFrame::CMainFrame()
+namespace {
+
+CMainFrame* g_pMainFrame = nullptr;
+
+constexpr const char* kProductName = "Kelvaro";
+constexpr const char* kBarStateName = "cb";
+constexpr int kTimelineBarId = 120;
+
+Qt::ToolBarArea AreaOf(DockSide side)
 {
-    setWindowTitle(QStringLiteral("Kelvaro"));
+    switch (side) {
+    case DockSide::Top:
+        return Qt::TopToolBarArea;
+    case DockSide::Bottom:
+        return Qt::BottomToolBarArea;
+    case DockSide::Left:
+        return Qt::LeftToolBarArea;
+    case DockSide::Right:
+        return Qt::RightToolBarArea;
+    }
+    return Qt::TopToolBarArea;
+}
+
+// The timeline bar's place until the timeline itself moves in.
+class TimelinePlaceholder : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return { 320, 120 }; }
+};
+
+} // namespace
+
+CMainFrame::CMainFrame()
+    : m_commands(MainFrameCommandTable())
+{
+    g_pMainFrame = this;
+    setObjectName(QStringLiteral("CMainFrame"));
     m_windowId = RegisterWindow([this](const Message& message) { OnMessage(message); });
+
+    // Pictures of the toolbars and of the bars that other windows load.
+    const std::filesystem::path ui = appServices().GetProgramFolder() / "ui3";
+    for (const ToolbarPicture& picture : ToolbarPictures()) {
+        QImage image = LoadFramePicture(ui / picture.file);
+        if (!image.isNull())
+            m_pictures.emplace(picture.resource, std::move(image));
+    }
+
+    m_workspace = new QMdiArea(this);
+    m_workspace->setObjectName(QStringLiteral("workspace"));
+    setCentralWidget(m_workspace);
+    // The Window menu marks the active window.
+    connect(m_workspace, &QMdiArea::subWindowActivated, this, &CMainFrame::BuildWindowMenu);
+
+    m_commandUi = new CommandUi(m_commands, this);
+    InstallFrameCommands();
+    m_commandUi->BuildMenuBar(menuBar(), MainMenuBarLayout());
+
+    // The Control menu's Play item toggles between its two texts; Pause
+    // keeps its command but leaves the menu.
+    if (const CommandInfo* play = m_commands.Find(ID_PLAY))
+        m_playText = TranslateText(play->text.c_str());
+    if (const CommandInfo* pause = m_commands.Find(ID_PAUSE))
+        m_pauseText = TranslateText(pause->text.c_str());
+    if (QAction* controlMenu = menuBar()->actions().value(kControlMenuIndex))
+        if (controlMenu->menu())
+            controlMenu->menu()->removeAction(m_commandUi->action(ID_PAUSE));
+
+    setWindowTitle(TranslateText(kProductName));
+
+    CreateBars();
+    CreateTray();
+    RestoreBarState();
+    for (int barId : { 139, 138, 137, 140 })
+        if (QToolBar* bar = toolBar(barId))
+            bar->hide();
+
+    LoadRecordSettings();
+    LoadGroupLibrary();
+
+    m_commandUi->UpdateStates();
+    // Toolbar buttons follow the program's state while it is idle.
+    auto* idle = new QTimer(this);
+    connect(idle, &QTimer::timeout, m_commandUi, &CommandUi::UpdateStates);
+    idle->start(250);
+    resize(1024, 720);
 }
 
 CMainFrame::~CMainFrame()
 {
+    // Nothing here may stop the rest of the shutdown.
+    try {
+        SaveGroupLibrary(true);
+    } catch (const std::exception& e) {
+        msglog_add("main frame: saving the group library failed: %s\n", e.what());
+    }
+    try {
+        SaveRecordSettings();
+    } catch (const std::exception& e) {
+        msglog_add("main frame: saving the recording settings failed: %s\n", e.what());
+    }
+    HideStatusWindow();
+    // The workspace still destroys its windows after this body.
+    m_workspace->disconnect(this);
+    for (QMdiSubWindow* window : m_projectWindows)
+        window->disconnect(this);
+    m_projectWindows.clear();
     UnregisterWindow(m_windowId);
+    if (g_pMainFrame == this)
+        g_pMainFrame = nullptr;
+}
+
+CMainFrame* CMainFrame::instance()
+{
+    return g_pMainFrame;
+}
+
+void CMainFrame::CreateBars()
+{
+    for (const ToolbarLayout& layout : MainToolbarLayouts()) {
+        QToolBar* bar = m_commandUi->BuildToolBar(layout, registeredPicture(layout.resource));
+        bar->setAllowedAreas(Qt::AllToolBarAreas);
+        addToolBar(AreaOf(layout.dock), bar);
+        bar->setVisible(layout.shown);
+        m_toolBars.emplace(layout.barId, bar);
+    }
+
+    m_statusBar = new CMyStatusBar(this);
+    setStatusBar(m_statusBar);
+
+    m_timeline = new QDockWidget(this);
+    m_timeline->setObjectName(QStringLiteral("timeline"));
+    m_timeline->setProperty("barId", kTimelineBarId);
+    m_timeline->setWindowTitle(TranslateText("Time line"));
+    m_timeline->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
+    m_timeline->setWidget(new TimelinePlaceholder(m_timeline));
+    addDockWidget(Qt::BottomDockWidgetArea, m_timeline);
+}
+
+void CMainFrame::CreateTray()
+{
+    m_trayMenu = m_commandUi->BuildMenu({}, TrayMenuLayout(), this);
+    std::vector<QIcon> frames;
+    const std::filesystem::path folder = appServices().GetProgramFolder();
+    for (const std::string& name : TrayPictureNames()) {
+        const QImage image = LoadFramePicture(folder / name);
+        frames.push_back(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
+    }
+    m_tray = new FrameTrayIcon(frames, TranslateText(kProductName), m_trayMenu, this);
+    if (!m_tray->available())
+        msglog_add("main frame: the desktop has no tray; the tray icon is not shown\n");
+    m_tray->SetAnimation(false);
+}
+
+QToolBar* CMainFrame::toolBar(int barId) const
+{
+    auto it = m_toolBars.find(barId);
+    return it == m_toolBars.end() ? nullptr : it->second;
+}
+
+QImage CMainFrame::registeredPicture(int resource) const
+{
+    auto it = m_pictures.find(resource);
+    return it == m_pictures.end() ? QImage() : it->second;
+}
+
+std::unique_ptr<QMessageBox> CMainFrame::BuildMainMessageBox(
+    QWidget* owner, const std::string& text, unsigned style)
+{
+    const MessageBoxLook look = MainMessageBoxLook(style);
+    auto box = std::make_unique<QMessageBox>(owner);
+    box->setWindowTitle(TranslateText(kProductName));
+    box->setText(TranslateText(text.c_str()));
+    switch (look.icon) {
+    case BoxIcon::Stop:
+        box->setIcon(QMessageBox::Critical);
+        break;
+    case BoxIcon::Question:
+        box->setIcon(QMessageBox::Question);
+        break;
+    case BoxIcon::Exclamation:
+        box->setIcon(QMessageBox::Warning);
+        break;
+    case BoxIcon::Information:
+        box->setIcon(QMessageBox::Information);
+        break;
+    }
+    switch (look.buttons) {
+    case BoxButtons::Ok:
+        box->setStandardButtons(QMessageBox::Ok);
+        break;
+    case BoxButtons::OkCancel:
+        box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case BoxButtons::YesNoCancel:
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    case BoxButtons::YesNo:
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    }
+    return box;
 }
 
 int CMainFrame::ShowMainMessageBox(const std::string& text, unsigned style)
 {
-    std::string translated = text;
-    appServices().TranslateString(translated);
-    if (style == MB_YESNO) {
-        auto answer = QMessageBox::question(this, QStringLiteral("Kelvaro"), QString::fromStdString(translated));
-        return answer == QMessageBox::Yes ? IDYES : IDNO;
+    std::unique_ptr<QMessageBox> box = BuildMainMessageBox(this, text, style);
+    switch (box->exec()) {
+    case QMessageBox::Yes:
+        return IDYES;
+    case QMessageBox::No:
+        return IDNO;
+    case QMessageBox::Cancel:
+        return IDCANCEL;
+    default:
+        return MainMessageBoxLook(style).buttons == BoxButtons::YesNo ? IDNO : IDOK;
     }
-    QMessageBox::warning(this, QStringLiteral("Kelvaro"), QString::fromStdString(translated));
-    return IDOK;
 }
 
-void CMainFrame::OnMessage(const Message&)
+void CMainFrame::ShowStatusWindow(const QString& text)
 {
+    HideStatusWindow();
+    m_statusWindow = new CMSGDlg(this);
+    m_statusWindow->SetMessage(text);
+    m_statusWindow->CentreOver(frameGeometry());
+    m_statusWindow->show();
+}
+
+void CMainFrame::HideStatusWindow()
+{
+    if (m_statusWindow) {
+        delete m_statusWindow.data();
+        m_statusWindow = nullptr;
+        activateWindow();
+    }
+}
+
+void CMainFrame::ShowTrayBalloon(const QString& title, const QString& text, int timeoutMs)
+{
+    if (m_tray)
+        m_tray->ShowBalloon(title, text, timeoutMs);
+}
+
+bool CMainFrame::LoadGroupLibrary()
+{
+    if (!m_groups)
+        m_groups = std::make_unique<GroupLibrary>();
+    const GroupLibrary::LoadResult result = m_groups->Load(GroupLibrary::DefaultPath());
+    return result == GroupLibrary::LoadResult::Loaded || result == GroupLibrary::LoadResult::Missing;
+}
+
+void CMainFrame::SaveGroupLibrary(bool free)
+{
+    if (!m_groups)
+        return;
+    m_groups->Save(GroupLibrary::DefaultPath());
+    if (free)
+        m_groups->Free();
+}
+
+void CMainFrame::LoadRecordSettings()
+{
+    Profile& p = profile();
+    m_record.beginAc = p.GetProfileInt(kProfileApplication, "begin_ac", 2);
+    m_record.beginKey = p.GetProfileInt(kProfileApplication, "begin_key", 83);
+    m_record.endAc = p.GetProfileInt(kProfileApplication, "end_ac", 2);
+    m_record.endKey = p.GetProfileInt(kProfileApplication, "end_key", 80);
+    m_record.isRecordSound = p.GetProfileInt(kProfileApplication, "is_record_sound", 0);
+    m_record.captureRate = p.GetProfileInt(kProfileApplication, "capture_rate", 5);
+}
+
+void CMainFrame::SaveRecordSettings()
+{
+    Profile& p = profile();
+    p.WriteProfileInt(kProfileApplication, "begin_ac", m_record.beginAc);
+    p.WriteProfileInt(kProfileApplication, "begin_key", m_record.beginKey);
+    p.WriteProfileInt(kProfileApplication, "end_ac", m_record.endAc);
+    p.WriteProfileInt(kProfileApplication, "end_key", m_record.endKey);
+    p.WriteProfileInt(kProfileApplication, "is_record_sound", m_record.isRecordSound);
+    p.WriteProfileInt(kProfileApplication, "capture_rate", m_record.captureRate);
+}
+
+void CMainFrame::SaveBarState()
+{
+    const QByteArray state = saveState();
+    profile().WriteProfileBinary(kProfileApplication, kBarStateName,
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(state.constData()), size_t(state.size())));
+}
+
+void CMainFrame::RestoreBarState()
+{
+    std::vector<uint8_t> state;
+    if (!profile().GetProfileBinary(kProfileApplication, kBarStateName, state) || state.empty())
+        return;
+    if (!restoreState(QByteArray(reinterpret_cast<const char*>(state.data()), qsizetype(state.size()))))
+        msglog_add("main frame: the saved bar state was not usable; the bars keep their first places\n");
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    // Project windows close first, in opening order; one that refuses (its
+    // user cancelled the save question) keeps the frame and every window open.
+    const std::vector<QMdiSubWindow*> windows = m_projectWindows;
+    for (QMdiSubWindow* window : windows) {
+        if (!window->close()) {
+            event->ignore();
+            return;
+        }
+    }
+    SaveBarState();
+    QMainWindow::closeEvent(event);
 }
 
 } // namespace kv

@@ -1,32 +1,170 @@
 // The main frame: the program's top-level window with its menus, toolbars,
-// status bar, workspace and tray icon. Lives on the GUI thread.
+// status bar, workspace, timeline bar and tray icon; it also keeps the group
+// library and the recording settings between runs. One instance per run,
+// created by start-up; everything here runs on the GUI thread, and workers
+// reach the frame only by posting window messages to windowId().
 #pragma once
 
-#include <QMainWindow>
-
-#include <string>
-
 #include "platform/message_bus.h"
+#include "shell/commands/command_table.h"
+#include "shell/group_library.h"
+#include "shell/widgets/msg_dlg.h"
+
+#include <QImage>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QDockWidget;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QMessageBox;
+class QToolBar;
 
 namespace kv {
+
+class CMyStatusBar;
+class CommandUi;
+class FrameTrayIcon;
+
+// The recording hotkeys and capture settings (profile section `application`).
+struct RecordSettings {
+    int beginAc = 2; // modifier code of the start/stop hotkey
+    int beginKey = 83; // virtual key of the start/stop hotkey ("S")
+    int endAc = 2; // modifier code of the pause/resume hotkey
+    int endKey = 80; // virtual key of the pause/resume hotkey ("P")
+    int isRecordSound = 0;
+    int captureRate = 5; // frames per second
+};
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
+    // Builds the whole frame (bars, tray, settings, group library); the
+    // window is not shown yet.
     CMainFrame();
+    // Saves the group library and the recording settings.
     ~CMainFrame() override;
+
+    // The frame of this run; null before it exists and after it is gone.
+    static CMainFrame* instance();
 
     // The id under which the frame receives window messages (WM_KV_*).
     WindowId windowId() const { return m_windowId; }
 
     // The program's message box, captioned with the product name; the text
-    // is translated. Returns IDOK, IDYES or IDNO. GUI thread only.
+    // is translated. Styles as frame_rules.h: every style without the
+    // information icon shows the exclamation icon. Returns IDOK, IDCANCEL,
+    // IDYES or IDNO. GUI thread only.
     int ShowMainMessageBox(const std::string& text, unsigned style);
+    // The box ShowMainMessageBox runs, not yet shown.
+    static std::unique_ptr<QMessageBox> BuildMainMessageBox(
+        QWidget* owner, const std::string& text, unsigned style);
+
+    CommandTable& commands() { return m_commands; }
+    CommandUi& commandUi() { return *m_commandUi; }
+    QMdiArea* workspace() const { return m_workspace; }
+    CMyStatusBar* frameStatusBar() const { return m_statusBar; }
+    QDockWidget* timelineDock() const { return m_timeline; }
+    // The toolbar of a control-bar id (133 main ... 140 window); null for others.
+    QToolBar* toolBar(int barId) const;
+    const std::map<int, QToolBar*>& toolBars() const { return m_toolBars; }
+    // The tray icon (present even on a desktop without a tray, where it shows nowhere).
+    FrameTrayIcon* trayIcon() const { return m_tray; }
+    // A picture registered at creation under its resource number; null when
+    // its file was missing.
+    QImage registeredPicture(int resource) const;
+    QMenu* trayMenu() const { return m_trayMenu; }
+
+    // The status window shown during long operations.
+    void ShowStatusWindow(const QString& text);
+    void HideStatusWindow();
+    CMSGDlg* statusWindow() const { return m_statusWindow; }
+    void ShowTrayBalloon(const QString& title, const QString& text, int timeoutMs);
+
+    // Group library in the data folder: loaded at creation, saved at destruction.
+    GroupLibrary& groupLibrary() { return *m_groups; }
+    bool LoadGroupLibrary();
+    void SaveGroupLibrary(bool free);
+
+    const RecordSettings& recordSettings() const { return m_record; }
+    void LoadRecordSettings();
+    void SaveRecordSettings();
+
+    // Project windows in opening order. The frame lists them in the Window
+    // menu; it does not own them (the workspace does).
+    void AddProjectWindow(QMdiSubWindow* window);
+    void RemoveProjectWindow(QMdiSubWindow* window);
+    const std::vector<QMdiSubWindow*>& projectWindows() const { return m_projectWindows; }
+    // Rebuilds the windows' list at the end of the Window menu.
+    void BuildWindowMenu();
+    QMenu* windowMenu() const;
+    // Adds (on) or removes the "*" at the end of the active project window's title.
+    void SetModifiedMark(bool on);
+
+    // Translates the title, menus, toolbars, timeline bar and status bar
+    // again after the translation table changed.
+    void Retranslate();
+    // Brings the main window back to the front.
+    void OnPopup();
+    // Tells the frame that playback started or stopped; any thread.
+    void PostPlayStateChanged() const;
+
+    // Texts of the Control menu's Play item in its two roles.
+    const QString& playText() const { return m_playText; }
+    const QString& pauseText() const { return m_pauseText; }
+
+    // What opens a project handed over by another instance (WM_KV_OPENFILE)
+    // for an existing path. Until one is installed the frame remembers the
+    // path and shows it in the status bar.
+    void SetProjectOpener(std::function<void(const std::string&)> opener)
+    {
+        m_projectOpener = std::move(opener);
+    }
+    const std::string& handedOverProject() const { return m_handedOverProject; }
+
+    // No context menu over the bars: the View menu and the program show and
+    // hide them.
+    QMenu* createPopupMenu() override { return nullptr; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    void CreateBars();
+    void CreateTray();
+    void InstallFrameCommands();
+    void SaveBarState();
+    void RestoreBarState();
     void OnMessage(const Message& message);
+    void OnOpenFile();
+    void ActivateProjectWindow(size_t index);
 
     WindowId m_windowId = 0;
+    CommandTable m_commands;
+    CommandUi* m_commandUi = nullptr;
+    QMdiArea* m_workspace = nullptr;
+    CMyStatusBar* m_statusBar = nullptr;
+    QDockWidget* m_timeline = nullptr;
+    std::map<int, QToolBar*> m_toolBars;
+    std::map<int, QImage> m_pictures;
+    QMenu* m_trayMenu = nullptr;
+    FrameTrayIcon* m_tray = nullptr;
+    QPointer<CMSGDlg> m_statusWindow;
+    std::unique_ptr<GroupLibrary> m_groups;
+    RecordSettings m_record;
+    std::vector<QMdiSubWindow*> m_projectWindows;
+    std::vector<QAction*> m_windowListActions;
+    QString m_playText;
+    QString m_pauseText;
+    std::string m_handedOverProject;
+    std::function<void(const std::string&)> m_projectOpener;
 };
 
 } // namespace kv

@@ -1,0 +1,32 @@
+#include "shell/commands/main_frame_commands.h"
+#include "shell/commands/widgets/frame_handlers.h"
+#include "shell/widgets/about_dlg.h"
+#include "shell/widgets/cmd_dialog.h"
+#include "shell/widgets/main_frame.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace kv {
+
+void InstallAppCommands(CMainFrame& frame)
+{
+    CMainFrame* f = &frame;
+    CommandTable& table = frame.commands();
+    table.SetHandler(ID_APP_EXIT, [f] { f->close(); });
+    table.SetHandler(ID_APP_ABOUT, [f] {
+        CAboutDlg about(QApplication::applicationVersion(), f);
+        about.exec();
+    });
+    table.SetHandler(ID_HELP, [] {
+        QDesktopServices::openUrl(
+            QUrl(QString::fromLatin1(CAboutDlg::kWebsite) + QStringLiteral("help/main.asp")));
+    });
+    table.SetHandler(ID_CONSOLE, [f] {
+        CCmdDialog console(f);
+        console.exec();
+    });
+}
+
+} // namespace kv

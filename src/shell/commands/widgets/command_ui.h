@@ -1,0 +1,65 @@
+// Builds the frame's menus, toolbars and keys from the command table: one
+// QAction per command id, shared by every menu and toolbar that shows the
+// command, and added to the window so its key works without a menu. States
+// come from the table's update rules (UpdateStates); texts from the table's
+// sources through the translation table (Retranslate). GUI thread only.
+#pragma once
+
+#include "shell/commands/main_frame_commands.h"
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+#include <map>
+#include <string>
+#include <vector>
+
+class QAction;
+class QMainWindow;
+class QMenu;
+class QMenuBar;
+class QToolBar;
+class QWidget;
+
+namespace kv {
+
+class CommandUi : public QObject {
+    Q_OBJECT
+public:
+    // The table must outlive this object. Every command with a key gets its
+    // action added to the window at once.
+    CommandUi(CommandTable& table, QMainWindow* window);
+
+    // The command's action; null for an id that is not in the table.
+    QAction* action(int id);
+
+    // Fills the menu bar with one menu per layout, translated.
+    void BuildMenuBar(QMenuBar* bar, const std::vector<MenuLayout>& menus);
+    // A menu of the items (owned by parent), translated.
+    QMenu* BuildMenu(const std::string& title, const std::vector<MenuItem>& items, QWidget* parent);
+    // A toolbar of the layout; each button takes its image from the picture
+    // strip (a missing or short strip leaves the button without an icon).
+    QToolBar* BuildToolBar(const ToolbarLayout& layout, const QImage& strip);
+
+    // Applies the table's states to every action.
+    void UpdateStates();
+    // Translates every text again from its source: actions, tips, menu and
+    // toolbar titles.
+    void Retranslate();
+
+    // The picture strip's image i as an icon-sized image; null when the strip
+    // is null or shorter.
+    static QImage StripImage(const QImage& strip, int index);
+
+private:
+    void AddMenuItems(QMenu* menu, const std::vector<MenuItem>& items);
+
+    CommandTable& m_table;
+    QMainWindow* m_window;
+    std::map<int, QAction*> m_actions;
+    std::vector<std::pair<QMenu*, std::string>> m_menuTitles;
+    std::vector<std::pair<QToolBar*, std::string>> m_barTitles;
+};
+
+} // namespace kv

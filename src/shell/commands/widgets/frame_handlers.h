@@ -1,0 +1,18 @@
+// Handlers of the commands the main frame carries out itself. Each group
+// installs its handlers and update rules into the frame's command table.
+#pragma once
+
+namespace kv {
+
+class CMainFrame;
+
+// Standard toolbar, Edit toolbar, Time line and Status bar: show or hide the
+// bar, checked while it is shown.
+void InstallViewBarCommands(CMainFrame& frame);
+// About, Help, Exit and the console dialog.
+void InstallAppCommands(CMainFrame& frame);
+// Cascade, Tile and Arrange Icons (while project windows are open) and
+// bringing the main window back from the tray.
+void InstallWindowCommands(CMainFrame& frame);
+
+} // namespace kv

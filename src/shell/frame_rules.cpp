@@ -1,0 +1,87 @@
+#include "shell/frame_rules.h"
+
+#include <cctype>
+
+namespace kv {
+
+int StatusTabWidth(int width)
+{
+    if (width <= 240)
+        return width;
+    if (width <= 560)
+        return 240;
+    return width - 320;
+}
+
+MessageBoxLook MainMessageBoxLook(unsigned style)
+{
+    if ((style & MB_ICONINFORMATION) == 0)
+        style |= MB_ICONEXCLAMATION;
+    MessageBoxLook look;
+    switch (style & 0xF0) {
+    case MB_ICONHAND:
+        look.icon = BoxIcon::Stop;
+        break;
+    case MB_ICONQUESTION:
+        look.icon = BoxIcon::Question;
+        break;
+    case MB_ICONINFORMATION:
+        look.icon = BoxIcon::Information;
+        break;
+    default:
+        look.icon = BoxIcon::Exclamation;
+        break;
+    }
+    switch (style & 0x0F) {
+    case MB_OKCANCEL:
+        look.buttons = BoxButtons::OkCancel;
+        break;
+    case MB_YESNOCANCEL:
+        look.buttons = BoxButtons::YesNoCancel;
+        break;
+    case 0x4:
+        look.buttons = BoxButtons::YesNo;
+        break;
+    default:
+        look.buttons = BoxButtons::Ok;
+        break;
+    }
+    return look;
+}
+
+std::string WithModifiedMark(std::string_view title, bool on)
+{
+    std::string result(title);
+    const bool marked = !result.empty() && result.back() == '*';
+    if (on && !marked)
+        result += '*';
+    else if (!on && marked)
+        result.pop_back();
+    return result;
+}
+
+PictureFormat PictureFormatOf(std::string_view path)
+{
+    if (path.size() < 3)
+        return PictureFormat::None;
+    std::string ending;
+    for (char c : path.substr(path.size() - 3))
+        ending += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ending == "tga")
+        return PictureFormat::Tga;
+    if (ending == "jpg")
+        return PictureFormat::Jpeg;
+    if (ending == "bmp")
+        return PictureFormat::Bmp;
+    if (ending == "png")
+        return PictureFormat::Png;
+    return PictureFormat::None;
+}
+
+QPoint CentredTopLeft(const QRect& over, const QSize& size)
+{
+    return { over.left() + (over.width() - size.width()) / 2,
+        over.top() + (over.height() - size.height()) / 2 };
+}
+
+} // namespace kv

@@ -1,0 +1,55 @@
+// The main frame's small decisions, kept free of widgets so they are tested
+// on their own: the status bar's split between message and tab strip, the
+// look of the program's message box, the modified mark in window titles, the
+// loader a picture file name selects, and where the splash window goes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+namespace kv {
+
+// Width of the window tab strip's pane in a status bar of the given client
+// width: all of it up to 240 pixels, 240 up to 560, beyond that everything
+// but the 320 pixels of the message pane.
+int StatusTabWidth(int width);
+
+// Message box styles: the buttons in the low four bits, the icon in the next four.
+inline constexpr unsigned MB_OKCANCEL = 0x1;
+inline constexpr unsigned MB_YESNOCANCEL = 0x3;
+inline constexpr unsigned MB_ICONHAND = 0x10;
+inline constexpr unsigned MB_ICONQUESTION = 0x20;
+inline constexpr unsigned MB_ICONEXCLAMATION = 0x30;
+inline constexpr unsigned MB_ICONINFORMATION = 0x40;
+inline constexpr int IDCANCEL = 2;
+
+enum class BoxIcon { Stop, Question, Exclamation, Information };
+enum class BoxButtons { Ok, OkCancel, YesNoCancel, YesNo };
+
+struct MessageBoxLook {
+    BoxIcon icon = BoxIcon::Exclamation;
+    BoxButtons buttons = BoxButtons::Ok;
+};
+
+// The main message box adds the exclamation icon to every style that does not
+// ask for the information icon. Unknown button codes show OK.
+MessageBoxLook MainMessageBoxLook(unsigned style);
+
+// The title with one trailing "*" (on) or with one trailing "*" taken away (off).
+std::string WithModifiedMark(std::string_view title, bool on);
+
+enum class PictureFormat { None, Tga, Jpeg, Bmp, Png };
+// The loader of a picture file, chosen by the last three characters of its
+// name without regard to case; None for any other ending.
+PictureFormat PictureFormatOf(std::string_view path);
+
+// Top-left corner that centres a picture of the given size on the rectangle
+// (integer halves; a picture larger than the rectangle starts left of or
+// above it).
+QPoint CentredTopLeft(const QRect& over, const QSize& size);
+
+} // namespace kv

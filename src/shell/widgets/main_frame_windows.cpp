@@ -1,0 +1,134 @@
+// The main frame's project windows and the Window menu,
+// the modified mark and re-translation.
+#include "shell/widgets/main_frame.h"
+
+#include "shell/commands/main_frame_commands.h"
+#include "shell/commands/widgets/command_ui.h"
+#include "shell/commands/widgets/frame_handlers.h"
+#include "shell/frame_rules.h"
+#include "shell/widgets/my_status_bar.h"
+#include "shell/widgets/translate_widgets.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+#include <algorithm>
+
+namespace kv {
+
+void CMainFrame::InstallFrameCommands()
+{
+    InstallViewBarCommands(*this);
+    InstallAppCommands(*this);
+    InstallWindowCommands(*this);
+}
+
+void CMainFrame::OnPopup()
+{
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void CMainFrame::AddProjectWindow(QMdiSubWindow* window)
+{
+    if (!window
+        || std::find(m_projectWindows.begin(), m_projectWindows.end(), window) != m_projectWindows.end())
+        return;
+    m_projectWindows.push_back(window);
+    connect(window, &QObject::destroyed, this, [this, window] { RemoveProjectWindow(window); });
+    connect(window, &QWidget::windowTitleChanged, this, [this] { BuildWindowMenu(); });
+    BuildWindowMenu();
+}
+
+void CMainFrame::RemoveProjectWindow(QMdiSubWindow* window)
+{
+    auto it = std::find(m_projectWindows.begin(), m_projectWindows.end(), window);
+    if (it == m_projectWindows.end())
+        return;
+    m_projectWindows.erase(it);
+    BuildWindowMenu();
+}
+
+QMenu* CMainFrame::windowMenu() const
+{
+    const QList<QAction*> menus = menuBar()->actions();
+    for (int index : { kWindowMenuIndex, kWindowMenuIndex + 1 }) {
+        QMenu* menu = menus.value(index) ? menus.value(index)->menu() : nullptr;
+        if (menu && !menu->actions().isEmpty()
+            && menu->actions().first()->data().toInt() == ID_WINDOW_CLOSE_ALL)
+            return menu;
+    }
+    return nullptr;
+}
+
+void CMainFrame::BuildWindowMenu()
+{
+    QMenu* menu = windowMenu();
+    if (!menu)
+        return;
+    const QList<QAction*> items = menu->actions();
+    for (qsizetype i = kWindowMenuFixedItems; i < items.size(); ++i)
+        menu->removeAction(items[i]);
+    for (QAction* a : m_windowListActions)
+        a->deleteLater();
+    m_windowListActions.clear();
+
+    if (m_projectWindows.empty())
+        return;
+    m_windowListActions.push_back(menu->addSeparator());
+    QMdiSubWindow* active = m_workspace->activeSubWindow();
+    for (size_t i = 0; i < m_projectWindows.size() && ID_WINDOW_LIST_FIRST + int(i) <= ID_WINDOW_LIST_LAST;
+         ++i) {
+        QMdiSubWindow* window = m_projectWindows[i];
+        QAction* a = menu->addAction(window->windowTitle());
+        a->setData(ID_WINDOW_LIST_FIRST + int(i));
+        a->setCheckable(true);
+        a->setChecked(window == active);
+        connect(a, &QAction::triggered, this, [this, i] { ActivateProjectWindow(i); });
+        m_windowListActions.push_back(a);
+    }
+}
+
+void CMainFrame::ActivateProjectWindow(size_t index)
+{
+    if (index >= m_projectWindows.size())
+        return;
+    QMdiSubWindow* window = m_projectWindows[index];
+    m_workspace->setActiveSubWindow(window);
+    window->showNormal();
+}
+
+void CMainFrame::SetModifiedMark(bool on)
+{
+    QMdiSubWindow* active = m_workspace->activeSubWindow();
+    if (!active
+        || std::find(m_projectWindows.begin(), m_projectWindows.end(), active) == m_projectWindows.end())
+        return;
+    const std::string title = WithModifiedMark(active->windowTitle().toStdString(), on);
+    active->setWindowTitle(QString::fromStdString(title));
+    BuildWindowMenu();
+}
+
+void CMainFrame::Retranslate()
+{
+    setWindowTitle(TranslateText("Kelvaro"));
+    m_commandUi->Retranslate();
+    if (const CommandInfo* play = m_commands.Find(ID_PLAY))
+        m_playText = TranslateText(play->text.c_str());
+    if (const CommandInfo* pause = m_commands.Find(ID_PAUSE))
+        m_pauseText = TranslateText(pause->text.c_str());
+    m_timeline->setWindowTitle(TranslateText("Time line"));
+    m_statusBar->Retranslate();
+    // The menu bar lays its buttons out again for the new texts.
+    menuBar()->adjustSize();
+    menuBar()->update();
+}
+
+} // namespace kv

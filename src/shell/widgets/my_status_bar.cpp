@@ -1,0 +1,101 @@
+#include "shell/widgets/my_status_bar.h"
+
+#include "shell/frame_rules.h"
+#include "shell/widgets/mdi_tab_strip.h"
+#include "shell/widgets/translate_widgets.h"
+
+#include <QLabel>
+#include <QResizeEvent>
+
+namespace kv {
+
+CMyStatusBar::CMyStatusBar(QWidget* parent)
+    : QStatusBar(parent)
+{
+    setObjectName(QStringLiteral("statusBar"));
+    setMinimumHeight(kMinHeight);
+    // The tab strip leaves room at the right end instead of a size grip.
+    setSizeGripEnabled(false);
+    // Both panes are placed by hand, outside the bar's own layout, so that the
+    // bar never asks the frame for more width than it has.
+    m_message = new QLabel(this);
+    m_message->setObjectName(QStringLiteral("messagePane"));
+    m_message->setTextFormat(Qt::PlainText);
+    PlaceTabPane();
+}
+
+void CMyStatusBar::SetPaneText(const char* text)
+{
+    if (!text)
+        return;
+    m_text = text;
+    m_hasText = true;
+    m_message->setText(TranslateText(text));
+}
+
+void CMyStatusBar::Retranslate()
+{
+    if (m_hasText)
+        m_message->setText(TranslateText(m_text.c_str()));
+}
+
+void CMyStatusBar::SetTabStrip(MdiTabStrip* strip)
+{
+    m_strip = strip;
+    if (m_strip) {
+        m_strip->setParent(this);
+        m_strip->show();
+    }
+    PlaceTabPane();
+}
+
+MdiTab* CMyStatusBar::AddTab(const QString& title, std::function<void()> activate)
+{
+    return m_strip ? m_strip->AddTab(title, std::move(activate)) : nullptr;
+}
+
+void CMyStatusBar::RemoveTab(MdiTab* tab)
+{
+    if (m_strip)
+        m_strip->RemoveTab(tab);
+}
+
+void CMyStatusBar::SetActiveTab(MdiTab* tab)
+{
+    if (m_strip)
+        m_strip->SetActiveTab(tab);
+}
+
+QString CMyStatusBar::messageText() const
+{
+    return m_message->text();
+}
+
+int CMyStatusBar::TabPaneWidth() const
+{
+    return StatusTabWidth(width());
+}
+
+QRect CMyStatusBar::TabStripRect() const
+{
+    const int tabWidth = TabPaneWidth();
+    return { width() - tabWidth, 2, std::max(0, tabWidth - 26), std::max(0, height() - 2) };
+}
+
+void CMyStatusBar::resizeEvent(QResizeEvent* event)
+{
+    QStatusBar::resizeEvent(event);
+    PlaceTabPane();
+}
+
+void CMyStatusBar::PlaceTabPane()
+{
+    // The message pane gets what the tab pane leaves.
+    m_message->setGeometry(4, 0, std::max(0, width() - TabPaneWidth() - 4), height());
+    if (m_strip) {
+        m_strip->setGeometry(TabStripRect());
+        m_strip->raise();
+    }
+}
+
+} // namespace kv

@@ -1,0 +1,69 @@
+#include "shell/frame_rules.h"
+
+#include <gtest/gtest.h>
+
+namespace kv {
+namespace {
+
+TEST(StatusTabWidth, SplitsTheBarByWidth)
+{
+    const struct {
+        int width;
+        int tab;
+    } cases[]
+        = { { 0, 0 }, { 100, 100 }, { 240, 240 }, { 241, 240 }, { 560, 240 }, { 561, 241 }, { 1000, 680 } };
+    for (const auto& c : cases)
+        EXPECT_EQ(StatusTabWidth(c.width), c.tab) << "width " << c.width;
+}
+
+TEST(MainMessageBoxLook, AddsTheExclamationIconUnlessInformationIsAsked)
+{
+    const struct {
+        unsigned style;
+        BoxIcon icon;
+        BoxButtons buttons;
+    } cases[] = {
+        { 0, BoxIcon::Exclamation, BoxButtons::Ok },
+        { 4, BoxIcon::Exclamation, BoxButtons::YesNo },
+        { 0x10, BoxIcon::Exclamation, BoxButtons::Ok }, // the stop icon is overridden
+        { 0x20 | 3, BoxIcon::Exclamation, BoxButtons::YesNoCancel },
+        { 0x40, BoxIcon::Information, BoxButtons::Ok },
+        { 0x40 | 1, BoxIcon::Information, BoxButtons::OkCancel },
+        { 0x40 | 4, BoxIcon::Information, BoxButtons::YesNo },
+    };
+    for (const auto& c : cases) {
+        const MessageBoxLook look = MainMessageBoxLook(c.style);
+        EXPECT_EQ(look.icon, c.icon) << "style " << c.style;
+        EXPECT_EQ(look.buttons, c.buttons) << "style " << c.style;
+    }
+}
+
+TEST(WithModifiedMark, KeepsAtMostOneTrailingStar)
+{
+    EXPECT_EQ(WithModifiedMark("demo", true), "demo*");
+    EXPECT_EQ(WithModifiedMark(WithModifiedMark("demo", true), true), "demo*");
+    EXPECT_EQ(WithModifiedMark("demo*", false), "demo");
+    EXPECT_EQ(WithModifiedMark("demo", false), "demo");
+    EXPECT_EQ(WithModifiedMark("", false), "");
+    EXPECT_EQ(WithModifiedMark("a**", false), "a*");
+}
+
+TEST(PictureFormatOf, ChoosesTheLoaderByTheEndingWithoutCase)
+{
+    EXPECT_EQ(PictureFormatOf("ui3/main_toolbar.PNG"), PictureFormat::Png);
+    EXPECT_EQ(PictureFormatOf("splash.jpg"), PictureFormat::Jpeg);
+    EXPECT_EQ(PictureFormatOf("a.Tga"), PictureFormat::Tga);
+    EXPECT_EQ(PictureFormatOf("b.bmp"), PictureFormat::Bmp);
+    EXPECT_EQ(PictureFormatOf("c.gif"), PictureFormat::None);
+    EXPECT_EQ(PictureFormatOf("d.jpeg"), PictureFormat::None);
+    EXPECT_EQ(PictureFormatOf("ng"), PictureFormat::None);
+}
+
+TEST(CentredTopLeft, CentresEvenAPictureLargerThanTheWindow)
+{
+    EXPECT_EQ(CentredTopLeft(QRect(100, 50, 800, 600), QSize(400, 300)), QPoint(300, 200));
+    EXPECT_EQ(CentredTopLeft(QRect(0, 0, 300, 200), QSize(501, 401)), QPoint(-100, -100));
+}
+
+} // namespace
+} // namespace kv

@@ -1,0 +1,383 @@
+#include "shell/widgets/main_frame.h"
+
+#include "frame_test_app.h"
+#include "platform/atomic_file.h"
+#include "platform/profile.h"
+#include "shell/commands/main_frame_commands.h"
+#include "shell/commands/widgets/command_ui.h"
+#include "shell/shell_messages.h"
+#include "shell/widgets/frame_tray_icon.h"
+#include "shell/widgets/my_status_bar.h"
+#include "support/fake_app_services.h"
+#include "support/scoped_profile.h"
+#include "support/temp_dir.h"
+
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace kv {
+namespace {
+
+class MainFrameTest : public ::testing::Test {
+protected:
+    MainFrameTest()
+        : m_services(m_programFolder.path())
+        , m_installed(m_services)
+    {
+        kvtest::frameTestApp();
+    }
+
+    // A main toolbar picture of 22 square images, image i filled with colour i.
+    void WriteMainToolbarPicture()
+    {
+        QImage strip(22 * 22, 22, QImage::Format_RGB32);
+        for (int i = 0; i < 22; ++i)
+            for (int y = 0; y < 22; ++y)
+                for (int x = 0; x < 22; ++x)
+                    strip.setPixel(i * 22 + x, y, qRgb(i * 10, 100, 200));
+        std::filesystem::create_directories(m_programFolder / "ui3");
+        ASSERT_TRUE(
+            strip.save(QString::fromStdString((m_programFolder / "ui3" / "main_toolbar.png").string())));
+    }
+
+    static QStringList Texts(const QMenu* menu)
+    {
+        QStringList texts;
+        for (const QAction* a : menu->actions())
+            texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return texts;
+    }
+
+    static QMenu* Menu(CMainFrame& frame, int index)
+    {
+        return frame.menuBar()->actions().value(index)->menu();
+    }
+
+    kvtest::TempDir m_programFolder;
+    kvtest::FakeAppServices m_services;
+    kvtest::ScopedAppServices m_installed;
+    kvtest::ScopedProfile m_profile;
+};
+
+TEST_F(MainFrameTest, BuildsItsBarsAndSurvivesADesktopWithoutTray)
+{
+    CMainFrame frame;
+    EXPECT_EQ(CMainFrame::instance(), &frame);
+    EXPECT_EQ(frame.windowTitle(), "Kelvaro");
+    ASSERT_EQ(frame.toolBars().size(), 7u);
+    std::map<int, bool> shown;
+    for (auto [id, bar] : frame.toolBars())
+        shown[id] = bar->isVisibleTo(&frame);
+    EXPECT_EQ(shown,
+        (std::map<int, bool> { { 133, true }, { 134, true }, { 135, false }, { 137, false }, { 138, false },
+            { 139, false }, { 140, false } }));
+    EXPECT_EQ(frame.toolBarArea(frame.toolBar(133)), Qt::TopToolBarArea);
+    EXPECT_EQ(frame.toolBarArea(frame.toolBar(134)), Qt::RightToolBarArea);
+    EXPECT_EQ(frame.toolBar(133)->windowTitle(), "Standard");
+    EXPECT_EQ(frame.toolBar(134)->windowTitle(), "Edit");
+
+    QDockWidget* timeline = frame.timelineDock();
+    ASSERT_NE(timeline, nullptr);
+    EXPECT_EQ(timeline->windowTitle(), "Time line");
+    EXPECT_EQ(timeline->allowedAreas(), Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
+    EXPECT_EQ(frame.dockWidgetArea(timeline), Qt::BottomDockWidgetArea);
+    EXPECT_EQ(timeline->widget()->sizeHint(), QSize(320, 120));
+
+    EXPECT_EQ(frame.frameStatusBar()->minimumHeight(), 24);
+    EXPECT_EQ(frame.centralWidget(), frame.workspace());
+    ASSERT_NE(frame.trayIcon(), nullptr);
+    EXPECT_FALSE(frame.trayIcon()->animating());
+    EXPECT_TRUE(m_services.boxes().empty()) << "no tray is no error";
+}
+
+TEST_F(MainFrameTest, TrayAnimatesThePicturesItFinds)
+{
+    std::filesystem::create_directories(m_programFolder / "ui3" / "16x16");
+    for (const char* name : { "0.png", "20.png", "340.png", "10.png" }) {
+        QImage picture(16, 16, QImage::Format_ARGB32);
+        picture.fill(Qt::red);
+        ASSERT_TRUE(
+            picture.save(QString::fromStdString((m_programFolder / "ui3" / "16x16" / name).string())));
+    }
+    CMainFrame frame;
+    EXPECT_EQ(frame.trayIcon()->frameCount(), 3) << "pictures 0, 20, ..., 340; others are not the tray's";
+    frame.trayIcon()->SetAnimation(true);
+    EXPECT_TRUE(frame.trayIcon()->animating());
+    frame.trayIcon()->SetAnimation(false);
+    EXPECT_FALSE(frame.trayIcon()->animating());
+}
+
+TEST_F(MainFrameTest, MenusShowTheirTextsAndOnlyBuiltCommandsAreEnabled)
+{
+    CMainFrame frame;
+    QStringList titles;
+    for (QAction* a : frame.menuBar()->actions())
+        titles << a->text();
+    EXPECT_EQ(titles,
+        QStringList({ "&File", "&Edit", "&View", "&Insert", "&Control", "&Tools", "&Window", "&Help" }));
+    EXPECT_EQ(Texts(Menu(frame, 0)).first(), "&New...\tCtrl+N");
+    EXPECT_EQ(Texts(Menu(frame, 4)), QStringList({ "&Play\tEnter", "&Beginning", "&End" }));
+    EXPECT_EQ(frame.playText(), "&Play\tEnter");
+    EXPECT_EQ(frame.pauseText(), "Pa&use");
+
+    CommandUi& ui = frame.commandUi();
+    for (int unbuilt :
+        { int(ID_FILE_NEW), int(ID_FILE_OPEN), int(ID_PLAY), 32772, 291, int(ID_WINDOW_CASCADE) })
+        EXPECT_FALSE(ui.action(unbuilt)->isEnabled()) << unbuilt;
+    for (int built : { ID_APP_EXIT, ID_APP_ABOUT, ID_VIEW_STATUS_BAR, ID_VIEW_MAIN_TOOLBAR })
+        EXPECT_TRUE(ui.action(built)->isEnabled()) << built;
+    EXPECT_TRUE(ui.action(ID_VIEW_MAIN_TOOLBAR)->isChecked());
+    EXPECT_EQ(ui.action(ID_FILE_NEW)->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+    EXPECT_TRUE(frame.actions().contains(ui.action(ID_FILE_NEW))) << "keys work without opening a menu";
+
+    ui.action(ID_VIEW_MAIN_TOOLBAR)->trigger();
+    EXPECT_FALSE(frame.toolBar(133)->isVisibleTo(&frame));
+    EXPECT_FALSE(ui.action(ID_VIEW_MAIN_TOOLBAR)->isChecked());
+}
+
+TEST_F(MainFrameTest, ToolbarButtonsTakeTheirImagesFromThePicture)
+{
+    for (bool picture : { false, true }) {
+        SCOPED_TRACE(picture ? "with picture" : "without picture");
+        if (picture)
+            WriteMainToolbarPicture();
+        CMainFrame frame;
+        QAction* open = frame.commandUi().action(ID_FILE_OPEN);
+        QAction* play = frame.commandUi().action(ID_PLAY);
+        ASSERT_TRUE(frame.toolBar(133)->actions().contains(open));
+        EXPECT_EQ(open->icon().isNull(), !picture);
+        if (picture) {
+            EXPECT_EQ(qRed(open->icon().pixmap(22, 22).toImage().pixel(10, 10)), 10);
+            EXPECT_EQ(qRed(play->icon().pixmap(22, 22).toImage().pixel(10, 10)), 130);
+        }
+        EXPECT_FALSE(frame.toolBar(133)->actions().contains(frame.commandUi().action(ID_PAUSE)));
+    }
+}
+
+TEST_F(MainFrameTest, WindowMenuListsProjectWindowsAfterItsFixedItems)
+{
+    CMainFrame frame;
+    QMenu* menu = frame.windowMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->actions().size(), kWindowMenuFixedItems);
+
+    std::vector<QMdiSubWindow*> windows;
+    for (const char* title : { "first", "second", "third" }) {
+        QMdiSubWindow* w = frame.workspace()->addSubWindow(new QWidget);
+        w->setWindowTitle(QString::fromLatin1(title));
+        w->show();
+        frame.AddProjectWindow(w);
+        windows.push_back(w);
+    }
+    frame.workspace()->setActiveSubWindow(windows[1]);
+    frame.BuildWindowMenu();
+    QList<QAction*> items = menu->actions();
+    ASSERT_EQ(items.size(), kWindowMenuFixedItems + 4);
+    EXPECT_TRUE(items[kWindowMenuFixedItems]->isSeparator());
+    for (int i = 0; i < 3; ++i) {
+        QAction* item = items[kWindowMenuFixedItems + 1 + i];
+        EXPECT_EQ(item->text(), windows[i]->windowTitle());
+        EXPECT_EQ(item->data().toInt(), 2500 + i);
+        EXPECT_EQ(item->isChecked(), i == 1);
+    }
+    frame.commandUi().UpdateStates();
+    EXPECT_TRUE(frame.commandUi().action(ID_WINDOW_CASCADE)->isEnabled());
+
+    items[kWindowMenuFixedItems + 3]->trigger();
+    EXPECT_EQ(frame.workspace()->activeSubWindow(), windows[2]);
+    EXPECT_TRUE(menu->actions()[kWindowMenuFixedItems + 3]->isChecked());
+    EXPECT_FALSE(menu->actions()[kWindowMenuFixedItems + 2]->isChecked());
+
+    delete windows[0];
+    items = menu->actions();
+    ASSERT_EQ(items.size(), kWindowMenuFixedItems + 3);
+    EXPECT_EQ(items[kWindowMenuFixedItems + 1]->text(), "second");
+    EXPECT_EQ(items[kWindowMenuFixedItems + 1]->data().toInt(), 2500);
+}
+
+// A project window whose user cancels the save question.
+class RefusingView : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+TEST_F(MainFrameTest, CancelledCloseOfAProjectWindowKeepsEverythingOpen)
+{
+    CMainFrame frame;
+    frame.show();
+    QPointer<QMdiSubWindow> first = frame.workspace()->addSubWindow(new RefusingView);
+    QPointer<QMdiSubWindow> second = frame.workspace()->addSubWindow(new QWidget);
+    frame.AddProjectWindow(first);
+    frame.AddProjectWindow(second);
+    EXPECT_FALSE(frame.close());
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_TRUE(first && second);
+    EXPECT_EQ(frame.projectWindows().size(), 2u);
+
+    first->setWidget(new QWidget); // the user now agrees
+    EXPECT_TRUE(frame.close());
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !first && !second; }));
+    EXPECT_TRUE(frame.projectWindows().empty());
+}
+
+TEST_F(MainFrameTest, ModifiedMarkAddsOneStarToTheActiveProjectWindow)
+{
+    CMainFrame frame;
+    QMdiSubWindow* w = frame.workspace()->addSubWindow(new QWidget);
+    w->setWindowTitle("demo");
+    w->show();
+    frame.workspace()->setActiveSubWindow(w);
+    frame.SetModifiedMark(true);
+    EXPECT_EQ(w->windowTitle(), "demo") << "only project windows carry the mark";
+
+    frame.AddProjectWindow(w);
+    frame.SetModifiedMark(true);
+    frame.SetModifiedMark(true);
+    EXPECT_EQ(w->windowTitle(), "demo*");
+    EXPECT_EQ(frame.windowMenu()->actions().last()->text(), "demo*");
+    frame.SetModifiedMark(false);
+    frame.SetModifiedMark(false);
+    EXPECT_EQ(w->windowTitle(), "demo");
+}
+
+TEST_F(MainFrameTest, RetranslateShowsTheCurrentTranslationOfEveryText)
+{
+    CMainFrame frame;
+    frame.frameStatusBar()->SetPaneText("Ready");
+    for (const char* german : { "&Datei", "D&atei" }) {
+        m_services.setTranslation("&File", german);
+        m_services.setTranslation("Kelvaro", "Kelvaro DE");
+        m_services.setTranslation("Standard", "Standard DE");
+        m_services.setTranslation("Time line", "Zeitleiste");
+        m_services.setTranslation("E&xit", "&Beenden");
+        m_services.setTranslation("Ready", "Bereit");
+        frame.Retranslate();
+        EXPECT_EQ(frame.menuBar()->actions().first()->text(), german);
+        EXPECT_EQ(frame.windowTitle(), "Kelvaro DE");
+        EXPECT_EQ(frame.toolBar(133)->windowTitle(), "Standard DE");
+        EXPECT_EQ(frame.timelineDock()->windowTitle(), "Zeitleiste");
+        EXPECT_EQ(frame.commandUi().action(ID_APP_EXIT)->text(), "&Beenden");
+        EXPECT_TRUE(frame.trayMenu()->actions().contains(frame.commandUi().action(ID_APP_EXIT)));
+        EXPECT_EQ(frame.frameStatusBar()->messageText(), "Bereit");
+    }
+}
+
+TEST_F(MainFrameTest, HandedOverProjectThatDoesNotExistGivesTheOpenError)
+{
+    CMainFrame frame;
+    profile().WriteProfileString(kProfileApplication, "ddefilename", (m_programFolder / "gone.kvr").string());
+    ASSERT_TRUE(PostMessage(frame.windowId(), WM_KV_OPENFILE, 0, 0));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !m_services.boxes().empty(); }));
+    EXPECT_EQ(m_services.boxTexts(), std::vector<std::string> { "Open file error!" });
+    EXPECT_TRUE(frame.handedOverProject().empty());
+
+    const auto existing = m_programFolder / "demo.kvr";
+    ASSERT_TRUE(WriteFileAtomically(existing, { std::vector<uint8_t> { 1, 2 } }).ok);
+    profile().WriteProfileString(kProfileApplication, "ddefilename", existing.string());
+    ASSERT_TRUE(PostMessage(frame.windowId(), WM_KV_OPENFILE, 0, 0));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !frame.handedOverProject().empty(); }));
+    EXPECT_EQ(frame.handedOverProject(), existing.string());
+    EXPECT_EQ(frame.frameStatusBar()->messageText(), QString::fromStdString(existing.string()));
+    EXPECT_EQ(m_services.boxes().size(), 1u);
+}
+
+TEST_F(MainFrameTest, GroupLibraryThatDidNotLoadIsNotOverwrittenAtExit)
+{
+    const auto path = m_services.GetDataFolder() / "group.dat";
+    std::filesystem::create_directories(path.parent_path());
+    const std::vector<uint8_t> tooMany { 20, 0, 0, 0, 0x2C, 0x01, 0, 0, 'x' };
+    ASSERT_TRUE(WriteFileAtomically(path, { tooMany }).ok);
+    {
+        CMainFrame frame;
+        EXPECT_TRUE(frame.groupLibrary().entries().empty());
+    }
+    std::vector<uint8_t> after;
+    ASSERT_TRUE(ReadWholeFile(path, after).ok);
+    EXPECT_EQ(after, tooMany);
+}
+
+TEST_F(MainFrameTest, RecordSettingsAreReadAndWrittenBack)
+{
+    profile().WriteProfileInt(kProfileApplication, "begin_key", 82);
+    {
+        CMainFrame frame;
+        EXPECT_EQ(frame.recordSettings().beginKey, 82);
+        EXPECT_EQ(frame.recordSettings().endKey, 80);
+        EXPECT_EQ(frame.recordSettings().captureRate, 5);
+    }
+    EXPECT_EQ(profile().GetProfileInt(kProfileApplication, "capture_rate", -1), 5);
+    EXPECT_EQ(profile().GetProfileInt(kProfileApplication, "begin_key", -1), 82);
+}
+
+TEST_F(MainFrameTest, BarStateIsSavedAtCloseAndRestored)
+{
+    {
+        CMainFrame frame;
+        frame.toolBar(134)->hide();
+        frame.close();
+    }
+    CMainFrame again;
+    EXPECT_FALSE(again.toolBar(134)->isVisibleTo(&again));
+    EXPECT_TRUE(again.toolBar(133)->isVisibleTo(&again));
+}
+
+TEST_F(MainFrameTest, MessageBoxCarriesTheProductNameAndTheIconRule)
+{
+    m_services.setTranslation("Kelvaro", "Kelvaro!");
+    const struct {
+        unsigned style;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButtons buttons;
+    } cases[] = {
+        { 0, QMessageBox::Warning, QMessageBox::Ok },
+        { 4, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No },
+        { 0x40, QMessageBox::Information, QMessageBox::Ok },
+    };
+    for (const auto& c : cases) {
+        auto box = CMainFrame::BuildMainMessageBox(nullptr, "Something happened", c.style);
+        EXPECT_EQ(box->windowTitle(), "Kelvaro!");
+        EXPECT_EQ(box->text(), "Something happened");
+        EXPECT_EQ(box->icon(), c.icon) << c.style;
+        EXPECT_EQ(box->standardButtons(), c.buttons) << c.style;
+    }
+}
+
+TEST_F(MainFrameTest, StatusWindowIsCentredOverTheFrameAndGoesAway)
+{
+    CMainFrame frame;
+    frame.setGeometry(100, 100, 900, 700);
+    frame.ShowStatusWindow("Compressing...");
+    ASSERT_NE(frame.statusWindow(), nullptr);
+    EXPECT_EQ(frame.statusWindow()->message(), "Compressing...");
+    EXPECT_LE(
+        (frame.statusWindow()->frameGeometry().center() - frame.frameGeometry().center()).manhattanLength(),
+        2);
+    frame.HideStatusWindow();
+    EXPECT_EQ(frame.statusWindow(), nullptr);
+}
+
+TEST_F(MainFrameTest, LooksRightOffscreen)
+{
+    WriteMainToolbarPicture();
+    CMainFrame frame;
+    frame.resize(1024, 720);
+    frame.show();
+    frame.frameStatusBar()->SetPaneText("Ready");
+    QCoreApplication::processEvents();
+    const QImage shot = frame.grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    shot.save(QStringLiteral(KV_BINARY_DIR "/main_frame_offscreen.png"));
+    EXPECT_GT(frame.workspace()->height(), 300);
+    EXPECT_GE(frame.frameStatusBar()->height(), 24);
+}
+
+} // namespace
+} // namespace kv
