@@ -49,6 +49,17 @@ AppServices& appServices()
     return s ? *s : g_default;
 }
 
+std::string Translated(std::string text)
+{
+    appServices().TranslateString(text);
+    return text;
+}
+
+QString TranslatedQ(const char* text)
+{
+    return QString::fromStdString(Translated(text ? text : ""));
+}
+
 AppServices* setAppServices(AppServices* services)
 {
     return g_services.exchange(services);

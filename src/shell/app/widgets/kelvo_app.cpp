@@ -1,18 +1,172 @@
 #include "shell/app/widgets/kelvo_app.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
 
+#include <exception>
 #include <memory>
 
+#include "core/imaging/act_palette.h"
+#include "core/util/msglog.h"
+#include "platform/profile_register.h"
+#include "shell/app/app_version.h"
+#include "shell/app/command_line.h"
+#include "shell/app/kelvo_app_services.h"
+#include "shell/app/single_instance.h"
+#include "shell/translation/translation_table.h"
 #include "shell/widgets/main_frame.h"
+#include "shell/widgets/splash_wnd.h"
 
 namespace kv {
 
+namespace {
+
+// What start-up created; exit frees it in the reverse order.
+struct Running {
+    KelvoAppServices services;
+    std::filesystem::path programFolder;
+    std::filesystem::path dataFolder;
+    std::unique_ptr<CMainFrame> frame;
+    std::unique_ptr<InstanceServer> server;
+};
+
+// The translation file is written next to the user's other data; a copy
+// shipped in the program folder is where a first run starts from.
+void LoadTranslation(const Running& r)
+{
+    const std::filesystem::path file = r.dataFolder / "language.res";
+    const std::filesystem::path shipped = r.programFolder / "language.res";
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec) && std::filesystem::is_regular_file(shipped, ec))
+        std::filesystem::copy_file(shipped, file, ec);
+    translationTable().LoadTranslationFile(file);
+}
+
+void CreateMainFrame(Running& r)
+{
+    r.frame = std::make_unique<CMainFrame>();
+    QPointer<CMainFrame> frame = r.frame.get();
+    r.services.setMessageBox([frame](const std::string& text, unsigned style) {
+        if (!frame) {
+            msglog_add("Message after the main window closed: %s", text.c_str());
+            return DefaultMessageBoxAnswer(style);
+        }
+        return frame->ShowMainMessageBox(text, style);
+    });
+}
+
+// Becomes the registered instance that later starts hand their requests to.
+void RegisterInstance(Running& r)
+{
+    r.server = std::make_unique<InstanceServer>(r.frame->windowId());
+    if (!r.server->Register())
+        msglog_add("Kelvo could not register as the running instance");
+}
+
+// The start-up sequence. Returns false when the process ends without a main
+// frame (a request handed over, or nothing to do).
+bool InitInstance(QApplication& app, Running& r)
+{
+    r.programFolder = r.services.GetProgramFolder();
+    r.dataFolder = r.services.GetDataFolder();
+    CheckSettingsVersion(BuildVersionString(r.programFolder / "kelvo.build"));
+
+    std::vector<std::string> arguments;
+    const QStringList args = QApplication::arguments();
+    for (qsizetype i = 1; i < args.size(); ++i)
+        arguments.push_back(args[i].toStdString());
+    const CommandLine command = ParseCommandLine(JoinCommandLine(arguments));
+
+    LoadTranslation(r);
+    act_palette_init();
+
+    WriteSetting(setting::ppt_mode, command.isAddinOption() ? 1 : 0);
+    std::unique_ptr<RunningInstance> live = RunningInstance::Find();
+    bool handOverFailed = false;
+    switch (command.kind) {
+    case CommandLine::AddinConfig:
+        // The add-in's options sheet alone; it is not part of this program yet.
+        msglog_add("The add-in options were asked for; there is no options sheet yet");
+        return false;
+    case CommandLine::EndRecord:
+        if (live && !live->HandOver(instance::kEndSlideShow))
+            msglog_add("The running instance did not take the end of the slide show");
+        return false;
+    case CommandLine::BeginRecord:
+        if (live) {
+            if (live->HandOver(instance::kBeginSlideShow))
+                return false;
+            handOverFailed = true;
+        }
+        CreateMainFrame(r);
+        r.frame->hide();
+        PostMessage(r.frame->windowId(), instance::kBeginSlideShow, 0, 0);
+        break;
+    case CommandLine::Other:
+        if (live && !command.argument.empty()) {
+            if (WriteSetting(setting::ddefilename, command.argument) && live->HandOver(instance::kOpenFile))
+                return false;
+            handOverFailed = true;
+        }
+        CreateMainFrame(r);
+        ShowSplashWindow(r.frame.get());
+        r.frame->show();
+        if (!command.argument.empty()) {
+            // Opened by the frame once it runs, the way a handed-over path is.
+            if (WriteSetting(setting::ddefilename, command.argument))
+                PostMessage(r.frame->windowId(), instance::kOpenFile, 0, 0);
+        }
+        break;
+    }
+    if (!live || handOverFailed)
+        RegisterInstance(r);
+
+    if (!r.programFolder.empty())
+        act_palette_select((r.programFolder / "images" / "windows_standard.act").string());
+    return true;
+}
+
+void ExitInstance(Running& r)
+{
+    try {
+        act_palette_free();
+        if (!msglog_write_file(r.dataFolder / "kelvo.log"))
+            std::fprintf(stderr, "Kelvo: the message log could not be written\n");
+        msglog_free();
+        translationTable().FreeTranslationTable();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Kelvo: exit failed: %s\n", e.what());
+    }
+    r.services.setMessageBox(nullptr);
+    r.server.reset();
+    r.frame.reset();
+}
+
+} // namespace
+
 int RunKelvo(QApplication& app)
 {
-    auto frame = std::make_unique<CMainFrame>();
-    frame->show();
-    return app.exec();
+    Running r;
+    AppServices* previous = setAppServices(&r.services);
+    int code = 0;
+    bool run = false;
+    try {
+        run = InitInstance(app, r);
+    } catch (const std::exception& e) {
+        msglog_add("Start-up failed: %s", e.what());
+        run = r.frame != nullptr;
+        if (!run) {
+            QMessageBox::critical(nullptr, QStringLiteral("Kelvaro"),
+                TranslatedQ("Kelvo could not start: its main window could not be created."));
+            code = 1;
+        }
+    }
+    if (run)
+        code = app.exec();
+    ExitInstance(r);
+    setAppServices(previous);
+    return code;
 }
 
 } // namespace kv
