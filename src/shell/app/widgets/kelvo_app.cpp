@@ -14,6 +14,7 @@
 #include "shell/app/command_line.h"
 #include "shell/app/kelvo_app_services.h"
 #include "shell/app/single_instance.h"
+#include "shell/app/startup_plan.h"
 #include "shell/translation/translation_table.h"
 #include "shell/widgets/main_frame.h"
 #include "shell/widgets/splash_wnd.h"
@@ -66,7 +67,7 @@ void RegisterInstance(Running& r)
 
 // The start-up sequence. Returns false when the process ends without a main
 // frame (a request handed over, or nothing to do).
-bool InitInstance(QApplication& app, Running& r)
+bool InitInstance(Running& r)
 {
     r.programFolder = r.services.GetProgramFolder();
     r.dataFolder = r.services.GetDataFolder();
@@ -83,43 +84,42 @@ bool InitInstance(QApplication& app, Running& r)
 
     WriteSetting(setting::ppt_mode, command.isAddinOption() ? 1 : 0);
     std::unique_ptr<RunningInstance> live = RunningInstance::Find();
-    bool handOverFailed = false;
-    switch (command.kind) {
-    case CommandLine::AddinConfig:
-        // The add-in's options sheet alone; it is not part of this program yet.
+    bool handedOver = false;
+    if (const uint32_t request = HandOverRequest(command); live && request != 0) {
+        // The path travels in the profile; the request only says to read it.
+        const bool ready
+            = request != instance::kOpenFile || WriteSetting(setting::ddefilename, command.argument);
+        handedOver = ready && live->HandOver(request);
+    }
+    const bool wasLive = live != nullptr;
+    live.reset();
+    const StartPlan plan = PlanStart(command, wasLive, handedOver);
+
+    switch (plan.outcome) {
+    case StartPlan::Exit:
+        if (wasLive && !handedOver)
+            msglog_add("The running instance did not take the request");
+        return false;
+    case StartPlan::OptionsSheet:
+        // The add-in's options sheet is not part of this program yet.
         msglog_add("The add-in options were asked for; there is no options sheet yet");
         return false;
-    case CommandLine::EndRecord:
-        if (live && !live->HandOver(instance::kEndSlideShow))
-            msglog_add("The running instance did not take the end of the slide show");
-        return false;
-    case CommandLine::BeginRecord:
-        if (live) {
-            if (live->HandOver(instance::kBeginSlideShow))
-                return false;
-            handOverFailed = true;
-        }
+    case StartPlan::HiddenFrame:
         CreateMainFrame(r);
         r.frame->hide();
         PostMessage(r.frame->windowId(), instance::kBeginSlideShow, 0, 0);
         break;
-    case CommandLine::Other:
-        if (live && !command.argument.empty()) {
-            if (WriteSetting(setting::ddefilename, command.argument) && live->HandOver(instance::kOpenFile))
-                return false;
-            handOverFailed = true;
-        }
+    case StartPlan::FullFrame:
         CreateMainFrame(r);
         ShowSplashWindow(r.frame.get());
         r.frame->show();
-        if (!command.argument.empty()) {
-            // Opened by the frame once it runs, the way a handed-over path is.
-            if (WriteSetting(setting::ddefilename, command.argument))
-                PostMessage(r.frame->windowId(), instance::kOpenFile, 0, 0);
-        }
+        // The frame opens the project once it runs, the way it opens a path
+        // handed over by a later start.
+        if (!command.argument.empty() && WriteSetting(setting::ddefilename, command.argument))
+            PostMessage(r.frame->windowId(), instance::kOpenFile, 0, 0);
         break;
     }
-    if (!live || handOverFailed)
+    if (plan.registerInstance)
         RegisterInstance(r);
 
     if (!r.programFolder.empty())
@@ -152,7 +152,7 @@ int RunKelvo(QApplication& app)
     int code = 0;
     bool run = false;
     try {
-        run = InitInstance(app, r);
+        run = InitInstance(r);
     } catch (const std::exception& e) {
         msglog_add("Start-up failed: %s", e.what());
         run = r.frame != nullptr;
