@@ -131,21 +131,22 @@ InstanceServer::~InstanceServer() = default;
 bool InstanceServer::Register()
 {
     const QString name = InstanceSocketName();
+    // Never take the socket from an instance that answers on it (listening
+    // would replace its socket file).
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    if (probe.waitForConnected(500)) {
+        msglog_add("Another instance answers on %s", qPrintable(name));
+        return false;
+    }
+    // A socket file left by an instance that ended without closing it.
+    QLocalServer::removeServer(name);
     auto server = std::make_unique<QLocalServer>();
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(name)) {
-        // A socket file left by an instance that ended without closing it.
-        QLocalSocket probe;
-        probe.connectToServer(name);
-        if (probe.waitForConnected(500)) {
-            msglog_add("Another instance answers on %s", qPrintable(name));
-            return false;
-        }
-        QLocalServer::removeServer(name);
-        if (!server->listen(name)) {
-            msglog_add("The instance socket %s could not be opened", qPrintable(name));
-            return false;
-        }
+        msglog_add("The instance socket %s could not be opened: %s", qPrintable(name),
+            qPrintable(server->errorString()));
+        return false;
     }
     m_server = std::move(server);
     QObject::connect(
