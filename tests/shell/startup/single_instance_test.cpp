@@ -236,6 +236,9 @@ TEST_F(PrivateSession, TwoKelvoProcessesMeetThroughTheRegistration)
     EXPECT_EQ(ReadRegisteredInstance(), registered);
     // The first instance lives on.
     EXPECT_EQ(waitpid(first.pid(), nullptr, WNOHANG), 0);
+    // What start-up and exit write goes to the data folder, never beside the program.
+    EXPECT_TRUE(std::filesystem::exists(m_root / "data" / "Kelvo" / "language.res"));
+    EXPECT_TRUE(std::filesystem::exists(m_root / "data" / "Kelvo" / "kelvo.log"));
 
     // A start without a path runs in full beside it, on a screen where its
     // window can be seen, and leaves the registration alone.
