@@ -178,6 +178,18 @@ TEST_F(PrivateSession, OnlyASocketThatNobodyAnswersOnIsTakenOver)
     EXPECT_TRUE(whileProcessingEvents([] { return RunningInstance::Find() != nullptr; }));
 }
 
+TEST_F(PrivateSession, AddinRequestsWithoutAnInstanceEndWithoutAWindow)
+{
+    for (const char* option : { "-ppEndRecord", "-ppAddinConfig" }) {
+        SCOPED_TRACE(option);
+        const kvtest::ProcessResult run = kvtest::runProcess({ kKelvo, option });
+        EXPECT_TRUE(run.ok()) << run.err;
+        m_profile->sync();
+        EXPECT_EQ(ReadSetting(setting::ppt_mode), 1);
+        EXPECT_FALSE(ReadRegisteredInstance());
+    }
+}
+
 // A Kelvo process in the background, ended by its id when the test ends.
 class BackgroundKelvo {
 public:
@@ -258,6 +270,19 @@ TEST_F(PrivateSession, TwoKelvoProcessesMeetThroughTheRegistration)
     ASSERT_TRUE(shown);
     EXPECT_EQ(waitpid(third.pid(), nullptr, WNOHANG), 0);
     EXPECT_EQ(ReadRegisteredInstance(), registered);
+}
+
+TEST_F(PrivateSession, ABeginRequestWithoutAnInstanceStartsOneThatRegisters)
+{
+    BackgroundKelvo recorder({ "-ppBeginRecord" });
+    ASSERT_GT(recorder.pid(), 0);
+    EXPECT_TRUE(kvtest::processEventsUntil(
+        [&] {
+            std::optional<InstanceId> one = ReadRegisteredInstance();
+            return one && one->process == uint32_t(recorder.pid());
+        },
+        60000));
+    EXPECT_EQ(ReadSetting(setting::ppt_mode), 1);
 }
 
 } // namespace
