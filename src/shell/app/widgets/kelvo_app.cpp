@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -129,6 +130,10 @@ bool InitInstance(Running& r)
 
 void ExitInstance(Running& r)
 {
+    // The frame goes first, so that what it logs on its way out is written.
+    r.services.setMessageBox(nullptr);
+    r.server.reset();
+    r.frame.reset();
     try {
         act_palette_free();
         if (!msglog_write_file(r.dataFolder / "kelvo.log"))
@@ -138,9 +143,6 @@ void ExitInstance(Running& r)
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Kelvo: exit failed: %s\n", e.what());
     }
-    r.services.setMessageBox(nullptr);
-    r.server.reset();
-    r.frame.reset();
 }
 
 } // namespace
@@ -158,7 +160,7 @@ int RunKelvo(QApplication& app)
         run = r.frame != nullptr;
         if (!run) {
             QMessageBox::critical(nullptr, QStringLiteral("Kelvaro"),
-                TranslatedQ("Kelvo could not start: its main window could not be created."));
+                TranslatedQ("Kelvo could not start. The message log in its data folder says why."));
             code = 1;
         }
     }
