@@ -210,6 +210,19 @@ std::filesystem::path TranslationTable::TablePath() const
     return m_path;
 }
 
+bool LoadProgramTranslation(TranslationTable& table, const std::filesystem::path& dataFolder,
+    const std::filesystem::path& programFolder)
+{
+    const std::filesystem::path file = dataFolder / "language.res";
+    const std::filesystem::path shipped = programFolder / "language.res";
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec) && std::filesystem::is_regular_file(shipped, ec)) {
+        std::filesystem::create_directories(dataFolder, ec);
+        std::filesystem::copy_file(shipped, file, ec);
+    }
+    return table.LoadTranslationFile(file);
+}
+
 TranslationTable& translationTable()
 {
     static TranslationTable table;

@@ -85,4 +85,10 @@ private:
 // The program's table.
 TranslationTable& translationTable();
 
+// Loads the program's table from "language.res" in the data folder, where it
+// is saved. When the data folder has none yet, a copy shipped in the
+// (read-only) program folder is where it starts from; else it starts empty.
+bool LoadProgramTranslation(TranslationTable& table, const std::filesystem::path& dataFolder,
+    const std::filesystem::path& programFolder);
+
 } // namespace kv

@@ -176,5 +176,27 @@ TEST_F(TranslationTableTest, LookupsFromSeveralThreadsCollectEachTextOnce)
     EXPECT_EQ(table.GetTranslationCount(), 200u);
 }
 
+TEST_F(TranslationTableTest, TheProgramsTableLivesInTheDataFolderAndStartsFromTheShippedOne)
+{
+    using namespace std::string_literals;
+    const std::filesystem::path programFolder = dir / "program";
+    const std::filesystem::path dataFolder = dir / "data";
+    std::filesystem::create_directories(programFolder);
+    std::ofstream(programFolder / "language.res", std::ios::binary) << "File\0Datei\0"s;
+
+    ASSERT_TRUE(LoadProgramTranslation(table, dataFolder, programFolder));
+    EXPECT_EQ(table.TablePath(), dataFolder / "language.res");
+    EXPECT_EQ(table.TranslateText("File"), "Datei");
+    table.SetTranslationText(0, "Fichier");
+    table.SetTranslationEditorOpened();
+    table.FreeTranslationTable();
+    // Saved in the data folder; the shipped file stays as it was.
+    EXPECT_EQ(fileText(dataFolder / "language.res"), "File\0Fichier\0"s);
+    EXPECT_EQ(fileText(programFolder / "language.res"), "File\0Datei\0"s);
+    // The user's own table wins over the shipped one from then on.
+    ASSERT_TRUE(LoadProgramTranslation(table, dataFolder, programFolder));
+    EXPECT_EQ(table.TranslateText("File"), "Fichier");
+}
+
 } // namespace
 } // namespace kv

@@ -33,18 +33,6 @@ struct Running {
     std::unique_ptr<InstanceServer> server;
 };
 
-// The translation file is written next to the user's other data; a copy
-// shipped in the program folder is where a first run starts from.
-void LoadTranslation(const Running& r)
-{
-    const std::filesystem::path file = r.dataFolder / "language.res";
-    const std::filesystem::path shipped = r.programFolder / "language.res";
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec) && std::filesystem::is_regular_file(shipped, ec))
-        std::filesystem::copy_file(shipped, file, ec);
-    translationTable().LoadTranslationFile(file);
-}
-
 void CreateMainFrame(Running& r)
 {
     r.frame = std::make_unique<CMainFrame>();
@@ -80,7 +68,7 @@ bool InitInstance(Running& r)
         arguments.push_back(args[i].toStdString());
     const CommandLine command = ParseCommandLine(JoinCommandLine(arguments));
 
-    LoadTranslation(r);
+    LoadProgramTranslation(translationTable(), r.dataFolder, r.programFolder);
     act_palette_init();
 
     WriteSetting(setting::ppt_mode, command.isAddinOption() ? 1 : 0);
