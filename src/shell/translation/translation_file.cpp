@@ -23,7 +23,26 @@ std::optional<std::string_view> nextString(std::span<const uint8_t> bytes, size_
     return text;
 }
 
+std::string decode(std::string_view bytes)
+{
+    std::string text = decodeLegacyText(bytes);
+    text.resize(FitTranslationText(text).size());
+    return text;
+}
+
 } // namespace
+
+std::string_view FitTranslationText(std::string_view text)
+{
+    size_t end = 0;
+    while (end < text.size()) {
+        const size_t next = end + utf8CharLength(text, end);
+        if (next > kMaxTranslationTextBytes)
+            break;
+        end = next;
+    }
+    return text.substr(0, end);
+}
 
 ParsedTranslations ParseTranslationFile(std::span<const uint8_t> bytes)
 {
@@ -36,7 +55,7 @@ ParsedTranslations ParseTranslationFile(std::span<const uint8_t> bytes)
             ++out.skipped;
             continue;
         }
-        out.pairs.push_back({ decodeLegacyText(*source), decodeLegacyText(translation) });
+        out.pairs.push_back({ decode(*source), decode(translation) });
     }
     return out;
 }

@@ -25,11 +25,15 @@ struct ParsedTranslations {
     size_t skipped = 0;
 };
 
+// The longest start of text that the file can hold, cut between characters.
+std::string_view FitTranslationText(std::string_view text);
+
 // Reads the pairs in file order. A source text at the end of the data gets an
 // empty translation; a last string without its NUL ends with the data. A pair
 // with a string over kMaxTranslationTextBytes, or with an empty source text, is
 // left out (the strings around it are still read in step). Texts that are not
-// valid UTF-8 are read as Windows-1252.
+// valid UTF-8 are read as Windows-1252; one that grows past the limit in UTF-8
+// is cut to fit, so that what is read can be written and read back.
 ParsedTranslations ParseTranslationFile(std::span<const uint8_t> bytes);
 
 // The bytes of the file for these pairs, UTF-8, in order.

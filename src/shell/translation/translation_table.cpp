@@ -2,28 +2,10 @@
 
 #include "core/util/msglog.h"
 #include "platform/atomic_file.h"
-#include "platform/text_codec.h"
 
 #include <fstream>
 
 namespace kv {
-
-namespace {
-
-// The longest start of text that the file can hold, cut between characters.
-std::string_view withinFileLimit(std::string_view text)
-{
-    size_t end = 0;
-    while (end < text.size()) {
-        const size_t next = end + utf8CharLength(text, end);
-        if (next > kMaxTranslationTextBytes)
-            break;
-        end = next;
-    }
-    return text.substr(0, end);
-}
-
-} // namespace
 
 bool TranslationTable::LoadTranslationFile(const std::filesystem::path& file)
 {
@@ -174,7 +156,7 @@ void TranslationTable::SetTranslationText(size_t index, std::string_view text)
     std::lock_guard guard(m_lock);
     if (index >= m_entries.size())
         return;
-    m_entries[index].translation = withinFileLimit(text);
+    m_entries[index].translation = FitTranslationText(text);
     m_modified = true;
 }
 

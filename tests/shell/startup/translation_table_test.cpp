@@ -55,7 +55,16 @@ TEST(TranslationFile, PairsAreReadWithEveryLengthCheckedAgainstTheData)
         { longText + "\0t\0Edit\0E\0"s, { { "Edit", "E" } }, 1 },
         { "s\0"s + longText + "\0Edit\0E\0"s, { { "Edit", "E" } }, 1 },
         { longest + "\0"s + longest, { { longest, longest } }, 0 },
-        // Legacy texts are Windows-1252.
+        // Legacy texts are Windows-1252; one that outgrows the limit in UTF-8 is cut.
+        { "s\0"s + std::string(kMaxTranslationTextBytes, '\xE9'),
+            { { "s",
+                [] {
+                    std::string t;
+                    for (size_t i = 0; i < kMaxTranslationTextBytes / 2; ++i)
+                        t += "\xC3\xA9";
+                    return t;
+                }() } },
+            0 },
         { "Open\0\xD6"
           "ffnen\0"s,
             { { "Open",
