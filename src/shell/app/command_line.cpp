@@ -36,4 +36,12 @@ CommandLine ParseCommandLine(std::string_view line)
     return out;
 }
 
+std::string ProjectPathFrom(const std::string& argument, const std::filesystem::path& startFolder)
+{
+    const std::filesystem::path path(argument);
+    if (argument.empty() || path.is_absolute())
+        return argument;
+    return (startFolder / path).lexically_normal().string();
+}
+
 } // namespace kv

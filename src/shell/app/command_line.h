@@ -2,6 +2,7 @@
 // add-in, or the path of a project to open.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,5 +29,11 @@ std::string JoinCommandLine(const std::vector<std::string>& arguments);
 // and compares the rest, lower-cased, as a whole with "-ppaddinconfig",
 // "-ppbeginrecord" and "-ppendrecord"; anything else is a path.
 CommandLine ParseCommandLine(std::string_view line);
+
+// The project path of a command line as the running instance must see it: a
+// relative path is taken from the starting process's folder (startFolder),
+// since the instance that opens it may run in another one. An empty path
+// stays empty.
+std::string ProjectPathFrom(const std::string& argument, const std::filesystem::path& startFolder);
 
 } // namespace kv

@@ -45,6 +45,14 @@ TEST(CommandLine, ArgumentsJoinIntoOneLine)
     EXPECT_EQ(ParseCommandLine(JoinCommandLine({ "\"" })).argument, "");
 }
 
+TEST(CommandLine, RelativeProjectPathsAreTakenFromTheStartingFolder)
+{
+    EXPECT_EQ(ProjectPathFrom("", "/home/u"), "");
+    EXPECT_EQ(ProjectPathFrom("/srv/a.kvr", "/home/u"), "/srv/a.kvr");
+    EXPECT_EQ(ProjectPathFrom("demo.kvr", "/home/u"), "/home/u/demo.kvr");
+    EXPECT_EQ(ProjectPathFrom("../p/My demo.kvr", "/home/u/x"), "/home/u/p/My demo.kvr");
+}
+
 TEST(StartPlan, EachCommandLineHandsOverOrStartsAsTheDesignSays)
 {
     const CommandLine none = ParseCommandLine("");

@@ -66,7 +66,11 @@ bool InitInstance(Running& r)
     const QStringList args = QApplication::arguments();
     for (qsizetype i = 1; i < args.size(); ++i)
         arguments.push_back(args[i].toStdString());
-    const CommandLine command = ParseCommandLine(JoinCommandLine(arguments));
+    CommandLine command = ParseCommandLine(JoinCommandLine(arguments));
+    if (command.kind == CommandLine::Other) {
+        std::error_code ec;
+        command.argument = ProjectPathFrom(command.argument, std::filesystem::current_path(ec));
+    }
 
     LoadProgramTranslation(translationTable(), r.dataFolder, r.programFolder);
     act_palette_init();
