@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QString>
+#include <QToolButton>
 #include <QVariant>
 #include <QWidget>
 
@@ -44,6 +45,10 @@ void translateOne(QWidget* w)
 {
     if (w->isWindow() && !w->windowTitle().isEmpty())
         w->setWindowTitle(translateShown(w, w->windowTitle(), kTitle));
+    // Toolbar buttons show their action's text; actions are translated with
+    // the menus and toolbars that hold them.
+    if (qobject_cast<QToolButton*>(w))
+        return;
     if (auto* button = qobject_cast<QAbstractButton*>(w))
         button->setText(translateShown(w, button->text()));
     else if (auto* label = qobject_cast<QLabel*>(w))

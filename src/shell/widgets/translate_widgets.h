@@ -15,7 +15,8 @@ namespace kv {
 
 // Translates the window's own title and the texts of its buttons (push, check
 // and radio buttons), labels and group boxes, and those of every child widget
-// below it. Edit boxes, lists, combo boxes and tabs are not touched.
+// below it. Edit boxes, lists, combo boxes, tabs and toolbar buttons are not
+// touched.
 void TranslateWindow(QWidget* window);
 
 // Translates the texts of every item of the menu and of its submenus (the

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <fstream>
 
@@ -52,6 +53,8 @@ TEST_F(TranslateWidgetsTest, DialogTextsFollowTheTableAcrossReTranslation)
     auto* check = new QCheckBox("Compress", group);
     auto* label = new QLabel("Palette", group);
     auto* edit = new QLineEdit("Palette", &dialog);
+    auto* tool = new QToolButton(&dialog);
+    tool->setText("Palette");
 
     loadLanguage("Export SWF\0SWF exportieren\0&OK\0&Gut\0Sound\0Ton\0Palette\0Farben\0"s);
     TranslateWindow(&dialog);
@@ -61,6 +64,7 @@ TEST_F(TranslateWidgetsTest, DialogTextsFollowTheTableAcrossReTranslation)
     EXPECT_EQ(check->text(), "Compress"); // not in the table: shown as it is
     EXPECT_EQ(label->text(), "Farben");
     EXPECT_EQ(edit->text(), "Palette"); // edit boxes are not translated
+    EXPECT_EQ(tool->text(), "Palette"); // nor toolbar buttons
 
     // Another language: the widgets translate from their source texts again.
     loadLanguage("Export SWF\0Exporter SWF\0Palette\0Couleurs\0Compress\0Compresser\0"s);
