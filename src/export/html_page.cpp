@@ -1,8 +1,8 @@
 #include "export/html_page.h"
 
 #include "core/util/msglog.h"
-#include "platform/app_services.h"
 #include "platform/atomic_file.h"
+#include "platform/app_services.h"
 
 #include <cstdio>
 #include <system_error>
