@@ -254,9 +254,16 @@ TEST_F(PrivateSession, TwoKelvoProcessesMeetThroughTheRegistration)
 
     // A start without a path runs in full beside it, on a screen where its
     // window can be seen, and leaves the registration alone.
-    std::unique_ptr<kvtest::XvfbServer> screen = kvtest::XvfbServer::start("1024x768x24");
-    ASSERT_TRUE(screen);
-    const std::string display = "DISPLAY=" + screen->displayName();
+    // The test run's display when there is one, else a screen of our own.
+    std::unique_ptr<kvtest::XvfbServer> screen;
+    std::string display;
+    if (const char* shared = std::getenv("DISPLAY"); shared && *shared) {
+        display = std::string("DISPLAY=") + shared;
+    } else {
+        screen = kvtest::XvfbServer::start("1024x768x24", 20000, { "-noreset" });
+        ASSERT_TRUE(screen);
+        display = "DISPLAY=" + screen->displayName();
+    }
     BackgroundKelvo third({}, { "QT_QPA_PLATFORM=xcb", display });
     ASSERT_GT(third.pid(), 0);
     // Its window shows once start-up, registration included, is over.
