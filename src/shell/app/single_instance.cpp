@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 
 #include <array>
 #include <cstdlib>
@@ -161,6 +162,8 @@ void InstanceServer::onConnection()
         QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         const IdBytes greeting = toBytes(m_id);
         socket->write(reinterpret_cast<const char*>(greeting.data()), qint64(greeting.size()));
+        // A starter that says nothing is not waited for.
+        QTimer::singleShot(5000, socket, [socket] { socket->disconnectFromServer(); });
         const WindowId frame = m_id.window;
         QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, frame] {
             if (socket->bytesAvailable() < 4)
