@@ -7,7 +7,4 @@ cd "$here"
 build="$here/build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_TESTS=OFF -DKV_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
-if [ -x "$build/bin/kelvo" ]; then
-  exec "$build/bin/kelvo" "$@"
-fi
-echo "Kelvo itself is not there yet: the libraries are built, the program comes with the application shell."
+exec "$build/bin/kelvo" "$@"

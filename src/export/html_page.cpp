@@ -13,12 +13,6 @@ namespace {
 
 constexpr size_t kMaxKeyLength = 64;
 
-std::string translated(std::string text)
-{
-    appServices().TranslateString(text);
-    return text;
-}
-
 // The height the play bar of a style adds below the movie.
 int playbarHeight(int style)
 {
@@ -144,7 +138,7 @@ PlaceholderTable HtmlPageKeys(
     if (quality != kGifPageQuality)
         height += playbarHeight(movie.playbarStyle);
 
-    std::string size = translated("size:");
+    std::string size = Translated("size:");
     std::error_code ec;
     const auto bytes = std::filesystem::file_size(exportedFile, ec);
     if (!ec)
@@ -154,12 +148,12 @@ PlaceholderTable HtmlPageKeys(
         { "width", std::to_string(movie.canvasWidth) },
         { "height", std::to_string(height) },
         { "src", UrlEncode(exportedFile.filename().string()) },
-        { "quality", HtmlEscape(translated("quality:") + translated(quality == 1 ? "high" : "low")) },
+        { "quality", HtmlEscape(Translated("quality:") + Translated(quality == 1 ? "high" : "low")) },
         { "size", HtmlEscape(size) },
-        { "title", HtmlEscape(translated("Preview")) },
-        { "title2", HtmlEscape(translated("Insert below html code into your html document")) },
+        { "title", HtmlEscape(Translated("Preview")) },
+        { "title2", HtmlEscape(Translated("Insert below html code into your html document")) },
         { "charset", HtmlEscape("charset=UTF-8") },
-        { "name", HtmlEscape(translated("project:") + name) },
+        { "name", HtmlEscape(Translated("project:") + name) },
         { "desc", HtmlEscape(movie.description) },
         { "author", HtmlEscape(movie.author) },
         { "time", HtmlEscape(timeText(now)) },

@@ -1,6 +1,6 @@
 #include "platform/app_services.h"
 
-#include "platform/profile.h"
+#include "platform/profile_register.h"
 
 #include <QStandardPaths>
 #include <QString>
@@ -49,6 +49,17 @@ AppServices& appServices()
     return s ? *s : g_default;
 }
 
+std::string Translated(std::string text)
+{
+    appServices().TranslateString(text);
+    return text;
+}
+
+QString TranslatedQ(const char* text)
+{
+    return QString::fromStdString(Translated(text ? text : ""));
+}
+
 AppServices* setAppServices(AppServices* services)
 {
     return g_services.exchange(services);
@@ -82,8 +93,7 @@ std::filesystem::path defaultDocumentsFolder(bool create)
         if (!create || std::filesystem::create_directories(p, ec) || std::filesystem::is_directory(p, ec))
             return p;
     }
-    std::filesystem::path fallback
-        = profile().GetProfileString(kProfileConfig, "default_dir", defaultProgramFolder().string());
+    std::filesystem::path fallback = ReadSetting(setting::default_dir, defaultProgramFolder().string());
     if (create) {
         std::error_code ec;
         std::filesystem::create_directories(fallback, ec);

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+class QString;
+
 namespace kv {
 
 // Message box styles and results, with the numbers callers pass and test.
@@ -29,8 +31,12 @@ public:
 
     // A message box owned by the main frame, captioned with the product name.
     // Style MB_OK shows an OK box with the exclamation icon, MB_YESNO a
-    // Yes/No box. Called from any thread: the implementation runs the box on
-    // the GUI thread and waits for its answer.
+    // Yes/No box. On the GUI thread it shows the box and returns the answer.
+    // From any other thread it never blocks and never waits for the GUI
+    // thread: the box is posted to the GUI thread (shown later), the text is
+    // logged, and the default answer comes back at once (IDOK for MB_OK,
+    // IDNO for MB_YESNO). A worker that needs a real answer asks through the
+    // GUI thread instead.
     virtual int ShowMainMessageBox(const std::string& text, unsigned style) = 0;
 
     // The folder of the program's read-only data files.
@@ -49,6 +55,11 @@ public:
 
 // The installed services; never null.
 AppServices& appServices();
+
+// The translation of a user-visible text through the installed services: the
+// one way every layer translates. Any thread.
+std::string Translated(std::string text);
+QString TranslatedQ(const char* text);
 
 // Installs services (not owned; must outlive their use). Null restores the
 // default. Returns the services installed before (null for the default).

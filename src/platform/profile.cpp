@@ -119,6 +119,15 @@ bool Profile::sync()
     return finishWrite();
 }
 
+bool Profile::RemoveSections()
+{
+    std::lock_guard guard(m_lock);
+    m_settings->sync(); // see the sections another process added
+    for (const QString& group : m_settings->childGroups())
+        m_settings->remove(group);
+    return finishWrite();
+}
+
 bool Profile::finishWrite()
 {
     m_settings->sync();

@@ -53,6 +53,11 @@ public:
     // Saves pending changes and picks up changes of other processes.
     bool sync();
 
+    // Removes every section (both `config` and `application`, and any other)
+    // with all its values; values stored outside any section stay. Saved at
+    // once; false when the file could not be saved.
+    bool RemoveSections();
+
     std::filesystem::path fileName() const;
 
 private:

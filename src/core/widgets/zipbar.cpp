@@ -14,17 +14,6 @@
 
 namespace kv {
 
-namespace {
-
-QString translated(const char* text)
-{
-    std::string s = text;
-    appServices().TranslateString(s);
-    return QString::fromStdString(s);
-}
-
-} // namespace
-
 CZipbar::CZipbar(QWidget* owner)
     : QDialog(owner)
 {
@@ -171,8 +160,8 @@ void CZipbar::showEvent(QShowEvent* event)
     if (m_started)
         return;
     m_started = true;
-    setWindowTitle(m_caption.empty() ? translated("Building movie") : QString::fromStdString(m_caption));
-    m_cancelButton->setText(translated("&Cancel"));
+    setWindowTitle(m_caption.empty() ? TranslatedQ("Building movie") : QString::fromStdString(m_caption));
+    m_cancelButton->setText(TranslatedQ("&Cancel"));
     applyUpdate();
     if (m_job)
         m_worker = std::thread([this] { runJob(); });

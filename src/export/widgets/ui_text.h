@@ -11,17 +11,6 @@
 
 namespace kv {
 
-inline std::string Translated(std::string text)
-{
-    appServices().TranslateString(text);
-    return text;
-}
-
-inline QString TranslatedQ(const char* text)
-{
-    return QString::fromStdString(Translated(text));
-}
-
 // The text with its first "%s" replaced by value; a text without one (a
 // translation may drop it) stays as it is. No other conversion is read.
 inline std::string WithValue(std::string text, std::string_view value)

@@ -1,0 +1,71 @@
+#include "shell/app/kelvo_app_services.h"
+
+#include "core/util/msglog.h"
+#include "shell/translation/translation_table.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
+namespace kv {
+
+int DefaultMessageBoxAnswer(unsigned style)
+{
+    return style == MB_YESNO ? IDNO : IDOK;
+}
+
+void KelvoAppServices::setMessageBox(MessageBoxFunction box)
+{
+    std::lock_guard guard(m_lock);
+    m_box = std::move(box);
+}
+
+void KelvoAppServices::TranslateString(std::string& text)
+{
+    translationTable().TranslateString(text);
+}
+
+int KelvoAppServices::ShowMainMessageBox(const std::string& text, unsigned style)
+{
+    MessageBoxFunction box;
+    {
+        std::lock_guard guard(m_lock);
+        box = m_box;
+    }
+    QCoreApplication* app = QCoreApplication::instance();
+    if (box && app && QThread::currentThread() == app->thread())
+        return box(text, style);
+
+    msglog_add("Message: %s", text.c_str());
+    if (box && app) {
+        // Shown when the GUI thread gets to it; this thread goes on at once.
+        QMetaObject::invokeMethod(
+            app, [box, text, style] { box(text, style); }, Qt::QueuedConnection);
+    }
+    return DefaultMessageBoxAnswer(style);
+}
+
+std::filesystem::path KelvoAppServices::GetProgramFolder()
+{
+    return defaultProgramFolder();
+}
+
+std::filesystem::path KelvoAppServices::GetDataFolder()
+{
+    std::filesystem::path folder = defaultDataFolder();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return folder;
+}
+
+std::filesystem::path KelvoAppServices::GetSpecialFolder(int folder, bool create)
+{
+    return folder == CSIDL_PERSONAL ? defaultDocumentsFolder(create) : std::filesystem::path();
+}
+
+std::filesystem::path KelvoAppServices::GetTemporaryFolder()
+{
+    return defaultTemporaryFolder();
+}
+
+} // namespace kv

@@ -1,0 +1,190 @@
+#include "shell/app/single_instance.h"
+
+#include "core/util/msglog.h"
+#include "platform/profile_register.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTimer>
+
+#include <array>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace kv {
+
+namespace {
+
+using IdBytes = std::array<uint8_t, 8>;
+
+void putLe32(uint8_t* out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out[i] = uint8_t(v >> (8 * i));
+}
+
+uint32_t getLe32(const uint8_t* in)
+{
+    return uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
+}
+
+IdBytes toBytes(const InstanceId& id)
+{
+    IdBytes bytes;
+    putLe32(bytes.data(), id.process);
+    putLe32(bytes.data() + 4, id.window);
+    return bytes;
+}
+
+bool isRequest(uint32_t message)
+{
+    return message == instance::kOpenFile || message == instance::kEndSlideShow
+        || message == instance::kBeginSlideShow;
+}
+
+// Reads exactly n bytes, waiting at most timeoutMs in all.
+bool readExactly(QLocalSocket& socket, uint8_t* out, qint64 n, int timeoutMs)
+{
+    qint64 got = 0;
+    while (got < n) {
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(timeoutMs))
+            return false;
+        const qint64 r = socket.read(reinterpret_cast<char*>(out) + got, n - got);
+        if (r < 0)
+            return false;
+        got += r;
+    }
+    return true;
+}
+
+} // namespace
+
+QString InstanceSocketName()
+{
+    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::tempPath();
+    const QByteArray where = QString::fromStdString(profile().fileName().string()).toUtf8();
+    const QByteArray hash = QCryptographicHash::hash(where, QCryptographicHash::Sha256).toHex().left(16);
+    return folder + QStringLiteral("/kelvo-%1-%2").arg(getuid()).arg(QString::fromLatin1(hash));
+}
+
+std::optional<InstanceId> ReadRegisteredInstance()
+{
+    profile().sync();
+    std::vector<uint8_t> data;
+    if (!ReadSetting(setting::one, data) || data.size() != 8)
+        return std::nullopt;
+    InstanceId id { getLe32(data.data()), getLe32(data.data() + 4) };
+    if (id.process == 0 || id.window == 0)
+        return std::nullopt;
+    return id;
+}
+
+struct RunningInstance::Impl {
+    QLocalSocket socket;
+};
+
+RunningInstance::RunningInstance(std::unique_ptr<Impl> impl)
+    : m_impl(std::move(impl))
+{
+}
+
+RunningInstance::~RunningInstance() = default;
+
+std::unique_ptr<RunningInstance> RunningInstance::Find(int timeoutMs)
+{
+    const std::optional<InstanceId> registered = ReadRegisteredInstance();
+    if (!registered)
+        return nullptr;
+    auto impl = std::make_unique<Impl>();
+    impl->socket.connectToServer(InstanceSocketName());
+    if (!impl->socket.waitForConnected(timeoutMs))
+        return nullptr;
+    IdBytes greeting;
+    if (!readExactly(impl->socket, greeting.data(), qint64(greeting.size()), timeoutMs)
+        || greeting != toBytes(*registered))
+        return nullptr;
+    return std::unique_ptr<RunningInstance>(new RunningInstance(std::move(impl)));
+}
+
+bool RunningInstance::HandOver(uint32_t message, int timeoutMs)
+{
+    uint8_t request[4];
+    putLe32(request, message);
+    QLocalSocket& socket = m_impl->socket;
+    if (socket.write(reinterpret_cast<const char*>(request), 4) != 4
+        || !socket.waitForBytesWritten(timeoutMs))
+        return false;
+    uint8_t answer = 0;
+    return readExactly(socket, &answer, 1, timeoutMs) && answer == 1;
+}
+
+InstanceServer::InstanceServer(WindowId frame)
+    : m_id { uint32_t(getpid()), frame }
+{
+}
+
+InstanceServer::~InstanceServer() = default;
+
+bool InstanceServer::Register()
+{
+    const QString name = InstanceSocketName();
+    // Never take the socket from an instance that answers on it (listening
+    // would replace its socket file).
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    if (probe.waitForConnected(500)) {
+        msglog_add("Another instance answers on %s", qPrintable(name));
+        return false;
+    }
+    // A socket file left by an instance that ended without closing it.
+    QLocalServer::removeServer(name);
+    auto server = std::make_unique<QLocalServer>();
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(name)) {
+        msglog_add("The instance socket %s could not be opened: %s", qPrintable(name),
+            qPrintable(server->errorString()));
+        return false;
+    }
+    m_server = std::move(server);
+    QObject::connect(
+        m_server.get(), &QLocalServer::newConnection, m_server.get(), [this] { onConnection(); });
+    const IdBytes bytes = toBytes(m_id);
+    return WriteSetting(setting::one, bytes);
+}
+
+void InstanceServer::onConnection()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        const IdBytes greeting = toBytes(m_id);
+        socket->write(reinterpret_cast<const char*>(greeting.data()), qint64(greeting.size()));
+        // A starter that says nothing is not waited for.
+        QTimer::singleShot(5000, socket, [socket] { socket->disconnectFromServer(); });
+        const WindowId frame = m_id.window;
+        QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, frame] {
+            if (socket->bytesAvailable() < 4)
+                return;
+            uint8_t request[4];
+            socket->read(reinterpret_cast<char*>(request), 4);
+            const uint32_t message = getLe32(request);
+            bool posted = false;
+            if (isRequest(message)) {
+                // The starter wrote `ddefilename` just before; read it afresh.
+                if (message == instance::kOpenFile)
+                    profile().sync();
+                posted = PostMessage(frame, message, 0, 0);
+            } else {
+                msglog_add("A starting instance sent an unknown request %u", message);
+            }
+            const char answer = posted ? 1 : 0;
+            socket->write(&answer, 1);
+            socket->disconnectFromServer();
+        });
+    }
+}
+
+} // namespace kv

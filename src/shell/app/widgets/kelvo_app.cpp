@@ -1,0 +1,166 @@
+#include "shell/app/widgets/kelvo_app.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "core/imaging/act_palette.h"
+#include "core/util/msglog.h"
+#include "platform/profile_register.h"
+#include "shell/app/app_version.h"
+#include "shell/app/command_line.h"
+#include "shell/app/kelvo_app_services.h"
+#include "shell/app/single_instance.h"
+#include "shell/app/startup_plan.h"
+#include "shell/translation/translation_table.h"
+#include "shell/widgets/main_frame.h"
+#include "shell/widgets/splash_wnd.h"
+
+namespace kv {
+
+namespace {
+
+// What start-up created; exit frees it in the reverse order.
+struct Running {
+    KelvoAppServices services;
+    std::filesystem::path programFolder;
+    std::filesystem::path dataFolder;
+    std::unique_ptr<CMainFrame> frame;
+    std::unique_ptr<InstanceServer> server;
+};
+
+void CreateMainFrame(Running& r)
+{
+    r.frame = std::make_unique<CMainFrame>();
+    QPointer<CMainFrame> frame = r.frame.get();
+    r.services.setMessageBox([frame](const std::string& text, unsigned style) {
+        if (!frame) {
+            msglog_add("Message after the main window closed: %s", text.c_str());
+            return DefaultMessageBoxAnswer(style);
+        }
+        return frame->ShowMainMessageBox(text, style);
+    });
+}
+
+// Becomes the registered instance that later starts hand their requests to.
+void RegisterInstance(Running& r)
+{
+    r.server = std::make_unique<InstanceServer>(r.frame->windowId());
+    if (!r.server->Register())
+        msglog_add("Kelvo could not register as the running instance");
+}
+
+// The start-up sequence. Returns false when the process ends without a main
+// frame (a request handed over, or nothing to do).
+bool InitInstance(Running& r)
+{
+    r.programFolder = r.services.GetProgramFolder();
+    r.dataFolder = r.services.GetDataFolder();
+    CheckSettingsVersion(BuildVersionString(r.programFolder / "kelvo.build"));
+
+    std::vector<std::string> arguments;
+    const QStringList args = QApplication::arguments();
+    for (qsizetype i = 1; i < args.size(); ++i)
+        arguments.push_back(args[i].toStdString());
+    CommandLine command = ParseCommandLine(JoinCommandLine(arguments));
+    if (command.kind == CommandLine::Other) {
+        std::error_code ec;
+        command.argument = ProjectPathFrom(command.argument, std::filesystem::current_path(ec));
+    }
+
+    LoadProgramTranslation(translationTable(), r.dataFolder, r.programFolder);
+    act_palette_init();
+
+    WriteSetting(setting::ppt_mode, command.isAddinOption() ? 1 : 0);
+    std::unique_ptr<RunningInstance> live = RunningInstance::Find();
+    bool handedOver = false;
+    if (const uint32_t request = HandOverRequest(command); live && request != 0) {
+        // The path travels in the profile; the request only says to read it.
+        const bool ready
+            = request != instance::kOpenFile || WriteSetting(setting::ddefilename, command.argument);
+        handedOver = ready && live->HandOver(request);
+    }
+    const bool wasLive = live != nullptr;
+    live.reset();
+    const StartPlan plan = PlanStart(command, wasLive, handedOver);
+
+    switch (plan.outcome) {
+    case StartPlan::Exit:
+        if (wasLive && !handedOver)
+            msglog_add("The running instance did not take the request");
+        return false;
+    case StartPlan::OptionsSheet:
+        // The add-in's options sheet is not part of this program yet.
+        msglog_add("The add-in options were asked for; there is no options sheet yet");
+        return false;
+    case StartPlan::HiddenFrame:
+        CreateMainFrame(r);
+        r.frame->hide();
+        PostMessage(r.frame->windowId(), instance::kBeginSlideShow, 0, 0);
+        break;
+    case StartPlan::FullFrame:
+        CreateMainFrame(r);
+        ShowSplashWindow(r.frame.get());
+        r.frame->show();
+        // The frame opens the project once it runs, the way it opens a path
+        // handed over by a later start.
+        if (!command.argument.empty() && WriteSetting(setting::ddefilename, command.argument))
+            PostMessage(r.frame->windowId(), instance::kOpenFile, 0, 0);
+        break;
+    }
+    if (plan.registerInstance)
+        RegisterInstance(r);
+
+    if (!r.programFolder.empty())
+        act_palette_select((r.programFolder / "images" / "windows_standard.act").string());
+    return true;
+}
+
+void ExitInstance(Running& r)
+{
+    // The frame goes first, so that what it logs on its way out is written.
+    r.services.setMessageBox(nullptr);
+    r.server.reset();
+    r.frame.reset();
+    try {
+        act_palette_free();
+        if (!msglog_write_file(r.dataFolder / "kelvo.log"))
+            std::fprintf(stderr, "Kelvo: the message log could not be written\n");
+        msglog_free();
+        translationTable().FreeTranslationTable();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Kelvo: exit failed: %s\n", e.what());
+    }
+}
+
+} // namespace
+
+int RunKelvo(QApplication& app)
+{
+    Running r;
+    AppServices* previous = setAppServices(&r.services);
+    int code = 0;
+    bool run = false;
+    try {
+        run = InitInstance(r);
+    } catch (const std::exception& e) {
+        msglog_add("Start-up failed: %s", e.what());
+        run = r.frame != nullptr;
+        if (!run) {
+            QMessageBox::critical(nullptr, QStringLiteral("Kelvaro"),
+                TranslatedQ("Kelvo could not start. The message log in its data folder says why."));
+            code = 1;
+        }
+    }
+    if (run)
+        code = app.exec();
+    ExitInstance(r);
+    setAppServices(previous);
+    return code;
+}
+
+} // namespace kv

@@ -1,0 +1,296 @@
+#include "platform/message_bus.h"
+#include "platform/profile_register.h"
+#include "shell/app/app_version.h"
+#include "shell/app/single_instance.h"
+#include "startup_test_app.h"
+#include "support/run_process.h"
+#include "support/temp_dir.h"
+#include "support/xvfb_server.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <future>
+#include <map>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace kv {
+namespace {
+
+const std::string kKelvo = std::string(KV_BINARY_DIR) + "/bin/kelvo";
+
+// Runs f on another thread while this one keeps processing events (the
+// registered instance's socket answers on this thread), and returns its result.
+template <typename F> auto whileProcessingEvents(F f)
+{
+    auto result = std::async(std::launch::async, std::move(f));
+    kvtest::processEventsUntil(
+        [&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 120000);
+    return result.get();
+}
+
+// A home of its own: the profile, data and runtime folders that this test and
+// the Kelvo processes it starts share, apart from the user's.
+class PrivateSession : public ::testing::Test {
+protected:
+    PrivateSession()
+    {
+        kvtest::startupTestApp();
+        for (const char* name : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR" }) {
+            const char* value = std::getenv(name);
+            m_savedEnv[name] = value ? std::optional<std::string>(value) : std::nullopt;
+        }
+        std::filesystem::create_directories(m_root / "run");
+        std::filesystem::permissions(m_root / "run", std::filesystem::perms::owner_all);
+        setenv("HOME", (m_root / "home").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (m_root / "run").c_str(), 1);
+        m_profile = std::make_unique<Profile>(m_root / "config" / "MORVANE" / "Kelvo.ini");
+        m_previous = setProfile(m_profile.get());
+        m_window = RegisterWindow([this](const Message& m) { received.push_back(m.message); });
+    }
+    ~PrivateSession() override
+    {
+        UnregisterWindow(m_window);
+        setProfile(m_previous);
+        for (const auto& [name, value] : m_savedEnv) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+
+    void storeOne(std::vector<uint8_t> bytes) { WriteSetting(setting::one, bytes); }
+
+    kvtest::TempDir m_root;
+    std::map<std::string, std::optional<std::string>> m_savedEnv;
+    std::unique_ptr<Profile> m_profile;
+    Profile* m_previous = nullptr;
+    WindowId m_window = 0;
+    std::vector<uint32_t> received;
+};
+
+TEST_F(PrivateSession, ASecondKelvoHandsItsRequestToTheRegisteredInstance)
+{
+    // The version of the program that runs, so that its start wipes nothing.
+    WriteSetting(
+        setting::vertion, BuildVersionString(std::filesystem::path(KV_BINARY_DIR) / "bin/data/kelvo.build"));
+    InstanceServer server(m_window);
+    ASSERT_TRUE(server.Register());
+    ASSERT_EQ(ReadRegisteredInstance(), server.id());
+
+    struct Case {
+        std::vector<std::string> args;
+        uint32_t message;
+        int pptMode;
+    };
+    const Case cases[] = {
+        { { "/tmp/no such folder/some project.kvr" }, instance::kOpenFile, 0 },
+        { { "-PPEndRecord" }, instance::kEndSlideShow, 1 },
+        { { "\"-ppBeginRecord\"" }, instance::kBeginSlideShow, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        received.clear();
+        std::vector<std::string> argv { kKelvo };
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const kvtest::ProcessResult run = whileProcessingEvents([argv] { return kvtest::runProcess(argv); });
+        EXPECT_TRUE(run.ok()) << run.err;
+        ASSERT_TRUE(kvtest::processEventsUntil([&] { return !received.empty(); }));
+        EXPECT_EQ(received, std::vector<uint32_t> { c.message });
+        m_profile->sync();
+        EXPECT_EQ(ReadSetting(setting::ppt_mode), c.pptMode);
+        // The second start leaves the registration alone.
+        EXPECT_EQ(ReadRegisteredInstance(), server.id());
+    }
+    EXPECT_EQ(ReadSetting(setting::ddefilename), "/tmp/no such folder/some project.kvr");
+}
+
+TEST_F(PrivateSession, OnlyTheInstanceThatOneNamesCountsAsRunning)
+{
+    auto found = [] { return whileProcessingEvents([] { return RunningInstance::Find() != nullptr; }); };
+    EXPECT_FALSE(found()); // nothing stored
+    storeOne({ 1, 0, 0, 0, 2, 0, 0 }); // not 8 bytes
+    EXPECT_FALSE(found());
+    storeOne({ 1, 0, 0, 0, 0, 0, 0, 0 }); // no window
+    EXPECT_FALSE(found());
+    storeOne({ 1, 0, 0, 0, 2, 0, 0, 0 }); // nobody listens
+    EXPECT_FALSE(found());
+
+    InstanceServer server(m_window);
+    ASSERT_TRUE(server.Register());
+    EXPECT_TRUE(found());
+    // Another process's id in `one`: the instance answering is not that one.
+    storeOne({ 1, 0, 0, 0, 2, 0, 0, 0 });
+    EXPECT_FALSE(found());
+}
+
+TEST_F(PrivateSession, TheInstanceTakesOnlyTheThreeRequests)
+{
+    InstanceServer server(m_window);
+    ASSERT_TRUE(server.Register());
+    const bool taken = whileProcessingEvents([] {
+        std::unique_ptr<RunningInstance> live = RunningInstance::Find();
+        return live && live->HandOver(0x799);
+    });
+    EXPECT_FALSE(taken);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(received.empty());
+}
+
+TEST_F(PrivateSession, OnlyASocketThatNobodyAnswersOnIsTakenOver)
+{
+    {
+        InstanceServer first(m_window);
+        ASSERT_TRUE(first.Register());
+        // While it answers, nobody else takes its place.
+        const WindowId otherWindow = RegisterWindow([](const Message&) {});
+        InstanceServer rival(otherWindow);
+        EXPECT_FALSE(rival.Register());
+        UnregisterWindow(otherWindow);
+        EXPECT_EQ(ReadRegisteredInstance(), first.id());
+        EXPECT_TRUE(whileProcessingEvents([] { return RunningInstance::Find() != nullptr; }));
+    }
+    // The socket file of an instance that ended without closing it.
+    const std::string name = InstanceSocketName().toStdString();
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(name.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, name.c_str(), name.size() + 1);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+    ASSERT_TRUE(std::filesystem::exists(name));
+    InstanceServer second(m_window);
+    EXPECT_TRUE(second.Register());
+    EXPECT_TRUE(whileProcessingEvents([] { return RunningInstance::Find() != nullptr; }));
+}
+
+TEST_F(PrivateSession, AddinRequestsWithoutAnInstanceEndWithoutAWindow)
+{
+    for (const char* option : { "-ppEndRecord", "-ppAddinConfig" }) {
+        SCOPED_TRACE(option);
+        const kvtest::ProcessResult run = kvtest::runProcess({ kKelvo, option });
+        EXPECT_TRUE(run.ok()) << run.err;
+        m_profile->sync();
+        EXPECT_EQ(ReadSetting(setting::ppt_mode), 1);
+        EXPECT_FALSE(ReadRegisteredInstance());
+    }
+}
+
+// A Kelvo process in the background, ended by its id when the test ends.
+class BackgroundKelvo {
+public:
+    // extraEnv: NAME=value entries that override this process's environment.
+    explicit BackgroundKelvo(std::vector<std::string> args, std::vector<std::string> extraEnv = {})
+    {
+        args.insert(args.begin(), kKelvo);
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<char*> env;
+        for (std::string& e : extraEnv)
+            env.push_back(e.data());
+        for (char** e = environ; *e; ++e) {
+            const std::string_view entry(*e);
+            const bool overridden = std::any_of(extraEnv.begin(), extraEnv.end(), [&](const std::string& x) {
+                return entry.substr(0, entry.find('=')) == x.substr(0, x.find('='));
+            });
+            if (!overridden)
+                env.push_back(*e);
+        }
+        env.push_back(nullptr);
+        if (posix_spawn(&m_pid, kKelvo.c_str(), nullptr, nullptr, argv.data(), env.data()) != 0)
+            m_pid = -1;
+    }
+    ~BackgroundKelvo()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    pid_t pid() const { return m_pid; }
+
+private:
+    pid_t m_pid = -1;
+};
+
+TEST_F(PrivateSession, TwoKelvoProcessesMeetThroughTheRegistration)
+{
+    BackgroundKelvo first({});
+    ASSERT_GT(first.pid(), 0);
+    ASSERT_TRUE(kvtest::processEventsUntil(
+        [&] {
+            std::optional<InstanceId> one = ReadRegisteredInstance();
+            return one && one->process == uint32_t(first.pid());
+        },
+        60000));
+    const InstanceId registered = *ReadRegisteredInstance();
+
+    const kvtest::ProcessResult second = kvtest::runProcess({ kKelvo, "/tmp/missing project.kvr" });
+    EXPECT_TRUE(second.ok()) << second.err;
+    m_profile->sync();
+    EXPECT_EQ(ReadSetting(setting::ddefilename), "/tmp/missing project.kvr");
+    EXPECT_EQ(ReadRegisteredInstance(), registered);
+    // The first instance lives on.
+    EXPECT_EQ(waitpid(first.pid(), nullptr, WNOHANG), 0);
+    // What start-up and exit write goes to the data folder, never beside the program.
+    EXPECT_TRUE(std::filesystem::exists(m_root / "data" / "Kelvo" / "language.res"));
+    EXPECT_TRUE(std::filesystem::exists(m_root / "data" / "Kelvo" / "kelvo.log"));
+
+    // A start without a path runs in full beside it, on a screen where its
+    // window can be seen, and leaves the registration alone.
+    // The test run's display when there is one, else a screen of our own.
+    std::unique_ptr<kvtest::XvfbServer> screen;
+    std::string display;
+    if (const char* shared = std::getenv("DISPLAY"); shared && *shared) {
+        display = std::string("DISPLAY=") + shared;
+    } else {
+        screen = kvtest::XvfbServer::start("1024x768x24", 20000, { "-noreset" });
+        ASSERT_TRUE(screen);
+        display = "DISPLAY=" + screen->displayName();
+    }
+    BackgroundKelvo third({}, { "QT_QPA_PLATFORM=xcb", display });
+    ASSERT_GT(third.pid(), 0);
+    // Its window shows once start-up, registration included, is over.
+    const bool shown = kvtest::processEventsUntil(
+        [&] {
+            const kvtest::ProcessResult search = kvtest::runProcess({ "env", display, "xdotool", "search",
+                "--onlyvisible", "--pid", std::to_string(third.pid()) });
+            return search.ok() && !search.out.empty();
+        },
+        60000);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(waitpid(third.pid(), nullptr, WNOHANG), 0);
+    EXPECT_EQ(ReadRegisteredInstance(), registered);
+}
+
+TEST_F(PrivateSession, ABeginRequestWithoutAnInstanceStartsOneThatRegisters)
+{
+    BackgroundKelvo recorder({ "-ppBeginRecord" });
+    ASSERT_GT(recorder.pid(), 0);
+    EXPECT_TRUE(kvtest::processEventsUntil(
+        [&] {
+            std::optional<InstanceId> one = ReadRegisteredInstance();
+            return one && one->process == uint32_t(recorder.pid());
+        },
+        60000));
+    EXPECT_EQ(ReadSetting(setting::ppt_mode), 1);
+}
+
+} // namespace
+} // namespace kv
