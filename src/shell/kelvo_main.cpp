@@ -1,15 +1,41 @@
 // The program Kelvo.
 #include <QApplication>
 
+#include "shell/app/kelvo_app_services.h"
 #include "shell/app/widgets/kelvo_app.h"
 #include "shell/crash/crash_handler.h"
+#include "shell/translation/translation_table.h"
 #include "shell/widgets/crash_switches.h"
+
+namespace {
+
+// The crash report's own processes show translated windows too; they end
+// before the start-up sequence that normally loads the table.
+bool HasCrashWindowSwitch(const QStringList& args)
+{
+    return args.contains(QLatin1String(kv::kCrashReportSwitch))
+        || args.contains(QLatin1String(kv::kCrashMessageSwitch));
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     kv::InstallCrashHandlers(argc, argv);
     QApplication app(argc, argv);
-    if (std::optional<int> code = kv::RunCrashSwitches(QApplication::arguments()))
+    const QStringList args = QApplication::arguments();
+    if (HasCrashWindowSwitch(args)) {
+        kv::KelvoAppServices services;
+        kv::AppServices* previous = kv::setAppServices(&services);
+        kv::LoadProgramTranslation(
+            kv::translationTable(), services.GetDataFolder(), services.GetProgramFolder());
+        const std::optional<int> code = kv::RunCrashSwitches(args);
+        kv::setAppServices(previous);
+        kv::translationTable().FreeTranslationTable();
+        if (code)
+            return *code;
+    } else if (std::optional<int> code = kv::RunCrashSwitches(args)) {
         return *code;
+    }
     return kv::RunKelvo(app);
 }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "platform/message_bus.h"
+#include "shell/shell_messages.h"
 
 #include <QString>
 
@@ -28,9 +29,9 @@ namespace kv {
 
 // The requests a second start hands over (the frame's message numbers).
 namespace instance {
-inline constexpr uint32_t kOpenFile = 0x7A6; // WM_KV_OPENFILE; the path is in `ddefilename`
-inline constexpr uint32_t kEndSlideShow = 0x7A7; // WM_KV_ENDSLIDESHOW
-inline constexpr uint32_t kBeginSlideShow = 0x7A8; // WM_KV_BEGINSLIDESHOW
+inline constexpr uint32_t kOpenFile = WM_KV_OPENFILE; // the path is in `ddefilename`
+inline constexpr uint32_t kEndSlideShow = WM_KV_ENDSLIDESHOW;
+inline constexpr uint32_t kBeginSlideShow = WM_KV_BEGINSLIDESHOW;
 } // namespace instance
 
 struct InstanceId {

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <fstream>
 #include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -18,6 +17,7 @@
 #include <unwind.h>
 
 #include "platform/app_services.h"
+#include "shell/app/app_version.h"
 #include "shell/crash/crash_report.h"
 #include "shell/crash/module_map.h"
 #include "shell/crash/report_text.h"
@@ -63,15 +63,9 @@ void copyText(char* out, size_t capacity, const std::string& text)
         std::memcpy(out, text.c_str(), text.size() + 1);
 }
 
-// "2.5 build " and the build number: the first four bytes of kelvo.build in
-// the program folder, up to the first zero byte.
 std::string versionString()
 {
-    char build[16] = {};
-    std::ifstream file(defaultProgramFolder() / "kelvo.build", std::ios::binary);
-    if (file)
-        file.read(build, 4);
-    return std::string("2.5 build ") + build;
+    return BuildVersionString(defaultProgramFolder() / "kelvo.build");
 }
 
 std::string systemString()

@@ -5,6 +5,7 @@
 #include "platform/profile.h"
 #include "shell/commands/main_frame_commands.h"
 #include "shell/commands/widgets/command_ui.h"
+#include "shell/crash/crash_handler.h"
 #include "shell/frame_picture.h"
 #include "shell/frame_rules.h"
 #include "shell/widgets/frame_tray_icon.h"
@@ -63,6 +64,7 @@ CMainFrame::CMainFrame()
     : m_commands(MainFrameCommandTable())
 {
     g_pMainFrame = this;
+    SetCrashMainFrameExists(true);
     setObjectName(QStringLiteral("CMainFrame"));
     m_windowId = RegisterWindow([this](const Message& message) { OnMessage(message); });
 
@@ -116,6 +118,7 @@ CMainFrame::CMainFrame()
 
 CMainFrame::~CMainFrame()
 {
+    SetCrashMainFrameExists(false);
     // Nothing here may stop the rest of the shutdown.
     try {
         SaveGroupLibrary(true);

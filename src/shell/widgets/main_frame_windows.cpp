@@ -6,6 +6,7 @@
 #include "shell/commands/widgets/command_ui.h"
 #include "shell/commands/widgets/frame_handlers.h"
 #include "shell/frame_rules.h"
+#include "shell/translation/translation_table.h"
 #include "shell/widgets/my_status_bar.h"
 #include "shell/widgets/translate_widgets.h"
 
@@ -118,6 +119,8 @@ void CMainFrame::SetModifiedMark(bool on)
 
 void CMainFrame::Retranslate()
 {
+    // Texts met while translating again are not new texts to collect.
+    translationTable().SetTranslationCollectPaused(true);
     setWindowTitle(TranslateText("Kelvaro"));
     m_commandUi->Retranslate();
     if (const CommandInfo* play = m_commands.Find(ID_PLAY))
@@ -129,6 +132,7 @@ void CMainFrame::Retranslate()
     // The menu bar lays its buttons out again for the new texts.
     menuBar()->adjustSize();
     menuBar()->update();
+    translationTable().SetTranslationCollectPaused(false);
 }
 
 } // namespace kv

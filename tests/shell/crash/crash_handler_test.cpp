@@ -34,9 +34,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The program under test, started as users start it: until the kelvo program
-// exists, a stand-in that runs kelvo's start of main() (kelvo_stand_in_main.cpp).
-const fs::path kProgram = KV_BINARY_DIR "/bin/kv_crash_stand_in";
+// The program under test, started as users start it.
+const fs::path kProgram = KV_BINARY_DIR "/bin/kelvo";
 
 std::string readFile(const fs::path& path)
 {
@@ -131,8 +130,10 @@ protected:
     {
         std::vector<fs::path> found;
         std::error_code ec;
+        // The data folder also holds the program's other files.
         for (const auto& entry : fs::directory_iterator(reportFolder(), ec))
-            found.push_back(entry.path());
+            if (entry.path().filename().string().starts_with("bug"))
+                found.push_back(entry.path());
         return found;
     }
 
@@ -346,12 +347,15 @@ TEST_F(CrashingProgram, ReportSwitchOpensTheReportWindow)
 namespace {
 
 // Recurses until the stack runs out; the volatile buffer keeps every frame.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
 int exhaustStack(int depth)
 {
     volatile char frame[4096];
     frame[depth % sizeof frame] = static_cast<char>(depth);
     return exhaustStack(depth + 1) + frame[0];
 }
+#pragma GCC diagnostic pop
 
 // What a program does from main() until one of its threads runs out of stack.
 void overflowTheStack(bool onWorkerThread)

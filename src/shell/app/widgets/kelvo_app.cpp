@@ -60,7 +60,9 @@ bool InitInstance(Running& r)
 {
     r.programFolder = r.services.GetProgramFolder();
     r.dataFolder = r.services.GetDataFolder();
-    CheckSettingsVersion(BuildVersionString(r.programFolder / "kelvo.build"));
+    const std::string version = BuildVersionString(r.programFolder / "kelvo.build");
+    QApplication::setApplicationVersion(QString::fromStdString(version));
+    CheckSettingsVersion(version);
 
     std::vector<std::string> arguments;
     const QStringList args = QApplication::arguments();
