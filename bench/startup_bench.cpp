@@ -3,7 +3,8 @@
 // times on one private Xvfb in the same run. A start is timed from the spawn
 // to the MapNotify of the program's top-level window with the expected title
 // (watched on the root window; no window manager, so nothing else delays the
-// map). Each program keeps one home folder over its runs (a warm start).
+// map; a splash window does not count). Each program keeps one home folder
+// over its runs (a warm start).
 //
 // Options: --runs N (default 10) starts of each program.
 // Output: the usual table (manual time = start-up), the ratio of the means,
@@ -103,7 +104,8 @@ public:
             while (XPending(m_display)) {
                 XEvent e;
                 XNextEvent(m_display, &e);
-                if (e.type == MapNotify && windowTitle(m_display, e.xmap.window).rfind(prefix, 0) == 0)
+                if (e.type == MapNotify && !e.xmap.override_redirect && !isSplash(e.xmap.window)
+                    && windowTitle(m_display, e.xmap.window).rfind(prefix, 0) == 0)
                     return Clock::now();
             }
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -115,6 +117,27 @@ public:
     }
 
 private:
+    // A splash picture shown before the main window does not count.
+    bool isSplash(Window w)
+    {
+        const Atom typeAtom = XInternAtom(m_display, "_NET_WM_WINDOW_TYPE", False);
+        const Atom splash = XInternAtom(m_display, "_NET_WM_WINDOW_TYPE_SPLASH", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool found = false;
+        if (XGetWindowProperty(
+                m_display, w, typeAtom, 0, 16, False, XA_ATOM, &type, &format, &count, &after, &data)
+                == Success
+            && data) {
+            const Atom* types = reinterpret_cast<const Atom*>(data);
+            found = std::find(types, types + count, splash) != types + count;
+            XFree(data);
+        }
+        return found;
+    }
+
     Display* m_display;
 };
 
@@ -133,18 +156,8 @@ Setup& setup()
 void startUp(benchmark::State& state, Subject* subject)
 {
     Setup& s = setup();
-    const fs::path runtime = subject->home / "runtime";
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-    const std::map<std::string, std::string> env {
-        { "DISPLAY", s.xvfb->displayName() },
-        { "HOME", subject->home.string() },
-        { "XDG_DATA_HOME", (subject->home / ".local/share").string() },
-        { "XDG_CONFIG_HOME", (subject->home / ".config").string() },
-        { "XDG_CACHE_HOME", (subject->home / ".cache").string() },
-        { "XDG_RUNTIME_DIR", runtime.string() },
-        { "QT_QPA_PLATFORM", "xcb" },
-    };
+    const std::map<std::string, std::string> env
+        = kvtest::privateDesktopEnvironment(s.xvfb->displayName(), subject->home);
     for (auto _ : state) {
         s.watcher->drain();
         const auto start = Clock::now();

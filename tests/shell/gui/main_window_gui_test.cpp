@@ -47,17 +47,20 @@ protected:
     std::string display() const { return m_display->name(); }
 
     // The main window, once it is the program's only visible window (the
-    // splash picture has gone).
+    // splash picture, which may carry the same title, has gone).
     std::optional<xdo::WindowId> mainWindow()
     {
-        const auto window = xdo::waitForWindow(display(), "^Kelvaro", std::chrono::seconds(60));
-        if (!window)
+        if (!xdo::waitForWindow(display(), "^Kelvaro", std::chrono::seconds(60)))
             return std::nullopt;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (xdo::visibleWindowsOf(display(), m_kelvo->pid()).size() > 1
-            && std::chrono::steady_clock::now() < deadline)
+        for (;;) {
+            const std::vector<xdo::WindowId> shown = xdo::visibleWindowsOf(display(), m_kelvo->pid());
+            if (shown.size() == 1)
+                return shown.front();
+            if (std::chrono::steady_clock::now() > deadline)
+                return std::nullopt;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        return window;
+        }
     }
 
     std::filesystem::path m_folder;
@@ -68,7 +71,8 @@ protected:
 TEST_F(MainWindowGui, ShowsTitleBarsAndEmptyWorkspaceAndEndsWhenClosed)
 {
     const auto window = mainWindow();
-    ASSERT_TRUE(window) << "no window titled Kelvaro; the program wrote:\n" << m_kelvo->process().output();
+    ASSERT_TRUE(window) << "no window titled Kelvaro alone on the screen; the program wrote:\n"
+                        << m_kelvo->process().output();
     EXPECT_EQ(xdo::title(display(), *window), "Kelvaro");
 
     const QRect frame = xdo::geometry(display(), *window);

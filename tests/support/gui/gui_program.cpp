@@ -24,22 +24,9 @@ std::unique_ptr<GuiProgram> GuiProgram::start(const std::string& display,
     const std::vector<std::string>& args, const std::filesystem::path& folder,
     const std::map<std::string, std::string>& extraEnv)
 {
-    namespace fs = std::filesystem;
     std::unique_ptr<GuiProgram> program(new GuiProgram);
     program->m_home = folder / "home";
-    std::error_code ec;
-    const fs::path runtime = program->m_home / "runtime";
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace, ec);
-    std::map<std::string, std::string> env {
-        { "DISPLAY", display },
-        { "HOME", program->m_home.string() },
-        { "XDG_DATA_HOME", (program->m_home / ".local/share").string() },
-        { "XDG_CONFIG_HOME", (program->m_home / ".config").string() },
-        { "XDG_CACHE_HOME", (program->m_home / ".cache").string() },
-        { "XDG_RUNTIME_DIR", runtime.string() },
-        { "QT_QPA_PLATFORM", "xcb" },
-    };
+    std::map<std::string, std::string> env = privateDesktopEnvironment(display, program->m_home);
     for (const auto& [key, value] : extraEnv)
         env[key] = value;
     program->m_process = LaunchedProgram::start(args, env, folder / "program.log");

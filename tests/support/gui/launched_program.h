@@ -145,4 +145,27 @@ private:
     std::optional<int> m_status;
 };
 
+// The environment of a desktop program started on `display` with a home of
+// its own: HOME and the XDG data, config, cache and runtime folders inside
+// `home` (the runtime folder is made, private to its owner), and Qt drawing
+// through the X server.
+inline std::map<std::string, std::string> privateDesktopEnvironment(
+    const std::string& display, const std::filesystem::path& home)
+{
+    namespace fs = std::filesystem;
+    const fs::path runtime = home / "runtime";
+    std::error_code ec;
+    fs::create_directories(runtime, ec);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace, ec);
+    return {
+        { "DISPLAY", display },
+        { "HOME", home.string() },
+        { "XDG_DATA_HOME", (home / ".local/share").string() },
+        { "XDG_CONFIG_HOME", (home / ".config").string() },
+        { "XDG_CACHE_HOME", (home / ".cache").string() },
+        { "XDG_RUNTIME_DIR", runtime.string() },
+        { "QT_QPA_PLATFORM", "xcb" },
+    };
+}
+
 } // namespace kvtest

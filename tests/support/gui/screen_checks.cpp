@@ -15,22 +15,6 @@ bool near(QRgb a, QRgb b, int tolerance)
         && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
-QRgb dominantInRow(const QImage& image, int y, int left, int right)
-{
-    std::unordered_map<QRgb, int> counts;
-    QRgb best = 0;
-    int bestCount = -1;
-    for (int x = left; x <= right; ++x) {
-        const QRgb c = image.pixel(x, y) | 0xff000000u;
-        const int n = ++counts[c];
-        if (n > bestCount) {
-            bestCount = n;
-            best = c;
-        }
-    }
-    return best;
-}
-
 } // namespace
 
 QRgb dominantColour(const QImage& image, const QRect& rect)
@@ -97,7 +81,7 @@ std::optional<QRect> tallestPlainBand(const QImage& image, const QRect& rect, do
         runTop = -1;
     };
     for (int y = r.top(); y <= r.bottom(); ++y) {
-        const QRgb c = dominantInRow(image, y, r.left(), r.right());
+        const QRgb c = dominantColour(image, QRect(r.left(), y, r.width(), 1));
         const bool plain = shareNear(image, QRect(r.left(), y, r.width(), 1), c, 2) >= share;
         if (plain && runTop >= 0 && c == runColour)
             continue;
