@@ -167,11 +167,22 @@ bool click(const std::string& display, QPoint at, int button)
 
 bool drag(const std::string& display, QPoint from, QPoint to)
 {
-    return runOn(display,
-        { "xdotool", "mousemove", "--sync", std::to_string(from.x()), std::to_string(from.y()), "mousedown",
-            "1", "mousemove", "--sync", std::to_string(to.x()), std::to_string(to.y()), "mouseup", "1" },
-        std::chrono::seconds(20))
-        .ok();
+    // Step by step, one tool run per step: a window manager that grabs the
+    // pointer on the press then sees the motion after its grab, as it does
+    // with a hand on the mouse.
+    auto moveTo = [&](QPoint p) {
+        return runOn(display,
+            { "xdotool", "mousemove", "--sync", std::to_string(p.x()), std::to_string(p.y()) },
+            std::chrono::seconds(20))
+            .ok();
+    };
+    if (!moveTo(from) || !runOn(display, { "xdotool", "mousedown", "1" }, std::chrono::seconds(20)).ok())
+        return false;
+    constexpr int kSteps = 8;
+    bool ok = true;
+    for (int i = 1; i <= kSteps && ok; ++i)
+        ok = moveTo(from + (to - from) * i / kSteps);
+    return runOn(display, { "xdotool", "mouseup", "1" }, std::chrono::seconds(20)).ok() && ok;
 }
 
 QImage screenshot(const std::string& display, const std::filesystem::path& saveAs)
