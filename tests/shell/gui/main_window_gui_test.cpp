@@ -91,11 +91,13 @@ TEST_F(MainWindowGui, ShowsTitleBarsAndEmptyWorkspaceAndEndsWhenClosed)
     ASSERT_TRUE(workspace);
     EXPECT_GE(workspace->height(), frame.height() * 35 / 100) << "no empty workspace";
 
-    // Above it the menu bar (texts) and the toolbar (coloured pictures).
+    // Above it the menu bar (texts in its first rows) and the toolbar: pictures
+    // across its width, greyed while their commands are not built yet.
     const QRect bars(frame.left(), frame.top(), frame.width(), workspace->top() - frame.top());
     EXPECT_GE(bars.height(), 40) << "no room for a menu bar and a toolbar";
-    EXPECT_GE(darkPixels(shot, bars), 40) << "no menu texts";
-    EXPECT_GE(colourfulPixels(shot, bars), 30) << "no toolbar pictures";
+    EXPECT_GE(darkPixels(shot, QRect(frame.left(), frame.top(), frame.width(), 24)), 40) << "no menu texts";
+    const QRect toolbar(frame.left(), frame.top() + 28, frame.width(), workspace->top() - frame.top() - 28);
+    EXPECT_GE(inkedColumns(shot, toolbar), 80) << "no toolbar pictures";
     // Below it at least the status bar.
     EXPECT_GE(frame.bottom() - workspace->bottom(), 18) << "no status bar";
 

@@ -57,16 +57,17 @@ int darkPixels(const QImage& image, const QRect& rect, int maxLuma)
     return n;
 }
 
-int colourfulPixels(const QImage& image, const QRect& rect)
+int inkedColumns(const QImage& image, const QRect& rect)
 {
     const QRect r = rect & image.rect();
-    int n = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x) {
-            const QColor c(image.pixel(x, y));
-            n += c.hsvSaturation() > 90 && c.value() > 90;
-        }
-    return n;
+    int columns = 0;
+    for (int x = r.left(); x <= r.right(); ++x)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            if (qGray(image.pixel(x, y)) < 200) {
+                ++columns;
+                break;
+            }
+    return columns;
 }
 
 std::optional<QRect> tallestPlainBand(const QImage& image, const QRect& rect, double share)

@@ -21,9 +21,10 @@ double shareNear(const QImage& image, const QRect& rect, QRgb colour, int tolera
 // Pixels darker than `maxLuma` (0-255): text and outlines on a light bar.
 int darkPixels(const QImage& image, const QRect& rect, int maxLuma = 100);
 
-// Pixels with a clear colour (HSV saturation and value both above 90): the
-// pictures on a grey bar.
-int colourfulPixels(const QImage& image, const QRect& rect);
+// Columns of the rectangle that hold at least one pixel clearly darker than
+// a light bar (luma below 200): how wide the pictures of a toolbar spread,
+// enabled or greyed.
+int inkedColumns(const QImage& image, const QRect& rect);
 
 // The tallest run of rows inside `rect` in which at least `share` of the
 // pixels have one common colour (the same colour for the whole run): an
