@@ -12,7 +12,12 @@ endif()
 if(TARGET kvsys)
   install(TARGETS kvsys LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/kelvo)
   if(TARGET kelvo)
-    set_target_properties(kelvo PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}/kelvo")
+    # Built with the installed run path too: otherwise CMake pads the build's
+    # empty run path with separators to make room for it, and empty entries
+    # make the loader search the current folder for libraries. In the build
+    # the program finds the hook library beside itself.
+    set_target_properties(kelvo PROPERTIES
+      INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}/kelvo" BUILD_WITH_INSTALL_RPATH ON)
   endif()
 endif()
 

@@ -29,6 +29,21 @@ std::map<std::string, std::string> entryKeys(const fs::path& file)
     return keys;
 }
 
+// The program's run path as readelf shows it ("[a:b]" without brackets);
+// "-" when it has none.
+[[maybe_unused]] std::string runPathOf(const fs::path& program)
+{
+    const kvtest::ProcessResult r = kvtest::runProcess({ "readelf", "-d", program.string() });
+    for (const char* tag : { "(RUNPATH)", "(RPATH)" }) {
+        const size_t at = r.out.find(tag);
+        if (at == std::string::npos)
+            continue;
+        const size_t open = r.out.find('[', at), close = r.out.find(']', open);
+        return r.out.substr(open + 1, close - open - 1);
+    }
+    return "-";
+}
+
 TEST(DesktopEntry, PassesTheValidatorWithoutRemarks)
 {
     const kvtest::ProcessResult r
@@ -74,6 +89,18 @@ TEST(DesktopEntry, InstallPlacesProgramFolderEntryAndIconsWhereTheEntryNamesThem
     EXPECT_EQ(exec, keys.at("TryExec"));
 #if !KV_GUI_PROGRAM_IS_STAND_IN
     EXPECT_TRUE(fs::exists(prefix / "bin" / exec));
+    // The program finds its input hook library through its run path, and
+    // neither the installed nor the built program looks for libraries in
+    // whatever folder it is started from (an empty run-path entry).
+    EXPECT_TRUE(
+        fs::exists(prefix / "lib/kelvo/libkvsys.so") || fs::exists(prefix / "lib64/kelvo/libkvsys.so"));
+    for (const fs::path& program : { prefix / "bin" / exec, fs::path(KV_GUI_PROGRAM) }) {
+        const std::string path = runPathOf(program);
+        EXPECT_EQ(path.find("::"), std::string::npos) << program << ": " << path;
+        EXPECT_NE(path.front(), ':') << program << ": " << path;
+        EXPECT_NE(path.back(), ':') << program << ": " << path;
+    }
+    EXPECT_NE(runPathOf(prefix / "bin" / exec).find("$ORIGIN/../lib"), std::string::npos);
 #endif
 }
 
