@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick ffmpeg sox lame gifsicle jpeginfo libjpeg-turbo-progs
   libcairo2-dev fonts-liberation fonts-dejavu-core
+  openbox desktop-file-utils # GUI tests: a window manager on their display; the desktop entry's validator
   python3 # writes and checks the project-file fixtures (tests/tools/kvr_fixtures.py)
 )
 # Installed with their recommends, as they were tried.

@@ -69,7 +69,15 @@ std::filesystem::path defaultProgramFolder()
 {
     if (const char* env = std::getenv("KELVO_PROGRAM_FOLDER"); env && *env)
         return env;
-    return runningProgramFolder() / "data";
+    // Built: data/ beside the program. Installed: share/kelvo beside bin/.
+    const std::filesystem::path folder = runningProgramFolder();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder / "data", ec)) {
+        const std::filesystem::path installed = folder.parent_path() / "share" / "kelvo";
+        if (std::filesystem::is_directory(installed, ec))
+            return installed;
+    }
+    return folder / "data";
 }
 
 std::filesystem::path defaultDataFolder()

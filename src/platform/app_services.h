@@ -66,8 +66,9 @@ QString TranslatedQ(const char* text);
 AppServices* setAppServices(AppServices* services);
 
 // The default folders, also used by the application's own implementation:
-// the program folder is data/ beside the running program (KELVO_PROGRAM_FOLDER
-// overrides it), the data folder $XDG_DATA_HOME/Kelvo.
+// the program folder is data/ beside the running program, or share/kelvo
+// beside its bin/ folder when installed (KELVO_PROGRAM_FOLDER overrides
+// both), the data folder $XDG_DATA_HOME/Kelvo.
 std::filesystem::path defaultProgramFolder();
 std::filesystem::path defaultDataFolder();
 
