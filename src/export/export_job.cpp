@@ -48,6 +48,8 @@ ExportResult ExportSwf(WorkerJob& job)
         if (!job.project_copy)
             return { ExportStatus::Failed, "There is not enough memory to copy the project." };
         glimpser& copy = *job.project_copy;
+        if (job.afterCopy)
+            job.afterCopy();
         if (ProgressCancelled(job.progress))
             return { ExportStatus::Cancelled, {} };
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct WorkerJob {
     // command collects them from the project's objects.
     std::vector<uint32_t> play_button_times;
     SwfBitmapsOptions driver; // compress is taken from the job
+    // Called on the worker thread once the copy is made, before the job first
+    // looks for a cancel; may be empty. Tests hold the worker here.
+    std::function<void()> afterCopy;
 };
 
 // Movies this long (ms) or longer are always written with bitmap blocks.

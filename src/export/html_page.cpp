@@ -1,8 +1,9 @@
 #include "export/html_page.h"
 
 #include "core/util/msglog.h"
-#include "platform/atomic_file.h"
 #include "platform/app_services.h"
+#include "platform/atomic_file.h"
+#include "swf/swf_playbar_tags.h"
 
 #include <cstdio>
 #include <system_error>
@@ -17,20 +18,6 @@ std::string translated(std::string text)
 {
     appServices().TranslateString(text);
     return text;
-}
-
-// The height the play bar of a style adds below the movie.
-int playbarHeight(int style)
-{
-    switch (style) {
-    case 1:
-    case 2:
-        return 32;
-    case 3:
-        return 30;
-    default:
-        return 0;
-    }
 }
 
 // "Sat Dec  5 09:04:03 2026" and a line feed, with English names whatever the
@@ -142,7 +129,7 @@ PlaceholderTable HtmlPageKeys(
     const std::string name = exportedFile.stem().string();
     int height = movie.canvasHeight;
     if (quality != kGifPageQuality)
-        height += playbarHeight(movie.playbarStyle);
+        height += GetPlaybarHeight(movie.playbarStyle);
 
     std::string size = translated("size:");
     std::error_code ec;
