@@ -124,7 +124,10 @@ TEST_F(ExportJobTest, WritesTheMovieAndThePageFromACopyOfTheProject)
     EXPECT_EQ(swf.header.frameSize.yMax, (240 + 32) * 20);
     std::vector<uint8_t> page;
     ASSERT_TRUE(ReadWholeFile(run.page, page));
-    EXPECT_NE(std::string(page.begin(), page.end()).find("height=\"272\""), std::string::npos);
+    EXPECT_NE(std::string(page.begin(), page.end()).find("\"272px\""), std::string::npos);
+    // What the page plays the movie with lies beside it.
+    EXPECT_TRUE(std::filesystem::exists(dir / "movie.js"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "ruffle" / "ruffle.js"));
     // The loop at the end went into the copy's markers, not the project's.
     EXPECT_EQ(snapshot(*project->doc), before);
     EXPECT_TRUE(services.boxTexts().empty()) << services.boxTexts().front();

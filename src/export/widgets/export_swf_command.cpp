@@ -3,6 +3,7 @@
 #include "core/document/glimpser.h"
 #include "core/widgets/zipbar.h"
 #include "export/html_page.h"
+#include "export/page_player.h"
 #include "export/play_buttons.h"
 #include "export/widgets/export_swf_dialog.h"
 #include "export/widgets/ui_text.h"
@@ -61,6 +62,10 @@ SwfExportRun RunSwfExport(QWidget* owner, WorkerJob& job)
     movie.author = job.project->author;
     std::filesystem::path page = job.output_path;
     page.replace_extension(".html");
+    if (FileResult r = WritePagePlayerFiles(appServices().GetProgramFolder(), job.output_path); !r) {
+        appServices().ShowMainMessageBox(r.error, kMessageBoxOk);
+        return run;
+    }
     if (FileResult r = WriteHtmlPage(movie, job.output_path, page, "preview.htm", job.quality); !r) {
         appServices().ShowMainMessageBox(r.error, kMessageBoxOk);
         return run;

@@ -1,6 +1,7 @@
 // The SWF export as the main frame's command runs it once the options are
 // chosen: the worker job behind the progress dialog, then, only when the
-// movie was written, the HTML page beside it.
+// movie was written, the HTML page beside it with the player and the movie's
+// script that the page plays it with (export/page_player.h).
 //
 // GUI thread only. The open project is only read, by the worker, while the
 // modal progress dialog runs.
