@@ -95,7 +95,7 @@ protected:
         project->addRandomFrames(frames, 5);
         before = snapshot(*project->doc);
         job.project = project->doc.get();
-        job.output_path = dir / "movie.swf";
+        job.options.outputPath = dir / "movie.swf";
     }
 
     static constexpr int frames = 40;
@@ -110,12 +110,12 @@ protected:
 
 TEST_F(ExportJobTest, WritesTheMovieAndThePageFromACopyOfTheProject)
 {
-    job.compress = 1;
+    job.options.compress = true;
     const SwfExportRun run = RunSwfExport(nullptr, job);
     ASSERT_TRUE(run.result.ok()) << run.result.error;
     EXPECT_EQ(run.page, dir / "movie.html");
     EXPECT_TRUE(std::filesystem::exists(run.page));
-    const auto swf = kvtest::readSwfFile(job.output_path.string());
+    const auto swf = kvtest::readSwfFile(job.options.outputPath.string());
     EXPECT_TRUE(swf.ok());
     EXPECT_EQ(std::string(swf.header.signature), "CWS");
     // The project's play bar (style 2, 32 pixels) comes first and the page makes room for it.
@@ -135,7 +135,7 @@ TEST_F(ExportJobTest, WritesTheMovieAndThePageFromACopyOfTheProject)
 
 TEST_F(ExportJobTest, AFailedExportIsReportedAndWritesNoPage)
 {
-    job.output_path = dir / "missing folder" / "movie.swf";
+    job.options.outputPath = dir / "missing folder" / "movie.swf";
     const SwfExportRun run = RunSwfExport(nullptr, job);
     EXPECT_EQ(run.result.status, ExportStatus::Failed);
     EXPECT_TRUE(run.page.empty());
@@ -148,7 +148,7 @@ TEST_F(ExportJobTest, ACancelStopsTheWorkerAndLeavesTheOldMovieAndTheProject)
 {
     const std::string old = "the movie exported last time";
     ASSERT_TRUE(WriteFileAtomically(
-        job.output_path, { std::span(reinterpret_cast<const uint8_t*>(old.data()), old.size()) }));
+        job.options.outputPath, { std::span(reinterpret_cast<const uint8_t*>(old.data()), old.size()) }));
 
     // The worker waits after its copy until the cancel has been given.
     CZipbar dialog;
@@ -184,7 +184,7 @@ TEST_F(ExportJobTest, ACancelStopsTheWorkerAndLeavesTheOldMovieAndTheProject)
     EXPECT_EQ(dialog.outcome(), CZipbar::Outcome::Cancelled);
     EXPECT_EQ(result.status, ExportStatus::Cancelled);
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(ReadWholeFile(job.output_path, bytes));
+    ASSERT_TRUE(ReadWholeFile(job.options.outputPath, bytes));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), old);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
     job.project_copy.reset();

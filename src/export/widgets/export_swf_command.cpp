@@ -54,19 +54,21 @@ SwfExportRun RunSwfExport(QWidget* owner, WorkerJob& job)
         appServices().ShowMainMessageBox(run.result.error, kMessageBoxOk);
         return run;
     }
-    HtmlPageMovie movie;
-    movie.canvasWidth = job.project->canvas_rect.width();
-    movie.canvasHeight = job.project->canvas_rect.height();
-    movie.playbarStyle = run.result.playbarStyle;
-    movie.description = job.project->description;
-    movie.author = job.project->author;
-    std::filesystem::path page = job.output_path;
+    HtmlPageMovie pageMovie;
+    pageMovie.canvasWidth = job.project->canvas_rect.width();
+    pageMovie.canvasHeight = job.project->canvas_rect.height();
+    pageMovie.playbarStyle = run.result.playbarStyle;
+    pageMovie.description = job.project->description;
+    pageMovie.author = job.project->author;
+    const std::filesystem::path& movie = job.options.outputPath;
+    std::filesystem::path page = movie;
     page.replace_extension(".html");
-    if (FileResult r = WritePagePlayerFiles(appServices().GetProgramFolder(), job.output_path); !r) {
+    if (FileResult r = WritePagePlayerFiles(appServices().GetProgramFolder(), movie); !r) {
         appServices().ShowMainMessageBox(r.error, kMessageBoxOk);
         return run;
     }
-    if (FileResult r = WriteHtmlPage(movie, job.output_path, page, "preview.htm", job.quality); !r) {
+    if (FileResult r = WriteHtmlPage(pageMovie, movie, page, "preview.htm", job.options.highQuality ? 1 : 0);
+        !r) {
         appServices().ShowMainMessageBox(r.error, kMessageBoxOk);
         return run;
     }
@@ -88,21 +90,19 @@ SwfExportRun ExportSwfFromDialog(QWidget* owner, glimpser* project)
     if (!project)
         return run;
 
-    CExportSWFDlg dialog(*project, owner);
-    dialog.fileName = DefaultSwfPath(*project).string();
-    dialog.autoStop = ExportSwfOptions::Load(profile()).autoStop;
-    dialog.soundQuality = project->sound_quality_low;
+    CExportSWFDlg dialog(
+        *project, LoadExportOptions(profile(), *project, appServices().GetProgramFolder()), owner);
     if (dialog.exec() != QDialog::Accepted)
         return run;
 
-    project->sound_quality_low = uint8_t(dialog.soundQuality);
-    project->smooth_mouse_track = dialog.smooth;
-    project->playbar_top = dialog.playbarTop;
     WorkerJob job;
-    ApplyExportOptions(dialog.options(), job);
-    job.output_path = dialog.fileName;
+    job.options = dialog.options();
+    // The project keeps the sound quality it was last exported with: its
+    // sounds' MP3 files beside it were made at that quality, and the dialog
+    // deletes them when the next export chooses the other one.
+    project->sound_quality_low = job.options.lowSoundQuality ? 1 : 0;
     job.project = project;
-    if (job.auto_stop == 1)
+    if (job.options.autoStop)
         if (ProjectObjects* objects = projectObjectsOf(*project))
             job.play_button_times = PlayButtonTimes(objects->Shapes());
 

@@ -29,10 +29,11 @@ struct SwfExportRun {
 SwfExportRun RunSwfExport(QWidget* owner, WorkerJob& job);
 
 // The main frame's "Export SWF" command on the open project (nothing happens
-// without one): the options dialog, whose choices go to the profile and to
-// the project (sound quality, smooth mouse track, play bar on top), then the
-// export as RunSwfExport runs it and, when a page was written, the page is
-// opened in the browser. The result is Cancelled when the dialog was.
+// without one): the options dialog over the stored options, whose choices go
+// to the profile and, as one value, to the job (the project keeps only its
+// sound quality), then the export as RunSwfExport runs it and, when a page
+// was written, the page is opened in the browser. The result is Cancelled
+// when the dialog was.
 SwfExportRun ExportSwfFromDialog(QWidget* owner, glimpser* project);
 
 // Opens an exported movie's page for the user; false when it could not be
