@@ -144,6 +144,23 @@ TEST_F(ExportJobTest, AFailedExportIsReportedAndWritesNoPage)
     EXPECT_NE(services.boxTexts()[0].find("missing folder"), std::string::npos);
 }
 
+TEST_F(ExportJobTest, WithoutThePlayerInTheProgramFolderTheMovieIsWrittenButNoPage)
+{
+    kvtest::TempDir program;
+    std::filesystem::copy_file(
+        std::filesystem::path(KV_BINARY_DIR) / "bin" / "data" / "preview.htm", program / "preview.htm");
+    kvtest::FakeAppServices withoutPlayer(program.path());
+    kvtest::ScopedAppServices installedHere(withoutPlayer);
+    const SwfExportRun run = RunSwfExport(nullptr, job);
+    EXPECT_TRUE(run.result.ok()) << run.result.error;
+    EXPECT_TRUE(std::filesystem::exists(job.options.outputPath));
+    EXPECT_TRUE(run.page.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir / "movie.html"));
+    ASSERT_EQ(withoutPlayer.boxTexts().size(), 1u);
+    EXPECT_NE(withoutPlayer.boxTexts()[0].find("player is missing"), std::string::npos)
+        << withoutPlayer.boxTexts()[0];
+}
+
 TEST_F(ExportJobTest, ACancelStopsTheWorkerAndLeavesTheOldMovieAndTheProject)
 {
     const std::string old = "the movie exported last time";
