@@ -40,8 +40,14 @@ SwfExportRun RunSwfExport(QWidget* owner, WorkerJob& job)
     dialog.setCaption(Translated("Export SWF"));
     dialog.SetFormat(Translated("Generating frame (%d/%d)").c_str());
     job.progress = &dialog;
+    // The page's player and the movie's script are copied while the progress
+    // dialog still shows: the player alone is tens of megabytes.
+    const std::filesystem::path programFolder = appServices().GetProgramFolder();
+    FileResult pageFiles;
     dialog.setJob([&](std::stop_token) {
         run.result = ExportSwf(job);
+        if (run.result.ok())
+            pageFiles = WritePagePlayerFiles(programFolder, job.options.outputPath);
         return run.result.ok();
     });
     dialog.exec();
@@ -63,8 +69,8 @@ SwfExportRun RunSwfExport(QWidget* owner, WorkerJob& job)
     const std::filesystem::path& movie = job.options.outputPath;
     std::filesystem::path page = movie;
     page.replace_extension(".html");
-    if (FileResult r = WritePagePlayerFiles(appServices().GetProgramFolder(), movie); !r) {
-        appServices().ShowMainMessageBox(r.error, kMessageBoxOk);
+    if (!pageFiles) {
+        appServices().ShowMainMessageBox(pageFiles.error, kMessageBoxOk);
         return run;
     }
     if (FileResult r = WriteHtmlPage(pageMovie, movie, page, "preview.htm", job.options.highQuality ? 1 : 0);
