@@ -61,12 +61,17 @@ protected:
             inDialog(*dialog);
         });
         poll.start(5);
-        QTimer::singleShot(20000, [&] {
+        // Bound to this call: a run that ends sooner leaves no timer behind
+        // for a later test.
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, [&] {
             if (QWidget* w = QApplication::activeModalWidget()) {
                 ADD_FAILURE() << "a dialog did not end";
                 w->close();
             }
         });
+        deadline.start(20000);
         SwfExportRun run = ExportSwfFromDialog(nullptr, project->doc.get());
         EXPECT_TRUE(seen);
         return run;
