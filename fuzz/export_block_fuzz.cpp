@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         frame->rects[0] = bounds;
         frame->data[0] = block;
         project.frames.push_back(std::move(frame));
-        kv::PrepareExportBlock(*project.frames[0], 0, code);
+        kv::PrepareExportBlock(*project.frames[0], 0, code, kv::builtin_palette_windows());
         (void)kv::ExportSwfBitmaps(movie, project, nullptr);
     }
     std::error_code ec;

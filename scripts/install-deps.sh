@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Kelvaro builds, runs and tests with, and the
-# npm packages of the browser checks. Quiet when everything is present.
+# npm packages of the exported pages' player and of the browser checks. Quiet
+# when everything is present.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -44,11 +45,14 @@ if [ -n "$need$need_rec" ]; then
   [ -z "$need_rec" ] || as_root apt-get install -y -qq $need_rec >/dev/null
 fi
 
-# Browser checks: the SWF player, the browser driver and the test-only parser.
-web="$here/tests/web"
-if [ -f "$web/package-lock.json" ]; then
-  if [ ! -d "$web/node_modules" ] || [ "$web/package-lock.json" -nt "$web/node_modules/.package-lock.json" ]; then
-    echo "Installing the browser checks' npm packages"
-    (cd "$web" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+# npm packages, each folder from its committed lockfile: the SWF player that
+# exported pages carry (tools/ruffle, copied into the program folder by the
+# build), and the browser checks' player, driver and test-only parser.
+for web in "$here/tools/ruffle" "$here/tests/web"; do
+  if [ -f "$web/package-lock.json" ]; then
+    if [ ! -d "$web/node_modules" ] || [ "$web/package-lock.json" -nt "$web/node_modules/.package-lock.json" ]; then
+      echo "Installing the npm packages of ${web#"$here"/}"
+      (cd "$web" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+    fi
   fi
-fi
+done

@@ -20,10 +20,10 @@
 // Usage: make_playbars <output folder>
 #include "swf/hf/hf_action.h"
 #include "swf/hf/hf_button.h"
-#include "swf/swf_button_cond_action.h"
 #include "swf/hf/hf_shape.h"
 #include "swf/hf/hf_stage.h"
 #include "swf/swf_action_record.h"
+#include "swf/swf_button_cond_action.h"
 #include "swf/swf_control_tags.h"
 #include "swf/swf_place_tags.h"
 #include "swf/swf_playbar_frames.h"
@@ -173,7 +173,12 @@ std::vector<uint8_t> UpdateScript()
 
     // cur: the stage frame shown (1 = the recording's first), cnt: stage frames.
     s.root().member("islarg").op(kNot).ifTrue("unsplit");
-    s.push("c").root().member("_currentframe").push(int32_t(kPlaybarFramesBefore) + 1).op(kSubtract).op(kSetVariable);
+    s.push("c")
+        .root()
+        .member("_currentframe")
+        .push(int32_t(kPlaybarFramesBefore) + 1)
+        .op(kSubtract)
+        .op(kSetVariable);
     s.push("tl").root().push("c").get("c").op(kAdd2).op(kGetMember).op(kSetVariable);
     s.push("cur").get("c").root().member("framenum").op(kMultiply);
     s.get("tl").member("_currentframe").op(kAdd2).push(1).op(kSubtract).op(kSetVariable);
@@ -181,8 +186,18 @@ std::vector<uint8_t> UpdateScript()
     s.jump("known");
     s.label("unsplit");
     s.push("tl").root().op(kSetVariable);
-    s.push("cur").root().member("_currentframe").push(int32_t(kPlaybarFramesBefore)).op(kSubtract).op(kSetVariable);
-    s.push("cnt").root().member("_totalframes").push(int32_t(kPlaybarOwnFrames)).op(kSubtract).op(kSetVariable);
+    s.push("cur")
+        .root()
+        .member("_currentframe")
+        .push(int32_t(kPlaybarFramesBefore))
+        .op(kSubtract)
+        .op(kSetVariable);
+    s.push("cnt")
+        .root()
+        .member("_totalframes")
+        .push(int32_t(kPlaybarOwnFrames))
+        .op(kSubtract)
+        .op(kSetVariable);
     s.label("known");
 
     // p = (cur - 1) / max(cnt - 2, 1), within 0..1.
@@ -237,7 +252,6 @@ struct Rgba {
 };
 
 struct Style {
-    int height;
     Rgba background;
     Rgba key, keyOver, keyDown; // key faces (alpha 0: none)
     bool roundKeys;
@@ -247,12 +261,12 @@ struct Style {
 };
 
 const Style kStyles[3] = {
-    { 32, { 43, 43, 43 }, { 69, 69, 69 }, { 90, 90, 90 }, { 30, 30, 30 }, false, { 240, 240, 240 },
+    { { 43, 43, 43 }, { 69, 69, 69 }, { 90, 90, 90 }, { 30, 30, 30 }, false, { 240, 240, 240 },
         { 255, 255, 255 }, { 16, 16, 16 }, { 60, 140, 230 }, 8 },
-    { 32, { 220, 220, 230 }, { 45, 90, 160 }, { 70, 120, 200 }, { 25, 55, 110 }, true, { 255, 255, 255 },
+    { { 220, 220, 230 }, { 45, 90, 160 }, { 70, 120, 200 }, { 25, 55, 110 }, true, { 255, 255, 255 },
         { 255, 240, 200 }, { 160, 160, 170 }, { 240, 140, 30 }, 10 },
-    { 30, { 0, 0, 0 }, { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, false, { 80, 210, 90 },
-        { 170, 255, 170 }, { 40, 40, 40 }, { 80, 210, 90 }, 4 },
+    { { 0, 0, 0 }, { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, false, { 80, 210, 90 }, { 170, 255, 170 },
+        { 40, 40, 40 }, { 80, 210, 90 }, 4 },
 };
 
 constexpr int32_t Tw(int px)
@@ -309,7 +323,8 @@ std::shared_ptr<HFButton> Key(const Style& st, Glyph g, std::vector<uint8_t> scr
         glyphs.push_back(KeyFace(st, face));
         return glyphs;
     };
-    auto key = std::make_shared<HFButton>(state(glyph, st.key), state(glyphOver, st.keyOver), state(glyph, st.keyDown));
+    auto key = std::make_shared<HFButton>(
+        state(glyph, st.key), state(glyphOver, st.keyOver), state(glyph, st.keyDown));
     struct Raw : HFAction {
         std::vector<uint8_t> bytes;
         void AddToList(ButtonCondAction& c) override { c.AddAction(std::make_unique<RawActions>(bytes)); }
@@ -329,19 +344,20 @@ std::unique_ptr<FObj> Place(int depth, int32_t id, int x, int y, const char* nam
         SWFMatrix(false, 0x10000, 0x10000, false, 0, 0, Tw(x), Tw(y)), nullptr, 0, std::string(name), 0);
 }
 
-bool WriteBar(const std::filesystem::path& path, const Style& st)
+// `height`: the bar's height in pixels, as the export reserves it below the movie.
+bool WriteBar(const std::filesystem::path& path, const Style& st, int height)
 {
     HFStage stage;
     stage.rate = 10;
     stage.version = 7;
     stage.width = Tw(640);
-    stage.height = Tw(st.height);
+    stage.height = Tw(height);
     HFStageFrame& first = stage.GetFrame(0);
     first.SetBackgroundColor(0x000000);
 
-    const int keyTop = (st.height - kKeySize) / 2;
-    const int trackTop = (st.height - st.trackHeight) / 2;
-    auto background = Rectangle(0, 0, kShapeWidth, st.height, st.background);
+    const int keyTop = (height - kKeySize) / 2;
+    const int trackTop = (height - st.trackHeight) / 2;
+    auto background = Rectangle(0, 0, kShapeWidth, height, st.background);
     auto track = Rectangle(0, 0, kShapeWidth, st.trackHeight, st.track);
     auto fill = Rectangle(0, 0, kShapeWidth, st.trackHeight, st.fill);
     auto rewind = Key(st, Glyph::Rewind, RewindScript());
@@ -427,7 +443,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(folder, ec);
     for (int style = 1; style <= kv::GetPlaybarCount(); ++style) {
         const auto path = folder / kv::GetPlaybarFileName(style);
-        if (!WriteBar(path, kStyles[style - 1]))
+        if (!WriteBar(path, kStyles[style - 1], kv::GetPlaybarHeight(style)))
             return 1;
         // Every bar must be one the export accepts.
         if (!kv::LoadPlaybarBody(folder, style)) {

@@ -4,7 +4,6 @@
 #include "capture/capture_setup.h"
 #include "capture/grab_error_log.h"
 #include "core/util/msglog.h"
-#include "hook/kvsys.h"
 
 #include <cstdio>
 #include <system_error>

@@ -46,7 +46,7 @@ private:
     int m_position = 0;
 };
 
-void PrepareSharedImage(SImageItem& item, int passCode)
+void PrepareSharedImage(SImageItem& item, int passCode, const ActPalette& palette)
 {
     if (item.packedImage.empty())
         return;
@@ -55,7 +55,7 @@ void PrepareSharedImage(SImageItem& item, int passCode)
     if (!header || !picture)
         return; // the old picture stays usable as it is
     const int code = passCode; // button faces take code 1 once buttons mark them
-    SurfacePtr converted = surface_reduce_colors(*picture, code, false);
+    SurfacePtr converted = surface_reduce_colors(*picture, code, false, palette);
     const Surface& form = converted ? *converted : *picture;
     PackedImage lossless = lossless_encode(form, PACK_ZLIB);
     if (lossless.empty())
@@ -79,7 +79,7 @@ int ExportJpegQuality(int code)
     return code == EXPORT_QUALITY_HIGH ? 100 : 40;
 }
 
-bool PrepareExportBlock(rect_item& frame, int block, int code)
+bool PrepareExportBlock(rect_item& frame, int block, int code, const ActPalette& palette)
 {
     std::vector<uint8_t>& data = frame.data[size_t(block)];
     if (frame.kinds[size_t(block)] != BLOCK_PACKED || record_is_export_ready(data, code))
@@ -88,7 +88,7 @@ bool PrepareExportBlock(rect_item& frame, int block, int code)
     if (!picture)
         return false;
     // Screen pixels are opaque whatever an unused fourth byte holds.
-    if (SurfacePtr converted = surface_reduce_colors(*picture, code, true))
+    if (SurfacePtr converted = surface_reduce_colors(*picture, code, true, palette))
         picture = std::move(converted);
     PackedImage lossless = lossless_encode(*picture, PACK_ZLIB);
     if (lossless.size() > kSmallLosslessLimit) {
@@ -103,7 +103,8 @@ bool PrepareExportBlock(rect_item& frame, int block, int code)
     return true;
 }
 
-bool PrepareExportImages(glimpser& copy, int code, swf_callback* progress, bool video, unsigned threads)
+bool PrepareExportImages(
+    glimpser& copy, int code, const ActPalette& palette, swf_callback* progress, bool video, unsigned threads)
 {
     ProjectObjects* objects = projectObjectsOf(copy);
     const size_t imageCount = objects ? objects->Shapes().images.size() : 0;
@@ -129,7 +130,7 @@ bool PrepareExportImages(glimpser& copy, int code, swf_callback* progress, bool 
                         cancelled = true;
                         return;
                     }
-                    PrepareExportBlock(frame, b, code);
+                    PrepareExportBlock(frame, b, code, palette);
                 }
                 steps.Step();
             }
@@ -153,7 +154,7 @@ bool PrepareExportImages(glimpser& copy, int code, swf_callback* progress, bool 
         for (auto& item : objects->Shapes().images) {
             if (ProgressCancelled(progress))
                 return false;
-            PrepareSharedImage(*item, code);
+            PrepareSharedImage(*item, code, palette);
             steps.Step();
         }
     }

@@ -3,7 +3,7 @@
 // forms the SWF file carries, for the chosen graphics quality.
 //
 // Quality codes: 1 high (32-bit ARGB lossless blocks, JPEG quality 100), 3 low
-// (8-bit blocks over the current palette, JPEG quality 40). A lossless block
+// (8-bit blocks over the export's palette, JPEG quality 40). A lossless block
 // whose zlib-9 form takes 128 bytes or less becomes a JPEG block instead.
 //
 // The pass works on the copy only and uses every core: frames are shared out
@@ -13,6 +13,7 @@
 // or in its finished form, never half done.
 #pragma once
 
+#include "core/imaging/act_palette.h"
 #include "core/imaging/packed_image.h"
 #include "platform/geom.h"
 
@@ -34,17 +35,19 @@ constexpr size_t kSmallLosslessLimit = 128;
 // 100 for the high quality code, 40 otherwise.
 int ExportJpegQuality(int code);
 
-// Re-encodes one lossless block of a recorded frame for the code (see above).
-// A block that is already export-ready, is not lossless, or cannot be
-// decoded is left as it is. Returns true when the block changed.
-bool PrepareExportBlock(rect_item& frame, int block, int code);
+// Re-encodes one lossless block of a recorded frame for the code (see above);
+// the low quality maps its colours to `palette`. A block that is already
+// export-ready, is not lossless, or cannot be decoded is left as it is.
+// Returns true when the block changed.
+bool PrepareExportBlock(rect_item& frame, int block, int code, const ActPalette& palette);
 
 // The pass over the copy: every recorded frame's blocks unless `video` (the
 // frames then become a video stream and stay as they are), then every shared
-// picture of the project's objects. Progress: range = frames + pictures, one
-// step per frame and per picture, Done at the end. `threads` 0 means one per
-// core. False only when cancelled.
-bool PrepareExportImages(glimpser& copy, int code, swf_callback* progress, bool video, unsigned threads = 0);
+// picture of the project's objects, the low quality over `palette`.
+// Progress: range = frames + pictures, one step per frame and per picture,
+// Done at the end. `threads` 0 means one per core. False only when cancelled.
+bool PrepareExportImages(glimpser& copy, int code, const ActPalette& palette, swf_callback* progress,
+    bool video, unsigned threads = 0);
 
 // The part of a recorded block (bounds: where the block lies) that lies inside
 // rect, as a new zlib-9 packed record of the same depth and palette. Empty

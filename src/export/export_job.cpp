@@ -48,21 +48,20 @@ ExportResult ExportSwf(WorkerJob& job)
         if (!job.project_copy)
             return { ExportStatus::Failed, "There is not enough memory to copy the project." };
         glimpser& copy = *job.project_copy;
+        if (job.afterCopy)
+            job.afterCopy();
         if (ProgressCancelled(job.progress))
             return { ExportStatus::Cancelled, {} };
 
-        ApplyExportStopFlags(copy, job.auto_stop == 1, job.play_button_times);
-        if (copy.end_time >= copy.start_time && copy.end_time - copy.start_time >= kLongMovieMs)
-            job.video = 0;
-        // No screen-video driver is installed yet: the blocks serve both choices.
-        const bool video = false;
-        const int code = job.quality == 1 ? EXPORT_QUALITY_HIGH : EXPORT_QUALITY_LOW;
-        if (!PrepareExportImages(copy, code, job.progress, video))
+        ApplyExportStopFlags(copy, job.options.autoStop, job.play_button_times);
+        const int code = job.options.highQuality ? EXPORT_QUALITY_HIGH : EXPORT_QUALITY_LOW;
+        if (!PrepareExportImages(copy, code, job.options.palette, job.progress, false))
             return { ExportStatus::Cancelled, {} };
 
-        SwfBitmapsOptions options = job.driver;
-        options.compress = job.compress == 1;
-        return ExportSwfBitmaps(job.output_path, copy, job.progress, options);
+        SwfBitmapsOptions driver;
+        driver.compress = job.options.compress;
+        driver.depthLimit = job.depthLimit;
+        return ExportSwfBitmaps(job.options.outputPath, copy, job.progress, driver);
     } catch (const std::bad_alloc&) {
         return { ExportStatus::Failed, "There is not enough memory to build the movie." };
     } catch (const std::exception& e) {

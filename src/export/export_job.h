@@ -7,10 +7,12 @@
 // reports a cancel, leaving no partial movie behind.
 #pragma once
 
+#include "export/export_options.h"
 #include "export/export_swf_bitmaps.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,22 +22,19 @@ class glimpser;
 class swf_callback;
 
 struct WorkerJob {
-    int quality = 1; // 1 high graphics quality, 0 low
-    int video = 0; // 1: the recorded frames as a screen-video stream
-    int compress = 0; // 1: the compressed SWF form
-    std::filesystem::path output_path;
-    int auto_stop = 0; // 1: add stop flags automatically
+    ExportOptions options; // the user's choices, the movie's path among them
     const glimpser* project = nullptr; // the open project, only read
     std::unique_ptr<glimpser> project_copy; // made by the worker
     swf_callback* progress = nullptr; // may be null
     // Start times of the buttons that play the movie (auto stop); the
     // command collects them from the project's objects.
     std::vector<uint32_t> play_button_times;
-    SwfBitmapsOptions driver; // compress is taken from the job
+    // The movie driver's depth limit (see SwfBitmapsOptions); tests lower it.
+    int32_t depthLimit = SwfBitmapsOptions {}.depthLimit;
+    // Called on the worker thread once the copy is made, before the job first
+    // looks for a cancel; may be empty. Tests hold the worker here.
+    std::function<void()> afterCopy;
 };
-
-// Movies this long (ms) or longer are always written with bitmap blocks.
-constexpr uint32_t kLongMovieMs = 160000;
 
 // The copy's stop flags for the export: with autoStop, the play buttons'
 // times and the existing flags in ascending order, then the end time; else,
@@ -44,7 +43,9 @@ constexpr uint32_t kLongMovieMs = 160000;
 void ApplyExportStopFlags(glimpser& copy, bool autoStop, const std::vector<uint32_t>& playButtonTimes);
 
 // The worker thread's work. Returns how it ended; a failure carries the
-// reason for the user.
+// reason for the user. The recorded frames are written as bitmap blocks
+// whichever compressor the options name: the screen-video form has no
+// driver yet.
 ExportResult ExportSwf(WorkerJob& job);
 
 } // namespace kv

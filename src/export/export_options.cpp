@@ -1,49 +1,85 @@
 #include "export/export_options.h"
 
 #include "core/document/glimpser.h"
-#include "export/export_job.h"
+#include "platform/atomic_file.h"
 #include "platform/profile.h"
+
+#include <array>
+#include <string_view>
+#include <vector>
 
 namespace kv {
 
-ExportSwfOptions ExportSwfOptions::Load(const Profile& p)
+namespace {
+
+constexpr std::array<PaletteChoice, 8> kPaletteChoices { {
+    { "Windows standard", nullptr, "windows_standard.act" },
+    { "Windows XP", nullptr, "windows_xp.act" },
+    { "Windows XP Olive green", nullptr, "windows_xp_olive_green.act" },
+    { "Windows XP Silver", nullptr, "windows_xp_silver.act" },
+    { "System (Windows)", "windows", nullptr },
+    { "System (Mac OS)", "mac", nullptr },
+    { "Grayscale", nullptr, "grayscale.act" },
+    { "Custom...", nullptr, nullptr },
+} };
+static_assert(kCustomPalette == int(kPaletteChoices.size()) - 1);
+
+} // namespace
+
+std::span<const PaletteChoice> PaletteChoices()
 {
-    ExportSwfOptions o;
-    o.quality = p.GetProfileInt("config", "swf_quality", 1) != 0 ? 1 : 0;
-    o.palette = p.GetProfileInt("config", "swf_pal", 0);
-    if (o.palette < 0 || o.palette > 7)
-        o.palette = 0;
-    o.smooth = p.GetProfileInt("config", "swf_smooth", 1) != 0 ? 1 : 0;
-    const int compressor = p.GetProfileInt("config", "swf_ver", 0);
-    o.compressor = compressor == 1 ? 1 : 0;
-    o.compress = p.GetProfileInt("config", "swf_zip", 0) != 0 ? 1 : 0;
-    o.playbarTop = p.GetProfileInt("config", "swf_top", 0) == 1 ? 1 : 0;
-    o.autoStop = p.GetProfileInt("config", "swf_auto", 0) != 0 ? 1 : 0;
+    return kPaletteChoices;
+}
+
+ActPalette PaletteOfChoice(int choice, const std::filesystem::path& programFolder, const ActPalette& current)
+{
+    if (choice < 0 || choice >= int(kPaletteChoices.size()))
+        return current;
+    const PaletteChoice& c = kPaletteChoices[size_t(choice)];
+    if (c.table)
+        return std::string_view(c.table) == "mac" ? builtin_palette_mac() : builtin_palette_windows();
+    if (!c.file)
+        return current;
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(programFolder / "images" / c.file, bytes))
+        return current;
+    return act_palette_parse(bytes, current);
+}
+
+ExportOptions LoadExportOptions(
+    const Profile& p, const glimpser& project, const std::filesystem::path& programFolder)
+{
+    ExportOptions o;
+    o.highQuality = p.GetProfileInt("config", "swf_quality", 1) != 0;
+    o.paletteChoice = p.GetProfileInt("config", "swf_pal", 0);
+    if (o.paletteChoice < 0 || o.paletteChoice > kCustomPalette)
+        o.paletteChoice = 0;
+    o.palette = PaletteOfChoice(
+        o.paletteChoice, programFolder, PaletteOfChoice(0, programFolder, builtin_palette_windows()));
+    o.lowSoundQuality = project.sound_quality_low != 0;
+    o.smoothMouseTrack = p.GetProfileInt("config", "swf_smooth", 1) != 0;
+    o.autoStop = p.GetProfileInt("config", "swf_auto", 0) != 0;
+    o.screenVideo = p.GetProfileInt("config", "swf_ver", 0) == 1;
+    o.compress = p.GetProfileInt("config", "swf_zip", 0) != 0;
+    o.playbarTop = p.GetProfileInt("config", "swf_top", 0) == 1;
+    o.outputPath = DefaultSwfPath(project);
     return o;
 }
 
-void ExportSwfOptions::Save(Profile& p) const
+void StoreExportOptions(const ExportOptions& o, Profile& p)
 {
-    p.WriteProfileInt("config", "swf_quality", quality);
-    p.WriteProfileInt("config", "swf_pal", palette);
-    p.WriteProfileInt("config", "swf_smooth", smooth);
-    p.WriteProfileInt("config", "swf_ver", compressor);
-    p.WriteProfileInt("config", "swf_zip", compress);
-    p.WriteProfileInt("config", "swf_top", playbarTop == 1 ? 1 : 0);
-    p.WriteProfileInt("config", "swf_auto", autoStop);
+    p.WriteProfileInt("config", "swf_quality", o.highQuality ? 1 : 0);
+    p.WriteProfileInt("config", "swf_pal", o.paletteChoice);
+    p.WriteProfileInt("config", "swf_smooth", o.smoothMouseTrack ? 1 : 0);
+    p.WriteProfileInt("config", "swf_auto", o.autoStop ? 1 : 0);
+    p.WriteProfileInt("config", "swf_ver", o.screenVideo ? 1 : 0);
+    p.WriteProfileInt("config", "swf_zip", o.compress ? 1 : 0);
+    p.WriteProfileInt("config", "swf_top", o.playbarTop ? 1 : 0);
 }
 
 std::filesystem::path DefaultSwfPath(const glimpser& project)
 {
     return std::filesystem::path(project.folder) / (project.name + ".swf");
-}
-
-void ApplyExportOptions(const ExportSwfOptions& o, WorkerJob& job)
-{
-    job.quality = o.quality;
-    job.video = o.compressor == 1 ? 1 : 0;
-    job.compress = o.compress;
-    job.auto_stop = o.autoStop;
 }
 
 } // namespace kv

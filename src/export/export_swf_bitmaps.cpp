@@ -1,29 +1,29 @@
 #include "export/export_swf_bitmaps.h"
 
 #include "core/document/glimpser.h"
-#include "core/document/movie_frame.h"
+#include "core/util/movie_frame.h"
 #include "core/imaging/packed_image.h"
 #include "core/util/swf_callback.h"
 #include "export/occlusion_tracker.h"
 #include "export/playbar.h"
+#include "export/stage_script.h"
 #include "export/swf_compress.h"
 #include "export/timeline_actions.h"
 #include "objects/project_objects.h"
 #include "swf/hf/hf_actions.h"
 #include "swf/hf/hf_bitmap_ex.h"
 #include "swf/hf/hf_stage.h"
-#include "swf/hf/hf_stage_script.h"
 #include "swf/swf_error.h"
 #include "swf/swf_movie_split.h"
 #include "swf/swf_playbar_frames.h"
 #include "swf/swf_playbar_tags.h"
 
 #include <algorithm>
-#include <map>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <new>
 #include <unistd.h>
 
@@ -93,8 +93,8 @@ std::unique_ptr<HFBitmap_ex> MakeBlock(const rect_item& frame, int i, Point orig
     const int format = h->depth == 8 ? 3 : h->depth == 16 ? 4 : 5;
     // An 8-bit picture with a transparent entry carries 4-byte palette entries.
     const bool alpha = h->depth == 8 && h->red_mask == 1 && h->green_mask == 2 && h->blue_mask == 3;
-    const std::span<const uint8_t> stream(data.data() + PackedImageHeader::kSize,
-        data.size() - PackedImageHeader::kRecordOverhead);
+    const std::span<const uint8_t> stream(
+        data.data() + PackedImageHeader::kSize, data.size() - PackedImageHeader::kRecordOverhead);
     return std::make_unique<HFBitmap_ex>(
         x0, y0, x1, y1, format, h->width, h->height, h->palette_count, alpha, stream);
 }
@@ -231,7 +231,7 @@ ExportResult ExportSwfBitmaps(
         // come before any definition (it owns character ids 1 to 256).
         HFStageFrame& frame0 = s.stage.GetFrame(0);
         frame0.SetBackgroundColor(project.background_colour.value);
-        HFActionStageScript stageScript(project, s.timeScale, 0);
+        HFActionStageScript stageScript = StageScriptFor(project, s.timeScale, 0);
         frame0.AddAction(stageScript);
         s.playbar = options.playbarFolder.empty() ? AddPlaybar(s.stage, project)
                                                   : AddPlaybar(s.stage, project, options.playbarFolder);

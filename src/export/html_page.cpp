@@ -1,8 +1,9 @@
 #include "export/html_page.h"
 
 #include "core/util/msglog.h"
-#include "platform/atomic_file.h"
 #include "platform/app_services.h"
+#include "platform/atomic_file.h"
+#include "swf/swf_playbar_tags.h"
 
 #include <cstdio>
 #include <system_error>
@@ -12,20 +13,6 @@ namespace kv {
 namespace {
 
 constexpr size_t kMaxKeyLength = 64;
-
-// The height the play bar of a style adds below the movie.
-int playbarHeight(int style)
-{
-    switch (style) {
-    case 1:
-    case 2:
-        return 32;
-    case 3:
-        return 30;
-    default:
-        return 0;
-    }
-}
 
 // "Sat Dec  5 09:04:03 2026" and a line feed, with English names whatever the
 // locale.
@@ -136,7 +123,7 @@ PlaceholderTable HtmlPageKeys(
     const std::string name = exportedFile.stem().string();
     int height = movie.canvasHeight;
     if (quality != kGifPageQuality)
-        height += playbarHeight(movie.playbarStyle);
+        height += GetPlaybarHeight(movie.playbarStyle);
 
     std::string size = Translated("size:");
     std::error_code ec;

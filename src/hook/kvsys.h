@@ -31,14 +31,12 @@
 // All exports may be called from any thread; the library serialises them.
 #pragma once
 
+#include "platform/hook_interface.h"
+
 #include <cstdint>
 
 // Marks the names libkvsys.so exports (it hides everything else).
 #define KVSYS_API __attribute__((visibility("default")))
-
-// Messages posted to the notify window.
-inline constexpr uint32_t WM_KV_HOOKMOUSE = 0x79B;
-inline constexpr uint32_t WM_KV_HOOKKEY = 0x79E;
 
 // Mouse event codes (wparam of WM_KV_HOOKMOUSE, and the input record's code).
 // hookproc_wnd would also give 7 to 11 for presses, double clicks and
@@ -48,21 +46,6 @@ inline constexpr uint32_t KV_MOUSE_NC_BUTTON_UP = 10;
 inline constexpr uint32_t KV_MOUSE_BUTTON_UP = 11;
 // Stored in the record (never posted) when the cursor was hidden.
 inline constexpr uint32_t KV_MOUSE_CURSOR_HIDDEN = 4;
-
-// The input record: seven consecutive 32-bit fields describing the last mouse
-// event. The library writes it on its listener thread; read it with
-// KVReadInputInfo, which copies all seven fields of one event under the
-// library's lock.
-struct InputInfo {
-    uint32_t cursorHandle; // XFixes cursor serial at the event
-    int32_t x; // pointer position on the root window, pixels
-    int32_t y;
-    uint32_t eventTick; // tick count of the event, ms
-    uint32_t eventCode; // mouse event code, or KV_MOUSE_CURSOR_HIDDEN
-    uint32_t eventCounter; // mouse events seen since the library was loaded (wraps)
-    uint32_t previousTick; // tick of the last mouse event, for the 10 ms rule
-};
-static_assert(sizeof(InputInfo) == 7 * sizeof(uint32_t));
 
 // The message ids the hook procedures understand (wparam of hookproc_mouse,
 // KVCallWindowData::message of hookproc_wnd). They carry the numbers of the
@@ -103,9 +86,6 @@ struct KVCallWindowData {
 // when the key was already down (an auto-repeat).
 inline constexpr uint32_t KV_KEY_FLAG_UP = 0x80000000u;
 inline constexpr uint32_t KV_KEY_FLAG_REPEAT = 0x40000000u;
-
-// The program's posting entry point: kv::PostMessage has exactly this type.
-using KVPostMessageProc = bool (*)(uint32_t target, uint32_t message, uintptr_t wparam, intptr_t lparam);
 
 extern "C" {
 

@@ -1,7 +1,7 @@
 #include "objects/s_image.h"
 
 #include "core/document/glimpser.h"
-#include "core/document/movie_frame.h"
+#include "core/util/movie_frame.h"
 #include "objects/object_dialogs.h"
 #include "objects/s_image_item.h"
 #include "platform/archive.h"

@@ -1,7 +1,7 @@
 #include "objects/shap.h"
 
 #include "core/document/glimpser.h"
-#include "core/document/movie_frame.h"
+#include "core/util/movie_frame.h"
 #include "objects/object_versions.h"
 #include "platform/archive.h"
 #include "platform/canvas.h"

@@ -1,4 +1,4 @@
-// The program's side of the input hook library libkvsys.so (hook/kvsys.h):
+// The program's side of the input hook library libkvsys.so (src/hook):
 // loads it by name at recording start, installs the hook for one window, reads
 // the input record, and removes the hook and unloads the library at the end.
 //
@@ -10,7 +10,7 @@
 // thread reads the input record; unload() waits for a read in progress.
 #pragma once
 
-#include "hook/kvsys.h"
+#include "platform/hook_interface.h"
 #include "platform/message_bus.h"
 
 #include <filesystem>

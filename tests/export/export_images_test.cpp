@@ -39,7 +39,8 @@ struct RecordingProgress : swf_callback {
 
 SurfacePtr decodedPixels(const rect_item& f, int b)
 {
-    return f.kinds[size_t(b)] == BLOCK_JPEG ? jpeg_decode(f.data[size_t(b)]) : lossless_decode(f.data[size_t(b)]);
+    return f.kinds[size_t(b)] == BLOCK_JPEG ? jpeg_decode(f.data[size_t(b)])
+                                            : lossless_decode(f.data[size_t(b)]);
 }
 
 // The 0x00RRGGBB colour of a pixel of a decoded block (8-bit through its
@@ -78,7 +79,7 @@ TEST(PrepareExportBlock, GivesEachBlockTheFormOfTheQuality)
         SyntheticProject p(64, 40, colours);
         p.addFrame({ 0, { c.paint } });
         rect_item& f = *p.doc->frames[0];
-        EXPECT_TRUE(PrepareExportBlock(f, 0, c.code));
+        EXPECT_TRUE(PrepareExportBlock(f, 0, c.code, builtin_palette_windows()));
         ASSERT_EQ(f.kinds[0], c.kind);
         if (c.kind == BLOCK_PACKED) {
             EXPECT_EQ(record_is_export_ready(f.data[0], c.code), 1);
@@ -100,9 +101,33 @@ TEST(PrepareExportBlock, GivesEachBlockTheFormOfTheQuality)
             }
         // A second pass finds the block ready and leaves it.
         const auto bytes = f.data[0];
-        EXPECT_FALSE(PrepareExportBlock(f, 0, c.code));
+        EXPECT_FALSE(PrepareExportBlock(f, 0, c.code, builtin_palette_windows()));
         EXPECT_EQ(f.data[0], bytes);
     }
+}
+
+// The low quality maps to the palette it is given, whatever the program's
+// current palette holds.
+TEST(PrepareExportBlock, TheLowQualityUsesTheGivenPalette)
+{
+    act_palette_select("windows");
+    ActPalette grey {};
+    for (int i = 0; i < 256; ++i)
+        grey[size_t(i) * 3] = grey[size_t(i) * 3 + 1] = grey[size_t(i) * 3 + 2] = uint8_t(i);
+    SyntheticProject p(64, 40, kvtest::paletteColours());
+    p.addFrame({ 0, { { { 0, 0, 64, 40 }, 3 } } });
+    rect_item& f = *p.doc->frames[0];
+    ASSERT_TRUE(PrepareExportBlock(f, 0, EXPORT_QUALITY_LOW, grey));
+    SurfacePtr s = lossless_decode(f.data[0]);
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->depth(), 8);
+    EXPECT_TRUE(std::equal(grey.begin(), grey.end(), s->palette()));
+    for (int y = 0; y < s->height(); y += 5)
+        for (int x = 0; x < s->width(); x += 5) {
+            const uint32_t rgb = rgbAt(*s, x, y);
+            ASSERT_TRUE((rgb >> 16) == (rgb & 255) && ((rgb >> 8) & 255) == (rgb & 255)) << x << "," << y;
+        }
+    EXPECT_EQ(act_palette_current(), builtin_palette_windows());
 }
 
 TEST(PrepareExportBlock, LeavesBlocksItCannotDecode)
@@ -112,7 +137,7 @@ TEST(PrepareExportBlock, LeavesBlocksItCannotDecode)
     rect_item& f = *p.doc->frames[0];
     f.data[0].resize(40); // the packed stream cut short
     const auto bytes = f.data[0];
-    EXPECT_FALSE(PrepareExportBlock(f, 0, EXPORT_QUALITY_HIGH));
+    EXPECT_FALSE(PrepareExportBlock(f, 0, EXPORT_QUALITY_HIGH, builtin_palette_windows()));
     EXPECT_EQ(f.data[0], bytes);
     EXPECT_EQ(f.kinds[0], BLOCK_PACKED);
 }
@@ -123,7 +148,8 @@ TEST(PrepareExportImages, SharesTheFramesOutAndGivesTheSameBlocksAsOneThread)
     auto run = [](unsigned threads, RecordingProgress& progress) {
         auto p = std::make_unique<SyntheticProject>(160, 120, kvtest::paletteColours());
         p->addRandomFrames(40, 7);
-        EXPECT_TRUE(PrepareExportImages(*p->doc, EXPORT_QUALITY_HIGH, &progress, false, threads));
+        EXPECT_TRUE(PrepareExportImages(
+            *p->doc, EXPORT_QUALITY_HIGH, builtin_palette_windows(), &progress, false, threads));
         return p;
     };
     RecordingProgress one, many;
@@ -150,7 +176,7 @@ TEST(PrepareExportImages, VideoExportsLeaveTheBlocksAndStillCountTheFrames)
     p.addRandomFrames(5, 3);
     const auto before = p.doc->clone();
     RecordingProgress progress;
-    EXPECT_TRUE(PrepareExportImages(*p.doc, EXPORT_QUALITY_LOW, &progress, true));
+    EXPECT_TRUE(PrepareExportImages(*p.doc, EXPORT_QUALITY_LOW, builtin_palette_windows(), &progress, true));
     for (size_t i = 0; i < 5; ++i)
         EXPECT_EQ(p.doc->frames[i]->data, before->frames[i]->data);
     EXPECT_EQ(progress.range, 5);
@@ -166,7 +192,8 @@ TEST(PrepareExportImages, ACancelStopsThePassWithEveryBlockWholeEitherWay)
     const auto before = p.doc->clone();
     RecordingProgress progress;
     progress.cancelAfter = 10;
-    EXPECT_FALSE(PrepareExportImages(*p.doc, EXPORT_QUALITY_HIGH, &progress, false, 3));
+    EXPECT_FALSE(
+        PrepareExportImages(*p.doc, EXPORT_QUALITY_HIGH, builtin_palette_windows(), &progress, false, 3));
     EXPECT_EQ(progress.done, 0);
     EXPECT_LT(progress.positions.size(), 60u);
     size_t untouched = 0;
@@ -193,9 +220,7 @@ TEST(CropPackedBlock, CutsThePartInsideTheRectangle)
         Rect rect;
         bool part;
     } cases[] = {
-        { { 110, 60, 130, 75 }, true },
-        { { 100, 50, 140, 80 }, true },
-        { { 139, 79, 140, 80 }, true },
+        { { 110, 60, 130, 75 }, true }, { { 100, 50, 140, 80 }, true }, { { 139, 79, 140, 80 }, true },
         { { 120, 60, 120, 70 }, false }, // empty
         { { 90, 60, 110, 70 }, false }, // reaches outside
     };
@@ -212,7 +237,8 @@ TEST(CropPackedBlock, CutsThePartInsideTheRectangle)
         for (int y = 0; y < s->height(); ++y)
             for (int x = 0; x < s->width(); ++x)
                 ASSERT_EQ(rgbAt(*s, x, y),
-                    kvtest::paintAt(paint, p.colours, c.rect.left - bounds.left + x, c.rect.top - bounds.top + y));
+                    kvtest::paintAt(
+                        paint, p.colours, c.rect.left - bounds.left + x, c.rect.top - bounds.top + y));
     }
     EXPECT_TRUE(CropPackedBlock({ 110, 60, 130, 75 }, bounds, std::span(packed).first(40)).empty());
 }

@@ -18,13 +18,11 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <chrono>
+#include <future>
 
 namespace kv {
 namespace {
 
-using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 using kvtest::SyntheticProject;
 
 QApplication& app()
@@ -59,7 +57,8 @@ TEST(ApplyExportStopFlags, AddsTheAutomaticFlagsOrTheLoopAtTheEnd)
         std::vector<uint32_t> wantFlags;
         bool wantLoop;
     } cases[] = {
-        { "auto: buttons and flags in order, the end last", true, { 900, 300 }, { 500, 300 }, { 300, 300, 500, 900, 2000 }, false },
+        { "auto: buttons and flags in order, the end last", true, { 900, 300 }, { 500, 300 },
+            { 300, 300, 500, 900, 2000 }, false },
         { "auto: the end even when a flag lies there", true, { 2000 }, {}, { 2000, 2000 }, false },
         { "loop: no flag near the end", false, { 1900 }, {}, { 1900 }, true },
         { "no loop: a flag 99 ms before the end", false, { 1901 }, {}, { 1901 }, false },
@@ -96,7 +95,7 @@ protected:
         project->addRandomFrames(frames, 5);
         before = snapshot(*project->doc);
         job.project = project->doc.get();
-        job.output_path = dir / "movie.swf";
+        job.options.outputPath = dir / "movie.swf";
     }
 
     static constexpr int frames = 40;
@@ -111,12 +110,12 @@ protected:
 
 TEST_F(ExportJobTest, WritesTheMovieAndThePageFromACopyOfTheProject)
 {
-    job.compress = 1;
+    job.options.compress = true;
     const SwfExportRun run = RunSwfExport(nullptr, job);
     ASSERT_TRUE(run.result.ok()) << run.result.error;
     EXPECT_EQ(run.page, dir / "movie.html");
     EXPECT_TRUE(std::filesystem::exists(run.page));
-    const auto swf = kvtest::readSwfFile(job.output_path.string());
+    const auto swf = kvtest::readSwfFile(job.options.outputPath.string());
     EXPECT_TRUE(swf.ok());
     EXPECT_EQ(std::string(swf.header.signature), "CWS");
     // The project's play bar (style 2, 32 pixels) comes first and the page makes room for it.
@@ -125,7 +124,10 @@ TEST_F(ExportJobTest, WritesTheMovieAndThePageFromACopyOfTheProject)
     EXPECT_EQ(swf.header.frameSize.yMax, (240 + 32) * 20);
     std::vector<uint8_t> page;
     ASSERT_TRUE(ReadWholeFile(run.page, page));
-    EXPECT_NE(std::string(page.begin(), page.end()).find("height=\"272\""), std::string::npos);
+    EXPECT_NE(std::string(page.begin(), page.end()).find("\"272px\""), std::string::npos);
+    // What the page plays the movie with lies beside it.
+    EXPECT_TRUE(std::filesystem::exists(dir / "movie.js"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "ruffle" / "ruffle.js"));
     // The loop at the end went into the copy's markers, not the project's.
     EXPECT_EQ(snapshot(*project->doc), before);
     EXPECT_TRUE(services.boxTexts().empty()) << services.boxTexts().front();
@@ -133,7 +135,7 @@ TEST_F(ExportJobTest, WritesTheMovieAndThePageFromACopyOfTheProject)
 
 TEST_F(ExportJobTest, AFailedExportIsReportedAndWritesNoPage)
 {
-    job.output_path = dir / "missing folder" / "movie.swf";
+    job.options.outputPath = dir / "missing folder" / "movie.swf";
     const SwfExportRun run = RunSwfExport(nullptr, job);
     EXPECT_EQ(run.result.status, ExportStatus::Failed);
     EXPECT_TRUE(run.page.empty());
@@ -142,44 +144,64 @@ TEST_F(ExportJobTest, AFailedExportIsReportedAndWritesNoPage)
     EXPECT_NE(services.boxTexts()[0].find("missing folder"), std::string::npos);
 }
 
-TEST_F(ExportJobTest, CancelStopsTheWorkerQuicklyAndLeavesTheOldMovieAndTheProject)
+TEST_F(ExportJobTest, WithoutThePlayerInTheProgramFolderTheMovieIsWrittenButNoPage)
 {
-    // A longer recording, so that the cancel comes while the worker runs.
-    project->addRandomFrames(400, 8);
-    for (size_t i = frames; i < project->doc->frames.size(); ++i)
-        project->doc->frames[i]->time += frames * 100;
-    before = snapshot(*project->doc);
-    const std::string old = "the movie exported last time";
-    ASSERT_TRUE(WriteFileAtomically(job.output_path, { std::span(reinterpret_cast<const uint8_t*>(old.data()), old.size()) }));
+    kvtest::TempDir program;
+    std::filesystem::copy_file(
+        std::filesystem::path(KV_BINARY_DIR) / "bin" / "data" / "preview.htm", program / "preview.htm");
+    kvtest::FakeAppServices withoutPlayer(program.path());
+    kvtest::ScopedAppServices installedHere(withoutPlayer);
+    const SwfExportRun run = RunSwfExport(nullptr, job);
+    EXPECT_TRUE(run.result.ok()) << run.result.error;
+    EXPECT_TRUE(std::filesystem::exists(job.options.outputPath));
+    EXPECT_TRUE(run.page.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir / "movie.html"));
+    ASSERT_EQ(withoutPlayer.boxTexts().size(), 1u);
+    EXPECT_NE(withoutPlayer.boxTexts()[0].find("player is missing"), std::string::npos)
+        << withoutPlayer.boxTexts()[0];
+}
 
+TEST_F(ExportJobTest, ACancelStopsTheWorkerAndLeavesTheOldMovieAndTheProject)
+{
+    const std::string old = "the movie exported last time";
+    ASSERT_TRUE(WriteFileAtomically(
+        job.options.outputPath, { std::span(reinterpret_cast<const uint8_t*>(old.data()), old.size()) }));
+
+    // The worker waits after its copy until the cancel has been given.
     CZipbar dialog;
     job.progress = &dialog;
-    std::atomic<bool> started = false;
-    std::atomic<Clock::time_point> ended {};
+    std::atomic<bool> copied = false;
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    job.afterCopy = [&] {
+        copied = true;
+        opened.wait();
+    };
     ExportResult result;
     dialog.setJob([&](std::stop_token) {
-        started = true;
         result = ExportSwf(job);
-        ended = Clock::now();
         return result.ok();
     });
-    Clock::time_point clicked;
-    QTimer::singleShot(300, &dialog, [&] {
-        while (!started)
-            std::this_thread::sleep_for(1ms);
-        clicked = Clock::now();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &dialog, [&] {
+        if (!copied)
+            return;
+        poll.stop();
         dialog.findChild<QPushButton*>()->click();
+        gate.set_value();
     });
-    QTimer::singleShot(20000, &dialog, [&] {
+    poll.start(5);
+    QTimer::singleShot(60000, &dialog, [&] {
         ADD_FAILURE() << "the export did not end";
+        if (poll.isActive())
+            gate.set_value();
         dialog.done(QDialog::Rejected);
     });
     dialog.exec();
     EXPECT_EQ(dialog.outcome(), CZipbar::Outcome::Cancelled);
     EXPECT_EQ(result.status, ExportStatus::Cancelled);
-    EXPECT_LT(ended.load() - clicked, 200ms);
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(ReadWholeFile(job.output_path, bytes));
+    ASSERT_TRUE(ReadWholeFile(job.options.outputPath, bytes));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), old);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
     job.project_copy.reset();

@@ -273,9 +273,10 @@ TEST_P(RecordedProjectExport, PlaysAsTheProjectComposesAndStopsAtItsFlag)
         SCOPED_TRACE(c.name);
         kv::WorkerJob job;
         job.project = &project;
-        job.quality = c.quality;
-        job.compress = c.compress;
-        job.output_path = dir / (std::to_string(&c - cases) + ".swf");
+        job.options.highQuality = c.quality == 1;
+        job.options.palette = kv::builtin_palette_windows();
+        job.options.compress = c.compress;
+        job.options.outputPath = dir / (std::to_string(&c - cases) + ".swf");
         const kv::ExportResult result = kv::ExportSwf(job);
         ASSERT_TRUE(result.ok()) << result.error;
         ASSERT_TRUE(job.project_copy);
@@ -283,7 +284,7 @@ TEST_P(RecordedProjectExport, PlaysAsTheProjectComposesAndStopsAtItsFlag)
 
         // The image pass gave the forms of the quality: in the high one a
         // JPEG block (the grey square), in the low one 8-bit blocks.
-        const kvtest::SwfFile file = kvtest::readSwfFile(job.output_path.string());
+        const kvtest::SwfFile file = kvtest::readSwfFile(job.options.outputPath.string());
         ASSERT_TRUE(file.ok()) << ::testing::PrintToString(file.problems);
         EXPECT_EQ(std::string(file.header.signature), c.compress ? "CWS" : "FWS");
         int jpegBlocks = 0, paletteBitmaps = 0;
@@ -297,7 +298,7 @@ TEST_P(RecordedProjectExport, PlaysAsTheProjectComposesAndStopsAtItsFlag)
         else
             EXPECT_GE(paletteBitmaps, 1);
 
-        const kvtest::SwfParserResult parsed = kvtest::runSwfParser(job.output_path);
+        const kvtest::SwfParserResult parsed = kvtest::runSwfParser(job.options.outputPath);
         ASSERT_TRUE(parsed.ok) << parsed.error;
         EXPECT_EQ(parsed.frameCount, file.header.frameCount);
         EXPECT_EQ(size_t(parsed.frameCount), file.frames().size());
@@ -364,7 +365,7 @@ TEST_P(RecordedProjectExport, PlaysAsTheProjectComposesAndStopsAtItsFlag)
         const kv::Size stage { int32_t(file.header.frameSize.xMax / 20), int32_t(file.header.frameSize.yMax / 20) };
         ASSERT_EQ(stage, (kv::Size { width, height }));
         const char* keep = std::getenv("KV_EXPORT_SHOTS");
-        const kvtest::SwfPlayResult played = kvtest::playSwf(job.output_path, stage, times, {},
+        const kvtest::SwfPlayResult played = kvtest::playSwf(job.options.outputPath, stage, times, {},
             keep ? fs::path(keep) / (std::to_string(GetParam()) + "-" + std::to_string(&c - cases)) : fs::path(),
             60000);
         ASSERT_TRUE(played.ok) << played.error;

@@ -20,10 +20,11 @@ inline kv::ExportResult exportProject(SyntheticProject& p, const std::filesystem
 {
     kv::WorkerJob job;
     job.project = p.doc.get();
-    job.output_path = out;
-    job.quality = quality;
-    job.compress = compress ? 1 : 0;
-    job.driver.depthLimit = depthLimit;
+    job.options.outputPath = out;
+    job.options.highQuality = quality == 1;
+    job.options.palette = kv::builtin_palette_windows();
+    job.options.compress = compress;
+    job.depthLimit = depthLimit;
     const kv::ExportResult r = kv::ExportSwf(job);
     if (jpegBlocks && job.project_copy) {
         const auto& frames = job.project_copy->frames;

@@ -48,7 +48,7 @@ protected:
         auto p = std::make_unique<SyntheticProject>(w, h, kvtest::paletteColours());
         p->doc->control_bar_style = 0;
         p->addRandomFrames(frames, 1234);
-        EXPECT_TRUE(PrepareExportImages(*p->doc, code, nullptr, false));
+        EXPECT_TRUE(PrepareExportImages(*p->doc, code, builtin_palette_windows(), nullptr, false));
         return p;
     }
 
@@ -263,7 +263,7 @@ TEST_F(ExportSwfBitmapsTest, DepthsStayBelowTheLimitAndBlocksKeepTheirOrder)
     auto p = project(120);
     for (uint32_t n = 0; n < 60; ++n)
         p->addFrame({ 12000 + n * 100, { { { 0, 0, 160, 120 }, n + 1 } } });
-    ASSERT_TRUE(PrepareExportImages(*p->doc, EXPORT_QUALITY_HIGH, nullptr, false));
+    ASSERT_TRUE(PrepareExportImages(*p->doc, EXPORT_QUALITY_HIGH, builtin_palette_windows(), nullptr, false));
     for (int32_t limit : { 150, 65000 }) {
         SCOPED_TRACE(limit);
         const auto out = dir / "renumbered.swf";

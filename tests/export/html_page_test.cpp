@@ -1,9 +1,10 @@
 #include "export/html_page.h"
 
 #include "core/imaging/act_palette.h"
+#include "export/page_player.h"
 #include "export_runs.h"
-#include "playbar_looks.h"
 #include "platform/app_services.h"
+#include "playbar_looks.h"
 #include "support/fake_app_services.h"
 #include "support/swf_oracles.h"
 #include "support/temp_dir.h"
@@ -132,14 +133,16 @@ TEST(HtmlPage, OurTemplateGivesAPageThatLoadsThePlayer)
     ASSERT_TRUE(r) << r.error;
     const std::string page = readText(dir / "My Movie.html");
     EXPECT_EQ(page.find("$("), std::string::npos) << "every placeholder is known";
-    EXPECT_NE(page.find("<script src=\"https://unpkg.com/@ruffle-rs/ruffle\"></script>"), std::string::npos);
-    EXPECT_NE(page.find("<embed src=\"My%20Movie.swf\""), std::string::npos);
-    EXPECT_NE(page.find("width=\"320\" height=\"272\""), std::string::npos);
+    EXPECT_NE(page.find("<script src=\"ruffle/ruffle.js\"></script>"), std::string::npos);
+    EXPECT_NE(page.find("<script src=\"My%20Movie.js\"></script>"), std::string::npos);
+    EXPECT_EQ(page.find("://"), std::string::npos) << "the page loads nothing from another address";
+    EXPECT_NE(page.find("&lt;embed src=&quot;My%20Movie.swf&quot;"), std::string::npos);
+    EXPECT_NE(page.find("\"320px\""), std::string::npos);
+    EXPECT_NE(page.find("\"272px\""), std::string::npos);
     EXPECT_NE(page.find("charset=UTF-8"), std::string::npos);
     EXPECT_EQ(page.find("alert(1)</script>"), std::string::npos);
     EXPECT_EQ(page.find("<img src=x"), std::string::npos);
     EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
-    EXPECT_EQ(page.find("My Movie.js"), std::string::npos) << "the page needs no script of the movie's name";
 
     r = WriteGifHtmlPage(movie, dir / "My Movie.gif", dir / "gif.html");
     ASSERT_TRUE(r) << r.error;
@@ -186,14 +189,15 @@ TEST(HtmlPage, PagesThatCannotBeMadeAreReported)
     EXPECT_EQ(readText(dir / "old.html"), "<p>100</p>");
 }
 
-// The page of an exported movie, written from our template, plays the movie
-// in the browser: the picture where it stops, the bar below it, and the
-// project's texts as plain text.
-TEST(HtmlPage, ThePageOfAnExportedMovieShowsItPlaying)
+// The page of an exported movie, written from our template with the player
+// and the movie's script beside it, plays the movie in the browser without
+// the internet, from a web server and straight from the disk: the picture
+// where it stops, the bar below it, and the project's texts as plain text.
+TEST(HtmlPage, ThePageOfAnExportedMovieShowsItPlayingFromAServerAndFromTheDisk)
 {
     KV_SKIP_WITHOUT_WEB_CHECKS();
     kvtest::TempDir dir;
-    kvtest::FakeAppServices services; // the program folder of the build: our template and bars
+    kvtest::FakeAppServices services; // the program folder of the build: our template, bars and player
     kvtest::ScopedAppServices installed(services);
     kvtest::ScopedTestObjects objects;
     act_palette_select("windows");
@@ -209,28 +213,36 @@ TEST(HtmlPage, ThePageOfAnExportedMovieShowsItPlaying)
     const fs::path swf = dir / "my movie.swf", page = dir / "my movie.html";
     const ExportResult exported = kvtest::exportProject(p, swf);
     ASSERT_TRUE(exported.ok()) << exported.error;
+    const FileResult files = WritePagePlayerFiles(services.GetProgramFolder(), swf);
+    ASSERT_TRUE(files) << files.error;
     const HtmlPageMovie movie { kW, kH, exported.playbarStyle, p.doc->description, p.doc->author };
     const FileResult written = WriteHtmlPage(movie, swf, page, "preview.htm", 1);
     ASSERT_TRUE(written) << written.error;
 
-    const kvtest::SwfPlayResult run = kvtest::playPage(page, { 640, 600 }, { 1500 }, {}, kvtest::keptShots("page"));
-    ASSERT_TRUE(run.ok) << run.error;
-    EXPECT_TRUE(run.blocked.empty()) << run.blocked.front();
-    EXPECT_TRUE(run.consoleErrors.empty()) << run.consoleErrors.front();
-    const QImage& shot = run.images.at(0);
-    const kvtest::PlaybarLook& look = kvtest::kPlaybarLooks[0];
-    ASSERT_EQ(shot.size(), QSize(kW, kH + look.height)) << "the player has the page's size";
-    int different = 0; // from the frame where the movie stops
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x)
-            different += (shot.pixel(x, y) & 0xFFFFFF) != paintAt(p.frames[5].blocks[0], p.colours, x, y);
-    EXPECT_EQ(different, 0) << run.pngs.at(0);
-    EXPECT_TRUE(kvtest::NearColour(shot.pixel(kW / 2, kH + 1), look.background));
+    for (kvtest::PageVia via : { kvtest::PageVia::Http, kvtest::PageVia::File }) {
+        const std::string name = via == kvtest::PageVia::Http ? "http" : "file";
+        SCOPED_TRACE(name);
+        const kvtest::SwfPlayResult run = kvtest::playPage(
+            page, { 640, 600 }, { 1500 }, {}, kvtest::keptShots("page-" + name), 40000, via);
+        ASSERT_TRUE(run.ok) << run.error;
+        EXPECT_TRUE(run.blocked.empty()) << run.blocked.front();
+        EXPECT_TRUE(run.consoleErrors.empty()) << run.consoleErrors.front();
+        const QImage& shot = run.images.at(0);
+        const kvtest::PlaybarLook& look = kvtest::kPlaybarLooks[0];
+        ASSERT_EQ(shot.size(), QSize(kW, kH + look.height)) << "the player has the page's size";
+        int different = 0; // from the frame where the movie stops
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                different += (shot.pixel(x, y) & 0xFFFFFF) != paintAt(p.frames[5].blocks[0], p.colours, x, y);
+        EXPECT_EQ(different, 0) << run.pngs.at(0);
+        EXPECT_TRUE(kvtest::NearColour(shot.pixel(kW / 2, kH + 1), look.background));
 
-    EXPECT_NE(run.pageTitle, "script ran");
-    EXPECT_NE(run.pageText.find("<script>document.title = 'script ran'</script> & more"), std::string::npos)
-        << run.pageText;
-    EXPECT_NE(run.pageText.find("A <b>bold</b> author"), std::string::npos);
+        EXPECT_NE(run.pageTitle, "script ran");
+        EXPECT_NE(
+            run.pageText.find("<script>document.title = 'script ran'</script> & more"), std::string::npos)
+            << run.pageText;
+        EXPECT_NE(run.pageText.find("A <b>bold</b> author"), std::string::npos);
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // for the tests that play movies with a bar.
 #pragma once
 
+#include "swf/swf_playbar_tags.h"
+
 #include <QImage>
 
 #include <cstdlib>
@@ -11,14 +13,14 @@ namespace kvtest {
 struct PlaybarLook {
     QRgb background; // of the bar
     QRgb fill; // of its progress
-    int height;
+    int height; // the style's, from the SWF writer's table
 };
 
 // Styles 1 to 3.
 inline const PlaybarLook kPlaybarLooks[] = {
-    { qRgb(43, 43, 43), qRgb(60, 140, 230), 32 },
-    { qRgb(220, 220, 230), qRgb(240, 140, 30), 32 },
-    { qRgb(0, 0, 0), qRgb(80, 210, 90), 30 },
+    { qRgb(43, 43, 43), qRgb(60, 140, 230), kv::GetPlaybarHeight(1) },
+    { qRgb(220, 220, 230), qRgb(240, 140, 30), kv::GetPlaybarHeight(2) },
+    { qRgb(0, 0, 0), qRgb(80, 210, 90), kv::GetPlaybarHeight(3) },
 };
 
 // The bar's keys, centred on the bar's middle row at these x (pixels).

@@ -2,6 +2,7 @@
 
 #include "core/document/glimpser.h"
 #include "core/util/msglog.h"
+#include "export/stage_script.h"
 #include "playbar_looks.h"
 #include "support/swf_oracles.h"
 #include "support/swf_reader.h"
@@ -9,7 +10,6 @@
 #include "swf/hf/hf_actions.h"
 #include "swf/hf/hf_shape.h"
 #include "swf/hf/hf_stage.h"
-#include "swf/hf/hf_stage_script.h"
 #include "swf/swf_control_tags.h"
 #include "swf/swf_playbar_frames.h"
 #include "swf/swf_playbar_tags.h"
@@ -65,7 +65,7 @@ BarMovie WriteBarMovie(const fs::path& path, int style, int frames,
     stage.version = 7;
     kv::HFStageFrame& first = stage.GetFrame(0);
     first.SetBackgroundColor(0x404040);
-    kv::HFActionStageScript stageScript(project, 1.0, 0);
+    kv::HFActionStageScript stageScript = kv::StageScriptFor(project, 1.0, 0);
     first.AddAction(stageScript);
     BarMovie movie;
     movie.path = path;
@@ -189,7 +189,8 @@ TEST(PlaybarFrames, GotoTargetsAndStopFramesNameTheRecordingsFrames)
         if (movie.bar) {
             EXPECT_EQ(kv::SplitFrameOffset(true), kv::kPlaybarFramesBefore);
             for (int v : { 0, 1, 7 })
-                EXPECT_EQ(kv::StageFrameOfGotoTarget(kv::GotoFrameTarget(v, true), kv::SplitFrameOffset(true)),
+                EXPECT_EQ(
+                    kv::StageFrameOfGotoTarget(kv::GotoFrameTarget(v, true), kv::SplitFrameOffset(true)),
                     kv::StageFrameOffset(true) + uint32_t(v));
         }
     }
@@ -204,22 +205,27 @@ TEST(PlaybarInPlayer, PlayPauseAndRewindWorkInEveryStyle)
     for (int style = 1; style <= 3; ++style) {
         SCOPED_TRACE("style " + std::to_string(style));
         const kvtest::PlaybarLook& look = kvtest::kPlaybarLooks[style - 1];
-        const BarMovie movie = WriteBarMovie(dir.path() / ("bar" + std::to_string(style) + ".swf"), style, 60);
+        const BarMovie movie
+            = WriteBarMovie(dir.path() / ("bar" + std::to_string(style) + ".swf"), style, 60);
         ASSERT_TRUE(movie.bar);
         ASSERT_EQ(movie.stage, (kv::Size { kCanvasWidth, kCanvasHeight + look.height }));
         const int keysY = kCanvasHeight + look.height / 2;
-        const kvtest::SwfClick pause { 1300, kvtest::kPlaybarPauseX, keysY }, rewind { 2100, kvtest::kPlaybarRewindX, keysY },
-            play { 2900, kvtest::kPlaybarPlayX, keysY };
+        const kvtest::SwfClick pause { 1300, kvtest::kPlaybarPauseX, keysY },
+            rewind { 2100, kvtest::kPlaybarRewindX, keysY }, play { 2900, kvtest::kPlaybarPlayX, keysY };
         const kvtest::SwfPlayResult run = kvtest::playSwf(
             movie.path, movie.stage, { 900, 1200, 1500, 2000, 2400, 2800, 3600 }, { pause, rewind, play });
         ASSERT_TRUE(run.ok) << run.error;
         ASSERT_EQ(run.images.size(), 7u);
-        auto frameAt = [&](size_t shot) { return FrameOfColour(run.images[shot].pixel(kCanvasWidth / 2, kCanvasHeight / 2)); };
-        auto progressAt = [&](size_t shot) { return kvtest::ProgressPixels(run.images[shot], look, kCanvasHeight); };
+        auto frameAt = [&](size_t shot) {
+            return FrameOfColour(run.images[shot].pixel(kCanvasWidth / 2, kCanvasHeight / 2));
+        };
+        auto progressAt
+            = [&](size_t shot) { return kvtest::ProgressPixels(run.images[shot], look, kCanvasHeight); };
 
         // The bar shows below the canvas, across the whole width.
         for (int x : { 2, kCanvasWidth / 2, kCanvasWidth - 3 })
-            EXPECT_TRUE(kvtest::NearColour(run.images[0].pixel(x, kCanvasHeight + 1), look.background)) << "x " << x;
+            EXPECT_TRUE(kvtest::NearColour(run.images[0].pixel(x, kCanvasHeight + 1), look.background))
+                << "x " << x;
         // Playing: the frames and the progress advance.
         EXPECT_GT(frameAt(1), frameAt(0));
         EXPECT_GT(progressAt(1), progressAt(0));

@@ -109,9 +109,9 @@ SwfPlayResult runPlayScript(std::vector<std::string> what, kv::Size size, const 
         return r;
     std::vector<std::string> argv = { "node", (webDir() / "play.mjs").string() };
     argv.insert(argv.end(), what.begin(), what.end());
-    for (std::string arg : { std::string("--width"), std::to_string(size.cx), std::string("--height"),
-             std::to_string(size.cy), std::string("--out"), outDir.string(), std::string("--timeout"),
-             std::to_string(timeoutMs) })
+    for (std::string arg :
+        { std::string("--width"), std::to_string(size.cx), std::string("--height"), std::to_string(size.cy),
+            std::string("--out"), outDir.string(), std::string("--timeout"), std::to_string(timeoutMs) })
         argv.push_back(arg);
     for (int t : timesMs) {
         argv.push_back("--shot");
@@ -167,13 +167,15 @@ std::filesystem::path shotsFolder(const std::filesystem::path& file, std::filesy
 SwfPlayResult playSwf(const std::filesystem::path& swf, kv::Size stage, const std::vector<int>& timesMs,
     const std::vector<SwfClick>& clicks, std::filesystem::path outDir, int timeoutMs)
 {
-    return runPlayScript({ "--swf", swf.string() }, stage, timesMs, clicks, shotsFolder(swf, outDir), timeoutMs);
+    return runPlayScript(
+        { "--swf", swf.string() }, stage, timesMs, clicks, shotsFolder(swf, outDir), timeoutMs);
 }
 
 SwfPlayResult playPage(const std::filesystem::path& page, kv::Size window, const std::vector<int>& timesMs,
-    const std::vector<SwfClick>& clicks, std::filesystem::path outDir, int timeoutMs)
+    const std::vector<SwfClick>& clicks, std::filesystem::path outDir, int timeoutMs, PageVia via)
 {
-    return runPlayScript({ "--page", page.string() }, window, timesMs, clicks, shotsFolder(page, outDir), timeoutMs);
+    return runPlayScript({ "--page", page.string(), "--via", via == PageVia::File ? "file" : "http" }, window,
+        timesMs, clicks, shotsFolder(page, outDir), timeoutMs);
 }
 
 FfprobeResult ffprobeStreams(const std::filesystem::path& file, bool countFrames)

@@ -68,14 +68,18 @@ struct SwfPlayResult {
 SwfPlayResult playSwf(const std::filesystem::path& swf, kv::Size stage, const std::vector<int>& timesMs,
     const std::vector<SwfClick>& clicks = {}, std::filesystem::path outDir = {}, int timeoutMs = 40000);
 
-// Opens an exported movie's HTML page from a local web server, in a window
-// of `window` pixels, and takes screenshots of the player the page made (as
-// playSwf; click positions are stage pixels). The page gets the files of its
-// folder; the player it loads from its public address comes from
-// tests/web/node_modules, and every other outside request is refused (and
-// listed in `blocked`): nothing goes to the network.
+// How playPage opens a page: from a local web server, or straight from the
+// disk as a file:// URL.
+enum class PageVia { Http, File };
+
+// Opens an exported movie's HTML page in a window of `window` pixels and takes
+// screenshots of the player the page made (as playSwf; click positions are
+// stage pixels). Over http the page gets the files of its folder and the
+// folders below it; every request for another address is refused (and listed
+// in `blocked`): nothing goes to the network.
 SwfPlayResult playPage(const std::filesystem::path& page, kv::Size window, const std::vector<int>& timesMs,
-    const std::vector<SwfClick>& clicks = {}, std::filesystem::path outDir = {}, int timeoutMs = 40000);
+    const std::vector<SwfClick>& clicks = {}, std::filesystem::path outDir = {}, int timeoutMs = 40000,
+    PageVia via = PageVia::Http);
 
 struct FfprobeStream {
     std::string codecType, codecName; // "video", "flashsv"...

@@ -4,15 +4,18 @@
 //   node play.mjs --swf movie.swf --width 200 --height 100 --out DIR
 //                 --shot 0 --shot 500 [--click 800:20:90] [--timeout 40000]
 //   node play.mjs --page page.html --width 800 --height 600 --out DIR --shot 500
+//                 [--via file]
 //
 // --page FILE     open an HTML page (an exported movie's page) instead of a
-//                 page of our own: it is served with the other files of its
-//                 folder, and the player it loads from its public address
-//                 (https://unpkg.com/@ruffle-rs/ruffle) is answered from
-//                 node_modules; every other outside request is refused and
-//                 listed as "blocked". --width and --height are the window;
-//                 the shots show the player the page made. The output adds
-//                 the page's "title" and "text" (its visible text).
+//                 page of our own: it is served with the files of its folder
+//                 and the folders below it; every request for another address
+//                 is refused and listed as "blocked", so the page gets nothing
+//                 from the network. --width and --height are the window; the
+//                 shots show the player the page made. The output adds the
+//                 page's "title" and "text" (its visible text).
+// --via file      with --page: open the page as a file:// URL, as a browser
+//                 opens a page straight from the disk (no server; the
+//                 browser's usual limits on such pages apply).
 // --shot T        save DIR/shot-<n>.png (n counts from 0 in the order given)
 //                 T ms after the first rendered frame, that is one frame
 //                 interval after the player reported the movie loaded.
@@ -31,7 +34,7 @@
 import { createServer } from "node:http";
 import { readFileSync, readdirSync, mkdirSync } from "node:fs";
 import { join, dirname, resolve, basename } from "node:path";
-import { fileURLToPath } from "node:url";
+import { fileURLToPath, pathToFileURL } from "node:url";
 import { chromium } from "playwright-core";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -43,7 +46,7 @@ function usage(msg) {
 }
 
 function parseArgs(argv) {
-  const o = { shots: [], clicks: [], timeout: 40000 };
+  const o = { shots: [], clicks: [], timeout: 40000, via: "http" };
   for (let i = 0; i < argv.length; i += 2) {
     const key = argv[i];
     const val = argv[i + 1];
@@ -61,6 +64,10 @@ function parseArgs(argv) {
       case "--out": o.out = resolve(val); break;
       case "--shot": o.shots.push(num(val)); break;
       case "--timeout": o.timeout = num(val); break;
+      case "--via":
+        if (val !== "http" && val !== "file") usage(`--via wants http or file, got ${val}`);
+        o.via = val;
+        break;
       case "--click":
       case "--move":
       case "--down":
@@ -75,6 +82,7 @@ function parseArgs(argv) {
   }
   if (!o.swf === !o.page) usage("one of --swf and --page is required");
   if (!o.width || !o.height || !o.out) usage("--width, --height and --out are required");
+  if (o.via === "file" && !o.page) usage("--via file needs --page");
   return o;
 }
 
@@ -87,10 +95,9 @@ try {
   usage(`cannot read ${opts.swf || opts.page}: ${e.message}`);
 }
 mkdirSync(opts.out, { recursive: true });
-// --page: the page's folder, served by exact file name.
+// --page: the page's folder, served by exact file names below it.
 const pageDir = opts.page ? dirname(opts.page) : null;
 const pageName = opts.page ? basename(opts.page) : null;
-const publicPlayer = "https://unpkg.com/@ruffle-rs/ruffle";
 
 function typeOf(name) {
   if (name.endsWith(".wasm")) return "application/wasm";
@@ -144,15 +151,23 @@ const server = createServer((req, res) => {
     return;
   }
   if (pageDir) {
-    let name = null;
+    // Each part an existing name in its folder: nothing outside the page's folder.
+    let file = pageDir;
     try {
-      name = decodeURIComponent(path.slice(1));
+      for (const part of path.slice(1).split("/").map(decodeURIComponent)) {
+        if (file === null || part === "" || part === "." || part === ".." || !readdirSync(file).includes(part)) file = null;
+        else file = join(file, part);
+      }
     } catch {
-      name = null;
+      file = null;
     }
-    if (name && !name.includes("/") && name !== "." && name !== ".." && readdirSync(pageDir).includes(name)) {
-      body = readFileSync(join(pageDir, name));
-      type = typeOf(name);
+    if (file !== null) {
+      try {
+        body = readFileSync(file);
+        type = typeOf(file);
+      } catch {
+        body = null;
+      }
     }
   } else if (path === "/" || path === "/index.html") {
     body = page;
@@ -194,7 +209,8 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 async function run() {
   await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
   const origin = `http://127.0.0.1:${server.address().port}`;
-  const url = pageDir ? `${origin}/${encodeURIComponent(pageName)}` : `${origin}/index.html`;
+  const url = !pageDir ? `${origin}/index.html`
+    : opts.via === "file" ? pathToFileURL(opts.page).href : `${origin}/${encodeURIComponent(pageName)}`;
   browser = await chromium.launch({
     executablePath: "/usr/bin/chromium",
     headless: true,
@@ -205,17 +221,9 @@ async function run() {
   const context = await browser.newContext({ viewport: { width: opts.width, height: opts.height }, deviceScaleFactor: 1 });
   const blocked = [];
   if (pageDir) {
-    // Nothing leaves the machine: the public player comes from node_modules.
-    await context.route((u) => u.origin !== origin, (route) => {
-      const href = route.request().url();
-      let name = null;
-      if (href === publicPlayer) name = "ruffle.js";
-      else if (href.startsWith(publicPlayer + "/")) name = href.slice(publicPlayer.length + 1);
-      if (name !== null && ruffleFiles.has(name)) {
-        return route.fulfill({ status: 200, body: readFileSync(join(ruffleDir, name)),
-          headers: { "Content-Type": typeOf(name), "Access-Control-Allow-Origin": "*" } });
-      }
-      blocked.push(href);
+    // Nothing leaves the machine.
+    await context.route((u) => u.protocol !== "file:" && u.origin !== origin, (route) => {
+      blocked.push(route.request().url());
       return route.abort();
     });
     // The page's player reports its movie through events on its element.

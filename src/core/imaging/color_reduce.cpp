@@ -54,9 +54,8 @@ SurfacePtr toArgb32(const Surface& s, bool opaque)
     return out;
 }
 
-SurfacePtr toPalette(const Surface& s, bool opaque)
+SurfacePtr toPalette(const Surface& s, bool opaque, const ActPalette& palette)
 {
-    const ActPalette palette = act_palette_current();
     ColorLookup grid(palette.data(), 256, 8);
     SurfacePtr out = Surface::make(s.width(), s.height(), 8, surface_stride_for(s.width(), 8), 256, 0, 0, 0);
     if (!out)
@@ -97,6 +96,11 @@ SurfacePtr toPalette(const Surface& s, bool opaque)
 
 SurfacePtr surface_reduce_colors(const Surface& s, int mode, bool opaque)
 {
+    return surface_reduce_colors(s, mode, opaque, act_palette_current());
+}
+
+SurfacePtr surface_reduce_colors(const Surface& s, int mode, bool opaque, const ActPalette& palette)
+{
     if (s.depth() == 8)
         return widenPalette(s);
     if (s.depth() != 16 && s.depth() != 24 && s.depth() != 32)
@@ -104,7 +108,7 @@ SurfacePtr surface_reduce_colors(const Surface& s, int mode, bool opaque)
     if (mode == REDUCE_ARGB32)
         return toArgb32(s, opaque);
     if (mode == REDUCE_PALETTE)
-        return toPalette(s, opaque);
+        return toPalette(s, opaque, palette);
     return nullptr;
 }
 

@@ -3,6 +3,7 @@
 // order the SWF export stores.
 #pragma once
 
+#include "core/imaging/act_palette.h"
 #include "core/imaging/surface.h"
 
 #include <cstdint>
@@ -26,6 +27,8 @@ enum ReduceMode : int { REDUCE_ARGB32 = 1, REDUCE_PALETTE = 3 };
 //   result carries 4-byte entries (masks 1, 2, 3), entry 128 being (0, 0, 0, 0).
 // - Other depths or modes: null.
 SurfacePtr surface_reduce_colors(const Surface& surface, int mode, bool opaque);
+// The same, mode 3 mapping to the given palette instead of the current one.
+SurfacePtr surface_reduce_colors(const Surface& surface, int mode, bool opaque, const ActPalette& palette);
 
 // 1 when a packed record can go into an SWF file unchanged: zlib level 9, at
 // least 128 bytes, and either 8-bit with 256 palette entries, or 32-bit with

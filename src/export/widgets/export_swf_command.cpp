@@ -3,6 +3,7 @@
 #include "core/document/glimpser.h"
 #include "core/widgets/zipbar.h"
 #include "export/html_page.h"
+#include "export/page_player.h"
 #include "export/play_buttons.h"
 #include "export/widgets/export_swf_dialog.h"
 #include "export/widgets/ui_text.h"
@@ -39,8 +40,14 @@ SwfExportRun RunSwfExport(QWidget* owner, WorkerJob& job)
     dialog.setCaption(Translated("Export SWF"));
     dialog.SetFormat(Translated("Generating frame (%d/%d)").c_str());
     job.progress = &dialog;
+    // The page's player and the movie's script are copied while the progress
+    // dialog still shows: the player alone is tens of megabytes.
+    const std::filesystem::path programFolder = appServices().GetProgramFolder();
+    FileResult pageFiles;
     dialog.setJob([&](std::stop_token) {
         run.result = ExportSwf(job);
+        if (run.result.ok())
+            pageFiles = WritePagePlayerFiles(programFolder, job.options.outputPath);
         return run.result.ok();
     });
     dialog.exec();
@@ -53,15 +60,21 @@ SwfExportRun RunSwfExport(QWidget* owner, WorkerJob& job)
         appServices().ShowMainMessageBox(run.result.error, kMessageBoxOk);
         return run;
     }
-    HtmlPageMovie movie;
-    movie.canvasWidth = job.project->canvas_rect.width();
-    movie.canvasHeight = job.project->canvas_rect.height();
-    movie.playbarStyle = run.result.playbarStyle;
-    movie.description = job.project->description;
-    movie.author = job.project->author;
-    std::filesystem::path page = job.output_path;
+    HtmlPageMovie pageMovie;
+    pageMovie.canvasWidth = job.project->canvas_rect.width();
+    pageMovie.canvasHeight = job.project->canvas_rect.height();
+    pageMovie.playbarStyle = run.result.playbarStyle;
+    pageMovie.description = job.project->description;
+    pageMovie.author = job.project->author;
+    const std::filesystem::path& movie = job.options.outputPath;
+    std::filesystem::path page = movie;
     page.replace_extension(".html");
-    if (FileResult r = WriteHtmlPage(movie, job.output_path, page, "preview.htm", job.quality); !r) {
+    if (!pageFiles) {
+        appServices().ShowMainMessageBox(pageFiles.error, kMessageBoxOk);
+        return run;
+    }
+    if (FileResult r = WriteHtmlPage(pageMovie, movie, page, "preview.htm", job.options.highQuality ? 1 : 0);
+        !r) {
         appServices().ShowMainMessageBox(r.error, kMessageBoxOk);
         return run;
     }
@@ -83,21 +96,19 @@ SwfExportRun ExportSwfFromDialog(QWidget* owner, glimpser* project)
     if (!project)
         return run;
 
-    CExportSWFDlg dialog(*project, owner);
-    dialog.fileName = DefaultSwfPath(*project).string();
-    dialog.autoStop = ExportSwfOptions::Load(profile()).autoStop;
-    dialog.soundQuality = project->sound_quality_low;
+    CExportSWFDlg dialog(
+        *project, LoadExportOptions(profile(), *project, appServices().GetProgramFolder()), owner);
     if (dialog.exec() != QDialog::Accepted)
         return run;
 
-    project->sound_quality_low = uint8_t(dialog.soundQuality);
-    project->smooth_mouse_track = dialog.smooth;
-    project->playbar_top = dialog.playbarTop;
     WorkerJob job;
-    ApplyExportOptions(dialog.options(), job);
-    job.output_path = dialog.fileName;
+    job.options = dialog.options();
+    // The project keeps the sound quality it was last exported with: its
+    // sounds' MP3 files beside it were made at that quality, and the dialog
+    // deletes them when the next export chooses the other one.
+    project->sound_quality_low = job.options.lowSoundQuality ? 1 : 0;
     job.project = project;
-    if (job.auto_stop == 1)
+    if (job.options.autoStop)
         if (ProjectObjects* objects = projectObjectsOf(*project))
             job.play_button_times = PlayButtonTimes(objects->Shapes());
 

@@ -1,6 +1,7 @@
 // The SWF export as the main frame's command runs it once the options are
 // chosen: the worker job behind the progress dialog, then, only when the
-// movie was written, the HTML page beside it.
+// movie was written, the HTML page beside it with the player and the movie's
+// script that the page plays it with (export/page_player.h).
 //
 // GUI thread only. The open project is only read, by the worker, while the
 // modal progress dialog runs.
@@ -28,10 +29,11 @@ struct SwfExportRun {
 SwfExportRun RunSwfExport(QWidget* owner, WorkerJob& job);
 
 // The main frame's "Export SWF" command on the open project (nothing happens
-// without one): the options dialog, whose choices go to the profile and to
-// the project (sound quality, smooth mouse track, play bar on top), then the
-// export as RunSwfExport runs it and, when a page was written, the page is
-// opened in the browser. The result is Cancelled when the dialog was.
+// without one): the options dialog over the stored options, whose choices go
+// to the profile and, as one value, to the job (the project keeps only its
+// sound quality), then the export as RunSwfExport runs it and, when a page
+// was written, the page is opened in the browser. The result is Cancelled
+// when the dialog was.
 SwfExportRun ExportSwfFromDialog(QWidget* owner, glimpser* project);
 
 // Opens an exported movie's page for the user; false when it could not be

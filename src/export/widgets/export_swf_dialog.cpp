@@ -1,7 +1,6 @@
 #include "export/widgets/export_swf_dialog.h"
 
 #include "core/document/glimpser.h"
-#include "core/imaging/act_palette.h"
 #include "export/cached_mp3.h"
 #include "export/widgets/ui_text.h"
 #include "platform/app_services.h"
@@ -27,26 +26,6 @@
 namespace kv {
 
 namespace {
-
-// The palette choices in the order of the combo box: the file in the images
-// folder, or the built-in table, each entry selects.
-struct PaletteChoice {
-    const char* text;
-    const char* table; // a built-in table, or null
-    const char* file; // a file of the images folder, or null
-};
-
-constexpr PaletteChoice kPalettes[] = {
-    { "Windows standard", nullptr, "windows_standard.act" },
-    { "Windows XP", nullptr, "windows_xp.act" },
-    { "Windows XP Olive green", nullptr, "windows_xp_olive_green.act" },
-    { "Windows XP Silver", nullptr, "windows_xp_silver.act" },
-    { "System (Windows)", "windows", nullptr },
-    { "System (Mac OS)", "mac", nullptr },
-    { "Grayscale", nullptr, "grayscale.act" },
-    { "Custom...", nullptr, nullptr },
-};
-constexpr int kCustomPalette = 7;
 
 CExportSWFDlg::CustomPaletteEditor& customPaletteEditor()
 {
@@ -97,10 +76,11 @@ void CExportSWFDlg::SetCustomPaletteEditor(CustomPaletteEditor editor)
     customPaletteEditor() = std::move(editor);
 }
 
-CExportSWFDlg::CExportSWFDlg(const glimpser& project, QWidget* parent)
+CExportSWFDlg::CExportSWFDlg(const glimpser& project, ExportOptions options, QWidget* parent)
     : QDialog(parent)
     , chooseSaveFile(defaultSaveFile)
     , m_project(project)
+    , m_options(std::move(options))
 {
     setWindowTitle(TranslatedQ("Export SWF"));
 
@@ -112,7 +92,7 @@ CExportSWFDlg::CExportSWFDlg(const glimpser& project, QWidget* parent)
     m_paletteLabel->setObjectName("palette_label");
     m_paletteCombo = new QComboBox(graphics);
     m_paletteCombo->setObjectName("palette");
-    for (const PaletteChoice& p : kPalettes)
+    for (const PaletteChoice& p : PaletteChoices())
         m_paletteCombo->addItem(TranslatedQ(p.text));
     auto* paletteRow = new QHBoxLayout;
     paletteRow->addWidget(m_paletteLabel);
@@ -189,46 +169,39 @@ void CExportSWFDlg::showEvent(QShowEvent* event)
 void CExportSWFDlg::OnInitDialog()
 {
     m_initialised = true;
-    const ExportSwfOptions stored = ExportSwfOptions::Load(profile());
-    exportMouseAction = 1;
-    exportSound = 1;
-    (soundQuality != 0 ? m_soundLow : m_soundHigh)->setChecked(true);
-
-    quality = stored.quality;
-    (quality != 0 ? m_qualityHigh : m_qualityLow)->setChecked(true);
-    m_paletteCombo->setEnabled(quality == 0);
-    m_paletteLabel->setEnabled(quality == 0);
-
-    m_palette = stored.palette;
-    m_paletteCombo->setCurrentIndex(m_palette);
-    smooth = stored.smooth;
-    compressor = stored.compressor;
-    m_compressorCombo->setCurrentIndex(compressor);
-    compress = stored.compress;
-    playbarTop = stored.playbarTop;
-    moveMembersToControls();
+    const ExportOptions& o = m_options;
+    (o.lowSoundQuality ? m_soundLow : m_soundHigh)->setChecked(true);
+    (o.highQuality ? m_qualityHigh : m_qualityLow)->setChecked(true);
+    m_paletteCombo->setEnabled(!o.highQuality);
+    m_paletteLabel->setEnabled(!o.highQuality);
+    m_paletteCombo->setCurrentIndex(o.paletteChoice);
+    m_smoothCheck->setChecked(o.smoothMouseTrack);
+    m_autoStopCheck->setChecked(o.autoStop);
+    m_compressorCombo->setCurrentIndex(o.screenVideo ? 1 : 0);
+    m_compressCheck->setChecked(o.compress);
+    m_fileEdit->setText(QString::fromStdString(o.outputPath.string()));
+    m_mouseActionCheck->setChecked(true);
+    m_soundCheck->setChecked(true);
+    m_playbarTopCheck->setChecked(o.playbarTop);
 }
 
 void CExportSWFDlg::OnQualityRadio()
 {
-    quality = m_qualityHigh->isChecked() ? 1 : 0;
-    m_paletteCombo->setEnabled(quality == 0);
-    m_paletteLabel->setEnabled(quality == 0);
+    const bool low = !m_qualityHigh->isChecked();
+    m_paletteCombo->setEnabled(low);
+    m_paletteLabel->setEnabled(low);
 }
 
 void CExportSWFDlg::OnPaletteChange(int index)
 {
-    if (index < 0 || index >= int(std::size(kPalettes)))
+    if (index < 0 || index >= int(PaletteChoices().size()))
         return;
-    m_palette = index;
+    m_options.paletteChoice = index;
     profile().WriteProfileInt(kProfileConfig, "swf_pal", index);
-    const PaletteChoice& choice = kPalettes[index];
-    if (choice.table)
-        act_palette_select(choice.table);
-    else if (choice.file)
-        act_palette_select((appServices().GetProgramFolder() / "images" / choice.file).string());
-    else if (index == kCustomPalette && customPaletteEditor())
-        customPaletteEditor()(this);
+    if (index != kCustomPalette)
+        m_options.palette = PaletteOfChoice(index, appServices().GetProgramFolder(), m_options.palette);
+    else if (customPaletteEditor())
+        customPaletteEditor()(this, m_options.palette);
 }
 
 void CExportSWFDlg::OnBrowse()
@@ -248,74 +221,43 @@ void CExportSWFDlg::OnBrowse()
 
 void CExportSWFDlg::accept()
 {
-    moveControlsToMembers();
-    if (!confirmFileName()) {
+    const std::filesystem::path file = m_fileEdit->text().toStdString();
+    if (!confirmFileName(file)) {
         m_fileEdit->setFocus();
         return;
     }
-
-    quality = m_qualityHigh->isChecked() ? 1 : 0;
-    // Any value but 0 shows, and so counts, as the low quality.
-    const int chosenSound = m_soundLow->isChecked() ? 1 : 0;
-    if (chosenSound != (soundQuality != 0 ? 1 : 0))
+    ExportOptions& o = m_options;
+    o.outputPath = file;
+    o.highQuality = m_qualityHigh->isChecked();
+    const bool lowSound = m_soundLow->isChecked();
+    if (lowSound != o.lowSoundQuality)
         DeleteCachedMp3Files(m_project);
-    soundQuality = chosenSound;
-    compressor = m_compressorCombo->currentIndex() == 1 ? 1 : 0;
-    options().Save(profile());
+    o.lowSoundQuality = lowSound;
+    o.smoothMouseTrack = m_smoothCheck->isChecked();
+    o.autoStop = m_autoStopCheck->isChecked();
+    o.screenVideo = m_compressorCombo->currentIndex() == 1;
+    o.compress = m_compressCheck->isChecked();
+    o.playbarTop = m_playbarTopCheck->isChecked();
+    StoreExportOptions(o, profile());
     QDialog::accept();
 }
 
-bool CExportSWFDlg::confirmFileName()
+bool CExportSWFDlg::confirmFileName(const std::filesystem::path& path)
 {
-    const std::filesystem::path path(fileName);
+    const std::string name = path.string();
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
     if (std::filesystem::is_regular_file(status)) {
         const std::string question
-            = WithValue(Translated("%s file already exist,overwrite it(Yes/No)?"), fileName);
+            = WithValue(Translated("%s file already exist,overwrite it(Yes/No)?"), name);
         return appServices().ShowMainMessageBox(question, MB_YESNO) == IDYES;
     }
     // A folder or another special file cannot become the movie.
     if (std::filesystem::exists(status) || !canCreateNewFile(path)) {
-        appServices().ShowMainMessageBox(WithValue(Translated("Bad file name :%s"), fileName), MB_OK);
+        appServices().ShowMainMessageBox(WithValue(Translated("Bad file name :%s"), name), MB_OK);
         return false;
     }
     return true;
-}
-
-ExportSwfOptions CExportSWFDlg::options() const
-{
-    ExportSwfOptions o;
-    o.quality = quality;
-    o.palette = m_palette;
-    o.smooth = smooth;
-    o.compressor = compressor;
-    o.compress = compress;
-    o.playbarTop = playbarTop;
-    o.autoStop = autoStop;
-    return o;
-}
-
-void CExportSWFDlg::moveMembersToControls()
-{
-    m_smoothCheck->setChecked(smooth != 0);
-    m_autoStopCheck->setChecked(autoStop != 0);
-    m_compressCheck->setChecked(compress != 0);
-    m_fileEdit->setText(QString::fromStdString(fileName));
-    m_mouseActionCheck->setChecked(exportMouseAction != 0);
-    m_soundCheck->setChecked(exportSound != 0);
-    m_playbarTopCheck->setChecked(playbarTop != 0);
-}
-
-void CExportSWFDlg::moveControlsToMembers()
-{
-    smooth = m_smoothCheck->isChecked() ? 1 : 0;
-    autoStop = m_autoStopCheck->isChecked() ? 1 : 0;
-    compress = m_compressCheck->isChecked() ? 1 : 0;
-    fileName = m_fileEdit->text().toStdString();
-    exportMouseAction = m_mouseActionCheck->isChecked() ? 1 : 0;
-    exportSound = m_soundCheck->isChecked() ? 1 : 0;
-    playbarTop = m_playbarTopCheck->isChecked() ? 1 : 0;
 }
 
 } // namespace kv

@@ -1,7 +1,6 @@
 #include "swf/hf/hf_stage_script.h"
 
-#include "core/document/glimpser.h"
-#include "core/document/movie_frame.h"
+#include "core/util/movie_frame.h"
 #include "swf/swf_action_records.h"
 #include "swf/swf_control_tags.h"
 
@@ -29,17 +28,6 @@ int32_t StopFrameNumber(uint32_t time, uint32_t start, double speed, int32_t off
     return int32_t(TimeToFrame(time, start, speed, uint32_t(std::max(offset, 0)))) + 1;
 }
 
-HFActionStageScript::HFActionStageScript(const glimpser& project, double speed, int32_t frameOffset)
-    : m_width(project.canvas_rect.right - project.canvas_rect.left)
-    , m_height(project.canvas_rect.bottom - project.canvas_rect.top)
-    , m_loaded(project.preload_percent)
-{
-    std::vector<uint32_t> times = project.stop_flags;
-    std::sort(times.begin(), times.end());
-    for (uint32_t t : times)
-        m_stopFrames.push_back(StopFrameNumber(t, project.start_time, speed, frameOffset));
-}
-
 HFActionStageScript::HFActionStageScript(
     int32_t width, int32_t height, int32_t loaded, std::vector<int32_t> stopFrames)
     : m_width(width)
@@ -49,9 +37,7 @@ HFActionStageScript::HFActionStageScript(
 {
 }
 
-void HFActionStageScript::AddToList(ButtonCondAction&)
-{
-}
+void HFActionStageScript::AddToList(ButtonCondAction&) { }
 
 void HFActionStageScript::AddToDoAction(FCTDoAction& script)
 {

@@ -7,6 +7,7 @@
 //   _stag          only when there are stop flags: an array of their frames
 //                  counted from 1 over the recording's frames, in time order
 //                  (StopFrameNumber; no play-bar offset).
+// The export makes it from the project (export/stage_script.h).
 #pragma once
 
 #include "swf/hf/hf_action.h"
@@ -16,8 +17,6 @@
 
 namespace kv {
 
-class glimpser;
-
 // The frame of a stop flag at time t as _stag holds it: one after its movie
 // frame (TimeToFrame with time scale `speed`), counted from 1. A time before
 // the start counts as the start (the first frame); offset is not below 0.
@@ -25,10 +24,8 @@ int32_t StopFrameNumber(uint32_t time, uint32_t start, double speed, int32_t off
 
 class HFActionStageScript : public HFAction {
 public:
-    // speed: the factor the export applies to times (1 / play speed);
-    // frameOffset: added to every stop frame (the export passes 0).
-    HFActionStageScript(const glimpser& project, double speed, int32_t frameOffset);
-    // The values it needs, for callers without a project document.
+    // width, height: the canvas in pixels; loaded: the loading percentage;
+    // stopFrames: the stop flags' frames (StopFrameNumber) in time order.
     HFActionStageScript(int32_t width, int32_t height, int32_t loaded, std::vector<int32_t> stopFrames);
     // Does nothing: the stage script belongs in frame scripts only.
     void AddToList(ButtonCondAction& condition) override;

@@ -61,12 +61,17 @@ protected:
             inDialog(*dialog);
         });
         poll.start(5);
-        QTimer::singleShot(20000, [&] {
+        // Bound to this call: a run that ends sooner leaves no timer behind
+        // for a later test.
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, [&] {
             if (QWidget* w = QApplication::activeModalWidget()) {
                 ADD_FAILURE() << "a dialog did not end";
                 w->close();
             }
         });
+        deadline.start(20000);
         SwfExportRun run = ExportSwfFromDialog(nullptr, project->doc.get());
         EXPECT_TRUE(seen);
         return run;
@@ -130,10 +135,11 @@ TEST_F(ExportSwfCommandTest, OkExportsWithTheChosenOptionsAndOpensThePage)
     std::vector<int> want(GotoFrameTarget(30, bar), 0);
     want[GotoFrameTarget(10, bar)] = want[GotoFrameTarget(29, bar)] = 1;
     EXPECT_EQ(stopsPerFrame(swf), want);
-    // The dialog's choices went to the project and the profile; the stop
-    // flags only to the export's copy.
+    // The dialog's choices went to the profile and the job; the project keeps
+    // only its sound quality, and the stop flags went only to the export's copy.
     EXPECT_EQ(project->doc->sound_quality_low, 1);
-    EXPECT_EQ(project->doc->smooth_mouse_track, 0);
+    EXPECT_EQ(project->doc->smooth_mouse_track, 1);
+    EXPECT_EQ(profile().GetProfileInt("config", "swf_smooth", -1), 0);
     EXPECT_TRUE(project->doc->stop_flags.empty());
     EXPECT_EQ(profile().GetProfileInt("config", "swf_auto", -1), 1);
     EXPECT_TRUE(services.boxTexts().empty()) << services.boxTexts().front();

@@ -44,12 +44,11 @@ public:
     }
     void TearDown() override { act_palette_select("windows"); }
 
-    // A dialog as the command opens it, shown (so it has read the profile).
+    // A dialog as the command opens it, over the stored options, shown.
     CExportSWFDlg& open(int soundQuality = 0)
     {
-        dialog = std::make_unique<CExportSWFDlg>(doc);
-        dialog->fileName = (folder / "demo.swf").string();
-        dialog->soundQuality = soundQuality;
+        doc.sound_quality_low = uint8_t(soundQuality);
+        dialog = std::make_unique<CExportSWFDlg>(doc, LoadExportOptions(profile(), doc, program));
         dialog->show();
         return *dialog;
     }
@@ -108,10 +107,9 @@ TEST_F(ExportSwfDialogTest, AnEmptyProfileGivesTheDefaultsInTranslatedControls)
     EXPECT_EQ(control<QLineEdit>("file_name").text().toStdString(), (folder / "demo.swf").string());
     for (const char* hidden : { "export_mouse_action", "export_sound", "playbar_top" })
         EXPECT_FALSE(control<QCheckBox>(hidden).isVisible()) << hidden;
-    EXPECT_EQ(dialog->exportMouseAction, 1);
-    EXPECT_EQ(dialog->exportSound, 1);
-    // Opening the dialog selects no palette.
-    EXPECT_EQ(act_palette_current(), builtin_palette_windows());
+    EXPECT_TRUE(control<QCheckBox>("export_mouse_action").isChecked());
+    EXPECT_TRUE(control<QCheckBox>("export_sound").isChecked());
+    // Opening the dialog stores no palette.
     EXPECT_EQ(stored("swf_pal"), -1);
 }
 
@@ -136,8 +134,10 @@ TEST_F(ExportSwfDialogTest, StoredValuesShowWhenTheDialogOpens)
         { "swf_smooth", 0,
             [](ExportSwfDialogTest& t) { return !t.control<QCheckBox>("smooth").isChecked(); } },
         { "swf_zip", 1, [](ExportSwfDialogTest& t) { return t.control<QCheckBox>("compress").isChecked(); } },
-        { "swf_top", 1, [](ExportSwfDialogTest& t) { return t.dialog->playbarTop == 1; } },
-        { "swf_top", 2, [](ExportSwfDialogTest& t) { return t.dialog->playbarTop == 0; } },
+        { "swf_top", 1,
+            [](ExportSwfDialogTest& t) { return t.control<QCheckBox>("playbar_top").isChecked(); } },
+        { "swf_top", 2,
+            [](ExportSwfDialogTest& t) { return !t.control<QCheckBox>("playbar_top").isChecked(); } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(c.value));
@@ -155,44 +155,51 @@ TEST_F(ExportSwfDialogTest, ThePaletteIsOfferedOnlyForTheLowGraphicsQuality)
 {
     open();
     control<QRadioButton>("quality_low").click();
-    EXPECT_EQ(dialog->quality, 0);
     EXPECT_TRUE(control<QComboBox>("palette").isEnabled());
     EXPECT_TRUE(control<QLabel>("palette_label").isEnabled());
     control<QRadioButton>("quality_high").click();
-    EXPECT_EQ(dialog->quality, 1);
     EXPECT_FALSE(control<QComboBox>("palette").isEnabled());
     EXPECT_FALSE(control<QLabel>("palette_label").isEnabled());
 }
 
-TEST_F(ExportSwfDialogTest, AChosenPaletteIsStoredAndSelectedEvenWhenTheDialogIsCancelled)
+// The chosen palette's colours go into the options only, never into the
+// program's current palette; the choice is stored at once.
+TEST_F(ExportSwfDialogTest, AChosenPaletteGoesIntoTheOptionsAndIsStoredEvenWhenTheDialogIsCancelled)
 {
     open();
     control<QRadioButton>("quality_low").click();
     choosePalette(6);
     EXPECT_EQ(stored("swf_pal"), 6);
-    EXPECT_EQ(act_palette_current(), grey);
+    EXPECT_EQ(dialog->options().paletteChoice, 6);
+    EXPECT_EQ(dialog->options().palette, grey);
     control<QPushButton>("cancel").click();
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
     EXPECT_EQ(stored("swf_pal"), 6);
-    EXPECT_EQ(act_palette_current(), grey);
+    EXPECT_EQ(act_palette_current(), builtin_palette_windows());
 
     open();
+    EXPECT_EQ(dialog->options().palette, grey) << "the stored choice's colours";
     choosePalette(5);
-    EXPECT_EQ(act_palette_current(), builtin_palette_mac());
+    EXPECT_EQ(dialog->options().palette, builtin_palette_mac());
 
-    // "Custom..." hands the palette to the colour-table editor, when there is one.
+    // "Custom..." keeps the colours before it, and hands them to the
+    // colour-table editor when there is one.
     choosePalette(7);
     EXPECT_EQ(stored("swf_pal"), 7);
-    EXPECT_EQ(act_palette_current(), builtin_palette_mac());
+    EXPECT_EQ(dialog->options().palette, builtin_palette_mac());
     QWidget* editedFrom = nullptr;
-    CExportSWFDlg::SetCustomPaletteEditor([&](QWidget* parent) {
+    CExportSWFDlg::SetCustomPaletteEditor([&](QWidget* parent, ActPalette& colours) {
         editedFrom = parent;
-        act_palette_set_entry(0, 1, 2, 3);
+        colours[2] = 3;
     });
     choosePalette(7);
     CExportSWFDlg::SetCustomPaletteEditor({});
     EXPECT_EQ(editedFrom, dialog.get());
-    EXPECT_EQ(act_palette_current()[2], 3);
+    EXPECT_EQ(dialog->options().palette[2], 3);
+    EXPECT_EQ(act_palette_current(), builtin_palette_windows());
+    pressOk();
+    ASSERT_TRUE(accepted());
+    EXPECT_EQ(dialog->options().palette[2], 3);
 }
 
 TEST_F(ExportSwfDialogTest, AnExistingMovieIsReplacedOnlyWhenTheUserSaysYes)
@@ -263,7 +270,7 @@ TEST_F(ExportSwfDialogTest, ChangingTheSoundQualityDeletesTheCachedMp3Files)
         pressOk();
         ASSERT_TRUE(accepted());
         EXPECT_EQ(!fs::exists(folder / "voice.mp3"), c.deleted);
-        EXPECT_EQ(dialog->soundQuality, std::string(c.choose) == "sound_low" ? 1 : 0);
+        EXPECT_EQ(dialog->options().lowSoundQuality, std::string(c.choose) == "sound_low");
         EXPECT_TRUE(fs::exists(folder / "voice.wav"));
     }
 }
@@ -284,13 +291,15 @@ TEST_F(ExportSwfDialogTest, OkStoresTheChoices)
         { "swf_ver", 1 }, { "swf_zip", 1 }, { "swf_top", 0 }, { "swf_auto", 1 } };
     for (const auto& [key, value] : want)
         EXPECT_EQ(stored(key), value) << key;
-    const ExportSwfOptions o = dialog->options();
-    EXPECT_EQ(o.quality, 0);
-    EXPECT_EQ(o.smooth, 0);
-    EXPECT_EQ(o.compressor, 1);
-    EXPECT_EQ(o.compress, 1);
-    EXPECT_EQ(o.autoStop, 1);
-    EXPECT_EQ(dialog->fileName, (folder / "demo.swf").string());
+    const ExportOptions& o = dialog->options();
+    EXPECT_FALSE(o.highQuality);
+    EXPECT_EQ(o.palette, builtin_palette_windows());
+    EXPECT_FALSE(o.smoothMouseTrack);
+    EXPECT_TRUE(o.screenVideo);
+    EXPECT_TRUE(o.compress);
+    EXPECT_TRUE(o.autoStop);
+    EXPECT_FALSE(o.playbarTop);
+    EXPECT_EQ(o.outputPath, folder / "demo.swf");
 }
 
 TEST_F(ExportSwfDialogTest, BrowseStartsInTheProjectsRootAndChangesOnlyTheFileName)

@@ -1,9 +1,8 @@
 #include "swf/hf/hf_stage_script.h"
 
-#include "core/document/glimpser.h"
+#include "../swf_bytes.h"
 #include "swf/swf_control_tags.h"
 #include "swf/swf_stream.h"
-#include "../swf_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -34,27 +33,15 @@ const std::string kFourVariables = SetHex("77 69 64 74 68", 5, 0x80) + " " // wi
     + SetHex("6C 6F 61 64 65 64", 6, 20) + " " // loaded 20
     + SetHex("69 73 6C 61 72 67", 6, 0); // islarg 0
 
-void MakeProject(kv::glimpser& project)
-{
-    project.canvas_rect = { 10, 20, 138, 116 };
-    project.preload_percent = 20;
-    project.start_time = 5000;
-}
-
 TEST(HFActionStageScript, WithoutStopFlagsSetsFourVariables)
 {
-    kv::glimpser project;
-    MakeProject(project);
-    kv::HFActionStageScript script(project, 1.0, 0);
+    kv::HFActionStageScript script(128, 96, 20, {});
     EXPECT_EQ(ScriptHex(script), kFourVariables);
 }
 
-TEST(HFActionStageScript, StopFlagsBecomeAnArrayOfFramesInTimeOrder)
+TEST(HFActionStageScript, StopFlagsBecomeAnArrayOfFramesInTheirOrder)
 {
-    kv::glimpser project;
-    MakeProject(project);
-    project.stop_flags = { 7550, 5000, 6000 }; // 2550, 0 and 1000 ms into the movie
-    kv::HFActionStageScript script(project, 1.0, 0);
+    kv::HFActionStageScript script(128, 96, 20, { 1, 11, 26 });
     // Push "_stag", 26, 11, 1 (last first), 3, "Array"; NewObject; DefineLocal.
     EXPECT_EQ(ScriptHex(script),
         kFourVariables
@@ -70,15 +57,14 @@ TEST(StopFrameNumber, CountsFromOneAtTheStart)
         int32_t offset, frame;
     };
     const Case cases[] = {
-        { 0, 0, 1.0, 0, 1 },
-        { 1000, 0, 1.0, 0, 11 },
-        { 2550, 0, 1.0, 0, 26 },
+        { 0, 0, 1.0, 0, 1 }, { 1000, 0, 1.0, 0, 11 }, { 2550, 0, 1.0, 0, 26 },
         { 2550, 0, 0.5, 0, 13 }, // twice the play speed
         { 2550, 0, 1.0, 3, 29 },
         { 900, 1000, 1.0, 0, 1 }, // before the start: the first frame, not 2^32 ms later
     };
     for (const Case& c : cases)
-        EXPECT_EQ(kv::StopFrameNumber(c.time, c.start, c.speed, c.offset), c.frame) << c.time << " " << c.speed;
+        EXPECT_EQ(kv::StopFrameNumber(c.time, c.start, c.speed, c.offset), c.frame)
+            << c.time << " " << c.speed;
 }
 
 TEST(HFActionStageScript, ManyStopFlagsStayWithinPushRecords)

@@ -1,4 +1,4 @@
-#include "core/document/movie_frame.h"
+#include "core/util/movie_frame.h"
 
 #include <gtest/gtest.h>
 

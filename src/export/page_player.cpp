@@ -1,0 +1,79 @@
+#include "export/page_player.h"
+
+#include "platform/atomic_file.h"
+
+#include <system_error>
+#include <vector>
+
+namespace kv {
+
+namespace {
+
+FileResult writeText(const std::filesystem::path& path, const std::string& text)
+{
+    const auto* data = reinterpret_cast<const uint8_t*>(text.data());
+    return WriteFileAtomically(path, { std::span(data, text.size()) });
+}
+
+} // namespace
+
+std::string Base64(std::span<const uint8_t> bytes)
+{
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3) {
+        const uint32_t v = uint32_t(bytes[i]) << 16 | uint32_t(bytes[i + 1]) << 8 | bytes[i + 2];
+        out += { digits[v >> 18], digits[(v >> 12) & 63], digits[(v >> 6) & 63], digits[v & 63] };
+    }
+    if (const size_t rest = bytes.size() - i; rest > 0) {
+        const uint32_t v = uint32_t(bytes[i]) << 16 | (rest == 2 ? uint32_t(bytes[i + 1]) << 8 : 0);
+        out += { digits[v >> 18], digits[(v >> 12) & 63], rest == 2 ? digits[(v >> 6) & 63] : '=', '=' };
+    }
+    return out;
+}
+
+FileResult CopyPagePlayer(const std::filesystem::path& programFolder, const std::filesystem::path& pageFolder)
+{
+    const std::filesystem::path from = programFolder / kPagePlayerFolder;
+    const std::filesystem::path to = pageFolder / kPagePlayerFolder;
+    std::error_code ec;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(from, ec))
+        if (entry.is_regular_file() && entry.path().filename().string().front() != '.')
+            files.push_back(entry.path());
+    if (ec || files.empty())
+        return FileResult::failure("The SWF player is missing from the program folder (" + from.string()
+            + "): the movie was written, but its page could not be.");
+    std::filesystem::create_directory(to, ec);
+    if (!std::filesystem::is_directory(to))
+        return FileResult::failure("The folder " + to.string() + " for the page's player cannot be made.");
+    std::vector<uint8_t> bytes;
+    for (const std::filesystem::path& file : files) {
+        if (FileResult r = ReadWholeFile(file, bytes); !r)
+            return r;
+        if (FileResult r = WriteFileAtomically(to / file.filename(), { std::span<const uint8_t>(bytes) }); !r)
+            return r;
+    }
+    return FileResult::success();
+}
+
+FileResult WriteMovieScript(const std::filesystem::path& movie, const std::filesystem::path& script)
+{
+    std::vector<uint8_t> bytes;
+    if (FileResult r = ReadWholeFile(movie, bytes); !r)
+        return r;
+    return writeText(script, "var kelvaroMovie = \"" + Base64(bytes) + "\";\n");
+}
+
+FileResult WritePagePlayerFiles(
+    const std::filesystem::path& programFolder, const std::filesystem::path& movie)
+{
+    const std::filesystem::path folder = movie.has_parent_path() ? movie.parent_path() : ".";
+    if (FileResult r = CopyPagePlayer(programFolder, folder); !r)
+        return r;
+    return WriteMovieScript(movie, folder / (movie.stem().string() + ".js"));
+}
+
+} // namespace kv

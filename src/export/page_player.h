@@ -1,0 +1,41 @@
+// What an exported movie's page needs beside it to play the movie without
+// the internet: the SWF player that ships in the program folder (its
+// "ruffle" folder), copied into a "ruffle" folder beside the page, and a
+// script of the movie's own name (name + ".js") that holds the movie's bytes.
+//
+// The page loads both with script tags, which browsers allow from a web
+// server and from the disk alike (they refuse a page opened from the disk
+// any other read of a file). Worker or GUI thread; no shared state.
+#pragma once
+
+#include "platform/file_result.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+namespace kv {
+
+// The folder of the player beside a page, and in the program folder.
+inline constexpr const char* kPagePlayerFolder = "ruffle";
+
+// Standard base64 (RFC 4648) with padding, no line breaks.
+std::string Base64(std::span<const uint8_t> bytes);
+
+// Copies every file of the program folder's player into pageFolder/ruffle,
+// each replaced atomically. Fails, saying so, when the program folder has no
+// player or a file cannot be copied.
+FileResult CopyPagePlayer(
+    const std::filesystem::path& programFolder, const std::filesystem::path& pageFolder);
+
+// Writes the movie's bytes as the script `script`, which sets the page's
+// variable kelvaroMovie to them (base64 text). Replaced atomically.
+FileResult WriteMovieScript(const std::filesystem::path& movie, const std::filesystem::path& script);
+
+// Both of the above for the page of an exported movie: the player beside the
+// movie and the movie's script, "<movie folder>/<movie name>.js".
+FileResult WritePagePlayerFiles(
+    const std::filesystem::path& programFolder, const std::filesystem::path& movie);
+
+} // namespace kv
