@@ -5,11 +5,15 @@
 #include "capture_fakes.h"
 #include "platform/memory_grabber.h"
 #include "support/fake_app_services.h"
+#include "support/process_events.h"
 #include "support/temp_dir.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 #include <ostream>
 
 namespace kv {
@@ -385,6 +389,117 @@ TEST_F(CaptureEngineTest, MicrophoneThatCannotRecordIsReportedAndLeavesNoSound)
     ASSERT_FALSE(owner.messages().empty());
     EXPECT_NE(owner.messages()[0].find("microphone"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir / "movie.wav"));
+}
+
+// Message boxes as the program shows them: asked for on another thread, the
+// box runs on the GUI thread and the caller waits for its answer. A caller
+// that waited 10 s without one is counted instead of hanging the test.
+class GuiThreadBoxes : public kvtest::FakeAppServices {
+public:
+    int ShowMainMessageBox(const std::string& text, unsigned style) override
+    {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            return FakeAppServices::ShowMainMessageBox(text, style);
+        auto answer = std::make_shared<std::promise<void>>();
+        std::future<void> answered = answer->get_future();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [answer] { answer->set_value(); }, Qt::QueuedConnection);
+        if (answered.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+            ++unanswered;
+        return FakeAppServices::ShowMainMessageBox(text, style);
+    }
+    std::atomic<int> unanswered { 0 };
+};
+
+// The owner stops and joins the capture thread at once while the project's
+// folder has gone: the save's error reaches the owner on its own thread, no
+// one waits for the other, and the recording stays in the document.
+TEST_F(CaptureEngineTest, SaveThatFailsIsReportedToTheOwnerWhoMayJoinAtOnce)
+{
+    kvtest::ensureCoreApplication();
+    GuiThreadBoxes boxes;
+    kvtest::ScopedAppServices installed(boxes);
+    CaptureServices s = services();
+    s.clock = &systemCaptureClock();
+    engine = std::make_unique<CaptureEngine>(doc, owner, s);
+
+    const std::filesystem::path folder = dir / "project";
+    std::filesystem::create_directories(folder);
+    bool done = false;
+    uintptr_t doneSaved = 99;
+    const WindowId window = RegisterWindow([&](const Message& m) {
+        if (m.message == WM_KV_RECORDDONE) {
+            engine->wait();
+            doneSaved = m.wparam;
+            done = true;
+        } else if (m.message == WM_KV_CAPTUREMESSAGE) {
+            engine->deliverReports();
+        }
+    });
+    CaptureRequest request;
+    request.mode = CaptureRequest::kArea;
+    request.area = { 0, 0, 64, 64 };
+    request.projectName = "movie";
+    request.projectFolder = folder.string();
+    request.notifyWindow = window;
+    ASSERT_TRUE(engine->start(request));
+    ASSERT_TRUE(kvtest::processEventsUntil([&] { return doc.frame_count() + doc.queue_pending() > 0; }));
+    std::filesystem::remove_all(folder);
+
+    ASSERT_TRUE(engine->stop());
+    engine->wait(); // on the GUI thread, delivering nothing meanwhile
+    EXPECT_EQ(boxes.unanswered, 0);
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_EQ(owner.saves(), std::vector<bool> { false });
+    ASSERT_EQ(owner.messages().size(), 1u);
+    EXPECT_FALSE(owner.messages()[0].empty());
+    EXPECT_TRUE(kvtest::processEventsUntil([&] { return done; }));
+    EXPECT_EQ(doneSaved, 0u);
+    UnregisterWindow(window);
+
+    // Nothing recorded is lost: the project saves once its folder is back.
+    const int frames = doc.frame_count();
+    EXPECT_GT(frames, 0);
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(doc.save());
+    glimpser loaded;
+    ASSERT_TRUE(loaded.load(folder / "movie.kvr"));
+    EXPECT_EQ(loaded.frame_count(), frames);
+}
+
+// Texts for the user reach the owner while the recording still runs, on the
+// owner's thread.
+TEST_F(CaptureEngineTest, MessagesDuringARecordingArePostedToTheOwner)
+{
+    kvtest::ensureCoreApplication();
+    CaptureServices s = services();
+    s.clock = &systemCaptureClock();
+    s.hookLibrary = dir / "no-such-library.so";
+    engine = std::make_unique<CaptureEngine>(doc, owner, s);
+    bool offThread = false;
+    const auto guiThread = std::this_thread::get_id();
+    const WindowId window = RegisterWindow([&](const Message& m) {
+        if (m.message == WM_KV_CAPTUREMESSAGE) {
+            offThread |= std::this_thread::get_id() != guiThread;
+            engine->deliverReports();
+        }
+    });
+    CaptureRequest request;
+    request.mode = CaptureRequest::kArea;
+    request.area = { 0, 0, 64, 64 };
+    request.projectName = "movie";
+    request.projectFolder = dir.path().string();
+    request.notifyWindow = window;
+    ASSERT_TRUE(engine->start(request));
+    EXPECT_TRUE(kvtest::processEventsUntil([&] { return !owner.messages().empty(); }));
+    EXPECT_TRUE(engine->busy());
+    EXPECT_FALSE(offThread);
+    ASSERT_EQ(owner.messages().size(), 1u);
+    EXPECT_EQ(owner.messages()[0], "Can't load \"no-such-library.so\"");
+    EXPECT_TRUE(engine->stop());
+    engine->wait();
+    EXPECT_EQ(owner.saves(), std::vector<bool> { true });
+    UnregisterWindow(window);
 }
 
 TEST(CaptureSetupTest, SoundFilesAreNumberedAfterTheProject)

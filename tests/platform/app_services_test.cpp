@@ -66,6 +66,39 @@ TEST(AppServices, DocumentsFolderFallsBackToTheProfileDefaultDir)
     EXPECT_TRUE(std::filesystem::is_directory(dir / "projects"));
 }
 
+// A thread that must not wait for the GUI keeps its message boxes to pass on;
+// other threads, and the thread once the diversion has gone, show them as
+// before.
+TEST(AppServices, MessageBoxesDivertedOnOneThreadOnly)
+{
+    kvtest::FakeAppServices fake;
+    kvtest::ScopedAppServices installed(fake);
+    fake.setTranslation("Saved", "Gespeichert");
+    std::vector<std::string> kept;
+    std::thread([&] {
+        MessageBoxDiversion outer(
+            [&](const std::string& text, unsigned) { kept.push_back("outer: " + text); });
+        EXPECT_EQ(appServices().ShowMainMessageBox("Disk full", MB_OK), IDOK);
+        {
+            MessageBoxDiversion inner(
+                [&](const std::string& text, unsigned) { kept.push_back("inner: " + text); });
+            EXPECT_EQ(appServices().ShowMainMessageBox("Replace?", MB_YESNO), IDNO);
+        }
+        std::thread([] { appServices().ShowMainMessageBox("From a thread of its own", MB_OK); }).join();
+        EXPECT_EQ(appServices().ShowMainMessageBox("Again", MB_OK), IDOK);
+        // Everything but the boxes still reaches the installed services.
+        std::string text = "Saved";
+        appServices().TranslateString(text);
+        EXPECT_EQ(text, "Gespeichert");
+        EXPECT_EQ(appServices().GetDataFolder(), fake.GetDataFolder());
+    }).join();
+    appServices().ShowMainMessageBox("On the GUI thread", MB_OK);
+
+    EXPECT_EQ(kept, (std::vector<std::string> { "outer: Disk full", "inner: Replace?", "outer: Again" }));
+    EXPECT_EQ(
+        fake.boxTexts(), (std::vector<std::string> { "From a thread of its own", "On the GUI thread" }));
+}
+
 TEST(FakeAppServices, RecordsBoxesAndAnswersFromItsScript)
 {
     kvtest::FakeAppServices fake;
