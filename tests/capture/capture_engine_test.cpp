@@ -6,6 +6,7 @@
 #include "platform/memory_grabber.h"
 #include "support/fake_app_services.h"
 #include "support/process_events.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 #include <QCoreApplication>
@@ -377,7 +378,7 @@ TEST_F(CaptureEngineTest, MicrophoneThatCannotRecordIsReportedAndLeavesNoSound)
     CaptureServices s = services();
     // No audio driver of that name: the device cannot open. (Each test runs
     // in a process of its own; nothing opened audio before.)
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    kvtest::ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
     engine = std::make_unique<CaptureEngine>(doc, owner, s);
     engine->recordSound = true;
     ASSERT_EQ(engine->init_shot_dx(0, std::nullopt, 0), CAPTURE_OK);
@@ -389,6 +390,42 @@ TEST_F(CaptureEngineTest, MicrophoneThatCannotRecordIsReportedAndLeavesNoSound)
     ASSERT_FALSE(owner.messages().empty());
     EXPECT_NE(owner.messages()[0].find("microphone"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir / "movie.wav"));
+}
+
+// The owner pauses and resumes while the capture thread opens and closes
+// the microphone (one that cannot open here, so the recording goes on without
+// it): the recorder is handed between the threads under the engine's lock.
+TEST_F(CaptureEngineTest, PauseAndResumeWhileTheMicrophoneIsSetUpAndTornDown)
+{
+    kvtest::ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+    CaptureServices s = services();
+    s.clock = &systemCaptureClock();
+    s.makeSoundRecorder = [] { return std::make_unique<SoundRecorder>(); };
+    engine = std::make_unique<CaptureEngine>(doc, owner, s);
+    engine->recordSound = true;
+    CaptureRequest request;
+    request.mode = CaptureRequest::kArea;
+    request.area = { 0, 0, 64, 64 };
+    request.projectName = "movie";
+    request.projectFolder = dir.path().string();
+    ASSERT_TRUE(engine->start(request));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!engine->busy() && std::chrono::steady_clock::now() < end) {
+        engine->pause();
+        engine->resume();
+    }
+    ASSERT_TRUE(engine->busy());
+    engine->stop(std::chrono::milliseconds(0)); // the teardown goes on meanwhile
+    for (int i = 0; i < 1000; ++i) {
+        engine->pause();
+        engine->resume();
+    }
+    EXPECT_TRUE(engine->stop());
+    engine->wait();
+    EXPECT_FALSE(engine->paused());
+    ASSERT_FALSE(owner.messages().empty());
+    EXPECT_NE(owner.messages()[0].find("microphone"), std::string::npos);
+    EXPECT_EQ(owner.saves(), std::vector<bool> { true });
 }
 
 // Message boxes as the program shows them: asked for on another thread, the

@@ -1,6 +1,7 @@
 #include "platform/app_services.h"
 #include "platform/profile.h"
 #include "support/fake_app_services.h"
+#include "support/scoped_env.h"
 #include "support/scoped_profile.h"
 #include "support/temp_dir.h"
 
@@ -15,22 +16,7 @@
 namespace kv {
 namespace {
 
-// Sets an environment variable for the lifetime of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value)
-        : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() { m_old ? ::setenv(m_name, m_old->c_str(), 1) : ::unsetenv(m_name); }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
+using kvtest::ScopedEnv;
 
 TEST(AppServices, DefaultFolders)
 {
