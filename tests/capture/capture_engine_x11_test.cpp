@@ -244,7 +244,13 @@ TEST_P(RecordingOnX, SavedProjectComposesToTheServersPictureAtEachTime)
     EXPECT_LE(int32_t(keyTime - keyAt), 0) << "key stamped before it was injected";
     bool click = false, key = false;
     std::vector<uint32_t> inputTimes; // every click and key, for a failure's message
-    auto near = [](uint32_t sample, uint32_t stamp) { return sample + 100 > stamp && sample < stamp + 100; };
+    // A sample that would share its rounded time with the one before it is
+    // moved on to 100 ms after that one when the track is read.
+    uint32_t previous = 0;
+    auto near = [&](uint32_t sample, uint32_t stamp) {
+        return (sample + 100 > stamp && sample < stamp + 100)
+            || (sample == previous + 100 && previous < stamp + 100);
+    };
     for (const kv::mouse_item& s : loaded.track.samples) {
         if (s.kind != kv::SAMPLE_MOVE)
             inputTimes.push_back(s.time);
@@ -255,6 +261,7 @@ TEST_P(RecordingOnX, SavedProjectComposesToTheServersPictureAtEachTime)
         }
         if (s.kind == kv::SAMPLE_KEY && near(s.time, keyAt))
             key = true;
+        previous = s.time;
     }
     EXPECT_TRUE(click) << "click injected at " << clickTime << ", stamped " << clickAt << "; track " << ::testing::PrintToString(inputTimes);
     EXPECT_TRUE(key) << "key injected at " << keyTime << ", stamped " << keyAt << "; track " << ::testing::PrintToString(inputTimes);
