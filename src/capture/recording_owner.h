@@ -43,10 +43,11 @@ public:
     // thread (message boxes asked for meanwhile reach showCaptureMessage).
     virtual void soundRecorded(glimpser& document, const std::string& file, uint32_t start, uint32_t end) = 0;
 
-    // The document was saved (or, with saved false, could not be; the reason
-    // came through showCaptureMessage first, and the document still holds the
-    // recording so that it can be saved elsewhere). Not called for an
-    // abandoned recording. On the owner's thread.
+    // The document was saved (or, with saved false, could not be: the reason
+    // was shown first, through showCaptureMessage when the recording ran on
+    // its own thread; the document still holds the recording so that it can
+    // be saved elsewhere). Not called for an abandoned recording. On the
+    // owner's thread.
     virtual void projectSaved(bool saved) { (void)saved; }
 };
 
