@@ -92,7 +92,8 @@ protected:
 
 // The composed picture (24 or 32 bits) against the in-memory screen over the
 // capture rectangle, compared as red, green, blue.
-void expectPictureMatches(const Surface& picture, const PixelBuffer& screenPixels, const Rect& area, uint32_t t)
+void expectPictureMatches(
+    const Surface& picture, const PixelBuffer& screenPixels, const Rect& area, uint32_t t)
 {
     ASSERT_EQ(picture.width(), area.width());
     ASSERT_EQ(picture.height(), area.height());
@@ -312,7 +313,12 @@ TEST_F(CaptureEngineTest, StopEndsARunningRecordingAndWaitsOnlyAsLongAsAllowed)
     request.projectName = "movie";
     request.projectFolder = dir.path().string();
     ASSERT_TRUE(engine->start(request));
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    // Running, with a frame taken.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((!engine->busy() || doc.frame_count() + doc.queue_pending() == 0)
+        && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(engine->busy());
     engine->pause();
     EXPECT_TRUE(engine->stop(std::chrono::seconds(5))); // resumes first
     EXPECT_FALSE(engine->busy());
