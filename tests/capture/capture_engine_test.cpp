@@ -434,9 +434,9 @@ TEST_F(CaptureEngineTest, PauseAndResumeWhileTheMicrophoneIsSetUpAndTornDown)
     EXPECT_EQ(owner.saves(), std::vector<bool> { true });
 }
 
-// Message boxes as the program shows them: asked for on another thread, the
-// box runs on the GUI thread and the caller waits for its answer. A caller
-// that waited 10 s without one is counted instead of hanging the test.
+// Message boxes that, asked for on another thread, run on the GUI thread
+// while the caller waits for the answer. A caller that waited 10 s without
+// one is counted instead of hanging the test.
 class GuiThreadBoxes : public kvtest::FakeAppServices {
 public:
     int ShowMainMessageBox(const std::string& text, unsigned style) override
@@ -486,7 +486,7 @@ TEST_F(CaptureEngineTest, SaveThatFailsIsReportedToTheOwnerWhoMayJoinAtOnce)
     request.projectFolder = folder.string();
     request.notifyWindow = window;
     ASSERT_TRUE(engine->start(request));
-    ASSERT_TRUE(kvtest::processEventsUntil([&] { return doc.frame_count() + doc.queue_pending() > 0; }));
+    ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return doc.frame_count() + doc.queue_pending() > 0; }));
     std::filesystem::remove_all(folder);
 
     ASSERT_TRUE(engine->stop());
@@ -496,7 +496,7 @@ TEST_F(CaptureEngineTest, SaveThatFailsIsReportedToTheOwnerWhoMayJoinAtOnce)
     EXPECT_EQ(owner.saves(), std::vector<bool> { false });
     ASSERT_EQ(owner.messages().size(), 1u);
     EXPECT_FALSE(owner.messages()[0].empty());
-    EXPECT_TRUE(kvtest::processEventsUntil([&] { return done; }));
+    EXPECT_TRUE(kvtest::deliverEventsUntil([&] { return done; }));
     EXPECT_EQ(doneSaved, 0u);
     UnregisterWindow(window);
 
@@ -534,7 +534,7 @@ TEST_F(CaptureEngineTest, MessagesDuringARecordingArePostedToTheOwner)
     request.projectFolder = dir.path().string();
     request.notifyWindow = window;
     ASSERT_TRUE(engine->start(request));
-    EXPECT_TRUE(kvtest::processEventsUntil([&] { return !owner.messages().empty(); }));
+    EXPECT_TRUE(kvtest::deliverEventsUntil([&] { return !owner.messages().empty(); }));
     EXPECT_TRUE(engine->busy());
     EXPECT_FALSE(offThread);
     ASSERT_EQ(owner.messages().size(), 1u);

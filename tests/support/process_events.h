@@ -29,7 +29,7 @@ inline void ensureCoreApplication(const char* programName = "kv_tests")
 // Delivers events until done() holds or limit has passed; done() as it then
 // stands.
 template <typename Done>
-bool processEventsUntil(Done done, std::chrono::milliseconds limit = std::chrono::seconds(20))
+bool deliverEventsUntil(Done done, std::chrono::milliseconds limit = std::chrono::seconds(20))
 {
     QDeadlineTimer deadline(limit);
     while (!done() && !deadline.hasExpired()) {
