@@ -4,6 +4,7 @@
 #include "capture/capture_setup.h"
 #include "capture/grab_error_log.h"
 #include "core/util/msglog.h"
+#include "platform/app_services.h"
 
 #include <cstdio>
 #include <system_error>
@@ -14,6 +15,10 @@ namespace {
 // The start colours of the two buffers, so that the first grab differs.
 constexpr Colour kCurrentFill { 0x030201 };
 constexpr Colour kPreviousFill { 0x010203 };
+
+// Set on a thread that start() made: whoever started the recording is on
+// another thread, to be told by posting.
+thread_local bool t_onCaptureThread = false;
 
 std::string formatResult(const char* format, int value)
 {
@@ -40,6 +45,7 @@ CaptureEngine::~CaptureEngine()
         m_thread.join();
     }
     m_doc.track.setCursorLookup({});
+    deliverReports();
 }
 
 // ---- set-up -------------------------------------------------------------
@@ -128,19 +134,25 @@ int CaptureEngine::setUp(WindowId notifyWindow, std::optional<Rect> area, bool g
 void CaptureEngine::startSideServices(WindowId notifyWindow)
 {
     m_doc.track.init();
-    m_cursor = m_services.openCursorSource ? m_services.openCursorSource() : nullptr;
+    std::unique_ptr<CursorSource> cursor
+        = m_services.openCursorSource ? m_services.openCursorSource() : nullptr;
+    {
+        std::lock_guard guard(m_inputLock);
+        m_cursor = std::move(cursor);
+        m_hookLoaded = false;
+    }
     m_doc.track.setCursorLookup([this](CursorHandle h) -> std::optional<CursorImage> {
         return m_cursor ? m_cursor->image(h) : std::nullopt;
     });
     m_lastReportedCursor = 0;
 
-    m_hookLoaded = false;
     if (!m_services.hookLibrary.empty()) {
-        if (m_hook.load(notifyWindow) == HookLibrary::kHookLoaded)
+        if (m_hook.load(notifyWindow) == HookLibrary::kHookLoaded) {
+            std::lock_guard guard(m_inputLock);
             m_hookLoaded = true;
-        else
-            m_owner.showCaptureMessage(
-                "Can't load \"" + m_services.hookLibrary.filename().string() + "\"");
+        } else {
+            tell("Can't load \"" + m_services.hookLibrary.filename().string() + "\"");
+        }
     }
 
     m_pauseOffset = 0;
@@ -150,17 +162,22 @@ void CaptureEngine::startSideServices(WindowId notifyWindow)
     m_doc.sound_file.clear();
     if (recordSound) {
         const std::string file = nextSoundFileName(m_doc.folder, m_doc.name);
-        m_recorder = m_services.makeSoundRecorder ? m_services.makeSoundRecorder() : nullptr;
-        if (m_recorder
-            && m_recorder->Start(soundFormat.source, soundFormat.channels, soundFormat.samplesPerSec,
+        std::unique_ptr<SoundRecorder> recorder
+            = m_services.makeSoundRecorder ? m_services.makeSoundRecorder() : nullptr;
+        if (recorder
+            && recorder->Start(soundFormat.source, soundFormat.channels, soundFormat.samplesPerSec,
                 soundFormat.bitsPerSample)) {
             m_doc.sound_file = file;
             m_soundStarted = true;
+            // The owner may have paused while the device opened.
+            std::lock_guard guard(m_stateLock);
+            if (m_paused)
+                recorder->Pause();
+            m_recorder = std::move(recorder);
         } else {
             // Recording goes on without narration rather than with an empty one.
-            m_owner.showCaptureMessage("The microphone could not be opened: "
-                + (m_recorder ? m_recorder->GetErrorText() : std::string("no recorder")));
-            m_recorder.reset();
+            tell("The microphone could not be opened: "
+                + (recorder ? recorder->GetErrorText() : std::string("no recorder")));
         }
     }
 }
@@ -269,25 +286,35 @@ void CaptureEngine::close_shot()
     m_compressor.recordingStopped();
     m_doc.end_time = now();
 
+    std::unique_ptr<SoundRecorder> recorder;
+    {
+        std::lock_guard guard(m_stateLock);
+        recorder = std::move(m_recorder);
+    }
     std::string soundFile;
     if (m_soundStarted && !abandon) {
-        m_recorder->Stop();
+        recorder->Stop();
         const std::filesystem::path path = std::filesystem::path(m_doc.folder) / m_doc.sound_file;
-        if (m_recorder->SaveWave(path))
+        if (recorder->SaveWave(path))
             soundFile = m_doc.sound_file;
         else
-            m_owner.showCaptureMessage("The narration was not recorded: " + m_recorder->GetErrorText());
+            tell("The narration was not recorded: " + recorder->GetErrorText());
     } else if (m_soundStarted) {
-        m_recorder->Stop();
+        recorder->Stop();
     }
-    m_recorder.reset();
+    recorder.reset();
     m_soundStarted = false;
     if (soundFile.empty())
         m_doc.sound_file.clear();
 
-    if (m_hookLoaded)
+    bool hookLoaded;
+    {
+        std::lock_guard guard(m_inputLock);
+        hookLoaded = m_hookLoaded;
+        m_hookLoaded = false;
+    }
+    if (hookLoaded)
         m_hook.unload();
-    m_hookLoaded = false;
 
     m_compressor.finish();
     freeGrabber();
@@ -301,14 +328,23 @@ void CaptureEngine::close_shot()
                 item.ibeam = 1;
         }
     m_doc.track.setCursorLookup({});
-    m_cursor.reset();
+    {
+        std::lock_guard guard(m_inputLock);
+        m_cursor.reset();
+    }
 
+    m_saved = false;
     if (!abandon) {
         // The narration spans the recording as it ended, not the document's
         // earlier content.
         if (!soundFile.empty())
             m_owner.soundRecorded(m_doc, soundFile, m_doc.start_time, m_doc.end_time);
-        m_owner.projectSaved(m_doc.save());
+        m_saved = m_doc.save();
+        tellSaved(m_saved);
+        // A project that could not be written keeps its recording, so that
+        // it can still be saved elsewhere.
+        if (!m_saved)
+            return;
     }
     m_doc.release_recording();
 }
@@ -332,12 +368,14 @@ int CaptureEngine::openGrabber(int captureType, WindowId notifyWindow, const Rec
 
 int CaptureEngine::captureProc(const CaptureRequest& request)
 {
+    m_notifyWindow = request.notifyWindow;
+    m_saved = false;
     Rect area;
     switch (request.mode) {
     case CaptureRequest::kWindow: {
         std::optional<Rect> window = request.windowRect ? request.windowRect() : std::nullopt;
         if (!window) {
-            m_owner.showCaptureMessage("Capture windows is close");
+            tell("Capture windows is close");
             return 0;
         }
         area = *window;
@@ -359,7 +397,7 @@ int CaptureEngine::captureProc(const CaptureRequest& request)
     if (request.cursorShadowWasOn)
         m_doc.record_flags |= 1;
     if (result != CAPTURE_OK) {
-        m_owner.showCaptureMessage(formatResult("init_shot_dx %d error", result));
+        tell(formatResult("init_shot_dx %d error", result));
         return 0;
     }
 
@@ -376,12 +414,10 @@ int CaptureEngine::captureProc(const CaptureRequest& request)
     }
     m_stateChanged.notify_all();
     if (m_failed)
-        m_owner.showCaptureMessage(m_failure);
+        tell(m_failure);
 
     m_doc.track.merge_clicks();
     close_shot();
-    if (request.notifyWindow)
-        PostMessage(request.notifyWindow, WM_KV_RECORDDONE, 0, 0);
     return 0;
 }
 
@@ -393,18 +429,29 @@ bool CaptureEngine::start(CaptureRequest request)
     m_paused = false;
     try {
         m_thread = std::thread([this, request = std::move(request)] {
-            try {
-                captureProc(request);
-            } catch (const std::exception& e) {
-                // The thread ends without a message, as after any failure it
-                // cannot report; the stop command must not wait for it.
-                msglog_add("captureProc: %s", e.what());
+            t_onCaptureThread = true;
+            {
+                // A message box asked for here (the save's, the sound
+                // object's) would wait for the GUI thread, which may be
+                // joining this one: its text goes to the owner instead.
+                MessageBoxDiversion diversion([this](const std::string& text, unsigned) { tell(text); });
+                try {
+                    captureProc(request);
+                } catch (const std::exception& e) {
+                    // The thread ends without a message, as after any failure
+                    // it cannot report; the stop command must not wait for it.
+                    msglog_add("captureProc: %s", e.what());
+                }
             }
             {
                 std::lock_guard guard(m_stateLock);
                 m_busy = false;
             }
             m_stateChanged.notify_all();
+            // However the recording ended, the owner learns that the thread
+            // is done and may be joined.
+            if (request.notifyWindow)
+                PostMessage(request.notifyWindow, WM_KV_RECORDDONE, m_saved ? 1 : 0, 0);
         });
     } catch (const std::system_error&) {
         m_owner.showCaptureMessage("CreateThread captureProc error!");
@@ -426,6 +473,51 @@ void CaptureEngine::wait()
 {
     if (m_thread.joinable())
         m_thread.join();
+    deliverReports();
+}
+
+void CaptureEngine::tell(std::string text)
+{
+    report({ std::move(text), false });
+}
+
+void CaptureEngine::tellSaved(bool saved)
+{
+    report({ std::nullopt, saved });
+}
+
+void CaptureEngine::report(Report r)
+{
+    if (!t_onCaptureThread) {
+        if (r.text)
+            m_owner.showCaptureMessage(*r.text);
+        else
+            m_owner.projectSaved(r.saved);
+        return;
+    }
+    const bool announce = r.text.has_value();
+    {
+        std::lock_guard guard(m_reportLock);
+        m_reports.push_back(std::move(r));
+    }
+    // The outcome of the save comes with WM_KV_RECORDDONE.
+    if (announce && m_notifyWindow)
+        PostMessage(m_notifyWindow, WM_KV_CAPTUREMESSAGE, 0, 0);
+}
+
+void CaptureEngine::deliverReports()
+{
+    std::vector<Report> reports;
+    {
+        std::lock_guard guard(m_reportLock);
+        reports.swap(m_reports);
+    }
+    for (Report& r : reports) {
+        if (r.text)
+            m_owner.showCaptureMessage(*r.text);
+        else
+            m_owner.projectSaved(r.saved);
+    }
 }
 
 void CaptureEngine::pause()
@@ -470,6 +562,9 @@ void CaptureEngine::RecordInputEvent(uint64_t handle, int32_t x, int32_t y, uint
 
 void CaptureEngine::handleHookMessage(const Message& message)
 {
+    // The teardown waits for a message in progress before it lets the
+    // pointer and the hook go.
+    std::lock_guard guard(m_inputLock);
     if (m_paused || !m_capturing)
         return;
     if (message.message == WM_KV_HOOKMOUSE) {

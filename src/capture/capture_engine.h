@@ -15,9 +15,13 @@
 // Times are the tick count minus the pause offset (the sum of all pauses so
 // far); the document's start time is the plain tick count at set-up.
 //
-// Threads: start/stop/pause/resume and the hook messages come from the
-// owner's thread; the steps and the set-up and teardown run on the capture
-// thread (or on the caller's thread, for the speed test and for tests).
+// Threads: start/stop/pause/resume/wait, the hook messages and
+// deliverReports come from the owner's thread; the steps and the set-up and
+// teardown run on the capture thread (or on the caller's thread, for the speed
+// test and for tests). The capture thread never waits for the owner's thread:
+// what it has to tell (texts for the user, message boxes asked for on it, the
+// save's outcome) is queued and announced by posting (recording_owner.h), so
+// the owner may join it at any time.
 #pragma once
 
 #include "capture/capture_clock.h"
@@ -39,6 +43,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace kv {
 
@@ -118,8 +123,12 @@ public:
     // most timeout until the capture loop has left; true when it has. The
     // teardown then goes on on the capture thread: wait() for it.
     bool stop(std::chrono::milliseconds timeout = std::chrono::seconds(10));
-    // Waits until the capture thread has ended (teardown and save included).
+    // Waits until the capture thread has ended (teardown and save included),
+    // then delivers what it left to tell.
     void wait();
+    // Passes the texts and the save outcome queued by the capture thread to
+    // the owner, on the calling (owner's) thread.
+    void deliverReports();
     bool busy() const { return m_busy; }
 
     // Pause and resume: while paused no frame is taken, the microphone is
@@ -131,7 +140,8 @@ public:
     uint32_t pauseOffset() const { return m_pauseOffset; }
 
     // The owner passes each message of the input hook (WM_KV_HOOKMOUSE,
-    // WM_KV_HOOKKEY) here; ignored while paused or when not recording.
+    // WM_KV_HOOKKEY) here; ignored while paused or when not recording. Safe
+    // while the capture thread sets up or tears down.
     void handleHookMessage(const Message& message);
 
     // The engine's steps, for captureProc and the grabber speed test.
@@ -144,7 +154,8 @@ public:
     void screen_shot_dx_step_three();
     // The teardown of whichever grabber is open.
     void close_shot();
-    // The thread procedure; returns 0.
+    // The thread procedure; returns 0. Run by start() on the capture thread,
+    // which then posts WM_KV_RECORDDONE to the request's window.
     int captureProc(const CaptureRequest& request);
 
     // A frame sample of the pointer at (x, y) with the shape handle seen now
@@ -170,6 +181,15 @@ private:
     void freeGrabber();
     uint32_t now() { return m_clock.tick() - m_pauseOffset; }
     bool waitWhilePaused();
+    // A text for the user, and the save's outcome: told at once on the
+    // owner's thread, queued and announced on the capture thread.
+    void tell(std::string text);
+    void tellSaved(bool saved);
+    struct Report {
+        std::optional<std::string> text;
+        bool saved = false;
+    };
+    void report(Report r);
 
     glimpser& m_doc;
     RecordingOwner& m_owner;
@@ -187,11 +207,18 @@ private:
     FrameDiff m_diff;
 
     CompressionThread m_compressor;
+    // The pointer and the hook are set up and torn down by the capture
+    // thread and read by the owner's hook-message handler: changed under
+    // m_inputLock, read under it off the capture thread.
+    std::mutex m_inputLock;
     std::unique_ptr<CursorSource> m_cursor;
     HookLibrary m_hook;
     bool m_hookLoaded = false;
+    // Written by the capture thread, paused and resumed by the owner's
+    // thread: changed and used off the capture thread under m_stateLock.
     std::unique_ptr<SoundRecorder> m_recorder;
     bool m_soundStarted = false;
+    bool m_saved = false; // the last teardown saved the project
 
     std::atomic<bool> m_capturing { false };
     bool m_firstStep = false;
@@ -211,6 +238,10 @@ private:
     std::mutex m_stateLock;
     std::condition_variable m_stateChanged;
     std::thread m_thread;
+    WindowId m_notifyWindow = 0; // the running request's window (capture thread)
+
+    std::mutex m_reportLock;
+    std::vector<Report> m_reports;
 };
 
 } // namespace kv

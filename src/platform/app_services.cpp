@@ -40,13 +40,56 @@ public:
 
 DefaultServices g_default;
 std::atomic<AppServices*> g_services { nullptr };
+thread_local AppServices* t_diverted = nullptr;
+
+AppServices& installedServices()
+{
+    AppServices* s = g_services.load();
+    return s ? *s : g_default;
+}
 
 } // namespace
 
 AppServices& appServices()
 {
-    AppServices* s = g_services.load();
-    return s ? *s : g_default;
+    return t_diverted ? *t_diverted : installedServices();
+}
+
+class MessageBoxDiversion::Services final : public AppServices {
+public:
+    Services(Sink sink, AppServices* outer)
+        : sink(std::move(sink))
+        , outer(outer)
+    {
+    }
+    void TranslateString(std::string& text) override { installedServices().TranslateString(text); }
+    int ShowMainMessageBox(const std::string& text, unsigned style) override
+    {
+        if (sink)
+            sink(text, style);
+        return style == MB_YESNO ? IDNO : IDOK;
+    }
+    std::filesystem::path GetProgramFolder() override { return installedServices().GetProgramFolder(); }
+    std::filesystem::path GetDataFolder() override { return installedServices().GetDataFolder(); }
+    std::filesystem::path GetSpecialFolder(int folder, bool create) override
+    {
+        return installedServices().GetSpecialFolder(folder, create);
+    }
+    std::filesystem::path GetTemporaryFolder() override { return installedServices().GetTemporaryFolder(); }
+
+    Sink sink;
+    AppServices* outer; // the diversion this one replaced on its thread
+};
+
+MessageBoxDiversion::MessageBoxDiversion(Sink sink)
+    : m_services(std::make_unique<Services>(std::move(sink), t_diverted))
+{
+    t_diverted = m_services.get();
+}
+
+MessageBoxDiversion::~MessageBoxDiversion()
+{
+    t_diverted = m_services->outer;
 }
 
 std::string Translated(std::string text)

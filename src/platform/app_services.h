@@ -8,6 +8,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 
 class QString;
@@ -64,6 +66,25 @@ QString TranslatedQ(const char* text);
 // Installs services (not owned; must outlive their use). Null restores the
 // default. Returns the services installed before (null for the default).
 AppServices* setAppServices(AppServices* services);
+
+// While one lives, the main message boxes asked for on the thread that made
+// it are not shown: each text goes to the sink, on that thread, and the box
+// is answered with its default button (IDOK; IDNO for a Yes/No box). For
+// worker threads, which must never wait for the GUI thread: the sink keeps
+// the texts and the worker posts them to whoever shows them. Everything else
+// goes to the installed services. Not copyable; lives on one thread.
+class MessageBoxDiversion {
+public:
+    using Sink = std::function<void(const std::string& text, unsigned style)>;
+    explicit MessageBoxDiversion(Sink sink);
+    ~MessageBoxDiversion();
+    MessageBoxDiversion(const MessageBoxDiversion&) = delete;
+    MessageBoxDiversion& operator=(const MessageBoxDiversion&) = delete;
+
+private:
+    class Services;
+    std::unique_ptr<Services> m_services;
+};
 
 // The default folders, also used by the application's own implementation:
 // the program folder is data/ beside the running program, or share/kelvo

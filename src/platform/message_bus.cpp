@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,8 +33,15 @@ public:
         : m_handler(std::move(handler))
     {
     }
+    // Called by the sender, after making the event and before posting it.
+    void posting() { m_posted.fetch_add(1, std::memory_order_release); }
+
     bool event(QEvent* e) override
     {
+        // Qt's queue hands the event over under its own locks; this states
+        // the same order in a form the thread sanitizer can check (Qt is not
+        // built for it).
+        m_posted.load(std::memory_order_acquire);
         if (e->type() != kMessageEvent)
             return QObject::event(e);
         if (m_handler)
@@ -44,6 +52,7 @@ public:
 
 private:
     MessageHandler m_handler;
+    std::atomic<uint64_t> m_posted { 0 };
 };
 
 struct Registry {
@@ -96,7 +105,9 @@ bool PostMessage(WindowId target, uint32_t message, uintptr_t wparam, intptr_t l
     auto it = r.receivers.find(target);
     if (it == r.receivers.end())
         return false;
-    QCoreApplication::postEvent(it->second, new MessageEvent(Message { target, message, wparam, lparam }));
+    auto* event = new MessageEvent(Message { target, message, wparam, lparam });
+    it->second->posting();
+    QCoreApplication::postEvent(it->second, event);
     return true;
 }
 

@@ -5,11 +5,16 @@
 #include "capture_fakes.h"
 #include "platform/memory_grabber.h"
 #include "support/fake_app_services.h"
+#include "support/process_events.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 #include <ostream>
 
 namespace kv {
@@ -87,7 +92,8 @@ protected:
 
 // The composed picture (24 or 32 bits) against the in-memory screen over the
 // capture rectangle, compared as red, green, blue.
-void expectPictureMatches(const Surface& picture, const PixelBuffer& screenPixels, const Rect& area, uint32_t t)
+void expectPictureMatches(
+    const Surface& picture, const PixelBuffer& screenPixels, const Rect& area, uint32_t t)
 {
     ASSERT_EQ(picture.width(), area.width());
     ASSERT_EQ(picture.height(), area.height());
@@ -307,7 +313,12 @@ TEST_F(CaptureEngineTest, StopEndsARunningRecordingAndWaitsOnlyAsLongAsAllowed)
     request.projectName = "movie";
     request.projectFolder = dir.path().string();
     ASSERT_TRUE(engine->start(request));
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    // Running, with a frame taken.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((!engine->busy() || doc.frame_count() + doc.queue_pending() == 0)
+        && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(engine->busy());
     engine->pause();
     EXPECT_TRUE(engine->stop(std::chrono::seconds(5))); // resumes first
     EXPECT_FALSE(engine->busy());
@@ -373,7 +384,7 @@ TEST_F(CaptureEngineTest, MicrophoneThatCannotRecordIsReportedAndLeavesNoSound)
     CaptureServices s = services();
     // No audio driver of that name: the device cannot open. (Each test runs
     // in a process of its own; nothing opened audio before.)
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    kvtest::ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
     engine = std::make_unique<CaptureEngine>(doc, owner, s);
     engine->recordSound = true;
     ASSERT_EQ(engine->init_shot_dx(0, std::nullopt, 0), CAPTURE_OK);
@@ -385,6 +396,153 @@ TEST_F(CaptureEngineTest, MicrophoneThatCannotRecordIsReportedAndLeavesNoSound)
     ASSERT_FALSE(owner.messages().empty());
     EXPECT_NE(owner.messages()[0].find("microphone"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir / "movie.wav"));
+}
+
+// The owner pauses and resumes while the capture thread opens and closes
+// the microphone (one that cannot open here, so the recording goes on without
+// it): the recorder is handed between the threads under the engine's lock.
+TEST_F(CaptureEngineTest, PauseAndResumeWhileTheMicrophoneIsSetUpAndTornDown)
+{
+    kvtest::ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+    CaptureServices s = services();
+    s.clock = &systemCaptureClock();
+    s.makeSoundRecorder = [] { return std::make_unique<SoundRecorder>(); };
+    engine = std::make_unique<CaptureEngine>(doc, owner, s);
+    engine->recordSound = true;
+    CaptureRequest request;
+    request.mode = CaptureRequest::kArea;
+    request.area = { 0, 0, 64, 64 };
+    request.projectName = "movie";
+    request.projectFolder = dir.path().string();
+    ASSERT_TRUE(engine->start(request));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!engine->busy() && std::chrono::steady_clock::now() < end) {
+        engine->pause();
+        engine->resume();
+    }
+    ASSERT_TRUE(engine->busy());
+    engine->stop(std::chrono::milliseconds(0)); // the teardown goes on meanwhile
+    for (int i = 0; i < 1000; ++i) {
+        engine->pause();
+        engine->resume();
+    }
+    EXPECT_TRUE(engine->stop());
+    engine->wait();
+    EXPECT_FALSE(engine->paused());
+    ASSERT_FALSE(owner.messages().empty());
+    EXPECT_NE(owner.messages()[0].find("microphone"), std::string::npos);
+    EXPECT_EQ(owner.saves(), std::vector<bool> { true });
+}
+
+// Message boxes that, asked for on another thread, run on the GUI thread
+// while the caller waits for the answer. A caller that waited 10 s without
+// one is counted instead of hanging the test.
+class GuiThreadBoxes : public kvtest::FakeAppServices {
+public:
+    int ShowMainMessageBox(const std::string& text, unsigned style) override
+    {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            return FakeAppServices::ShowMainMessageBox(text, style);
+        auto answer = std::make_shared<std::promise<void>>();
+        std::future<void> answered = answer->get_future();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [answer] { answer->set_value(); }, Qt::QueuedConnection);
+        if (answered.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+            ++unanswered;
+        return FakeAppServices::ShowMainMessageBox(text, style);
+    }
+    std::atomic<int> unanswered { 0 };
+};
+
+// The owner stops and joins the capture thread at once while the project's
+// folder has gone: the save's error reaches the owner on its own thread, no
+// one waits for the other, and the recording stays in the document.
+TEST_F(CaptureEngineTest, SaveThatFailsIsReportedToTheOwnerWhoMayJoinAtOnce)
+{
+    kvtest::ensureCoreApplication();
+    GuiThreadBoxes boxes;
+    kvtest::ScopedAppServices installed(boxes);
+    CaptureServices s = services();
+    s.clock = &systemCaptureClock();
+    engine = std::make_unique<CaptureEngine>(doc, owner, s);
+
+    const std::filesystem::path folder = dir / "project";
+    std::filesystem::create_directories(folder);
+    bool done = false;
+    uintptr_t doneSaved = 99;
+    const WindowId window = RegisterWindow([&](const Message& m) {
+        if (m.message == WM_KV_RECORDDONE) {
+            engine->wait();
+            doneSaved = m.wparam;
+            done = true;
+        } else if (m.message == WM_KV_CAPTUREMESSAGE) {
+            engine->deliverReports();
+        }
+    });
+    CaptureRequest request;
+    request.mode = CaptureRequest::kArea;
+    request.area = { 0, 0, 64, 64 };
+    request.projectName = "movie";
+    request.projectFolder = folder.string();
+    request.notifyWindow = window;
+    ASSERT_TRUE(engine->start(request));
+    ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return doc.frame_count() + doc.queue_pending() > 0; }));
+    std::filesystem::remove_all(folder);
+
+    ASSERT_TRUE(engine->stop());
+    engine->wait(); // on the GUI thread, delivering nothing meanwhile
+    EXPECT_EQ(boxes.unanswered, 0);
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_EQ(owner.saves(), std::vector<bool> { false });
+    ASSERT_EQ(owner.messages().size(), 1u);
+    EXPECT_FALSE(owner.messages()[0].empty());
+    EXPECT_TRUE(kvtest::deliverEventsUntil([&] { return done; }));
+    EXPECT_EQ(doneSaved, 0u);
+    UnregisterWindow(window);
+
+    // Nothing recorded is lost: the project saves once its folder is back.
+    const int frames = doc.frame_count();
+    EXPECT_GT(frames, 0);
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(doc.save());
+    glimpser loaded;
+    ASSERT_TRUE(loaded.load(folder / "movie.kvr"));
+    EXPECT_EQ(loaded.frame_count(), frames);
+}
+
+// Texts for the user reach the owner while the recording still runs, on the
+// owner's thread.
+TEST_F(CaptureEngineTest, MessagesDuringARecordingArePostedToTheOwner)
+{
+    kvtest::ensureCoreApplication();
+    CaptureServices s = services();
+    s.clock = &systemCaptureClock();
+    s.hookLibrary = dir / "no-such-library.so";
+    engine = std::make_unique<CaptureEngine>(doc, owner, s);
+    bool offThread = false;
+    const auto guiThread = std::this_thread::get_id();
+    const WindowId window = RegisterWindow([&](const Message& m) {
+        if (m.message == WM_KV_CAPTUREMESSAGE) {
+            offThread |= std::this_thread::get_id() != guiThread;
+            engine->deliverReports();
+        }
+    });
+    CaptureRequest request;
+    request.mode = CaptureRequest::kArea;
+    request.area = { 0, 0, 64, 64 };
+    request.projectName = "movie";
+    request.projectFolder = dir.path().string();
+    request.notifyWindow = window;
+    ASSERT_TRUE(engine->start(request));
+    EXPECT_TRUE(kvtest::deliverEventsUntil([&] { return !owner.messages().empty(); }));
+    EXPECT_TRUE(engine->busy());
+    EXPECT_FALSE(offThread);
+    ASSERT_EQ(owner.messages().size(), 1u);
+    EXPECT_EQ(owner.messages()[0], "Can't load \"no-such-library.so\"");
+    EXPECT_TRUE(engine->stop());
+    engine->wait();
+    EXPECT_EQ(owner.saves(), std::vector<bool> { true });
+    UnregisterWindow(window);
 }
 
 TEST(CaptureSetupTest, SoundFilesAreNumberedAfterTheProject)

@@ -9,6 +9,7 @@
 #include "platform/message_bus.h"
 #include "platform/tick_clock.h"
 #include "support/fake_app_services.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/xvfb_server.h"
 
@@ -78,7 +79,7 @@ TEST_P(RecordingOnX, SavedProjectComposesToTheServersPictureAtEachTime)
     const Scenario scenario = GetParam();
     auto server = kvtest::XvfbServer::start(scenario.screen);
     ASSERT_TRUE(server) << "Xvfb did not start";
-    setenv("DISPLAY", server->displayName().c_str(), 1); // for the hook library
+    kvtest::ScopedEnv display("DISPLAY", server->displayName()); // for the hook library
     kvtest::FakeAppServices appServices;
     kvtest::ScopedAppServices scoped(appServices);
     kvtest::TempDir dir;
@@ -125,7 +126,8 @@ TEST_P(RecordingOnX, SavedProjectComposesToTheServersPictureAtEachTime)
     EXPECT_EQ(recorder.engine->grabMode(), scenario.captureType == 1 ? 1 : 0);
     EXPECT_EQ(recorder.engine->scale(), scenario.captureType == 3 ? 2 : 0);
 
-    // Each change is drawn, read back from the server, and held for 700 ms.
+    // Each change is drawn, read back from the server, and held until the
+    // recording has a frame of it.
     struct Step {
         std::vector<Rect> rects;
         uint32_t colour;
@@ -140,8 +142,7 @@ TEST_P(RecordingOnX, SavedProjectComposesToTheServersPictureAtEachTime)
         { { { 60, 50, 61, 51 } }, 0xFFFFFF, { { 58, 48, 62, 52 } }, XC_left_ptr },
     };
     struct Reference {
-        uint32_t drawn; // recording clock, after the server drew it
-        uint32_t next; // when the next change began
+        int frame; // the frame that brought the change
         XImage* image;
     };
     std::vector<Reference> references;
@@ -153,14 +154,16 @@ TEST_P(RecordingOnX, SavedProjectComposesToTheServersPictureAtEachTime)
         while (stamps.empty() && std::chrono::steady_clock::now() < end)
             recorder.pump(10ms);
     };
+    auto framesSoFar = [&] { return recorder.document.frame_count() + recorder.document.queue_pending(); };
     for (size_t i = 0; i < steps.size(); ++i) {
-        if (!references.empty())
-            references.back().next = clockNow();
         if (scenario.pause && i == 2) {
             recorder.engine->pause();
             recorder.pump(2000ms);
             recorder.engine->resume();
         }
+        // Only a change makes a frame, and the last change has its frame:
+        // the next frame is the one of this change.
+        const int framesBefore = framesSoFar();
         // A step's changes reach the screen together: while this client holds
         // the server, the grabber's read waits, so a busy machine cannot split
         // one step's rectangles over two frames.
@@ -170,7 +173,7 @@ TEST_P(RecordingOnX, SavedProjectComposesToTheServersPictureAtEachTime)
         client.setCursor(steps[i].cursor);
         XUngrabServer(client.display());
         XSync(client.display(), False);
-        references.push_back({ clockNow(), 0, client.read(area) });
+        references.push_back({ framesBefore, client.read(area) });
         if (i == 1) {
             clickTime = clockNow();
             XTestFakeButtonEvent(client.display(), 1, True, CurrentTime);
@@ -186,9 +189,14 @@ TEST_P(RecordingOnX, SavedProjectComposesToTheServersPictureAtEachTime)
             XSync(client.display(), False);
             waitFor(keyStamps);
         }
+        // Held for 700 ms at least, so the pointer track's samples of each
+        // step stand apart.
         recorder.pump(700ms);
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (framesSoFar() == framesBefore && std::chrono::steady_clock::now() < end)
+            recorder.pump(10ms);
+        ASSERT_GT(framesSoFar(), framesBefore) << "no frame of change " << i;
     }
-    references.back().next = clockNow();
     const uint32_t wallStart = recorder.document.start_time;
     ASSERT_TRUE(recorder.stopAndWait());
     EXPECT_EQ(recorder.owner.saves(), std::vector<bool> { true });
@@ -199,21 +207,15 @@ TEST_P(RecordingOnX, SavedProjectComposesToTheServersPictureAtEachTime)
     for (size_t i = 0; i < references.size(); ++i) {
         const Reference& ref = references[i];
         SCOPED_TRACE(testing::Message() << "change " << i);
-        // Frames keep times rounded down to 100 ms; every frame before this
-        // moment was grabbed before the next change, and the one showing
-        // this change (taken about one interval after it, later on a busy
-        // machine) is among them.
-        const uint32_t t = ref.drawn + 400;
-        ASSERT_LT(t + 100, ref.next);
-        auto picture = kvtest::composedPicture(loaded, t);
+        // The project composed up to the frame that brought the change shows
+        // the server's picture (frames are more than 100 ms apart, so their
+        // times, rounded down to 100 ms, differ).
+        ASSERT_LT(size_t(ref.frame), loaded.frames.size());
+        const kv::rect_item* shown = loaded.frames[size_t(ref.frame)].get();
+        auto picture = kvtest::composedPicture(loaded, shown->time + 1);
         ASSERT_TRUE(picture);
         EXPECT_EQ(countDifferences(*picture, ref.image), 0);
-        // The frame that brought this change holds the blocks grown by 2.
-        const kv::rect_item* shown = nullptr;
-        for (const auto& f : loaded.frames)
-            if (f->time < t && f->time + 100 > ref.drawn)
-                shown = f.get();
-        ASSERT_TRUE(shown);
+        // That frame holds the blocks grown by 2.
         std::vector<Rect> blocks(shown->rects.begin(), shown->rects.begin() + shown->count);
         if (scenario.captureType != 3) // half-size comparison: coarser blocks
             EXPECT_EQ(blocks, steps[i].blocks);
@@ -242,7 +244,13 @@ TEST_P(RecordingOnX, SavedProjectComposesToTheServersPictureAtEachTime)
     EXPECT_LE(int32_t(keyTime - keyAt), 0) << "key stamped before it was injected";
     bool click = false, key = false;
     std::vector<uint32_t> inputTimes; // every click and key, for a failure's message
-    auto near = [](uint32_t sample, uint32_t stamp) { return sample + 100 > stamp && sample < stamp + 100; };
+    // A sample that would share its rounded time with the one before it is
+    // moved on to 100 ms after that one when the track is read.
+    uint32_t previous = 0;
+    auto near = [&](uint32_t sample, uint32_t stamp) {
+        return (sample + 100 > stamp && sample < stamp + 100)
+            || (sample == previous + 100 && previous < stamp + 100);
+    };
     for (const kv::mouse_item& s : loaded.track.samples) {
         if (s.kind != kv::SAMPLE_MOVE)
             inputTimes.push_back(s.time);
@@ -253,6 +261,7 @@ TEST_P(RecordingOnX, SavedProjectComposesToTheServersPictureAtEachTime)
         }
         if (s.kind == kv::SAMPLE_KEY && near(s.time, keyAt))
             key = true;
+        previous = s.time;
     }
     EXPECT_TRUE(click) << "click injected at " << clickTime << ", stamped " << clickAt << "; track " << ::testing::PrintToString(inputTimes);
     EXPECT_TRUE(key) << "key injected at " << keyTime << ", stamped " << keyAt << "; track " << ::testing::PrintToString(inputTimes);

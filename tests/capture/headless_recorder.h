@@ -1,7 +1,7 @@
 // HeadlessRecorder: the owner of a recording in tests, in the main frame's
-// place. It owns the document and the engine, receives the input hook's
-// messages on a message-layer window and passes them to the engine, and
-// keeps what the engine reports.
+// place. It owns the document and the engine, receives the input hook's and
+// the engine's messages on a message-layer window and answers them as the
+// main frame does, and keeps what the engine reports.
 #pragma once
 
 #include "capture/capture_engine.h"
@@ -43,10 +43,14 @@ public:
         ensureApplication();
         engine = std::make_unique<kv::CaptureEngine>(document, owner, std::move(services));
         m_window = kv::RegisterWindow([this](const kv::Message& m) {
-            if (m.message == kv::WM_KV_RECORDDONE)
+            if (m.message == kv::WM_KV_RECORDDONE) {
+                engine->wait();
                 m_done = true;
-            else
+            } else if (m.message == kv::WM_KV_CAPTUREMESSAGE) {
+                engine->deliverReports();
+            } else {
                 engine->handleHookMessage(m);
+            }
         });
     }
     ~HeadlessRecorder()

@@ -1,5 +1,6 @@
 #include "export/sound_preparation.h"
 
+#include "support/same_bytes.h"
 #include "support/sound_checks.h"
 #include "support/temp_dir.h"
 
@@ -63,7 +64,7 @@ TEST(SoundPreparation, AnMp3SoundFileIsOnlyProbedAndNeverReplaced)
     ASSERT_EQ(Mp3CachePath(userMp3), userMp3);
     SoundMp3Fields fields;
     EXPECT_FALSE(EncodeSoundToMp3(fields, userMp3, Mp3CachePath(userMp3), 1, &created));
-    EXPECT_EQ(kvtest::readFileBytes(userMp3), before);
+    EXPECT_TRUE(kvtest::SameBytes(kvtest::readFileBytes(userMp3), before));
     EXPECT_EQ(fields.rateCode, 2);
     EXPECT_EQ(fields.stereo, 1);
     EXPECT_EQ(fields.sampleCount, made.sampleCount);

@@ -1,4 +1,5 @@
 #include "export/swf_compress.h"
+#include "support/same_bytes.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +81,8 @@ TEST(SwfCompress, InPlaceWritesTheCompressedFormAndNothingElse)
     uint32_t length
         = uint32_t(cws[4]) | uint32_t(cws[5]) << 8 | uint32_t(cws[6]) << 16 | uint32_t(cws[7]) << 24;
     EXPECT_EQ(length, fws.size());
-    EXPECT_EQ(inflateWithZlib(cws, fws.size() - 8), std::vector<uint8_t>(fws.begin() + 8, fws.end()));
+    EXPECT_TRUE(kvtest::SameBytes(
+        inflateWithZlib(cws, fws.size() - 8), std::vector<uint8_t>(fws.begin() + 8, fws.end())));
     EXPECT_EQ(filesIn(dir.path()), 1u) << "no temporary file is left";
     struct stat st { };
     ASSERT_EQ(::stat(movie.c_str(), &st), 0);
@@ -90,7 +92,7 @@ TEST(SwfCompress, InPlaceWritesTheCompressedFormAndNothingElse)
     const fs::path back = dir / "back.swf";
     r = DecompressSwfFile(movie, back);
     ASSERT_TRUE(r) << r.error;
-    EXPECT_EQ(readFile(back), fws);
+    EXPECT_TRUE(kvtest::SameBytes(readFile(back), fws));
 }
 
 TEST(SwfCompress, NamesEndingInTmpOrWithoutExtensionAreSafe)
@@ -132,7 +134,7 @@ TEST(SwfCompress, FailuresAreReportedAndLeaveTheMovieIntact)
         FileResult r = CompressSwfInPlace(movie);
         EXPECT_FALSE(r);
         EXPECT_FALSE(r.error.empty());
-        EXPECT_EQ(readFile(movie), c.content);
+        EXPECT_TRUE(kvtest::SameBytes(readFile(movie), c.content));
         EXPECT_EQ(filesIn(dir.path()), 1u);
     }
 
@@ -146,14 +148,14 @@ TEST(SwfCompress, FailuresAreReportedAndLeaveTheMovieIntact)
     FileResult r = CompressSwfFile(dir / "folder.swf", dir / "movie.swf");
     EXPECT_FALSE(r);
     EXPECT_NE(r.error.find("folder.swf"), std::string::npos) << r.error;
-    EXPECT_EQ(readFile(dir / "movie.swf"), fws);
+    EXPECT_TRUE(kvtest::SameBytes(readFile(dir / "movie.swf"), fws));
     EXPECT_EQ(filesIn(dir.path()), 2u) << "no temporary file is left";
 
     if (::geteuid() != 0) { // root writes into read-only folders
         ::chmod(dir.path().c_str(), 0555);
         EXPECT_FALSE(CompressSwfInPlace(dir / "movie.swf"));
         ::chmod(dir.path().c_str(), 0755);
-        EXPECT_EQ(readFile(dir / "movie.swf"), fws);
+        EXPECT_TRUE(kvtest::SameBytes(readFile(dir / "movie.swf"), fws));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/archive.h"
 #include "support/fake_app_services.h"
 #include "support/kvr_fixture_files.h"
+#include "support/same_bytes.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using kvtest::fixtureDir;
-using kvtest::hex;
 using kvtest::readBytes;
 using kvtest::readJson;
 
@@ -187,7 +187,8 @@ TEST_P(ProjectObjectsFixture, LoadsTheObjectsAndMarkersAndSavesThemByteForByte)
 
     if (fixture.contains("saved")) {
         ASSERT_TRUE(doc.save());
-        EXPECT_EQ(hex(readBytes(path)), hex(kvtest::expectedSave(fixture.value("saved").toObject(), dir.path(), kvtest::arrowHead())));
+        EXPECT_TRUE(kvtest::SameBytes(readBytes(path),
+            kvtest::expectedSave(fixture.value("saved").toObject(), dir.path(), kvtest::arrowHead())));
     }
 }
 

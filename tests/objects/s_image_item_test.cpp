@@ -8,6 +8,8 @@
 #include "platform/atomic_file.h"
 #include "platform/canvas.h"
 
+#include "support/same_bytes.h"
+
 #include <gtest/gtest.h>
 
 namespace kv {
@@ -69,7 +71,7 @@ TEST(GifAnimation, DecodesTheFixtureFrames)
     EXPECT_EQ(gif->frames()[2].left, 2);
     EXPECT_EQ(gif->frames()[2].top, 1);
     EXPECT_EQ(gif->frames()[2].width, 4);
-    EXPECT_EQ(gif->bytes(), fixtureGif());
+    EXPECT_TRUE(kvtest::SameBytes(gif->bytes(), fixtureGif()));
 }
 
 TEST(GifAnimation, DamagedFilesGiveNothingOrFewerFrames)
@@ -176,7 +178,7 @@ TEST(SImageItemRecord, RoundTripsAcrossVersions)
     EXPECT_EQ(ar.remaining(), 0u);
     EXPECT_EQ(back.name, "/pictures/Anim3.gif");
     ASSERT_NE(back.gif, nullptr);
-    EXPECT_EQ(back.gif->bytes(), fixtureGif());
+    EXPECT_TRUE(kvtest::SameBytes(back.gif->bytes(), fixtureGif()));
     EXPECT_EQ(store(back), bytes);
 
     // A version-16 record has no GIF field; writing adds it.
@@ -221,7 +223,7 @@ TEST(SImageItem, CloneCopiesThePictureButNoBitmaps)
     EXPECT_EQ(copy->extraValue, 7);
     ASSERT_NE(copy->gif, nullptr);
     EXPECT_NE(copy->gif.get(), item->gif.get());
-    EXPECT_EQ(copy->gif->bytes(), item->gif->bytes());
+    EXPECT_TRUE(kvtest::SameBytes(copy->gif->bytes(), item->gif->bytes()));
     EXPECT_EQ(copy->bitmap, nullptr);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/app_services.h"
 #include "platform/profile.h"
 #include "support/fake_app_services.h"
+#include "support/scoped_env.h"
 #include "support/scoped_profile.h"
 #include "support/temp_dir.h"
 
@@ -15,22 +16,7 @@
 namespace kv {
 namespace {
 
-// Sets an environment variable for the lifetime of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value)
-        : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() { m_old ? ::setenv(m_name, m_old->c_str(), 1) : ::unsetenv(m_name); }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
+using kvtest::ScopedEnv;
 
 TEST(AppServices, DefaultFolders)
 {
@@ -64,6 +50,39 @@ TEST(AppServices, DocumentsFolderFallsBackToTheProfileDefaultDir)
     profile().WriteProfileString(kProfileConfig, "default_dir", (dir / "projects").string());
     EXPECT_EQ(appServices().GetSpecialFolder(CSIDL_PERSONAL, true), dir / "projects");
     EXPECT_TRUE(std::filesystem::is_directory(dir / "projects"));
+}
+
+// A thread that must not wait for the GUI keeps its message boxes to pass on;
+// other threads, and the thread once the diversion has gone, show them as
+// before.
+TEST(AppServices, MessageBoxesDivertedOnOneThreadOnly)
+{
+    kvtest::FakeAppServices fake;
+    kvtest::ScopedAppServices installed(fake);
+    fake.setTranslation("Saved", "Gespeichert");
+    std::vector<std::string> kept;
+    std::thread([&] {
+        MessageBoxDiversion outer(
+            [&](const std::string& text, unsigned) { kept.push_back("outer: " + text); });
+        EXPECT_EQ(appServices().ShowMainMessageBox("Disk full", MB_OK), IDOK);
+        {
+            MessageBoxDiversion inner(
+                [&](const std::string& text, unsigned) { kept.push_back("inner: " + text); });
+            EXPECT_EQ(appServices().ShowMainMessageBox("Replace?", MB_YESNO), IDNO);
+        }
+        std::thread([] { appServices().ShowMainMessageBox("From a thread of its own", MB_OK); }).join();
+        EXPECT_EQ(appServices().ShowMainMessageBox("Again", MB_OK), IDOK);
+        // Everything but the boxes still reaches the installed services.
+        std::string text = "Saved";
+        appServices().TranslateString(text);
+        EXPECT_EQ(text, "Gespeichert");
+        EXPECT_EQ(appServices().GetDataFolder(), fake.GetDataFolder());
+    }).join();
+    appServices().ShowMainMessageBox("On the GUI thread", MB_OK);
+
+    EXPECT_EQ(kept, (std::vector<std::string> { "outer: Disk full", "inner: Replace?", "outer: Again" }));
+    EXPECT_EQ(
+        fake.boxTexts(), (std::vector<std::string> { "From a thread of its own", "On the GUI thread" }));
 }
 
 TEST(FakeAppServices, RecordsBoxesAndAnswersFromItsScript)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -88,6 +89,57 @@ TEST_F(MessageBus, UnknownAndUnregisteredWindows)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(calls, 0);
     UnregisterWindow(other);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Senders keep posting while the GUI thread registers and unregisters
+// windows: a window that stays gets every message posted to it, and a window
+// gets nothing once UnregisterWindow has returned.
+TEST_F(MessageBus, PostingFromManyThreadsWhileWindowsComeAndGo)
+{
+    constexpr int kSenders = 4;
+    constexpr int kEach = 3000;
+    int stayingReceived = 0;
+    const WindowId staying = RegisterWindow([&](const Message&) { ++stayingReceived; });
+    std::set<WindowId> gone;
+    int lateDeliveries = 0;
+    std::atomic<WindowId> passing { 0 };
+    std::atomic<int> stayingPosted { 0 }, passingPosted { 0 }, sendersLeft { kSenders };
+
+    std::vector<std::thread> senders;
+    for (int t = 0; t < kSenders; ++t)
+        senders.emplace_back([&] {
+            for (int i = 0; i < kEach; ++i) {
+                if (PostMessage(staying, 1, 0, 0))
+                    ++stayingPosted;
+                const WindowId id = passing.load();
+                if (id && PostMessage(id, 2, id, 0))
+                    ++passingPosted;
+                std::this_thread::yield();
+            }
+            --sendersLeft;
+        });
+    int rounds = 0;
+    while (sendersLeft > 0 || rounds < 50) {
+        const WindowId id = RegisterWindow(
+            [&](const Message& m) { lateDeliveries += gone.count(WindowId(m.wparam)) != 0; });
+        passing = id;
+        QCoreApplication::processEvents();
+        passing = 0;
+        UnregisterWindow(id);
+        gone.insert(id);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ++rounds;
+    }
+    for (auto& s : senders)
+        s.join();
+    EXPECT_EQ(stayingPosted, kSenders * kEach);
+    EXPECT_TRUE(processUntil([&] { return stayingReceived == stayingPosted; }));
+    EXPECT_EQ(stayingReceived, kSenders * kEach);
+    EXPECT_EQ(lateDeliveries, 0);
+    EXPECT_GT(passingPosted, 0);
+    UnregisterWindow(staying);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

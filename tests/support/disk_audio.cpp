@@ -4,23 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <thread>
 
 namespace kvtest {
 
-void useDiskAudio(
+DiskAudio::DiskAudio(
     const std::filesystem::path& captureInput, const std::filesystem::path& playbackOutput, int delayMs)
+    : m_driver("SDL_AUDIODRIVER", "disk")
+    , m_input("SDL_DISKAUDIOFILEIN", captureInput.string())
+    , m_output("SDL_DISKAUDIOFILE", playbackOutput.string())
+    , m_delay("SDL_DISKAUDIODELAY", delayMs < 0 ? std::nullopt : std::optional(std::to_string(delayMs)))
 {
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILEIN", captureInput.c_str(), 1);
-    setenv("SDL_DISKAUDIOFILE", playbackOutput.c_str(), 1);
-    if (delayMs < 0)
-        unsetenv("SDL_DISKAUDIODELAY");
-    else
-        setenv("SDL_DISKAUDIODELAY", std::to_string(delayMs).c_str(), 1);
 }
 
 std::vector<uint8_t> makeTone(
@@ -57,6 +57,20 @@ std::vector<uint8_t> readFileBytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<uint8_t> waitForPlayback(
+    const std::filesystem::path& playbackOutput, const std::vector<uint8_t>& bytes, size_t after)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        std::vector<uint8_t> written = readFileBytes(playbackOutput);
+        const auto found = std::search(written.begin(), written.end(), bytes.begin(), bytes.end());
+        if ((found != written.end() && size_t(written.end() - found) >= bytes.size() + after)
+            || std::chrono::steady_clock::now() > end)
+            return written;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 } // namespace kvtest

@@ -1,3 +1,4 @@
+#include "support/same_bytes.h"
 #include "support/swf_reader.h"
 
 #include "support/run_process.h"
@@ -231,7 +232,7 @@ TEST(SwfReader, DefinitionFields)
     EXPECT_EQ(b.format, 5);
     EXPECT_EQ(b.width, 2);
     EXPECT_EQ(b.height, 1);
-    EXPECT_EQ(b.pixels, pixels);
+    EXPECT_TRUE(kvtest::SameBytes(b.pixels, pixels));
 
     const SwfText& t = *f.all<SwfText>().at(0);
     ASSERT_EQ(t.records.size(), 1u);

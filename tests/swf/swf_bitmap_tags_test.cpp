@@ -3,6 +3,7 @@
 #include "swf/swf_bitmap_tags.h"
 
 #include "support/run_process.h"
+#include "support/same_bytes.h"
 #include "support/temp_dir.h"
 #include "swf/hf/hf_stage.h"
 #include "swf/swf_error.h"
@@ -156,7 +157,7 @@ TEST_F(BitmapTags, PrecompressedDataIsCopied)
     packed.resize(size);
     auto tag = std::make_unique<FDTDefineBitsLosslessBase>(5, 4, 4, 0, false, packed);
     std::fill(packed.begin(), packed.end(), 0); // the caller frees its buffer
-    EXPECT_EQ(kvtest::ReadBackAs<kvtest::SwfBitmap>(*tag).pixels, im.rows);
+    EXPECT_TRUE(kvtest::SameBytes(kvtest::ReadBackAs<kvtest::SwfBitmap>(*tag).pixels, im.rows));
 }
 
 TEST_F(BitmapTags, BadLosslessInputIsRefused)
@@ -271,6 +272,6 @@ TEST_F(BitmapTags, FfmpegDecodesLosslessBitmapsPixelExact)
         if (c.format == 3 && c.alpha)
             for (size_t i = 0; i < decoded.size() && i < expected.size(); i += 4)
                 decoded[i] = expected[i];
-        EXPECT_EQ(Hex(decoded), Hex(expected));
+        EXPECT_TRUE(kvtest::SameBytes(decoded, expected));
     }
 }

@@ -1,11 +1,12 @@
 #include "swf/swf_playbar_tags.h"
 
+#include "support/same_bytes.h"
+#include "support/swf_handmade.h"
+#include "support/temp_dir.h"
 #include "swf/swf_control_tags.h"
 #include "swf/swf_movie.h"
 #include "swf/swf_stream.h"
 #include "swf_bytes.h"
-#include "support/swf_handmade.h"
-#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ TEST(ReadPlaybarBody, TakesTheBytesBetweenHeadAndTail)
     ASSERT_EQ(file.size(), 100u);
     const auto body = kv::ReadPlaybarBody(file, 1);
     ASSERT_TRUE(body);
-    EXPECT_EQ(*body, Bytes(file.begin() + 26, file.begin() + 96));
+    EXPECT_TRUE(kvtest::SameBytes(*body, Bytes(file.begin() + 26, file.begin() + 96)));
 }
 
 TEST(ReadPlaybarBody, RefusesWhatIsNotABar)
@@ -120,7 +121,7 @@ TEST(FCommand, ReservesTheBarsIdsAndPastesItsBody)
     EXPECT_FALSE(command.IsShowFrame());
     kv::SWFStream out;
     command.Write(out);
-    EXPECT_EQ(out.ToBytes(), body) << "no record header of its own";
+    EXPECT_TRUE(kvtest::SameBytes(out.ToBytes(), body)) << "no record header of its own";
     kv::ResetCharacterIds();
 }
 

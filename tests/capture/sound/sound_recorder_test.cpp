@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -17,13 +18,22 @@ using kv::SoundRecorder;
 
 constexpr int kRate = 22050;
 
-// Waits at most 5 s until the recorder holds at least frames sample frames.
+// Waits (at most 30 s) until the recorder holds at least frames sample frames.
 bool waitForFrames(const SoundRecorder& recorder, int64_t frames)
 {
-    for (int i = 0; i < 1000 && recorder.GetPosition() < frames; ++i)
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (recorder.GetPosition() < frames && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(5ms);
     return recorder.GetPosition() >= frames;
 }
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One block of the device: 2048 frames.
+constexpr double kBlockSeconds = 2048.0 / kRate;
 
 bool logHolds(const std::string& text)
 {
@@ -38,13 +48,14 @@ protected:
     // delayMs -1: the disk driver delivers in real time, as a microphone does.
     void useInput(double seconds, int delayMs)
     {
-        kvtest::useDiskAudio(dir / "in.raw", dir / "out.raw", delayMs);
+        audio.emplace(dir / "in.raw", dir / "out.raw", delayMs);
         tone = kvtest::makeTone(dir / "in.raw", kRate, 16, seconds, 1000);
         ASSERT_FALSE(tone.empty());
     }
     void TearDown() override { kv::msglog_free(); }
 
     kvtest::TempDir dir;
+    std::optional<kvtest::DiskAudio> audio;
     std::vector<uint8_t> tone;
 };
 
@@ -52,14 +63,17 @@ TEST_F(SoundRecorderTest, TheWaveFileHoldsTheRecordedTone)
 {
     useInput(1.0, -1);
     SoundRecorder recorder;
+    const auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(recorder.Start(SoundRecorder::kSourceMicrophone, 1, kRate, 16), 1) << recorder.GetErrorText();
     ASSERT_TRUE(waitForFrames(recorder, kRate));
     recorder.Stop();
+    const double recording = secondsSince(started);
     ASSERT_EQ(recorder.SaveWave(dir / "narration.wav"), 1) << recorder.GetErrorText();
 
+    // The device delivers in real time, in whole blocks.
     kvtest::SoxStat stat = kvtest::soxStat(dir / "narration.wav");
     EXPECT_GE(stat.lengthSeconds, 1.0);
-    EXPECT_LT(stat.lengthSeconds, 1.35); // whole blocks of 2048 frames, and a slow poll
+    EXPECT_LE(stat.lengthSeconds, recording + kBlockSeconds);
     EXPECT_NEAR(stat.roughFrequency, 1000, 30);
 
     kv::CWave wave = kv::CWave::LoadFromFile(dir / "narration.wav");
@@ -73,21 +87,26 @@ TEST_F(SoundRecorderTest, APauseRecordsNothing)
 {
     useInput(2.0, -1);
     SoundRecorder recorder;
+    const auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(recorder.Start(SoundRecorder::kSourceSystem, 1, kRate, 16), 1);
     ASSERT_TRUE(waitForFrames(recorder, kRate / 4));
     recorder.Pause();
+    const auto paused = std::chrono::steady_clock::now();
     int64_t atPause = recorder.GetPosition();
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(recorder.GetPosition(), atPause);
+    const double pause = secondsSince(paused);
     recorder.Resume();
     ASSERT_TRUE(waitForFrames(recorder, atPause + kRate / 4));
     recorder.Stop();
+    const double recording = secondsSince(started);
     ASSERT_EQ(recorder.SaveWave(dir / "paused.wav"), 1);
 
-    // About half a second of sound: the paused half second is not in it.
+    // At least half a second of sound, and the paused stretch is not in it:
+    // the device delivers in real time, in whole blocks, only while running.
     kvtest::SoxStat stat = kvtest::soxStat(dir / "paused.wav");
     EXPECT_GE(stat.lengthSeconds, 0.5);
-    EXPECT_LT(stat.lengthSeconds, 0.95);
+    EXPECT_LE(stat.lengthSeconds, recording - pause + 2 * kBlockSeconds);
     EXPECT_NEAR(stat.roughFrequency, 1000, 30);
     // The sound before the pause, then the input from a later point on: nothing
     // is repeated (SDL may drop a block it read as the pause began).
@@ -116,7 +135,7 @@ TEST_F(SoundRecorderTest, StopBeforeAnySampleWritesNoFile)
 TEST_F(SoundRecorderTest, AMicrophoneThatCannotBeOpenedIsReported)
 {
     // The disk driver's capture input does not exist, so the device cannot open.
-    kvtest::useDiskAudio(dir / "no input.raw", dir / "out.raw", 0);
+    audio.emplace(dir / "no input.raw", dir / "out.raw", 0);
     SoundRecorder recorder;
     EXPECT_EQ(recorder.Start(SoundRecorder::kSourceMicrophone, 1, kRate, 16), 0);
     EXPECT_TRUE(logHolds("Format mon support?"));

@@ -16,22 +16,22 @@ using namespace std::chrono_literals;
 TEST(WaveOutTest, PlaysTheRangeOfFrames)
 {
     kvtest::TempDir dir;
-    kvtest::useDiskAudio(dir / "in.raw", dir / "out.raw", 5);
+    kvtest::DiskAudio audio(dir / "in.raw", dir / "out.raw", 5);
     std::vector<uint8_t> tone = kvtest::makeTone(dir / "tone.raw", 22050, 16, 0.3, 1000);
     kv::CWave wave;
     wave.SetPcmFormat(1, 22050, 16);
     wave.SetData(tone.data(), tone.size() / 2);
+    std::vector<uint8_t> written;
     {
         kv::CWaveOut out;
         out.SetWave(wave);
         ASSERT_TRUE(out.Open()) << out.GetErrorText();
         ASSERT_TRUE(out.Play(1000, 5000));
-        for (int i = 0; i < 1000 && out.GetPosition() < 5000; ++i)
-            std::this_thread::sleep_for(5ms);
+        // The range, and the silence after it.
+        written = kvtest::waitForPlayback(
+            dir / "out.raw", std::vector<uint8_t>(tone.begin() + 2000, tone.begin() + 10000), 8);
         EXPECT_EQ(out.GetPosition(), 5000);
-        std::this_thread::sleep_for(30ms); // the last buffer reaches the file
     }
-    std::vector<uint8_t> written = kvtest::readFileBytes(dir / "out.raw");
     auto played = std::search(written.begin(), written.end(), tone.begin() + 2000, tone.begin() + 10000);
     ASSERT_NE(played, written.end());
     // Nothing outside the range was played: silence (or the file's start) before

@@ -4,6 +4,7 @@
 #include "core/document/merge_clicks.h"
 #include "core/imaging/bitmap_serialize.h"
 #include "record_bytes.h"
+#include "support/same_bytes.h"
 #include "support/scoped_profile.h"
 
 #include <QJsonArray>
@@ -250,7 +251,7 @@ TEST(MouseTrack, ReadsTheTracksOfStoredProjects)
                 EXPECT_EQ(c.hotspot_y, wc["hotspot_y"].toInt());
                 Archive shape = Archive::forWriting();
                 ASSERT_TRUE(bitmap_store(*c.bitmap, shape));
-                EXPECT_EQ(shape.bytes(), kvtest::fromHex(wc["bitmap"].toString()));
+                EXPECT_TRUE(kvtest::SameBytes(shape.bytes(), kvtest::fromHex(wc["bitmap"].toString())));
             }
             EXPECT_EQ(c.ibeam, wc["ibeam"].toInt());
             const QJsonObject wr = wc["replacement"].toObject();
@@ -258,7 +259,7 @@ TEST(MouseTrack, ReadsTheTracksOfStoredProjects)
             if (c.replacement) {
                 Archive picture = Archive::forWriting();
                 ASSERT_TRUE(bitmap_store(*c.replacement, picture));
-                EXPECT_EQ(picture.bytes(), kvtest::fromHex(wr["dib"].toString()));
+                EXPECT_TRUE(kvtest::SameBytes(picture.bytes(), kvtest::fromHex(wr["dib"].toString())));
                 EXPECT_EQ(c.replacement_hotspot_x, wr["hotspot_x"].toInt());
                 EXPECT_EQ(c.replacement_hotspot_y, wr["hotspot_y"].toInt());
             }

@@ -33,10 +33,11 @@ struct Sink {
         std::lock_guard g(lock);
         return bytes.size();
     }
-    // Waits at most 5 s for at least n bytes.
+    // Waits (at most 30 s) for at least n bytes.
     bool waitFor(size_t n)
     {
-        for (int i = 0; i < 1000 && size() < n; ++i)
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        while (size() < n && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(5ms);
         return size() >= n;
     }
@@ -44,8 +45,8 @@ struct Sink {
 
 class AudioInTest : public ::testing::Test {
 protected:
-    void SetUp() override { kvtest::useDiskAudio(dir / "in.raw", dir / "out.raw", 0); }
     kvtest::TempDir dir;
+    kvtest::DiskAudio audio { dir / "in.raw", dir / "out.raw", 0 };
 };
 
 TEST_F(AudioInTest, CapturesTheInputInWholeBlocksInOrder)

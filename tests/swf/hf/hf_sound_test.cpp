@@ -1,6 +1,7 @@
 #include "swf/hf/hf_sound.h"
 
 #include "hf_sound_test_frames.h"
+#include "support/same_bytes.h"
 #include "support/swf_handmade.h"
 #include "support/swf_reader.h"
 #include "support/temp_dir.h"
@@ -70,7 +71,7 @@ TEST(Mp3AudioFrames, KeepsTheWholeFramesAndRefusesTheRest)
         SCOPED_TRACE(c.name);
         if (c.ok) {
             auto kept = Mp3AudioFrames(c.data);
-            EXPECT_EQ(Bytes(kept.begin(), kept.end()), frames);
+            EXPECT_TRUE(kvtest::SameBytes(Bytes(kept.begin(), kept.end()), frames));
             continue;
         }
         try {

@@ -4,6 +4,7 @@
 
 #include "../swf_test_records.h"
 #include "hf_test_objects.h"
+#include "support/same_bytes.h"
 #include "support/swf_oracles.h"
 #include "support/swf_reader.h"
 #include "support/temp_dir.h"
@@ -78,7 +79,7 @@ TEST_F(HFStageReadBack, FieldsReadBackAsBuilt)
     ASSERT_NE(bitmapRead, nullptr);
     EXPECT_EQ(bitmapRead->width, 40);
     EXPECT_EQ(bitmapRead->height, 30);
-    EXPECT_EQ(bitmapRead->pixels, pixels) << "the external block lands where the tag put it";
+    EXPECT_TRUE(kvtest::SameBytes(bitmapRead->pixels, pixels)) << "the external block lands where the tag put it";
 
     auto places = file.all<kvtest::SwfPlace>();
     ASSERT_EQ(places.size(), 3u);

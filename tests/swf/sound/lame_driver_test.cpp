@@ -1,6 +1,7 @@
 #include "swf/sound/lame_driver.h"
 
 #include "support/run_process.h"
+#include "support/same_bytes.h"
 #include "support/sound_checks.h"
 #include "support/temp_dir.h"
 #include "swf/sound/mp3_frames.h"
@@ -78,7 +79,7 @@ TEST(LameDriver, HighQualityMatchesTheCommandLine)
         { "lame", "--quiet", "-t", "-h", "--abr", "128", wav.string(), (dir / "theirs.mp3").string() })
                     .ok());
     std::vector<uint8_t> ours = kvtest::readFileBytes(dir / "ours.mp3");
-    EXPECT_EQ(ours, kvtest::readFileBytes(dir / "theirs.mp3"));
+    EXPECT_TRUE(kvtest::SameBytes(ours, kvtest::readFileBytes(dir / "theirs.mp3")));
     auto scan = ScanMp3Frames(ours);
     ASSERT_TRUE(scan);
     EXPECT_EQ(scan->firstOffset, 0u); // no ID3 tag
@@ -147,8 +148,10 @@ TEST(LameDriver, CallsOnSeveralThreadsGiveTheSameFiles)
         });
     for (std::thread& t : threads)
         t.join();
-    EXPECT_EQ(kvtest::readFileBytes(dir / "t0.mp3"), kvtest::readFileBytes(dir / "t2.mp3"));
-    EXPECT_EQ(kvtest::readFileBytes(dir / "t1.mp3"), kvtest::readFileBytes(dir / "t3.mp3"));
+    EXPECT_TRUE(
+        kvtest::SameBytes(kvtest::readFileBytes(dir / "t0.mp3"), kvtest::readFileBytes(dir / "t2.mp3")));
+    EXPECT_TRUE(
+        kvtest::SameBytes(kvtest::readFileBytes(dir / "t1.mp3"), kvtest::readFileBytes(dir / "t3.mp3")));
 }
 
 } // namespace

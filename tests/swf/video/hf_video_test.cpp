@@ -4,6 +4,7 @@
 #include "core/imaging/surface.h"
 #include "screen_scene.h"
 #include "screen_video_packet.h"
+#include "support/same_bytes.h"
 #include "support/swf_reader.h"
 #include "support/temp_dir.h"
 #include "swf/hf/hf_stage.h"
@@ -108,7 +109,7 @@ TEST_F(HFVideoTest, FirstFrameHoldsEveryBlockBottomRowFirst)
         for (int h : c.rowHeights) {
             int x = 0;
             for (int w : c.columnWidths) {
-                EXPECT_EQ(p.pixels[k], blockBottomUp(canvas, x, bottom - h, w, h))
+                EXPECT_TRUE(kvtest::SameBytes(p.pixels[k], blockBottomUp(canvas, x, bottom - h, w, h)))
                     << "block " << k << " at x " << x << ", rows " << bottom - h << " to " << bottom - 1;
                 x += w;
                 ++k;
@@ -154,8 +155,8 @@ TEST_F(HFVideoTest, UnchangedBlocksAreEmptyInInterFrames)
         for (size_t k = 0; k < p.sizes.size(); ++k)
             EXPECT_EQ(p.sizes[k] != 0, k == block) << "frame " << frame << " block " << k;
     }
-    EXPECT_EQ(packets[2].pixels[0], blockBottomUp(canvas, 0, 448, 32, 32));
-    EXPECT_EQ(packets[3].pixels[299], blockBottomUp(canvas, 608, 0, 32, 32));
+    EXPECT_TRUE(kvtest::SameBytes(packets[2].pixels[0], blockBottomUp(canvas, 0, 448, 32, 32)));
+    EXPECT_TRUE(kvtest::SameBytes(packets[3].pixels[299], blockBottomUp(canvas, 608, 0, 32, 32)));
 }
 
 TEST_F(HFVideoTest, KeyFrameSpacing)
