@@ -1,6 +1,7 @@
 #include "export/export_options.h"
 
 #include "core/document/glimpser.h"
+#include "platform/profile_register.h"
 #include "platform/atomic_file.h"
 #include "platform/profile.h"
 
@@ -50,31 +51,31 @@ ExportOptions LoadExportOptions(
     const Profile& p, const glimpser& project, const std::filesystem::path& programFolder)
 {
     ExportOptions o;
-    o.highQuality = p.GetProfileInt("config", "swf_quality", 1) != 0;
-    o.paletteChoice = p.GetProfileInt("config", "swf_pal", 0);
+    o.highQuality = ReadSetting(p, setting::swf_quality) != 0;
+    o.paletteChoice = ReadSetting(p, setting::swf_pal);
     if (o.paletteChoice < 0 || o.paletteChoice > kCustomPalette)
         o.paletteChoice = 0;
     o.palette = PaletteOfChoice(
         o.paletteChoice, programFolder, PaletteOfChoice(0, programFolder, builtin_palette_windows()));
     o.lowSoundQuality = project.sound_quality_low != 0;
-    o.smoothMouseTrack = p.GetProfileInt("config", "swf_smooth", 1) != 0;
-    o.autoStop = p.GetProfileInt("config", "swf_auto", 0) != 0;
-    o.screenVideo = p.GetProfileInt("config", "swf_ver", 0) == 1;
-    o.compress = p.GetProfileInt("config", "swf_zip", 0) != 0;
-    o.playbarTop = p.GetProfileInt("config", "swf_top", 0) == 1;
+    o.smoothMouseTrack = ReadSetting(p, setting::swf_smooth) != 0;
+    o.autoStop = ReadSetting(p, setting::swf_auto) != 0;
+    o.screenVideo = ReadSetting(p, setting::swf_ver) == 1;
+    o.compress = ReadSetting(p, setting::swf_zip) != 0;
+    o.playbarTop = ReadSetting(p, setting::swf_top) == 1;
     o.outputPath = DefaultSwfPath(project);
     return o;
 }
 
 void StoreExportOptions(const ExportOptions& o, Profile& p)
 {
-    p.WriteProfileInt("config", "swf_quality", o.highQuality ? 1 : 0);
-    p.WriteProfileInt("config", "swf_pal", o.paletteChoice);
-    p.WriteProfileInt("config", "swf_smooth", o.smoothMouseTrack ? 1 : 0);
-    p.WriteProfileInt("config", "swf_auto", o.autoStop ? 1 : 0);
-    p.WriteProfileInt("config", "swf_ver", o.screenVideo ? 1 : 0);
-    p.WriteProfileInt("config", "swf_zip", o.compress ? 1 : 0);
-    p.WriteProfileInt("config", "swf_top", o.playbarTop ? 1 : 0);
+    WriteSetting(p, setting::swf_quality, o.highQuality ? 1 : 0);
+    WriteSetting(p, setting::swf_pal, o.paletteChoice);
+    WriteSetting(p, setting::swf_smooth, o.smoothMouseTrack ? 1 : 0);
+    WriteSetting(p, setting::swf_auto, o.autoStop ? 1 : 0);
+    WriteSetting(p, setting::swf_ver, o.screenVideo ? 1 : 0);
+    WriteSetting(p, setting::swf_zip, o.compress ? 1 : 0);
+    WriteSetting(p, setting::swf_top, o.playbarTop ? 1 : 0);
 }
 
 std::filesystem::path DefaultSwfPath(const glimpser& project)

@@ -92,7 +92,17 @@ std::span<const SettingEntry> SettingsRegister()
 
 int ReadSetting(const IntSetting& s)
 {
-    return profile().GetProfileInt(s.section, s.name, s.defaultValue);
+    return ReadSetting(profile(), s);
+}
+
+int ReadSetting(const Profile& p, const IntSetting& s)
+{
+    return p.GetProfileInt(s.section, s.name, s.defaultValue);
+}
+
+bool WriteSetting(Profile& p, const IntSetting& s, int value)
+{
+    return p.WriteProfileInt(s.section, s.name, value);
 }
 
 int ReadSetting(const IntSetting& s, int computedDefault)

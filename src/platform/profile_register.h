@@ -191,6 +191,10 @@ std::string ReadSetting(const StringSetting& s, std::string_view computedDefault
 // False, leaving data unchanged, when the value is missing or not binary.
 bool ReadSetting(const BinarySetting& s, std::vector<uint8_t>& data);
 
+// The same with a profile of the caller's.
+int ReadSetting(const Profile& p, const IntSetting& s);
+bool WriteSetting(Profile& p, const IntSetting& s, int value);
+
 // Write through the installed profile; true when the file was saved.
 bool WriteSetting(const IntSetting& s, int value);
 bool WriteSetting(const StringSetting& s, std::string_view value);

@@ -12,6 +12,7 @@
 #include "export_test_project.h"
 #include "objects/document_objects_impl.h"
 #include "platform/tick_clock.h"
+#include "support/scoped_env.h"
 #include "support/fake_app_services.h"
 #include "support/swf_display_list.h"
 #include "support/swf_oracles.h"
@@ -235,7 +236,7 @@ TEST_P(RecordedProjectExport, PlaysAsTheProjectComposesAndStopsAtItsFlag)
 
     auto server = kvtest::XvfbServer::start("640x480x24");
     ASSERT_TRUE(server) << "Xvfb did not start";
-    setenv("DISPLAY", server->displayName().c_str(), 1); // for the input hook library
+    kvtest::ScopedEnv display("DISPLAY", server->displayName()); // for the input hook library
     kvtest::FakeAppServices appServices;
     kvtest::ScopedAppServices scoped(appServices);
     ScopedProjectObjects objects;

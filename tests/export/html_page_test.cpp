@@ -5,6 +5,7 @@
 #include "export_runs.h"
 #include "platform/app_services.h"
 #include "playbar_looks.h"
+#include "support/scoped_env.h"
 #include "support/fake_app_services.h"
 #include "support/swf_oracles.h"
 #include "support/temp_dir.h"
@@ -91,7 +92,7 @@ TEST(HtmlPage, KeysOfSwfAndGifPages)
 {
     kvtest::TempDir dir;
     FakeServices services(dir.path());
-    ::setenv("TZ", "UTC", 1);
+    kvtest::ScopedEnv utc("TZ", "UTC");
     ::tzset();
     writeText(dir / "demo.swf", std::string(5000, 'x'));
     HtmlPageMovie movie { 640, 480, 2, "Line <one>", "A & B" };

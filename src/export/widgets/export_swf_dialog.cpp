@@ -5,6 +5,7 @@
 #include "export/widgets/ui_text.h"
 #include "platform/app_services.h"
 #include "platform/profile.h"
+#include "platform/profile_register.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -197,7 +198,7 @@ void CExportSWFDlg::OnPaletteChange(int index)
     if (index < 0 || index >= int(PaletteChoices().size()))
         return;
     m_options.paletteChoice = index;
-    profile().WriteProfileInt(kProfileConfig, "swf_pal", index);
+    WriteSetting(setting::swf_pal, index);
     if (index != kCustomPalette)
         m_options.palette = PaletteOfChoice(index, appServices().GetProgramFolder(), m_options.palette);
     else if (customPaletteEditor())
@@ -206,7 +207,7 @@ void CExportSWFDlg::OnPaletteChange(int index)
 
 void CExportSWFDlg::OnBrowse()
 {
-    std::string folder = profile().GetProfileString(kProfileApplication, "default_project_dir", "");
+    std::string folder = ReadSetting(setting::default_project_dir, "");
     if (folder.empty())
         folder = appServices().GetSpecialFolder(CSIDL_PERSONAL, false).string();
     const std::filesystem::path start = std::filesystem::path(folder) / (m_project.name + ".swf");

@@ -3,6 +3,7 @@
 #include "core/util/msglog.h"
 #include "platform/app_services.h"
 #include "platform/profile.h"
+#include "platform/profile_register.h"
 #include "shell/commands/main_frame_commands.h"
 #include "shell/commands/widgets/command_ui.h"
 #include "shell/crash/crash_handler.h"
@@ -292,23 +293,23 @@ void CMainFrame::SaveGroupLibrary(bool free)
 void CMainFrame::LoadRecordSettings()
 {
     Profile& p = profile();
-    m_record.beginAc = p.GetProfileInt(kProfileApplication, "begin_ac", 2);
-    m_record.beginKey = p.GetProfileInt(kProfileApplication, "begin_key", 83);
-    m_record.endAc = p.GetProfileInt(kProfileApplication, "end_ac", 2);
-    m_record.endKey = p.GetProfileInt(kProfileApplication, "end_key", 80);
-    m_record.isRecordSound = p.GetProfileInt(kProfileApplication, "is_record_sound", 0);
-    m_record.captureRate = p.GetProfileInt(kProfileApplication, "capture_rate", 5);
+    m_record.beginAc = ReadSetting(p, setting::begin_ac);
+    m_record.beginKey = ReadSetting(p, setting::begin_key);
+    m_record.endAc = ReadSetting(p, setting::end_ac);
+    m_record.endKey = ReadSetting(p, setting::end_key);
+    m_record.isRecordSound = ReadSetting(p, setting::is_record_sound);
+    m_record.captureRate = ReadSetting(p, setting::capture_rate);
 }
 
 void CMainFrame::SaveRecordSettings()
 {
     Profile& p = profile();
-    p.WriteProfileInt(kProfileApplication, "begin_ac", m_record.beginAc);
-    p.WriteProfileInt(kProfileApplication, "begin_key", m_record.beginKey);
-    p.WriteProfileInt(kProfileApplication, "end_ac", m_record.endAc);
-    p.WriteProfileInt(kProfileApplication, "end_key", m_record.endKey);
-    p.WriteProfileInt(kProfileApplication, "is_record_sound", m_record.isRecordSound);
-    p.WriteProfileInt(kProfileApplication, "capture_rate", m_record.captureRate);
+    WriteSetting(p, setting::begin_ac, m_record.beginAc);
+    WriteSetting(p, setting::begin_key, m_record.beginKey);
+    WriteSetting(p, setting::end_ac, m_record.endAc);
+    WriteSetting(p, setting::end_key, m_record.endKey);
+    WriteSetting(p, setting::is_record_sound, m_record.isRecordSound);
+    WriteSetting(p, setting::capture_rate, m_record.captureRate);
 }
 
 void CMainFrame::SaveBarState()

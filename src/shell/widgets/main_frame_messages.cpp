@@ -4,6 +4,7 @@
 #include "core/util/msglog.h"
 #include "platform/app_services.h"
 #include "platform/profile.h"
+#include "platform/profile_register.h"
 #include "shell/shell_messages.h"
 #include "shell/widgets/my_status_bar.h"
 
@@ -39,7 +40,7 @@ void CMainFrame::OnOpenFile()
 {
     // Another instance wrote the path into the profile just before posting.
     profile().sync();
-    const std::string path = profile().GetProfileString(kProfileApplication, "ddefilename", "");
+    const std::string path = ReadSetting(setting::ddefilename);
     std::error_code error;
     if (path.empty() || !std::filesystem::is_regular_file(path, error)) {
         msglog_add("main frame: the project handed over does not exist: %s\n", path.c_str());
