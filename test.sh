@@ -46,6 +46,7 @@ ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
 # with AddressSanitizer): capture, hook, message layer and audio, export job.
 tsan="$here/build-tsan"
 cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=thread -DKV_BENCH=OFF >/dev/null
+# The build runs our picture generators, which are built for the sanitizer too.
+export TSAN_OPTIONS="suppressions=$here/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1"
 cmake --build "$tsan" -j "$jobs" --target kv_capture_tests kv_hook_tests kv_platform_tests kv_export_tests kvsys
-TSAN_OPTIONS="suppressions=$here/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
-  ctest --test-dir "$tsan" --output-on-failure -j "$jobs" -R '^(capture|hook|platform)\.|^export\.ExportJob'
+ctest --test-dir "$tsan" --output-on-failure -j "$jobs" -R '^(capture|hook|platform)\.|^export\.ExportJob'
