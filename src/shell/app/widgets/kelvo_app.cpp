@@ -106,8 +106,9 @@ bool InitInstance(Running& r)
         break;
     case StartPlan::FullFrame:
         CreateMainFrame(r);
-        ShowSplashWindow(r.frame.get());
         r.frame->show();
+        // After the frame, so that the window manager stacks it above.
+        ShowSplashWindow(r.frame.get());
         // The frame opens the project once it runs, the way it opens a path
         // handed over by a later start.
         if (!command.argument.empty() && WriteSetting(setting::ddefilename, command.argument))
