@@ -1,6 +1,7 @@
 #include "core/imaging/png_file.h"
 
 #include "core/imaging/image_file.h"
+#include "core/imaging/picture_limits.h"
 #include "core/imaging/premultiply.h"
 
 #include <png.h>
@@ -71,8 +72,10 @@ bool readLayout(PngReader& r, MemoryInput& input, PngLayout& layout)
     if (setjmp(png_jmpbuf(r.png)))
         return false;
     png_set_read_fn(r.png, &input, readFromMemory);
-    png_set_user_limits(r.png, 0xFFFF, 0xFFFF);
+    png_set_user_limits(r.png, png_uint_32(kMaxPictureSide), png_uint_32(kMaxPictureSide));
     png_read_info(r.png, r.info);
+    if (picture_too_large(png_get_image_width(r.png, r.info), png_get_image_height(r.png, r.info)))
+        return false;
     const int colourType = png_get_color_type(r.png, r.info);
     const int bitDepth = png_get_bit_depth(r.png, r.info);
     if (bitDepth == 16)
