@@ -44,7 +44,9 @@ for name in "${targets[@]}"; do
   echo "== $target for ${seconds}s"
   parallel=()
   [ "$jobs" -le 1 ] || parallel=(-jobs="$jobs" -workers="$jobs")
-  "$program" -max_total_time="$seconds" "${parallel[@]}" -print_final_stats=1 \
+  # One allocation above 1 GiB is a size believed from the input, as in the
+  # tests' replay of the corpus.
+  "$program" -max_total_time="$seconds" "${parallel[@]}" -print_final_stats=1 -malloc_limit_mb=1024 \
     -artifact_prefix="$corpus/" "$work" "$corpus" >"$work.log" 2>&1 || true
   grep -h -E "^(#[0-9]+.*DONE|stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY)" "$work.log" fuzz-*.log 2>/dev/null || true
   rm -f fuzz-*.log

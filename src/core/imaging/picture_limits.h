@@ -21,6 +21,11 @@ inline constexpr uint64_t kMaxPicturePixels = uint64_t(128) << 20;
 inline constexpr size_t kMaxJpegMemory = size_t(1) << 30;
 inline constexpr int kMaxJpegScans = 500;
 
+// The largest block libpng may allocate. Its own row buffers stay far below;
+// chunks besides the pixel data (text, colour profiles) are allocated at their
+// declared length before they are read, and a length field can say 2 GiB.
+inline constexpr size_t kMaxPngChunkBytes = size_t(8) << 20;
+
 // True when a picture of this size (in pixels) is larger than the program
 // reads: wider or higher than kMaxPictureSide, or more than kMaxPicturePixels
 // in all.

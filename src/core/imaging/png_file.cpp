@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 
 namespace kv {
@@ -38,6 +39,19 @@ void stopOnError(png_structp png, png_const_charp)
     png_longjmp(png, 1);
 }
 
+// libpng allocates a chunk's declared length before it reads the chunk, and
+// only warns when that length is above its own limit. A block above ours is
+// refused: libpng then skips that chunk (text, a colour profile) or, for what
+// it cannot do without, stops with an error.
+png_voidp limitedMalloc(png_structp, png_alloc_size_t size)
+{
+    return size > kMaxPngChunkBytes ? nullptr : std::malloc(size);
+}
+void plainFree(png_structp, png_voidp block)
+{
+    std::free(block);
+}
+
 // The libpng read and info structures, destroyed together.
 struct PngReader {
     png_structp png = nullptr;
@@ -45,7 +59,8 @@ struct PngReader {
 
     PngReader()
     {
-        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, stopOnError, ignoreWarning);
+        png = png_create_read_struct_2(
+            PNG_LIBPNG_VER_STRING, nullptr, stopOnError, ignoreWarning, nullptr, limitedMalloc, plainFree);
         if (png)
             info = png_create_info_struct(png);
     }
