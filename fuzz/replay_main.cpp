@@ -1,18 +1,53 @@
 // Replays fuzz inputs without libFuzzer: every file named on the command line,
 // or found below a folder named there, is passed once to LLVMFuzzerTestOneInput.
-// The sanitizers of the test build catch what goes wrong.
+// The sanitizers of the test build catch what goes wrong, and a single
+// allocation larger than any reader needs (a size believed from the input)
+// ends the replay as a failure.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <vector>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KV_REPLAY_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define KV_REPLAY_ASAN 1
+#endif
+#ifdef KV_REPLAY_ASAN
+#include <sanitizer/common_interface_defs.h>
+// From the sanitizers' allocator interface, whose header GCC does not ship.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*mallocHook)(const volatile void*, size_t), void (*freeHook)(const volatile void*));
+#endif
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
+
+#ifdef KV_REPLAY_ASAN
+// The largest picture (128 Mpixel of 4 bytes) and libjpeg's working memory
+// stay below this.
+constexpr size_t kMaxAllocation = size_t(1) << 30;
+
+void refuseHugeAllocation(const volatile void*, size_t size)
+{
+    if (size <= kMaxAllocation)
+        return;
+    std::fprintf(stderr, "allocation of %zu bytes, more than any reader needs\n", size);
+    __sanitizer_print_stack_trace();
+    std::abort();
+}
+
+void ignoreFree(const volatile void*) { }
+#endif
 
 void runFile(const std::filesystem::path& path)
 {
@@ -35,6 +70,10 @@ void runFile(const std::filesystem::path& path)
 
 int main(int argc, char** argv)
 {
+#ifdef KV_REPLAY_ASAN
+    // Both hooks must be given, or none is installed.
+    __sanitizer_install_malloc_and_free_hooks(refuseHugeAllocation, ignoreFree);
+#endif
     size_t count = 0;
     for (int i = 1; i < argc; ++i) {
         std::filesystem::path arg(argv[i]);

@@ -1,6 +1,6 @@
 // WAVE files of any chunk layout read from untrusted bytes, then cut, trimmed
-// and joined: never a bad access, and every new file's sizes agree with what
-// it holds.
+// and joined: never a bad access, and every new file keeps the format and has
+// sizes that agree with what it holds.
 #include "core/sound/wav_chunks.h"
 #include "core/sound/wav_edit.h"
 
@@ -17,15 +17,17 @@ uint32_t le32(const std::vector<uint8_t>& b, size_t at)
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
 
+// A new file is a WAVE file of the source's format whose data chunk ends
+// where the file ends, whatever the order of the source's chunks.
 void check(const std::optional<std::vector<uint8_t>>& file, const kv::WavInfo& info)
 {
     if (!file)
         return;
-    size_t offset = size_t(info.dataOffset);
-    if (file->size() < offset || le32(*file, offset - 4) != file->size() - offset)
-        std::abort();
     kv::WavInfo again = kv::snd_get_wav_info("again", *file);
-    if (again.dataOffset != info.dataOffset || again.channels != info.channels)
+    size_t offset = size_t(again.dataOffset);
+    if (again.channels != info.channels || again.samplesPerSec != info.samplesPerSec
+        || again.bytesPerSample != info.bytesPerSample || offset < 8 || file->size() < offset
+        || le32(*file, offset - 4) != file->size() - offset || le32(*file, 4) != file->size() - 8)
         std::abort();
 }
 

@@ -1,6 +1,7 @@
 #include "export/swf_compress.h"
 
 #include "core/util/msglog.h"
+#include "core/util/zlib_stream.h"
 #include "platform/atomic_file.h"
 
 #include <zlib.h>
@@ -37,26 +38,6 @@ bool hasSignature(std::span<const uint8_t> bytes, char first)
 {
     return bytes.size() >= kHeaderSize && bytes[0] == uint8_t(first) && bytes[1] == 'W' && bytes[2] == 'S';
 }
-
-// Owns an inflate stream.
-class Inflater {
-public:
-    Inflater() { m_ok = inflateInit(&m_stream) == Z_OK; }
-    ~Inflater()
-    {
-        if (m_ok)
-            inflateEnd(&m_stream);
-    }
-    Inflater(const Inflater&) = delete;
-    Inflater& operator=(const Inflater&) = delete;
-
-    bool ok() const { return m_ok; }
-    z_stream& stream() { return m_stream; }
-
-private:
-    z_stream m_stream {};
-    bool m_ok = false;
-};
 
 FileResult logged(FileResult result, const char* operation)
 {
@@ -101,17 +82,16 @@ FileResult DecompressSwfBytes(std::span<const uint8_t> cws, std::vector<uint8_t>
 
     std::span<const uint8_t> packed = cws.subspan(kHeaderSize);
     const size_t bodySize = length - kHeaderSize;
-    // Deflate packs at most about 1032 bytes into one; never trust the header
-    // for more than the input can hold.
-    const size_t plausible = packed.size() * 1032 + 64;
-    fws.reserve(kHeaderSize + std::min(bodySize, plausible));
+    // The header's length bounds the output, but is not believed up front:
+    // memory grows with what the stream really holds.
+    fws.reserve(kHeaderSize + std::min<size_t>(bodySize, packed.size() * 4 + 64));
     fws.resize(kHeaderSize);
     writeHeader(fws.data(), 'F', cws[3], length);
 
-    Inflater inflater;
+    ZlibStream inflater(ZlibStream::Mode::Inflate);
     if (!inflater.ok())
         return FileResult::failure("Decompression could not start.");
-    z_stream& z = inflater.stream();
+    z_stream& z = inflater.get();
     z.next_in = const_cast<Bytef*>(packed.data());
     size_t inLeft = packed.size();
     uint8_t chunk[65536];

@@ -1,11 +1,11 @@
 #include "swf/swf_bitmap_tags.h"
 
+#include "core/util/zlib_stream.h"
 #include "swf/swf_error.h"
 #include "swf/swf_stream.h"
 
 #include <limits>
 #include <string>
-#include <zlib.h>
 
 namespace kv {
 
@@ -127,9 +127,10 @@ FDTDefineBitsLosslessBase::FDTDefineBitsLosslessBase(int format, int width, int 
 
     // The colour table and the rows form one zlib stream, compressed from
     // the caller's memory without first copying them together.
-    z_stream z {};
-    if (deflateInit(&z, 9) != Z_OK)
+    ZlibStream deflater(ZlibStream::Mode::Deflate, 9);
+    if (!deflater.ok())
         throw SWFError("bitmap compression could not start");
+    z_stream& z = deflater.get();
     m_compressed.resize(deflateBound(&z, uLong(paletteBytes + pixelBytes)));
     z.next_out = m_compressed.data();
     z.avail_out = uInt(m_compressed.size());
@@ -142,7 +143,6 @@ FDTDefineBitsLosslessBase::FDTDefineBitsLosslessBase(int format, int width, int 
         result = deflate(&z, Z_FINISH);
     }
     const uLong packed = z.total_out;
-    deflateEnd(&z);
     if (result != Z_STREAM_END)
         throw SWFError("bitmap compression failed (zlib " + std::to_string(result) + ")");
     m_compressed.resize(packed);

@@ -180,7 +180,9 @@ TEST(SwfCompress, DamagedCompressedMoviesAreRefused)
     EXPECT_FALSE(DecompressSwfBytes(shorter, out));
     std::vector<uint8_t> huge = cws;
     huge[7] = 0xFF; // a 4 GB claim must not be believed up front
-    EXPECT_FALSE(DecompressSwfBytes(huge, out));
+    std::vector<uint8_t> fresh;
+    EXPECT_FALSE(DecompressSwfBytes(huge, fresh));
+    EXPECT_LT(fresh.capacity(), 4 * fws.size()) << "memory follows the stream, not the claim";
 
     // A failed file decompression leaves the earlier target as it was.
     kvtest::TempDir dir;

@@ -3,7 +3,7 @@
 #include "support/swf_bits.h"
 #include "support/swf_tag_decoder.h"
 
-#include <zlib.h>
+#include "core/util/zlib_stream.h"
 
 #include <algorithm>
 #include <fstream>
@@ -51,18 +51,18 @@ void checkTimeline(const std::vector<SwfTag>& tags, uint16_t declaredFrames, con
 bool inflateZlib(std::span<const uint8_t> in, size_t limit, std::vector<uint8_t>& out, std::string& error)
 {
     out.clear();
-    z_stream z {};
-    if (inflateInit(&z) != Z_OK) {
+    kv::ZlibStream stream(kv::ZlibStream::Mode::Inflate);
+    if (!stream.ok()) {
         error = "inflateInit failed";
         return false;
     }
+    z_stream& z = stream.get();
     z.next_in = const_cast<Bytef*>(in.data());
     z.avail_in = uInt(std::min<size_t>(in.size(), UINT32_MAX));
     int rc = Z_OK;
     while (rc == Z_OK) {
         if (out.size() >= limit) {
             error = "inflates to more than " + std::to_string(limit) + " bytes";
-            inflateEnd(&z);
             return false;
         }
         size_t chunk = std::min<size_t>(std::max<size_t>(out.size(), 4096), limit - out.size());
@@ -77,7 +77,6 @@ bool inflateZlib(std::span<const uint8_t> in, size_t limit, std::vector<uint8_t>
         if (rc == Z_BUF_ERROR)
             rc = Z_OK;
     }
-    inflateEnd(&z);
     if (rc != Z_STREAM_END) {
         error = rc == Z_OK || rc == Z_BUF_ERROR ? "zlib stream is truncated"
                                                 : std::string("zlib error: ") + (z.msg ? z.msg : "?");
@@ -158,7 +157,10 @@ SwfFile readSwf(std::span<const uint8_t> bytes)
     std::span<const uint8_t> rest = bytes.subspan(8);
     if (sig == "CWS") {
         std::string error;
-        if (!inflateZlib(rest, kMaxInflated, inflated, error))
+        // Never more than the header declares (one byte more shows that the
+        // stream holds too much).
+        const size_t declared = f.header.fileLength > 8 ? size_t(f.header.fileLength) - 8 : 0;
+        if (!inflateZlib(rest, std::min(declared + 1, kMaxInflated), inflated, error))
             f.problems.push_back("compressed body: " + error);
         rest = inflated;
     } else if (sig != "FWS") {

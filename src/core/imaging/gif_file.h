@@ -20,7 +20,8 @@ using GifStream = std::unique_ptr<GifFileType, GifCloser>;
 
 // GIF data in memory opened for reading record by record (DGifGetRecordType
 // and the rest); the data must outlive the reading. Null when giflib cannot
-// read the screen descriptor.
+// read the screen descriptor, or when the screen, an image or all images
+// together are larger than picture_too_large allows.
 GifStream gif_open(std::span<const uint8_t> data);
 
 // The decoded stream of GIF data in memory; null when giflib cannot read it

@@ -2,6 +2,7 @@
 
 #include "core/imaging/image_file.h"
 #include "core/imaging/jpeg_handles.h"
+#include "core/imaging/picture_limits.h"
 #include "core/imaging/surface_bitmap.h"
 
 namespace kv {
@@ -26,9 +27,12 @@ bool decodeInto(std::span<const uint8_t> data, RowTarget& target)
     bool ok = false;
     const bool ran = jpeg_guarded(d.errors, [&] {
         jpeg_create_decompress(info);
+        jpeg_limit_decompressor(d);
         // jpeg_mem_src answers a read past the end with an end-of-image marker.
         jpeg_mem_src(info, data.data(), static_cast<unsigned long>(data.size()));
         jpeg_read_header(info, TRUE);
+        if (picture_too_large(info->image_width, info->image_height))
+            return;
         // Only what converts to three bytes; libjpeg refuses the rest in
         // jpeg_start_decompress.
         if (info->jpeg_color_space != JCS_GRAYSCALE && info->jpeg_color_space != JCS_YCbCr

@@ -1,5 +1,7 @@
 #include "core/imaging/jpeg_handles.h"
 
+#include "core/imaging/picture_limits.h"
+
 #include <cstdlib>
 
 namespace kv {
@@ -12,6 +14,14 @@ namespace {
 }
 
 void ignoreMessage(j_common_ptr) { }
+
+// Called by libjpeg while it reads; a progressive picture is read one scan
+// after another, and every scan goes over the whole picture again.
+void stopAfterTooManyScans(j_common_ptr codec)
+{
+    if (reinterpret_cast<j_decompress_ptr>(codec)->input_scan_number > kMaxJpegScans)
+        codec->err->error_exit(codec);
+}
 
 } // namespace
 
@@ -28,6 +38,13 @@ void jpeg_install_error_manager(jpeg_common_struct& codec, JpegErrorManager& man
 JpegDecompressor::JpegDecompressor()
 {
     jpeg_install_error_manager(*reinterpret_cast<jpeg_common_struct*>(&info), errors);
+}
+
+void jpeg_limit_decompressor(JpegDecompressor& decompressor)
+{
+    decompressor.info.mem->max_memory_to_use = long(kMaxJpegMemory);
+    decompressor.progress.progress_monitor = stopAfterTooManyScans;
+    decompressor.info.progress = &decompressor.progress;
 }
 
 JpegDecompressor::~JpegDecompressor()

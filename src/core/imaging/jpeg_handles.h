@@ -44,7 +44,13 @@ struct JpegDecompressor {
 
     jpeg_decompress_struct info {};
     JpegErrorManager errors {};
+    jpeg_progress_mgr progress {};
 };
+
+// Bounds what decoding one picture may take: libjpeg's working memory
+// (kMaxJpegMemory) and the number of scans (kMaxJpegScans); beyond either,
+// libjpeg reports a fatal error. Call right after jpeg_create_decompress.
+void jpeg_limit_decompressor(JpegDecompressor& decompressor);
 
 struct JpegCompressor {
     JpegCompressor();

@@ -1,5 +1,7 @@
 #include "core/imaging/packed_dib.h"
 
+#include "core/imaging/picture_limits.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -251,6 +253,8 @@ std::unique_ptr<Dib> dib_to_bitmap(const PackedDib& dib)
     if (h.biCompression != BI_RGB && !(rle && h.biHeight > 0))
         return nullptr;
     const int32_t height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    if (h.biWidth < 1 || picture_too_large(uint64_t(h.biWidth), uint64_t(height)))
+        return nullptr;
     auto table = dib.colourTable();
     const bool mono = h.biBitCount == 1 && table.size() >= 8 && table[0] == 0 && table[1] == 0
         && table[2] == 0 && table[4] == 255 && table[5] == 255 && table[6] == 255;

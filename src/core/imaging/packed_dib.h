@@ -74,7 +74,8 @@ std::optional<PackedDib> dib_from_bitmap(const Dib& bitmap, uint32_t compression
 // The DIB as a bitmap: a monochrome DIB whose table is black then white stays
 // 1-bit; any other becomes 32-bit (alpha from a 32-bit DIB's fourth byte, else
 // 0). Run-length DIBs (8 and 4 bits) are expanded; pixels their runs skip
-// take colour 0. Null for bit-field DIBs or sizes above Dib::kMaxSide.
+// take colour 0. Null for bit-field DIBs or sizes that picture_too_large
+// refuses.
 std::unique_ptr<Dib> dib_to_bitmap(const PackedDib& dib);
 
 // Draws the DIB's pixels from (srcX, srcY) (picture coordinates, 0 = top)

@@ -1,11 +1,13 @@
 #include "core/imaging/png_file.h"
 
 #include "core/imaging/image_file.h"
+#include "core/imaging/picture_limits.h"
 #include "core/imaging/premultiply.h"
 
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 
 namespace kv {
@@ -37,6 +39,19 @@ void stopOnError(png_structp png, png_const_charp)
     png_longjmp(png, 1);
 }
 
+// libpng allocates a chunk's declared length before it reads the chunk, and
+// only warns when that length is above its own limit. A block above ours is
+// refused: libpng then skips that chunk (text, a colour profile) or, for what
+// it cannot do without, stops with an error.
+png_voidp limitedMalloc(png_structp, png_alloc_size_t size)
+{
+    return size > kMaxPngChunkBytes ? nullptr : std::malloc(size);
+}
+void plainFree(png_structp, png_voidp block)
+{
+    std::free(block);
+}
+
 // The libpng read and info structures, destroyed together.
 struct PngReader {
     png_structp png = nullptr;
@@ -44,7 +59,8 @@ struct PngReader {
 
     PngReader()
     {
-        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, stopOnError, ignoreWarning);
+        png = png_create_read_struct_2(
+            PNG_LIBPNG_VER_STRING, nullptr, stopOnError, ignoreWarning, nullptr, limitedMalloc, plainFree);
         if (png)
             info = png_create_info_struct(png);
     }
@@ -71,8 +87,10 @@ bool readLayout(PngReader& r, MemoryInput& input, PngLayout& layout)
     if (setjmp(png_jmpbuf(r.png)))
         return false;
     png_set_read_fn(r.png, &input, readFromMemory);
-    png_set_user_limits(r.png, 0xFFFF, 0xFFFF);
+    png_set_user_limits(r.png, png_uint_32(kMaxPictureSide), png_uint_32(kMaxPictureSide));
     png_read_info(r.png, r.info);
+    if (picture_too_large(png_get_image_width(r.png, r.info), png_get_image_height(r.png, r.info)))
+        return false;
     const int colourType = png_get_color_type(r.png, r.info);
     const int bitDepth = png_get_bit_depth(r.png, r.info);
     if (bitDepth == 16)

@@ -1,6 +1,7 @@
 #include "core/imaging/tga_file.h"
 
 #include "core/imaging/image_file.h"
+#include "core/imaging/picture_limits.h"
 #include "core/imaging/premultiply.h"
 #include "platform/bitmap_headers.h"
 
@@ -88,7 +89,7 @@ SurfacePtr tga_decode(std::span<const uint8_t> file)
     const bool topDown = (file[17] & 0x20) != 0;
     if (colourMapType != 0 || (imageType != 2 && imageType != 10) || (depth != 24 && depth != 32))
         return nullptr;
-    if (width == 0 || height == 0 || file.size() < kHeaderSize + idLength)
+    if (width == 0 || height == 0 || picture_too_large(width, height) || file.size() < kHeaderSize + idLength)
         return nullptr;
 
     const size_t bytes = depth / 8;
@@ -100,7 +101,8 @@ SurfacePtr tga_decode(std::span<const uint8_t> file)
     if (pixels > fits || uint32_t(width) * bytes > 0xFFFF)
         return nullptr;
 
-    SurfacePtr surface = Surface::make(width, height, depth, uint16_t(width * bytes), 0, 0xFF, 0xFF00, 0xFF0000);
+    SurfacePtr surface
+        = Surface::make(width, height, depth, uint16_t(width * bytes), 0, 0xFF, 0xFF00, 0xFF0000);
     if (!surface)
         return nullptr;
     PixelWriter out(*surface, topDown);

@@ -1,7 +1,7 @@
 #include "core/sound/wav_edit.h"
 
-#include "platform/atomic_file.h"
 #include "core/sound/riff_chunks.h"
+#include "platform/atomic_file.h"
 
 #include <algorithm>
 #include <numeric>
@@ -12,15 +12,48 @@ namespace {
 
 constexpr uint64_t kMaxDataBytes = 0xFFFFFFFFull;
 
-// What the editing needs of a source: its header bytes, its sample bytes and
-// the size of one sample frame. None when the information does not fit the
-// bytes (a file snd_get_wav_info could not read).
+// What the editing needs of a source: the header of the new files, its
+// sample bytes and the size of one sample frame. None when the information
+// does not fit the bytes (a file snd_get_wav_info could not read).
 struct Source {
-    std::span<const uint8_t> header;
+    std::vector<uint8_t> header;
     std::span<const uint8_t> samples;
     uint64_t frameBytes = 0;
     uint64_t bytesPerSecond = 0;
 };
+
+void appendChunk(std::vector<uint8_t>& out, const char* id, std::span<const uint8_t> body)
+{
+    out.insert(out.end(), id, id + 4);
+    out.resize(out.size() + 4);
+    WriteLe32(out.data() + out.size() - 4, uint32_t(body.size()));
+    out.insert(out.end(), body.begin(), body.end());
+    if (body.size() % 2)
+        out.push_back(0);
+}
+
+// The header of a new file: "RIFF", "WAVE", the source's chunks that come
+// before its samples as they stand, its format chunk when that comes later
+// (chunks may be in any order), then the data chunk's id and size. Chunks after
+// the samples are left out. The RIFF and data sizes are set by assemble().
+std::optional<std::vector<uint8_t>> headerOf(const WavInfo& info, std::span<const uint8_t> bytes)
+{
+    auto riff = FindRiffChunk(bytes, 0, "RIFF");
+    if (!riff || !HasFourCC(bytes, riff->dataOffset, "WAVE"))
+        return std::nullopt;
+    const size_t first = riff->dataOffset + 4;
+    const size_t dataId = size_t(info.dataOffset) - 8;
+    auto data = FindRiffChunk(bytes, first, "data");
+    auto fmt = FindRiffChunk(bytes, first, "fmt ");
+    if (!data || data->idOffset != dataId || !fmt || fmt->dataBytes < 16)
+        return std::nullopt;
+    std::vector<uint8_t> header { 'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E' };
+    header.insert(header.end(), bytes.begin() + long(first), bytes.begin() + long(dataId));
+    if (fmt->idOffset > dataId)
+        appendChunk(header, "fmt ", bytes.subspan(fmt->dataOffset, fmt->dataBytes));
+    header.insert(header.end(), { 'd', 'a', 't', 'a', 0, 0, 0, 0 });
+    return header;
+}
 
 std::optional<Source> sourceOf(const WavInfo& info, std::span<const uint8_t> bytes)
 {
@@ -29,8 +62,11 @@ std::optional<Source> sourceOf(const WavInfo& info, std::span<const uint8_t> byt
     std::span<const uint8_t> samples = WavSampleBytes(info, bytes);
     if (samples.data() == nullptr)
         return std::nullopt;
+    auto header = headerOf(info, bytes);
+    if (!header)
+        return std::nullopt;
     Source source;
-    source.header = bytes.first(size_t(info.dataOffset));
+    source.header = std::move(*header);
     source.samples = samples;
     source.frameBytes = uint64_t(info.channels) * uint64_t(info.bytesPerSample);
     source.bytesPerSecond = source.frameBytes * uint64_t(info.samplesPerSec);
@@ -57,7 +93,7 @@ struct Piece {
     uint64_t zeros = 0;
 };
 
-std::vector<uint8_t> assemble(std::span<const uint8_t> header, std::initializer_list<Piece> pieces)
+std::vector<uint8_t> assemble(const std::vector<uint8_t>& header, std::initializer_list<Piece> pieces)
 {
     uint64_t dataBytes = 0;
     for (const Piece& piece : pieces)
@@ -66,9 +102,7 @@ std::vector<uint8_t> assemble(std::span<const uint8_t> header, std::initializer_
     out.reserve(size_t(header.size() + dataBytes));
     out.insert(out.end(), header.begin(), header.end());
     WriteLe32(out.data() + out.size() - 4, uint32_t(dataBytes));
-    auto riff = FindRiffChunk(header, 0, "RIFF");
-    if (riff)
-        WriteLe32(out.data() + riff->idOffset + 4, uint32_t(header.size() + dataBytes - riff->idOffset - 8));
+    WriteLe32(out.data() + 4, uint32_t(header.size() + dataBytes - 8));
     for (const Piece& piece : pieces) {
         out.insert(out.end(), piece.bytes.begin(), piece.bytes.end());
         out.resize(out.size() + size_t(piece.zeros), 0);
@@ -76,14 +110,32 @@ std::vector<uint8_t> assemble(std::span<const uint8_t> header, std::initializer_
     return out;
 }
 
-bool fits(std::span<const uint8_t> header, uint64_t dataBytes)
+bool fits(const std::vector<uint8_t>& header, uint64_t dataBytes)
 {
     return header.size() + dataBytes <= kMaxDataBytes;
 }
 
-bool write(const std::filesystem::path& path, const std::optional<std::vector<uint8_t>>& file)
+// Writes a new file and reads it back: it must hold the source's format and
+// exactly the bytes built, or it is removed again. Callers delete the source
+// only after this succeeded, so a file that cannot be read back must not count
+// as written.
+bool write(
+    const std::filesystem::path& path, const std::optional<std::vector<uint8_t>>& file, const WavInfo& format)
 {
-    return file && WriteFileAtomically(path, { std::span<const uint8_t>(*file) }).ok;
+    if (!file)
+        return false;
+    const WavInfo built = snd_get_wav_info("", *file);
+    if (built.channels != format.channels || built.samplesPerSec != format.samplesPerSec
+        || built.bytesPerSample != format.bytesPerSample || built.dataOffset <= 0)
+        return false;
+    if (!WriteFileAtomically(path, { std::span<const uint8_t>(*file) }).ok)
+        return false;
+    std::vector<uint8_t> back;
+    if (ReadWholeFile(path, back).ok && back == *file)
+        return true;
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    return false;
 }
 
 } // namespace
@@ -139,19 +191,19 @@ std::optional<std::vector<uint8_t>> BuildWavTrim(
 bool snd_write_wav_delayed(const std::filesystem::path& path, const WavInfo& first, const WavInfo& second,
     std::span<const uint8_t> firstBytes, std::span<const uint8_t> secondBytes, int32_t ms)
 {
-    return write(path, BuildWavDelayed(first, second, firstBytes, secondBytes, ms));
+    return write(path, BuildWavDelayed(first, second, firstBytes, secondBytes, ms), first);
 }
 
 bool snd_write_wav_cut(const std::filesystem::path& path, const WavInfo& info, std::span<const uint8_t> bytes,
     int32_t fromMs, int32_t lengthMs)
 {
-    return write(path, BuildWavCut(info, bytes, fromMs, lengthMs));
+    return write(path, BuildWavCut(info, bytes, fromMs, lengthMs), info);
 }
 
 bool snd_write_wav_trim(
     const std::filesystem::path& path, const WavInfo& info, std::span<const uint8_t> bytes, bool keepAfter)
 {
-    return write(path, BuildWavTrim(info, bytes, keepAfter));
+    return write(path, BuildWavTrim(info, bytes, keepAfter), info);
 }
 
 } // namespace kv

@@ -2,17 +2,20 @@
 // snd_get_wav_info): two sounds joined, a stretch of time removed, or only the
 // part before or after a point.
 //
-// Each new file keeps the source's header bytes (everything before the sample
-// data) and changes only the data chunk's size and the RIFF size, which are
-// set to what the new file holds. Positions in milliseconds are turned into
-// bytes and moved up to a whole sample frame, so channels never swap. Only the
-// source's sample data is read, never a chunk after it and never past the
-// bytes given; a damaged file gives a shorter sound, not a bad read.
+// Each new file starts with "RIFF" and "WAVE", keeps the source's chunks that
+// come before its sample data as they are, carries the source's format chunk
+// also when that comes after the samples (chunks may be in any order), and ends
+// with one data chunk; its RIFF and data sizes are what the new file holds.
+// Other chunks after the source's samples are not copied. Positions in
+// milliseconds are turned into bytes and moved up to a whole sample frame, so
+// channels never swap. Nothing is read past the bytes given; a damaged file
+// gives a shorter sound, not a bad read.
 //
 // The Build functions return the new file's bytes, or nothing when there is
 // nothing to write; the snd_write_* functions write those bytes to a path
-// through a temporary file and return false when nothing was written (the
-// previous file at the path, if any, is left as it was). Stateless; any thread.
+// through a temporary file, read the file back, and return true only when it
+// holds those bytes: callers may then delete the source. On false no new
+// file is left at the path. Stateless; any thread.
 #pragma once
 
 #include "core/sound/wav_chunks.h"

@@ -2,8 +2,6 @@
 
 #include "swf/swf_error.h"
 
-#include <zlib.h>
-
 namespace kv {
 
 namespace {
@@ -11,20 +9,17 @@ constexpr int kLevel = 9;
 }
 
 BlockDeflater::BlockDeflater()
-    : m_stream(std::make_unique<z_stream>())
+    : m_stream(ZlibStream::Mode::Deflate, kLevel)
 {
-    if (deflateInit(m_stream.get(), kLevel) != Z_OK)
+    if (!m_stream.ok())
         throw SWFError("zlib could not be set up for screen video blocks");
 }
 
-BlockDeflater::~BlockDeflater()
-{
-    deflateEnd(m_stream.get());
-}
+BlockDeflater::~BlockDeflater() = default;
 
 std::span<const uint8_t> BlockDeflater::Compress(std::span<const uint8_t> input)
 {
-    z_stream& z = *m_stream;
+    z_stream& z = m_stream.get();
     if (deflateReset(&z) != Z_OK)
         throw SWFError("zlib could not start a screen video block");
     const uLong bound = deflateBound(&z, uLong(input.size()));

@@ -5,12 +5,11 @@
 // 256 KiB) for every block. Not shared between threads.
 #pragma once
 
+#include "core/util/zlib_stream.h"
+
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <vector>
-
-struct z_stream_s;
 
 namespace kv {
 
@@ -27,7 +26,7 @@ public:
     std::span<const uint8_t> Compress(std::span<const uint8_t> input);
 
 private:
-    std::unique_ptr<z_stream_s> m_stream;
+    ZlibStream m_stream;
     std::vector<uint8_t> m_output;
 };
 

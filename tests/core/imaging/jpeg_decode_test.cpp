@@ -24,7 +24,8 @@ TEST(JpegDecode, BitmapsAreUprightLikeSurfaces)
         ASSERT_EQ(bitmap->height(), surface->height());
         ASSERT_EQ(bitmap->bitCount(), 24);
         for (int y = 0; y < surface->height(); ++y)
-            EXPECT_EQ(std::memcmp(bitmap->scanLine(y), surface->row(y), size_t(surface->width()) * 3), 0) << y;
+            EXPECT_EQ(std::memcmp(bitmap->scanLine(y), surface->row(y), size_t(surface->width()) * 3), 0)
+                << y;
     }
     // A grey picture fills all three bytes alike.
     SurfacePtr grey = jpeg_decode(*read_file_bytes(kvtest::imageFixture("grey.jpg")));
@@ -45,6 +46,44 @@ TEST(JpegDecode, RefusesWhatIsNotAColourOrGreyJpeg)
     EXPECT_FALSE(jpeg_decode(garbage));
     EXPECT_FALSE(jpeg_decode_to_bitmap(garbage));
     EXPECT_TRUE(jpeg_load_file(kvtest::imageFixture("missing.jpg")).empty());
+}
+
+// Every scan of a progressive picture goes over the whole picture again, so a
+// small file that repeats one scan many times costs as much as a huge one.
+// libjpeg only warns about a repeated scan; the decoder stops at a sane count.
+TEST(JpegDecode, RefusesProgressivePicturesWithTooManyScans)
+{
+    auto bytes = read_file_bytes(kvtest::imageFixture("progressive.jpg"));
+    ASSERT_TRUE(bytes);
+    const std::vector<uint8_t>& b = *bytes;
+    // The last scan: from its SOS marker to the end-of-image marker.
+    size_t lastScan = 0;
+    for (size_t i = 2; i + 4 <= b.size() && b[i] == 0xFF && b[i + 1] != 0xD9;) {
+        if (b[i + 1] == 0xDA) {
+            lastScan = i;
+            break; // entropy-coded data follows; the last scan is found below
+        }
+        i += 2 + (size_t(b[i + 2]) << 8 | b[i + 3]);
+    }
+    ASSERT_NE(lastScan, 0u);
+    size_t end = b.size() - 2;
+    ASSERT_EQ(b[end], 0xFF);
+    ASSERT_EQ(b[end + 1], 0xD9);
+    for (size_t i = end; i > lastScan; --i)
+        if (b[i - 1] == 0xFF && b[i] == 0xDA) {
+            lastScan = i - 1;
+            break;
+        }
+    auto repeated = [&](int times) {
+        std::vector<uint8_t> out(b.begin(), b.begin() + long(end));
+        for (int n = 0; n < times; ++n)
+            out.insert(out.end(), b.begin() + long(lastScan), b.begin() + long(end));
+        out.insert(out.end(), { 0xFF, 0xD9 });
+        return out;
+    };
+    EXPECT_TRUE(jpeg_decode(repeated(50)));
+    EXPECT_FALSE(jpeg_decode(repeated(600)));
+    EXPECT_FALSE(jpeg_decode_to_bitmap(repeated(600)));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "support/run_process.h"
 #include "support/sound_checks.h"
 #include "support/temp_dir.h"
+#include "support/wave_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,73 @@ TEST(WavEdit, DamagedSourcesGiveShorterSounds)
         expectConsistent(out);
     }
     EXPECT_EQ(info.frameCount, 800);
+}
+
+// Chunks may come in any order: a format chunk after the samples, or a second
+// data chunk, must still give new files that hold the format and the samples
+// (sox reads them), never a file without a format chunk.
+TEST(WavEdit, NewFilesKeepTheFormatWhateverTheChunkOrder)
+{
+    using namespace kvtest::wavefile;
+    kvtest::TempDir dir;
+    Bytes samples;
+    for (int i = 0; i < 4000; ++i) // 1000 frames of 8000 Hz stereo 16-bit
+        samples.push_back(uint8_t(i * 7));
+    const Bytes fmt = chunk("fmt ", fmtBody(1, 2, 8000, 16));
+    const Bytes data = chunk("data", samples);
+    const Bytes info = chunk("LIST", { 'I', 'N', 'F', 'O', 'I', 'N', 'A', 'M', 1, 0, 0, 0, 'x', 0 });
+    struct Layout {
+        const char* what;
+        Bytes file;
+    } layouts[] = {
+        { "format first", riff({ fmt, info, data }) },
+        { "format last", riff({ data, fmt }) },
+        { "other chunk, samples, format", riff({ info, data, info, fmt }) },
+        { "two data chunks", riff({ data, chunk("data", { 1, 2, 3, 4 }), fmt }) },
+    };
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.what);
+        const WavInfo source = snd_get_wav_info(layout.what, layout.file);
+        ASSERT_EQ(source.channels, 2);
+        WavInfo half = source;
+        half.frameCount = 1000; // 500 frames of two samples
+        struct Edit {
+            const char* name;
+            bool written;
+            Bytes expected;
+        } edits[] = {
+            { "cut", snd_write_wav_cut(dir / "cut.wav", source, layout.file, 25, 50),
+                [&] { // 400 frames from frame 200 removed
+                    Bytes b(samples.begin(), samples.begin() + 800);
+                    b.insert(b.end(), samples.begin() + 2400, samples.end());
+                    return b;
+                }() },
+            { "before", snd_write_wav_trim(dir / "before.wav", half, layout.file, false),
+                Bytes(samples.begin(), samples.begin() + 2000) },
+            { "after", snd_write_wav_trim(dir / "after.wav", half, layout.file, true),
+                Bytes(samples.begin() + 2000, samples.end()) },
+            { "joined",
+                snd_write_wav_delayed(dir / "joined.wav", source, source, layout.file, layout.file, 125),
+                [&] { // 1000 frames, then the whole sound again
+                    Bytes b = samples;
+                    b.insert(b.end(), samples.begin(), samples.end());
+                    return b;
+                }() },
+        };
+        for (const Edit& edit : edits) {
+            SCOPED_TRACE(edit.name);
+            ASSERT_TRUE(edit.written);
+            const fs::path path = dir / (std::string(edit.name) + ".wav");
+            const Bytes out = kvtest::readFileBytes(path);
+            const WavInfo got = snd_get_wav_info("out", out);
+            EXPECT_EQ(std::tie(got.channels, got.samplesPerSec, got.bytesPerSample),
+                std::tie(source.channels, source.samplesPerSec, source.bytesPerSample));
+            EXPECT_EQ(Bytes(out.begin() + got.dataOffset, out.end()), edit.expected);
+            EXPECT_EQ(kvtest::soxiValue("-c", path), 2);
+            EXPECT_EQ(kvtest::soxiValue("-r", path), 8000);
+            expectConsistent(path);
+        }
+    }
 }
 
 } // namespace
