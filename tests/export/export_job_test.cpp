@@ -9,8 +9,8 @@
 #include "support/fake_app_services.h"
 #include "support/swf_reader.h"
 #include "support/temp_dir.h"
+#include "support/widget_test_app.h"
 #include "swf/swf_playbar_frames.h"
-#include "widgets/widget_test_app.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ using kvtest::SyntheticProject;
 
 QApplication& app()
 {
-    return kvtest::exportTestApp();
+    return kvtest::widgetTestApp();
 }
 
 // Every byte of the recorded frames, the flags and the markers of a project.

@@ -1,5 +1,7 @@
 #include "core/widgets/zipbar.h"
 
+#include "support/widget_test_app.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,19 +20,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "kv_core_tests";
-    static char* argv[] = { name, nullptr };
-    if (!QCoreApplication::instance())
-        new QApplication(argc, argv);
-    auto* a = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (!a)
-        throw std::runtime_error("the test program made a QCoreApplication, widgets need a QApplication");
-    return *a;
-}
-
 // Ends a dialog that hangs, so that a broken test fails instead of waiting.
 void guard(CZipbar& dialog)
 {
@@ -42,7 +31,7 @@ void guard(CZipbar& dialog)
 
 TEST(CZipbar, ShowsTheWorkersProgressAndEndsWhenItIsDone)
 {
-    app();
+    kvtest::widgetTestApp();
     CZipbar dialog;
     dialog.setCaption("Scaling movie");
     dialog.setStatusText("Please wait");
@@ -88,7 +77,7 @@ TEST(CZipbar, ShowsTheWorkersProgressAndEndsWhenItIsDone)
 
 TEST(CZipbar, CancelStopsACooperativeWorkerQuickly)
 {
-    app();
+    kvtest::widgetTestApp();
     CZipbar dialog;
     std::atomic<bool> cleanedUp { false };
     std::atomic<bool> running { false };
@@ -127,7 +116,7 @@ TEST(CZipbar, CancelStopsACooperativeWorkerQuickly)
 
 TEST(CZipbar, FailedJobsEndTheDialogAsFailed)
 {
-    app();
+    kvtest::widgetTestApp();
     struct Case {
         const char* name;
         CZipbar::Job job;
@@ -152,7 +141,7 @@ TEST(CZipbar, FailedJobsEndTheDialogAsFailed)
 // coalesced and the last values win.
 TEST(CZipbar, ManyReportsEndWithTheLastValues)
 {
-    app();
+    kvtest::widgetTestApp();
     CZipbar dialog;
     dialog.setJob([&](std::stop_token) {
         dialog.SetFormat("%d/%d");

@@ -10,8 +10,8 @@
 #include "support/scoped_profile.h"
 #include "support/swf_reader.h"
 #include "support/temp_dir.h"
+#include "support/widget_test_app.h"
 #include "swf/swf_playbar_frames.h"
-#include "widget_test_app.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ class ExportSwfCommandTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        kvtest::exportTestApp();
+        kvtest::widgetTestApp();
         act_palette_select("windows");
         project = std::make_unique<kvtest::SyntheticProject>(160, 120, kvtest::paletteColours());
         project->addRandomFrames(30, 3);

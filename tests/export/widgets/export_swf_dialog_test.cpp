@@ -7,7 +7,7 @@
 #include "support/fake_app_services.h"
 #include "support/scoped_profile.h"
 #include "support/temp_dir.h"
-#include "widget_test_app.h"
+#include "support/widget_test_app.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ class ExportSwfDialogTest : public ::testing::Test {
 public:
     void SetUp() override
     {
-        kvtest::exportTestApp();
+        kvtest::widgetTestApp();
         // Our own table in the program's images folder, unlike every built-in one.
         fs::create_directories(program / "images");
         for (int i = 0; i < 256; ++i)

@@ -5,6 +5,7 @@
 #include "shell/crash/crash_handler.h"
 #include "shell/widgets/crash_switches.h"
 #include "support/temp_dir.h"
+#include "support/widget_test_app.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -20,22 +21,12 @@
 
 namespace {
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "kv_shell_tests";
-    static char* argv[] = { name, nullptr };
-    if (!QCoreApplication::instance())
-        new QApplication(argc, argv);
-    return *qobject_cast<QApplication*>(QCoreApplication::instance());
-}
-
 // Runs `show` (which opens a modal window and returns once it is closed) and
 // hands the modal window to `inspect` as soon as it is up. `inspect` must
 // close it; after 20 s every window is closed so that a failing test ends.
 void withModal(const std::function<void()>& show, const std::function<void(QWidget*)>& inspect)
 {
-    app();
+    kvtest::widgetTestApp();
     bool seen = false;
     QElapsedTimer clock;
     clock.start();
@@ -172,7 +163,7 @@ TEST(ReportErrorDlg, MessageSwitchShowsThePathInAnErrorBox)
 
 TEST(ReportErrorDlg, OtherCommandLinesAreLeftToStartUp)
 {
-    app();
+    kvtest::widgetTestApp();
     const QStringList commandLines[] = { { "kelvo" }, { "kelvo", "-ppbeginrecord" },
         { "kelvo", "/p/demo.kvr" }, { kv::kCrashReportSwitch } }; // the program's own path is not a switch
     for (const QStringList& args : commandLines)

@@ -1,7 +1,8 @@
 #include "shell/widgets/about_dlg.h"
 #include "shell/widgets/msg_dlg.h"
 
-#include "frame_test_app.h"
+#include "support/process_events.h"
+#include "support/widget_test_app.h"
 
 #include <QLabel>
 
@@ -12,7 +13,7 @@ namespace {
 
 TEST(CAboutDlg, ShowsTheVersionAndLooksRight)
 {
-    kvtest::frameTestApp();
+    kvtest::widgetTestApp();
     CAboutDlg about(QStringLiteral("2.5 build 0042"));
     EXPECT_EQ(about.windowTitle(), "About Kelvaro");
     auto* version = about.findChild<QLabel*>(QStringLiteral("version"));

@@ -1,7 +1,8 @@
 #include "shell/frame_picture.h"
 
-#include "frame_test_app.h"
+#include "support/process_events.h"
 #include "support/temp_dir.h"
+#include "support/widget_test_app.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ namespace {
 
 TEST(LoadFramePicture, KeepsColoursAndAlphaAndRefusesOtherEndings)
 {
-    kvtest::frameTestApp();
+    kvtest::widgetTestApp();
     kvtest::TempDir dir;
     QImage opaque(3, 2, QImage::Format_RGB888);
     opaque.fill(qRgb(10, 20, 30));

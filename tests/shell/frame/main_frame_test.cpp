@@ -1,6 +1,5 @@
 #include "shell/widgets/main_frame.h"
 
-#include "frame_test_app.h"
 #include "platform/atomic_file.h"
 #include "platform/profile.h"
 #include "shell/commands/main_frame_commands.h"
@@ -9,8 +8,10 @@
 #include "shell/widgets/frame_tray_icon.h"
 #include "shell/widgets/my_status_bar.h"
 #include "support/fake_app_services.h"
+#include "support/process_events.h"
 #include "support/scoped_profile.h"
 #include "support/temp_dir.h"
+#include "support/widget_test_app.h"
 
 #include <QCloseEvent>
 #include <QDockWidget>
@@ -32,7 +33,7 @@ protected:
         : m_services(m_programFolder.path())
         , m_installed(m_services)
     {
-        kvtest::frameTestApp();
+        kvtest::widgetTestApp();
     }
 
     // A main toolbar picture of 22 square images, image i filled with colour i.
@@ -224,7 +225,7 @@ TEST_F(MainFrameTest, CancelledCloseOfAProjectWindowKeepsEverythingOpen)
 
     first->setWidget(new QWidget); // the user now agrees
     EXPECT_TRUE(frame.close());
-    ASSERT_TRUE(kvtest::waitUntil([&] { return !first && !second; }));
+    ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return !first && !second; }));
     EXPECT_TRUE(frame.projectWindows().empty());
 }
 
@@ -275,7 +276,7 @@ TEST_F(MainFrameTest, HandedOverProjectThatDoesNotExistGivesTheOpenError)
     CMainFrame frame;
     profile().WriteProfileString(kProfileApplication, "ddefilename", (m_programFolder / "gone.kvr").string());
     ASSERT_TRUE(PostMessage(frame.windowId(), WM_KV_OPENFILE, 0, 0));
-    ASSERT_TRUE(kvtest::waitUntil([&] { return !m_services.boxes().empty(); }));
+    ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return !m_services.boxes().empty(); }));
     EXPECT_EQ(m_services.boxTexts(), std::vector<std::string> { "Open file error!" });
     EXPECT_TRUE(frame.handedOverProject().empty());
 
@@ -283,7 +284,7 @@ TEST_F(MainFrameTest, HandedOverProjectThatDoesNotExistGivesTheOpenError)
     ASSERT_TRUE(WriteFileAtomically(existing, { std::vector<uint8_t> { 1, 2 } }).ok);
     profile().WriteProfileString(kProfileApplication, "ddefilename", existing.string());
     ASSERT_TRUE(PostMessage(frame.windowId(), WM_KV_OPENFILE, 0, 0));
-    ASSERT_TRUE(kvtest::waitUntil([&] { return !frame.handedOverProject().empty(); }));
+    ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return !frame.handedOverProject().empty(); }));
     EXPECT_EQ(frame.handedOverProject(), existing.string());
     EXPECT_EQ(frame.frameStatusBar()->messageText(), QString::fromStdString(existing.string()));
     EXPECT_EQ(m_services.boxes().size(), 1u);

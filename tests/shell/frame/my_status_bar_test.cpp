@@ -1,8 +1,9 @@
 #include "shell/widgets/my_status_bar.h"
 
-#include "frame_test_app.h"
 #include "shell/widgets/mdi_tab_strip.h"
 #include "support/fake_app_services.h"
+#include "support/process_events.h"
+#include "support/widget_test_app.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ public:
 
 TEST(CMyStatusBar, PlacesTheTabStripByTheBarsWidth)
 {
-    kvtest::frameTestApp();
+    kvtest::widgetTestApp();
     CMyStatusBar bar;
     auto* strip = new FakeStrip;
     bar.SetTabStrip(strip);
@@ -50,7 +51,7 @@ TEST(CMyStatusBar, PlacesTheTabStripByTheBarsWidth)
 
 TEST(CMyStatusBar, TabOperationsReachTheStripWhenThereIsOne)
 {
-    kvtest::frameTestApp();
+    kvtest::widgetTestApp();
     CMyStatusBar bar;
     EXPECT_EQ(bar.AddTab("lost", {}), nullptr);
     bar.RemoveTab(nullptr); // nothing to forward to
@@ -69,7 +70,7 @@ TEST(CMyStatusBar, TabOperationsReachTheStripWhenThereIsOne)
 
 TEST(CMyStatusBar, PaneTextIsTranslatedAndNullLeavesItAlone)
 {
-    kvtest::frameTestApp();
+    kvtest::widgetTestApp();
     kvtest::FakeAppServices services;
     kvtest::ScopedAppServices installed(services);
     services.setTranslation("Ready", "Bereit");

@@ -1,7 +1,8 @@
 #include "shell/widgets/splash_wnd.h"
 
-#include "frame_test_app.h"
+#include "support/process_events.h"
 #include "support/temp_dir.h"
+#include "support/widget_test_app.h"
 
 #include <QMouseEvent>
 
@@ -21,7 +22,7 @@ std::filesystem::path WritePicture(const kvtest::TempDir& dir, QSize size)
 
 TEST(CSplashWnd, IsCentredOnItsParentEvenWhenLarger)
 {
-    kvtest::frameTestApp();
+    kvtest::widgetTestApp();
     kvtest::TempDir dir;
     QWidget parent;
     parent.setGeometry(0, 0, 300, 200);
@@ -37,7 +38,7 @@ TEST(CSplashWnd, IsCentredOnItsParentEvenWhenLarger)
 
 TEST(CSplashWnd, ClosesAtAMousePressInAnyWindow)
 {
-    kvtest::frameTestApp();
+    kvtest::widgetTestApp();
     kvtest::TempDir dir;
     QWidget parent;
     parent.setGeometry(0, 0, 300, 200);
@@ -59,7 +60,7 @@ TEST(CSplashWnd, ClosesAtAMousePressInAnyWindow)
 
 TEST(CSplashWnd, MissingPictureShowsNothing)
 {
-    kvtest::frameTestApp();
+    kvtest::widgetTestApp();
     kvtest::TempDir dir;
     QWidget parent;
     if (g_pSplashWnd)

@@ -1,7 +1,8 @@
 #include "shell/app/kelvo_app_services.h"
 #include "shell/translation/translation_table.h"
-#include "startup_test_app.h"
+#include "support/process_events.h"
 #include "support/temp_dir.h"
+#include "support/widget_test_app.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ class KelvoAppServicesTest : public ::testing::Test {
 protected:
     KelvoAppServicesTest()
     {
-        kvtest::startupTestApp();
+        kvtest::widgetTestApp();
         services.setMessageBox([this](const std::string& text, unsigned style) {
             shown.push_back({ text, style, QThread::currentThread() == qApp->thread() });
             return style == MB_YESNO ? int(IDYES) : int(IDOK);
@@ -54,7 +55,7 @@ TEST_F(KelvoAppServicesTest, AWorkerNeverWaitsForTheGuiThread)
     EXPECT_EQ(answers.get(), std::pair(int(IDOK), int(IDNO)));
     EXPECT_TRUE(shown.empty());
 
-    ASSERT_TRUE(kvtest::processEventsUntil([&] { return shown.size() == 2; }));
+    ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return shown.size() == 2; }));
     EXPECT_EQ(shown[0].text, "Save failed");
     EXPECT_EQ(shown[1].style, unsigned(MB_YESNO));
     EXPECT_TRUE(shown[0].onGuiThread && shown[1].onGuiThread);

@@ -2,9 +2,10 @@
 #include "platform/profile_register.h"
 #include "shell/app/app_version.h"
 #include "shell/app/single_instance.h"
-#include "startup_test_app.h"
+#include "support/process_events.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
+#include "support/widget_test_app.h"
 #include "support/xvfb_server.h"
 
 #include <gtest/gtest.h>
@@ -34,8 +35,9 @@ const std::string kKelvo = std::string(KV_BINARY_DIR) + "/bin/kelvo";
 template <typename F> auto whileProcessingEvents(F f)
 {
     auto result = std::async(std::launch::async, std::move(f));
-    kvtest::processEventsUntil(
-        [&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 120000);
+    kvtest::deliverEventsUntil(
+        [&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+        std::chrono::milliseconds(120000));
     return result.get();
 }
 
@@ -45,7 +47,7 @@ class PrivateSession : public ::testing::Test {
 protected:
     PrivateSession()
     {
-        kvtest::startupTestApp();
+        kvtest::widgetTestApp();
         for (const char* name : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR" }) {
             const char* value = std::getenv(name);
             m_savedEnv[name] = value ? std::optional<std::string>(value) : std::nullopt;
@@ -108,7 +110,7 @@ TEST_F(PrivateSession, ASecondKelvoHandsItsRequestToTheRegisteredInstance)
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         const kvtest::ProcessResult run = whileProcessingEvents([argv] { return kvtest::runProcess(argv); });
         EXPECT_TRUE(run.ok()) << run.err;
-        ASSERT_TRUE(kvtest::processEventsUntil([&] { return !received.empty(); }));
+        ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return !received.empty(); }));
         EXPECT_EQ(received, std::vector<uint32_t> { c.message });
         m_profile->sync();
         EXPECT_EQ(ReadSetting(setting::ppt_mode), c.pptMode);
@@ -233,12 +235,12 @@ TEST_F(PrivateSession, TwoKelvoProcessesMeetThroughTheRegistration)
 {
     BackgroundKelvo first({});
     ASSERT_GT(first.pid(), 0);
-    ASSERT_TRUE(kvtest::processEventsUntil(
+    ASSERT_TRUE(kvtest::deliverEventsUntil(
         [&] {
             std::optional<InstanceId> one = ReadRegisteredInstance();
             return one && one->process == uint32_t(first.pid());
         },
-        60000));
+        std::chrono::milliseconds(60000)));
     const InstanceId registered = *ReadRegisteredInstance();
 
     const kvtest::ProcessResult second = kvtest::runProcess({ kKelvo, "/tmp/missing project.kvr" });
@@ -267,13 +269,13 @@ TEST_F(PrivateSession, TwoKelvoProcessesMeetThroughTheRegistration)
     BackgroundKelvo third({}, { "QT_QPA_PLATFORM=xcb", display });
     ASSERT_GT(third.pid(), 0);
     // Its window shows once start-up, registration included, is over.
-    const bool shown = kvtest::processEventsUntil(
+    const bool shown = kvtest::deliverEventsUntil(
         [&] {
             const kvtest::ProcessResult search = kvtest::runProcess({ "env", display, "xdotool", "search",
                 "--onlyvisible", "--pid", std::to_string(third.pid()) });
             return search.ok() && !search.out.empty();
         },
-        60000);
+        std::chrono::milliseconds(60000));
     ASSERT_TRUE(shown);
     EXPECT_EQ(waitpid(third.pid(), nullptr, WNOHANG), 0);
     EXPECT_EQ(ReadRegisteredInstance(), registered);
@@ -283,12 +285,12 @@ TEST_F(PrivateSession, ABeginRequestWithoutAnInstanceStartsOneThatRegisters)
 {
     BackgroundKelvo recorder({ "-ppBeginRecord" });
     ASSERT_GT(recorder.pid(), 0);
-    EXPECT_TRUE(kvtest::processEventsUntil(
+    EXPECT_TRUE(kvtest::deliverEventsUntil(
         [&] {
             std::optional<InstanceId> one = ReadRegisteredInstance();
             return one && one->process == uint32_t(recorder.pid());
         },
-        60000));
+        std::chrono::milliseconds(60000)));
     EXPECT_EQ(ReadSetting(setting::ppt_mode), 1);
 }
 

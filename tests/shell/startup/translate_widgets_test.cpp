@@ -1,8 +1,9 @@
 #include "shell/app/kelvo_app_services.h"
 #include "shell/translation/translation_table.h"
 #include "shell/widgets/translate_widgets.h"
-#include "startup_test_app.h"
+#include "support/process_events.h"
 #include "support/temp_dir.h"
+#include "support/widget_test_app.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ protected:
     TranslateWidgetsTest()
         : previous(setAppServices(&services))
     {
-        kvtest::startupTestApp();
+        kvtest::widgetTestApp();
     }
     ~TranslateWidgetsTest() override
     {
