@@ -6,6 +6,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 cd "$here"
 ./scripts/install-deps.sh
 
+# Layout is settled by .clang-format; a file it would change fails the run.
+./scripts/check-format.sh
+
 build="$here/build-test"
 jobs=$(nproc)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BENCH=OFF >/dev/null

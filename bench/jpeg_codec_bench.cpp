@@ -3,9 +3,9 @@
 // run, with the same settings (floating-point DCT, quality 90 baseline,
 // unsmoothed chroma upsampling). The programs' times include starting the
 // process and reading and writing the files, a few milliseconds at most.
+#include "child_process.h"
 #include "core/imaging/jpeg_decode.h"
 #include "core/imaging/jpeg_encode.h"
-#include "child_process.h"
 #include "ratio_reporter.h"
 
 #include "support/screen_picture.h"
@@ -59,7 +59,6 @@ Files& files()
     return f;
 }
 
-
 void OurDecode(benchmark::State& state)
 {
     for (auto _ : state)
@@ -70,7 +69,8 @@ void DjpegDecode(benchmark::State& state)
 {
     const std::string jpeg = files().jpeg.string();
     for (auto _ : state)
-        if (!kvbench::runToEnd({ "djpeg", "-dct", "float", "-nosmooth", "-ppm", "-outfile", "/dev/null", jpeg })) {
+        if (!kvbench::runToEnd(
+                { "djpeg", "-dct", "float", "-nosmooth", "-ppm", "-outfile", "/dev/null", jpeg })) {
             state.SkipWithError("djpeg did not run");
             break;
         }
@@ -86,7 +86,8 @@ void CjpegEncode(benchmark::State& state)
 {
     const std::string ppm = files().ppm.string();
     for (auto _ : state)
-        if (!kvbench::runToEnd({ "cjpeg", "-quality", "90", "-baseline", "-dct", "float", "-outfile", "/dev/null", ppm })) {
+        if (!kvbench::runToEnd(
+                { "cjpeg", "-quality", "90", "-baseline", "-dct", "float", "-outfile", "/dev/null", ppm })) {
             state.SkipWithError("cjpeg did not run");
             break;
         }

@@ -3,9 +3,9 @@
 // onto a 1920 × 1080 buffer, at its own size and stretched to 800 × 600,
 // against QPainter drawing the same premultiplied picture onto a QImage of
 // the same size in the same run.
-#include "ratio_reporter.h"
 #include "platform/canvas.h"
 #include "platform/dib.h"
+#include "ratio_reporter.h"
 
 #include <QImage>
 #include <QPainter>
@@ -24,7 +24,8 @@ struct Pictures {
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x) {
                 const uint32_t a = uint32_t((x + y) % 256);
-                const uint32_t argb = a << 24 | (uint32_t(x) * a / 640) << 16 | (uint32_t(y) * a / 480) << 8 | a / 2;
+                const uint32_t argb
+                    = a << 24 | (uint32_t(x) * a / 640) << 16 | (uint32_t(y) * a / 480) << 8 | a / 2;
                 source->setPixel(x, y, argb);
                 qtSource.setPixel(x, y, argb);
             }

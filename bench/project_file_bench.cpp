@@ -84,7 +84,10 @@ Recording& recording()
     return r;
 }
 
-void setBytes(benchmark::State& state) { state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(recording().bytes)); }
+void setBytes(benchmark::State& state)
+{
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(recording().bytes));
+}
 
 void SaveProject(benchmark::State& state)
 {

@@ -41,7 +41,8 @@ struct Frames {
         kvtest::ScreenCanvas canvas(kWidth, kHeight);
         for (int n = 0; n < kFrames; ++n) {
             kvtest::desktopFrame(canvas, n);
-            out.write(reinterpret_cast<const char*>(canvas.pixels.data()), std::streamsize(canvas.pixels.size()));
+            out.write(
+                reinterpret_cast<const char*>(canvas.pixels.data()), std::streamsize(canvas.pixels.size()));
         }
         if (!out)
             std::abort();
@@ -85,9 +86,9 @@ bool EncodeWithHFVideo(const fs::path& raw, const fs::path& swf, int block)
 
 bool EncodeWithFfmpeg(const fs::path& raw, const fs::path& swf, const std::vector<std::string>& options)
 {
-    std::vector<std::string> args = { "ffmpeg", "-v", "error", "-nostdin", "-f", "rawvideo", "-pix_fmt", "bgr24",
-        "-s", std::to_string(kWidth) + "x" + std::to_string(kHeight), "-r", "10", "-i", raw.string(), "-c:v",
-        "flashsv" };
+    std::vector<std::string> args = { "ffmpeg", "-v", "error", "-nostdin", "-f", "rawvideo", "-pix_fmt",
+        "bgr24", "-s", std::to_string(kWidth) + "x" + std::to_string(kHeight), "-r", "10", "-i", raw.string(),
+        "-c:v", "flashsv" };
     args.insert(args.end(), options.begin(), options.end());
     args.insert(args.end(), { "-y", swf.string() });
     return kvbench::runToEnd(args);
@@ -107,7 +108,8 @@ template <class Encode> void Run(benchmark::State& state, const char* name, Enco
 
 void OurScreenVideo(benchmark::State& state)
 {
-    Run(state, "ours", [](const fs::path& raw, const fs::path& swf) { return EncodeWithHFVideo(raw, swf, 32); });
+    Run(state, "ours",
+        [](const fs::path& raw, const fs::path& swf) { return EncodeWithHFVideo(raw, swf, 32); });
 }
 
 void OurScreenVideoBlocks64(benchmark::State& state)
@@ -118,13 +120,15 @@ void OurScreenVideoBlocks64(benchmark::State& state)
 
 void FfmpegScreenVideo(benchmark::State& state)
 {
-    Run(state, "ffmpeg", [](const fs::path& raw, const fs::path& swf) { return EncodeWithFfmpeg(raw, swf, {}); });
+    Run(state, "ffmpeg",
+        [](const fs::path& raw, const fs::path& swf) { return EncodeWithFfmpeg(raw, swf, {}); });
 }
 
 void FfmpegScreenVideoSameKeySpacing(benchmark::State& state)
 {
-    Run(state, "ffmpeg_g601",
-        [](const fs::path& raw, const fs::path& swf) { return EncodeWithFfmpeg(raw, swf, { "-g", "601" }); });
+    Run(state, "ffmpeg_g601", [](const fs::path& raw, const fs::path& swf) {
+        return EncodeWithFfmpeg(raw, swf, { "-g", "601" });
+    });
 }
 
 // Printed after the runs: output sizes as ratios, like the times.

@@ -216,7 +216,8 @@ void OurSwfExport(benchmark::State& state, int cores)
             return state.SkipWithError("the project cannot be copied");
         const double cloned = secondsSince(start);
         const double cpuBefore = processCpuSeconds();
-        if (!kv::PrepareExportImages(*copy, kv::EXPORT_QUALITY_HIGH, kv::builtin_palette_windows(), nullptr, false, threads))
+        if (!kv::PrepareExportImages(
+                *copy, kv::EXPORT_QUALITY_HIGH, kv::builtin_palette_windows(), nullptr, false, threads))
             return state.SkipWithError("the image pass failed");
         const double prepared = secondsSince(start);
         // How many cores the image pass kept busy on average.

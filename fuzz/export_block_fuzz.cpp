@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    static const std::filesystem::path movie
-        = std::filesystem::temp_directory_path() / ("kv-export-block-fuzz-" + std::to_string(::getpid()) + ".swf");
+    static const std::filesystem::path movie = std::filesystem::temp_directory_path()
+        / ("kv-export-block-fuzz-" + std::to_string(::getpid()) + ".swf");
     const std::vector<uint8_t> block(data + 1, data + size);
     kv::Rect bounds { 0, 0, 8, 8 };
     if (auto h = kv::PackedImageHeader::read(block); h && h->width > 0 && h->height > 0)

@@ -69,7 +69,8 @@ SurfacePtr copyBlock24(const PixelBuffer& buffer, const Rect& area, const Screen
         }
         for (int x = 0; x < w; ++x, src += bpp, dst += 3) {
             if (bpp == 1) {
-                const uint8_t* entry = format.palette.size() >= 1024 ? &format.palette[size_t(*src) * 4] : nullptr;
+                const uint8_t* entry
+                    = format.palette.size() >= 1024 ? &format.palette[size_t(*src) * 4] : nullptr;
                 dst[0] = entry ? entry[2] : *src;
                 dst[1] = entry ? entry[1] : *src;
                 dst[2] = entry ? entry[0] : *src;
@@ -91,9 +92,9 @@ SurfacePtr copyBlockScreen(const PixelBuffer& buffer, const Rect& area, const Sc
         return nullptr;
     const int w = area.width(), h = area.height();
     const bool indexed = format.bitsPerPixel == 8;
-    SurfacePtr block = surface_create(uint16_t(w), uint16_t(h), uint8_t(format.bitsPerPixel),
-        indexed ? 256 : 0, indexed ? 0 : format.redMask, indexed ? 0 : format.greenMask,
-        indexed ? 0 : format.blueMask);
+    SurfacePtr block
+        = surface_create(uint16_t(w), uint16_t(h), uint8_t(format.bitsPerPixel), indexed ? 256 : 0,
+            indexed ? 0 : format.redMask, indexed ? 0 : format.greenMask, indexed ? 0 : format.blueMask);
     if (!block)
         return nullptr;
     if (indexed && format.palette.size() >= 1024)

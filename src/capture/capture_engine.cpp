@@ -353,15 +353,38 @@ void CaptureEngine::close_shot()
 
 int CaptureEngine::openGrabber(int captureType, WindowId notifyWindow, const Rect& area, int* opened)
 {
-    auto gdi = [&] { *opened = 1; return init_shot_gdi(notifyWindow, area); };
-    auto dx = [&](int scale) { *opened = 0; return init_shot_dx(notifyWindow, area, scale); };
+    auto gdi = [&] {
+        *opened = 1;
+        return init_shot_gdi(notifyWindow, area);
+    };
+    auto dx = [&](int scale) {
+        *opened = 0;
+        return init_shot_dx(notifyWindow, area, scale);
+    };
     int result = 0;
     switch (captureType) {
-    case 0: result = dx(0); if (result != CAPTURE_OK) result = gdi(); break;
-    case 1: result = gdi(); if (result != CAPTURE_OK) result = dx(0); break;
-    case 2: result = dx(4); if (result != CAPTURE_OK) result = gdi(); break;
-    case 3: result = dx(2); if (result != CAPTURE_OK) result = gdi(); break;
-    default: break;
+    case 0:
+        result = dx(0);
+        if (result != CAPTURE_OK)
+            result = gdi();
+        break;
+    case 1:
+        result = gdi();
+        if (result != CAPTURE_OK)
+            result = dx(0);
+        break;
+    case 2:
+        result = dx(4);
+        if (result != CAPTURE_OK)
+            result = gdi();
+        break;
+    case 3:
+        result = dx(2);
+        if (result != CAPTURE_OK)
+            result = gdi();
+        break;
+    default:
+        break;
     }
     return result;
 }
@@ -571,7 +594,8 @@ void CaptureEngine::handleHookMessage(const Message& message)
         const std::optional<InputInfo> info = m_hookLoaded ? m_hook.inputInfo() : std::nullopt;
         if (!info)
             return;
-        RecordInputEvent(info->cursorHandle, info->x, info->y, uint8_t(message.wparam), uint32_t(message.lparam));
+        RecordInputEvent(
+            info->cursorHandle, info->x, info->y, uint8_t(message.wparam), uint32_t(message.lparam));
     } else if (message.message == WM_KV_HOOKKEY) {
         Point where { -1, -1 };
         if (m_cursor)

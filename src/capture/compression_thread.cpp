@@ -21,7 +21,10 @@ void CompressItem(rect_item& frame)
     }
 }
 
-CompressionThread::~CompressionThread() { finish(); }
+CompressionThread::~CompressionThread()
+{
+    finish();
+}
 
 bool CompressionThread::start(glimpser& document)
 {

@@ -1,9 +1,9 @@
 #include "export/export_options.h"
 
 #include "core/document/glimpser.h"
-#include "platform/profile_register.h"
 #include "platform/atomic_file.h"
 #include "platform/profile.h"
+#include "platform/profile_register.h"
 
 #include <array>
 #include <string_view>

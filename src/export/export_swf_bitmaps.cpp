@@ -1,8 +1,8 @@
 #include "export/export_swf_bitmaps.h"
 
 #include "core/document/glimpser.h"
-#include "core/util/movie_frame.h"
 #include "core/imaging/packed_image.h"
+#include "core/util/movie_frame.h"
 #include "core/util/swf_callback.h"
 #include "export/occlusion_tracker.h"
 #include "export/playbar.h"
@@ -208,8 +208,8 @@ FileResult WriteStage(HFStage& stage, const std::filesystem::path& output, bool 
 
 } // namespace
 
-ExportResult ExportSwfBitmaps(
-    const std::filesystem::path& output, glimpser& project, swf_callback* progress, const SwfBitmapsOptions& options)
+ExportResult ExportSwfBitmaps(const std::filesystem::path& output, glimpser& project, swf_callback* progress,
+    const SwfBitmapsOptions& options)
 {
     if (FileResult r = CanCreateFile(output); !r)
         return { ExportStatus::Failed, r.error };

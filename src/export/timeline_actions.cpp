@@ -3,8 +3,8 @@
 #include "objects/s_action.h"
 #include "swf/hf/hf_actions.h"
 #include "swf/hf/hf_stage.h"
-#include "swf/swf_playbar_frames.h"
 #include "swf/swf_control_tags.h"
+#include "swf/swf_playbar_frames.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -83,7 +83,8 @@ std::unique_ptr<GifAnimation> GifAnimation::Decode(std::span<const uint8_t> byte
         frame.top = desc.Top;
         frame.width = desc.Width;
         frame.height = desc.Height;
-        if (frame.width < 1 || frame.height < 1 || frame.width > Dib::kMaxSide || frame.height > Dib::kMaxSide)
+        if (frame.width < 1 || frame.height < 1 || frame.width > Dib::kMaxSide
+            || frame.height > Dib::kMaxSide)
             return nullptr;
         pixels += uint64_t(frame.width) * uint64_t(frame.height);
         if (pixels > kMaxPixels)

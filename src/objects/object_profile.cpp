@@ -51,7 +51,8 @@ LogFont LoadFontProfile(std::string_view prefix)
         &font.lfOutPrecision, &font.lfClipPrecision, &font.lfQuality, &font.lfPitchAndFamily };
     for (size_t i = 0; i < 8; ++i)
         *bytes[i] = uint8_t(GetObjectProfileInt(prefix, kFontProfileSuffixes[5 + i], 0));
-    std::string face = profile().GetProfileString(kProfileConfig, Key(prefix, kFontProfileSuffixes[13]), "Arial");
+    std::string face
+        = profile().GetProfileString(kProfileConfig, Key(prefix, kFontProfileSuffixes[13]), "Arial");
     if (face.size() > LogFont::kFaceNameSize - 1)
         face = "Arial";
     font.setFaceName(face);
@@ -60,8 +61,8 @@ LogFont LoadFontProfile(std::string_view prefix)
 
 void SaveFontProfile(std::string_view prefix, const LogFont& font)
 {
-    const int32_t ints[] = { font.lfHeight, font.lfWidth, font.lfEscapement, font.lfOrientation, font.lfWeight,
-        font.lfItalic, font.lfUnderline, font.lfStrikeOut, font.lfCharSet, font.lfOutPrecision,
+    const int32_t ints[] = { font.lfHeight, font.lfWidth, font.lfEscapement, font.lfOrientation,
+        font.lfWeight, font.lfItalic, font.lfUnderline, font.lfStrikeOut, font.lfCharSet, font.lfOutPrecision,
         font.lfClipPrecision, font.lfQuality, font.lfPitchAndFamily };
     for (size_t i = 0; i < 13; ++i)
         WriteObjectProfileInt(prefix, kFontProfileSuffixes[i], ints[i]);

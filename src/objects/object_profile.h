@@ -13,14 +13,13 @@
 namespace kv {
 
 // The kinds' prefixes, in table order.
-inline constexpr std::array<std::string_view, 7> kKindProfileNames {
-    "rect", "line", "ellips", "dim", "text", "button", "edit"
-};
+inline constexpr std::array<std::string_view, 7> kKindProfileNames { "rect", "line", "ellips", "dim", "text",
+    "button", "edit" };
 
 // The font suffixes in LOGFONT order; the last is the face name.
-inline constexpr std::array<std::string_view, 14> kFontProfileSuffixes { "_fHeight", "_fWidth", "_fEscapement",
-    "_fOrientation", "_fWeight", "_fItalic", "_fUnderline", "_fStrikeOut", "_fCharSet", "_fOutPrecision",
-    "_fClipPrecision", "_fQuality", "_fPitchAndFamily", "_fName" };
+inline constexpr std::array<std::string_view, 14> kFontProfileSuffixes { "_fHeight", "_fWidth",
+    "_fEscapement", "_fOrientation", "_fWeight", "_fItalic", "_fUnderline", "_fStrikeOut", "_fCharSet",
+    "_fOutPrecision", "_fClipPrecision", "_fQuality", "_fPitchAndFamily", "_fName" };
 
 int GetObjectProfileInt(std::string_view prefix, std::string_view suffix, int defaultValue);
 void WriteObjectProfileInt(std::string_view prefix, std::string_view suffix, int value);

@@ -34,7 +34,8 @@ PackedImage LoadBmp(const std::filesystem::path& path)
         const uint8_t* src = bitmap->scanLine(y);
         uint8_t* dst = surface->row(y);
         for (int32_t x = 0; x < bitmap->width(); ++x)
-            std::copy(src + size_t(x) * size_t(bytes), src + size_t(x) * size_t(bytes) + 3, dst + size_t(x) * 3);
+            std::copy(
+                src + size_t(x) * size_t(bytes), src + size_t(x) * size_t(bytes) + 3, dst + size_t(x) * 3);
     }
     return lossless_encode(*surface, PACK_ZLIB);
 }

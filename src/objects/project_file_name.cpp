@@ -11,7 +11,8 @@ bool IsPlainFileName(std::string_view name)
     return true;
 }
 
-std::optional<std::filesystem::path> ProjectFilePath(const std::filesystem::path& folder, std::string_view name)
+std::optional<std::filesystem::path> ProjectFilePath(
+    const std::filesystem::path& folder, std::string_view name)
 {
     if (!IsPlainFileName(name))
         return std::nullopt;

@@ -15,6 +15,7 @@ namespace kv {
 bool IsPlainFileName(std::string_view name);
 
 // folder / name when the name is plain; none otherwise.
-std::optional<std::filesystem::path> ProjectFilePath(const std::filesystem::path& folder, std::string_view name);
+std::optional<std::filesystem::path> ProjectFilePath(
+    const std::filesystem::path& folder, std::string_view name);
 
 } // namespace kv

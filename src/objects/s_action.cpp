@@ -72,13 +72,19 @@ int32_t ActionByteSize(const SEvent& event)
     const auto lengths = int32_t(event.text1.size() + event.text2.size());
     switch (event.kind) {
     case EVENT_PLAY:
-    case EVENT_STOP: return 1;
-    case EVENT_GETURL: return int32_t(event.text1.size() + event.text3.size()) + 5;
+    case EVENT_STOP:
+        return 1;
+    case EVENT_GETURL:
+        return int32_t(event.text1.size() + event.text3.size()) + 5;
     case EVENT_GOTOFRAME:
-    case EVENT_ELSE: return 5;
-    case EVENT_IF: return lengths + 22;
-    case EVENT_SET: return lengths + 11;
-    default: return 0;
+    case EVENT_ELSE:
+        return 5;
+    case EVENT_IF:
+        return lengths + 22;
+    case EVENT_SET:
+        return lengths + 11;
+    default:
+        return 0;
     }
 }
 

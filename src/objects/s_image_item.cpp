@@ -39,7 +39,8 @@ bool SImageItem::Serialize(Archive& ar, int version)
     if (version > kItemGifAfterV) {
         const int32_t gifSize = ar.readInt32();
         if (gifSize < 0)
-            throw ArchiveException(ArchiveException::Cause::BadData, "SImageItem::Serialize: negative GIF size");
+            throw ArchiveException(
+                ArchiveException::Cause::BadData, "SImageItem::Serialize: negative GIF size");
         if (gifSize > 0)
             gif = GifAnimation::Decode(ar.readBlock(uint64_t(gifSize)));
     }
@@ -94,7 +95,8 @@ void SImageItem::ComposeFrame(int index)
             if (int32_t(index) == frame.transparentIndex)
                 px[3] = 0;
             else if (index < frame.palette.size())
-                px[0] = frame.palette[index][2], px[1] = frame.palette[index][1], px[2] = frame.palette[index][0];
+                px[0] = frame.palette[index][2], px[1] = frame.palette[index][1],
+                px[2] = frame.palette[index][0];
             if (overlay || px[3] != 0)
                 std::copy(px, px + 4, dst);
         }
@@ -198,9 +200,15 @@ bool SImageItem::SetFrameByTime(uint32_t ms)
     return true;
 }
 
-int SImageItem::GetFrameCount() const { return gif ? int(gif->frames().size()) : 1; }
+int SImageItem::GetFrameCount() const
+{
+    return gif ? int(gif->frames().size()) : 1;
+}
 
-int SImageItem::GetCurrentFrame() const { return gif ? currentFrame : 0; }
+int SImageItem::GetCurrentFrame() const
+{
+    return gif ? currentFrame : 0;
+}
 
 int SImageItem::GetFrameDuration()
 {

@@ -9,8 +9,8 @@
 #include "platform/archive.h"
 #include "swf/hf/hf_sound.h"
 #include "swf/hf/hf_stage.h"
-#include "swf/swf_tag.h"
 #include "swf/swf_error.h"
+#include "swf/swf_tag.h"
 
 namespace kv {
 
@@ -76,8 +76,8 @@ bool SSoundA::AddToMovie(HFStage& stage, HFSound& sound, const glimpser* documen
 std::unique_ptr<HFSound> MakeSwfSound(const SSoundA& sound, std::span<const uint8_t> mp3)
 {
     try {
-        return std::make_unique<HFSound>(uint8_t(sound.rateCode & 3), sound.sampleSizeFlag != 0, sound.role == 1,
-            uint32_t(std::max(sound.sampleCount, 0)), mp3);
+        return std::make_unique<HFSound>(uint8_t(sound.rateCode & 3), sound.sampleSizeFlag != 0,
+            sound.role == 1, uint32_t(std::max(sound.sampleCount, 0)), mp3);
     } catch (const SWFError& error) {
         msglog_add("sound %s left out of the movie: %s", sound.fileName.c_str(), error.what());
         return nullptr;

@@ -13,11 +13,17 @@ namespace kv {
 
 namespace {
 
-uint32_t RoundDown100(uint32_t t) { return t / 100u * 100u; }
+uint32_t RoundDown100(uint32_t t)
+{
+    return t / 100u * 100u;
+}
 
 // Colours of the first file version: the 0x00BBGGRR colour in the low 24 bits
 // and the transparency in the top byte.
-uint32_t ColourFromVersion1(uint32_t old) { return ((old & 0x00FFFFFFu) << 8) | (255u - (old >> 24)); }
+uint32_t ColourFromVersion1(uint32_t old)
+{
+    return ((old & 0x00FFFFFFu) << 8) | (255u - (old >> 24));
+}
 
 } // namespace
 
@@ -34,7 +40,10 @@ bool Shap::IsUnchanged() const
     return snapshot == std::array<int32_t, 5> { lineWidth, x1, y1, x2, y2 };
 }
 
-void Shap::TakeSnapshot() { snapshot = { lineWidth, x1, y1, x2, y2 }; }
+void Shap::TakeSnapshot()
+{
+    snapshot = { lineWidth, x1, y1, x2, y2 };
+}
 
 bool Shap::Serialize(Archive& ar, int version)
 {
@@ -91,7 +100,8 @@ int32_t Shap::ToView(int32_t origin, int32_t v, int zoom)
     // Far-off coordinates of a damaged file are held where sums of view
     // coordinates cannot overflow.
     constexpr double kLimit = double(1 << 29);
-    return int32_t(std::clamp(std::trunc(double(origin) + double(v) * double(zoom) / 100.0), -kLimit, kLimit));
+    return int32_t(
+        std::clamp(std::trunc(double(origin) + double(v) * double(zoom) / 100.0), -kLimit, kLimit));
 }
 
 Rect Shap::ViewRect(int originX, int originY, int zoom) const
@@ -184,15 +194,36 @@ bool Shap::HitHandle(int x, int y, int originX, int originY, int zoom)
 bool Shap::DragHandle(int x, int y)
 {
     switch (dragCode) {
-    case 0: x1 = x; y1 = y; break;
-    case 1: y1 = y; x2 = x; break;
-    case 2: x1 = x; y2 = y; break;
-    case 3: x2 = x; y2 = y; break;
-    case 4: y1 = y; break;
-    case 5: y2 = y; break;
-    case 6: x1 = x; break;
-    case 7: x2 = x; break;
-    default: return false;
+    case 0:
+        x1 = x;
+        y1 = y;
+        break;
+    case 1:
+        y1 = y;
+        x2 = x;
+        break;
+    case 2:
+        x1 = x;
+        y2 = y;
+        break;
+    case 3:
+        x2 = x;
+        y2 = y;
+        break;
+    case 4:
+        y1 = y;
+        break;
+    case 5:
+        y2 = y;
+        break;
+    case 6:
+        x1 = x;
+        break;
+    case 7:
+        x2 = x;
+        break;
+    default:
+        return false;
     }
     return true;
 }
@@ -204,7 +235,10 @@ bool Shap::EndDrag()
     return false;
 }
 
-bool Shap::Edit(ObjectDialogs&) { return false; }
+bool Shap::Edit(ObjectDialogs&)
+{
+    return false;
+}
 
 std::unique_ptr<Shap> Shap::Clone() const
 {
@@ -213,7 +247,10 @@ std::unique_ptr<Shap> Shap::Clone() const
     return copy;
 }
 
-int Shap::AddToMovie(int, int, HFStage&, glimpser*, int, int) { return 1; }
+int Shap::AddToMovie(int, int, HFStage&, glimpser*, int, int)
+{
+    return 1;
+}
 
 void Shap::CopyBaseTo(Shap& other) const
 {
@@ -249,7 +286,9 @@ int32_t Shap::MovieFrameOf(int32_t t, const glimpser* document, int32_t frameOff
 
 void Shap::DrawOutlineFeedback(Canvas& canvas, int originX, int originY, int zoom)
 {
-    auto view = [&](int32_t x, int32_t y) { return Point { ToView(originX, x, zoom), ToView(originY, y, zoom) }; };
+    auto view = [&](int32_t x, int32_t y) {
+        return Point { ToView(originX, x, zoom), ToView(originY, y, zoom) };
+    };
     if (outlineX2 != kNoOutline || outlineY2 != kNoOutline)
         DrawOutlineShape(canvas, view(outlineX1, outlineY1), view(outlineX2, outlineY2));
     outlineX1 = x1;
@@ -262,7 +301,8 @@ void Shap::DrawOutlineFeedback(Canvas& canvas, int originX, int originY, int zoo
 void Shap::DrawOutlineShape(Canvas& canvas, Point a, Point b)
 {
     const Rect r { std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y) };
-    const Point corners[] = { { r.left, r.top }, { r.right, r.top }, { r.right, r.bottom }, { r.left, r.bottom } };
+    const Point corners[]
+        = { { r.left, r.top }, { r.right, r.top }, { r.right, r.bottom }, { r.left, r.bottom } };
     canvas.InvertPolygon(corners, false);
 }
 

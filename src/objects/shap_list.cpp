@@ -23,9 +23,8 @@ namespace {
 bool EqualNoCase(std::string_view a, std::string_view b)
 {
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-        return lower(x) == lower(y);
-    });
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 bool IsGeneratedSound(const Shap& object)
@@ -54,7 +53,8 @@ struct WaveFile {
     // trunc(samples / (channels × rate) × 1000).
     int32_t durationMs() const
     {
-        return int32_t(std::trunc(double(info.frameCount) / (double(info.channels) * info.samplesPerSec) * 1000.0));
+        return int32_t(
+            std::trunc(double(info.frameCount) / (double(info.channels) * info.samplesPerSec) * 1000.0));
     }
 };
 
@@ -70,7 +70,10 @@ int32_t WaveFileDurationMs(const std::filesystem::path& path)
 
 ShapList::ShapList() = default;
 
-ShapList::~ShapList() { RemoveAll(); }
+ShapList::~ShapList()
+{
+    RemoveAll();
+}
 
 void ShapList::AddFirst(std::unique_ptr<Shap> object)
 {
@@ -86,7 +89,8 @@ void ShapList::AddLast(std::unique_ptr<Shap> object)
 
 std::unique_ptr<Shap> ShapList::RemoveObject(Shap* object)
 {
-    const auto found = std::find_if(objects.begin(), objects.end(), [&](const auto& o) { return o.get() == object; });
+    const auto found
+        = std::find_if(objects.begin(), objects.end(), [&](const auto& o) { return o.get() == object; });
     if (found == objects.end())
         return nullptr;
     std::unique_ptr<Shap> taken = std::move(*found);
@@ -151,7 +155,8 @@ void ShapList::Relink()
 bool ShapList::Serialize(Archive& ar, int version)
 {
     if (ar.isStoring()) {
-        const auto count = std::count_if(objects.begin(), objects.end(), [](const auto& o) { return !IsGeneratedSound(*o); });
+        const auto count = std::count_if(
+            objects.begin(), objects.end(), [](const auto& o) { return !IsGeneratedSound(*o); });
         ar.writeInt32(int32_t(count));
         for (auto& object : objects) {
             if (IsGeneratedSound(*object))
@@ -265,8 +270,8 @@ std::string ShapList::FreeSiblingName(const std::filesystem::path& folder, const
     for (int n = 1;; ++n) {
         const std::string name = stem + suffix + (n == 1 ? std::string() : std::to_string(n)) + ext;
         std::error_code error;
-        if (std::find(names.begin(), names.end(), name) == names.end() && !std::filesystem::exists(folder / name, error)
-            && !error)
+        if (std::find(names.begin(), names.end(), name) == names.end()
+            && !std::filesystem::exists(folder / name, error) && !error)
             return name;
     }
 }
@@ -371,7 +376,8 @@ bool ShapList::SplitAt(const std::filesystem::path& folder, ShapList& source, ui
         const std::optional<std::filesystem::path> path = ProjectFilePath(folder, sound.fileName);
         WaveFile file;
         if (path && start < T && file.read(*path)) {
-            const int64_t wholeSeconds = int64_t(file.info.frameCount) / (int64_t(file.info.channels) * file.info.samplesPerSec);
+            const int64_t wholeSeconds
+                = int64_t(file.info.frameCount) / (int64_t(file.info.channels) * file.info.samplesPerSec);
             if (int64_t(T - start) <= wholeSeconds * 1000) {
                 int64_t point = int64_t(T - start) * file.info.samplesPerSec * file.info.channels / 1000;
                 if (point % 2)
@@ -441,7 +447,8 @@ void ShapList::MergeStreamingSounds(const std::filesystem::path& folder, int32_t
     WaveFile first, second;
     if (!firstPath || !secondPath || !first.read(*firstPath) || !second.read(*secondPath))
         return;
-    if (first.info.samplesPerSec != second.info.samplesPerSec || first.info.bytesPerSample != second.info.bytesPerSample
+    if (first.info.samplesPerSec != second.info.samplesPerSec
+        || first.info.bytesPerSample != second.info.bytesPerSample
         || first.info.channels != second.info.channels || earlier->fileName.size() <= 3)
         return;
     const std::string stem = earlier->fileName.substr(0, earlier->fileName.size() - 4);

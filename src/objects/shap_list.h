@@ -126,8 +126,8 @@ private:
     bool IsNamed(const std::filesystem::path& path) const;
     // stem + suffix + extension in the folder, or with a number after the
     // suffix when that file exists or an object names it.
-    std::string FreeSiblingName(
-        const std::filesystem::path& folder, const std::string& stem, const std::string& suffix, const std::string& ext) const;
+    std::string FreeSiblingName(const std::filesystem::path& folder, const std::string& stem,
+        const std::string& suffix, const std::string& ext) const;
 };
 
 // Duration of a WAVE file: trunc(samples / (channels × rate) × 1000) ms,

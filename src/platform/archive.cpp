@@ -8,7 +8,8 @@
 
 namespace kv {
 
-static_assert(std::endian::native == std::endian::little, "the archive encodes little-endian values natively");
+static_assert(
+    std::endian::native == std::endian::little, "the archive encodes little-endian values natively");
 
 Archive::Archive(Mode mode)
     : m_mode(mode)
@@ -47,7 +48,10 @@ Archive& Archive::operator=(Archive&& other) noexcept
     return *this;
 }
 
-Archive::~Archive() { closeFile(); }
+Archive::~Archive()
+{
+    closeFile();
+}
 
 void Archive::closeFile() noexcept
 {
@@ -70,7 +74,8 @@ Archive Archive::forReading(const std::filesystem::path& path)
     Archive ar(Mode::Load);
     ar.m_file = std::fopen(path.c_str(), "rb");
     if (!ar.m_file)
-        throw ArchiveException(ArchiveException::Cause::ReadError, "cannot open " + path.string() + ": " + std::strerror(errno));
+        throw ArchiveException(
+            ArchiveException::Cause::ReadError, "cannot open " + path.string() + ": " + std::strerror(errno));
     if (fseeko(ar.m_file, 0, SEEK_END) != 0)
         throw ArchiveException(ArchiveException::Cause::ReadError, "cannot read " + path.string());
     ar.m_fileSize = uint64_t(ftello(ar.m_file));
@@ -90,7 +95,8 @@ Archive Archive::forWriting(const std::filesystem::path& path)
     Archive ar(Mode::Store);
     ar.m_file = std::fopen(path.c_str(), "wb");
     if (!ar.m_file)
-        throw ArchiveException(ArchiveException::Cause::WriteError, "cannot create " + path.string() + ": " + std::strerror(errno));
+        throw ArchiveException(ArchiveException::Cause::WriteError,
+            "cannot create " + path.string() + ": " + std::strerror(errno));
     return ar;
 }
 
@@ -199,12 +205,30 @@ template <typename T> static T readValue(Archive& ar)
     return v;
 }
 
-int32_t Archive::readInt32() { return readValue<int32_t>(*this); }
-uint32_t Archive::readUInt32() { return readValue<uint32_t>(*this); }
-int16_t Archive::readInt16() { return readValue<int16_t>(*this); }
-uint16_t Archive::readUInt16() { return readValue<uint16_t>(*this); }
-uint8_t Archive::readByte() { return readValue<uint8_t>(*this); }
-double Archive::readDouble() { return readValue<double>(*this); }
+int32_t Archive::readInt32()
+{
+    return readValue<int32_t>(*this);
+}
+uint32_t Archive::readUInt32()
+{
+    return readValue<uint32_t>(*this);
+}
+int16_t Archive::readInt16()
+{
+    return readValue<int16_t>(*this);
+}
+uint16_t Archive::readUInt16()
+{
+    return readValue<uint16_t>(*this);
+}
+uint8_t Archive::readByte()
+{
+    return readValue<uint8_t>(*this);
+}
+double Archive::readDouble()
+{
+    return readValue<double>(*this);
+}
 
 Rect Archive::readRect()
 {
@@ -239,7 +263,8 @@ std::string Archive::readString()
     }
     uint64_t bytes = wide ? length * 2 : length;
     if (bytes > remaining())
-        throw ArchiveException(ArchiveException::Cause::EndOfFile, "string longer than the data that remains");
+        throw ArchiveException(
+            ArchiveException::Cause::EndOfFile, "string longer than the data that remains");
     if (wide) {
         std::vector<uint16_t> units(length);
         readBytes(units.data(), bytes);
@@ -270,16 +295,35 @@ void Archive::writeBytes(const void* data, size_t count)
     }
     if (m_writeFailed || std::fwrite(data, 1, count, m_file) != count) {
         m_writeFailed = true;
-        throw ArchiveException(ArchiveException::Cause::WriteError, std::string("write failed: ") + std::strerror(errno));
+        throw ArchiveException(
+            ArchiveException::Cause::WriteError, std::string("write failed: ") + std::strerror(errno));
     }
 }
 
-void Archive::writeInt32(int32_t v) { writeBytes(&v, sizeof v); }
-void Archive::writeUInt32(uint32_t v) { writeBytes(&v, sizeof v); }
-void Archive::writeInt16(int16_t v) { writeBytes(&v, sizeof v); }
-void Archive::writeUInt16(uint16_t v) { writeBytes(&v, sizeof v); }
-void Archive::writeByte(uint8_t v) { writeBytes(&v, sizeof v); }
-void Archive::writeDouble(double v) { writeBytes(&v, sizeof v); }
+void Archive::writeInt32(int32_t v)
+{
+    writeBytes(&v, sizeof v);
+}
+void Archive::writeUInt32(uint32_t v)
+{
+    writeBytes(&v, sizeof v);
+}
+void Archive::writeInt16(int16_t v)
+{
+    writeBytes(&v, sizeof v);
+}
+void Archive::writeUInt16(uint16_t v)
+{
+    writeBytes(&v, sizeof v);
+}
+void Archive::writeByte(uint8_t v)
+{
+    writeBytes(&v, sizeof v);
+}
+void Archive::writeDouble(double v)
+{
+    writeBytes(&v, sizeof v);
+}
 
 void Archive::writeRect(const Rect& r)
 {

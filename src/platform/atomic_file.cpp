@@ -124,7 +124,10 @@ AtomicFile::AtomicFile(std::filesystem::path target)
     }
 }
 
-AtomicFile::~AtomicFile() { discard(); }
+AtomicFile::~AtomicFile()
+{
+    discard();
+}
 
 void AtomicFile::fail(const char* what, const std::filesystem::path& path, int error)
 {

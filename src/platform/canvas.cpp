@@ -13,8 +13,14 @@ Canvas::Canvas(Dib& target)
 {
 }
 
-int32_t Canvas::width() const { return m_target.width(); }
-int32_t Canvas::height() const { return m_target.height(); }
+int32_t Canvas::width() const
+{
+    return m_target.width();
+}
+int32_t Canvas::height() const
+{
+    return m_target.height();
+}
 
 void Canvas::invertPixel(int32_t x, int32_t y)
 {
@@ -78,8 +84,7 @@ void Canvas::FillRect(const Rect& rect, Colour colour)
 namespace {
 
 // Source-over of premultiplied 32-bit pixels onto a row of DB-byte pixels.
-template<int DB>
-void BlendRow(uint8_t* __restrict d, const uint8_t* __restrict s, size_t count)
+template <int DB> void BlendRow(uint8_t* __restrict d, const uint8_t* __restrict s, size_t count)
 {
     auto channel = [](uint16_t src, uint16_t dst, uint16_t keep) {
         uint16_t v = uint16_t(dst * keep + 128);
@@ -97,8 +102,7 @@ void BlendRow(uint8_t* __restrict d, const uint8_t* __restrict s, size_t count)
     }
 }
 
-template<int DB>
-void CopyRow(uint8_t* __restrict d, const uint8_t* __restrict s, int sb, size_t count)
+template <int DB> void CopyRow(uint8_t* __restrict d, const uint8_t* __restrict s, int sb, size_t count)
 {
     for (size_t i = 0; i < count; ++i, d += DB, s += sb) {
         d[0] = s[0];
@@ -111,7 +115,7 @@ void CopyRow(uint8_t* __restrict d, const uint8_t* __restrict s, int sb, size_t 
 
 } // namespace
 
-template<typename RowFn>
+template <typename RowFn>
 void Canvas::stretch(const Rect& dest, const Dib& source, const Rect& sourceArea, RowFn row)
 {
     if (dest.isEmpty() || sourceArea.isEmpty() || m_target.bitCount() < 24 || source.bitCount() < 24)
@@ -131,11 +135,13 @@ void Canvas::stretch(const Rect& dest, const Dib& source, const Rect& sourceArea
         columns.resize(count);
         for (int32_t x = clip.left; x < clip.right; ++x)
             columns[size_t(x - clip.left)]
-                = size_t(sourceArea.left + int64_t(x - dest.left) * sourceArea.width() / dest.width()) * size_t(sb);
+                = size_t(sourceArea.left + int64_t(x - dest.left) * sourceArea.width() / dest.width())
+                * size_t(sb);
         gathered.resize(count * size_t(sb));
     }
     for (int32_t y = clip.top; y < clip.bottom; ++y) {
-        const int32_t sy = sourceArea.top + int32_t(int64_t(y - dest.top) * sourceArea.height() / dest.height());
+        const int32_t sy
+            = sourceArea.top + int32_t(int64_t(y - dest.top) * sourceArea.height() / dest.height());
         const uint8_t* src;
         if (sameWidth) {
             src = source.scanLine(sy) + size_t(sourceArea.left + (clip.left - dest.left)) * size_t(sb);

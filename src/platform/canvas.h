@@ -49,7 +49,7 @@ public:
 
 private:
     void invertPixel(int32_t x, int32_t y);
-    template<typename RowFn>
+    template <typename RowFn>
     void stretch(const Rect& dest, const Dib& source, const Rect& sourceArea, RowFn row);
 
     Dib& m_target;

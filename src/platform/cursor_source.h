@@ -41,6 +41,7 @@ public:
 
 // The pointer of an X display through XFixes; null (with a reason in error)
 // when the display cannot be opened or lacks XFixes. Empty name: $DISPLAY.
-std::unique_ptr<CursorSource> openX11CursorSource(const std::string& displayName, std::string* error = nullptr);
+std::unique_ptr<CursorSource> openX11CursorSource(
+    const std::string& displayName, std::string* error = nullptr);
 
 } // namespace kv

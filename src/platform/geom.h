@@ -33,25 +33,35 @@ struct Rect {
     int32_t right = 0;
     int32_t bottom = 0;
 
-    static constexpr Rect fromSize(int32_t x, int32_t y, int32_t w, int32_t h) { return { x, y, x + w, y + h }; }
+    static constexpr Rect fromSize(int32_t x, int32_t y, int32_t w, int32_t h)
+    {
+        return { x, y, x + w, y + h };
+    }
 
     constexpr int32_t width() const { return right - left; }
     constexpr int32_t height() const { return bottom - top; }
     constexpr Size size() const { return { width(), height() }; }
     constexpr Point topLeft() const { return { left, top }; }
     constexpr bool isEmpty() const { return right <= left || bottom <= top; }
-    constexpr bool contains(Point p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+    constexpr bool contains(Point p) const
+    {
+        return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
+    }
     constexpr bool contains(const Rect& r) const
     {
         return r.left >= left && r.top >= top && r.right <= right && r.bottom <= bottom;
     }
-    constexpr Rect translated(int32_t dx, int32_t dy) const { return { left + dx, top + dy, right + dx, bottom + dy }; }
+    constexpr Rect translated(int32_t dx, int32_t dy) const
+    {
+        return { left + dx, top + dy, right + dx, bottom + dy };
+    }
     constexpr Rect inflated(int32_t d) const { return { left - d, top - d, right + d, bottom + d }; }
 
     // Empty when the two do not overlap.
     constexpr Rect intersected(const Rect& o) const
     {
-        Rect r { std::max(left, o.left), std::max(top, o.top), std::min(right, o.right), std::min(bottom, o.bottom) };
+        Rect r { std::max(left, o.left), std::max(top, o.top), std::min(right, o.right),
+            std::min(bottom, o.bottom) };
         return r.isEmpty() ? Rect {} : r;
     }
     constexpr bool intersects(const Rect& o) const { return !intersected(o).isEmpty(); }
@@ -63,7 +73,8 @@ struct Rect {
             return o;
         if (o.isEmpty())
             return *this;
-        return { std::min(left, o.left), std::min(top, o.top), std::max(right, o.right), std::max(bottom, o.bottom) };
+        return { std::min(left, o.left), std::min(top, o.top), std::max(right, o.right),
+            std::max(bottom, o.bottom) };
     }
 
     friend constexpr bool operator==(const Rect&, const Rect&) = default;

@@ -9,6 +9,9 @@ namespace kv {
 uint32_t GetTickCount();
 
 // Milliseconds from earlier to later, correct across one wrap-around.
-constexpr uint32_t tickElapsed(uint32_t earlier, uint32_t later) { return later - earlier; }
+constexpr uint32_t tickElapsed(uint32_t earlier, uint32_t later)
+{
+    return later - earlier;
+}
 
 } // namespace kv

@@ -54,15 +54,16 @@ void FCXForm::Write(SWFStream& stream) const
     writeTransform(stream, hasMultiply, hasAdd, bits, multiply, add, 3);
 }
 
-FCXFormWAlpha::FCXFormWAlpha(bool withMultiply, bool withAdd, int32_t addRed, int32_t addGreen, int32_t addBlue,
-    int32_t addAlpha, int32_t multiplyRed, int32_t multiplyGreen, int32_t multiplyBlue, int32_t multiplyAlpha)
+FCXFormWAlpha::FCXFormWAlpha(bool withMultiply, bool withAdd, int32_t addRed, int32_t addGreen,
+    int32_t addBlue, int32_t addAlpha, int32_t multiplyRed, int32_t multiplyGreen, int32_t multiplyBlue,
+    int32_t multiplyAlpha)
     : hasMultiply(withMultiply)
     , hasAdd(withAdd)
     , add { addRed, addGreen, addBlue, addAlpha }
     , multiply { multiplyRed, multiplyGreen, multiplyBlue, multiplyAlpha }
 {
-    const int32_t all[] = { addRed, addGreen, addBlue, addAlpha, multiplyRed, multiplyGreen, multiplyBlue,
-        multiplyAlpha };
+    const int32_t all[]
+        = { addRed, addGreen, addBlue, addAlpha, multiplyRed, multiplyGreen, multiplyBlue, multiplyAlpha };
     bits = termBits(all, 8);
 }
 

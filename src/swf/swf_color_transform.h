@@ -28,8 +28,8 @@ namespace kv {
 // bits throw SWFError at construction.
 class FCXForm : public FACXForm {
 public:
-    FCXForm(bool hasMultiply, bool hasAdd, int32_t addRed, int32_t addGreen, int32_t addBlue, int32_t multiplyRed,
-        int32_t multiplyGreen, int32_t multiplyBlue);
+    FCXForm(bool hasMultiply, bool hasAdd, int32_t addRed, int32_t addGreen, int32_t addBlue,
+        int32_t multiplyRed, int32_t multiplyGreen, int32_t multiplyBlue);
     // UB1 has-add, UB1 has-multiply, UB4 width, the multiply terms, the add
     // terms, then alignment.
     void Write(SWFStream& stream) const override;
@@ -44,8 +44,9 @@ public:
 // CXFORMWITHALPHA: the same with an alpha term in each group.
 class FCXFormWAlpha : public FACXForm {
 public:
-    FCXFormWAlpha(bool hasMultiply, bool hasAdd, int32_t addRed, int32_t addGreen, int32_t addBlue, int32_t addAlpha,
-        int32_t multiplyRed, int32_t multiplyGreen, int32_t multiplyBlue, int32_t multiplyAlpha);
+    FCXFormWAlpha(bool hasMultiply, bool hasAdd, int32_t addRed, int32_t addGreen, int32_t addBlue,
+        int32_t addAlpha, int32_t multiplyRed, int32_t multiplyGreen, int32_t multiplyBlue,
+        int32_t multiplyAlpha);
     void Write(SWFStream& stream) const override;
 
     bool hasMultiply;

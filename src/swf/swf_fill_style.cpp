@@ -134,7 +134,8 @@ void FMorphFillStyleGradient::Write(SWFStream& stream) const
     writeGradientRecords(stream, records);
 }
 
-FMorphFillStyleBitmap::FMorphFillStyleBitmap(bool repeats, uint16_t id, const SWFMatrix& s, const SWFMatrix& e)
+FMorphFillStyleBitmap::FMorphFillStyleBitmap(
+    bool repeats, uint16_t id, const SWFMatrix& s, const SWFMatrix& e)
     : repeat(repeats)
     , bitmapId(id)
     , startMatrix(s)

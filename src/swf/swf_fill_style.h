@@ -62,7 +62,8 @@ public:
 
 class FMorphGradRecord : public FAGradRecord {
 public:
-    FMorphGradRecord(uint8_t startRatio, const SWFColor& startColour, uint8_t endRatio, const SWFColor& endColour);
+    FMorphGradRecord(
+        uint8_t startRatio, const SWFColor& startColour, uint8_t endRatio, const SWFColor& endColour);
     void Write(SWFStream& stream) const override;
 
     uint8_t startRatio;
@@ -128,7 +129,8 @@ public:
 
 class FMorphFillStyleBitmap : public FMorphFillStyle {
 public:
-    FMorphFillStyleBitmap(bool repeat, uint16_t bitmapId, const SWFMatrix& startMatrix, const SWFMatrix& endMatrix);
+    FMorphFillStyleBitmap(
+        bool repeat, uint16_t bitmapId, const SWFMatrix& startMatrix, const SWFMatrix& endMatrix);
     void Write(SWFStream& stream) const override;
 
     bool repeat;

@@ -33,7 +33,8 @@ public:
 
 class FMorphLineStyle : public FALineStyle {
 public:
-    FMorphLineStyle(uint16_t startWidth, uint16_t endWidth, const SWFColor& startColour, const SWFColor& endColour);
+    FMorphLineStyle(
+        uint16_t startWidth, uint16_t endWidth, const SWFColor& startColour, const SWFColor& endColour);
     void Write(SWFStream& stream) const override;
 
     uint16_t startWidth;

@@ -153,9 +153,7 @@ void FCommand::Write(SWFStream& stream) const
         stream.WriteByte(byte);
 }
 
-void FNull3ShowFrame::Write(SWFStream&) const
-{
-}
+void FNull3ShowFrame::Write(SWFStream&) const { }
 
 FFragment::FFragment(const uint8_t* data, uint32_t length)
     : m_data(data)

@@ -34,8 +34,8 @@ public:
 // new-styles flag is always written 0.
 class FShapeRecChange : public FShapeRec {
 public:
-    FShapeRecChange(bool lineChange, bool fill1Change, bool fill0Change, bool moveTo, int32_t moveX, int32_t moveY,
-        uint32_t fill0, uint32_t fill1, uint32_t line);
+    FShapeRecChange(bool lineChange, bool fill1Change, bool fill0Change, bool moveTo, int32_t moveX,
+        int32_t moveY, uint32_t fill0, uint32_t fill1, uint32_t line);
     void Write(SWFStream& stream) const override;
     void SetFillBits(int bits) override { fillBits = bits; }
     void SetLineBits(int bits) override { lineBits = bits; }

@@ -57,7 +57,8 @@ private:
 // the MP3 frames given. sampleCount is the sample frames the MP3 holds.
 class FDTDefineSoundMP3 : public FDTDefineSound {
 public:
-    FDTDefineSoundMP3(uint8_t rate, bool is16Bit, bool stereo, uint32_t sampleCount, std::span<const uint8_t> mp3);
+    FDTDefineSoundMP3(
+        uint8_t rate, bool is16Bit, bool stereo, uint32_t sampleCount, std::span<const uint8_t> mp3);
 };
 
 // The head of the streamed track (code 18): UI8 playback byte (reserved bits,

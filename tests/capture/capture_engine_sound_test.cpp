@@ -32,7 +32,9 @@ TEST(CaptureEngineSound, NarrationHoldsTheToneAndIsReportedWithTheRecordingsTime
     glimpser doc;
     kvtest::RecordingOwnerLog owner;
     CaptureServices services;
-    services.openGdiGrabber = [] { return GrabberOpenResult { std::make_unique<MemoryGrabber>(ScreenFormat { { 64, 48 }, 32 }), {} }; };
+    services.openGdiGrabber = [] {
+        return GrabberOpenResult { std::make_unique<MemoryGrabber>(ScreenFormat { { 64, 48 }, 32 }), {} };
+    };
     services.openDxGrabber = [] { return GrabberOpenResult { nullptr, "none" }; };
     services.openCursorSource = nullptr;
     services.hookLibrary.clear();

@@ -30,9 +30,14 @@ using namespace std::chrono_literals;
 using kv::Rect;
 using kvtest::DrawingClient;
 
-
-int maskBits(unsigned long m) { return __builtin_popcountl(m); }
-int maskShift(unsigned long m) { return m ? __builtin_ctzl(m) : 0; }
+int maskBits(unsigned long m)
+{
+    return __builtin_popcountl(m);
+}
+int maskShift(unsigned long m)
+{
+    return m ? __builtin_ctzl(m) : 0;
+}
 
 // Compares the composed picture with the server's picture channel by channel
 // at the server's precision (a 24-bit block keeps the top bits of a 16-bit
@@ -54,7 +59,9 @@ int countDifferences(const kv::Surface& picture, XImage* reference)
                 } else {
                     uint32_t v = 0;
                     std::memcpy(&v, p, size_t(picture.bytesPerPixel()));
-                    const uint32_t m = c == 0 ? picture.red_mask() : c == 1 ? picture.green_mask() : picture.blue_mask();
+                    const uint32_t m = c == 0 ? picture.red_mask()
+                        : c == 1              ? picture.green_mask()
+                                              : picture.blue_mask();
                     got = (v & m) >> maskShift(m);
                 }
                 if (got != w) {
@@ -263,8 +270,10 @@ TEST_P(RecordingOnX, SavedProjectComposesToTheServersPictureAtEachTime)
             key = true;
         previous = s.time;
     }
-    EXPECT_TRUE(click) << "click injected at " << clickTime << ", stamped " << clickAt << "; track " << ::testing::PrintToString(inputTimes);
-    EXPECT_TRUE(key) << "key injected at " << keyTime << ", stamped " << keyAt << "; track " << ::testing::PrintToString(inputTimes);
+    EXPECT_TRUE(click) << "click injected at " << clickTime << ", stamped " << clickAt << "; track "
+                       << ::testing::PrintToString(inputTimes);
+    EXPECT_TRUE(key) << "key injected at " << keyTime << ", stamped " << keyAt << "; track "
+                     << ::testing::PrintToString(inputTimes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, RecordingOnX,
@@ -272,8 +281,11 @@ INSTANTIATE_TEST_SUITE_P(Screens, RecordingOnX,
         Scenario { "640x480x16", 0, false }, Scenario { "640x480x16", 1, false },
         Scenario { "640x480x24", 3, false }),
     [](const auto& info) {
-        return std::string(info.param.captureType == 1 ? "XGetImage" : info.param.captureType == 3 ? "ShmHalf" : "Shm")
-            + (std::string(info.param.screen).back() == '6' ? "16" : "24") + (info.param.pause ? "Paused" : "");
+        return std::string(info.param.captureType == 1 ? "XGetImage"
+                       : info.param.captureType == 3   ? "ShmHalf"
+                                                       : "Shm")
+            + (std::string(info.param.screen).back() == '6' ? "16" : "24")
+            + (info.param.pause ? "Paused" : "");
     });
 
 } // namespace

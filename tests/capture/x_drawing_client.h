@@ -99,8 +99,8 @@ public:
     // The server's own picture of r.
     XImage* read(const kv::Rect& r)
     {
-        return XGetImage(m_x, DefaultRootWindow(m_x), r.left, r.top, unsigned(r.width()), unsigned(r.height()),
-            AllPlanes, ZPixmap);
+        return XGetImage(m_x, DefaultRootWindow(m_x), r.left, r.top, unsigned(r.width()),
+            unsigned(r.height()), AllPlanes, ZPixmap);
     }
 
 private:

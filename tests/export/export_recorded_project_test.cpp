@@ -12,8 +12,8 @@
 #include "export_test_project.h"
 #include "objects/document_objects_impl.h"
 #include "platform/tick_clock.h"
-#include "support/scoped_env.h"
 #include "support/fake_app_services.h"
+#include "support/scoped_env.h"
 #include "support/swf_display_list.h"
 #include "support/swf_oracles.h"
 #include "support/swf_reader.h"
@@ -80,7 +80,9 @@ Recording Record(const std::string& display, int captureType, const fs::path& fo
     auto paint = [&](const Paint& p) {
         if (p.seed == 0)
             return client.fill(p.rect, p.colour);
-        client.paint(p.rect, [&](int x, int y) { return kvtest::paintAt({ p.rect, p.seed }, colours, x, y); });
+        client.paint(p.rect, [&](int x, int y) {
+            return kvtest::paintAt({ p.rect, p.seed }, colours, x, y);
+        });
     };
     // Busy on the left, one grey on the right.
     paint({ { kArea.left, kArea.top, 240, kArea.bottom }, 1 });
@@ -363,16 +365,19 @@ TEST_P(RecordedProjectExport, PlaysAsTheProjectComposesAndStopsAtItsFlag)
         const size_t finalShots = 2;
         times.push_back(times.back() + 1500);
         times.push_back(times.back() + 1500);
-        const kv::Size stage { int32_t(file.header.frameSize.xMax / 20), int32_t(file.header.frameSize.yMax / 20) };
+        const kv::Size stage { int32_t(file.header.frameSize.xMax / 20),
+            int32_t(file.header.frameSize.yMax / 20) };
         ASSERT_EQ(stage, (kv::Size { width, height }));
         const char* keep = std::getenv("KV_EXPORT_SHOTS");
         const kvtest::SwfPlayResult played = kvtest::playSwf(job.options.outputPath, stage, times, {},
-            keep ? fs::path(keep) / (std::to_string(GetParam()) + "-" + std::to_string(&c - cases)) : fs::path(),
+            keep ? fs::path(keep) / (std::to_string(GetParam()) + "-" + std::to_string(&c - cases))
+                 : fs::path(),
             60000);
         ASSERT_TRUE(played.ok) << played.error;
         std::vector<size_t> seen; // per shot, the index of the candidate it shows
         for (size_t i = 0; i < times.size(); ++i) {
-            SCOPED_TRACE(testing::Message() << "shot " << i << " at " << times[i] << " ms, " << played.pngs[i]);
+            SCOPED_TRACE(
+                testing::Message() << "shot " << i << " at " << times[i] << " ms, " << played.pngs[i]);
             size_t match = pictures.size();
             int fewest = INT32_MAX;
             for (size_t p = 0; p < pictures.size(); ++p) {
@@ -382,7 +387,8 @@ TEST_P(RecordedProjectExport, PlaysAsTheProjectComposesAndStopsAtItsFlag)
                     match = p;
                 fewest = std::min(fewest, cmp.differentLossless);
             }
-            ASSERT_LT(match, pictures.size()) << "no frame's picture; the closest differs in " << fewest << " pixels";
+            ASSERT_LT(match, pictures.size())
+                << "no frame's picture; the closest differs in " << fewest << " pixels";
             if (!seen.empty()) {
                 EXPECT_GE(match, seen.back()) << "shown after a later frame";
             }
@@ -393,14 +399,17 @@ TEST_P(RecordedProjectExport, PlaysAsTheProjectComposesAndStopsAtItsFlag)
         }
         for (size_t step = 0; step <= kStopStep; ++step) {
             const size_t shows
-                = size_t(std::upper_bound(candidates.begin(), candidates.end(), stepFrames[step]) - candidates.begin()) - 1;
+                = size_t(std::upper_bound(candidates.begin(), candidates.end(), stepFrames[step])
+                      - candidates.begin())
+                - 1;
             EXPECT_NE(std::find(seen.begin(), seen.end(), shows), seen.end())
                 << "change " << step << " never shown; the shots showed " << ::testing::PrintToString(seen);
         }
         // The change after the stop flag would have shown.
         const FramePicture after = PictureAtFrame(project, copy, stepFrames.back());
-        EXPECT_GT(kvtest::compare(after.picture, PictureAtFrame(project, copy, stopFrame).picture, after.owner, {})
-                      .differentLossless,
+        EXPECT_GT(
+            kvtest::compare(after.picture, PictureAtFrame(project, copy, stopFrame).picture, after.owner, {})
+                .differentLossless,
             1000);
     }
 }

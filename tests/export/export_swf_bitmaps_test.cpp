@@ -10,9 +10,9 @@
 #include "support/swf_tag_decoder.h"
 #include "support/temp_dir.h"
 #include "swf/hf/hf_stage.h"
-#include "swf/swf_tag.h"
 #include "swf/swf_error.h"
 #include "swf/swf_playbar_frames.h"
+#include "swf/swf_tag.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,8 @@ protected:
 
     // A project of random overlapping blocks through the image pass, without
     // a play bar.
-    std::unique_ptr<SyntheticProject> project(int frames, int code = EXPORT_QUALITY_HIGH, int w = 160, int h = 120)
+    std::unique_ptr<SyntheticProject> project(
+        int frames, int code = EXPORT_QUALITY_HIGH, int w = 160, int h = 120)
     {
         auto p = std::make_unique<SyntheticProject>(w, h, kvtest::paletteColours());
         p->doc->control_bar_style = 0;
@@ -122,7 +123,9 @@ TEST_F(ExportSwfBitmapsTest, ManyOverlappingBlocksBecomeAMovieThatKeepsOnlyTheVi
     ASSERT_TRUE(parsed.ok) << parsed.error;
     EXPECT_EQ(parsed.frameCount, 40);
     EXPECT_EQ(parsed.tagCounts.at("ShowFrame"), 40);
-    EXPECT_EQ(parsed.tagCounts.at("DefineBitmap") + (parsed.tagCounts.count("DefineJpegImage") ? parsed.tagCounts.at("DefineJpegImage") : 0), int(blocks))
+    EXPECT_EQ(parsed.tagCounts.at("DefineBitmap")
+            + (parsed.tagCounts.count("DefineJpegImage") ? parsed.tagCounts.at("DefineJpegImage") : 0),
+        int(blocks))
         << parsed.json.substr(0, 300);
 }
 
@@ -138,7 +141,8 @@ std::vector<std::variant<std::string, int32_t>> pushed(const kvtest::SwfAction& 
             out.emplace_back(std::string(a.data.begin() + long(at), end));
             at = size_t(end - a.data.begin()) + 1;
         } else if (type == 7 && at + 4 <= a.data.size()) {
-            out.emplace_back(int32_t(a.data[at] | a.data[at + 1] << 8 | a.data[at + 2] << 16 | uint32_t(a.data[at + 3]) << 24));
+            out.emplace_back(int32_t(
+                a.data[at] | a.data[at + 1] << 8 | a.data[at + 2] << 16 | uint32_t(a.data[at + 3]) << 24));
             at += 4;
         } else {
             break;
@@ -149,12 +153,14 @@ std::vector<std::variant<std::string, int32_t>> pushed(const kvtest::SwfAction& 
 
 std::optional<uint16_t> definedId(const kvtest::SwfTag& tag)
 {
-    return std::visit([](const auto& body) -> std::optional<uint16_t> {
-        if constexpr (requires { body.id; })
-            return body.id;
-        else
-            return std::nullopt;
-    }, tag.decoded);
+    return std::visit(
+        [](const auto& body) -> std::optional<uint16_t> {
+            if constexpr (requires { body.id; })
+                return body.id;
+            else
+                return std::nullopt;
+        },
+        tag.decoded);
 }
 
 bool isStop(const kvtest::SwfTag& tag)
@@ -213,7 +219,8 @@ TEST_F(ExportSwfBitmapsTest, FrameZeroHoldsTheBackgroundTheStageScriptAndThePlay
         const auto* script = frames[0][1]->as<kvtest::SwfDoAction>();
         ASSERT_TRUE(script);
         ASSERT_FALSE(script->actions.empty());
-        EXPECT_EQ(pushed(script->actions[0]), (std::vector<std::variant<std::string, int32_t>> { "width", 160 }));
+        EXPECT_EQ(
+            pushed(script->actions[0]), (std::vector<std::variant<std::string, int32_t>> { "width", 160 }));
         // The bar's definitions and placements stay in its ids and depths.
         for (size_t f = 0; f < first; ++f)
             for (size_t i = f == 0 ? 2 : 0; i < frames[f].size(); ++i) {
@@ -244,13 +251,15 @@ TEST_F(ExportSwfBitmapsTest, FrameZeroHoldsTheBackgroundTheStageScriptAndThePlay
         for (const auto& a : script->actions)
             for (auto& v : pushed(a))
                 values.push_back(v);
-        const auto stag = std::find(values.begin(), values.end(), std::variant<std::string, int32_t>("_stag"));
+        const auto stag
+            = std::find(values.begin(), values.end(), std::variant<std::string, int32_t>("_stag"));
         ASSERT_NE(stag, values.end());
         ASSERT_LT(stag + 1, values.end());
         EXPECT_EQ(*(stag + 1), (std::variant<std::string, int32_t>(3)));
         const size_t stopFrame = first + 3 - 1;
         for (size_t f = 0; f < frames.size(); ++f)
-            EXPECT_EQ(std::any_of(frames[f].begin(), frames[f].end(), [](auto* t) { return isStop(*t); }), f == stopFrame)
+            EXPECT_EQ(std::any_of(frames[f].begin(), frames[f].end(), [](auto* t) { return isStop(*t); }),
+                f == stopFrame)
                 << "file frame " << f;
     }
 }
@@ -302,7 +311,9 @@ TEST_F(ExportSwfBitmapsTest, StopFlagsAndFramesBeforeTheStartLandOnTheFirstFrame
     // 200, 300, 400 go to 0, 1, 2.
     EXPECT_EQ(swf.header.frameCount, 3);
     const auto frames = swf.frames();
-    auto stops = [&](size_t f) { return std::count_if(frames.at(f).begin(), frames.at(f).end(), [](auto* t) { return isStop(*t); }); };
+    auto stops = [&](size_t f) {
+        return std::count_if(frames.at(f).begin(), frames.at(f).end(), [](auto* t) { return isStop(*t); });
+    };
     EXPECT_EQ(stops(0), 1);
     EXPECT_EQ(stops(1), 2);
     EXPECT_EQ(stops(2), 0);
@@ -313,7 +324,8 @@ TEST_F(ExportSwfBitmapsTest, AFailedExportLeavesThePreviousMovieAndNoOtherFile)
     auto p = project(3);
     const auto out = dir / "movie.swf";
     const std::string previous = "previous movie";
-    ASSERT_TRUE(WriteFileAtomically(out, { std::span(reinterpret_cast<const uint8_t*>(previous.data()), previous.size()) }));
+    ASSERT_TRUE(WriteFileAtomically(
+        out, { std::span(reinterpret_cast<const uint8_t*>(previous.data()), previous.size()) }));
     p->doc->stop_flags = { 4000000000u }; // far beyond the longest movie
     for (bool compress : { false, true }) {
         const ExportResult r = ExportSwfBitmaps(out, *p->doc, nullptr, { .compress = compress });

@@ -22,9 +22,9 @@
 namespace kv {
 namespace {
 
+using kvtest::compare;
 using kvtest::Comparison;
 using kvtest::SyntheticProject;
-using kvtest::compare;
 
 std::unique_ptr<SEvent> event(uint8_t kind, std::string text1 = {}, std::string text2 = {}, int32_t value = 0)
 {
@@ -85,7 +85,8 @@ TEST(ExportSwfPlayer, TheMovieStopsWhereItsFlagsAndActionsSayShowingTheRecording
         }
         std::set<int> jpegBlocks;
         const auto out = dir / (std::to_string(&c - cases) + ".swf");
-        const ExportResult r = kvtest::exportProject(p, out, c.quality, c.compress, c.depthLimit, &jpegBlocks);
+        const ExportResult r
+            = kvtest::exportProject(p, out, c.quality, c.compress, c.depthLimit, &jpegBlocks);
         ASSERT_TRUE(r.ok()) << r.error;
         ASSERT_EQ(r.playbarStyle, c.playbar);
 
@@ -96,7 +97,8 @@ TEST(ExportSwfPlayer, TheMovieStopsWhereItsFlagsAndActionsSayShowingTheRecording
         std::vector<int> owner;
         const QImage want = p.compose(c.stopFrame, &owner);
         if (keep)
-            want.save(QString::fromStdString((std::filesystem::path(keep) / (std::to_string(&c - cases) + "-want.png")).string()));
+            want.save(QString::fromStdString(
+                (std::filesystem::path(keep) / (std::to_string(&c - cases) + "-want.png")).string()));
         const Comparison cmp = compare(played.images.at(0), want, owner, jpegBlocks);
         if (cmp.differentLossless != 0) {
             int best = -1, fewest = INT32_MAX;
@@ -112,7 +114,8 @@ TEST(ExportSwfPlayer, TheMovieStopsWhereItsFlagsAndActionsSayShowingTheRecording
         // Not the picture of a neighbouring frame.
         for (size_t other : { c.stopFrame - 1, std::min<size_t>(c.stopFrame + 1, kFrames - 1) }) {
             if (other != c.stopFrame) {
-                EXPECT_GT(compare(played.images.at(0), p.compose(other), owner, {}).differentLossless, 0) << other;
+                EXPECT_GT(compare(played.images.at(0), p.compose(other), owner, {}).differentLossless, 0)
+                    << other;
             }
         }
     }

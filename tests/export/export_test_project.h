@@ -195,8 +195,8 @@ struct Comparison {
     double jpegPsnr = INFINITY; // over the pixels of JPEG blocks
 };
 
-inline Comparison compare(const QImage& shot, const QImage& want, const std::vector<int>& owner,
-    const std::set<int>& jpegBlocks)
+inline Comparison compare(
+    const QImage& shot, const QImage& want, const std::vector<int>& owner, const std::set<int>& jpegBlocks)
 {
     Comparison c;
     double squared = 0;

@@ -5,8 +5,8 @@
 #include "export_runs.h"
 #include "platform/app_services.h"
 #include "playbar_looks.h"
-#include "support/scoped_env.h"
 #include "support/fake_app_services.h"
+#include "support/scoped_env.h"
 #include "support/swf_oracles.h"
 #include "support/temp_dir.h"
 

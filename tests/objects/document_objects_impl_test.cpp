@@ -71,7 +71,10 @@ public:
     std::vector<int32_t> values;
 };
 
-template<uint8_t Kind> std::unique_ptr<Shap> makeStandIn() { return std::make_unique<StandInKind>(Kind); }
+template <uint8_t Kind> std::unique_ptr<Shap> makeStandIn()
+{
+    return std::make_unique<StandInKind>(Kind);
+}
 
 void registerStandInKinds()
 {
@@ -126,13 +129,16 @@ QJsonArray markersJson(ProjectObjects& objects)
             events.append(QJsonObject { { "kind", e->kind }, { "value", e->value },
                 { "text1", QString::fromStdString(e->text1) }, { "text2", QString::fromStdString(e->text2) },
                 { "text3", QString::fromStdString(e->text3) } });
-        out.append(QJsonObject { { "kind", m->kind }, { "time", m->time }, { "label", QString::fromStdString(m->label) },
-            { "events", events } });
+        out.append(QJsonObject { { "kind", m->kind }, { "time", m->time },
+            { "label", QString::fromStdString(m->label) }, { "events", events } });
     }
     return out;
 }
 
-std::string compact(const QJsonArray& a) { return QJsonDocument(a).toJson(QJsonDocument::Compact).toStdString(); }
+std::string compact(const QJsonArray& a)
+{
+    return QJsonDocument(a).toJson(QJsonDocument::Compact).toStdString();
+}
 
 // Application services, the program's objects (with the stand-in kinds) and
 // a private folder for each test.
@@ -166,7 +172,8 @@ private:
     DocumentObjectsFactory m_previous = setDocumentObjectsFactory({});
 };
 
-class ProjectObjectsFixture : public ProjectObjectsTest, public ::testing::WithParamInterface<std::string> { };
+class ProjectObjectsFixture : public ProjectObjectsTest,
+                              public ::testing::WithParamInterface<std::string> { };
 
 TEST_P(ProjectObjectsFixture, LoadsTheObjectsAndMarkersAndSavesThemByteForByte)
 {

@@ -13,7 +13,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::unique_ptr<SEvent> event(uint8_t kind, std::string t1 = {}, std::string t2 = {}, std::string t3 = {}, int value = 0)
+std::unique_ptr<SEvent> event(
+    uint8_t kind, std::string t1 = {}, std::string t2 = {}, std::string t3 = {}, int value = 0)
 {
     auto e = std::make_unique<SEvent>();
     e->kind = kind;
@@ -48,8 +49,8 @@ TEST(SActionRecord, WritesTheMarkerRecord)
     action.keyCode = 13; // not part of the marker record
     action.events.push_back(event(EVENT_GETURL, "http://x", "", "_blank", 7));
     const Bytes bytes = store(action);
-    const Bytes want = { 2, 0xB0, 0x04, 0, 0, 5, 'i', 'n', 't', 'r', 'o', 1, 0, 0, 0, 2, 7, 0, 0, 0, 8, 'h', 't', 't', 'p',
-        ':', '/', '/', 'x', 0, 6, '_', 'b', 'l', 'a', 'n', 'k' };
+    const Bytes want = { 2, 0xB0, 0x04, 0, 0, 5, 'i', 'n', 't', 'r', 'o', 1, 0, 0, 0, 2, 7, 0, 0, 0, 8, 'h',
+        't', 't', 'p', ':', '/', '/', 'x', 0, 6, '_', 'b', 'l', 'a', 'n', 'k' };
     EXPECT_EQ(bytes, want);
 
     Archive ar = Archive::forReading(bytes);
@@ -139,7 +140,8 @@ TEST(MeasureActionBlock, FlatAndNestedBlocks)
         { { EVENT_IF, EVENT_SET, EVENT_ELSE, EVENT_PLAY, EVENT_ENDIF, EVENT_STOP }, 0, set },
         { { EVENT_IF, EVENT_SET, EVENT_ELSE, EVENT_PLAY, EVENT_ENDIF, EVENT_STOP }, 2, 1 },
         // The outer IF's block ends at the second ELSE and covers the inner IF, ELSE and END IF.
-        { { EVENT_IF, EVENT_IF, EVENT_ELSE, EVENT_ENDIF, EVENT_ELSE, EVENT_STOP, EVENT_ENDIF }, 0, ifSize + 5 + 0 },
+        { { EVENT_IF, EVENT_IF, EVENT_ELSE, EVENT_ENDIF, EVENT_ELSE, EVENT_STOP, EVENT_ENDIF }, 0,
+            ifSize + 5 + 0 },
         { { EVENT_IF, EVENT_IF, EVENT_ELSE, EVENT_ENDIF, EVENT_ELSE, EVENT_STOP, EVENT_ENDIF }, 1, 0 },
         { { EVENT_IF, EVENT_IF, EVENT_ELSE, EVENT_ENDIF, EVENT_ELSE, EVENT_STOP, EVENT_ENDIF }, 4, 1 },
         // An IF whose ELSE was deleted ends at its END IF, not at the end of the list.

@@ -103,7 +103,8 @@ TEST(SImageItemGif, FrameDurationsAndFramesByTime)
         int frame;
     };
     item->SetFrame(0);
-    for (const Case c : { Case { 0, 0 }, Case { 50, 1 }, Case { 150, 2 }, Case { 430 + 50, 1 }, Case { 430, 0 } }) {
+    for (const Case c :
+        { Case { 0, 0 }, Case { 50, 1 }, Case { 150, 2 }, Case { 430 + 50, 1 }, Case { 430, 0 } }) {
         EXPECT_TRUE(item->SetFrameByTime(c.ms));
         EXPECT_EQ(item->GetCurrentFrame(), c.frame) << c.ms << " ms";
     }

@@ -69,7 +69,7 @@ TEST(SSoundARecord, NamesWithAFolderPartAreRefused)
         { "c:x.wav", false }, { "..", false }, { ".", false } };
     for (const Case& c : cases) {
         SSoundA sound(0, 0);
-    fill(sound, c.name);
+        fill(sound, c.name);
         const Bytes bytes = store(sound);
         Archive ar = Archive::forReading(bytes);
         SSoundA back(0, 0);

@@ -50,8 +50,7 @@ void registerPlainKind()
     RegisterShapKind(19, hooks);
 }
 
-template<typename T>
-T& add(ShapList& list, std::unique_ptr<T> object, int32_t start, int32_t end)
+template <typename T> T& add(ShapList& list, std::unique_ptr<T> object, int32_t start, int32_t end)
 {
     T& ref = *object;
     ref.startTime = start;
@@ -136,7 +135,8 @@ TEST(ShapListRecord, GifBytesInTheSavedFileAreTheGifFile)
     const size_t at = all.find("GIF89a");
     ASSERT_NE(at, std::string_view::npos);
     ASSERT_GE(at, 4u);
-    const uint32_t m = bytes[at - 4] | bytes[at - 3] << 8 | bytes[at - 2] << 16 | uint32_t(bytes[at - 1]) << 24;
+    const uint32_t m
+        = bytes[at - 4] | bytes[at - 3] << 8 | bytes[at - 2] << 16 | uint32_t(bytes[at - 1]) << 24;
     ASSERT_EQ(at + m, bytes.size()) << "the GIF is the last field";
     kvtest::TempDir dir;
     const fs::path extracted = dir / "extracted.gif";
@@ -175,14 +175,18 @@ TEST(ShapListRecord, UnknownKindsMakeNothingAndTheReadingGoesOn)
     EXPECT_EQ(static_cast<SImage&>(*back.objects.front()).item, back.images[0].get());
     EXPECT_EQ(static_cast<SSoundA&>(*back.objects.back()).fileName, "a.wav");
 
-    for (const Bytes& bad : { Bytes { 0xFF, 0xFF, 0xFF, 0x7F }, Bytes { 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF }, Bytes { 1, 0 } }) {
+    for (const Bytes& bad :
+        { Bytes { 0xFF, 0xFF, 0xFF, 0x7F }, Bytes { 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF }, Bytes { 1, 0 } }) {
         ShapList damaged;
         Archive in = Archive::forReading(bad);
         EXPECT_THROW(damaged.Serialize(in, 20), ArchiveException);
     }
 }
 
-PackedImage fakeJpeg(const fs::path&) { return { 42 }; }
+PackedImage fakeJpeg(const fs::path&)
+{
+    return { 42 };
+}
 
 TEST(ShapList, GetImageItemFindsByNameWithoutCaseAndLoadsByExtension)
 {
@@ -291,7 +295,8 @@ TEST(ShapList, SplitAtTable)
         { 1000, 2000, V {}, V { { 1000, 2000 } } },
         { 2000, 5000, V { { 3000, 5000 } }, V { { 2000, 3000 } } },
     };
-    for (const auto& [side, table] : { std::pair { 0, std::span<const Case>(late) }, std::pair { 1, std::span<const Case>(early) } }) {
+    for (const auto& [side, table] :
+        { std::pair { 0, std::span<const Case>(late) }, std::pair { 1, std::span<const Case>(early) } }) {
         for (const Case& c : table) {
             ShapList source, target;
             add(source, std::make_unique<PlainKind>(), c.start, c.end);
@@ -387,7 +392,8 @@ TEST_F(ShapListSounds, CutPicksAFreeNameAndObsoleteFilesGoOnlyAfterTheSave)
     addSound(list, "voicev.wav", 9000, 9100);
     list.CutTimeRange(folder(), 500, 700, 0);
     EXPECT_EQ(sound.fileName, "voicev2.wav");
-    EXPECT_EQ(kvtest::soxiValue("-r", folder() / "voicev.wav"), 8000) << "the other sound's file is untouched";
+    EXPECT_EQ(kvtest::soxiValue("-r", folder() / "voicev.wav"), 8000)
+        << "the other sound's file is untouched";
 
     list.DeleteNewFiles(); // nothing goes that an object still names
     EXPECT_TRUE(fs::exists(folder() / "voicev2.wav"));
@@ -419,7 +425,8 @@ TEST_F(ShapListSounds, NamesOutsideTheFolderAreNeverWritten)
         EXPECT_TRUE(list.obsoleteFiles.empty());
     }
     EXPECT_EQ(kvtest::soxRawSamples(outside), before);
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder()), fs::directory_iterator()), 2) << "nothing new beside it";
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder()), fs::directory_iterator()), 2)
+        << "nothing new beside it";
 }
 
 TEST_F(ShapListSounds, SplitCutsTheFileInTwo)

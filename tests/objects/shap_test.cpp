@@ -96,7 +96,8 @@ TEST(ShapRecord, WritesEveryFieldWithRoundedTimesAndRereadsByteIdentical)
     shap.scene = SCENE_LOADING;
     const Bytes bytes = store(shap);
     Bytes want { 10 };
-    for (uint32_t v : { 1200u, 5600u, 0x11223344u, 0x55667788u, 0x99AABBCCu, 3u, 1u, 2u, 30u, 40u, 1u, 0u, 1u })
+    for (uint32_t v :
+        { 1200u, 5600u, 0x11223344u, 0x55667788u, 0x99AABBCCu, 3u, 1u, 2u, 30u, 40u, 1u, 0u, 1u })
         put32(want, v);
     EXPECT_EQ(bytes, want);
 
@@ -154,22 +155,17 @@ TEST(ShapGeometry, HandlesFollowTheCornerOnScreen)
         { 100, 100, 200, 200, 96, 96, 0, 0 },
         { 200, 200, 100, 100, 96, 96, 0, 3 }, // flipped both ways: the top-left handle drives x2, y2
         { 200, 100, 100, 200, 96, 96, 0, 1 }, // flipped in x only
-        { 100, 200, 200, 100, 96, 96, 0, 2 },
-        { 100, 100, 200, 200, 201, 96, 1, 1 },
-        { 100, 100, 200, 200, 96, 201, 2, 2 },
-        { 100, 100, 200, 200, 205, 205, 3, 3 },
-        { 100, 100, 200, 200, 147, 94, 4, 4 },
-        { 100, 200, 200, 100, 147, 94, 4, 5 },
-        { 100, 100, 200, 200, 147, 200, 5, 5 },
-        { 100, 100, 200, 200, 94, 147, 6, 6 },
-        { 200, 100, 100, 200, 94, 147, 6, 7 },
-        { 100, 100, 200, 200, 200, 147, 7, 7 },
+        { 100, 200, 200, 100, 96, 96, 0, 2 }, { 100, 100, 200, 200, 201, 96, 1, 1 },
+        { 100, 100, 200, 200, 96, 201, 2, 2 }, { 100, 100, 200, 200, 205, 205, 3, 3 },
+        { 100, 100, 200, 200, 147, 94, 4, 4 }, { 100, 200, 200, 100, 147, 94, 4, 5 },
+        { 100, 100, 200, 200, 147, 200, 5, 5 }, { 100, 100, 200, 200, 94, 147, 6, 6 },
+        { 200, 100, 100, 200, 94, 147, 6, 7 }, { 100, 100, 200, 200, 200, 147, 7, 7 },
         { 100, 100, 200, 200, 150, 150, 8, 8 }, // inside: no handle
         { 100, 100, 200, 200, 206, 206, 8, 8 }, // just past the bottom-right square
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2 << " at " << c.px << ","
-                                        << c.py);
+        SCOPED_TRACE(testing::Message()
+            << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2 << " at " << c.px << "," << c.py);
         Shap shap(0, 0);
         shap.x1 = c.x1;
         shap.y1 = c.y1;
@@ -189,9 +185,15 @@ TEST(ShapGeometry, DragHandleSetsTheNamedCoordinates)
         bool result;
     };
     const Case cases[] = {
-        { 0, { 7, 9, 30, 40 }, true }, { 1, { 10, 9, 7, 40 }, true }, { 2, { 7, 20, 30, 9 }, true },
-        { 3, { 10, 20, 7, 9 }, true }, { 4, { 10, 9, 30, 40 }, true }, { 5, { 10, 20, 30, 9 }, true },
-        { 6, { 7, 20, 30, 40 }, true }, { 7, { 10, 20, 7, 40 }, true }, { 8, { 10, 20, 30, 40 }, false },
+        { 0, { 7, 9, 30, 40 }, true },
+        { 1, { 10, 9, 7, 40 }, true },
+        { 2, { 7, 20, 30, 9 }, true },
+        { 3, { 10, 20, 7, 9 }, true },
+        { 4, { 10, 9, 30, 40 }, true },
+        { 5, { 10, 20, 30, 9 }, true },
+        { 6, { 7, 20, 30, 40 }, true },
+        { 7, { 10, 20, 7, 40 }, true },
+        { 8, { 10, 20, 30, 40 }, false },
     };
     for (const Case& c : cases) {
         Shap shap(0, 0);
@@ -212,7 +214,8 @@ TEST(ShapGeometry, SnapshotAndMove)
     shap.TakeSnapshot();
     EXPECT_TRUE(shap.IsUnchanged());
     EXPECT_EQ(shap.Move(5, -3), 5);
-    EXPECT_EQ((std::array<int, 4> { shap.x1, shap.y1, shap.x2, shap.y2 }), (std::array<int, 4> { 5, -3, 5, -3 }));
+    EXPECT_EQ(
+        (std::array<int, 4> { shap.x1, shap.y1, shap.x2, shap.y2 }), (std::array<int, 4> { 5, -3, 5, -3 }));
     EXPECT_FALSE(shap.IsUnchanged());
 }
 
@@ -363,7 +366,10 @@ TEST(StdStringRecord, RoundTripAndDamage)
 
 class FixedAdvances : public SwfGlyphAdvances {
 public:
-    int32_t GlyphAdvance(char32_t code) const override { return code == U'é' ? 600 : code == U'€' ? 700 : 500; }
+    int32_t GlyphAdvance(char32_t code) const override
+    {
+        return code == U'é' ? 600 : code == U'€' ? 700 : 500;
+    }
 };
 
 TEST(TextWidth, SumsAdvancesPerCharacter)

@@ -24,7 +24,8 @@ std::string readText(const std::filesystem::path& p)
 
 size_t filesIn(const std::filesystem::path& folder)
 {
-    return size_t(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()));
+    return size_t(
+        std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()));
 }
 
 TEST(AtomicFile, TargetChangesOnlyOnCommit)

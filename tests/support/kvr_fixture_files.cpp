@@ -16,7 +16,10 @@ namespace kvtest {
 
 namespace fs = std::filesystem;
 
-fs::path fixtureDir() { return fs::path(KV_TEST_DATA_DIR) / "kvr"; }
+fs::path fixtureDir()
+{
+    return fs::path(KV_TEST_DATA_DIR) / "kvr";
+}
 
 std::vector<uint8_t> readBytes(const fs::path& path)
 {
@@ -33,7 +36,8 @@ QJsonObject readJson(const fs::path& path)
 
 QString hex(std::span<const uint8_t> bytes)
 {
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())).toHex());
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())).toHex());
 }
 
 std::vector<uint8_t> archiveString(const std::string& text)
@@ -43,7 +47,8 @@ std::vector<uint8_t> archiveString(const std::string& text)
     return ar.takeBytes();
 }
 
-std::vector<uint8_t> expectedSave(const QJsonObject& saved, const fs::path& folder, const std::vector<uint8_t>& arrow)
+std::vector<uint8_t> expectedSave(
+    const QJsonObject& saved, const fs::path& folder, const std::vector<uint8_t>& arrow)
 {
     std::vector<uint8_t> bytes = readBytes(fixtureDir() / saved.value("file").toString().toStdString());
     std::vector<int> arrows;
@@ -57,7 +62,8 @@ std::vector<uint8_t> expectedSave(const QJsonObject& saved, const fs::path& fold
     const auto at = bytes.begin() + saved.value("folder_offset").toInt();
     EXPECT_TRUE(std::equal(placeholder.begin(), placeholder.end(), at));
     bytes.erase(at, at + std::ptrdiff_t(placeholder.size()));
-    bytes.insert(bytes.begin() + saved.value("folder_offset").toInt(), replacement.begin(), replacement.end());
+    bytes.insert(
+        bytes.begin() + saved.value("folder_offset").toInt(), replacement.begin(), replacement.end());
     return bytes;
 }
 

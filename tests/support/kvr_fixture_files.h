@@ -40,8 +40,8 @@ inline std::vector<uint8_t> arrowHead()
 // The bytes a save must write: the fixture's saved file with `arrowHead` (the
 // built-in arrow's cursor record without its has-replacement byte) put in at
 // the arrow offsets and the loaded folder in place of the placeholder.
-std::vector<uint8_t> expectedSave(const QJsonObject& saved, const std::filesystem::path& folder,
-    const std::vector<uint8_t>& arrowHead);
+std::vector<uint8_t> expectedSave(
+    const QJsonObject& saved, const std::filesystem::path& folder, const std::vector<uint8_t>& arrowHead);
 
 // The fixtures' names, sorted; with cuts: only the complete files, whose cuts are listed.
 std::vector<std::string> fixtureNames(bool withCuts);

@@ -51,7 +51,8 @@ inline bool textStroke(int x, int y, int left, int right, int top, int bottom)
 inline Rgb colourAt(int x, int y, int width, int height)
 {
     if (y < 22) // title bar: a blue gradient with a close box
-        return x > width - 20 && y > 4 && y < 18 ? exact565(200, 60, 40) : exact565(20, 60 + x * 100 / width, 160);
+        return x > width - 20 && y > 4 && y < 18 ? exact565(200, 60, 40)
+                                                 : exact565(20, 60 + x * 100 / width, 160);
     if (x < 60) { // a side panel with a list of coloured items
         const int item = (y - 30) / 20;
         if (y >= 30 && (y - 30) % 20 < 12 && x >= 6 && x < 18)

@@ -227,8 +227,8 @@ TEST(RewriteGotoActions, GotoAndPlayWithPlayBar)
     list.push_back(std::make_unique<FActionPlay>());
     RewriteGotoActions(list, 400, 4);
     // Target 900 is stage frame 897 behind the bar's three frames: SetTarget
-    // "/", GotoFrame 5, NextFrame, Push 98 (frame 97 counted from 1), Push 1, Push "_root", GetVariable, Push "c2", GetMember, Push
-    // "gotoAndPlay", CallMethod, Pop.
+    // "/", GotoFrame 5, NextFrame, Push 98 (frame 97 counted from 1), Push 1, Push "_root", GetVariable, Push
+    // "c2", GetMember, Push "gotoAndPlay", CallMethod, Pop.
     EXPECT_EQ(kvtest::ActionsHex(list),
         "8B 02 00 2F 00 81 02 00 05 00 04 96 05 00 07 62 00 00 00 96 05 00 07 01 00 00 00 "
         "96 07 00 00 5F 72 6F 6F 74 00 1C 96 04 00 00 63 32 00 4E "

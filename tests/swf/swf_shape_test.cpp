@@ -57,8 +57,8 @@ TEST(ShapeRecords, EdgeAndMoveForms)
         // 10 | width-2 | control dx, dy | anchor dx, dy
         { "curve (1, 2, -3, 0)", std::make_unique<FShapeRecEdgeCurved>(1, 2, -3, 0), "84 AA 00" },
         // 0 | flags 00001 | move width 1 | 0 | 0
-        { "move to (0, 0), width 1", std::make_unique<FShapeRecChange>(false, false, false, true, 0, 0, 0, 0, 0),
-            "04 20" },
+        { "move to (0, 0), width 1",
+            std::make_unique<FShapeRecChange>(false, false, false, true, 0, 0, 0, 0, 0), "04 20" },
         { "end", std::make_unique<FShapeRecEnd>(), "00" },
     };
     for (Case& c : cases)
@@ -73,8 +73,8 @@ TEST(ShapeRecords, StyleIndicesTakeTheirShapesWidths)
     EXPECT_EQ(RecordHex(change, 2, 0), "32") << "no line styles: the line index takes no bits";
     EXPECT_THROW(RecordHex(change, 1, 1), SWFError) << "fill 2 does not fit 1 bit";
 
-    const std::pair<uint32_t, int> widths[] = { { 0, 0 }, { 1, 1 }, { 2, 2 }, { 3, 2 }, { 4, 3 }, { 7, 3 },
-        { 8, 4 }, { 255, 8 } };
+    const std::pair<uint32_t, int> widths[]
+        = { { 0, 0 }, { 1, 1 }, { 2, 2 }, { 3, 2 }, { 4, 3 }, { 7, 3 }, { 8, 4 }, { 255, 8 } };
     for (auto [count, bits] : widths)
         EXPECT_EQ(StyleIndexBits(count), bits) << count << " styles";
 }
@@ -224,8 +224,8 @@ TEST_F(ShapeTags, ShapeWithoutStylesHasZeroIndexWidths)
 TEST_F(ShapeTags, MorphShapeBytes)
 {
     FDTDefineMorphShape morph(SWFRect(0, 0, 0, 0), SWFRect(0, 0, 0, 0));
-    EXPECT_EQ(morph.AddFillStyle(std::make_unique<FMorphFillStyleSolid>(
-                  SWFColor(255, 0, 0, 255), SWFColor(0, 0, 255, 128))),
+    EXPECT_EQ(morph.AddFillStyle(
+                  std::make_unique<FMorphFillStyleSolid>(SWFColor(255, 0, 0, 255), SWFColor(0, 0, 255, 128))),
         1u);
     morph.FinishStyles();
     morph.AddStartEdge(std::make_unique<FShapeRecChange>(false, true, false, false, 0, 0, 0, 1, 0));
@@ -236,8 +236,9 @@ TEST_F(ShapeTags, MorphShapeBytes)
     // id; two RECTs; offset 15 to the end edges; one morph solid fill; no
     // lines; start edges (widths 1, 0: fill 1 = 1, edge (2, 0), end); end
     // edges (widths 0, 0: edge (4, 0), end).
-    EXPECT_EQ(kvtest::TagHex(morph), "9D 0B 01 00 08 00 08 00 0F 00 00 00 01 00 FF 00 00 FF 00 00 FF 80 00 "
-                                     "10 13 88 80 00 C8 40 00");
+    EXPECT_EQ(kvtest::TagHex(morph),
+        "9D 0B 01 00 08 00 08 00 0F 00 00 00 01 00 FF 00 00 FF 00 00 FF 80 00 "
+        "10 13 88 80 00 C8 40 00");
 }
 
 TEST(ColourTransforms, BytesAndReadBack)

@@ -32,18 +32,21 @@ TEST(ReadWaveFile, TakesPcmAtTheFourRatesAndRefusesTheRest)
         { "16-bit mono 11025 Hz", riff({ chunk("fmt ", fmtBody(1, 1, 11025, 16)), data }), "", 1, 20 },
         { "8-bit stereo 44100 Hz", riff({ chunk("fmt ", fmtBody(1, 2, 44100, 8)), data }), "", 3, 20 },
         { "other chunks passed over",
-            riff({ chunk("LIST", Bytes(7, 'x')), chunk("fmt ", fmtBody(1, 1, 5512, 8)), chunk("fact", Bytes(4)), data }),
+            riff({ chunk("LIST", Bytes(7, 'x')), chunk("fmt ", fmtBody(1, 1, 5512, 8)),
+                chunk("fact", Bytes(4)), data }),
             "", 0, 40 },
         { "not RIFF", Bytes(44, 0), "no RIFF/WAVE header" },
         { "no format chunk", riff({ data }), "no format chunk" },
-        { "float samples", riff({ chunk("fmt ", fmtBody(3, 1, 22050, 32)), data }), "not PCM (format tag 3)" },
+        { "float samples", riff({ chunk("fmt ", fmtBody(3, 1, 22050, 32)), data }),
+            "not PCM (format tag 3)" },
         { "three channels", riff({ chunk("fmt ", fmtBody(1, 3, 22050, 16)), data }), "3 channels" },
         { "24-bit", riff({ chunk("fmt ", fmtBody(1, 1, 22050, 24)), data }), "24-bit samples" },
         // 8000 Hz would otherwise pass as 5.5 kHz and 12000 Hz as 11 kHz.
         { "8000 Hz", riff({ chunk("fmt ", fmtBody(1, 1, 8000, 16)), data }), "rate of 8000 Hz" },
         { "12000 Hz", riff({ chunk("fmt ", fmtBody(1, 1, 12000, 16)), data }), "rate of 12000 Hz" },
         { "48000 Hz", riff({ chunk("fmt ", fmtBody(1, 1, 48000, 16)), data }), "rate of 48000 Hz" },
-        { "data before format", riff({ data, chunk("fmt ", fmtBody(1, 1, 11025, 16)) }), "no data chunk after" },
+        { "data before format", riff({ data, chunk("fmt ", fmtBody(1, 1, 11025, 16)) }),
+            "no data chunk after" },
         { "cut off", riff({ chunk("fmt ", fmtBody(1, 1, 11025, 16)), chunk("data", samples, 4000) }),
             "cut off: its data chunk holds 40 of 4000 bytes" },
     };
@@ -96,8 +99,8 @@ TEST(DefineSoundWAV, DecodesBackToTheSource)
         ASSERT_EQ(file.all<kvtest::SwfSound>().size(), 1u);
         EXPECT_EQ(file.all<kvtest::SwfSound>()[0]->format, 1);
 
-        ASSERT_TRUE(kvtest::runProcess({ "ffmpeg", "-v", "error", "-nostdin", "-y", "-i", swf.string(), "-c:a",
-            "pcm_s16le", back.string() })
+        ASSERT_TRUE(kvtest::runProcess({ "ffmpeg", "-v", "error", "-nostdin", "-y", "-i", swf.string(),
+                                           "-c:a", "pcm_s16le", back.string() })
                         .ok());
         EXPECT_EQ(kvtest::soxiValue("-c", back), c.channels);
         EXPECT_EQ(kvtest::soxiValue("-r", back), c.rate);
@@ -109,7 +112,8 @@ TEST(DefineSoundWAV, DecodesBackToTheSource)
         EXPECT_LE(decoded.size() / 2 - count, size_t(3 * c.channels));
         double signal = 0, noise = 0;
         for (size_t i = 0; i < count; ++i) {
-            const double s = c.bits == 16 ? int16_t(source[2 * i] | source[2 * i + 1] << 8) : source[i] * 256.0 - 32768;
+            const double s
+                = c.bits == 16 ? int16_t(source[2 * i] | source[2 * i + 1] << 8) : source[i] * 256.0 - 32768;
             const double d = int16_t(decoded[2 * i] | decoded[2 * i + 1] << 8);
             signal += s * s;
             noise += (s - d) * (s - d);

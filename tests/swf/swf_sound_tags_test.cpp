@@ -41,7 +41,8 @@ kvtest::SwfTag ReadOneTag(const kv::FObj& tag)
 TEST_F(SoundTags, Bytes)
 {
     const std::vector<uint8_t> mp3 = { 0xFF, 0xE3, 0x20 };
-    auto block = std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t> { 0x40, 0x02, 0x00, 0x00, 0xFF });
+    auto block
+        = std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t> { 0x40, 0x02, 0x00, 0x00, 0xFF });
     struct Case {
         const char* name;
         std::unique_ptr<FObj> tag;
@@ -64,10 +65,13 @@ TEST_F(SoundTags, Bytes)
             std::make_unique<FDTSoundStreamHead>(6, kSoundFormatMp3, 2, true, true, 2205),
             "86 04 06 2B 9D 08 00 00" },
         // Only MP3 streams carry LatencySeek.
-        { "stream head, ADPCM", std::make_unique<FDTSoundStreamHead>(6, kSoundFormatAdpcm, 1, true, false, 1102),
+        { "stream head, ADPCM",
+            std::make_unique<FDTSoundStreamHead>(6, kSoundFormatAdpcm, 1, true, false, 1102),
             "84 04 06 16 4E 04" },
         { "stream block", std::make_unique<FDTSoundStreamBlock>(block), "C5 04 40 02 00 00 FF" },
-        { "start sound of the system", std::make_unique<FCTStartSound>(1, SoundInfo(SoundInfo::kSyncNoMultiple, false, false, false, 0, 0, 0)),
+        { "start sound of the system",
+            std::make_unique<FCTStartSound>(
+                1, SoundInfo(SoundInfo::kSyncNoMultiple, false, false, false, 0, 0, 0)),
             "C3 03 01 00 10" },
     };
     for (const Case& c : cases) {

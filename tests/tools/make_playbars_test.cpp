@@ -36,7 +36,12 @@ std::set<std::string> PushedStrings(const std::vector<kvtest::SwfAction>& action
                 ++i;
                 out.insert(s);
             } else {
-                i += type == 7 ? 4 : type == 6 ? 8 : type == 1 ? 4 : (type == 4 || type == 5 || type == 8) ? 1 : type == 9 ? 2 : 0;
+                i += type == 7                              ? 4
+                    : type == 6                             ? 8
+                    : type == 1                             ? 4
+                    : (type == 4 || type == 5 || type == 8) ? 1
+                    : type == 9                             ? 2
+                                                            : 0;
             }
         }
     }
@@ -60,7 +65,8 @@ TEST(MakePlaybars, EachBarHasTheLayoutThatIsPasted)
         ASSERT_GE(file.tags.size(), 3u);
         EXPECT_EQ(file.tags[0].offset + 2 + file.tags[0].body.size(), 26u);
         EXPECT_EQ(file.tags[1].offset, 26u);
-        EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 4, bytes.end()), (std::vector<uint8_t> { 0x40, 0, 0, 0 }));
+        EXPECT_EQ(
+            std::vector<uint8_t>(bytes.end() - 4, bytes.end()), (std::vector<uint8_t> { 0x40, 0, 0, 0 }));
 
         // Three ShowFrames inside the body.
         size_t bodyFrames = 0;
@@ -103,7 +109,8 @@ TEST(MakePlaybars, EachBarHasTheLayoutThatIsPasted)
         for (const kvtest::SwfButton* button : file.all<kvtest::SwfButton>())
             for (const auto& condition : button->actions)
                 names.merge(PushedStrings(condition.actions));
-        for (const char* variable : { "_root", "width", "height", "loaded", "islarg", "play", "stop", "gotoAndStop" })
+        for (const char* variable :
+            { "_root", "width", "height", "loaded", "islarg", "play", "stop", "gotoAndStop" })
             EXPECT_TRUE(names.count(variable)) << variable;
 
         // The export accepts it.

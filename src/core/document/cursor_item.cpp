@@ -90,7 +90,8 @@ bool cursor_item::serialize(Archive& ar)
     if (archive_version() >= kPointerExtrasFromV && ar.readByte() == 1) {
         std::unique_ptr<Dib> picture;
         if (!bitmap_serialize(picture, ar))
-            throw ArchiveException(ArchiveException::Cause::BadData, "cursor_item: replacement picture unreadable");
+            throw ArchiveException(
+                ArchiveException::Cause::BadData, "cursor_item: replacement picture unreadable");
         replacement = CopyToDib32(*picture);
         replacement_hotspot_x = ar.readInt32();
         replacement_hotspot_y = ar.readInt32();

@@ -18,7 +18,10 @@ public:
         ioEmptyCount(ar); // shared pictures
     }
     void serializeActions(Archive& ar, int32_t) override { ioEmptyCount(ar); }
-    std::unique_ptr<DocumentObjects> clone() const override { return std::make_unique<EmptyDocumentObjects>(); }
+    std::unique_ptr<DocumentObjects> clone() const override
+    {
+        return std::make_unique<EmptyDocumentObjects>();
+    }
     void clear() override { }
     size_t objectCount() const override { return 0; }
     size_t actionCount() const override { return 0; }

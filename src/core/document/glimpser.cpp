@@ -228,8 +228,8 @@ std::unique_ptr<rect_item> glimpser::compose_key_frame(uint32_t t) const
             if (!block)
                 continue;
             const Rect& r = frame->rects[i];
-            surface_blit(*picture, r.left - capture_rect.left, r.top - capture_rect.top, *block, 0, 0, block->width(),
-                block->height());
+            surface_blit(*picture, r.left - capture_rect.left, r.top - capture_rect.top, *block, 0, 0,
+                block->width(), block->height());
         }
     }
 

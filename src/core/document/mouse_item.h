@@ -47,6 +47,9 @@ struct mouse_item {
 };
 
 // Times in the file are multiples of 100 ms.
-inline uint32_t round_down_100(uint32_t ms) { return ms - ms % 100; }
+inline uint32_t round_down_100(uint32_t ms)
+{
+    return ms - ms % 100;
+}
 
 } // namespace kv

@@ -219,7 +219,8 @@ bool mouse_track::serialize(Archive& ar)
         mouse_item s;
         s.serialize(ar);
         if (s.cursor >= n)
-            throw ArchiveException(ArchiveException::Cause::BadData, "mouse_track: sample cursor out of range");
+            throw ArchiveException(
+                ArchiveException::Cause::BadData, "mouse_track: sample cursor out of range");
         if (s.time <= previous)
             s.time = previous + 100;
         previous = s.time;

@@ -26,7 +26,8 @@ bool loadBitmap(std::unique_ptr<Dib>& bitmap, Archive& ar)
         // of the data, not a missing bitmap.
         const bool bitmapFile = headers[0] == 'B' && headers[1] == 'M';
         if (bitmapFile && dib_color_count(*h) <= 256 && h->biSizeImage >= h->minimumImageSize())
-            throw ArchiveException(ArchiveException::Cause::EndOfFile, "bitmap: the data ends inside the picture");
+            throw ArchiveException(
+                ArchiveException::Cause::EndOfFile, "bitmap: the data ends inside the picture");
         return false;
     }
     std::vector<uint8_t> block(BitmapInfoHeader::kSize);

@@ -33,8 +33,8 @@ PackedImage bmp_load_file(const std::filesystem::path& path)
         return {};
     uint8_t* bits = bitmap->bits();
     const int stride = bitmap->stride();
-    const PixelBuffer pixels(
-        { width, height }, 24, RowOrder::BottomUp, bits, stride, std::make_unique<BitmapStorage>(std::move(bitmap)));
+    const PixelBuffer pixels({ width, height }, 24, RowOrder::BottomUp, bits, stride,
+        std::make_unique<BitmapStorage>(std::move(bitmap)));
     ScreenPixelFormat rgb24;
     rgb24.depth = 24;
     set_screen_pixel_masks(rgb24, 0xFF0000, 0xFF00, 0xFF);

@@ -25,8 +25,8 @@ PackedImage lossless_encode_pixels(const PixelBuffer& pixels, const ScreenPixelF
     const int depth = pixels.bitsPerPixel();
     if ((depth != 16 && depth != 24 && depth != 32) || !fitsSurface(pixels))
         return {};
-    SurfacePtr surface = surface_create(uint16_t(pixels.width()), uint16_t(pixels.height()), uint8_t(depth), 0,
-        format.red_mask, format.green_mask, format.blue_mask);
+    SurfacePtr surface = surface_create(uint16_t(pixels.width()), uint16_t(pixels.height()), uint8_t(depth),
+        0, format.red_mask, format.green_mask, format.blue_mask);
     if (!surface)
         return {};
     copyRows(pixels, *surface);

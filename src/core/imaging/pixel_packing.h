@@ -18,7 +18,8 @@ namespace kv {
 // A captured block of 16, 24 or 32 bits (the capture engine's blocks are
 // 24-bit) as a record with the format's masks, rows top-down, stride rounded
 // up to 4 bytes, no palette. The buffer may be in either row order.
-PackedImage lossless_encode_pixels(const PixelBuffer& pixels, const ScreenPixelFormat& format, uint8_t method);
+PackedImage lossless_encode_pixels(
+    const PixelBuffer& pixels, const ScreenPixelFormat& format, uint8_t method);
 
 // The screen buffer as a record in the screen's depth with the buffer's own
 // stride: 16, 24 and 32 bits with the format's masks; 8 bits with masks 0 and

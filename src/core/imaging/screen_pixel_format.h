@@ -31,7 +31,8 @@ struct ScreenPixelFormat {
 // Stores the masks, sets each shift to the mask's lowest set bit and each
 // scale to 0; then, only when the depth is 16, a channel's scale to 3 when its
 // mask shifted down is 31 and to 2 when it is 63. Set the depth first.
-void set_screen_pixel_masks(ScreenPixelFormat& format, uint32_t red_mask, uint32_t green_mask, uint32_t blue_mask);
+void set_screen_pixel_masks(
+    ScreenPixelFormat& format, uint32_t red_mask, uint32_t green_mask, uint32_t blue_mask);
 
 // The encoders' form of what a grabber reports.
 ScreenPixelFormat screen_pixel_format_from(const ScreenFormat& screen);

@@ -1,7 +1,7 @@
 #include "core/sound/wav_chunks.h"
 
-#include "core/util/msglog.h"
 #include "core/sound/riff_chunks.h"
+#include "core/util/msglog.h"
 
 #include <cstddef>
 

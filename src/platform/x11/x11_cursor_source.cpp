@@ -69,8 +69,8 @@ private:
         std::vector<uint32_t> argb(size_t(cursor.width) * cursor.height);
         for (size_t i = 0; i < argb.size(); ++i)
             argb[i] = uint32_t(cursor.pixels[i]);
-        auto picture = CursorImage::fromArgb32(
-            cursor.width, cursor.height, argb.data(), { cursor.xhot, cursor.yhot });
+        auto picture
+            = CursorImage::fromArgb32(cursor.width, cursor.height, argb.data(), { cursor.xhot, cursor.yhot });
         m_images.emplace(cursor.cursor_serial, picture ? std::move(*picture) : CursorImage::arrow());
         if (isTextCursorName(cursor.name))
             m_ibeams.insert(cursor.cursor_serial);

@@ -2,8 +2,8 @@
 
 namespace kv {
 
-HFBitmap::HFBitmap(
-    int32_t x1, int32_t y1, int32_t x2, int32_t y2, int width, int height, const uint8_t* jpeg, uint32_t length)
+HFBitmap::HFBitmap(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int width, int height, const uint8_t* jpeg,
+    uint32_t length)
     : HFRectangle(x1, y1, x2, y2)
 {
     SetJpegBitmapFill(width, height, jpeg, length);

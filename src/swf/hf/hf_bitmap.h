@@ -16,8 +16,8 @@ public:
     HFBitmap(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int width, int height, const uint8_t* jpeg,
         uint32_t length);
     // Pixel rows (padded to 4 bytes) and a palette, compressed by the tag.
-    HFBitmap(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int format, int width, int height, int colourTableSize,
-        bool alpha, std::span<const uint8_t> pixels, std::span<const uint8_t> palette);
+    HFBitmap(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int format, int width, int height,
+        int colourTableSize, bool alpha, std::span<const uint8_t> pixels, std::span<const uint8_t> palette);
     // No bitmap yet and the default line: the caller sets both.
     HFBitmap(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 };

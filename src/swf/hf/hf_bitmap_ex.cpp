@@ -4,8 +4,8 @@
 
 namespace kv {
 
-HFBitmap_ex::HFBitmap_ex(
-    int32_t x0, int32_t y0, int32_t x1, int32_t y1, int width, int height, const uint8_t* jpeg, uint32_t length)
+HFBitmap_ex::HFBitmap_ex(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int width, int height,
+    const uint8_t* jpeg, uint32_t length)
     : HFBitmap(x0, y0, x1, y1, width, height, jpeg, length)
     , clip(x0, y0, x1, y1)
     , m_shapeId(NextCharacterId())
@@ -40,7 +40,8 @@ void HFBitmap_ex::AddToFrame(HFStageFrame& frame, HFStage& stage)
         id = m_shapeId;
         m_shapeIdUsed = true;
     }
-    DefineAndPlace(frame, stage, [this](FDTDefineShape3& shape) { AddRectangleRecords(shape); }, id);
+    DefineAndPlace(
+        frame, stage, [this](FDTDefineShape3& shape) { AddRectangleRecords(shape); }, id);
 }
 
 void HFBitmap_ex::SetClip(int32_t x0, int32_t y0, int32_t x1, int32_t y1)

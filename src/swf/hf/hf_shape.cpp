@@ -100,8 +100,8 @@ uint16_t HFShape::SetLosslessBitmapFill(
     int format, int width, int height, int colourTableSize, bool alpha, std::span<const uint8_t> compressed)
 {
     checkBitmapSize(width, height);
-    return TakeBitmap(
-        std::make_unique<FDTDefineBitsLosslessBase>(format, width, height, colourTableSize, alpha, compressed),
+    return TakeBitmap(std::make_unique<FDTDefineBitsLosslessBase>(
+                          format, width, height, colourTableSize, alpha, compressed),
         width, height, true);
 }
 
@@ -128,8 +128,8 @@ void HFShape::SetRadialGradient(const SWFColor& colour0, const SWFColor& colour1
     const double w = double(bounds.xmax) - bounds.xmin + 1;
     const double h = double(bounds.ymax) - bounds.ymin + 1;
     const int32_t scale = int32_t(2 * std::sqrt(w * w + h * h));
-    gradientMatrix = SWFMatrix(
-        true, scale, scale, false, 0, 0, gradientMatrix.translateX, gradientMatrix.translateY);
+    gradientMatrix
+        = SWFMatrix(true, scale, scale, false, 0, 0, gradientMatrix.translateX, gradientMatrix.translateY);
 }
 
 void HFShape::SetBounds(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
@@ -178,7 +178,8 @@ void HFShape::AddStyles(HFStageFrame& frame, FDTDefineShape3& shape)
             frame.AddTag(std::move(bitmapTag));
         shape.AddFillStyle(std::make_unique<FFillStyleBitmap>(false, kPlaceholderBitmapId,
             SWFMatrix(true, kPlaceholderScale, kPlaceholderScale, false, 0, 0, 0, 0)));
-        fillStyleIndex = shape.AddFillStyle(std::make_unique<FFillStyleBitmap>(false, bitmapId, BitmapFillMatrix()));
+        fillStyleIndex
+            = shape.AddFillStyle(std::make_unique<FFillStyleBitmap>(false, bitmapId, BitmapFillMatrix()));
         break;
     case kFillSolid:
         fillStyleIndex = shape.AddSolidFill(fillColour);
@@ -303,11 +304,11 @@ HFPolygon::HFPolygon(std::span<const Point> points)
         throw SWFError("polygon without points");
     m_path.push_back({ 1, points[0].x, points[0].y, 0, 0, HFPathPoint::kMove });
     for (size_t i = 1; i < points.size(); ++i)
-        m_path.push_back({ 1, points[i].x - points[i - 1].x, points[i].y - points[i - 1].y, 0, 0,
-            HFPathPoint::kLine });
+        m_path.push_back(
+            { 1, points[i].x - points[i - 1].x, points[i].y - points[i - 1].y, 0, 0, HFPathPoint::kLine });
     if (points.back() != points.front())
-        m_path.push_back({ 1, points[0].x - points.back().x, points[0].y - points.back().y, 0, 0,
-            HFPathPoint::kLine });
+        m_path.push_back(
+            { 1, points[0].x - points.back().x, points[0].y - points.back().y, 0, 0, HFPathPoint::kLine });
     UpdateBounds();
 }
 
@@ -353,7 +354,8 @@ void HFPolygon::UpdateBounds()
         maxY = std::max(maxY, penY);
     }
     const auto clamp32 = [](int64_t v) {
-        return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+        return int32_t(
+            std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
     };
     bounds = SWFRect(clamp32(minX), clamp32(minY), clamp32(maxX), clamp32(maxY));
 }

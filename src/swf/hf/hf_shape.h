@@ -47,8 +47,8 @@ public:
     uint16_t SetJpegBitmapFill(int width, int height, const uint8_t* jpeg, uint32_t length);
     uint16_t SetPixelBitmapFill(int format, int width, int height, int colourTableSize, bool alpha,
         std::span<const uint8_t> pixels, std::span<const uint8_t> palette);
-    uint16_t SetLosslessBitmapFill(
-        int format, int width, int height, int colourTableSize, bool alpha, std::span<const uint8_t> compressed);
+    uint16_t SetLosslessBitmapFill(int format, int width, int height, int colourTableSize, bool alpha,
+        std::span<const uint8_t> compressed);
 
     // Two-colour gradients across the bounds (ratios 0 and 255).
     void SetLinearGradient(const SWFColor& colour0, const SWFColor& colour1);
@@ -99,7 +99,8 @@ protected:
     // when one is given), the styles, addRecords' records and the end record,
     // appended to the frame. Then places the shape unless defineOnly.
     void DefineAndPlace(HFStageFrame& frame, HFStage& stage,
-        const std::function<void(FDTDefineShape3&)>& addRecords, std::optional<uint16_t> reservedId = std::nullopt);
+        const std::function<void(FDTDefineShape3&)>& addRecords,
+        std::optional<uint16_t> reservedId = std::nullopt);
 
 private:
     uint16_t TakeBitmap(std::unique_ptr<FDT> tag, int width, int height, bool lossless);

@@ -31,13 +31,15 @@ std::span<const uint8_t> Mp3AudioFrames(std::span<const uint8_t> mp3)
     const bool cutOff = ParseMp3FrameHeader(rest, 0).has_value();
     if (!rest.empty() && !cutOff && !StartsWith(rest, "TAG") && !StartsWith(rest, "APETAGEX")
         && !StartsWith(rest, "LYRICSBEGIN"))
-        throw SWFError("the MP3 data is damaged: no MPEG audio frame at byte " + std::to_string(scan->endOffset)
-            + " of " + std::to_string(mp3.size()));
+        throw SWFError("the MP3 data is damaged: no MPEG audio frame at byte "
+            + std::to_string(scan->endOffset) + " of " + std::to_string(mp3.size()));
     return mp3.subspan(scan->firstOffset, scan->endOffset - scan->firstOffset);
 }
 
-HFSound::HFSound(uint8_t rateCode, bool is16Bit, bool stereo, uint32_t sampleCount, std::span<const uint8_t> mp3)
-    : HFSound(std::make_unique<FDTDefineSoundMP3>(rateCode, is16Bit, stereo, sampleCount, Mp3AudioFrames(mp3)))
+HFSound::HFSound(
+    uint8_t rateCode, bool is16Bit, bool stereo, uint32_t sampleCount, std::span<const uint8_t> mp3)
+    : HFSound(
+        std::make_unique<FDTDefineSoundMP3>(rateCode, is16Bit, stereo, sampleCount, Mp3AudioFrames(mp3)))
 {
 }
 

@@ -38,8 +38,8 @@ HFStreamSound::HFStreamSound(uint8_t rateCode, bool is16Bit, bool stereo, std::s
         data->push_back(uint8_t(seek));
         data->push_back(uint8_t(seek >> 8));
         data->insert(data->end(), frames.begin() + blockStart, frames.begin() + end);
-        m_blocks.push_back({ std::move(data), uint16_t(blockSamples), seek,
-            uint32_t(m_blocks.size()) * kBlockMs });
+        m_blocks.push_back(
+            { std::move(data), uint16_t(blockSamples), seek, uint32_t(m_blocks.size()) * kBlockMs });
         seek = uint16_t(seek + m_samplesPerBlock - blockSamples);
         blockStart = end;
         blockSamples = 0;
@@ -64,8 +64,8 @@ HFStreamSound::~HFStreamSound() = default;
 void HFStreamSound::SetCurrentBlock(size_t index)
 {
     if (index >= m_blocks.size())
-        throw SWFError("sound stream block " + std::to_string(index) + " of "
-            + std::to_string(m_blocks.size()));
+        throw SWFError(
+            "sound stream block " + std::to_string(index) + " of " + std::to_string(m_blocks.size()));
     m_current = index;
 }
 

@@ -11,11 +11,11 @@ namespace kv {
 
 namespace {
 
-constexpr int kStepSizes[89] = { 7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 19, 21, 23, 25, 28, 31, 34, 37, 41, 45, 50,
-    55, 60, 66, 73, 80, 88, 97, 107, 118, 130, 143, 157, 173, 190, 209, 230, 253, 279, 307, 337, 371, 408, 449,
-    494, 544, 598, 658, 724, 796, 876, 963, 1060, 1166, 1282, 1411, 1552, 1707, 1878, 2066, 2272, 2499, 2749,
-    3024, 3327, 3660, 4026, 4428, 4871, 5358, 5894, 6484, 7132, 7845, 8630, 9493, 10442, 11487, 12635, 13899,
-    15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767 };
+constexpr int kStepSizes[89] = { 7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 19, 21, 23, 25, 28, 31, 34, 37, 41, 45,
+    50, 55, 60, 66, 73, 80, 88, 97, 107, 118, 130, 143, 157, 173, 190, 209, 230, 253, 279, 307, 337, 371, 408,
+    449, 494, 544, 598, 658, 724, 796, 876, 963, 1060, 1166, 1282, 1411, 1552, 1707, 1878, 2066, 2272, 2499,
+    2749, 3024, 3327, 3660, 4026, 4428, 4871, 5358, 5894, 6484, 7132, 7845, 8630, 9493, 10442, 11487, 12635,
+    13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767 };
 
 // Index changes by the code's magnitude bits, for code sizes 2 to 5.
 constexpr int kIndexChange2[2] = { -1, 2 };
@@ -59,7 +59,8 @@ void EncodeSample(SWFStream& out, ChannelState& state, int sample, int codeSize)
         step >>= 1;
     }
     change += step;
-    state.prediction = std::clamp(code & sign ? state.prediction - change : state.prediction + change, -32768, 32767);
+    state.prediction
+        = std::clamp(code & sign ? state.prediction - change : state.prediction + change, -32768, 32767);
     state.index = std::clamp(state.index + kIndexChanges[codeSize - 2][code & (sign - 1)], 0, 88);
     out.WriteBits(uint32_t(code), codeSize);
 }

@@ -1,8 +1,8 @@
 #include "swf/sound/lame_driver.h"
 
+#include "core/sound/riff_chunks.h"
 #include "platform/atomic_file.h"
 #include "swf/sound/mp3_frames.h"
-#include "core/sound/riff_chunks.h"
 
 #include <lame/lame.h>
 

@@ -26,8 +26,8 @@ void CheckScreenVideoGrid(int imageWidth, int imageHeight, int blockWidth, int b
             + std::to_string(imageHeight) + " pixels: each side must be from 1 to 4095");
 }
 
-FDTVideoFrame::FDTVideoFrame(uint16_t streamId, uint16_t frameNumber, int blockWidth, int blockHeight,
-    int imageWidth, int imageHeight)
+FDTVideoFrame::FDTVideoFrame(
+    uint16_t streamId, uint16_t frameNumber, int blockWidth, int blockHeight, int imageWidth, int imageHeight)
     : FDT(streamId)
     , m_frameNumber(frameNumber)
 {

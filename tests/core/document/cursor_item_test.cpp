@@ -37,8 +37,9 @@ TEST(CursorItem, RecordLayoutAndVersionGates)
         { "V20 with replacement", 20,
             Bytes().i32(0).i32(3).i32(5).i32(0).raw(shape).u8(1).raw(picture).i32(1).i32(-2), true, true,
             Bytes().i32(0).i32(3).i32(5).i32(0).raw(shape).u8(1).raw(picture).i32(1).i32(-2) },
-        { "V20 without shape: the arrow", 20, Bytes().i32(1).i32(9).i32(9).i32(1).u8(1).raw(picture).i32(0).i32(1),
-            false, true, Bytes().i32(0).i32(0).i32(0).i32(0).raw(kvtest::arrowShape()).u8(1).raw(picture).i32(0).i32(1) },
+        { "V20 without shape: the arrow", 20,
+            Bytes().i32(1).i32(9).i32(9).i32(1).u8(1).raw(picture).i32(0).i32(1), false, true,
+            Bytes().i32(0).i32(0).i32(0).i32(0).raw(kvtest::arrowShape()).u8(1).raw(picture).i32(0).i32(1) },
         { "V17 without shape at the end of the data", 17, Bytes().i32(0).i32(9).i32(9).i32(1), false, false,
             Bytes().i32(0).i32(0).i32(0).i32(0).raw(kvtest::arrowShape()).u8(0) },
     };
@@ -90,9 +91,22 @@ TEST(CursorItem, ShapelessRecordsInARowStayAligned)
     ScopedArchiveVersion v(kCurrentFileVersion);
     const std::vector<uint8_t> shape = kvtest::storedDib32(2, 4, 1);
     const std::vector<uint8_t> stored = Bytes()
-                                            .i32(0).i32(1).i32(2).i32(0).u8(0)
-                                            .i32(0).i32(3).i32(4).i32(1).u8(0)
-                                            .i32(0).i32(5).i32(6).i32(0).raw(shape).u8(0)
+                                            .i32(0)
+                                            .i32(1)
+                                            .i32(2)
+                                            .i32(0)
+                                            .u8(0)
+                                            .i32(0)
+                                            .i32(3)
+                                            .i32(4)
+                                            .i32(1)
+                                            .u8(0)
+                                            .i32(0)
+                                            .i32(5)
+                                            .i32(6)
+                                            .i32(0)
+                                            .raw(shape)
+                                            .u8(0)
                                             .i32(kSentinel);
     Archive in = Archive::forReading(stored);
     cursor_item e[3];
@@ -111,8 +125,16 @@ TEST(CursorItem, UnreadableReplacementIsADamagedFile)
     ScopedArchiveVersion v(kCurrentFileVersion);
     std::vector<uint8_t> picture = kvtest::storedDib32(2, 2, 9);
     picture[14] = 12; // not a 40-byte information header
-    const std::vector<uint8_t> stored
-        = Bytes().i32(0).i32(0).i32(0).i32(0).raw(kvtest::storedDib32(2, 4, 1)).u8(1).raw(picture).i32(0).i32(0);
+    const std::vector<uint8_t> stored = Bytes()
+                                            .i32(0)
+                                            .i32(0)
+                                            .i32(0)
+                                            .i32(0)
+                                            .raw(kvtest::storedDib32(2, 4, 1))
+                                            .u8(1)
+                                            .raw(picture)
+                                            .i32(0)
+                                            .i32(0);
     cursor_item e;
     kvtest::expectReadThrows(e, stored, ArchiveException::Cause::BadData);
 }

@@ -63,7 +63,10 @@ const std::vector<Field> kEvent = {
 };
 
 // Version 1 kept a colour in the low three bytes and its transparency on top.
-uint32_t colourFromV1(uint32_t c) { return ((c & 0xFFFFFF) << 8) | (255 - (c >> 24)); }
+uint32_t colourFromV1(uint32_t c)
+{
+    return ((c & 0xFFFFFF) << 8) | (255 - (c >> 24));
+}
 
 void readFields(kv::Archive& ar, int32_t version, const std::vector<Field>& fields, QJsonObject& out)
 {
@@ -118,7 +121,10 @@ void writeFields(kv::Archive& ar, const std::vector<Field>& fields, const QJsonO
     }
 }
 
-uint32_t round100(qint64 t) { return uint32_t(t) - uint32_t(t) % 100; }
+uint32_t round100(qint64 t)
+{
+    return uint32_t(t) - uint32_t(t) % 100;
+}
 
 } // namespace
 
@@ -226,8 +232,7 @@ void FakeDocumentObjects::replaceClickSounds(const std::vector<kv::ClickSound>& 
         if (o.toObject().value("generated").toInt() == 0)
             kept.append(o);
     for (const kv::ClickSound& s : sounds) {
-        kept.append(QJsonObject {
-            { "type", 17 }, { "start", qint64(s.time) }, { "end", qint64(s.time) },
+        kept.append(QJsonObject { { "type", 17 }, { "start", qint64(s.time) }, { "end", qint64(s.time) },
             { "fill_color", qint64(0xFFFFFFFF) }, { "line_color", 0xFF }, { "text_color", 0xFF },
             { "line_width", 1 }, { "x1", -9999 }, { "y1", -9999 }, { "x2", -9999 }, { "y2", -9999 },
             { "visible", 1 }, { "streaming", 0 }, { "scene", 0 },
@@ -247,8 +252,14 @@ ScopedFakeDocumentObjects::ScopedFakeDocumentObjects()
 {
 }
 
-ScopedFakeDocumentObjects::~ScopedFakeDocumentObjects() { kv::setDocumentObjectsFactory(m_previous); }
+ScopedFakeDocumentObjects::~ScopedFakeDocumentObjects()
+{
+    kv::setDocumentObjectsFactory(m_previous);
+}
 
-FakeDocumentObjects& fakeObjects(kv::DocumentObjects& objects) { return dynamic_cast<FakeDocumentObjects&>(objects); }
+FakeDocumentObjects& fakeObjects(kv::DocumentObjects& objects)
+{
+    return dynamic_cast<FakeDocumentObjects&>(objects);
+}
 
 } // namespace kvtest

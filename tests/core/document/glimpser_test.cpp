@@ -124,7 +124,8 @@ TEST_F(Glimpser, ACloneIsADeepCopyWithItsOwnDefaults)
     doc->frames.push_back(frameAt(1000, { { Rect { 0, 0, 4, 4 }, 0x123456 } }));
     doc->stop_flags = { 1500, 2500 };
     doc->track.samples.push_back(sample(1200, 1));
-    fakeObjects(*doc->objects).objects.append(QJsonObject { { "type", 10 }, { "start", 1000 }, { "end", 2000 } });
+    fakeObjects(*doc->objects)
+        .objects.append(QJsonObject { { "type", 10 }, { "start", 1000 }, { "end", 2000 } });
 
     std::unique_ptr<glimpser> copy = doc->clone();
     ASSERT_TRUE(copy);
@@ -175,7 +176,8 @@ TEST_F(Glimpser, UpdateDurationTakesTheLatestTimeRoundedDown)
         if (c.flag)
             doc.stop_flags.push_back(c.flag);
         if (c.objectEnd)
-            fakeObjects(*doc.objects).objects.append(QJsonObject { { "start", 1000 }, { "end", qint64(c.objectEnd) } });
+            fakeObjects(*doc.objects)
+                .objects.append(QJsonObject { { "start", 1000 }, { "end", qint64(c.objectEnd) } });
         EXPECT_TRUE(doc.update_duration());
         EXPECT_EQ(doc.end_time, c.expected);
     }
@@ -187,7 +189,8 @@ TEST_F(Glimpser, ClickSoundsFollowTheSamplesAndARebuildReplacesThem)
     doc.track.click_sound = "click.wav";
     doc.track.double_click_sound = ""; // no sound for double clicks
     doc.track.key_sound = "key.wav";
-    for (auto [time, kind] : { std::pair { 1000u, 0 }, { 1100u, 1 }, { 1200u, 2 }, { 1300u, 3 }, { 1400u, 4 }, { 1500u, 1 } })
+    for (auto [time, kind] :
+        { std::pair { 1000u, 0 }, { 1100u, 1 }, { 1200u, 2 }, { 1300u, 3 }, { 1400u, 4 }, { 1500u, 1 } })
         doc.track.samples.push_back(sample(time, uint8_t(kind)));
     auto& fake = fakeObjects(*doc.objects);
     fake.objects.append(QJsonObject { { "type", 10 }, { "generated", 0 } });
@@ -197,8 +200,11 @@ TEST_F(Glimpser, ClickSoundsFollowTheSamplesAndARebuildReplacesThem)
     std::vector<std::pair<qint64, std::string>> sounds;
     for (const QJsonValue& o : fake.objects)
         if (o.toObject().value("generated").toInt() == 1)
-            sounds.push_back({ o.toObject().value("start").toInteger(), o.toObject().value("file_name").toString().toStdString() });
-    EXPECT_EQ(sounds, (std::vector<std::pair<qint64, std::string>> { { 1100, "click.wav" }, { 1300, "key.wav" }, { 1500, "click.wav" } }));
+            sounds.push_back({ o.toObject().value("start").toInteger(),
+                o.toObject().value("file_name").toString().toStdString() });
+    EXPECT_EQ(sounds,
+        (std::vector<std::pair<qint64, std::string>> {
+            { 1100, "click.wav" }, { 1300, "key.wav" }, { 1500, "click.wav" } }));
     EXPECT_EQ(fake.objects.size(), 4); // the rectangle and three sounds
 }
 
@@ -211,7 +217,8 @@ TEST_F(Glimpser, AKeyFrameComposesEveryEarlierBlock)
 
     doc.capture_rect = Rect { 100, 50, 120, 60 };
     doc.frames.push_back(frameAt(1000, { { Rect { 100, 50, 110, 60 }, 0xFF0000 } })); // left half red
-    doc.frames.push_back(frameAt(1100, { { Rect { 105, 52, 115, 55 }, 0x00FF00 }, { Rect { 118, 58, 120, 60 }, 0x0000FF } }));
+    doc.frames.push_back(
+        frameAt(1100, { { Rect { 105, 52, 115, 55 }, 0x00FF00 }, { Rect { 118, 58, 120, 60 }, 0x0000FF } }));
     doc.frames.push_back(frameAt(1200, { { Rect { 100, 50, 120, 60 }, 0xFFFFFF } })); // at t, not before
 
     std::unique_ptr<rect_item> key = doc.compose_key_frame(1200);

@@ -49,24 +49,29 @@ TEST(MouseTrack, MergeClicks)
         std::vector<std::pair<uint32_t, int>> expected;
     };
     const Case cases[] = {
-        { "two releases 300 ms apart: one double click at the first", { { 1000, 11 }, { 1300, 11, 1 } }, { { 1000, 2 } } },
+        { "two releases 300 ms apart: one double click at the first", { { 1000, 11 }, { 1300, 11, 1 } },
+            { { 1000, 2 } } },
         { "600 ms apart: two clicks", { { 1000, 11 }, { 1600, 10, 1 } }, { { 1000, 1 }, { 1600, 1 } } },
-        { "exactly the double-click time apart: two clicks", { { 1000, 10 }, { 1500, 10, 1 } }, { { 1000, 1 }, { 1500, 1 } } },
-        { "three releases 100 ms apart: a double click and a click", { { 1000, 11 }, { 1100, 11, 1 }, { 1200, 11, 2 } },
-            { { 1000, 2 }, { 1200, 1 } } },
+        { "exactly the double-click time apart: two clicks", { { 1000, 10 }, { 1500, 10, 1 } },
+            { { 1000, 1 }, { 1500, 1 } } },
+        { "three releases 100 ms apart: a double click and a click",
+            { { 1000, 11 }, { 1100, 11, 1 }, { 1200, 11, 2 } }, { { 1000, 2 }, { 1200, 1 } } },
         { "moves between releases stay", { { 900, 0 }, { 1000, 10, 1 }, { 1100, 0, 2 }, { 1200, 11, 3 } },
             { { 900, 0 }, { 1000, 2 }, { 1100, 0 } } },
         { "releases early on the clock", { { 300, 11 }, { 600, 11, 1 } }, { { 300, 2 } } },
-        { "a repeat goes when the pointer stays for the next sample", { { 100, 0, 10, 10 }, { 200, 0, 10, 10 }, { 300, 0, 10, 10 } },
-            { { 100, 0 }, { 300, 0 } } },
-        { "a repeat stays when the pointer moves on", { { 100, 0, 10, 10 }, { 200, 0, 10, 10 }, { 300, 0, 20, 20 } },
+        { "a repeat goes when the pointer stays for the next sample",
+            { { 100, 0, 10, 10 }, { 200, 0, 10, 10 }, { 300, 0, 10, 10 } }, { { 100, 0 }, { 300, 0 } } },
+        { "a repeat stays when the pointer moves on",
+            { { 100, 0, 10, 10 }, { 200, 0, 10, 10 }, { 300, 0, 20, 20 } },
             { { 100, 0 }, { 200, 0 }, { 300, 0 } } },
-        { "another kind at the same place is no repeat", { { 100, 0, 10, 10 }, { 200, 3, 10, 10 }, { 300, 0, 10, 10 } },
+        { "another kind at the same place is no repeat",
+            { { 100, 0, 10, 10 }, { 200, 3, 10, 10 }, { 300, 0, 10, 10 } },
             { { 100, 0 }, { 200, 3 }, { 300, 0 } } },
         { "another pointer at the same place is no repeat",
-            { { 100, 0, 10, 10, 0 }, { 200, 0, 10, 10, 1 }, { 300, 0, 10, 10, 1 } }, { { 100, 0 }, { 200, 0 }, { 300, 0 } } },
-        { "repeated releases merge after the repeats went", { { 1000, 11, 5, 5 }, { 1100, 11, 5, 5 }, { 1200, 0, 5, 5 } },
-            { { 1000, 1 }, { 1200, 0 } } },
+            { { 100, 0, 10, 10, 0 }, { 200, 0, 10, 10, 1 }, { 300, 0, 10, 10, 1 } },
+            { { 100, 0 }, { 200, 0 }, { 300, 0 } } },
+        { "repeated releases merge after the repeats went",
+            { { 1000, 11, 5, 5 }, { 1100, 11, 5, 5 }, { 1200, 0, 5, 5 } }, { { 1000, 1 }, { 1200, 0 } } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -120,7 +125,8 @@ std::vector<uint8_t> trackRecord(int version, const std::vector<S>& samples, boo
 TEST(MouseTrack, RecordLayoutByVersion)
 {
     const std::vector<S> samples = { { 1000, 0, 10, -20 }, { 1250, 3, 300, 400 } };
-    const std::vector<uint8_t> current = trackRecord(20, { { 1000, 0, 10, -20 }, { 1200, 3, 300, 400 } }, true);
+    const std::vector<uint8_t> current
+        = trackRecord(20, { { 1000, 0, 10, -20 }, { 1200, 3, 300, 400 } }, true);
     for (int version : { 1, 2, 3, 17, 18, 20, 25 }) {
         SCOPED_TRACE(version);
         ScopedArchiveVersion v(version);
@@ -155,9 +161,9 @@ TEST(MouseTrack, ReadRepairsSampleTimes)
         std::vector<uint32_t> loaded;
     };
     const Case cases[] = {
-        { { 500, 500, 400 }, { 500, 600, 700 } },
-        { { 0, 50, 199 }, { 100, 200, 300 } },
-        { { 4294967295u, 10 }, { 4294967200u, 4294967300u - 4294967296u } }, // the unsigned clock wraps like the file's
+        { { 500, 500, 400 }, { 500, 600, 700 } }, { { 0, 50, 199 }, { 100, 200, 300 } },
+        { { 4294967295u, 10 },
+            { 4294967200u, 4294967300u - 4294967296u } }, // the unsigned clock wraps like the file's
     };
     for (const Case& c : cases) {
         std::vector<S> samples;
@@ -188,7 +194,8 @@ TEST(MouseTrack, DamagedCountsAreRefused)
     const std::pair<const char*, std::vector<uint8_t>> cases[] = {
         { "65 cursors", cursors(65).i32(0).i32(1).i32(0).u8(0).u8(0).u8(0) },
         { "negative cursor count", Bytes().i32(-1).i32(0).i32(1).i32(0).u8(0).u8(0).u8(0) },
-        { "sample cursor at the count", cursors(2).i32(1).u8(0).u8(2).i32(100).u16(0).u16(0).i32(1).i32(0).u8(0).u8(0).u8(0) },
+        { "sample cursor at the count",
+            cursors(2).i32(1).u8(0).u8(2).i32(100).u16(0).u16(0).i32(1).i32(0).u8(0).u8(0).u8(0) },
         { "sample count beyond the data", cursors(1).i32(0x10000000).u8(0).u8(0).i32(100).u16(0).u16(0) },
         { "negative sample count", cursors(1).i32(-2).i32(1).i32(0).u8(0).u8(0).u8(0) },
     };
@@ -199,7 +206,8 @@ TEST(MouseTrack, DamagedCountsAreRefused)
         EXPECT_LE(t.cursor_count, mouse_track::kMaxCursors);
     }
     // 64 cursors are a full table, not a damaged one.
-    const std::vector<uint8_t> full = cursors(64).i32(1).u8(0).u8(63).i32(100).u16(0).u16(0).i32(1).i32(0).u8(0).u8(0).u8(0);
+    const std::vector<uint8_t> full
+        = cursors(64).i32(1).u8(0).u8(63).i32(100).u16(0).u16(0).i32(1).i32(0).u8(0).u8(0).u8(0);
     Archive in = Archive::forReading(full);
     mouse_track t;
     ASSERT_TRUE(t.serialize(in));
@@ -267,8 +275,8 @@ TEST(MouseTrack, ReadsTheTracksOfStoredProjects)
         std::vector<mouse_item> expected;
         for (const QJsonValue& v : want["samples"].toArray()) {
             const QJsonObject s = v.toObject();
-            expected.push_back(mouse_item { int16_t(s["x"].toInt()), int16_t(s["y"].toInt()), uint8_t(s["cursor"].toInt()),
-                uint8_t(s["kind"].toInt()), uint32_t(s["time"].toInteger()) });
+            expected.push_back(mouse_item { int16_t(s["x"].toInt()), int16_t(s["y"].toInt()),
+                uint8_t(s["cursor"].toInt()), uint8_t(s["kind"].toInt()), uint32_t(s["time"].toInteger()) });
         }
         EXPECT_EQ(std::vector<mouse_item>(t.samples.begin(), t.samples.end()), expected);
         EXPECT_EQ(t.visible, want["visible"].toInt());
@@ -278,7 +286,8 @@ TEST(MouseTrack, ReadsTheTracksOfStoredProjects)
         EXPECT_EQ(t.key_sound, want["key_sound"].toString().toStdString());
         // Saving writes the record that the fixture program expects.
         const std::vector<uint8_t> record = kvtest::written(t);
-        EXPECT_NE(std::search(fx.saved.begin(), fx.saved.end(), record.begin(), record.end()), fx.saved.end());
+        EXPECT_NE(
+            std::search(fx.saved.begin(), fx.saved.end(), record.begin(), record.end()), fx.saved.end());
     }
 }
 
@@ -321,18 +330,22 @@ TEST(MouseTrack, Sampler)
         std::vector<std::pair<uint32_t, int>> kept; // time, cursor index
     };
     const Case cases[] = {
-        { "a still pointer 30 ms later is not sampled again", false, { { 5, 1, 1, 0, 1000 }, { 5, 1, 1, 0, 1030 } }, { { 1000, 1 } } },
-        { "60 ms later it is", false, { { 5, 1, 1, 0, 1000 }, { 5, 1, 1, 0, 1060 } }, { { 1000, 1 }, { 1060, 1 } } },
-        { "a release at the same place is always kept", false, { { 5, 1, 1, 0, 1000 }, { 5, 1, 1, 11, 1010 } },
-            { { 1000, 1 }, { 1010, 1 } } },
-        { "a key press without pointer takes the last pointer", false, { { 7, 1, 1, 0, 1000 }, { kNoCursor, 2, 2, 3, 1100 } },
-            { { 1000, 1 }, { 1100, 1 } } },
+        { "a still pointer 30 ms later is not sampled again", false,
+            { { 5, 1, 1, 0, 1000 }, { 5, 1, 1, 0, 1030 } }, { { 1000, 1 } } },
+        { "60 ms later it is", false, { { 5, 1, 1, 0, 1000 }, { 5, 1, 1, 0, 1060 } },
+            { { 1000, 1 }, { 1060, 1 } } },
+        { "a release at the same place is always kept", false,
+            { { 5, 1, 1, 0, 1000 }, { 5, 1, 1, 11, 1010 } }, { { 1000, 1 }, { 1010, 1 } } },
+        { "a key press without pointer takes the last pointer", false,
+            { { 7, 1, 1, 0, 1000 }, { kNoCursor, 2, 2, 3, 1100 } }, { { 1000, 1 }, { 1100, 1 } } },
         { "without a last pointer it is dropped", true, { { kNoCursor, 2, 2, 3, 1100 } }, {} },
         { "a move without pointer is dropped", false, { { kNoCursor, 2, 2, 0, 1100 } }, {} },
         { "two hidden samples in a row: the first, at index 0", false,
-            { { 7, 1, 1, 0, 1000 }, { 7, 1, 1, 4, 1100 }, { 7, 1, 1, 4, 1200 } }, { { 1000, 1 }, { 1100, 0 } } },
+            { { 7, 1, 1, 0, 1000 }, { 7, 1, 1, 4, 1100 }, { 7, 1, 1, 4, 1200 } },
+            { { 1000, 1 }, { 1100, 0 } } },
         { "the arrow and the I-beam are known by their handles", false,
-            { { kArrowCursor, 1, 1, 0, 1000 }, { kIBeamCursor, 2, 1, 0, 1100 }, { kIBeamCursor, 3, 1, 0, 1200 } },
+            { { kArrowCursor, 1, 1, 0, 1000 }, { kIBeamCursor, 2, 1, 0, 1100 },
+                { kIBeamCursor, 3, 1, 0, 1200 } },
             { { 1000, 0 }, { 1100, 1 }, { 1200, 1 } } },
     };
     for (const Case& c : cases) {
@@ -389,7 +402,9 @@ TEST(MouseTrack, RemoveRange)
 {
     const uint32_t base = 10000;
     mouse_track t;
-    fill(t, { { base + 900, 0 }, { base + 1000, 0 }, { base + 2000, 0 }, { base + 3000, 0 }, { base + 5000, 0 } });
+    fill(t,
+        { { base + 900, 0 }, { base + 1000, 0 }, { base + 2000, 0 }, { base + 3000, 0 },
+            { base + 5000, 0 } });
     t.remove_range(1000, 3000, base);
     EXPECT_EQ(timesOf(t), (std::vector<uint32_t> { base + 900, base + 3000 }));
 }
@@ -480,7 +495,8 @@ TEST(MouseTrack, WriteThenRead)
         EXPECT_TRUE(back.cursors[i].same_shape(&t.cursors[i])) << i;
         EXPECT_EQ(back.cursors[i].ibeam, t.cursors[i].ibeam);
     }
-    EXPECT_EQ(timesAndKinds(back), (std::vector<std::pair<uint32_t, int>> { { 1000, 0 }, { 1200, 3 }, { 1500, 1 } }));
+    EXPECT_EQ(timesAndKinds(back),
+        (std::vector<std::pair<uint32_t, int>> { { 1000, 0 }, { 1200, 3 }, { 1500, 1 } }));
     EXPECT_EQ(back.double_click_sound, "dbl.wav");
     EXPECT_EQ(kvtest::written(back), bytes);
 }

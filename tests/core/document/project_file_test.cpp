@@ -7,8 +7,8 @@
 #include "core/document/cursor_item.h"
 #include "core/util/msglog.h"
 #include "fake_document_objects.h"
-#include "record_bytes.h"
 #include "platform/archive.h"
+#include "record_bytes.h"
 #include "support/fake_app_services.h"
 #include "support/kvr_fixture_files.h"
 #include "support/temp_dir.h"
@@ -32,20 +32,23 @@ namespace kv {
 namespace {
 
 namespace fs = std::filesystem;
-using kvtest::FakeAppServices;
-using kvtest::ScopedAppServices;
-using kvtest::ScopedFakeDocumentObjects;
 using kvtest::arrowHead;
+using kvtest::FakeAppServices;
 using kvtest::fakeObjects;
 using kvtest::fixtureDir;
 using kvtest::fixtureNames;
 using kvtest::hex;
 using kvtest::readBytes;
 using kvtest::readJson;
+using kvtest::ScopedAppServices;
+using kvtest::ScopedFakeDocumentObjects;
 
 const std::string kDamagedText = "There are some errors in the file. Part of the data might be lost.";
 
-QJsonArray rectJson(const Rect& r) { return { r.left, r.top, r.right, r.bottom }; }
+QJsonArray rectJson(const Rect& r)
+{
+    return { r.left, r.top, r.right, r.bottom };
+}
 
 // The stored cursor record of an entry (current version).
 QString cursorRecord(const cursor_item& c)
@@ -62,12 +65,17 @@ QString expectedCursorRecord(const QJsonObject& c)
     if (c.value("bitmap").toString() == "arrow")
         b.raw(arrowHead());
     else
-        b.i32(0).i32(c.value("hotspot_x").toInt()).i32(c.value("hotspot_y").toInt()).i32(c.value("ibeam").toInt())
+        b.i32(0)
+            .i32(c.value("hotspot_x").toInt())
+            .i32(c.value("hotspot_y").toInt())
+            .i32(c.value("ibeam").toInt())
             .raw(kvtest::fromHex(c.value("bitmap").toString()));
     const QJsonObject rep = c.value("replacement").toObject();
     b.u8(rep.isEmpty() ? 0 : 1);
     if (!rep.isEmpty())
-        b.raw(kvtest::fromHex(rep.value("dib").toString())).i32(rep.value("hotspot_x").toInt()).i32(rep.value("hotspot_y").toInt());
+        b.raw(kvtest::fromHex(rep.value("dib").toString()))
+            .i32(rep.value("hotspot_x").toInt())
+            .i32(rep.value("hotspot_y").toInt());
     return hex(b.bytes());
 }
 
@@ -79,15 +87,16 @@ QJsonObject documentJson(glimpser& doc)
         cursors.append(cursorRecord(doc.track.cursors[size_t(i)]));
     QJsonArray samples;
     for (const mouse_item& s : doc.track.samples)
-        samples.append(QJsonObject { { "kind", s.kind }, { "cursor", s.cursor }, { "time", qint64(s.time) }, { "x", s.x },
-            { "y", s.y } });
+        samples.append(QJsonObject { { "kind", s.kind }, { "cursor", s.cursor }, { "time", qint64(s.time) },
+            { "x", s.x }, { "y", s.y } });
     QJsonArray frames;
     for (const auto& f : doc.frames) {
         QJsonArray blocks;
         for (int i = 0; i < f->count; ++i)
-            blocks.append(QJsonObject { { "kind", f->kinds[size_t(i)] }, { "rect", rectJson(f->rects[size_t(i)]) },
-                { "data", hex(f->data[size_t(i)]) } });
-        frames.append(QJsonObject { { "time", qint64(f->time) }, { "stored_blocks", f->stored_blocks }, { "blocks", blocks } });
+            blocks.append(QJsonObject { { "kind", f->kinds[size_t(i)] },
+                { "rect", rectJson(f->rects[size_t(i)]) }, { "data", hex(f->data[size_t(i)]) } });
+        frames.append(QJsonObject {
+            { "time", qint64(f->time) }, { "stored_blocks", f->stored_blocks }, { "blocks", blocks } });
     }
     QJsonArray flags;
     for (uint32_t t : doc.stop_flags)
@@ -115,15 +124,18 @@ QJsonObject documentJson(glimpser& doc)
         { "background_colour", qint64(doc.background_colour.value) },
         { "loading_screen_on", doc.loading_screen_on },
         { "loading_screen",
-            QJsonObject { { "fill_colour", qint64(ls.fill_colour) }, { "spare_colour_1", qint64(ls.spare_colour_1) },
-                { "border_colour", qint64(ls.border_colour) }, { "spare_colour_2", qint64(ls.spare_colour_2) },
+            QJsonObject { { "fill_colour", qint64(ls.fill_colour) },
+                { "spare_colour_1", qint64(ls.spare_colour_1) },
+                { "border_colour", qint64(ls.border_colour) },
+                { "spare_colour_2", qint64(ls.spare_colour_2) },
                 { "spare_colour_3", qint64(ls.spare_colour_3) }, { "style", ls.style }, { "alpha", ls.alpha },
                 { "percentage", ls.percentage } } },
         { "control_bar_style", doc.control_bar_style },
         { "preload_percent", doc.preload_percent },
         { "track",
             QJsonObject { { "cursors", cursors }, { "samples", samples }, { "visible", doc.track.visible },
-                { "locked", doc.track.locked }, { "click_sound", QString::fromStdString(doc.track.click_sound) },
+                { "locked", doc.track.locked },
+                { "click_sound", QString::fromStdString(doc.track.click_sound) },
                 { "double_click_sound", QString::fromStdString(doc.track.double_click_sound) },
                 { "key_sound", QString::fromStdString(doc.track.key_sound) } } },
         { "frames", frames },
@@ -137,7 +149,9 @@ std::string compact(const QJsonValue& v)
 {
     if (v.isObject())
         return QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact).toStdString();
-    return QJsonDocument(v.isArray() ? v.toArray() : QJsonArray { v }).toJson(QJsonDocument::Compact).toStdString();
+    return QJsonDocument(v.isArray() ? v.toArray() : QJsonArray { v })
+        .toJson(QJsonDocument::Compact)
+        .toStdString();
 }
 
 void expectDocument(glimpser& doc, QJsonObject expected, const fs::path& folder)
@@ -181,7 +195,8 @@ std::vector<std::string> strings(const QJsonArray& a)
     return out;
 }
 
-class ProjectFileFixture : public ::testing::TestWithParam<std::string>, protected kvtest::DocumentTestEnv { };
+class ProjectFileFixture : public ::testing::TestWithParam<std::string>,
+                           protected kvtest::DocumentTestEnv { };
 
 TEST_P(ProjectFileFixture, LoadsWithItsDefaultsAndRepairsAndSavesTheCurrentVersion)
 {
@@ -203,13 +218,14 @@ TEST_P(ProjectFileFixture, LoadsWithItsDefaultsAndRepairsAndSavesTheCurrentVersi
 
     if (fixture.contains("saved")) {
         ASSERT_TRUE(doc.save());
-        EXPECT_EQ(hex(readBytes(path)), hex(kvtest::expectedSave(fixture.value("saved").toObject(), dir.path(), arrowHead())));
+        EXPECT_EQ(hex(readBytes(path)),
+            hex(kvtest::expectedSave(fixture.value("saved").toObject(), dir.path(), arrowHead())));
         // What was saved loads back as the same document (a damaged load has
         // not made the click sounds yet; a complete one has).
         if (shown.empty()) {
-        glimpser again;
-        ASSERT_TRUE(again.load(path));
-        EXPECT_EQ(compact(documentJson(again)), compact(documentJson(doc)));
+            glimpser again;
+            ASSERT_TRUE(again.load(path));
+            EXPECT_EQ(compact(documentJson(again)), compact(documentJson(doc)));
         }
     }
 }
@@ -221,7 +237,8 @@ class ProjectFileCut : public ProjectFileFixture { };
 TEST_P(ProjectFileCut, KeepsWhatCameBeforeTheDamage)
 {
     const QJsonObject fixture = readJson(fixtureDir() / (GetParam() + ".json"));
-    const std::vector<uint8_t> bytes = readBytes(fixtureDir() / fixture.value("file").toString().toStdString());
+    const std::vector<uint8_t> bytes
+        = readBytes(fixtureDir() / fixture.value("file").toString().toStdString());
     int failures = 0;
     for (const QJsonValue& v : fixture.value("cuts").toArray()) {
         const QJsonObject cut = v.toObject();
@@ -240,9 +257,10 @@ TEST_P(ProjectFileCut, KeepsWhatCameBeforeTheDamage)
             boxes.erase(boxes.begin(), boxes.begin() + std::ptrdiff_t(boxesBefore));
             std::string expected = "header_error";
             std::vector<std::string> expectedBoxes;
-            QJsonObject got { { "frames", qint64(doc.frames.size()) }, { "objects", qint64(doc.objects->objectCount()) },
-                { "stop_flags", qint64(doc.stop_flags.size()) }, { "actions", qint64(doc.objects->actionCount()) },
-                { "end_time", qint64(doc.end_time) } };
+            QJsonObject got { { "frames", qint64(doc.frames.size()) },
+                { "objects", qint64(doc.objects->objectCount()) },
+                { "stop_flags", qint64(doc.stop_flags.size()) },
+                { "actions", qint64(doc.objects->actionCount()) }, { "end_time", qint64(doc.end_time) } };
             QJsonObject want = got;
             if (!headerError) {
                 expected = "true";
@@ -252,8 +270,8 @@ TEST_P(ProjectFileCut, KeepsWhatCameBeforeTheDamage)
             }
             if (outcome != expected || boxes != expectedBoxes || got != want) {
                 ++failures;
-                ADD_FAILURE() << "cut at " << c << ": " << outcome << " " << compact(got) << ", expected " << expected << " "
-                              << compact(want) << " (" << boxes.size() << " boxes)";
+                ADD_FAILURE() << "cut at " << c << ": " << outcome << " " << compact(got) << ", expected "
+                              << expected << " " << compact(want) << " (" << boxes.size() << " boxes)";
             }
         }
     }
@@ -328,7 +346,8 @@ TEST_F(ProjectFileSave, AFailedSaveKeepsThePreviousFile)
     rlimit previousLimit {};
     getrlimit(RLIMIT_FSIZE, &previousLimit);
     const Case cases[] = {
-        { "write error while writing", [](glimpser& d) { fakeObjects(*d.objects).failWriting = true; }, [] {} },
+        { "write error while writing", [](glimpser& d) { fakeObjects(*d.objects).failWriting = true; },
+            [] {} },
         { "file size limit (a full disk)",
             [&](glimpser&) {
                 signal(SIGXFSZ, SIG_IGN);
@@ -340,8 +359,7 @@ TEST_F(ProjectFileSave, AFailedSaveKeepsThePreviousFile)
                 setrlimit(RLIMIT_FSIZE, &previousLimit);
                 signal(SIGXFSZ, SIG_DFL);
             } },
-        { "frame that cannot be written",
-            [](glimpser& d) { d.frames[1]->count = 8; }, [] {} },
+        { "frame that cannot be written", [](glimpser& d) { d.frames[1]->count = 8; }, [] {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -362,7 +380,8 @@ TEST_F(ProjectFileSave, AFailedSaveKeepsThePreviousFile)
         const std::string what = c.what;
         ASSERT_EQ(app.boxTexts().size() - boxes, what == "frame that cannot be written" ? 0u : 1u);
         if (what == "file size limit (a full disk)")
-            EXPECT_NE(app.boxTexts().back().find(std::strerror(EFBIG)), std::string::npos) << app.boxTexts().back();
+            EXPECT_NE(app.boxTexts().back().find(std::strerror(EFBIG)), std::string::npos)
+                << app.boxTexts().back();
     }
 }
 

@@ -108,7 +108,10 @@ std::vector<KvrFixture> loadKvrFixtures()
             QByteArray bytes = sf.readAll();
             f.saved.assign(bytes.begin(), bytes.end());
             Bytes arrow;
-            arrow.i32(0).i32(kv::cursor_item::arrow().hotspot_x).i32(kv::cursor_item::arrow().hotspot_y).i32(0);
+            arrow.i32(0)
+                .i32(kv::cursor_item::arrow().hotspot_x)
+                .i32(kv::cursor_item::arrow().hotspot_y)
+                .i32(0);
             arrow.raw(arrowShape());
             const QJsonArray offsets = saved.value("arrow_cursor_offsets").toArray();
             for (qsizetype i = offsets.size(); i-- > 0;) {

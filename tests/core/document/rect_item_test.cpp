@@ -144,11 +144,14 @@ TEST(RectItem, DamagedBlockSizesAreRefused)
         ArchiveException::Cause cause;
     };
     const Case cases[] = {
-        { "negative size", Bytes().u8(1).u8(255).i32(0).u8(2).rect(0, 0, 1, 1).i32(-5).i32(0), ArchiveException::Cause::BadData },
+        { "negative size", Bytes().u8(1).u8(255).i32(0).u8(2).rect(0, 0, 1, 1).i32(-5).i32(0),
+            ArchiveException::Cause::BadData },
         { "size past the end", Bytes().u8(1).u8(255).i32(0).u8(2).rect(0, 0, 1, 1).i32(0x7FFFFFFF).i32(0),
             ArchiveException::Cause::BadData },
-        { "one byte short", Bytes().u8(1).u8(255).i32(0).u8(2).rect(0, 0, 1, 1).i32(5).i32(0), ArchiveException::Cause::BadData },
-        { "cut in the rectangle", Bytes().u8(1).u8(255).i32(0).u8(2).i32(0), ArchiveException::Cause::EndOfFile },
+        { "one byte short", Bytes().u8(1).u8(255).i32(0).u8(2).rect(0, 0, 1, 1).i32(5).i32(0),
+            ArchiveException::Cause::BadData },
+        { "cut in the rectangle", Bytes().u8(1).u8(255).i32(0).u8(2).i32(0),
+            ArchiveException::Cause::EndOfFile },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -187,9 +190,9 @@ PackedImage packedBlock(int seed)
 
 // The first bytes of a JFIF file: read as a PackedImage they announce an
 // unpacked size of 0x464A1000.
-const std::vector<uint8_t> kJfifStart = { 0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 0x4A, 0x46, 0x49, 0x46, 0x00, 0x01,
-    0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0xFF, 0xDB, 0x00, 0x43, 0x00, 0x08, 0x06, 0x06, 0x07, 0x06, 0x05,
-    0x08, 0x07, 0x07, 0x07, 0x09 };
+const std::vector<uint8_t> kJfifStart = { 0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 0x4A, 0x46, 0x49, 0x46, 0x00,
+    0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0xFF, 0xDB, 0x00, 0x43, 0x00, 0x08, 0x06, 0x06,
+    0x07, 0x06, 0x05, 0x08, 0x07, 0x07, 0x07, 0x09 };
 
 TEST(RectItem, CheckBug)
 {
@@ -213,7 +216,8 @@ TEST(RectItem, CheckBug)
         { "second block empty", { { 2, packedBlock(1) }, { 2, {} } }, "Corrupt frame,disable" },
         { "unpacked size above 16 MiB", { { 2, huge } }, "Corrupt frame,disable" },
         { "packed record shorter than its header", { { 2, { 9, 24, 0, 0 } } }, "Corrupt frame,disable" },
-        { "stream does not unpack", { { 2, packedBlock(1) }, { 2, broken } }, "rect_item::check_bug i=1,type=2" },
+        { "stream does not unpack", { { 2, packedBlock(1) }, { 2, broken } },
+            "rect_item::check_bug i=1,type=2" },
         { "JPEG block that is not JPEG", { { 1, packedBlock(1) } }, "rect_item::check_bug i=0,type=1" },
     };
     for (const Case& c : cases) {

@@ -84,7 +84,8 @@ std::optional<std::vector<uint8_t>> theirPixels(const Fixture& f)
 {
     std::vector<std::string> args = { "convert" };
     if (f.format == Format::Jpeg)
-        args.insert(args.end(), { "-define", "jpeg:dct-method=float", "-define", "jpeg:fancy-upsampling=off" });
+        args.insert(
+            args.end(), { "-define", "jpeg:dct-method=float", "-define", "jpeg:fancy-upsampling=off" });
     args.push_back(kvtest::imageFixture(f.name).string());
     if (f.format == Format::Tga)
         args.push_back("-auto-orient");

@@ -4,8 +4,8 @@
 #include "core/imaging/pixel_masks.h"
 #include "image_checks.h"
 #include "magick.h"
-#include "support/screen_picture.h"
 #include "support/run_process.h"
+#include "support/screen_picture.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -39,8 +39,9 @@ SurfacePtr surfaceOf(int depth, uint32_t rm, uint32_t gm, uint32_t bm)
         for (int x = 0; x < kWidth; ++x) {
             uint8_t* out = s->row(y) + x * s->bytesPerPixel();
             // A 32-bit pixel's spare byte holds noise the encoder must ignore.
-            const uint32_t v = depth == 8 ? p.index(x, y)
-                                          : packed(p.pixel(x, y), rm, gm, bm, depth) | (depth == 32 ? (x * 37u) << 24 : 0);
+            const uint32_t v = depth == 8
+                ? p.index(x, y)
+                : packed(p.pixel(x, y), rm, gm, bm, depth) | (depth == 32 ? (x * 37u) << 24 : 0);
             store_pixel(out, s->bytesPerPixel(), v);
         }
     return s;
@@ -54,7 +55,8 @@ std::unique_ptr<PixelBuffer> bufferOf(const ScreenPixelFormat& f, RowOrder order
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
             buffer->setPixel(x, y,
-                f.depth == 8 ? p.index(x, y) : packed(p.pixel(x, y), f.red_mask, f.green_mask, f.blue_mask, f.depth));
+                f.depth == 8 ? p.index(x, y)
+                             : packed(p.pixel(x, y), f.red_mask, f.green_mask, f.blue_mask, f.depth));
     return buffer;
 }
 
@@ -117,17 +119,19 @@ TEST(JpegEncode, EverySourceFormatGivesTheSameStream)
             jpeg_encode_dib(*bufferOf(screenFormat(24, 0xFF0000, 0xFF00, 0xFF), RowOrder::BottomUp), 90) },
         { "top-down 24-bit buffer",
             jpeg_encode_dib(*bufferOf(screenFormat(24, 0xFF0000, 0xFF00, 0xFF), RowOrder::TopDown), 90) },
-        { "screen 32", [] {
-             const auto f = screenFormat(32, 0xFF0000, 0xFF00, 0xFF);
-             return jpeg_encode_surface(*bufferOf(f, RowOrder::TopDown), f, 90, nullptr);
-         }() },
-        { "screen 16", [] {
-             const auto f = screenFormat(16, 0xF800, 0x7E0, 0x1F);
-             return jpeg_encode_surface(*bufferOf(f, RowOrder::TopDown), f, 90, nullptr);
-         }() },
+        { "screen 32",
+            [] {
+                const auto f = screenFormat(32, 0xFF0000, 0xFF00, 0xFF);
+                return jpeg_encode_surface(*bufferOf(f, RowOrder::TopDown), f, 90, nullptr);
+            }() },
+        { "screen 16",
+            [] {
+                const auto f = screenFormat(16, 0xF800, 0x7E0, 0x1F);
+                return jpeg_encode_surface(*bufferOf(f, RowOrder::TopDown), f, 90, nullptr);
+            }() },
         { "screen 8, given palette",
-            jpeg_encode_surface(*bufferOf(screenFormat(8, 0, 0, 0), RowOrder::TopDown), screenFormat(8, 0, 0, 0),
-                90, palette.data()) },
+            jpeg_encode_surface(*bufferOf(screenFormat(8, 0, 0, 0), RowOrder::TopDown),
+                screenFormat(8, 0, 0, 0), 90, palette.data()) },
         { "screen 8, the format's palette",
             jpeg_encode_surface(*bufferOf(indexed, RowOrder::TopDown), indexed, 90, nullptr) },
     };

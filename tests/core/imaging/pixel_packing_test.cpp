@@ -62,8 +62,9 @@ TEST(PixelPacking, CapturedBlocksBecomeTopDownRecords)
         EXPECT_EQ(s->blue_mask(), c.format.blue_mask);
         EXPECT_TRUE(sameRows(*s, block));
     }
-    EXPECT_TRUE(lossless_encode_pixels(PixelBuffer({ 2, 2 }, 8, RowOrder::BottomUp),
-        screenFormat(8, 0, 0, 0), PACK_ZLIB).empty());
+    EXPECT_TRUE(lossless_encode_pixels(
+        PixelBuffer({ 2, 2 }, 8, RowOrder::BottomUp), screenFormat(8, 0, 0, 0), PACK_ZLIB)
+                    .empty());
 }
 
 // Keeps a screen buffer whose rows are wider than its pixels.
@@ -90,7 +91,8 @@ TEST(PixelPacking, ScreenKeepsItsPitchAndPalette)
     ScreenPixelFormat f8 = screenFormat(8, 0, 0, 0);
     std::array<uint8_t, 1024> given {};
     for (int i = 0; i < 256; ++i) {
-        given[i * 4] = uint8_t(i), given[i * 4 + 1] = uint8_t(255 - i), given[i * 4 + 2] = 7, given[i * 4 + 3] = 1;
+        given[i * 4] = uint8_t(i), given[i * 4 + 1] = uint8_t(255 - i), given[i * 4 + 2] = 7,
+                  given[i * 4 + 3] = 1;
         f8.palette[i * 4] = 9;
     }
     PixelBuffer indexed({ 3, 2 }, 8, RowOrder::BottomUp);

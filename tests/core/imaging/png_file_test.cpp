@@ -42,9 +42,9 @@ std::vector<uint8_t> pngFile(uint32_t width, uint32_t height, uint8_t colourType
         f.insert(f.end(), data.begin(), data.end());
         be32(uint32_t(crc32(0, f.data() + start, uInt(f.size() - start))));
     };
-    std::vector<uint8_t> ihdr = { uint8_t(width >> 24), uint8_t(width >> 16), uint8_t(width >> 8), uint8_t(width),
-        uint8_t(height >> 24), uint8_t(height >> 16), uint8_t(height >> 8), uint8_t(height), 8, colourType, 0, 0,
-        0 };
+    std::vector<uint8_t> ihdr = { uint8_t(width >> 24), uint8_t(width >> 16), uint8_t(width >> 8),
+        uint8_t(width), uint8_t(height >> 24), uint8_t(height >> 16), uint8_t(height >> 8), uint8_t(height),
+        8, colourType, 0, 0, 0 };
     chunk("IHDR", ihdr);
     chunk("IDAT", idat);
     chunk("IEND", {});
@@ -71,10 +71,7 @@ TEST(PngFile, DamagedFilesGiveNull)
     auto badCrc = pngFile(2, 1, 2, deflated(rows));
     badCrc[29] ^= 1;
     const std::vector<std::vector<uint8_t>> bad = {
-        {},
-        { 1, 2, 3 },
-        badCrc,
-        pngFile(2, 1, 2, { 1, 2, 3 }), // not a zlib stream
+        {}, { 1, 2, 3 }, badCrc, pngFile(2, 1, 2, { 1, 2, 3 }), // not a zlib stream
         pngFile(2, 2, 2, deflated(rows)), // a row missing
         pngFile(2, 1, 3, deflated({ 0, 0 })), // palette picture without a palette
         pngFile(70000, 1, 2, deflated(rows)), // wider than a surface

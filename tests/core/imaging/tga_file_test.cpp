@@ -32,8 +32,8 @@ TEST(TgaFile, UncompressedAlphaRules)
     SurfacePtr s = tga_decode(file);
     ASSERT_TRUE(s);
     EXPECT_EQ(s->stride(), 16);
-    EXPECT_EQ(kvtest::rgbaOf(*s),
-        (std::vector<uint8_t> { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 100, 40, 20, 128 }));
+    EXPECT_EQ(
+        kvtest::rgbaOf(*s), (std::vector<uint8_t> { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 100, 40, 20, 128 }));
 
     // Run-length pictures keep every alpha as read.
     SurfacePtr rle = tga_decode(tga(10, 1, 1, 32, { 0x00, 10, 20, 30, 3 }));
@@ -45,8 +45,7 @@ TEST(TgaFile, RunsCrossRowsAndStopAtTheLastPixel)
 {
     // 3 × 2, stored bottom-up: a run of 4 (bottom row and one pixel above), a
     // literal of 1, then a run announcing 128 pixels of which 1 is left.
-    const auto file = tga(10, 3, 2, 24,
-        { 0x83, 1, 2, 3, /* */ 0x00, 4, 5, 6, /* */ 0xFF, 7, 8, 9 });
+    const auto file = tga(10, 3, 2, 24, { 0x83, 1, 2, 3, /* */ 0x00, 4, 5, 6, /* */ 0xFF, 7, 8, 9 });
     SurfacePtr s = tga_decode(file);
     ASSERT_TRUE(s);
     EXPECT_EQ(s->stride(), 9);
@@ -85,13 +84,10 @@ TEST(TgaFile, RefusesWhatItCannotReadWithoutReadingPastTheData)
         tga(1, 1, 1, 8, { 0 }), // colour-mapped picture
         tga(3, 1, 1, 8, { 0 }), // greyscale
         tga(2, 1, 1, 16, { 0, 0 }), // 16 bits
-        colourMapped,
-        idPastTheEnd,
-        tga(2, 0, 1, 24, {}), // empty picture
+        colourMapped, idPastTheEnd, tga(2, 0, 1, 24, {}), // empty picture
         tga(2, 2, 1, 24, pixel), // one pixel short
         tga(2, 65535, 65535, 24, pixel), // a header far larger than the data
-        tga(10, 65535, 65535, 32, { 0xFF, 1, 2, 3, 4 }),
-        tga(10, 2, 1, 24, { 0x81, 1, 2 }), // run cut short
+        tga(10, 65535, 65535, 32, { 0xFF, 1, 2, 3, 4 }), tga(10, 2, 1, 24, { 0x81, 1, 2 }), // run cut short
         tga(10, 3, 1, 24, { 0x02, 1, 2, 3, 4, 5, 6, 7, 8 }), // literal cut short
         tga(10, 200, 1, 24, { 0x80, 1, 2, 3, 0x80, 1, 2, 3 }), // packets end early
         tga(2, 16384, 1, 32, std::vector<uint8_t>(16384 * 4)), // stride past 16 bits

@@ -107,9 +107,10 @@ TEST_P(HFSoundReadBack, StreamedSound)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, HFSoundReadBack,
-    ::testing::Values(Source { 11025, { "-h", "--abr", "128" }, 1 }, Source { 22050, { "-h", "--abr", "128" }, 2 },
-        Source { 22050,
-            { "-b", "16", "-a", "--resample", "11", "--lowpass", "5", "--athtype", "2", "-X3" }, 1 }),
+    ::testing::Values(Source { 11025, { "-h", "--abr", "128" }, 1 },
+        Source { 22050, { "-h", "--abr", "128" }, 2 },
+        Source {
+            22050, { "-b", "16", "-a", "--resample", "11", "--lowpass", "5", "--athtype", "2", "-X3" }, 1 }),
     [](const auto& info) {
         return std::to_string(info.param.rate) + (info.param.lameOptions[0] == "-h" ? "High" : "Low");
     });

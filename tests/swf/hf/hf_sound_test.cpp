@@ -64,8 +64,9 @@ TEST(Mp3AudioFrames, KeepsTheWholeFramesAndRefusesTheRest)
         { "a WAVE file", Text("RIFF", 64), false, "not MP3 data" },
         { "only a tag", id3v2, false, "not MP3 data: no MPEG audio Layer III frame at byte 30" },
         { "first frame cut off", cutFrame, false, "not MP3 data" },
-        { "damaged after two frames", kvtest::concat({ Bytes(frames.begin(), frames.begin() + 208), Bytes(20, 0x55), frames }),
-            false, "damaged: no MPEG audio frame at byte 208 of 540" },
+        { "damaged after two frames",
+            kvtest::concat({ Bytes(frames.begin(), frames.begin() + 208), Bytes(20, 0x55), frames }), false,
+            "damaged: no MPEG audio frame at byte 208 of 540" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

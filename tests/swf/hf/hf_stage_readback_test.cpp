@@ -79,7 +79,8 @@ TEST_F(HFStageReadBack, FieldsReadBackAsBuilt)
     ASSERT_NE(bitmapRead, nullptr);
     EXPECT_EQ(bitmapRead->width, 40);
     EXPECT_EQ(bitmapRead->height, 30);
-    EXPECT_TRUE(kvtest::SameBytes(bitmapRead->pixels, pixels)) << "the external block lands where the tag put it";
+    EXPECT_TRUE(kvtest::SameBytes(bitmapRead->pixels, pixels))
+        << "the external block lands where the tag put it";
 
     auto places = file.all<kvtest::SwfPlace>();
     ASSERT_EQ(places.size(), 3u);

@@ -72,5 +72,6 @@ TEST(HFVideoPlayer, ShowsTheFrameTheMovieStopsOn)
     const kvtest::Bgr expected = kFrameColours[stopAt];
     EXPECT_GT(ShareOf(played.images[0], expected), 0.95)
         << "blue " << ShareOf(played.images[0], kFrameColours[2]) << " green "
-        << ShareOf(played.images[0], kFrameColours[1]) << " red " << ShareOf(played.images[0], kFrameColours[0]);
+        << ShareOf(played.images[0], kFrameColours[1]) << " red "
+        << ShareOf(played.images[0], kFrameColours[0]);
 }

@@ -19,8 +19,8 @@
 
 using namespace kv;
 using kvtest::Bgr;
-using kvtest::ScreenCanvas;
 using kvtest::pictureOf;
+using kvtest::ScreenCanvas;
 
 namespace {
 
@@ -260,7 +260,8 @@ TEST_F(HFVideoTest, PicturesOfOtherFormatsArriveAsBlueGreenRed)
         Bgr expected;
     };
     const Case cases[] = {
-        { "16-bit 5-6-5 white is not dark", 16, 0xF800, 0x07E0, 0x001F, { 0xFF, 0xFF }, { 0xF8, 0xFC, 0xF8 } },
+        { "16-bit 5-6-5 white is not dark", 16, 0xF800, 0x07E0, 0x001F, { 0xFF, 0xFF },
+            { 0xF8, 0xFC, 0xF8 } },
         { "16-bit 5-5-5 green", 16, 0x7C00, 0x03E0, 0x001F, { 0xE0, 0x03 }, { 0x00, 0xF8, 0x00 } },
         { "24-bit red first", 24, 0xFF, 0xFF00, 0xFF0000, { 10, 20, 30 }, { 30, 20, 10 } },
         { "32-bit", 32, 0xFF0000, 0xFF00, 0xFF, { 10, 20, 30, 0xFF }, { 10, 20, 30 } },

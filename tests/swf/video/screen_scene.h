@@ -90,7 +90,8 @@ inline void drawPointer(ScreenCanvas& c, int x, int y)
 {
     for (int j = 0; j < 16; ++j)
         for (int i = 0; i <= j / 2 + 1 && i < 9; ++i)
-            c.put(x + i, y + j, (i == 0 || i == j / 2 + 1 || j == 15) ? Bgr { 255, 255, 255 } : Bgr { 0, 0, 0 });
+            c.put(x + i, y + j,
+                (i == 0 || i == j / 2 + 1 || j == 15) ? Bgr { 255, 255, 255 } : Bgr { 0, 0, 0 });
 }
 
 // Synthetic test frames: a patterned background and a rectangle that moves
@@ -102,7 +103,8 @@ inline void syntheticFrame(ScreenCanvas& c, int n)
     for (int y = 0; y < c.height; ++y)
         for (int x = 0; x < c.width; ++x) {
             const uint8_t v = uint8_t((x * 3 + y * 5) / 4);
-            c.put(x, y, inverted ? Bgr { uint8_t(255 - v), 40, uint8_t(v / 2) } : Bgr { v, uint8_t(v / 2), 90 });
+            c.put(x, y,
+                inverted ? Bgr { uint8_t(255 - v), 40, uint8_t(v / 2) } : Bgr { v, uint8_t(v / 2), 90 });
         }
     const int step = n < 4 ? n : n <= 6 ? 4 : n - 2;
     const int w = std::max(c.width / 5, 3), h = std::max(c.height / 4, 3);
@@ -122,7 +124,8 @@ inline void desktopFrame(ScreenCanvas& c, int n)
     const int typed = countIn(20, 40) + countIn(70, 90);
 
     for (int y = 0; y < c.height; ++y)
-        c.fill(0, y, c.width, 1, Bgr { uint8_t(120 + y * 100 / c.height), uint8_t(80 + y * 60 / c.height), 30 });
+        c.fill(
+            0, y, c.width, 1, Bgr { uint8_t(120 + y * 100 / c.height), uint8_t(80 + y * 60 / c.height), 30 });
     const int barHeight = 40;
     c.fill(0, c.height - barHeight, c.width, barHeight, Bgr { 48, 44, 40 });
     for (int i = 0; i < 4; ++i)
@@ -140,10 +143,12 @@ inline void desktopFrame(ScreenCanvas& c, int n)
     for (int line = 0; line < 14; ++line)
         for (int col = 0; col < columns * 2 / 3; ++col)
             if (sceneHash(line, col) % 7)
-                drawGlyph(c, wx + 10 + col * 7, wy + 40 + line * 16, sceneHash(line, col) % 96, Bgr { 30, 30, 30 });
+                drawGlyph(
+                    c, wx + 10 + col * 7, wy + 40 + line * 16, sceneHash(line, col) % 96, Bgr { 30, 30, 30 });
     const int textY = wy + 40 + 15 * 16;
     for (int i = 0; i < typed; ++i)
-        drawGlyph(c, wx + 10 + (i % columns) * 7, textY + i / columns * 16, uint32_t(5000 + i), Bgr { 0, 0, 160 });
+        drawGlyph(
+            c, wx + 10 + (i % columns) * 7, textY + i / columns * 16, uint32_t(5000 + i), Bgr { 0, 0, 160 });
     if (n / 5 % 2 == 0 || inRange(40, 45))
         c.fill(wx + 10 + (typed % columns) * 7, textY + typed / columns * 16 + 2, 1, 12, Bgr { 0, 0, 0 });
 

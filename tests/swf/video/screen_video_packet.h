@@ -48,7 +48,9 @@ inline ScreenVideoPacket readScreenVideoPacket(const std::vector<uint8_t>& data)
             }
             std::vector<uint8_t> out;
             std::string error;
-            if (size && !inflateZlib({ data.data() + at, size }, size_t(p.blockWidth) * p.blockHeight * 3, out, error)) {
+            if (size
+                && !inflateZlib(
+                    { data.data() + at, size }, size_t(p.blockWidth) * p.blockHeight * 3, out, error)) {
                 p.problem = error;
                 return p;
             }
