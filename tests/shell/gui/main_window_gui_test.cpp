@@ -41,12 +41,21 @@ protected:
 
     std::string display() const { return m_display->name(); }
 
-    // The main window, once it is the program's only visible window (the
-    // splash picture, which may carry the same title, has gone).
+    // The main window, once it is the program's only visible window: the
+    // splash picture, shown over it right after it appears, is closed by a
+    // click as a user closes it.
     std::optional<xdo::WindowId> mainWindow()
     {
         if (!xdo::waitForWindow(display(), "^Kelvaro", std::chrono::seconds(60)))
             return std::nullopt;
+        const auto splashUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        std::vector<xdo::WindowId> shown;
+        while ((shown = xdo::visibleWindowsOf(display(), m_kelvo->pid())).size() < 2
+            && std::chrono::steady_clock::now() < splashUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // The splash sits centred over the frame: the centre of either is on it.
+        if (shown.size() == 2)
+            xdo::click(display(), xdo::geometry(display(), shown.back()).center());
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         for (;;) {
             const std::vector<xdo::WindowId> shown = xdo::visibleWindowsOf(display(), m_kelvo->pid());

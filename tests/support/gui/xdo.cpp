@@ -52,12 +52,21 @@ template <class F> bool pollUntil(F done, milliseconds timeout)
 std::optional<WindowId> waitForWindow(
     const std::string& display, const std::string& titleRegex, milliseconds timeout)
 {
-    const ProcessResult r
-        = runOn(display, { "xdotool", "search", "--sync", "--onlyvisible", "--name", titleRegex }, timeout);
-    const std::vector<WindowId> ids = parseIds(r.out);
-    if (!r.ok() || ids.empty())
-        return std::nullopt;
-    return ids.front();
+    // A fresh search each time rather than xdotool's own --sync loop, which
+    // can keep waiting when a window of its first walk went away meanwhile.
+    std::optional<WindowId> found;
+    pollUntil(
+        [&] {
+            const ProcessResult r = runOn(display,
+                { "xdotool", "search", "--onlyvisible", "--name", titleRegex }, std::chrono::seconds(20));
+            const std::vector<WindowId> ids = parseIds(r.out);
+            if (ids.empty())
+                return false;
+            found = ids.front();
+            return true;
+        },
+        timeout);
+    return found;
 }
 
 std::vector<WindowId> visibleWindowsOf(const std::string& display, int pid)
