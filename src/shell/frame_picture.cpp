@@ -1,6 +1,8 @@
 #include "shell/frame_picture.h"
 
 #include "core/imaging/bmp_image.h"
+#include "core/imaging/file_bytes.h"
+#include "core/imaging/image_file.h"
 #include "core/imaging/jpeg_decode.h"
 #include "core/imaging/png_file.h"
 #include "core/imaging/surface_bitmap.h"
@@ -13,31 +15,46 @@ namespace kv {
 
 namespace {
 
-PackedImage LoadPacked(const std::filesystem::path& path)
+ImageDecoder DecoderOf(PictureFormat format)
 {
-    switch (PictureFormatOf(path.string())) {
+    switch (format) {
     case PictureFormat::Tga:
-        return tga_load_file(path);
+        return tga_decode;
     case PictureFormat::Jpeg:
-        return jpeg_load_file(path);
-    case PictureFormat::Bmp:
-        return bmp_load_file(path);
+        return jpeg_decode;
     case PictureFormat::Png:
-        return png_load_file(path);
+        return png_decode;
+    case PictureFormat::Bmp:
     case PictureFormat::None:
         break;
     }
-    return {};
+    return nullptr;
+}
+
+// The file as a bitmap. Decoded pictures go straight to the bitmap: packing
+// them into a record first would only deflate and inflate every pixel.
+std::unique_ptr<Dib> LoadBitmap(const std::filesystem::path& path)
+{
+    const PictureFormat format = PictureFormatOf(path.string());
+    if (format == PictureFormat::Bmp) {
+        const PackedImage packed = bmp_load_file(path);
+        return packed.empty() ? nullptr : record_to_bitmap(packed);
+    }
+    const ImageDecoder decode = DecoderOf(format);
+    if (!decode)
+        return nullptr;
+    const auto bytes = read_file_bytes(path);
+    if (!bytes || bytes->empty())
+        return nullptr;
+    const SurfacePtr surface = decode(*bytes);
+    return surface ? surface_to_bitmap(*surface) : nullptr;
 }
 
 } // namespace
 
 QImage LoadFramePicture(const std::filesystem::path& path)
 {
-    const PackedImage packed = LoadPacked(path);
-    if (packed.empty())
-        return {};
-    const std::unique_ptr<Dib> bitmap = record_to_bitmap(packed);
+    const std::unique_ptr<Dib> bitmap = LoadBitmap(path);
     if (!bitmap)
         return {};
     const bool hasAlpha = bitmap->bitCount() == 32;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 
 #include <cstdio>
 #include <exception>
@@ -77,7 +78,9 @@ bool InitInstance(Running& r)
     LoadProgramTranslation(translationTable(), r.dataFolder, r.programFolder);
     act_palette_init();
 
-    WriteSetting(setting::ppt_mode, command.isAddinOption() ? 1 : 0);
+    // Writing the profile saves the whole file; most starts find it as it is.
+    if (const int mode = command.isAddinOption() ? 1 : 0; ReadSetting(setting::ppt_mode, -1) != mode)
+        WriteSetting(setting::ppt_mode, mode);
     std::unique_ptr<RunningInstance> live = RunningInstance::Find();
     bool handedOver = false;
     if (const uint32_t request = HandOverRequest(command); live && request != 0) {
@@ -107,12 +110,21 @@ bool InitInstance(Running& r)
     case StartPlan::FullFrame:
         CreateMainFrame(r);
         r.frame->show();
-        // After the frame, so that the window manager stacks it above.
-        ShowSplashWindow(r.frame.get());
-        // The frame opens the project once it runs, the way it opens a path
-        // handed over by a later start.
-        if (!command.argument.empty() && WriteSetting(setting::ddefilename, command.argument))
-            PostMessage(r.frame->windowId(), instance::kOpenFile, 0, 0);
+        // The window system gets the frame now rather than when the event
+        // loop first waits, so that the rest of start-up does not hold it back.
+        QGuiApplication::sync();
+        // The path travels in the profile before this start registers, so
+        // that a later start cannot hand over its own path in between.
+        const bool open = !command.argument.empty() && WriteSetting(setting::ddefilename, command.argument);
+        // The splash picture is decoded once the frame is on its way to the
+        // screen; shown after the frame, the window manager stacks it above.
+        // The frame then opens the project once it runs, the way it opens a
+        // path handed over by a later start.
+        QTimer::singleShot(0, r.frame.get(), [frame = r.frame.get(), open] {
+            ShowSplashWindow(frame);
+            if (open)
+                PostMessage(frame->windowId(), instance::kOpenFile, 0, 0);
+        });
         break;
     }
     if (plan.registerInstance)

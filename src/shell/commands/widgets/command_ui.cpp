@@ -32,7 +32,6 @@ CommandUi::CommandUi(CommandTable& table, QMainWindow* window)
             window->addAction(a);
         }
     }
-    Retranslate();
     UpdateStates();
 }
 
@@ -48,6 +47,7 @@ QAction* CommandUi::action(int id)
     a->setData(id);
     a->setCheckable(info->checkable);
     a->setEnabled(false);
+    TranslateAction(*info, *a);
     connect(a, &QAction::triggered, this, [this, id] {
         m_table.Run(id);
         UpdateStates();
@@ -62,7 +62,7 @@ void CommandUi::AddMenuItems(QMenu* menu, const std::vector<MenuItem>& items)
         if (item.isSeparator()) {
             menu->addSeparator();
         } else if (item.id == 0) {
-            QMenu* sub = menu->addMenu(QString());
+            QMenu* sub = menu->addMenu(Translated(item.title));
             m_menuTitles.emplace_back(sub, item.title);
             AddMenuItems(sub, item.items);
         } else if (QAction* a = action(item.id)) {
@@ -73,12 +73,11 @@ void CommandUi::AddMenuItems(QMenu* menu, const std::vector<MenuItem>& items)
 
 QMenu* CommandUi::BuildMenu(const std::string& title, const std::vector<MenuItem>& items, QWidget* parent)
 {
-    auto* menu = new QMenu(parent);
+    auto* menu = new QMenu(Translated(title), parent);
     m_menuTitles.emplace_back(menu, title);
     AddMenuItems(menu, items);
     // Items show the state of the moment they open.
     connect(menu, &QMenu::aboutToShow, this, &CommandUi::UpdateStates);
-    Retranslate();
     return menu;
 }
 
@@ -118,7 +117,7 @@ QToolBar* CommandUi::BuildToolBar(const ToolbarLayout& layout, const QImage& str
             w->setMinimumSize(layout.buttonSize, layout.buttonSize);
     }
     m_barTitles.emplace_back(bar, layout.title);
-    Retranslate();
+    bar->setWindowTitle(Translated(layout.title));
     return bar;
 }
 
@@ -134,17 +133,20 @@ void CommandUi::UpdateStates()
 
 void CommandUi::Retranslate()
 {
-    for (auto& [id, a] : m_actions) {
-        const CommandInfo* info = m_table.Find(id);
-        a->setText(Translated(info->text));
-        const QString tip = Translated(CommandTable::TooltipOf(*info));
-        a->setToolTip(tip);
-        a->setIconText(tip);
-    }
+    for (auto& [id, a] : m_actions)
+        TranslateAction(*m_table.Find(id), *a);
     for (auto& [menu, title] : m_menuTitles)
         menu->setTitle(Translated(title));
     for (auto& [bar, title] : m_barTitles)
         bar->setWindowTitle(Translated(title));
+}
+
+void CommandUi::TranslateAction(const CommandInfo& info, QAction& a)
+{
+    a.setText(Translated(info.text));
+    const QString tip = Translated(CommandTable::TooltipOf(info));
+    a.setToolTip(tip);
+    a.setIconText(tip);
 }
 
 } // namespace kv

@@ -53,6 +53,7 @@ public:
     static QImage StripImage(const QImage& strip, int index);
 
 private:
+    static void TranslateAction(const CommandInfo& info, QAction& a);
     void AddMenuItems(QMenu* menu, const std::vector<MenuItem>& items);
 
     CommandTable& m_table;
