@@ -59,7 +59,7 @@ void WriteTga(const std::filesystem::path& path, const QImage& image)
 
 TEST(LoadFramePicture, EveryKindItsEndingNamesGivesTheFilesColours)
 {
-    kvtest::frameTestApp();
+    kvtest::widgetTestApp();
     kvtest::TempDir dir;
     // Large flat areas, so that a lossy file keeps the colours near enough.
     QImage picture(16, 8, QImage::Format_RGB32);
