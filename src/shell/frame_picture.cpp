@@ -1,7 +1,6 @@
 #include "shell/frame_picture.h"
 
 #include "core/imaging/bmp_image.h"
-#include "core/imaging/file_bytes.h"
 #include "core/imaging/image_file.h"
 #include "core/imaging/jpeg_decode.h"
 #include "core/imaging/png_file.h"
@@ -43,10 +42,7 @@ std::unique_ptr<Dib> LoadBitmap(const std::filesystem::path& path)
     const ImageDecoder decode = DecoderOf(format);
     if (!decode)
         return nullptr;
-    const auto bytes = read_file_bytes(path);
-    if (!bytes || bytes->empty())
-        return nullptr;
-    const SurfacePtr surface = decode(*bytes);
+    const SurfacePtr surface = image_decode_file(path, decode);
     return surface ? surface_to_bitmap(*surface) : nullptr;
 }
 

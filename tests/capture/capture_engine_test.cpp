@@ -53,6 +53,17 @@ protected:
         engine = std::make_unique<CaptureEngine>(doc, owner, services());
     }
 
+    // A recording of the 64 × 64 area at the top left into folder/movie.
+    static CaptureRequest areaRequest(const std::filesystem::path& folder)
+    {
+        CaptureRequest request;
+        request.mode = CaptureRequest::kArea;
+        request.area = { 0, 0, 64, 64 };
+        request.projectName = "movie";
+        request.projectFolder = folder.string();
+        return request;
+    }
+
     CaptureServices services()
     {
         CaptureServices s;
@@ -307,11 +318,7 @@ TEST_F(CaptureEngineTest, StopEndsARunningRecordingAndWaitsOnlyAsLongAsAllowed)
     CaptureServices s = services();
     s.clock = &systemCaptureClock();
     engine = std::make_unique<CaptureEngine>(doc, owner, s);
-    CaptureRequest request;
-    request.mode = CaptureRequest::kArea;
-    request.area = { 0, 0, 64, 64 };
-    request.projectName = "movie";
-    request.projectFolder = dir.path().string();
+    CaptureRequest request = areaRequest(dir.path());
     ASSERT_TRUE(engine->start(request));
     // Running, with a frame taken.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -409,11 +416,7 @@ TEST_F(CaptureEngineTest, PauseAndResumeWhileTheMicrophoneIsSetUpAndTornDown)
     s.makeSoundRecorder = [] { return std::make_unique<SoundRecorder>(); };
     engine = std::make_unique<CaptureEngine>(doc, owner, s);
     engine->recordSound = true;
-    CaptureRequest request;
-    request.mode = CaptureRequest::kArea;
-    request.area = { 0, 0, 64, 64 };
-    request.projectName = "movie";
-    request.projectFolder = dir.path().string();
+    CaptureRequest request = areaRequest(dir.path());
     ASSERT_TRUE(engine->start(request));
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!engine->busy() && std::chrono::steady_clock::now() < end) {
@@ -479,11 +482,7 @@ TEST_F(CaptureEngineTest, SaveThatFailsIsReportedToTheOwnerWhoMayJoinAtOnce)
             engine->deliverReports();
         }
     });
-    CaptureRequest request;
-    request.mode = CaptureRequest::kArea;
-    request.area = { 0, 0, 64, 64 };
-    request.projectName = "movie";
-    request.projectFolder = folder.string();
+    CaptureRequest request = areaRequest(folder);
     request.notifyWindow = window;
     ASSERT_TRUE(engine->start(request));
     ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return doc.frame_count() + doc.queue_pending() > 0; }));
@@ -527,11 +526,7 @@ TEST_F(CaptureEngineTest, MessagesDuringARecordingArePostedToTheOwner)
             engine->deliverReports();
         }
     });
-    CaptureRequest request;
-    request.mode = CaptureRequest::kArea;
-    request.area = { 0, 0, 64, 64 };
-    request.projectName = "movie";
-    request.projectFolder = dir.path().string();
+    CaptureRequest request = areaRequest(dir.path());
     request.notifyWindow = window;
     ASSERT_TRUE(engine->start(request));
     EXPECT_TRUE(kvtest::deliverEventsUntil([&] { return !owner.messages().empty(); }));

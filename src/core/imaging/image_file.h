@@ -1,5 +1,5 @@
 // The common path of the picture file loaders: read the whole file, decode
-// it, pack the picture with zlib at level 9.
+// it, and pack the picture with zlib at level 9 (or hand it over unpacked).
 #pragma once
 
 #include "core/imaging/packed_image.h"
@@ -12,6 +12,9 @@
 namespace kv {
 
 using ImageDecoder = SurfacePtr (*)(std::span<const uint8_t> file);
+
+// Null when the file does not open, is empty or does not decode.
+SurfacePtr image_decode_file(const std::filesystem::path& path, ImageDecoder decode);
 
 // Empty when the file does not open, is empty, does not decode or does not
 // pack.

@@ -10,6 +10,7 @@ FrameTrayIcon::FrameTrayIcon(
     const std::vector<QIcon>& frames, const QString& tooltip, QMenu* menu, QObject* parent)
     : QObject(parent)
     , m_menu(menu)
+    , m_available(QSystemTrayIcon::isSystemTrayAvailable())
 {
     for (const QIcon& frame : frames)
         if (!frame.isNull())
@@ -32,18 +33,13 @@ FrameTrayIcon::FrameTrayIcon(
     });
     m_timer.setInterval(kFrameMs);
     connect(&m_timer, &QTimer::timeout, this, &FrameTrayIcon::NextFrame);
-    if (available())
+    if (m_available)
         m_icon->show();
 }
 
 FrameTrayIcon::~FrameTrayIcon()
 {
     m_icon->hide();
-}
-
-bool FrameTrayIcon::available() const
-{
-    return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void FrameTrayIcon::SetAnimation(bool on)
@@ -65,7 +61,7 @@ void FrameTrayIcon::SetTooltip(const QString& tooltip)
 
 void FrameTrayIcon::ShowBalloon(const QString& title, const QString& text, int timeoutMs)
 {
-    if (available())
+    if (m_available)
         m_icon->showMessage(title, text, QSystemTrayIcon::Information, timeoutMs);
 }
 

@@ -25,8 +25,9 @@ public:
     FrameTrayIcon(const std::vector<QIcon>& frames, const QString& tooltip, QMenu* menu, QObject* parent);
     ~FrameTrayIcon() override;
 
-    // False when the desktop has no tray: the icon then shows nowhere.
-    bool available() const;
+    // False when the desktop had no tray when the icon was made: the icon
+    // then shows nowhere.
+    bool available() const { return m_available; }
     void SetAnimation(bool on);
     bool animating() const { return m_timer.isActive(); }
     void SetTooltip(const QString& tooltip);
@@ -39,6 +40,7 @@ private:
     std::vector<QIcon> m_frames;
     QSystemTrayIcon* m_icon = nullptr;
     QMenu* m_menu = nullptr;
+    bool m_available = false;
     QTimer m_timer;
     size_t m_current = 0;
 };
