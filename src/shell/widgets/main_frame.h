@@ -129,6 +129,13 @@ public:
     }
     const std::string& handedOverProject() const { return m_handedOverProject; }
 
+    // Opens a project file in a new project window; false when the file
+    // could not be read (nothing is shown then). A new recording's window
+    // remembers the files the recording created: closing it unsaved with No
+    // deletes those files only.
+    bool OpenProjectFile(
+        const std::string& path, bool newRecording, const std::vector<std::string>& createdFiles = {});
+
     // No context menu over the bars: the View menu and the program show and
     // hide them.
     QMenu* createPopupMenu() override { return nullptr; }
