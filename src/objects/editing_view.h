@@ -34,6 +34,15 @@ public:
 
     // The play position, ms from the movie's start.
     virtual uint32_t GetPosition() const = 0;
+    // Moves the play position (ms from the movie's start); with seekView the
+    // active editing view shows that time.
+    virtual void SetPosition(uint32_t t, bool seekView) { (void)t, (void)seekView; }
+    // The selected time range in ascending order; false when none is shown.
+    virtual bool GetSelectedRange(uint32_t& low, uint32_t& high) const
+    {
+        (void)low, (void)high;
+        return false;
+    }
     // Redraws the timeline's object rows (after an object's times or name changed).
     virtual void RedrawObjectRows() = 0;
 };
