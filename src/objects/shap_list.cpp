@@ -276,8 +276,9 @@ std::string ShapList::FreeSiblingName(const std::filesystem::path& folder, const
     }
 }
 
-void ShapList::CutTimeRange(const std::filesystem::path& folder, uint32_t a, uint32_t b, uint32_t c)
+bool ShapList::CutTimeRange(const std::filesystem::path& folder, uint32_t a, uint32_t b, uint32_t c)
 {
+    bool allWritten = true;
     const uint32_t e = a + c, f = b + c, d = b - a;
     for (auto it = objects.begin(); it != objects.end();) {
         Shap& object = **it;
@@ -322,6 +323,9 @@ void ShapList::CutTimeRange(const std::filesystem::path& folder, uint32_t a, uin
                     obsoleteFiles.push_back(*path);
                     newFiles.push_back(newPath);
                     sound.fileName = newName;
+                } else {
+                    RemoveQuietly(newPath);
+                    allWritten = false;
                 }
             }
         }
@@ -329,11 +333,13 @@ void ShapList::CutTimeRange(const std::filesystem::path& folder, uint32_t a, uin
         sound.endTime = int32_t(end);
         ++it;
     }
+    return allWritten;
 }
 
 bool ShapList::SplitAt(const std::filesystem::path& folder, ShapList& source, uint32_t T, int side)
 {
     const bool early = side != 0;
+    bool allWritten = true;
     for (auto it = source.objects.begin(); it != source.objects.end();) {
         Shap& object = **it;
         const uint32_t start = uint32_t(object.startTime), end = uint32_t(object.endTime);
@@ -416,6 +422,8 @@ bool ShapList::SplitAt(const std::filesystem::path& folder, ShapList& source, ui
                     source.obsoleteFiles.push_back(early ? beforePath : afterPath);
                     source.newFiles.push_back(beforePath);
                     source.newFiles.push_back(afterPath);
+                } else {
+                    allWritten = false;
                 }
             }
         }
@@ -424,7 +432,19 @@ bool ShapList::SplitAt(const std::filesystem::path& folder, ShapList& source, ui
     for (const auto& item : source.images)
         images.push_back(item->Clone());
     Relink();
-    return true;
+    return allWritten;
+}
+
+void ShapList::AppendFrom(ShapList& other)
+{
+    for (auto& object : other.objects)
+        objects.push_back(std::move(object));
+    other.objects.clear();
+    for (auto& item : other.images)
+        if (!FindImageItemByName(item->name))
+            images.push_back(std::move(item));
+    other.images.clear();
+    Relink();
 }
 
 void ShapList::MergeStreamingSounds(const std::filesystem::path& folder, int32_t offsetMs)
