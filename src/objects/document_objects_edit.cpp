@@ -1,7 +1,8 @@
 // The whole-movie operations of a document as its objects and markers see
 // them: move, scale, split, cut and append. Operations that write sound files
-// work on a copy of the objects and take it only when every file was written,
-// so a folder that cannot be written leaves the objects as they were.
+// keep a copy of the objects aside and put it back when a file could not be
+// written, so a folder that cannot be written leaves the objects as they were
+// (the objects stay the same objects when it succeeds).
 #include "objects/document_objects_impl.h"
 
 #include "objects/s_sound_a.h"
@@ -26,17 +27,33 @@ void RemoveFiles(const std::vector<std::filesystem::path>& files)
     }
 }
 
-// Makes `work` the content of `shapes`; the file lists of both are kept.
-void TakeWork(ShapList& shapes, ShapList& work)
-{
-    std::swap(shapes.objects, work.objects);
-    std::swap(shapes.images, work.images);
-    shapes.obsoleteFiles.insert(
-        shapes.obsoleteFiles.end(), work.obsoleteFiles.begin(), work.obsoleteFiles.end());
-    shapes.newFiles.insert(shapes.newFiles.end(), work.newFiles.begin(), work.newFiles.end());
-    work.obsoleteFiles.clear();
-    work.newFiles.clear();
-}
+// The objects and pictures of a container as they were before an operation
+// that may fail, and its file lists' lengths.
+class Rollback {
+public:
+    explicit Rollback(ShapList& shapes)
+        : m_shapes(shapes)
+        , m_obsolete(shapes.obsoleteFiles.size())
+        , m_new(shapes.newFiles.size())
+    {
+        m_saved.CopyFrom(shapes);
+    }
+    // Deletes the files written since and puts the saved content back.
+    void restore()
+    {
+        RemoveFiles({ m_shapes.newFiles.begin() + std::ptrdiff_t(m_new), m_shapes.newFiles.end() });
+        m_shapes.newFiles.resize(m_new);
+        m_shapes.obsoleteFiles.resize(m_obsolete);
+        std::swap(m_shapes.objects, m_saved.objects);
+        std::swap(m_shapes.images, m_saved.images);
+    }
+
+private:
+    ShapList& m_shapes;
+    ShapList m_saved;
+    size_t m_obsolete;
+    size_t m_new;
+};
 
 std::string SoundFolderError(const std::filesystem::path& folder)
 {
@@ -68,15 +85,13 @@ bool DocumentObjectsImpl::splitObjects(
         error = "The objects cannot be split into this document.";
         return false;
     }
-    ShapList work;
-    work.CopyFrom(m_shapes);
+    Rollback rollback(m_shapes);
     ShapList part;
-    if (!part.SplitAt(folder, work, p, former ? 1 : 0)) {
-        RemoveFiles(work.newFiles);
+    if (!part.SplitAt(folder, m_shapes, p, former ? 1 : 0)) {
+        rollback.restore();
         error = SoundFolderError(folder);
         return false;
     }
-    TakeWork(m_shapes, work);
     into->m_shapes.AppendFrom(part);
     return true;
 }
@@ -84,14 +99,12 @@ bool DocumentObjectsImpl::splitObjects(
 bool DocumentObjectsImpl::cutObjects(
     const std::filesystem::path& folder, uint32_t from, uint32_t to, uint32_t start, std::string& error)
 {
-    ShapList work;
-    work.CopyFrom(m_shapes);
-    if (!work.CutTimeRange(folder, from, to, start)) {
-        RemoveFiles(work.newFiles);
+    Rollback rollback(m_shapes);
+    if (!m_shapes.CutTimeRange(folder, from, to, start)) {
+        rollback.restore();
         error = SoundFolderError(folder);
         return false;
     }
-    TakeWork(m_shapes, work);
 
     const int64_t spanStart = int64_t(start) + from, spanEnd = int64_t(start) + to;
     const int32_t d = int32_t(to - from);
