@@ -113,28 +113,24 @@ inline kv::SurfacePtr pictureAt(const kv::glimpser& doc, uint32_t t)
     return key ? kv::lossless_decode(key->data[0]) : nullptr;
 }
 
-// The picture in the 32-bit form blue, green, red, spare; null stays null.
-inline kv::SurfacePtr asRgb32(const kv::SurfacePtr& s)
-{
-    if (!s)
-        return nullptr;
-    kv::SurfacePtr out = kv::surface_alloc(s->width(), s->height(), 32, 0xFF0000, 0xFF00, 0xFF);
-    kv::surface_blit(*out, 0, 0, *s, 0, 0, s->width(), s->height());
-    return out;
-}
-
 // The largest difference of one colour channel between two pictures of the
-// same size (32-bit, alpha ignored); -1 when they cannot be compared.
+// same size, whatever their pixel formats; -1 when they cannot be compared.
 inline int maxChannelDifference(const kv::Surface* a, const kv::Surface* b)
 {
-    if (!a || !b || a->width() != b->width() || a->height() != b->height() || a->depth() != 32
-        || b->depth() != 32)
+    if (!a || !b || a->width() != b->width() || a->height() != b->height())
         return -1;
+    auto rgb = [](const kv::Surface& s) {
+        kv::SurfacePtr out = kv::surface_alloc(s.width(), s.height(), 32, 0xFF0000, 0xFF00, 0xFF);
+        kv::surface_blit(*out, 0, 0, s, 0, 0, s.width(), s.height());
+        return out;
+    };
+    const kv::SurfacePtr x = rgb(*a), y = rgb(*b);
     int worst = 0;
-    for (int y = 0; y < a->height(); ++y)
-        for (int x = 0; x < a->width(); ++x)
+    for (int row = 0; row < x->height(); ++row)
+        for (int col = 0; col < x->width(); ++col)
             for (int c = 0; c < 3; ++c)
-                worst = std::max(worst, std::abs(int(a->row(y)[4 * x + c]) - int(b->row(y)[4 * x + c])));
+                worst = std::max(
+                    worst, std::abs(int(x->row(row)[4 * col + c]) - int(y->row(row)[4 * col + c])));
     return worst;
 }
 

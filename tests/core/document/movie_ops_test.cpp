@@ -446,9 +446,7 @@ TEST_F(MovieOps, ColourReductionMakesEveryBlockExportReady)
             EXPECT_EQ(header->blue_mask, 0xFF000000u);
         }
     for (uint32_t t : probeTimes(1000, 1400))
-        EXPECT_EQ(kvtest::maxChannelDifference(kvtest::asRgb32(pictureAt(doc, t)).get(),
-                      kvtest::asRgb32(pictureAt(original, t)).get()),
-            0)
+        EXPECT_EQ(kvtest::maxChannelDifference(pictureAt(doc, t).get(), pictureAt(original, t).get()), 0)
             << t;
 }
 
