@@ -2,10 +2,12 @@
 #include "core/document/glimpser.h"
 
 #include "core/document/frame_picture.h"
+#include "core/document/frame_workers.h"
 #include "core/imaging/packed_image.h"
 #include "core/imaging/surface_resize.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 namespace kv {
@@ -45,8 +47,11 @@ bool glimpser::resize(int width, int height, bool smooth, swf_callback* progress
 
     try {
         std::vector<ResizedFrame> resized(frames.size());
+        // Composing runs here in frame order; scaling and packing each frame's
+        // blocks run on the workers, each over its own copy of the picture.
+        FrameWorkers workers;
         SurfacePtr work; // the movie's picture so far, at the old size
-        for (size_t k = 0; k < frames.size(); ++k) {
+        for (size_t k = 0; k < frames.size() && !workers.failed(); ++k) {
             if (ProgressCancelled(progress))
                 return false;
             if (progress)
@@ -58,26 +63,33 @@ bool glimpser::resize(int width, int height, bool smooth, swf_callback* progress
                 continue;
             if (!work || !compose_frame(*work, frame, { capture_rect.left, capture_rect.top }))
                 return false;
-            SurfacePtr picture = smooth ? surface_resize_smooth(*work, width, height)
-                                        : surface_resize_nearest(*work, width, height);
-            if (!picture)
+            std::shared_ptr<Surface> snapshot = surface_copy(*work);
+            if (!snapshot)
                 return false;
-            for (int i = 0; i < frame.count; ++i) {
-                const Rect& r = frame.rects[size_t(i)];
-                const int L = std::max(0, int(sx * r.left - capture.left - 1));
-                const int T = std::max(0, int(sy * r.top - capture.top - 1));
-                const int BW = std::min(int(r.width() * sx + 2), width - L);
-                const int BH = std::min(int(r.height() * sy + 2), height - T);
-                SurfacePtr part = cut_area(*picture, Rect { L, T, L + BW, T + BH });
-                PackedImage packed = part ? lossless_encode(*part, PACK_ZLIB) : PackedImage {};
-                if (packed.empty())
+            workers.submit([&, k, snapshot, &result = resized[k]] {
+                const rect_item& f = *frames[k];
+                SurfacePtr picture = smooth ? surface_resize_smooth(*snapshot, width, height)
+                                            : surface_resize_nearest(*snapshot, width, height);
+                if (!picture)
                     return false;
-                resized[k].rects[size_t(i)]
-                    = Rect { capture.left + L, capture.top + T, capture.left + L + BW, capture.top + T + BH };
-                resized[k].data[size_t(i)] = std::move(packed);
-            }
+                for (int i = 0; i < f.count; ++i) {
+                    const Rect& r = f.rects[size_t(i)];
+                    const int L = std::max(0, int(sx * r.left - capture.left - 1));
+                    const int T = std::max(0, int(sy * r.top - capture.top - 1));
+                    const int BW = std::min(int(r.width() * sx + 2), width - L);
+                    const int BH = std::min(int(r.height() * sy + 2), height - T);
+                    SurfacePtr part = cut_area(*picture, Rect { L, T, L + BW, T + BH });
+                    PackedImage packed = part ? lossless_encode(*part, PACK_ZLIB) : PackedImage {};
+                    if (packed.empty())
+                        return false;
+                    result.rects[size_t(i)] = Rect { capture.left + L, capture.top + T, capture.left + L + BW,
+                        capture.top + T + BH };
+                    result.data[size_t(i)] = std::move(packed);
+                }
+                return true;
+            });
         }
-        if (ProgressCancelled(progress))
+        if (!workers.finish() || ProgressCancelled(progress))
             return false;
 
         // Take the result; nothing below allocates.

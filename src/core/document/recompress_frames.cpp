@@ -4,8 +4,10 @@
 
 #include "core/document/change_finder.h"
 #include "core/document/frame_picture.h"
+#include "core/document/frame_workers.h"
 #include "core/imaging/packed_image.h"
 
+#include <memory>
 #include <new>
 #include <optional>
 
@@ -19,6 +21,7 @@ constexpr int64_t kSmallBlockPixels = 4097;
 struct Piece {
     Rect rect; // screen coordinates
     SurfacePtr picture;
+    SurfacePtr before; // the same area of the picture before the frame; null for small pieces
 };
 
 int64_t pixelsOf(const Rect& r)
@@ -26,23 +29,35 @@ int64_t pixelsOf(const Rect& r)
     return int64_t(r.width()) * r.height();
 }
 
-// The frame's blocks cut down to what differs from canvas (the picture before
-// the frame, showing the screen rectangle capture), at most 7, packed with
-// zlib at level 9; nothing when a block does not decode.
-std::optional<std::vector<PackedBlock>> reblock(
+// A frame's blocks unpacked, each with what the picture showed under it
+// before the frame (canvas shows the screen rectangle capture); nothing when
+// a block is not a PackedImage or does not unpack.
+std::optional<std::vector<Piece>> unpackAgainst(
     const rect_item& frame, const Surface& canvas, const Rect& capture)
 {
-    std::vector<Piece> finals;
-    std::vector<Piece> candidates;
+    std::vector<Piece> pieces;
     for (int i = 0; i < frame.count; ++i) {
         if (frame.kinds[size_t(i)] != BLOCK_PACKED)
             return std::nullopt;
-        SurfacePtr picture = decode_block(frame, i);
-        if (!picture)
+        Piece piece { frame.rects[size_t(i)], decode_block(frame, i), nullptr };
+        if (!piece.picture)
             return std::nullopt;
-        Piece piece { frame.rects[size_t(i)], std::move(picture) };
-        (pixelsOf(piece.rect) < kSmallBlockPixels ? finals : candidates).push_back(std::move(piece));
+        if (pixelsOf(piece.rect) >= kSmallBlockPixels)
+            piece.before = cut_area(canvas, piece.rect.translated(-capture.left, -capture.top));
+        pieces.push_back(std::move(piece));
     }
+    return pieces;
+}
+
+// The pieces cut down to what differs from what they cover, at most 7, packed
+// with zlib at level 9, in the order they became final; nothing when one
+// cannot be packed.
+std::optional<std::vector<PackedBlock>> reblock(std::vector<Piece> pieces)
+{
+    std::vector<Piece> finals;
+    std::vector<Piece> candidates;
+    for (Piece& piece : pieces)
+        (pixelsOf(piece.rect) < kSmallBlockPixels ? finals : candidates).push_back(std::move(piece));
 
     while (!candidates.empty()) {
         std::vector<Piece> next;
@@ -51,23 +66,21 @@ std::optional<std::vector<PackedBlock>> reblock(
             if (finals.size() + next.size() + (candidates.size() - looked) >= size_t(rect_item::kMaxBlocks))
                 break;
             Piece& piece = candidates[looked];
-            if (pixelsOf(piece.rect) < kSmallBlockPixels) {
+            if (pixelsOf(piece.rect) < kSmallBlockPixels || !piece.before) {
                 finals.push_back(std::move(piece));
                 continue;
             }
-            SurfacePtr before = cut_area(canvas, piece.rect.translated(-capture.left, -capture.top));
             std::array<Rect, 2> changed {};
-            const int n = before
-                ? find_changes(*piece.picture, *before, piece.rect, kReblockGapThreshold, changed)
-                : 0;
+            const int n
+                = find_changes(*piece.picture, *piece.before, piece.rect, kReblockGapThreshold, changed);
             std::vector<Piece> halves;
             if (n == 2) {
                 for (const Rect& r : changed) {
-                    SurfacePtr part
-                        = cut_area(*piece.picture, r.translated(-piece.rect.left, -piece.rect.top));
-                    if (!part)
+                    const Rect inside = r.translated(-piece.rect.left, -piece.rect.top);
+                    Piece half { r, cut_area(*piece.picture, inside), cut_area(*piece.before, inside) };
+                    if (!half.picture || !half.before)
                         break;
-                    halves.push_back({ r, std::move(part) });
+                    halves.push_back(std::move(half));
                 }
             }
             if (halves.size() == 2) {
@@ -113,17 +126,28 @@ bool glimpser::recompress_frames(swf_callback* progress)
         progress->SetRange(int(frames.size()));
     try {
         std::vector<std::optional<std::vector<PackedBlock>>> reblocked(frames.size());
-        for (size_t k = 0; k < frames.size(); ++k) {
+        // The picture before each frame is built here in frame order; the
+        // re-blocking and packing run on the workers.
+        FrameWorkers workers;
+        for (size_t k = 0; k < frames.size() && !workers.failed(); ++k) {
             if (ProgressCancelled(progress))
                 return false;
             if (progress)
                 progress->SetPos(int(k));
             const rect_item& frame = *frames[k];
-            if (k > 0)
-                reblocked[k] = reblock(frame, *canvas, capture_rect);
+            if (k > 0) {
+                // A frame whose blocks do not unpack is kept as it is.
+                if (auto pieces = unpackAgainst(frame, *canvas, capture_rect)) {
+                    auto shared = std::make_shared<std::vector<Piece>>(std::move(*pieces));
+                    workers.submit([shared, &result = reblocked[k]] {
+                        result = reblock(std::move(*shared));
+                        return true;
+                    });
+                }
+            }
             compose_frame(*canvas, frame, { capture_rect.left, capture_rect.top });
         }
-        if (ProgressCancelled(progress))
+        if (!workers.finish() || ProgressCancelled(progress))
             return false;
 
         // Take the result; nothing below allocates.
