@@ -24,6 +24,8 @@ public:
     void replaceClickSounds(const std::vector<ClickSound>& sounds) override;
     void deleteObsoleteFiles(const std::filesystem::path& folder) override;
 
+    std::vector<std::string> filesInUse() const override;
+
     // Whole-movie editing (document_objects_edit.cpp).
     void moveObjects(int32_t dx, int32_t dy) override;
     void scaleObjects(double sx, double sy) override;

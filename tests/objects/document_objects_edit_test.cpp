@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <unistd.h>
 
 namespace kv {
@@ -260,6 +261,54 @@ TEST_F(MovieObjects, ResizeScalesTheCornersAndLeavesSoundsOffTheCanvas)
     const Shap& box = *shapes(*doc).objects.front();
     EXPECT_EQ((Rect { box.x1, box.y1, box.x2, box.y2 }), (Rect { 5, -3, 25, 16 }));
     EXPECT_EQ(sound.x1, soundCorner);
+}
+
+TEST_F(MovieObjects, FolderCleanUpDeletesOnlySoundsNothingNeedsInTheProjectsOwnFolder)
+{
+    struct Case {
+        const char* name;
+        std::string folderName;
+        bool otherProject;
+        std::vector<std::string> left;
+    };
+    const std::vector<std::string> all { "TAKE.kvr", "cut.wav", "gone.WAV", "mic.wav", "notes.txt", "old.wav",
+        "voice.wav" };
+    const Case cases[] = {
+        { "its own folder", "Take", false,
+            { "TAKE.kvr", "cut.wav", "mic.wav", "notes.txt", "old.wav", "voice.wav" } },
+        { "another project beside it", "Take", true, all },
+        { "a folder of another name", "takes", false, all },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = m_dir.path() / c.folderName;
+        fs::create_directories(dir);
+        for (const std::string& f : all)
+            std::ofstream(dir / f) << "x";
+        if (c.otherProject)
+            std::ofstream(dir / "other.kvr") << "x";
+        glimpser doc;
+        doc.name = "take";
+        doc.folder = dir.string();
+        doc.sound_file = "mic.wav";
+        auto voice = std::make_unique<SSoundA>(0, 100);
+        voice->fileName = "Voice.wav";
+        shapes(doc).AddLast(std::move(voice));
+        auto cut = std::make_unique<SSoundA>(0, 100);
+        cut->fileName = "cut.wav";
+        shapes(doc).AddLast(std::move(cut));
+        // Replaced by an edit not saved yet: the saved file still names it.
+        shapes(doc).obsoleteFiles.push_back(dir / "old.wav");
+
+        doc.remove_unused_sound_files();
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.path().filename() != "other.kvr")
+                left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, c.left);
+        fs::remove_all(dir);
+    }
 }
 
 } // namespace

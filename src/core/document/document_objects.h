@@ -62,6 +62,11 @@ public:
     // replaced by a cut or a split). Never called after a failed save.
     virtual void deleteObsoleteFiles(const std::filesystem::path& folder) = 0;
 
+    // The plain names of the files the project may still need: those the
+    // objects name and those the last saved project file may name (replaced by
+    // an edit not saved yet).
+    virtual std::vector<std::string> filesInUse() const { return {}; }
+
     // Whole-movie editing. The defaults suit a container without objects or
     // markers. Times are ms on the recording clock, points movie pixels.
 

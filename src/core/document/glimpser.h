@@ -169,6 +169,13 @@ public:
     // alpha). True when at least one block changed.
     bool reduce_frame_colors(swf_callback* progress);
 
+    // Deletes the sound files (".wav", any case) of folder that the project
+    // does not need (DocumentObjects::filesInUse, and sound_file), but only
+    // when folder is the project's own: its last name is the project's name
+    // and it holds no project file (".kvr") but the project's, both compared
+    // without case. Returns how many files were deleted.
+    int remove_unused_sound_files();
+
     // The project file: folder / (name + extension, ".kvr" when empty).
     std::filesystem::path file_path() const;
 
