@@ -124,7 +124,8 @@ public:
 
     // Splits at p: the new document gets the part before p (former) or from p
     // on, this one keeps the rest, and the side that starts at p starts with a
-    // full picture of the movie at p. Null, changing nothing, when p is not
+    // full picture of the movie at p (which takes the place of a frame
+    // recorded at p itself). Null, changing nothing, when p is not
     // strictly inside the movie, the full picture cannot be made, or a sound
     // file of the folder cannot be split. The caller owns the result.
     std::unique_ptr<glimpser> split(uint32_t p, int former, std::string* error = nullptr);

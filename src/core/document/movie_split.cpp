@@ -1,6 +1,7 @@
 // glimpser::split: one movie becomes two at a time.
 #include "core/document/glimpser.h"
 
+#include <algorithm>
 #include <new>
 
 namespace kv {
@@ -37,9 +38,15 @@ std::unique_ptr<glimpser> glimpser::split(uint32_t p, int former, std::string* e
         part->sound_file = sound_file;
 
         // Everything that can fail comes first, while this document is whole.
+        // A frame recorded at p itself goes into the full picture, so that no
+        // two frames share a time.
         std::unique_ptr<rect_item> key;
+        const bool frameAtP
+            = std::any_of(frames.begin(), frames.end(), [&](const auto& f) { return f->time == p; });
         if (!frames.empty()) {
-            key = compose_key_frame(p);
+            key = compose_key_frame(frameAtP ? p + 1 : p);
+            if (key)
+                key->time = p;
             if (!key)
                 return fail("The picture of the movie at the split point could not be made.");
         }
@@ -67,6 +74,8 @@ std::unique_ptr<glimpser> glimpser::split(uint32_t p, int former, std::string* e
             auto firstLater = frames.begin();
             while (firstLater != frames.end() && (*firstLater)->time < p)
                 ++firstLater;
+            if (frameAtP && key)
+                firstLater = frames.erase(firstLater);
             if (early) {
                 part->frames.assign(
                     std::make_move_iterator(frames.begin()), std::make_move_iterator(firstLater));

@@ -199,8 +199,11 @@ TEST_F(MovieOps, SplitThenMergeGivesBackEveryPicture)
     std::unique_ptr<glimpser> late = doc.split(p, 0);
     ASSERT_TRUE(late);
     ASSERT_TRUE(doc.merge(*late, 0));
-    // The second part comes back 200 ms later, after its full picture.
-    EXPECT_EQ(doc.frames.size(), original.frames.size() + 1);
+    // The second part comes back 200 ms later, its first frame a full picture.
+    EXPECT_EQ(doc.frames.size(), original.frames.size());
+    EXPECT_EQ(doc.frames[5]->time, 1700u);
+    EXPECT_EQ(doc.frames[5]->rects[0], doc.capture_rect);
+    EXPECT_EQ(doc.frames[6]->time, 1800u);
     EXPECT_EQ(doc.end_time, original.end_time + 200);
     EXPECT_EQ(doc.track.samples.size(), original.track.samples.size());
     EXPECT_EQ(doc.stop_flags, std::vector<uint32_t> { 1800 });
