@@ -437,9 +437,9 @@ bool ShapList::SplitAt(const std::filesystem::path& folder, ShapList& source, ui
 
 void ShapList::AppendFrom(ShapList& other)
 {
-    for (auto& object : other.objects)
-        objects.push_back(std::move(object));
-    other.objects.clear();
+    // Only the reservation allocates: a failure leaves both as they were.
+    images.reserve(images.size() + other.images.size());
+    objects.splice(objects.end(), other.objects);
     for (auto& item : other.images)
         if (!FindImageItemByName(item->name))
             images.push_back(std::move(item));

@@ -119,7 +119,8 @@ public:
 
     // Moves other's objects to the back of this container and those of its
     // items whose names this container lacks here (the rest are destroyed),
-    // then links every object to this container's items by name.
+    // then links every object to this container's items by name. Throws
+    // std::bad_alloc before it changes either container, or not at all.
     void AppendFrom(ShapList& other);
 
     // The plain names of the files the objects use.

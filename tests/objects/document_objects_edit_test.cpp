@@ -226,10 +226,13 @@ TEST_F(MovieObjects, MergedObjectsFollowTheirMovieAndShareThePicturesByName)
     b->track.click_sound = "click.wav";
     b->rebuild_click_sounds();
     const size_t clicks = 8; // 4 click samples in each movie
+    // A file an earlier edit replaced still goes at the next save.
+    shapes(*a).obsoleteFiles.push_back(m_dir.path() / "replaced.wav");
 
     ASSERT_TRUE(a->merge(*b, 4));
     ShapList& merged = shapes(*a);
     EXPECT_EQ(merged.images.size(), 2u) << "one item per name";
+    EXPECT_EQ(merged.obsoleteFiles, std::vector<fs::path> { m_dir.path() / "replaced.wav" });
     std::vector<SImage*> images;
     size_t generated = 0;
     for (const auto& o : merged.objects) {

@@ -98,7 +98,8 @@ public:
     // Appends copies of other's objects (not its markers), their times moved
     // later by timeShift and their points by (dx, dy), linked to this
     // container's shared pictures of the same names; other's pictures that
-    // this container lacks are copied.
+    // this container lacks are copied. Throws std::bad_alloc before it
+    // changes anything, or not at all.
     virtual void appendObjects(
         const DocumentObjects& /*other*/, uint32_t /*timeShift*/, int32_t /*dx*/, int32_t /*dy*/)
     {

@@ -95,12 +95,6 @@ bool glimpser::merge(glimpser& other, int alignment, std::string* error)
             samples.push_back(s);
         }
 
-        std::unique_ptr<DocumentObjects> mergedObjects = objects->clone();
-        if (!mergedObjects)
-            throw std::bad_alloc();
-        mergedObjects->moveObjects(h.shiftA, v.shiftA);
-        mergedObjects->appendObjects(*other.objects, shiftTime, h.shiftB, v.shiftB);
-
         std::vector<uint32_t> flags = stop_flags;
         for (uint32_t t : other.stop_flags)
             flags.push_back(t + shiftTime);
@@ -109,6 +103,10 @@ bool glimpser::merge(glimpser& other, int alignment, std::string* error)
             std::lock_guard guard(lock);
             frames.reserve(frames.size() + added.size());
         }
+
+        // The other's objects join first, placed relative to this movie's
+        // (which all move below): that call changes nothing when it fails.
+        objects->appendObjects(*other.objects, shiftTime, h.shiftB - h.shiftA, v.shiftB - v.shiftA);
 
         // Nothing below allocates.
         const Rect capturedA = capture_rect.translated(h.shiftA, v.shiftA);
@@ -130,7 +128,7 @@ bool glimpser::merge(glimpser& other, int alignment, std::string* error)
         track.cursors = std::move(cursors);
         track.cursor_count = cursorCount;
         track.samples = std::move(samples);
-        objects = std::move(mergedObjects);
+        objects->moveObjects(h.shiftA, v.shiftA);
         stop_flags = std::move(flags);
         rebuild_click_sounds();
         return true;
