@@ -394,14 +394,22 @@ bool ShapList::SplitAt(const std::filesystem::path& folder, ShapList& source, ui
                 const std::string stem = name.stem().string(), ext = name.extension().string();
                 const std::string before = source.FreeSiblingName(folder, stem, "o", ext);
                 const std::filesystem::path beforePath = folder / before;
-                bool written = snd_write_wav_trim(beforePath, at, file.bytes, false);
+                // Each part counts as written once it reads back as a sound.
+                auto writeTrim = [&](const std::filesystem::path& out, bool part) {
+                    WaveFile check;
+                    if (snd_write_wav_trim(out, at, file.bytes, part) && check.read(out))
+                        return true;
+                    RemoveQuietly(out);
+                    return false;
+                };
+                bool written = writeTrim(beforePath, false);
                 std::string after;
                 std::filesystem::path afterPath;
                 if (written) {
                     // The "before" file now exists, so the next free name differs from it.
                     after = source.FreeSiblingName(folder, stem, "v", ext);
                     afterPath = folder / after;
-                    written = snd_write_wav_trim(afterPath, at, file.bytes, true);
+                    written = writeTrim(afterPath, true);
                     if (!written)
                         RemoveQuietly(beforePath);
                 }

@@ -4,7 +4,9 @@
 #include "core/document/glimpser.h"
 
 #include "core/document/change_finder.h"
+#include "core/document/frame_picture.h"
 #include "core/imaging/color_reduce.h"
+#include "core/imaging/jpeg_encode.h"
 #include "core/imaging/surface_resize.h"
 #include "fake_document_objects.h"
 #include "movie_fixture.h"
@@ -451,6 +453,33 @@ TEST_F(MovieOps, ColourReductionMakesEveryBlockExportReady)
     for (uint32_t t : probeTimes(1000, 1400))
         EXPECT_EQ(kvtest::maxChannelDifference(pictureAt(doc, t).get(), pictureAt(original, t).get()), 0)
             << t;
+}
+
+TEST_F(MovieOps, JpegBlocksSurviveResizeAndRecompression)
+{
+    // A movie whose second frame holds a JPEG block, as an export's copy may.
+    auto jpegMovie = [](glimpser& doc) {
+        buildMovie(doc, { .frames = 4 });
+        rect_item& f = *doc.frames[1];
+        SurfacePtr block = decode_block(f, 0);
+        ASSERT_TRUE(block);
+        f.data[0] = jpeg_encode(*block, 90);
+        f.kinds[0] = BLOCK_JPEG;
+    };
+    glimpser doc, original;
+    jpegMovie(doc);
+    jpegMovie(original);
+    ASSERT_TRUE(doc.recompress_frames(nullptr));
+    EXPECT_EQ(doc.frames[1]->kinds[0], BLOCK_JPEG) << "kept as it is";
+    for (uint32_t t : probeTimes(1000, 1400))
+        EXPECT_EQ(kvtest::maxChannelDifference(pictureAt(doc, t).get(), pictureAt(original, t).get()), 0)
+            << t;
+
+    ASSERT_TRUE(doc.resize(48, 32, true, nullptr));
+    for (uint32_t t : probeTimes(1100, 1400)) {
+        SurfacePtr want = surface_resize_smooth(*pictureAt(original, t), 48, 32);
+        EXPECT_EQ(kvtest::maxChannelDifference(pictureAt(doc, t).get(), want.get()), 0) << t;
+    }
 }
 
 TEST_F(MovieOps, WithoutAnInstalledFinderTheChangeIsItsBoundingBox)
