@@ -114,13 +114,16 @@ public:
     // pending frames and stop flags.
     void release_recording();
 
-    // Whole-movie editing. Each either completes or leaves the document as it
-    // was; error (when given) receives the reason of a failure a user should
-    // see. Times are ms on the recording clock (p) or from start_time (from,
-    // to). Split, merge and cut run where the document is used; resize,
-    // recompression and colour reduction may run on a worker that alone
-    // touches the document, report through progress (may be null) and stop
-    // early, changing nothing, once progress says it is cancelled.
+    // Whole-movie editing. Split, merge, cut, resize and recompression either
+    // complete or leave the document as it was; error (when given) receives
+    // the reason of a failure a user should see. Times are ms on the recording
+    // clock (p) or from start_time (from, to). Split, merge and cut run where
+    // the document is used; resize, recompression and colour reduction may
+    // run on a worker that alone touches the document and report through
+    // progress (may be null). Once progress says it is cancelled, resize and
+    // recompression stop and change nothing; colour reduction (of an export's
+    // own copy) stops after the frame it is on. Resize and recompression use
+    // every core for the work of single frames.
 
     // Splits at p: the new document gets the part before p (former) or from p
     // on, this one keeps the rest, and the side that starts at p starts with a
