@@ -291,7 +291,17 @@ TEST_F(MovieOps, CutRemovesTheSpanAndKeepsEveryPictureOutsideIt)
         buildMovie(doc);
         buildMovie(original);
         const uint32_t d = c.to - c.from;
-        ASSERT_TRUE(doc.cut_time_span(c.from, c.to, nullptr, nullptr));
+        // The editing view's lists: every frame up to the first one at or
+        // after the span's start (which the span removes, with its change),
+        // and up to the first one after the span.
+        std::vector<rect_item*> atStart, afterEnd;
+        for (const auto& f : doc.frames) {
+            if (atStart.empty() || atStart.back()->time < 1000 + c.from)
+                atStart.push_back(f.get());
+            if (afterEnd.empty() || afterEnd.back()->time <= 1000 + c.to)
+                afterEnd.push_back(f.get());
+        }
+        ASSERT_TRUE(doc.cut_time_span(c.from, c.to, &atStart, &afterEnd));
         EXPECT_EQ(doc.end_time, original.end_time - d);
         std::vector<uint32_t> want;
         for (uint32_t t : kvtest::frameTimes(original))
