@@ -9,8 +9,10 @@
 #include <exception>
 #include <memory>
 
+#include "capture/frame_diff_change_finder.h"
 #include "core/imaging/act_palette.h"
 #include "core/util/msglog.h"
+#include "objects/document_objects_impl.h"
 #include "platform/profile_register.h"
 #include "shell/app/app_version.h"
 #include "shell/app/command_line.h"
@@ -158,6 +160,10 @@ int RunKelvo(QApplication& app)
 {
     Running r;
     AppServices* previous = setAppServices(&r.services);
+    // Documents read and edit their annotation objects, and the movie
+    // operations find changed areas with the recorder's own differencing.
+    installProjectObjects();
+    installFrameDiffChangeFinder();
     int code = 0;
     bool run = false;
     try {
