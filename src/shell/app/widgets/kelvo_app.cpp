@@ -11,6 +11,7 @@
 
 #include "core/imaging/act_palette.h"
 #include "core/util/msglog.h"
+#include "objects/document_objects_impl.h"
 #include "platform/profile_register.h"
 #include "shell/app/app_version.h"
 #include "shell/app/command_line.h"
@@ -77,6 +78,8 @@ bool InitInstance(Running& r)
 
     LoadProgramTranslation(translationTable(), r.dataFolder, r.programFolder);
     act_palette_init();
+    // Every project document holds the annotation objects from now on.
+    installProjectObjects();
 
     // Writing the profile saves the whole file; most starts find it as it is.
     if (const int mode = command.isAddinOption() ? 1 : 0; ReadSetting(setting::ppt_mode, -1) != mode)

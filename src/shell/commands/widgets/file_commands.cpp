@@ -1,0 +1,52 @@
+#include "shell/commands/main_frame_commands.h"
+#include "shell/commands/widgets/frame_handlers.h"
+#include "shell/widgets/main_frame.h"
+#include "shell/widgets/mdi_cam_child.h"
+#include "views/widgets/cam_view.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace kv {
+
+void InstallFileCommands(CMainFrame& frame)
+{
+    CMainFrame* f = &frame;
+    CommandTable& table = frame.commands();
+    auto withProject = [f] { return CommandState { f->activeView() != nullptr, false }; };
+
+    table.SetHandler(ID_FILE_OPEN, [f] { f->OnFileOpen(); });
+    table.SetHandler(
+        ID_FILE_SAVE, [f] { f->SaveActiveProject(); },
+        [f] {
+            return CommandState { f->activeView() && f->activeView()->IsModified(), false };
+        });
+    table.SetHandler(
+        ID_FILE_SAVE_AS, [f] { f->OnFileSaveAs(); }, withProject);
+    table.SetHandler(
+        ID_FILE_CLOSE,
+        [f] {
+            if (QMdiSubWindow* window = f->workspace()->activeSubWindow())
+                window->close();
+        },
+        [f] {
+            return CommandState { f->workspace()->activeSubWindow() != nullptr, false };
+        });
+    // Windows close in opening order; one whose user cancels keeps itself
+    // and the ones after it open.
+    table.SetHandler(
+        ID_WINDOW_CLOSE_ALL,
+        [f] {
+            const std::vector<QMdiSubWindow*> windows = f->projectWindows();
+            for (QMdiSubWindow* window : windows)
+                if (!window->close())
+                    return;
+        },
+        [f] {
+            return CommandState { !f->projectWindows().empty(), false };
+        });
+    for (int id = ID_OPEN_SAMPLE_FIRST; id < ID_OPEN_SAMPLE_FIRST + 4; ++id)
+        table.SetHandler(id, [f, id] { f->OnOpenSample(id); });
+}
+
+} // namespace kv
