@@ -149,8 +149,14 @@ public:
     void OnOpenFileMessage();
     // File > Save: saves the active project when it has unsaved changes.
     void SaveActiveProject();
-    // File > Save as: saves the active project under a new name and folder.
+    // File > Save as: asks for a path and saves the active project there.
     void OnFileSaveAs();
+    // Saves the active project as <folder of path>/<name>/<name>.kvr, where
+    // name is the path's base name, with copies of its sound files (the old
+    // folder keeps its own). False when it was not saved; the project then
+    // stays where it was. Either way the project is put at the head of the
+    // recent list. The modified mark stays as it is.
+    bool SaveActiveProjectAs(const std::string& path);
 
     // The recent-projects list: loaded at creation, saved at destruction,
     // shown in the File menu (ids 104 and up, newest first).

@@ -202,44 +202,57 @@ void CMainFrame::SaveActiveProject()
 
 void CMainFrame::OnFileSaveAs()
 {
-    CMDICamChild* child = m_activeChild;
-    glimpser* document = child ? child->view()->GetDocument() : nullptr;
+    glimpser* document = currentDocument();
     if (!document)
         return;
     const QString chosen = QFileDialog::getSaveFileName(this, TranslateText("Save &as...").remove(u'&'),
         QString::fromStdString(document->file_path().string()),
         QString::fromStdString(QtFileFilter(Translated(kOpenFilter))));
-    if (!chosen.isEmpty()) {
-        const std::filesystem::path path = chosen.toStdString();
+    SaveActiveProjectAs(chosen.toStdString());
+}
+
+bool CMainFrame::SaveActiveProjectAs(const std::string& chosen)
+{
+    CMDICamChild* child = m_activeChild;
+    glimpser* document = currentDocument();
+    if (!document)
+        return false;
+    bool saved = false;
+    if (!chosen.empty()) {
+        const std::filesystem::path path = chosen;
         const std::string oldFolder = document->folder;
         const std::string oldName = document->name;
         const std::filesystem::path newFolder = path.parent_path() / path.stem();
         std::error_code ec;
         std::filesystem::create_directories(newFolder, ec);
-        std::vector<std::string> files;
-        if (ProjectObjects* objects = projectObjectsOf(*document))
-            files = objects->Shapes().NamedFiles();
-        if (!document->sound_file.empty())
-            files.push_back(document->sound_file);
-        if (!ec) {
+        if (ec) {
+            appServices().ShowMainMessageBox(
+                "Cannot create the folder " + newFolder.string() + ": " + ec.message(), 0);
+        } else {
+            // The sound files go first, so that the saved project finds them.
+            std::vector<std::string> files;
+            if (ProjectObjects* objects = projectObjectsOf(*document))
+                files = objects->Shapes().NamedFiles();
+            if (!document->sound_file.empty())
+                files.push_back(document->sound_file);
             for (const std::string& failed : CopyProjectFiles(oldFolder, newFolder, files))
                 msglog_add(
                     "save as: %s could not be copied to %s\n", failed.c_str(), newFolder.string().c_str());
-        }
-        document->folder = newFolder.string();
-        document->name = path.stem().string();
-        if (!ec && document->save()) {
-            child->SetTitle(document->name);
-        } else {
-            if (ec)
-                appServices().ShowMainMessageBox("Cannot create the folder " + newFolder.string(), 0);
-            // The project stays where it was, so that a later Save writes there.
-            document->folder = oldFolder;
-            document->name = oldName;
+            document->folder = newFolder.string();
+            document->name = path.stem().string();
+            saved = document->save();
+            if (saved) {
+                child->SetTitle(document->name);
+            } else {
+                // The project stays where it was, so that a later Save writes there.
+                document->folder = oldFolder;
+                document->name = oldName;
+            }
         }
     }
     AddRecentFile(document->file_path().string());
     BuildRecentFilesMenu();
+    return saved;
 }
 
 void CMainFrame::AddRecentFile(const std::string& path)
