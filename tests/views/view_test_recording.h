@@ -12,8 +12,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <random>
+#include <vector>
 
 namespace kvtest {
 
@@ -118,42 +120,56 @@ inline std::unique_ptr<kv::glimpser> syntheticRecording(const SyntheticOptions& 
     return doc;
 }
 
-// The recorded screen at absolute time T: the background colour, then the
-// blocks of every frame up to the one in force at T painted in order.
-inline QImage referencePicture(const kv::glimpser& doc, uint32_t T)
+// Paints the blocks of a frame into a picture of the capture area, pixel by pixel.
+inline void paintFrame(QImage& image, const kv::glimpser& doc, const kv::rect_item& f)
 {
+    const kv::Rect cap = doc.capture_rect;
+    for (int b = 0; b < f.count; ++b) {
+        kv::SurfacePtr s = kv::lossless_decode(f.data[size_t(b)]);
+        if (!s)
+            break;
+        const kv::Rect& r = f.rects[size_t(b)];
+        for (int y = 0; y < std::min<int>(s->height(), r.height()); ++y)
+            for (int x = 0; x < std::min<int>(s->width(), r.width()); ++x) {
+                const int px = r.left - cap.left + x;
+                const int py = r.top - cap.top + y;
+                if (px < 0 || py < 0 || px >= image.width() || py >= image.height())
+                    continue;
+                QRgb c;
+                if (s->depth() == 8) {
+                    const uint8_t* e = s->palette() + s->row(y)[x] * 3;
+                    c = qRgb(e[0], e[1], e[2]);
+                } else {
+                    const uint8_t* p = s->row(y) + x * s->bytesPerPixel();
+                    c = qRgb(p[2], p[1], p[0]);
+                }
+                image.setPixel(px, py, c);
+            }
+    }
+}
+
+// The recorded screen at each absolute time: the background colour, then the
+// blocks of every frame up to the one in force at the time painted in order.
+inline std::map<uint32_t, QImage> referencePictures(const kv::glimpser& doc, std::vector<uint32_t> times)
+{
+    std::sort(times.begin(), times.end());
+    std::map<uint32_t, QImage> out;
     const kv::Rect cap = doc.capture_rect;
     QImage image(cap.width(), cap.height(), QImage::Format_RGB32);
     const kv::Colour bg = doc.background_colour;
     image.fill(qRgb(bg.red(), bg.green(), bg.blue()));
-    for (size_t i = 0; i < doc.frames.size(); ++i) {
-        const kv::rect_item& f = *doc.frames[i];
-        if (i > 0 && f.time > T)
-            break;
-        for (int b = 0; b < f.count; ++b) {
-            kv::SurfacePtr s = kv::lossless_decode(f.data[size_t(b)]);
-            if (!s)
-                break;
-            const kv::Rect& r = f.rects[size_t(b)];
-            for (int y = 0; y < std::min<int>(s->height(), r.height()); ++y)
-                for (int x = 0; x < std::min<int>(s->width(), r.width()); ++x) {
-                    const int px = r.left - cap.left + x;
-                    const int py = r.top - cap.top + y;
-                    if (px < 0 || py < 0 || px >= image.width() || py >= image.height())
-                        continue;
-                    QRgb c;
-                    if (s->depth() == 8) {
-                        const uint8_t* e = s->palette() + s->row(y)[x] * 3;
-                        c = qRgb(e[0], e[1], e[2]);
-                    } else {
-                        const uint8_t* p = s->row(y) + x * s->bytesPerPixel();
-                        c = qRgb(p[2], p[1], p[0]);
-                    }
-                    image.setPixel(px, py, c);
-                }
-        }
+    size_t next = 0; // the next frame to paint
+    for (uint32_t T : times) {
+        while (next < doc.frames.size() && (next == 0 || doc.frames[next]->time <= T))
+            paintFrame(image, doc, *doc.frames[next++]);
+        out[T] = image.copy();
     }
-    return image;
+    return out;
+}
+
+inline QImage referencePicture(const kv::glimpser& doc, uint32_t T)
+{
+    return referencePictures(doc, { T })[T];
 }
 
 } // namespace kvtest
