@@ -1,0 +1,130 @@
+#include "views/screen_image.h"
+
+#include "core/document/glimpser.h"
+#include "core/imaging/jpeg_decode.h"
+#include "core/imaging/packed_image.h"
+#include "core/imaging/rgb_rows.h"
+#include "views/view_transform.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace kv {
+
+namespace {
+
+QRgb rgbOf(Colour c)
+{
+    return qRgb(c.red(), c.green(), c.blue());
+}
+
+bool isBgrMasks(const Surface& s)
+{
+    return s.red_mask() == 0xFF0000 && s.green_mask() == 0xFF00 && s.blue_mask() == 0xFF;
+}
+
+} // namespace
+
+bool ScreenImage::Create(const Rect& capture, Colour fill)
+{
+    Release();
+    if (capture.isEmpty() || !ViewTransform::CaptureFits(capture))
+        return false;
+    m_image = QImage(capture.width(), capture.height(), QImage::Format_RGB32);
+    if (m_image.isNull())
+        return false;
+    m_capture = capture;
+    Fill(fill);
+    return true;
+}
+
+void ScreenImage::Release()
+{
+    m_image = QImage();
+    m_capture = {};
+    m_palette.clear();
+    m_decoded = 0;
+}
+
+void ScreenImage::Fill(Colour colour)
+{
+    if (!m_image.isNull())
+        m_image.fill(rgbOf(colour));
+}
+
+void ScreenImage::MakePalette(const glimpser& document)
+{
+    m_palette.clear();
+    if (document.frames.empty())
+        return;
+    const rect_item& first = *document.frames.front();
+    if (first.count == 0 || first.kinds[0] != BLOCK_PACKED)
+        return;
+    SurfacePtr block = lossless_decode(first.data[0]);
+    if (!block || block->depth() != 8 || block->palette_count() == 0)
+        return;
+    const int entry = block->paletteEntrySize();
+    for (int i = 0; i < block->palette_count(); ++i) {
+        const uint8_t* e = block->palette() + i * entry;
+        m_palette.push_back(qRgb(e[0], e[1], e[2]));
+    }
+}
+
+void ScreenImage::BlitSurface(const Surface& block, int x, int y, int width, int height)
+{
+    const Rect dest
+        = Rect::fromSize(x, y, std::min<int>(block.width(), width), std::min<int>(block.height(), height))
+              .intersected(Rect::fromSize(0, 0, m_image.width(), m_image.height()));
+    if (dest.isEmpty())
+        return;
+    const int sx = dest.left - x;
+    const int w = dest.width();
+    std::vector<uint8_t> rgb;
+    RgbRows rows(block);
+    const bool usePalette = block.depth() == 8 && block.palette_count() == 0 && !m_palette.isEmpty();
+    for (int row = dest.top; row < dest.bottom; ++row) {
+        const uint8_t* src = block.row(row - y);
+        auto* out = reinterpret_cast<QRgb*>(m_image.scanLine(row)) + dest.left;
+        if ((block.depth() == 32 || block.depth() == 24) && isBgrMasks(block)) {
+            const int bpp = block.depth() / 8;
+            const uint8_t* p = src + sx * bpp;
+            for (int i = 0; i < w; ++i, p += bpp)
+                out[i] = 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+        } else if (usePalette) {
+            const uint8_t* p = src + sx;
+            for (int i = 0; i < w; ++i)
+                out[i] = p[i] < m_palette.size() ? m_palette[p[i]] : qRgb(0, 0, 0);
+        } else {
+            rgb.resize(size_t(w) * 3);
+            rows.convert(src + sx * block.bytesPerPixel(), w, rgb.data());
+            for (int i = 0; i < w; ++i)
+                out[i] = qRgb(rgb[size_t(i) * 3], rgb[size_t(i) * 3 + 1], rgb[size_t(i) * 3 + 2]);
+        }
+    }
+}
+
+bool ScreenImage::DrawFrameBlocks(const rect_item& frame)
+{
+    if (m_image.isNull())
+        return false;
+    const int count = std::min<int>(frame.count, rect_item::kMaxBlocks);
+    for (int i = 0; i < count; ++i) {
+        const auto& data = frame.data[size_t(i)];
+        if (data.empty())
+            return false;
+        SurfacePtr block;
+        if (frame.kinds[size_t(i)] == BLOCK_JPEG)
+            block = jpeg_decode(data);
+        else if (frame.kinds[size_t(i)] == BLOCK_PACKED)
+            block = lossless_decode(data);
+        if (!block)
+            return false;
+        ++m_decoded;
+        const Rect& r = frame.rects[size_t(i)];
+        BlitSurface(*block, r.left - m_capture.left, r.top - m_capture.top, r.width(), r.height());
+    }
+    return true;
+}
+
+} // namespace kv

@@ -1,0 +1,164 @@
+#include "views/view_core.h"
+
+#include "view_test_recording.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+using kv::ViewCore;
+
+// Seeks to each time in turn and compares the screen image with every frame
+// up to that time painted in order.
+void expectSeeksMatchReference(kv::glimpser& doc, const std::vector<uint32_t>& times, const std::string& what)
+{
+    std::vector<uint32_t> absolute;
+    for (uint32_t t : times)
+        absolute.push_back(doc.start_time + t);
+    const auto expected = kvtest::referencePictures(doc, absolute);
+    ViewCore core;
+    ASSERT_TRUE(core.Attach(&doc));
+    for (uint32_t t : times) {
+        core.Seek(t);
+        ASSERT_EQ(core.screen().image(), expected.at(doc.start_time + t)) << what << " at " << t;
+    }
+}
+
+TEST(ViewCoreSeek, ScreenImageEqualsEveryFrameUpToTheTimePaintedInOrder)
+{
+    struct Case {
+        const char* what;
+        kvtest::SyntheticOptions options;
+    };
+    std::vector<Case> cases;
+    {
+        kvtest::SyntheticOptions o;
+        o.frames = 700;
+        o.maxSide = 40;
+        o.maxBlocks = 4;
+        cases.push_back({ "small overlapping blocks", o });
+    }
+    {
+        kvtest::SyntheticOptions o;
+        o.frames = 400;
+        o.seed = 5;
+        o.fullFirstFrame = false; // parts stay unpainted for a while
+        o.switchedOffEvery = 9;
+        cases.push_back({ "no full first frame, switched-off frames", o });
+    }
+    for (const Case& c : cases) {
+        auto doc = kvtest::syntheticRecording(c.options);
+        const uint32_t length = uint32_t(c.options.frames) * 100;
+        std::mt19937 rng(c.options.seed);
+        std::vector<uint32_t> times;
+        for (int i = 0; i < 40; ++i) {
+            const uint32_t t = std::uniform_int_distribution<uint32_t>(0, length + 500)(rng);
+            times.push_back(t);
+            // Short steps forward after a jump, and one back.
+            times.push_back(t + 100);
+            times.push_back(t + 350);
+            times.push_back(t > 250 ? t - 250 : 0);
+        }
+        expectSeeksMatchReference(*doc, times, c.what);
+    }
+}
+
+TEST(ViewCoreSeek, FrameInForceAndRedrawOnlyWhenTheEntryChanges)
+{
+    kvtest::SyntheticOptions o;
+    o.frames = 10; // frames at 0, 100, ... 900 ms from the start
+    auto doc = kvtest::syntheticRecording(o);
+    doc->start_time = o.startTime - 300; // the first frame comes 300 ms into the movie
+    ViewCore core;
+    ASSERT_TRUE(core.Attach(doc.get()));
+    struct Case {
+        uint32_t t;
+        int frame;
+    };
+    const Case cases[] = { { 0, 0 }, { 300, 0 }, { 450, 1 }, { 500, 2 }, { 1200, 9 }, { 99999, 9 } };
+    for (const Case& c : cases) {
+        core.Seek(c.t);
+        EXPECT_EQ(core.currentFrame(), c.frame) << c.t;
+    }
+    core.Seek(420);
+    const uint64_t decoded = core.screen().decodedBlocks();
+    EXPECT_FALSE(core.Seek(480)); // the same frame
+    EXPECT_EQ(core.screen().decodedBlocks(), decoded);
+    EXPECT_TRUE(core.Seek(510));
+    EXPECT_GT(core.screen().decodedBlocks(), decoded);
+}
+
+TEST(ViewCore, AttachRefusesCaptureAreasOver9000Pixels)
+{
+    struct Case {
+        kv::Rect capture;
+        bool ready;
+    };
+    const Case cases[] = {
+        { { 0, 0, 9000, 1 }, true },
+        { { 0, 0, 1, 9000 }, true },
+        { { 0, 0, 9001, 1 }, false },
+        { { 5, 0, 6, 9001 }, false },
+    };
+    for (const Case& c : cases) {
+        kv::glimpser doc;
+        doc.capture_rect = c.capture;
+        ViewCore core;
+        EXPECT_EQ(core.Attach(&doc), c.ready);
+        EXPECT_EQ(core.IsReady(), c.ready);
+        EXPECT_EQ(core.document(), &doc); // kept either way
+    }
+    ViewCore core;
+    EXPECT_FALSE(core.Attach(nullptr));
+}
+
+TEST(ViewCore, EightBitRecordingsGetAPalette)
+{
+    for (int depth : { 8, 24 }) {
+        kv::glimpser doc;
+        doc.capture_rect = { 0, 0, 16, 16 };
+        auto frame = std::make_unique<kv::rect_item>();
+        frame->count = 1;
+        frame->kinds[0] = kv::BLOCK_PACKED;
+        frame->rects[0] = doc.capture_rect;
+        frame->data[0] = kvtest::packedBlock(16, 16, 9, depth);
+        doc.frames.push_back(std::move(frame));
+        ViewCore core;
+        ASSERT_TRUE(core.Attach(&doc));
+        EXPECT_EQ(core.screen().hasPalette(), depth == 8) << depth;
+        EXPECT_EQ(core.screen().image(), kvtest::referencePicture(doc, 0)) << depth;
+    }
+}
+
+TEST(ViewCore, SteppingEndsAndRangeCut)
+{
+    kvtest::SyntheticOptions o;
+    o.frames = 5; // frames at 0..400 ms, samples 50 ms after each
+    auto doc = kvtest::syntheticRecording(o);
+    ViewCore core;
+    ASSERT_TRUE(core.Attach(doc.get()));
+    EXPECT_TRUE(core.IsAtStart());
+    EXPECT_EQ(core.StepForwardTarget(), 50u);
+    EXPECT_EQ(core.StepBackwardTarget(), 0u); // the start
+    core.Seek(450);
+    EXPECT_TRUE(core.IsAtEnd());
+    EXPECT_EQ(core.StepForwardTarget(), 500u); // the document's end
+    EXPECT_EQ(core.StepBackwardTarget(), 400u);
+    EXPECT_EQ(core.EndTarget(), std::optional<uint32_t>(450u));
+
+    // Frames 1..2 inside 100..250: entries of frame 1 and frame 3.
+    ViewCore::RangeCut cut = core.TimeRangeCut(100, 250);
+    ASSERT_TRUE(cut.valid);
+    EXPECT_EQ(cut.first, core.index().EntryFrames(*doc, 1));
+    EXPECT_EQ(cut.last, core.index().EntryFrames(*doc, 3));
+    // A span reaching past the last frame has no frame after it.
+    EXPECT_FALSE(core.TimeRangeCut(300, 900).valid);
+
+    doc->track.samples.clear();
+    core.UpdateEndTime();
+    EXPECT_FALSE(core.EndTarget()); // no samples: the position stays
+}
+
+} // namespace
