@@ -1,6 +1,7 @@
 #include "shell/widgets/main_frame.h"
 
 #include "core/util/msglog.h"
+#include "objects/editing_view.h"
 #include "platform/app_services.h"
 #include "platform/profile.h"
 #include "platform/profile_register.h"
@@ -16,6 +17,7 @@
 #include "shell/widgets/msg_dlg.h"
 #include "shell/widgets/my_status_bar.h"
 #include "shell/widgets/translate_widgets.h"
+#include "views/play_position.h"
 
 #include <QCloseEvent>
 #include <QDockWidget>
@@ -67,6 +69,7 @@ public:
 CMainFrame::CMainFrame()
     : m_commands(MainFrameCommandTable())
     , m_recent(std::make_unique<RecentProjects>())
+    , m_playPosition(std::make_unique<PlayPosition>())
 {
     g_pMainFrame = this;
     SetCrashMainFrameExists(true);
@@ -89,6 +92,7 @@ CMainFrame::CMainFrame()
     connect(m_workspace, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
     // Files dropped on the window open as projects.
     setAcceptDrops(true);
+    SetCurrentTimelineStrip(m_playPosition.get());
 
     m_commandUi = new CommandUi(m_commands, this);
     InstallFrameCommands();
@@ -154,6 +158,8 @@ CMainFrame::~CMainFrame()
     }
     m_projectWindows.clear();
     UnregisterWindow(m_windowId);
+    if (CurrentTimelineStrip() == m_playPosition.get())
+        SetCurrentTimelineStrip(nullptr);
     if (g_pMainFrame == this)
         g_pMainFrame = nullptr;
 }

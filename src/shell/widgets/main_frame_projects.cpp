@@ -96,8 +96,10 @@ bool CMainFrame::OpenProjectFile(
     child->showMaximized();
     if (attached) {
         m_workspace->setActiveSubWindow(child);
-        // The play position of a newly opened project is its start.
-        child->view()->Seek(0);
+        if (TimelineStrip* strip = CurrentTimelineStrip())
+            strip->SetPosition(child->view()->GetPosition(), true);
+        else
+            child->view()->Seek(child->view()->GetPosition());
     }
     BuildWindowMenu();
     return true;
@@ -342,10 +344,8 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window)
 
 void CMainFrame::ProjectWindowGone(CMDICamChild* window)
 {
-    if (m_activeChild == window) {
-        SetCurrentEditingView(nullptr);
+    if (m_activeChild == window)
         m_activeChild = nullptr;
-    }
     RemoveProjectWindow(window);
 }
 

@@ -29,6 +29,7 @@ CMDICamChild::CMDICamChild(
     m_view = new CCamView(this);
     m_view->setObjectName(QStringLiteral("camView"));
     setWidget(m_view);
+    connect(m_view, &CCamView::modifiedChanged, this, &CMDICamChild::SetModifiedMark);
 }
 
 CMDICamChild::~CMDICamChild()
@@ -66,8 +67,10 @@ void CMDICamChild::SetModifiedMark(bool on)
 void CMDICamChild::Activate()
 {
     if (m_view->GetDocument()) {
-        SetCurrentEditingView(dynamic_cast<EditingView*>(m_view));
         m_view->SetActive(true);
+        // The play position follows the project that became active.
+        if (TimelineStrip* strip = CurrentTimelineStrip())
+            strip->SetPosition(m_view->GetPosition(), true);
     }
     if (m_frame)
         if (CMyStatusBar* bar = m_frame->frameStatusBar())
@@ -76,9 +79,7 @@ void CMDICamChild::Activate()
 
 void CMDICamChild::Deactivate()
 {
-    m_view->RedrawNow();
     m_view->SetActive(false);
-    SetCurrentEditingView(nullptr);
 }
 
 bool CMDICamChild::SaveProject()

@@ -102,7 +102,6 @@ protected:
     {
         window->document()->author = author;
         window->view()->SetModified(true);
-        window->SetModifiedMark(true);
     }
 
     // The File menu's entries between "Convert swf to exe..." and "Exit".
