@@ -18,6 +18,8 @@
 #include "support/scoped_profile.h"
 #include "support/temp_dir.h"
 #include "support/widget_test_app.h"
+#include "views/view_composer.h"
+#include "views/view_test_recording.h"
 #include "views/widgets/cam_view.h"
 
 #include <QAction>
@@ -353,6 +355,49 @@ TEST_F(ProjectWindows, NoOnANewRecordingDeletesOnlyWhatTheRecordingMade)
     m_services.queueAnswer(IDNO);
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(fs::exists(kept));
+}
+
+// The window of an opened project shows its first frame as the project's
+// own composition of it, at 100 % and at 200 %.
+TEST_F(ProjectWindows, AnOpenedProjectShowsItsFirstFrame)
+{
+    kvtest::SyntheticOptions options;
+    options.frames = 5;
+    options.samplesPerFrame = 0; // no pointer over the picture
+    std::unique_ptr<glimpser> recording = kvtest::syntheticRecording(options);
+    recording->folder = (m_root / "Shown").string();
+    recording->name = "Shown";
+    fs::create_directories(recording->folder);
+    ASSERT_TRUE(recording->save());
+
+    CMainFrame frame;
+    frame.resize(1000, 800);
+    frame.show();
+    frame.OpenProjectByPath(recording->file_path().string());
+    ASSERT_EQ(frame.projectWindows().size(), 1u);
+    CCamView* view = Window(frame, 0)->view();
+    ASSERT_TRUE(view->IsReady());
+    for (int zoom : { 100, 200 }) {
+        view->SetZoom(zoom);
+        const QImage shown = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const Size client { shown.width(), shown.height() };
+        const QImage own
+            = ComposeViewImage(*view->GetDocument(), 0, zoom, client, view->GetScrollPosition(), false)
+                  .convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(own.size(), shown.size()) << zoom;
+        EXPECT_TRUE(own == shown) << "zoom " << zoom;
+    }
+    // The movie at 100 % holds the first frame pixel for pixel.
+    const QImage first = kvtest::referencePicture(*recording, recording->frames[0]->time);
+    view->SetZoom(100);
+    const QImage shown = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int found = 0;
+    for (int y = 0; y + first.height() <= shown.height() && !found; ++y)
+        for (int x = 0; x + first.width() <= shown.width() && !found; ++x)
+            if (shown.pixel(x, y) == first.pixel(0, 0)
+                && shown.copy(x, y, first.width(), first.height()) == first)
+                found = 1;
+    EXPECT_EQ(found, 1) << "the first frame is in the window as recorded";
 }
 
 TEST_F(ProjectWindows, ADroppedFileOpensAsAProject)
