@@ -215,7 +215,7 @@ TEST_F(ProjectWindows, RecentListComesFromTheProfileNewestFirstAndGoesBackInOrde
     EXPECT_EQ(ReadSetting(setting::recent_file, 2), a.string()) << "the reopened A is the newest";
 }
 
-TEST_F(ProjectWindows, SaveWritesTheProjectOnlyWhenItChanged)
+TEST_F(ProjectWindows, SaveWritesTheProjectOnlyWhenItChangedAndItReopensAsSaved)
 {
     const fs::path path = MakeProject("Demo", "before");
     CMainFrame frame;
@@ -238,6 +238,14 @@ TEST_F(ProjectWindows, SaveWritesTheProjectOnlyWhenItChanged)
     EXPECT_EQ(AuthorIn(path), "after");
     EXPECT_EQ(window->windowTitle(), "Demo");
     EXPECT_FALSE(window->view()->IsModified());
+
+    // Closed without a question, and opened again as saved.
+    QPointer<CMDICamChild> closing = window;
+    EXPECT_TRUE(window->close());
+    ASSERT_TRUE(Gone(closing));
+    frame.OpenProjectByPath(path.string());
+    ASSERT_EQ(frame.projectWindows().size(), 1u);
+    EXPECT_EQ(frame.currentDocument()->author, "after");
     EXPECT_TRUE(m_services.boxes().empty());
 }
 

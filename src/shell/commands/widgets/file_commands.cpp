@@ -16,10 +16,12 @@ void InstallFileCommands(CMainFrame& frame)
     auto withProject = [f] { return CommandState { f->activeView() != nullptr, false }; };
 
     table.SetHandler(ID_FILE_OPEN, [f] { f->OnFileOpen(); });
+    // Save while the active project has unsaved changes and its view shows the movie.
     table.SetHandler(
         ID_FILE_SAVE, [f] { f->SaveActiveProject(); },
         [f] {
-            return CommandState { f->activeView() && f->activeView()->IsModified(), false };
+            const CCamView* view = f->activeView();
+            return CommandState { view && view->IsModified() && view->GetScene() == 0, false };
         });
     table.SetHandler(
         ID_FILE_SAVE_AS, [f] { f->OnFileSaveAs(); }, withProject);
