@@ -320,6 +320,7 @@ TEST_F(ProjectWindows, YesSavesTheClosingWindowsOwnProject)
     m_services.queueAnswer(IDYES);
     EXPECT_TRUE(first->close());
     ASSERT_TRUE(Gone(first));
+    EXPECT_EQ(m_services.boxTexts().front(), "Save changes to Kelvaro document \"One\" before closing?");
     EXPECT_EQ(AuthorIn(one), "one's edit");
     EXPECT_EQ(AuthorIn(two), "old");
     EXPECT_TRUE(second->view()->IsModified());
