@@ -117,6 +117,9 @@ public:
 
 private:
     void ShowFrameDrawEntry();
+    // Draws the parts of the entry's blocks that still show; false when a
+    // block does not decode.
+    bool DrawVisibleParts(const std::vector<int32_t>& entry);
 
     glimpser* m_doc = nullptr;
     FrameIndex m_index;
