@@ -195,6 +195,34 @@ TEST(ViewComposer, RecordedPointerShapes)
     }
 }
 
+// Playback at 100 % moves the pointer by putting back what it covered and
+// drawing it at its new place, without a new composition.
+TEST(ViewComposer, DirectPointerMovesRestoreWhatItCovered)
+{
+    kvtest::widgetTestApp();
+    kvtest::SyntheticOptions o;
+    o.capture = { 0, 0, 120, 90 };
+    o.frames = 1;
+    auto doc = kvtest::syntheticRecording(o);
+    doc->track.visible = 1;
+    kv::ViewCore core;
+    ASSERT_TRUE(core.Attach(doc.get()));
+    kv::ViewComposer composer;
+    composer.Resize({ 200, 150 });
+    composer.Compose(core, {}, Rect::fromSize(0, 0, 200, 150), kv::COMPOSE_BACKGROUND | kv::COMPOSE_SCREEN);
+    const QImage clean = composer.back().copy();
+    const kv::mouse_item& sample = *core.sample(0);
+    auto first = composer.DrawCursor(core, {}, sample, 30, 30, true);
+    ASSERT_FALSE(first.empty());
+    EXPECT_NE(composer.back(), clean); // the arrow is drawn
+    auto second = composer.DrawCursor(core, {}, sample, 80, 60, true);
+    ASSERT_EQ(second.size(), 2u); // the old place and the new one
+    EXPECT_EQ(second[0], first[0]);
+    const QRect old(first[0].left, first[0].top, first[0].width(), first[0].height());
+    EXPECT_EQ(composer.back().copy(old), clean.copy(old));
+    EXPECT_NE(composer.back(), clean);
+}
+
 // An object that fills its rectangle through the current renderer.
 class FilledBox : public kv::Shap {
 public:

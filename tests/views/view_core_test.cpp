@@ -90,6 +90,28 @@ TEST(ViewCoreSeek, FrameInForceAndRedrawOnlyWhenTheEntryChanges)
     EXPECT_GT(core.screen().decodedBlocks(), decoded);
 }
 
+TEST(ViewCoreSeek, ABlockThatDoesNotDecodeEndsItsFrameOnly)
+{
+    kvtest::SyntheticOptions o;
+    o.frames = 3;
+    o.maxBlocks = 1;
+    auto doc = kvtest::syntheticRecording(o);
+    kv::rect_item& broken = *doc->frames[1];
+    broken.count = 3;
+    broken.kinds[1] = kv::BLOCK_PACKED;
+    broken.rects[1] = { 0, 0, 50, 50 };
+    broken.data[1] = { 10, 24, 0, 0, 1, 2, 3 }; // a header cut short
+    broken.kinds[2] = kv::BLOCK_PACKED;
+    broken.rects[2] = { 60, 60, 70, 70 };
+    broken.data[2] = kvtest::packedBlock(10, 10, 77);
+    ViewCore core;
+    ASSERT_TRUE(core.Attach(doc.get()));
+    for (uint32_t t : { 100u, 200u, 0u, 150u }) {
+        core.Seek(t);
+        EXPECT_EQ(core.screen().image(), kvtest::referencePicture(*doc, doc->start_time + t)) << t;
+    }
+}
+
 TEST(ViewCore, AttachRefusesCaptureAreasOver9000Pixels)
 {
     struct Case {
