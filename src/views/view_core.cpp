@@ -206,6 +206,15 @@ ViewCore::RangeCut ViewCore::TimeRangeCut(uint32_t from, uint32_t to) const
     return cut;
 }
 
+void ViewCore::InvalidateObjectSnapshots()
+{
+    ProjectObjects* objects = m_doc ? projectObjectsOf(*m_doc) : nullptr;
+    if (!objects)
+        return;
+    for (auto& s : objects->Shapes().objects)
+        s->snapshot[0] = Shap::kNoSnapshot;
+}
+
 std::vector<Shap*> ViewCore::VisibleObjects() const
 {
     std::vector<Shap*> drawn;

@@ -80,6 +80,10 @@ public:
     };
     RangeCut TimeRangeCut(uint32_t from, uint32_t to) const;
 
+    // Makes every object of the document rebuild its cached drawing at its
+    // next draw (after the back buffer was remade).
+    void InvalidateObjectSnapshots();
+
     // The objects drawn at the position in the view's scene, bottom layer
     // first (the order they are drawn in).
     std::vector<Shap*> VisibleObjects() const;

@@ -61,6 +61,26 @@ TEST(ViewComposer, WorkAreaShadowAndScreenImage)
     EXPECT_EQ(at(view, 50, 130), kv::kWorkAreaColour);
 }
 
+TEST(ViewComposer, BlockOutlinesAndBufferRemakes)
+{
+    kvtest::widgetTestApp();
+    kvtest::SyntheticOptions o;
+    o.frames = 4;
+    auto doc = kvtest::syntheticRecording(o);
+    doc->track.samples.clear();
+    kv::ViewCore core;
+    ASSERT_TRUE(core.Attach(doc.get()));
+    core.Seek(300);
+    core.showBlocks = true;
+    kv::ViewComposer composer;
+    EXPECT_TRUE(composer.Resize({ 400, 300 }));
+    EXPECT_FALSE(composer.Resize({ 400, 300 })); // the same size keeps the buffer
+    EXPECT_EQ(composer.back().size(), QSize(424, 324));
+    composer.Compose(core, {}, Rect::fromSize(0, 0, 400, 300), kv::COMPOSE_ALL);
+    const Rect block = doc->frames[3]->rects[0].intersected(doc->capture_rect);
+    EXPECT_EQ(at(composer.back(), 16 + block.left, 16 + (block.top + block.bottom) / 2), qRgb(255, 0, 255));
+}
+
 TEST(ViewComposer, BackgroundColourAroundTheRecordedAreaInSceneZeroOnly)
 {
     kvtest::widgetTestApp();

@@ -133,6 +133,39 @@ TEST_F(ViewFixture, SteppingAndJumpingMoveThePositionThroughTheStrip)
     EXPECT_EQ(kv::CurrentEditingView(), nullptr);
 }
 
+// Opening a project in a window that is not the active one leaves the active
+// project's position alone.
+TEST_F(ViewFixture, AViewThatIsNotCurrentMovesOnlyItself)
+{
+    CCamView other;
+    auto otherDoc = kvtest::syntheticRecording({});
+    ASSERT_TRUE(other.SetDocument(otherDoc.get()));
+    other.SetActive(true);
+    strip.SetPosition(1200, true);
+    ASSERT_EQ(other.GetPosition(), 1200u);
+
+    ASSERT_TRUE(view.SetDocument(doc.get()));
+    view.Seek(900);
+    view.StepForward();
+    EXPECT_EQ(view.GetPosition(), 950u);
+    view.GoToStart();
+    EXPECT_EQ(view.GetPosition(), 0u);
+    EXPECT_EQ(strip.GetPosition(), 1200u);
+    EXPECT_EQ(other.GetPosition(), 1200u);
+}
+
+TEST_F(ViewFixture, LockingTheTrackMarksTheProjectModifiedOnce)
+{
+    ASSERT_TRUE(view.SetDocument(doc.get()));
+    view.SetTrackLocked(true);
+    EXPECT_TRUE(view.IsModified());
+    EXPECT_EQ(doc->track.locked, 1);
+    EXPECT_FALSE(view.core().trackEditable);
+    view.SetModified(false);
+    view.SetTrackLocked(true);
+    EXPECT_FALSE(view.IsModified());
+}
+
 TEST_F(ViewFixture, AnInactiveViewShowsItsLastCompositionWithoutThePointer)
 {
     ASSERT_TRUE(view.SetDocument(doc.get()));
