@@ -282,6 +282,16 @@ TEST(ViewComposer, ObjectsDrawThroughTheViewsRendererInTheirTimeSpan)
     EXPECT_EQ(at(during, 16 + 60, 16 + 60), qRgb(0, 255, 0)); // (130, 130) at 200 %
     EXPECT_NE(at(during, 16 + 100, 16 + 100), qRgb(0, 255, 0)); // (150, 150) is outside
     EXPECT_EQ(kv::CArt2D::Current(), nullptr); // the previous renderer is back
+
+    // The frame as a picture of its own, for the clipboard.
+    kv::ViewCore core;
+    ASSERT_TRUE(core.Attach(doc.get()));
+    core.Seek(1500);
+    auto picture = kv::Dib::create(200, 150, 24);
+    kv::ViewComposer composer;
+    ASSERT_TRUE(composer.DrawObjectsOnScreenImage(core, *picture));
+    EXPECT_EQ(picture->pixel(30, 20), 0x00FF00u); // (130, 120) of the recording
+    EXPECT_EQ(picture->pixel(70, 20), 0u);
 }
 
 } // namespace
