@@ -109,10 +109,13 @@ std::vector<Rect> CursorPainter::Draw(QImage& target, const glimpser& document, 
 
     if (at100) {
         const int extra = shadow ? 3 : 0;
-        const Rect save = Rect::fromSize(dest.left, dest.top, std::min(w + extra, kSaveUnderSide),
-            std::min(size.cy + extra, kSaveUnderSide));
-        if (m_saveUnder.isNull())
-            m_saveUnder = QImage(kSaveUnderSide, kSaveUnderSide, target.format());
+        // A pointer picture larger than the usual save-under gets a larger
+        // one, so that moving it never leaves a part behind.
+        const Rect save = Rect::fromSize(dest.left, dest.top, w + extra, size.cy + extra);
+        if (m_saveUnder.isNull() || m_saveUnder.width() < save.width()
+            || m_saveUnder.height() < save.height())
+            m_saveUnder = QImage(std::max(kSaveUnderSide, save.width()),
+                std::max(kSaveUnderSide, save.height()), target.format());
         QPainter p(&m_saveUnder);
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(QPoint(0, 0), target, QRect(save.left, save.top, save.width(), save.height()));

@@ -26,6 +26,7 @@ struct mouse_item;
 
 class CursorPainter {
 public:
+    // The save-under's usual size; larger pointer pictures enlarge it.
     static constexpr int kSaveUnderSide = 128;
     // Hotspot of the document's pointer-style picture.
     static constexpr Point kStyleHotspot { 17, 6 };

@@ -220,27 +220,38 @@ TEST(ViewComposer, RecordedPointerShapes)
 TEST(ViewComposer, DirectPointerMovesRestoreWhatItCovered)
 {
     kvtest::widgetTestApp();
-    kvtest::SyntheticOptions o;
-    o.capture = { 0, 0, 120, 90 };
-    o.frames = 1;
-    auto doc = kvtest::syntheticRecording(o);
-    doc->track.visible = 1;
-    kv::ViewCore core;
-    ASSERT_TRUE(core.Attach(doc.get()));
-    kv::ViewComposer composer;
-    composer.Resize({ 200, 150 });
-    composer.Compose(core, {}, Rect::fromSize(0, 0, 200, 150), kv::COMPOSE_BACKGROUND | kv::COMPOSE_SCREEN);
-    const QImage clean = composer.back().copy();
-    const kv::mouse_item& sample = *core.sample(0);
-    auto first = composer.DrawCursor(core, {}, sample, 30, 30, true);
-    ASSERT_FALSE(first.empty());
-    EXPECT_NE(composer.back(), clean); // the arrow is drawn
-    auto second = composer.DrawCursor(core, {}, sample, 80, 60, true);
-    ASSERT_EQ(second.size(), 2u); // the old place and the new one
-    EXPECT_EQ(second[0], first[0]);
-    const QRect old(first[0].left, first[0].top, first[0].width(), first[0].height());
-    EXPECT_EQ(composer.back().copy(old), clean.copy(old));
-    EXPECT_NE(composer.back(), clean);
+    for (int side : { 0, 140 }) { // the recorded arrow; a replacement larger than 128 pixels
+        kvtest::SyntheticOptions o;
+        o.capture = { 0, 0, 400, 300 };
+        o.frames = 1;
+        auto doc = kvtest::syntheticRecording(o);
+        doc->track.visible = 1;
+        if (side > 0) {
+            auto picture = kv::Dib::create(side, side, 32);
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x)
+                    picture->setPixel(x, y, 0xFF00FFFFu); // opaque cyan
+            doc->track.cursors[0].replacement = std::shared_ptr<const kv::Dib>(std::move(picture));
+        }
+        kv::ViewCore core;
+        ASSERT_TRUE(core.Attach(doc.get()));
+        kv::ViewComposer composer;
+        composer.Resize({ 500, 400 });
+        composer.Compose(
+            core, {}, Rect::fromSize(0, 0, 500, 400), kv::COMPOSE_BACKGROUND | kv::COMPOSE_SCREEN);
+        const QImage clean = composer.back().copy();
+        const kv::mouse_item& sample = *core.sample(0);
+        auto first = composer.DrawCursor(core, {}, sample, 30, 30, true);
+        ASSERT_FALSE(first.empty());
+        EXPECT_NE(composer.back(), clean) << side; // the pointer is drawn
+        auto second = composer.DrawCursor(core, {}, sample, 230, 160, true);
+        ASSERT_EQ(second.size(), 2u); // the old place and the new one
+        EXPECT_EQ(second[0], first[0]);
+        const QRect old(first[0].left, first[0].top, first[0].width(), first[0].height());
+        const QRect cleared = old.intersected(QRect(0, 0, 500, 400));
+        EXPECT_EQ(composer.back().copy(cleared), clean.copy(cleared)) << side;
+        EXPECT_NE(composer.back(), clean) << side;
+    }
 }
 
 // An object that fills its rectangle through the current renderer.

@@ -247,6 +247,13 @@ void CCamView::EditTimeRange(glimpser* document, uint32_t from, uint32_t to)
         CutTimeSpan()(*document, from, to, nullptr, nullptr);
 }
 
+void CCamView::SetCropOverlay(const Rect& crop, const QImage& pattern)
+{
+    m_crop = crop;
+    m_cropPattern = pattern;
+    viewport()->update();
+}
+
 void CCamView::SetScene(int scene)
 {
     m_core.scene = scene;
@@ -286,6 +293,8 @@ void CCamView::paintEvent(QPaintEvent* event)
             m_composer.DrawCursorAtSample(m_core, scroll);
         if (m_focus && m_focus->visible)
             m_composer.DrawHandles(m_core, scroll, *m_focus);
+        if (m_core.scene == kSceneCrop)
+            m_composer.DrawCropOverlay(m_core, scroll, m_crop, m_cropPattern);
     }
     painter.drawImage(q, m_composer.back(), q);
 }

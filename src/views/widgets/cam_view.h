@@ -120,6 +120,10 @@ public:
     void BeginInsertControlBar() { m_tool = 18; }
     void BeginInsertTextField() { m_tool = 20; }
 
+    // Crop mode's rectangle (movie-area pixels at 100 %) and the pattern laid
+    // outside it, drawn over the view in scene 2.
+    void SetCropOverlay(const Rect& crop, const QImage& pattern);
+
     int GetScene() const { return m_core.scene; }
     void SetScene(int scene);
     bool IsTrackShown() const { return m_core.showTrack; }
@@ -171,6 +175,8 @@ private:
     bool m_active = false;
     Shap* m_focus = nullptr;
     int m_tool = 0;
+    Rect m_crop;
+    QImage m_cropPattern;
     Point m_lastMouse;
     std::array<QCursor, CursorCount> m_cursors;
 };

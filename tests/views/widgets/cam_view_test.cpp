@@ -190,6 +190,20 @@ TEST_F(ViewFixture, AnInactiveViewShowsItsLastCompositionWithoutThePointer)
     EXPECT_GT(view.verticalScrollBar()->value(), before);
 }
 
+TEST_F(ViewFixture, CropSceneShowsThePatternOutsideTheCropRectangle)
+{
+    ASSERT_TRUE(view.SetDocument(doc.get()));
+    view.SetActive(true);
+    view.SetScene(kv::kSceneCrop);
+    QImage pattern(8, 8, QImage::Format_ARGB32_Premultiplied);
+    pattern.fill(qRgba(0, 0, 0, 255));
+    view.SetCropOverlay({ 50, 40, 250, 200 }, pattern);
+    const QImage shot = grabbed();
+    const QImage plain = composed();
+    EXPECT_EQ(shot.pixel(16 + 20, 16 + 20), qRgb(0, 0, 0)); // outside: the pattern
+    EXPECT_EQ(shot.pixel(16 + 100, 16 + 100), plain.pixel(16 + 100, 16 + 100)); // inside: the recording
+}
+
 TEST_F(ViewFixture, ModifiedFlagReportsChanges)
 {
     int changes = 0;
