@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kv {
 
@@ -63,6 +64,18 @@ Rect scaledRect(Point pictureCorner, Size size, const ViewTransform& t)
 }
 
 } // namespace
+
+PointerPlace InterpolatedPointer(const mouse_item& a, const mouse_item& b, uint32_t t, uint32_t start)
+{
+    const double span = double(int64_t(b.time) - int64_t(a.time));
+    // Two samples at the same time: the later one stands.
+    const double f = span > 0 ? (double(t) - (double(a.time) - double(start))) / span : 1.0;
+    if (f < 0)
+        return { a.x, a.y, false };
+    if (f > 1)
+        return { b.x, b.y, false };
+    return { int(std::trunc(a.x + f * (b.x - a.x))), int(std::trunc(a.y + f * (b.y - a.y))), true };
+}
 
 std::vector<Rect> CursorPainter::Draw(QImage& target, const glimpser& document, const mouse_item& sample,
     int x, int y, const ViewTransform& transform, bool direct)

@@ -254,6 +254,31 @@ TEST(ViewComposer, DirectPointerMovesRestoreWhatItCovered)
     }
 }
 
+TEST(CursorPainter, PlaybackPlacesThePointerBetweenTwoSamples)
+{
+    kv::mouse_item a, b;
+    a.time = 10100, a.x = 100, a.y = 50;
+    b.time = 10300, b.x = 201, b.y = 10;
+    struct Case {
+        uint32_t t; // ms from the movie start at 10000
+        kv::PointerPlace expected;
+    };
+    const Case cases[] = {
+        { 50, { 100, 50, false } }, // before a: at a, with the next composition
+        { 100, { 100, 50, true } }, { 150, { 125, 40, true } }, // a quarter of the way
+        { 299, { 200, 10, true } }, // truncated
+        { 300, { 201, 10, true } }, { 350, { 201, 10, false } }, // after b
+    };
+    for (const Case& c : cases) {
+        const kv::PointerPlace p = kv::InterpolatedPointer(a, b, c.t, 10000);
+        EXPECT_EQ(p.x, c.expected.x) << c.t;
+        EXPECT_EQ(p.y, c.expected.y) << c.t;
+        EXPECT_EQ(p.direct, c.expected.direct) << c.t;
+    }
+    b.time = a.time; // two samples at one time: no division by zero
+    EXPECT_EQ(kv::InterpolatedPointer(a, b, 100, 10000).x, 201);
+}
+
 // An object that fills its rectangle through the current renderer.
 class FilledBox : public kv::Shap {
 public:
