@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kv {
 
@@ -64,6 +65,18 @@ Rect scaledRect(Point pictureCorner, Size size, const ViewTransform& t)
 
 } // namespace
 
+PointerPlace InterpolatedPointer(const mouse_item& a, const mouse_item& b, uint32_t t, uint32_t start)
+{
+    const double span = double(int64_t(b.time) - int64_t(a.time));
+    // Two samples at the same time: the later one stands.
+    const double f = span > 0 ? (double(t) - (double(a.time) - double(start))) / span : 1.0;
+    if (f < 0)
+        return { a.x, a.y, false };
+    if (f > 1)
+        return { b.x, b.y, false };
+    return { int(std::trunc(a.x + f * (b.x - a.x))), int(std::trunc(a.y + f * (b.y - a.y))), true };
+}
+
 std::vector<Rect> CursorPainter::Draw(QImage& target, const glimpser& document, const mouse_item& sample,
     int x, int y, const ViewTransform& transform, bool direct)
 {
@@ -109,10 +122,13 @@ std::vector<Rect> CursorPainter::Draw(QImage& target, const glimpser& document, 
 
     if (at100) {
         const int extra = shadow ? 3 : 0;
-        const Rect save = Rect::fromSize(dest.left, dest.top, std::min(w + extra, kSaveUnderSide),
-            std::min(size.cy + extra, kSaveUnderSide));
-        if (m_saveUnder.isNull())
-            m_saveUnder = QImage(kSaveUnderSide, kSaveUnderSide, target.format());
+        // A pointer picture larger than the usual save-under gets a larger
+        // one, so that moving it never leaves a part behind.
+        const Rect save = Rect::fromSize(dest.left, dest.top, w + extra, size.cy + extra);
+        if (m_saveUnder.isNull() || m_saveUnder.width() < save.width()
+            || m_saveUnder.height() < save.height())
+            m_saveUnder = QImage(std::max(kSaveUnderSide, save.width()),
+                std::max(kSaveUnderSide, save.height()), target.format());
         QPainter p(&m_saveUnder);
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(QPoint(0, 0), target, QRect(save.left, save.top, save.width(), save.height()));

@@ -24,8 +24,21 @@ namespace kv {
 class glimpser;
 struct mouse_item;
 
+// Where playback shows the pointer at time t (ms from the movie start)
+// between two samples a and b (times absolute, start the movie start): on
+// the straight line between them for t within their times, with b's shape,
+// and drawn at once (direct); at a before a's time and at b after b's time,
+// shown with the next composition.
+struct PointerPlace {
+    int x = 0;
+    int y = 0;
+    bool direct = false;
+};
+PointerPlace InterpolatedPointer(const mouse_item& a, const mouse_item& b, uint32_t t, uint32_t start);
+
 class CursorPainter {
 public:
+    // The save-under's usual size; larger pointer pictures enlarge it.
     static constexpr int kSaveUnderSide = 128;
     // Hotspot of the document's pointer-style picture.
     static constexpr Point kStyleHotspot { 17, 6 };

@@ -24,13 +24,75 @@ uint64_t areaOf(const Rect& r)
     return r.isEmpty() ? 0 : uint64_t(r.width()) * uint64_t(r.height());
 }
 
-bool coversCapture(const OcclusionTracker& tracker, const Rect& capture)
-{
-    uint64_t covered = 0;
-    for (const OcclusionPiece& piece : tracker.pieces())
-        covered += areaOf(piece.rect.intersected(capture));
-    return covered >= areaOf(capture);
-}
+constexpr int kTile = 64;
+
+// The capture area cut into square tiles, each with its own tracker, so that
+// a block meets only the few pieces near it. A frame shows while it keeps a
+// piece in any tile.
+struct TiledTracker {
+    Rect area;
+    int columns = 0;
+    int rows = 0;
+    std::vector<OcclusionTracker> tiles;
+    std::vector<int32_t> lastOwner; // per tile, the newest frame added to it
+    std::vector<int32_t> tileCount; // per frame, the tiles it shows in
+
+    TiledTracker(const Rect& capture, size_t frames)
+        : area(capture)
+    {
+        if (!capture.isEmpty()) {
+            columns = (capture.width() + kTile - 1) / kTile;
+            rows = (capture.height() + kTile - 1) / kTile;
+        }
+        tiles.resize(size_t(columns) * size_t(rows));
+        lastOwner.assign(tiles.size(), -1);
+        tileCount.assign(frames, 0);
+    }
+
+    // Adds a block of frame i; the frames that lost their last piece go to hidden.
+    void AddBlock(const Rect& rect, int i, std::vector<int32_t>& hidden)
+    {
+        const Rect r = rect.intersected(area);
+        if (r.isEmpty())
+            return;
+        const int c0 = (r.left - area.left) / kTile;
+        const int c1 = (r.right - 1 - area.left) / kTile;
+        const int r0 = (r.top - area.top) / kTile;
+        const int r1 = (r.bottom - 1 - area.top) / kTile;
+        for (int row = r0; row <= r1; ++row)
+            for (int col = c0; col <= c1; ++col) {
+                const size_t t = size_t(row) * size_t(columns) + size_t(col);
+                const Rect tile
+                    = Rect::fromSize(area.left + col * kTile, area.top + row * kTile, kTile, kTile);
+                OcclusionTracker& tracker = tiles[t];
+                tracker.AddBlock(r.intersected(tile), ownerOf(i));
+                if (lastOwner[t] != i) {
+                    lastOwner[t] = i;
+                    ++tileCount[size_t(i)];
+                }
+                OcclusionTracker::Position pos = tracker.GetFirstHidden();
+                while (pos != 0) {
+                    const void* owner = tracker.GetNextHidden(pos);
+                    if (!owner)
+                        continue;
+                    const int o = indexOf(owner);
+                    if (--tileCount[size_t(o)] == 0)
+                        hidden.push_back(o);
+                }
+            }
+    }
+
+    bool shows(int i) const { return tileCount[size_t(i)] > 0; }
+
+    bool coversArea() const
+    {
+        uint64_t covered = 0;
+        for (const OcclusionTracker& t : tiles)
+            for (const OcclusionPiece& piece : t.pieces())
+                covered += areaOf(piece.rect);
+        return covered >= areaOf(area);
+    }
+};
 
 } // namespace
 
@@ -58,7 +120,7 @@ void FrameIndex::Build(const glimpser& document)
     const Rect capture = document.capture_rect;
     const bool emptyCapture = capture.isEmpty();
 
-    OcclusionTracker tracker;
+    TiledTracker tracker(capture, n);
     std::vector<int32_t> visible; // the running entry, ascending
     std::vector<int32_t> hidden;
     for (size_t fi = 0; fi < n; ++fi) {
@@ -67,24 +129,15 @@ void FrameIndex::Build(const glimpser& document)
         m_relTime.push_back(frame.time - document.start_time);
 
         uint64_t area = 0;
-        bool added = false;
+        hidden.clear();
         for (int b = 0; b < frame.count && b < rect_item::kMaxBlocks; ++b) {
             const Rect& r = frame.rects[size_t(b)];
             area += areaOf(r);
-            if (r.isEmpty())
-                continue;
-            tracker.AddBlock(r, ownerOf(i));
-            added = true;
+            tracker.AddBlock(r, i, hidden);
         }
         m_areaPrefix.push_back(m_areaPrefix.back() + area);
+        const bool added = tracker.shows(i);
 
-        hidden.clear();
-        OcclusionTracker::Position pos = tracker.GetFirstHidden();
-        while (pos != 0) {
-            const void* owner = tracker.GetNextHidden(pos);
-            if (owner)
-                hidden.push_back(indexOf(owner));
-        }
         std::sort(hidden.begin(), hidden.end());
         m_added.push_back(added ? 1 : 0);
         m_removed.insert(m_removed.end(), hidden.begin(), hidden.end());
@@ -102,7 +155,7 @@ void FrameIndex::Build(const glimpser& document)
 
         if (i % kCheckpointSpacing == 0) {
             m_checkpoints.push_back(visible);
-            if (m_coveredFrom == int(n) && (emptyCapture || coversCapture(tracker, capture)))
+            if (m_coveredFrom == int(n) && (emptyCapture || tracker.coversArea()))
                 m_coveredFrom = i;
         }
     }

@@ -73,24 +73,41 @@ void ScreenImage::MakePalette(const glimpser& document)
 
 void ScreenImage::BlitSurface(const Surface& block, int x, int y, int width, int height)
 {
-    const Rect dest
-        = Rect::fromSize(x, y, std::min<int>(block.width(), width), std::min<int>(block.height(), height))
-              .intersected(Rect::fromSize(0, 0, m_image.width(), m_image.height()));
+    BlitRegion(block, 0, 0, x, y, width, height);
+}
+
+void ScreenImage::BlitRegion(const Surface& block, int bx, int by, int x, int y, int width, int height)
+{
+    const Rect dest = Rect::fromSize(
+        x, y, std::min<int>(block.width() - bx, width), std::min<int>(block.height() - by, height))
+                          .intersected(Rect::fromSize(0, 0, m_image.width(), m_image.height()));
     if (dest.isEmpty())
         return;
-    const int sx = dest.left - x;
+    const int sx = dest.left - x + bx;
     const int w = dest.width();
     std::vector<uint8_t> rgb;
     RgbRows rows(block);
+    const bool bgr = isBgrMasks(block);
     const bool usePalette = block.depth() == 8 && block.palette_count() == 0 && !m_palette.isEmpty();
     for (int row = dest.top; row < dest.bottom; ++row) {
-        const uint8_t* src = block.row(row - y);
+        const uint8_t* src = block.row(row - y + by);
         auto* out = reinterpret_cast<QRgb*>(m_image.scanLine(row)) + dest.left;
-        if ((block.depth() == 32 || block.depth() == 24) && isBgrMasks(block)) {
-            const int bpp = block.depth() / 8;
-            const uint8_t* p = src + sx * bpp;
-            for (int i = 0; i < w; ++i, p += bpp)
-                out[i] = 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+        if (block.depth() == 24 && bgr) {
+            // Every row has spare bytes after it, so a pixel may be read as a
+            // 32-bit word.
+            const uint8_t* p = src + sx * 3;
+            for (int i = 0; i < w; ++i, p += 3) {
+                uint32_t v;
+                std::memcpy(&v, p, 4);
+                out[i] = 0xFF000000u | (v & 0xFFFFFFu);
+            }
+        } else if (block.depth() == 32 && bgr) {
+            const uint8_t* p = src + sx * 4;
+            for (int i = 0; i < w; ++i, p += 4) {
+                uint32_t v;
+                std::memcpy(&v, p, 4);
+                out[i] = 0xFF000000u | (v & 0xFFFFFFu);
+            }
         } else if (usePalette) {
             const uint8_t* p = src + sx;
             for (int i = 0; i < w; ++i)
@@ -102,6 +119,45 @@ void ScreenImage::BlitSurface(const Surface& block, int x, int y, int width, int
                 out[i] = qRgb(rgb[size_t(i) * 3], rgb[size_t(i) * 3 + 1], rgb[size_t(i) * 3 + 2]);
         }
     }
+}
+
+namespace {
+
+SurfacePtr decodeBlock(const rect_item& frame, int b)
+{
+    const auto& data = frame.data[size_t(b)];
+    if (data.empty())
+        return nullptr;
+    if (frame.kinds[size_t(b)] == BLOCK_JPEG)
+        return jpeg_decode(data);
+    if (frame.kinds[size_t(b)] == BLOCK_PACKED)
+        return lossless_decode(data);
+    return nullptr;
+}
+
+} // namespace
+
+bool ScreenImage::DrawBlockParts(const rect_item& frame, int b, const std::vector<Rect>& parts)
+{
+    if (m_image.isNull() || b < 0 || b >= std::min<int>(frame.count, rect_item::kMaxBlocks))
+        return false;
+    SurfacePtr block = decodeBlock(frame, b);
+    if (!block)
+        return false;
+    ++m_decoded;
+    const Rect& r = frame.rects[size_t(b)];
+    for (const Rect& part : parts) {
+        const Rect p = part.intersected(r);
+        if (p.isEmpty())
+            continue;
+        // The part of the decoded block as a block of its own.
+        const int bx = p.left - r.left;
+        const int by = p.top - r.top;
+        if (bx >= block->width() || by >= block->height())
+            continue;
+        BlitRegion(*block, bx, by, p.left - m_capture.left, p.top - m_capture.top, p.width(), p.height());
+    }
+    return true;
 }
 
 bool ScreenImage::DrawFrameBlocks(const rect_item& frame)

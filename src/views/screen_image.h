@@ -15,6 +15,7 @@
 #include <QVector>
 
 #include <cstdint>
+#include <vector>
 
 namespace kv {
 
@@ -41,6 +42,9 @@ public:
     // drawn and the result is false. Parts of blocks outside the capture area
     // are left out.
     bool DrawFrameBlocks(const rect_item& frame);
+    // Draws only the given parts (screen pixels) of block b of the frame;
+    // false when the block does not decode.
+    bool DrawBlockParts(const rect_item& frame, int b, const std::vector<Rect>& parts);
     void Fill(Colour colour);
 
     const QImage& image() const { return m_image; }
@@ -52,6 +56,8 @@ public:
     // Copies at most width × height pixels of a decoded block into the
     // picture at (x, y), picture pixels.
     void BlitSurface(const Surface& block, int x, int y, int width, int height);
+    // The same from block pixel (bx, by) on.
+    void BlitRegion(const Surface& block, int bx, int by, int x, int y, int width, int height);
 
 private:
     QImage m_image;

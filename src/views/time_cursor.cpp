@@ -38,32 +38,29 @@ int InForce(std::span<const uint32_t> times, uint32_t t)
     return i;
 }
 
+namespace {
+
+// The earlier (or later) of the two times that exist; fallback when neither does.
+uint32_t nearer(
+    std::optional<uint32_t> frame, std::optional<uint32_t> sample, bool earlier, uint32_t fallback)
+{
+    if (frame && sample)
+        return earlier ? std::min(*frame, *sample) : std::max(*frame, *sample);
+    return frame ? *frame : sample ? *sample : fallback;
+}
+
+} // namespace
+
 uint32_t StepForward(
     std::span<const uint32_t> frames, std::span<const uint32_t> samples, uint32_t t, uint32_t end)
 {
-    const auto f = firstAfter(frames, t);
-    const auto p = firstAfter(samples, t);
-    if (f && p)
-        return std::min(*f, *p);
-    if (f)
-        return *f;
-    if (p)
-        return *p;
-    return end;
+    return nearer(firstAfter(frames, t), firstAfter(samples, t), true, end);
 }
 
 uint32_t StepBackward(
     std::span<const uint32_t> frames, std::span<const uint32_t> samples, uint32_t t, uint32_t start)
 {
-    const auto f = lastBefore(frames, t);
-    const auto p = lastBefore(samples, t);
-    if (f && p)
-        return std::max(*f, *p);
-    if (f)
-        return *f;
-    if (p)
-        return *p;
-    return start;
+    return nearer(lastBefore(frames, t), lastBefore(samples, t), false, start);
 }
 
 uint32_t EndTime(std::span<const uint32_t> frames, std::span<const uint32_t> samples, uint32_t documentEnd)

@@ -265,6 +265,23 @@ void ViewComposer::DrawObjects(const ViewCore& core, const ViewTransform& t, con
     FromLayer(region);
 }
 
+bool ViewComposer::DrawObjectsOnScreenImage(const ViewCore& core, Dib& picture)
+{
+    if (picture.bitCount() != 24 || !core.document())
+        return false;
+    CArt2D art;
+    art.Attach(viewFonts(), picture.bits(), picture.width(), picture.height(), picture.stride());
+    CArt2D* previous = CArt2D::Current();
+    Canvas canvas(picture);
+    const Rect& cap = core.document()->capture_rect;
+    for (Shap* s : core.VisibleObjects()) {
+        CArt2D::SetCurrent(&art);
+        s->Draw(canvas, -cap.left, -cap.top, core.zoom(), DRAW_FULL, int32_t(core.position()));
+    }
+    CArt2D::SetCurrent(previous);
+    return true;
+}
+
 void ViewComposer::DrawMouseTrack(const ViewCore& core, const ViewTransform& t, QPainter& p)
 {
     const int current = core.currentSample();

@@ -71,6 +71,12 @@ public:
     // pixels at 100 %), the edge lines and the size labels.
     void DrawCropOverlay(const ViewCore& core, Point scroll, const Rect& crop, const QImage& pattern);
 
+    // Draws the objects of the view's scene visible at the position onto a
+    // 24-bit picture of the capture area (recorded pixel (capture left,
+    // capture top) at (0, 0)) at the view's zoom, for copying or saving the
+    // frame. False for another bit count.
+    bool DrawObjectsOnScreenImage(const ViewCore& core, Dib& picture);
+
     // A size label: |b - a| between two ticks; see the view's crop overlay.
     static void DrawDimension(QPainter& p, int a, int b, int c, int d, bool horizontal, QColor colour);
 

@@ -1,11 +1,13 @@
 #include "views/view_core.h"
 
 #include "core/document/glimpser.h"
+#include "export/occlusion_tracker.h"
 #include "objects/project_objects.h"
 #include "objects/shap.h"
 #include "views/time_cursor.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace kv {
 
@@ -91,10 +93,42 @@ void ViewCore::ShowFrameDrawEntry()
         // later time left there.
         if (i < m_index.fullyCoveredFrom())
             m_screen.Fill(m_doc->background_colour);
-        for (int32_t f : entry)
-            m_screen.DrawFrameBlocks(*frames[size_t(f)]);
+        if (!DrawVisibleParts(entry)) {
+            // A block that does not decode: draw the frames whole, oldest
+            // first, so that what it would have covered still shows.
+            for (int32_t f : entry)
+                m_screen.DrawFrameBlocks(*frames[size_t(f)]);
+        }
     }
     m_shownEntry = i;
+}
+
+bool ViewCore::DrawVisibleParts(const std::vector<int32_t>& entry)
+{
+    // Only what still shows of each block is drawn: the entry's blocks laid
+    // over each other in order leave these pieces visible.
+    const auto& frames = m_doc->frames;
+    auto key = [](int32_t f, int b) { return int64_t(f) * rect_item::kSlots + b; };
+    OcclusionTracker tracker;
+    for (int32_t f : entry) {
+        const rect_item& frame = *frames[size_t(f)];
+        for (int b = 0; b < frame.count && b < rect_item::kMaxBlocks; ++b)
+            if (!frame.rects[size_t(b)].isEmpty())
+                tracker.AddBlock(
+                    frame.rects[size_t(b)], reinterpret_cast<const void*>(uintptr_t(key(f, b) + 1)));
+    }
+    std::unordered_map<int64_t, std::vector<Rect>> parts;
+    for (const OcclusionPiece& piece : tracker.pieces())
+        parts[int64_t(reinterpret_cast<uintptr_t>(piece.owner)) - 1].push_back(piece.rect);
+    for (int32_t f : entry) {
+        const rect_item& frame = *frames[size_t(f)];
+        for (int b = 0; b < frame.count && b < rect_item::kMaxBlocks; ++b) {
+            auto it = parts.find(key(f, b));
+            if (it != parts.end() && !m_screen.DrawBlockParts(frame, b, it->second))
+                return false;
+        }
+    }
+    return true;
 }
 
 uint32_t ViewCore::StepForwardTarget() const
@@ -170,6 +204,15 @@ ViewCore::RangeCut ViewCore::TimeRangeCut(uint32_t from, uint32_t to) const
         cut.valid = true;
     }
     return cut;
+}
+
+void ViewCore::InvalidateObjectSnapshots()
+{
+    ProjectObjects* objects = m_doc ? projectObjectsOf(*m_doc) : nullptr;
+    if (!objects)
+        return;
+    for (auto& s : objects->Shapes().objects)
+        s->snapshot[0] = Shap::kNoSnapshot;
 }
 
 std::vector<Shap*> ViewCore::VisibleObjects() const

@@ -80,6 +80,10 @@ public:
     };
     RangeCut TimeRangeCut(uint32_t from, uint32_t to) const;
 
+    // Makes every object of the document rebuild its cached drawing at its
+    // next draw (after the back buffer was remade).
+    void InvalidateObjectSnapshots();
+
     // The objects drawn at the position in the view's scene, bottom layer
     // first (the order they are drawn in).
     std::vector<Shap*> VisibleObjects() const;
@@ -117,6 +121,9 @@ public:
 
 private:
     void ShowFrameDrawEntry();
+    // Draws the parts of the entry's blocks that still show; false when a
+    // block does not decode.
+    bool DrawVisibleParts(const std::vector<int32_t>& entry);
 
     glimpser* m_doc = nullptr;
     FrameIndex m_index;

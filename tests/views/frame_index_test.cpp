@@ -11,11 +11,11 @@ namespace {
 using kv::FrameIndex;
 using kv::Rect;
 
-// Entry i by painting owners into a pixel map: the frames that still own a
+// Entry i by painting owners into a pixel map of the capture area: the frames that still own a
 // pixel once frames 0..i are laid down.
 std::vector<std::vector<int32_t>> bruteForceEntries(const kv::glimpser& doc)
 {
-    const Rect area = doc.capture_rect.inflated(100);
+    const Rect area = doc.capture_rect; // what lies outside is never shown
     std::vector<int> owner(size_t(area.width()) * size_t(area.height()), -1);
     std::vector<int> pixelsOf(doc.frames.size(), 0);
     std::set<int32_t> visible;

@@ -61,6 +61,26 @@ TEST(ViewComposer, WorkAreaShadowAndScreenImage)
     EXPECT_EQ(at(view, 50, 130), kv::kWorkAreaColour);
 }
 
+TEST(ViewComposer, BlockOutlinesAndBufferRemakes)
+{
+    kvtest::widgetTestApp();
+    kvtest::SyntheticOptions o;
+    o.frames = 4;
+    auto doc = kvtest::syntheticRecording(o);
+    doc->track.samples.clear();
+    kv::ViewCore core;
+    ASSERT_TRUE(core.Attach(doc.get()));
+    core.Seek(300);
+    core.showBlocks = true;
+    kv::ViewComposer composer;
+    EXPECT_TRUE(composer.Resize({ 400, 300 }));
+    EXPECT_FALSE(composer.Resize({ 400, 300 })); // the same size keeps the buffer
+    EXPECT_EQ(composer.back().size(), QSize(424, 324));
+    composer.Compose(core, {}, Rect::fromSize(0, 0, 400, 300), kv::COMPOSE_ALL);
+    const Rect block = doc->frames[3]->rects[0].intersected(doc->capture_rect);
+    EXPECT_EQ(at(composer.back(), 16 + block.left, 16 + (block.top + block.bottom) / 2), qRgb(255, 0, 255));
+}
+
 TEST(ViewComposer, BackgroundColourAroundTheRecordedAreaInSceneZeroOnly)
 {
     kvtest::widgetTestApp();
@@ -195,6 +215,70 @@ TEST(ViewComposer, RecordedPointerShapes)
     }
 }
 
+// Playback at 100 % moves the pointer by putting back what it covered and
+// drawing it at its new place, without a new composition.
+TEST(ViewComposer, DirectPointerMovesRestoreWhatItCovered)
+{
+    kvtest::widgetTestApp();
+    for (int side : { 0, 140 }) { // the recorded arrow; a replacement larger than 128 pixels
+        kvtest::SyntheticOptions o;
+        o.capture = { 0, 0, 400, 300 };
+        o.frames = 1;
+        auto doc = kvtest::syntheticRecording(o);
+        doc->track.visible = 1;
+        if (side > 0) {
+            auto picture = kv::Dib::create(side, side, 32);
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x)
+                    picture->setPixel(x, y, 0xFF00FFFFu); // opaque cyan
+            doc->track.cursors[0].replacement = std::shared_ptr<const kv::Dib>(std::move(picture));
+        }
+        kv::ViewCore core;
+        ASSERT_TRUE(core.Attach(doc.get()));
+        kv::ViewComposer composer;
+        composer.Resize({ 500, 400 });
+        composer.Compose(
+            core, {}, Rect::fromSize(0, 0, 500, 400), kv::COMPOSE_BACKGROUND | kv::COMPOSE_SCREEN);
+        const QImage clean = composer.back().copy();
+        const kv::mouse_item& sample = *core.sample(0);
+        auto first = composer.DrawCursor(core, {}, sample, 30, 30, true);
+        ASSERT_FALSE(first.empty());
+        EXPECT_NE(composer.back(), clean) << side; // the pointer is drawn
+        auto second = composer.DrawCursor(core, {}, sample, 230, 160, true);
+        ASSERT_EQ(second.size(), 2u); // the old place and the new one
+        EXPECT_EQ(second[0], first[0]);
+        const QRect old(first[0].left, first[0].top, first[0].width(), first[0].height());
+        const QRect cleared = old.intersected(QRect(0, 0, 500, 400));
+        EXPECT_EQ(composer.back().copy(cleared), clean.copy(cleared)) << side;
+        EXPECT_NE(composer.back(), clean) << side;
+    }
+}
+
+TEST(CursorPainter, PlaybackPlacesThePointerBetweenTwoSamples)
+{
+    kv::mouse_item a, b;
+    a.time = 10100, a.x = 100, a.y = 50;
+    b.time = 10300, b.x = 201, b.y = 10;
+    struct Case {
+        uint32_t t; // ms from the movie start at 10000
+        kv::PointerPlace expected;
+    };
+    const Case cases[] = {
+        { 50, { 100, 50, false } }, // before a: at a, with the next composition
+        { 100, { 100, 50, true } }, { 150, { 125, 40, true } }, // a quarter of the way
+        { 299, { 200, 10, true } }, // truncated
+        { 300, { 201, 10, true } }, { 350, { 201, 10, false } }, // after b
+    };
+    for (const Case& c : cases) {
+        const kv::PointerPlace p = kv::InterpolatedPointer(a, b, c.t, 10000);
+        EXPECT_EQ(p.x, c.expected.x) << c.t;
+        EXPECT_EQ(p.y, c.expected.y) << c.t;
+        EXPECT_EQ(p.direct, c.expected.direct) << c.t;
+    }
+    b.time = a.time; // two samples at one time: no division by zero
+    EXPECT_EQ(kv::InterpolatedPointer(a, b, 100, 10000).x, 201);
+}
+
 // An object that fills its rectangle through the current renderer.
 class FilledBox : public kv::Shap {
 public:
@@ -234,6 +318,16 @@ TEST(ViewComposer, ObjectsDrawThroughTheViewsRendererInTheirTimeSpan)
     EXPECT_EQ(at(during, 16 + 60, 16 + 60), qRgb(0, 255, 0)); // (130, 130) at 200 %
     EXPECT_NE(at(during, 16 + 100, 16 + 100), qRgb(0, 255, 0)); // (150, 150) is outside
     EXPECT_EQ(kv::CArt2D::Current(), nullptr); // the previous renderer is back
+
+    // The frame as a picture of its own, for the clipboard.
+    kv::ViewCore core;
+    ASSERT_TRUE(core.Attach(doc.get()));
+    core.Seek(1500);
+    auto picture = kv::Dib::create(200, 150, 24);
+    kv::ViewComposer composer;
+    ASSERT_TRUE(composer.DrawObjectsOnScreenImage(core, *picture));
+    EXPECT_EQ(picture->pixel(30, 20), 0x00FF00u); // (130, 120) of the recording
+    EXPECT_EQ(picture->pixel(70, 20), 0u);
 }
 
 } // namespace

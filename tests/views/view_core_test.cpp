@@ -1,5 +1,8 @@
 #include "views/view_core.h"
 
+#include "objects/document_objects_impl.h"
+#include "objects/project_objects.h"
+#include "objects/shap.h"
 #include "view_test_recording.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +93,28 @@ TEST(ViewCoreSeek, FrameInForceAndRedrawOnlyWhenTheEntryChanges)
     EXPECT_GT(core.screen().decodedBlocks(), decoded);
 }
 
+TEST(ViewCoreSeek, ABlockThatDoesNotDecodeEndsItsFrameOnly)
+{
+    kvtest::SyntheticOptions o;
+    o.frames = 3;
+    o.maxBlocks = 1;
+    auto doc = kvtest::syntheticRecording(o);
+    kv::rect_item& broken = *doc->frames[1];
+    broken.count = 3;
+    broken.kinds[1] = kv::BLOCK_PACKED;
+    broken.rects[1] = { 0, 0, 50, 50 };
+    broken.data[1] = { 10, 24, 0, 0, 1, 2, 3 }; // a header cut short
+    broken.kinds[2] = kv::BLOCK_PACKED;
+    broken.rects[2] = { 60, 60, 70, 70 };
+    broken.data[2] = kvtest::packedBlock(10, 10, 77);
+    ViewCore core;
+    ASSERT_TRUE(core.Attach(doc.get()));
+    for (uint32_t t : { 100u, 200u, 0u, 150u }) {
+        core.Seek(t);
+        EXPECT_EQ(core.screen().image(), kvtest::referencePicture(*doc, doc->start_time + t)) << t;
+    }
+}
+
 TEST(ViewCore, AttachRefusesCaptureAreasOver9000Pixels)
 {
     struct Case {
@@ -159,6 +184,67 @@ TEST(ViewCore, SteppingEndsAndRangeCut)
     doc->track.samples.clear();
     core.UpdateEndTime();
     EXPECT_FALSE(core.EndTarget()); // no samples: the position stays
+}
+
+TEST(ViewCore, HitTestsFindTheTopObjectAndNearbyPointerSamples)
+{
+    const auto previous = kv::setDocumentObjectsFactory({});
+    kv::installProjectObjects();
+    kvtest::SyntheticOptions o;
+    o.frames = 30; // samples at 50, 150, ... ms
+    auto doc = kvtest::syntheticRecording(o);
+    kv::setDocumentObjectsFactory(previous);
+    auto& shapes = kv::projectObjectsOf(*doc)->Shapes().objects;
+    auto add = [&](int32_t from, int32_t to, int scene) {
+        auto s = std::make_unique<kv::Shap>(doc->start_time + from, doc->start_time + to);
+        s->x1 = 10, s->y1 = 10, s->x2 = 50, s->y2 = 50;
+        s->scene = scene;
+        kv::Shap* raw = s.get();
+        shapes.push_back(std::move(s)); // each below the ones before
+        return raw;
+    };
+    kv::Shap* top = add(1000, 2000, 0);
+    kv::Shap* below = add(0, 3000, 0);
+    add(0, 3000, 1); // another scene
+    ViewCore core;
+    ASSERT_TRUE(core.Attach(doc.get()));
+    const kv::Point origin = core.transform({}).Origin(); // (16, 16) for a capture at (0, 0)
+    core.Seek(500);
+    EXPECT_EQ(core.HitTestObject({ 30, 30 }, origin), below);
+    core.Seek(1500);
+    EXPECT_EQ(core.HitTestObject({ 30, 30 }, origin), top);
+    EXPECT_EQ(core.HitTestObject({ 80, 80 }, origin), nullptr);
+    top->visible = 0;
+    EXPECT_EQ(core.HitTestObject({ 30, 30 }, origin), below);
+
+    // Sample i sits alone at (10 + 30 × (i mod 10), 10 + 30 × (i div 10)).
+    int n = 0;
+    for (kv::mouse_item& m : doc->track.samples) {
+        m.x = int16_t(10 + 30 * (n % 10));
+        m.y = int16_t(10 + 30 * (n / 10));
+        ++n;
+    }
+    core.showTrack = true;
+    core.Seek(400); // the sample at 350 ms is current
+    const int current = core.currentSample();
+    ASSERT_EQ(current, 3);
+    auto hitAt = [&](int i, int dx, int dy) {
+        const kv::mouse_item& m = *core.sample(i);
+        return core.HitTestCursorPoint({ origin.x + m.x + dx, origin.y + m.y + dy }, origin);
+    };
+    const auto hit = hitAt(current, 2, -3);
+    EXPECT_EQ(hit.index, current);
+    EXPECT_EQ(hit.previous, current - 1);
+    EXPECT_EQ(hit.next, current + 1);
+    EXPECT_EQ(hitAt(current, 3, 0).index, -1); // the square ends 3 pixels right
+    EXPECT_EQ(hitAt(current + 20, 0, 0).index, current + 20); // 2 s later
+    EXPECT_EQ(hitAt(current + 21, 0, 0).index, -1);
+    EXPECT_EQ(hitAt(current - 1, 0, 0).index, -1); // before the current sample
+    core.showTrack = false;
+    EXPECT_EQ(core.HitTestCursorPoint(
+                      { origin.x + core.sample(current)->x, origin.y + core.sample(current)->y }, origin)
+                  .index,
+        -1);
 }
 
 } // namespace

@@ -71,20 +71,23 @@ void CCamView::Seek(uint32_t t)
     viewport()->update();
 }
 
+void CCamView::moveTo(uint32_t t)
+{
+    TimelineStrip* strip = CurrentTimelineStrip();
+    if (strip && CurrentEditingView() == this)
+        strip->SetPosition(t, true);
+    else
+        Seek(t);
+}
+
 void CCamView::GoToStart()
 {
     if (!m_core.document())
         return;
     m_core.ForgetShownEntry();
-    EditingView* active = CurrentEditingView();
-    TimelineStrip* strip = CurrentTimelineStrip();
-    if (!strip || !active || !active->document()) {
-        // Not the active view: show the start without moving the strip.
-        Seek(0);
-        return;
-    }
     uint32_t low = 0, high = 0;
-    strip->SetPosition(strip->GetSelectedRange(low, high) ? low : 0, true);
+    TimelineStrip* strip = CurrentTimelineStrip();
+    moveTo(strip && strip->GetSelectedRange(low, high) ? low : 0);
 }
 
 void CCamView::GoToEnd()
@@ -95,27 +98,33 @@ void CCamView::GoToEnd()
     const auto end = m_core.EndTarget();
     if (!end)
         return;
-    TimelineStrip* strip = CurrentTimelineStrip();
-    if (!strip)
-        return;
     uint32_t low = 0, high = 0;
-    strip->SetPosition(strip->GetSelectedRange(low, high) ? high : *end, true);
+    TimelineStrip* strip = CurrentTimelineStrip();
+    moveTo(strip && strip->GetSelectedRange(low, high) ? high : *end);
 }
 
 void CCamView::StepForward()
 {
-    if (!m_core.document())
-        return;
-    if (TimelineStrip* strip = CurrentTimelineStrip())
-        strip->SetPosition(m_core.StepForwardTarget(), true);
+    if (m_core.document())
+        moveTo(m_core.StepForwardTarget());
 }
 
 void CCamView::StepBackward()
 {
-    if (!m_core.document())
+    if (m_core.document())
+        moveTo(m_core.StepBackwardTarget());
+}
+
+void CCamView::SetTrackLocked(bool locked)
+{
+    glimpser* doc = m_core.document();
+    if (!doc)
         return;
-    if (TimelineStrip* strip = CurrentTimelineStrip())
-        strip->SetPosition(m_core.StepBackwardTarget(), true);
+    m_core.trackEditable = !locked;
+    if ((doc->track.locked != 0) != locked) {
+        doc->track.locked = locked ? 1 : 0;
+        SetModified(true);
+    }
 }
 
 bool CCamView::SetModified(bool modified)
@@ -150,10 +159,16 @@ void CCamView::RedrawNow()
     viewport()->repaint();
 }
 
+void CCamView::resizeBackBuffer()
+{
+    if (m_composer.Resize(clientSize()))
+        m_core.InvalidateObjectSnapshots();
+}
+
 void CCamView::composeAll()
 {
     const Size client = clientSize();
-    m_composer.Resize(client);
+    resizeBackBuffer();
     m_composer.Compose(m_core, GetScrollPosition(), Rect::fromSize(0, 0, client.cx, client.cy), COMPOSE_ALL);
 }
 
@@ -232,6 +247,13 @@ void CCamView::EditTimeRange(glimpser* document, uint32_t from, uint32_t to)
         CutTimeSpan()(*document, from, to, nullptr, nullptr);
 }
 
+void CCamView::SetCropOverlay(const Rect& crop, const QImage& pattern)
+{
+    m_crop = crop;
+    m_cropPattern = pattern;
+    viewport()->update();
+}
+
 void CCamView::SetScene(int scene)
 {
     m_core.scene = scene;
@@ -259,7 +281,7 @@ void CCamView::paintEvent(QPaintEvent* event)
         painter.fillRect(q, QColor::fromRgb(kWorkAreaColour));
         return;
     }
-    m_composer.Resize(clientSize());
+    resizeBackBuffer();
     if (!m_composer.hasBuffer()) {
         painter.fillRect(q, QColor::fromRgb(kWorkAreaColour));
         return;
@@ -271,6 +293,8 @@ void CCamView::paintEvent(QPaintEvent* event)
             m_composer.DrawCursorAtSample(m_core, scroll);
         if (m_focus && m_focus->visible)
             m_composer.DrawHandles(m_core, scroll, *m_focus);
+        if (m_core.scene == kSceneCrop)
+            m_composer.DrawCropOverlay(m_core, scroll, m_crop, m_cropPattern);
     }
     painter.drawImage(q, m_composer.back(), q);
 }
@@ -280,7 +304,9 @@ void CCamView::resizeEvent(QResizeEvent* event)
     QAbstractScrollArea::resizeEvent(event);
     std::lock_guard lock(m_composeLock);
     UpdateScrollSizes();
-    if (m_composer.Resize(clientSize()) && !m_active)
+    const Size before = m_composer.clientSize();
+    resizeBackBuffer();
+    if (!(before == m_composer.clientSize()) && !m_active)
         composeAll();
 }
 

@@ -49,9 +49,10 @@ public:
     uint32_t GetPosition() const { return m_core.position(); }
 
     // Move the play position through the timeline strip (nothing without
-    // one). GoToStart and GoToEnd go to the ends of the strip's selected range
-    // when one is shown; GoToEnd leaves the position alone when the document
-    // has no frames or no pointer samples.
+    // one) when this is the current editing view; another view only shows the
+    // new time itself. GoToStart and GoToEnd go to the ends of the strip's
+    // selected range when one is shown; GoToEnd leaves the position alone when
+    // the document has no frames or no pointer samples.
     void GoToStart();
     void GoToEnd();
     void StepForward();
@@ -106,6 +107,23 @@ public:
     Shap* GetFocusObject() const { return m_focus; }
     bool HasMultiSelection() const { return false; }
 
+    // With a document: the pointer samples may be dragged unless locked; a
+    // change of the document's lock marks the project modified.
+    void SetTrackLocked(bool locked);
+
+    // The tool mode of the mouse tools.
+    int GetToolMode() const { return m_tool; }
+    void SelectTool() { m_tool = 0; }
+    void BeginInsertLine() { m_tool = 10; }
+    void BeginInsertEllipse() { m_tool = 11; }
+    void BeginInsertRect() { m_tool = 17; }
+    void BeginInsertControlBar() { m_tool = 18; }
+    void BeginInsertTextField() { m_tool = 20; }
+
+    // Crop mode's rectangle (movie-area pixels at 100 %) and the pattern laid
+    // outside it, drawn over the view in scene 2.
+    void SetCropOverlay(const Rect& crop, const QImage& pattern);
+
     int GetScene() const { return m_core.scene; }
     void SetScene(int scene);
     bool IsTrackShown() const { return m_core.showTrack; }
@@ -143,6 +161,12 @@ private:
 
     Size clientSize() const;
     void composeAll();
+    // Makes the back buffer for the client size; a new buffer makes every
+    // object rebuild its cached drawing.
+    void resizeBackBuffer();
+    // Moves the play position: through the strip for the current view,
+    // else only this view.
+    void moveTo(uint32_t t);
 
     ViewCore m_core;
     ViewComposer m_composer;
@@ -150,6 +174,9 @@ private:
     bool m_modified = false;
     bool m_active = false;
     Shap* m_focus = nullptr;
+    int m_tool = 0;
+    Rect m_crop;
+    QImage m_cropPattern;
     Point m_lastMouse;
     std::array<QCursor, CursorCount> m_cursors;
 };
