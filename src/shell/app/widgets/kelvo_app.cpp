@@ -79,6 +79,8 @@ bool InitInstance(Running& r)
 
     LoadProgramTranslation(translationTable(), r.dataFolder, r.programFolder);
     act_palette_init();
+    // Every project document holds the annotation objects from now on.
+    installProjectObjects();
 
     // Writing the profile saves the whole file; most starts find it as it is.
     if (const int mode = command.isAddinOption() ? 1 : 0; ReadSetting(setting::ppt_mode, -1) != mode)
