@@ -162,9 +162,8 @@ int RunKelvo(QApplication& app)
 {
     Running r;
     AppServices* previous = setAppServices(&r.services);
-    // Documents read and edit their annotation objects, and the movie
-    // operations find changed areas with the recorder's own differencing.
-    installProjectObjects();
+    // The movie operations find changed areas with the recorder's own
+    // differencing.
     installFrameDiffChangeFinder();
     int code = 0;
     bool run = false;
