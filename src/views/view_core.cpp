@@ -29,15 +29,7 @@ bool ViewCore::Attach(glimpser* document)
         return false;
     m_screen.MakePalette(*document);
 
-    m_index.Build(*document);
-    m_frameTimes.reserve(document->frames.size());
-    for (const auto& f : document->frames)
-        m_frameTimes.push_back(f->time);
-    m_samples.reserve(document->track.samples.size());
-    for (const mouse_item& s : document->track.samples) {
-        m_samples.push_back(&s);
-        m_sampleTimes.push_back(s.time);
-    }
+    RebuildIndex();
     UpdateEndTime();
     Seek(0);
     return true;
@@ -57,10 +49,25 @@ void ViewCore::Detach()
     pickedSample = pickedPrevious = pickedNext = -1;
 }
 
+void ViewCore::RebuildIndex()
+{
+    m_index.Build(*m_doc);
+    m_frameTimes.clear();
+    m_frameTimes.reserve(m_doc->frames.size());
+    for (const auto& f : m_doc->frames)
+        m_frameTimes.push_back(f->time);
+    m_shownEntry = -1;
+}
+
 bool ViewCore::Seek(uint32_t t)
 {
     if (!m_doc)
         return false;
+    // Frames added or removed behind the view's back: never walk a stale index.
+    if (m_doc->frames.size() != m_frameTimes.size())
+        RebuildIndex();
+    if (m_doc->track.samples.size() != m_samples.size())
+        UpdateEndTime();
     m_position = t;
     const uint32_t T = m_doc->start_time + t;
     m_frame = TimeCursor::InForce(m_frameTimes, T);

@@ -121,6 +121,7 @@ public:
 
 private:
     void ShowFrameDrawEntry();
+    void RebuildIndex();
     // Draws the parts of the entry's blocks that still show; false when a
     // block does not decode.
     bool DrawVisibleParts(const std::vector<int32_t>& entry);

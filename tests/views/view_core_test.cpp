@@ -182,8 +182,15 @@ TEST(ViewCore, SteppingEndsAndRangeCut)
     EXPECT_FALSE(core.TimeRangeCut(300, 900).valid);
 
     doc->track.samples.clear();
-    core.UpdateEndTime();
+    core.Seek(100); // a track changed behind the view's back is read again
+    EXPECT_EQ(core.currentSample(), -1);
     EXPECT_FALSE(core.EndTarget()); // no samples: the position stays
+
+    // Frames removed without attaching the document again.
+    doc->frames.resize(2);
+    core.Seek(400);
+    EXPECT_EQ(core.currentFrame(), 1);
+    EXPECT_EQ(core.screen().image(), kvtest::referencePicture(*doc, doc->start_time + 400));
 }
 
 TEST(ViewCore, HitTestsFindTheTopObjectAndNearbyPointerSamples)
