@@ -34,8 +34,8 @@ SurfacePtr composeUntil(const std::vector<std::unique_ptr<rect_item>>& frames, c
 
 } // namespace
 
-bool glimpser::cut_time_span(uint32_t from, uint32_t to, const std::vector<rect_item*>* /*before*/,
-    const std::vector<rect_item*>* /*after*/, std::string* error)
+bool glimpser::cut_time_span(uint32_t from, uint32_t to, const std::vector<const rect_item*>* /*before*/,
+    const std::vector<const rect_item*>* /*after*/, std::string* error)
 {
     if (from >= to)
         return false;

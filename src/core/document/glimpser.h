@@ -158,8 +158,8 @@ public:
     // span's first frame already holds that frame's change, which would then
     // be lost. False, changing nothing, for from >= to or a sound file that
     // cannot be cut.
-    bool cut_time_span(uint32_t from, uint32_t to, const std::vector<rect_item*>* before,
-        const std::vector<rect_item*>* after, std::string* error = nullptr);
+    bool cut_time_span(uint32_t from, uint32_t to, const std::vector<const rect_item*>* before,
+        const std::vector<const rect_item*>* after, std::string* error = nullptr);
 
     // Re-blocks every frame but the first against the picture before it into
     // at most 7 smaller blocks, packed with zlib at level 9; every composed

@@ -2,7 +2,6 @@
 
 #include "core/document/glimpser.h"
 #include "objects/shap.h"
-#include "views/time_span_cut.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -236,15 +235,14 @@ const mouse_item* CCamView::HitTestCursorPoint(Point client)
     return m_core.sample(hit.index);
 }
 
-void CCamView::EditTimeRange(glimpser* document, uint32_t from, uint32_t to)
+bool CCamView::EditTimeRange(glimpser* document, uint32_t from, uint32_t to, std::string* error)
 {
-    if (!document || document != m_core.document() || !CutTimeSpan())
-        return;
+    if (!document || document != m_core.document())
+        return false;
     const ViewCore::RangeCut cut = m_core.TimeRangeCut(from, to);
     if (cut.valid)
-        CutTimeSpan()(*document, from, to, &cut.first, &cut.last);
-    else
-        CutTimeSpan()(*document, from, to, nullptr, nullptr);
+        return document->cut_time_span(from, to, &cut.first, &cut.last, error);
+    return document->cut_time_span(from, to, nullptr, nullptr, error);
 }
 
 void CCamView::SetCropOverlay(const Rect& crop, const QImage& pattern)

@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 namespace kv {
 
@@ -96,10 +97,11 @@ public:
     // 2 s later, the track shown); sets the picked sample's neighbours.
     const mouse_item* HitTestCursorPoint(Point client);
 
-    // Cuts from..to (ms from the movie start) out of the document through
-    // the installed movie operation, passing the frame index entries at the
-    // cut's ends.
-    void EditTimeRange(glimpser* document, uint32_t from, uint32_t to);
+    // Cuts from..to (ms from the movie start) out of the view's own document,
+    // passing the frame index entries at the cut's ends. False, with the
+    // reason in error when one is given, when nothing was cut; the caller
+    // re-attaches the document after a cut.
+    bool EditTimeRange(glimpser* document, uint32_t from, uint32_t to, std::string* error = nullptr);
 
     // The undo list arrives with the mouse tools; until then it is empty.
     void ClearUndo() { }

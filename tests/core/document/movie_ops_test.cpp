@@ -294,7 +294,7 @@ TEST_F(MovieOps, CutRemovesTheSpanAndKeepsEveryPictureOutsideIt)
         // The editing view's lists: every frame up to the first one at or
         // after the span's start (which the span removes, with its change),
         // and up to the first one after the span.
-        std::vector<rect_item*> atStart, afterEnd;
+        std::vector<const rect_item*> atStart, afterEnd;
         for (const auto& f : doc.frames) {
             if (atStart.empty() || atStart.back()->time < 1000 + c.from)
                 atStart.push_back(f.get());
