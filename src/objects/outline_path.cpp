@@ -1,0 +1,156 @@
+#include "objects/outline_path.h"
+
+#include "core/render/glyph_outline_path.h"
+#include "swf/hf/hf_font.h"
+#include "swf/hf/hf_shape.h"
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace kv {
+
+namespace {
+
+std::vector<ArtBpath> elementsOf(const BezPath& path)
+{
+    const auto e = path.elements();
+    return { e.begin(), e.end() };
+}
+
+int32_t cut(double v)
+{
+    return int32_t(std::trunc(v));
+}
+
+} // namespace
+
+size_t PathElementCount(const BezPath& path)
+{
+    return path.size() + 1;
+}
+
+BezPath NewEmptyPath()
+{
+    return BezPath::allocate(0);
+}
+
+BezPath AppendShiftedPath(const BezPath& piece, BezPath path, double dx)
+{
+    std::vector<ArtBpath> elements = elementsOf(path);
+    for (ArtBpath e : piece.elements()) {
+        e.x1 += dx;
+        e.x2 += dx;
+        e.x3 += dx;
+        elements.push_back(e);
+    }
+    path.reset();
+    BezPath joined = BezPath::copyOf(elements);
+    return joined ? std::move(joined) : NewEmptyPath();
+}
+
+void ScaleAndMovePath(double dx, double dy, double scale, BezPath& path)
+{
+    for (size_t i = 0; i < path.size(); ++i) {
+        ArtBpath& e = path[i];
+        for (auto [x, y] :
+            { std::pair { &e.x1, &e.y1 }, std::pair { &e.x2, &e.y2 }, std::pair { &e.x3, &e.y3 } }) {
+            *x = dx + std::trunc(scale * *x);
+            *y = dy + std::trunc(scale * *y);
+        }
+    }
+}
+
+void QuadraticToCubic(BezPath& path)
+{
+    double px = 0, py = 0;
+    for (size_t i = 0; i < path.size(); ++i) {
+        ArtBpath& e = path[i];
+        if (e.code == ART_CURVETO) {
+            const double cx = e.x2, cy = e.y2;
+            e.x1 = (px + cx) * 0.5;
+            e.y1 = (py + cy) * 0.5;
+            e.x2 = (cx + e.x3) * 0.5;
+            e.y2 = (cy + e.y3) * 0.5;
+        }
+        px = e.x3;
+        py = e.y3;
+    }
+}
+
+void ReversePathPoints(VecPath& path)
+{
+    const size_t n = path.size();
+    for (size_t i = 0; i < n / 2; ++i) {
+        std::swap(path[i].x, path[n - 1 - i].x);
+        std::swap(path[i].y, path[n - 1 - i].y);
+    }
+}
+
+std::unique_ptr<HFPolygon> PathToPolygon(const BezPath& path)
+{
+    if (!path)
+        return nullptr;
+    if (path.size() == 0)
+        return std::make_unique<HFPolygon>(0, 0);
+    const ArtBpath& first = path[0];
+    auto polygon = std::make_unique<HFPolygon>(cut(first.x3), cut(first.y3));
+    int32_t px = cut(first.x3), py = cut(first.y3);
+    for (size_t i = 1; i < path.size(); ++i) {
+        const ArtBpath& e = path[i];
+        switch (e.code) {
+        case ART_MOVETO:
+        case ART_MOVETO_OPEN:
+            polygon->MoveTo(cut(e.x3), cut(e.y3));
+            break;
+        case ART_LINETO:
+            if (e.x3 - px != 0 || e.y3 - py != 0)
+                polygon->LineTo(cut(e.x3 - px), cut(e.y3 - py));
+            break;
+        case ART_CURVETO:
+            if (e.x3 == px && e.y3 == py)
+                break;
+            if ((e.x2 == px && e.y2 == py) || (e.x2 == e.x3 && e.y2 == e.y3))
+                polygon->LineTo(cut(e.x3 - px), cut(e.y3 - py));
+            else
+                polygon->CurveTo(cut(e.x2 - px), cut(e.y2 - py), cut(e.x3 - e.x2), cut(e.y3 - e.y2));
+            break;
+        default:
+            break;
+        }
+        px = cut(e.x3);
+        py = cut(e.y3);
+    }
+    return polygon;
+}
+
+std::unique_ptr<HFPolygon> GlyphPolygon(const Font& font, char32_t code, int32_t& advance)
+{
+    const BezPath path = GlyphOutlinePath(font, code, advance);
+    if (!path)
+        return nullptr;
+    return PathToPolygon(path);
+}
+
+std::unique_ptr<HFPolygon> TextOutlinePolygon(
+    std::string_view text, const Font& font, double dx, double dy, double scale)
+{
+    BezPath joined = NewEmptyPath();
+    double pen = 0;
+    int32_t lastAdvance = 0;
+    for (size_t offset = 0; offset < text.size();) {
+        const char32_t code = NextTextCode(text, offset);
+        if (code < 33) {
+            pen += lastAdvance;
+            continue;
+        }
+        const BezPath glyph = GlyphOutlinePath(font, code, lastAdvance);
+        if (glyph)
+            joined = AppendShiftedPath(glyph, std::move(joined), pen);
+        pen += lastAdvance;
+    }
+    ScaleAndMovePath(dx, dy, scale, joined);
+    return PathToPolygon(joined);
+}
+
+} // namespace kv
