@@ -3,6 +3,7 @@
 #include "objects/s_image.h"
 #include "objects/s_image_item.h"
 #include "objects/s_sound_a.h"
+#include "objects/s_text.h"
 #include "objects/shap_kind_registry.h"
 #include "objects/shap_list.h"
 
@@ -45,6 +46,10 @@ void RegisterBuiltinShapKinds()
     sound.create = [] { return std::unique_ptr<Shap>(new SSoundA(0, 0)); };
     sound.namedFiles = SoundFile;
     RegisterShapKind(SHAP_SOUND, sound);
+
+    ShapKindHooks text;
+    text.create = [] { return std::unique_ptr<Shap>(new SText(0, 0)); };
+    RegisterShapKind(SHAP_TEXT, text);
 }
 
 } // namespace kv

@@ -1,0 +1,64 @@
+#include "objects/swf_text_font.h"
+
+#include "objects/outline_path.h"
+#include "objects/text_device.h"
+#include "platform/font_engine.h"
+#include "swf/hf/hf_font.h"
+#include "swf/hf/hf_shape.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <set>
+
+namespace kv {
+
+namespace {
+
+int32_t fontBoxHeight(const Font& font)
+{
+    const FontBox& box = font.outlineMetrics().rcFontBox;
+    return std::abs(box.bottom - box.top);
+}
+
+} // namespace
+
+SwfTextFont BuildSwfTextFont(const std::string& name, const LogFont& lf, std::string_view text)
+{
+    SwfTextFont result;
+    const std::shared_ptr<const Font> own = OpenObjectFont(lf);
+
+    int32_t size = 100;
+    for (int32_t h = 20; h < 100; ++h) {
+        LogFont probe = lf;
+        probe.lfHeight = -h;
+        if (fontBoxHeight(*OpenObjectFont(probe)) > 51) {
+            size = h;
+            break;
+        }
+    }
+    result.textScale = double(own->pixelSize()) / size;
+
+    LogFont glyphLf = lf;
+    glyphLf.lfHeight = -20 * size;
+    glyphLf.lfWidth = int32_t(std::lround(double(lf.lfWidth) * 20 / result.textScale));
+    const std::shared_ptr<const Font> glyphs = OpenObjectFont(glyphLf);
+
+    auto font = std::make_unique<HFFont>(name);
+    std::set<char32_t> done;
+    for (size_t offset = 0; offset < text.size();) {
+        const char32_t code = NextTextCode(text, offset);
+        if (!done.insert(code).second)
+            continue;
+        int32_t outlineAdvance = 0;
+        std::unique_ptr<HFPolygon> shape = GlyphPolygon(*glyphs, code, outlineAdvance);
+        if (!shape || code == U' ')
+            shape = std::make_unique<HFPolygon>(0, 0);
+        const int32_t advance = int32_t(std::lround(own->charAdvance(code) * 20 / result.textScale));
+        font->AddGlyph(*shape, code, advance);
+    }
+    if (font->GlyphCount() > 0)
+        result.font = std::move(font);
+    return result;
+}
+
+} // namespace kv
