@@ -93,33 +93,40 @@ std::unique_ptr<HFPolygon> PathToPolygon(const BezPath& path)
         return nullptr;
     if (path.size() == 0)
         return std::make_unique<HFPolygon>(0, 0);
+    // Every point is cut toward zero first and the deltas run between the
+    // cut points, so the pen lands exactly on each point and a closed
+    // contour closes in the polygon too (half-pixel points would otherwise
+    // leave the pen drifting).
     const ArtBpath& first = path[0];
-    auto polygon = std::make_unique<HFPolygon>(cut(first.x3), cut(first.y3));
     int32_t px = cut(first.x3), py = cut(first.y3);
+    auto polygon = std::make_unique<HFPolygon>(px, py);
     for (size_t i = 1; i < path.size(); ++i) {
         const ArtBpath& e = path[i];
+        const int32_t x = cut(e.x3), y = cut(e.y3);
         switch (e.code) {
         case ART_MOVETO:
         case ART_MOVETO_OPEN:
-            polygon->MoveTo(cut(e.x3), cut(e.y3));
+            polygon->MoveTo(x, y);
             break;
         case ART_LINETO:
-            if (e.x3 - px != 0 || e.y3 - py != 0)
-                polygon->LineTo(cut(e.x3 - px), cut(e.y3 - py));
+            if (x != px || y != py)
+                polygon->LineTo(x - px, y - py);
             break;
-        case ART_CURVETO:
-            if (e.x3 == px && e.y3 == py)
+        case ART_CURVETO: {
+            if (x == px && y == py)
                 break;
-            if ((e.x2 == px && e.y2 == py) || (e.x2 == e.x3 && e.y2 == e.y3))
-                polygon->LineTo(cut(e.x3 - px), cut(e.y3 - py));
+            const int32_t cx = cut(e.x2), cy = cut(e.y2);
+            if ((cx == px && cy == py) || (cx == x && cy == y))
+                polygon->LineTo(x - px, y - py);
             else
-                polygon->CurveTo(cut(e.x2 - px), cut(e.y2 - py), cut(e.x3 - e.x2), cut(e.y3 - e.y2));
+                polygon->CurveTo(cx - px, cy - py, x - cx, y - cy);
             break;
+        }
         default:
             break;
         }
-        px = cut(e.x3);
-        py = cut(e.y3);
+        px = x;
+        py = y;
     }
     return polygon;
 }
