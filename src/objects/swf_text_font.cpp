@@ -1,5 +1,6 @@
 #include "objects/swf_text_font.h"
 
+#include "core/render/glyph_outline_path.h"
 #include "objects/outline_path.h"
 #include "objects/text_device.h"
 #include "platform/font_engine.h"
@@ -43,6 +44,13 @@ SwfTextFont BuildSwfTextFont(const std::string& name, const LogFont& lf, std::st
     glyphLf.lfWidth = int32_t(std::lround(double(lf.lfWidth) * 20 / result.textScale));
     const std::shared_ptr<const Font> glyphs = OpenObjectFont(glyphLf);
 
+    // The outlines hang from the top of the glyph font's ascent; move them so
+    // that the baseline lies where the editor puts it (the object font's
+    // whole-pixel ascent), or the movie's text would sit up to half a pixel
+    // lower.
+    const double ascentShift
+        = std::round(own->textMetrics().tmAscent * 20 / result.textScale) - glyphs->textMetrics().tmAscent;
+
     auto font = std::make_unique<HFFont>(name);
     std::set<char32_t> done;
     for (size_t offset = 0; offset < text.size();) {
@@ -50,8 +58,13 @@ SwfTextFont BuildSwfTextFont(const std::string& name, const LogFont& lf, std::st
         if (!done.insert(code).second)
             continue;
         int32_t outlineAdvance = 0;
-        std::unique_ptr<HFPolygon> shape = GlyphPolygon(*glyphs, code, outlineAdvance);
-        if (!shape || code == U' ')
+        BezPath outline = GlyphOutlinePath(*glyphs, code, outlineAdvance);
+        std::unique_ptr<HFPolygon> shape;
+        if (outline && code != U' ') {
+            ScaleAndMovePath(0, ascentShift, 1.0, outline);
+            shape = PathToPolygon(outline);
+        }
+        if (!shape)
             shape = std::make_unique<HFPolygon>(0, 0);
         const int32_t advance = int32_t(std::lround(own->charAdvance(code) * 20 / result.textScale));
         font->AddGlyph(*shape, code, advance);

@@ -25,7 +25,8 @@ struct SwfTextFont {
 // the outlines of the font at 20 × N pixels, so one unit is a twip of an
 // N-pixel font. Each distinct character of the text (control characters
 // included) becomes one glyph; a space or a character without an outline
-// has an empty one. The glyph advances are the object font's whole-pixel
+// has an empty one. The glyphs hang from the object font's ascent, scaled to
+// the glyph font, as the editor draws them. The glyph advances are the object font's whole-pixel
 // advances (the ones the editor draws with) in those units, so that the
 // movie spaces the characters as the editor does.
 SwfTextFont BuildSwfTextFont(const std::string& name, const LogFont& font, std::string_view text);

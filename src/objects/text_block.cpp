@@ -1,7 +1,6 @@
 #include "objects/text_block.h"
 
 #include "objects/text_device.h"
-#include "objects/text_width.h"
 #include "swf/hf/hf_font.h"
 #include "swf/hf/hf_text.h"
 
@@ -32,22 +31,6 @@ template <class Word> void forEachWord(std::string_view line, Word&& word)
     if (start < line.size())
         word(line.substr(start));
 }
-
-class FontAdvances : public SwfGlyphAdvances {
-public:
-    explicit FontAdvances(const HFFont& font)
-        : m_font(font)
-    {
-    }
-    int32_t GlyphAdvance(char32_t code) const override
-    {
-        const int index = m_font.FindGlyph(code);
-        return index < 0 ? 0 : m_font.GetGlyphAdvance(index);
-    }
-
-private:
-    const HFFont& m_font;
-};
 
 } // namespace
 
@@ -140,22 +123,18 @@ void SwfTextLine(std::vector<std::unique_ptr<HFText>>& list, int left, int y, in
     const uint32_t c = style.textColor;
     const uint8_t red = uint8_t(c >> 8), green = uint8_t(c >> 16), blue = uint8_t(c >> 24),
                   alpha = uint8_t(c);
-    const FontAdvances advances(font);
     const int32_t scale = int32_t(float(style.textScale) * 65536.0);
     double x = AlignedLineStart(measure, width, left, line, align);
     forEachWord(line, [&](std::string_view word) {
         auto text = std::make_unique<HFText>(std::string(word), font);
-        double advance;
-        if (style.scaled) {
-            advance = MeasureTextWidth(word, advances, style.textScale);
+        if (style.scaled)
             text->scaleX = text->scaleY = scale;
-        } else
-            advance = measure.GetTextExtent(word).cx;
-        text->translateX = int32_t(std::trunc(x * 20));
+        // Each word starts on the pixel where the editor draws it.
+        text->translateX = int32_t(std::trunc(x)) * 20;
         text->translateY = y * 20;
         text->SetFillColor(red, green, blue, alpha);
         list.push_back(std::move(text));
-        x += advance;
+        x += measure.GetTextExtent(word).cx;
     });
 }
 

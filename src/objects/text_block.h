@@ -57,10 +57,11 @@ struct SwfTextStyle {
 };
 
 // The exported form of the layout: one HFText per word (with its trailing
-// space) set in the font, at x × 20 and y × 20 twips, appended to list. A
-// scaled style sets both scale fields to the text scale (16.16) and moves
-// the pen by the word's width in the font (MeasureTextWidth); otherwise the
-// pen moves by the width measured on the device.
+// space) set in the font and appended to list, at the pixel where the editor
+// draws the word (x cut toward zero, in twips) and y × 20 twips; the pen
+// moves by the word's width measured on the device, as the editor's does
+// (the glyph font's advances are the device font's). A scaled style sets
+// both scale fields to the text scale (16.16).
 void SwfTextBlock(const TextDevice& measure, std::vector<std::unique_ptr<HFText>>& list, int left, int top,
     int right, int bottom, std::string_view text, HFFont& font, const SwfTextStyle& style, int align);
 void SwfTextLine(std::vector<std::unique_ptr<HFText>>& list, int left, int y, int width,
