@@ -1,5 +1,6 @@
 // The kinds of this library, registered with the container's reader. Each
 // kind built later adds its line here.
+#include "objects/s_dim.h"
 #include "objects/s_image.h"
 #include "objects/s_image_item.h"
 #include "objects/s_sound_a.h"
@@ -50,6 +51,10 @@ void RegisterBuiltinShapKinds()
     ShapKindHooks text;
     text.create = [] { return std::unique_ptr<Shap>(new SText(0, 0)); };
     RegisterShapKind(SHAP_TEXT, text);
+
+    ShapKindHooks note;
+    note.create = [] { return std::unique_ptr<Shap>(new SDim(0, 0)); };
+    RegisterShapKind(SHAP_DIM, note);
 }
 
 } // namespace kv
