@@ -68,10 +68,10 @@ void QuadraticToCubic(BezPath& path)
         ArtBpath& e = path[i];
         if (e.code == ART_CURVETO) {
             const double cx = e.x2, cy = e.y2;
-            e.x1 = (px + cx) * 0.5;
-            e.y1 = (py + cy) * 0.5;
-            e.x2 = (cx + e.x3) * 0.5;
-            e.y2 = (cy + e.y3) * 0.5;
+            e.x1 = px + (cx - px) * 2 / 3;
+            e.y1 = py + (cy - py) * 2 / 3;
+            e.x2 = e.x3 + (cx - e.x3) * 2 / 3;
+            e.y2 = e.y3 + (cy - e.y3) * 2 / 3;
         }
         px = e.x3;
         py = e.y3;

@@ -28,8 +28,9 @@ BezPath AppendShiftedPath(const BezPath& piece, BezPath path, double dx);
 // In place, every element before the end: x = dx + trunc(scale × x),
 // y = dy + trunc(scale × y), for all three points.
 void ScaleAndMovePath(double dx, double dy, double scale, BezPath& path);
-// In place: every quadratic curve becomes the cubic with the control points
-// halfway between each end and the quadratic control point.
+// In place: every quadratic curve becomes the cubic that traces it exactly
+// (control points two thirds of the way from each end to the quadratic
+// control point), so that the editor draws the curve the movie shows.
 void QuadraticToCubic(BezPath& path);
 // In place: the points of the straight-line path in reverse order, the codes
 // where they were.

@@ -62,10 +62,15 @@ TEST(OutlinePath, QuadraticToCubicAndReversal)
 {
     BezPath path = pathOf({ move(0, 0), curve(16, 0, 16, 16), line(0, 16) });
     QuadraticToCubic(path);
-    EXPECT_DOUBLE_EQ(path[1].x1, 8);
+    // The cubic that traces the quadratic: its midpoint is the quadratic's
+    // (0.25 P0 + 0.5 C + 0.25 P3 = (12, 4)).
+    EXPECT_DOUBLE_EQ(path[1].x1, 32.0 / 3);
     EXPECT_DOUBLE_EQ(path[1].y1, 0);
     EXPECT_DOUBLE_EQ(path[1].x2, 16);
-    EXPECT_DOUBLE_EQ(path[1].y2, 8);
+    EXPECT_DOUBLE_EQ(path[1].y2, 16.0 / 3);
+    const ArtBpath& c = path[1];
+    EXPECT_DOUBLE_EQ((0 + 3 * c.x1 + 3 * c.x2 + c.x3) / 8, 12);
+    EXPECT_DOUBLE_EQ((0 + 3 * c.y1 + 3 * c.y2 + c.y3) / 8, 4);
     EXPECT_EQ(path[2].code, ART_LINETO);
 
     std::vector<ArtVpath> points;
