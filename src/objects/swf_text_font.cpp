@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <set>
 
 namespace kv {
@@ -21,13 +22,16 @@ int32_t fontBoxHeight(const Font& font)
     return std::abs(box.bottom - box.top);
 }
 
-} // namespace
-
-SwfTextFont BuildSwfTextFont(const std::string& name, const LogFont& lf, std::string_view text)
+// The glyph size depends on the face alone; it is found once per face and
+// style on each thread.
+int32_t GlyphSizeOf(const LogFont& lf)
 {
-    SwfTextFont result;
-    const std::shared_ptr<const Font> own = OpenObjectFont(lf);
-
+    LogFont key = lf;
+    key.lfHeight = key.lfWidth = 0;
+    thread_local std::map<std::array<uint8_t, LogFont::kRecordSize>, int32_t> known;
+    const auto bytes = key.toBytes();
+    if (const auto it = known.find(bytes); it != known.end())
+        return it->second;
     int32_t size = 100;
     for (int32_t h = 20; h < 100; ++h) {
         LogFont probe = lf;
@@ -37,6 +41,18 @@ SwfTextFont BuildSwfTextFont(const std::string& name, const LogFont& lf, std::st
             break;
         }
     }
+    known.emplace(bytes, size);
+    return size;
+}
+
+} // namespace
+
+SwfTextFont BuildSwfTextFont(const std::string& name, const LogFont& lf, std::string_view text)
+{
+    SwfTextFont result;
+    const std::shared_ptr<const Font> own = OpenObjectFont(lf);
+
+    const int32_t size = GlyphSizeOf(lf);
     result.textScale = double(own->pixelSize()) / size;
 
     LogFont glyphLf = lf;
