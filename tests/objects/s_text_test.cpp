@@ -4,6 +4,8 @@
 
 #include "objects/object_dialogs.h"
 #include "objects/object_profile.h"
+#include "objects/s_dim.h"
+#include "objects/shap_list.h"
 #include "objects/text_device.h"
 #include "platform/archive.h"
 #include "platform/font_engine.h"
@@ -105,6 +107,40 @@ TEST_F(TextBoxes, OlderRecords)
     // A short record is the archive's error.
     const Bytes shortRecord(bytes.begin(), bytes.end() - 20);
     EXPECT_THROW(load<SText>(shortRecord, 20), ArchiveException);
+}
+
+// Text boxes and notes go through the project's object list by their kind
+// codes and come back the same bytes, non-ASCII text included.
+TEST_F(TextBoxes, ObjectListRoundTripsTextBoxesAndNotes)
+{
+    ShapList list;
+    auto box = std::make_unique<SText>(100, 900);
+    box->text = "\xC3\x9Cber \xE6\x97\xA5\xE6\x9C\xAC";
+    box->x2 = 200, box->y2 = 50;
+    list.AddLast(std::move(box));
+    auto note = std::make_unique<SDim>(0, 500);
+    note->text = "Caf\xC3\xA9\r\nn\xC2\xB0 2";
+    note->tipX = -40;
+    list.AddLast(std::move(note));
+    Archive out = Archive::forWriting();
+    list.Serialize(out, 20);
+    const Bytes bytes = out.takeBytes();
+
+    ShapList back;
+    Archive in = Archive::forReading(bytes);
+    back.Serialize(in, 20);
+    EXPECT_EQ(in.remaining(), 0u);
+    ASSERT_EQ(back.objects.size(), 2u);
+    EXPECT_EQ(back.objects.front()->type, SHAP_TEXT);
+    EXPECT_EQ(static_cast<SText&>(*back.objects.front()).text, "\xC3\x9Cber \xE6\x97\xA5\xE6\x9C\xAC");
+    EXPECT_EQ(back.objects.back()->type, SHAP_DIM);
+    EXPECT_EQ(static_cast<SDim&>(*back.objects.back()).tipX, -40);
+    Archive again = Archive::forWriting();
+    back.Serialize(again, 20);
+    EXPECT_EQ(again.takeBytes(), bytes);
+    for (auto* l : { &list, &back })
+        for (auto& o : l->objects)
+            o->ReleaseResources();
 }
 
 class FakeTextDialog : public ObjectDialogs {
