@@ -39,9 +39,9 @@ void ReversePathPoints(VecPath& path);
 // The path as an SWF polygon: a move to the first element's point, then
 // moves, straight edges and quadratic curves by deltas from the previous
 // point. Points are cut toward zero and the deltas run between the cut
-// points, so that a closed contour ends exactly where it started. Edges that go nowhere are left out; a curve whose control point is
-// one of its ends is a straight edge. Null for no path; an empty path gives
-// a polygon of a single move to (0, 0).
+// points, so that a closed contour ends exactly where it started. Edges that go nowhere are left out; a curve
+// whose control point is one of its ends is a straight edge. Null for no path; an empty path gives a polygon
+// of a single move to (0, 0).
 std::unique_ptr<HFPolygon> PathToPolygon(const BezPath& path);
 
 // The glyph of the character as a polygon at the font's size in pixels (x

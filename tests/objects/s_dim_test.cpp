@@ -147,6 +147,7 @@ public:
 TEST_F(Notes, EditWritesOnlyWhenConfirmed)
 {
     note.textColor = 0x10203040;
+    note.fillColor = 0xCCFFFF80; // half transparent: the dialog leaves it alone
     FakeNoteDialog dialog;
     EXPECT_FALSE(note.Edit(dialog));
     EXPECT_EQ(dialog.seen.textColour, 0x102030u);
@@ -161,10 +162,12 @@ TEST_F(Notes, EditWritesOnlyWhenConfirmed)
     EXPECT_TRUE(note.Edit(dialog));
     EXPECT_EQ(note.noteKind, 1);
     EXPECT_EQ(note.textColor, 0x00FF00FFu);
+    EXPECT_EQ(uint32_t(GetObjectProfileInt("dim", "_fcolor", 0)), 0xCCFFFF80u);
     const SDim next(0, 0);
     EXPECT_EQ(next.noteKind, 1);
     EXPECT_EQ(next.align, 2);
     EXPECT_EQ(next.font, note.font);
+    EXPECT_EQ(next.fillColor, 0xCCFFFF80u);
 }
 
 TEST_F(Notes, ExportsTheShapeAndOneTextPerWord)
