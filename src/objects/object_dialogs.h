@@ -53,6 +53,23 @@ struct NoteDialogValues {
     int noteKind = 0;
 };
 
+// The text field dialog: the default entry, colours (0x00BBGGRR), font and
+// alignment, the field's options (0 or 1 each; transparency 1 means no
+// border) and the name of the movie variable that holds the field's text.
+struct TextFieldDialogValues {
+    std::string text;
+    uint32_t backgroundColour = 0xFFFFFF;
+    uint32_t textColour = 0;
+    LogFont font;
+    int align = 0;
+    int password = 0;
+    int transparency = 0;
+    int wordWrap = 0;
+    int readOnly = 0;
+    int multiline = 0;
+    std::string variableName;
+};
+
 class ObjectDialogs {
 public:
     virtual ~ObjectDialogs() = default;
@@ -61,6 +78,7 @@ public:
     virtual bool RunSoundDialog(SoundDialogValues&) { return false; }
     virtual bool RunTextDialog(TextDialogValues&) { return false; }
     virtual bool RunNoteDialog(NoteDialogValues&) { return false; }
+    virtual bool RunTextFieldDialog(TextFieldDialogValues&) { return false; }
 };
 
 } // namespace kv
