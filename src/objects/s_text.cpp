@@ -26,10 +26,11 @@ LogFont ZoomedFont(const LogFont& font, int zoom)
 {
     if (zoom == 100)
         return font;
-    const double z = zoom / 100.0;
+    // Sizes from a damaged record stay within what the font engine takes.
+    auto scale = [z = zoom / 100.0](int32_t v) { return int32_t(std::clamp(std::trunc(v * z), -1e6, 1e6)); };
     LogFont scaled = font;
-    scaled.lfHeight = int32_t(std::trunc(font.lfHeight * z));
-    scaled.lfWidth = int32_t(std::trunc(font.lfWidth * z));
+    scaled.lfHeight = scale(font.lfHeight);
+    scaled.lfWidth = scale(font.lfWidth);
     return scaled;
 }
 

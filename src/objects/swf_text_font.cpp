@@ -7,6 +7,7 @@
 #include "swf/hf/hf_font.h"
 #include "swf/hf/hf_shape.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -57,7 +58,7 @@ SwfTextFont BuildSwfTextFont(const std::string& name, const LogFont& lf, std::st
 
     LogFont glyphLf = lf;
     glyphLf.lfHeight = -20 * size;
-    glyphLf.lfWidth = int32_t(std::lround(double(lf.lfWidth) * 20 / result.textScale));
+    glyphLf.lfWidth = int32_t(std::clamp(std::round(double(lf.lfWidth) * 20 / result.textScale), -1e6, 1e6));
     const std::shared_ptr<const Font> glyphs = OpenObjectFont(glyphLf);
 
     // The outlines hang from the top of the glyph font's ascent; move them so

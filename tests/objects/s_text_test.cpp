@@ -143,6 +143,29 @@ TEST_F(TextBoxes, ObjectListRoundTripsTextBoxesAndNotes)
             o->ReleaseResources();
 }
 
+// The editor scales the font with the zoom; a font from a damaged record
+// draws without trouble.
+TEST_F(TextBoxes, DrawsWithTheFontScaledByTheZoom)
+{
+    SText box(0, 1000);
+    box.x1 = 10, box.y1 = 10, box.x2 = 150, box.y2 = 60;
+    box.text = "Hg";
+    box.font = LogFont::pointFont(120, "Arial");
+    const QRgb white = qRgb(255, 255, 255);
+    const Rect at100 = kvtest::InkBox(kvtest::EditorPicture(box, { 400, 200 }), { 0, 0, 400, 200 }, white);
+    const Rect at200
+        = kvtest::InkBox(kvtest::EditorPicture(box, { 400, 200 }, 200), { 0, 0, 400, 200 }, white);
+    EXPECT_NEAR(at200.height(), 2 * at100.height(), 2);
+    EXPECT_NEAR(at200.width(), 2 * at100.width(), 2);
+    EXPECT_NEAR(at200.left, 2 * at100.left, 2);
+
+    box.font->lfHeight = INT32_MIN;
+    box.font->lfWidth = INT32_MAX;
+    kvtest::EditorPicture(box, { 100, 100 }, 400);
+    HFStage stage;
+    EXPECT_GE(box.AddToMovie(0, 0, stage, nullptr, 1, 0), 1);
+}
+
 class FakeTextDialog : public ObjectDialogs {
 public:
     bool RunTextDialog(TextDialogValues& values) override

@@ -16,9 +16,9 @@
 
 namespace kvtest {
 
-// The object drawn by the editor at zoom 100 from the view origin (0, 0) on
+// The object drawn by the editor at the zoom from the view origin (0, 0) on
 // a white picture of the size.
-inline QImage EditorPicture(kv::Shap& object, kv::Size size)
+inline QImage EditorPicture(kv::Shap& object, kv::Size size, int zoom = 100)
 {
     auto dib = kv::Dib::create(size.cx, size.cy, 24);
     std::fill(dib->bits(), dib->bits() + dib->sizeBytes(), uint8_t(0xFF));
@@ -27,7 +27,7 @@ inline QImage EditorPicture(kv::Shap& object, kv::Size size)
     kv::CArt2D* previous = kv::CArt2D::Current();
     kv::CArt2D::SetCurrent(&renderer);
     kv::Canvas canvas(*dib);
-    object.Draw(canvas, 0, 0, 100, kv::DRAW_FULL, object.startTime);
+    object.Draw(canvas, 0, 0, zoom, kv::DRAW_FULL, object.startTime);
     kv::CArt2D::SetCurrent(previous);
     renderer.Detach();
     QImage out(size.cx, size.cy, QImage::Format_RGB32);
