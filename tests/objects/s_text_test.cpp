@@ -262,6 +262,20 @@ TEST_F(TextBoxes, ExportsOneTextPerWord)
         font = font ? font : tag.as<kvtest::SwfFont>();
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->glyphs.size(), std::string("onetwhrfuivsxgl ").size());
+    // Every text's glyphs are in the font, at most 127 to a record, and
+    // their advances add up to the text's bounds.
+    for (const kvtest::SwfTag& tag : file.tags)
+        if (const auto* t = tag.as<kvtest::SwfText>()) {
+            int64_t advances = 0;
+            for (const kvtest::SwfTextRecord& r : t->records) {
+                EXPECT_LE(r.glyphs.size(), 127u);
+                for (auto [index, advance] : r.glyphs) {
+                    EXPECT_LT(index, font->glyphs.size());
+                    advances += advance;
+                }
+            }
+            EXPECT_EQ(advances, t->bounds.xMax);
+        }
 
     // A box of the loading screen shows from frame 0 to the offset + 3.
     SText loading(9000, 9900);
