@@ -179,6 +179,14 @@ int Shap::Move(int dx, int dy)
     return dx;
 }
 
+void Shap::Scale(double sx, double sy)
+{
+    x1 = int32_t(x1 * sx);
+    x2 = int32_t(x2 * sx);
+    y1 = int32_t(y1 * sy);
+    y2 = int32_t(y2 * sy);
+}
+
 bool Shap::HitHandle(int x, int y, int originX, int originY, int zoom)
 {
     const bool flipX = ToView(originX, x2, zoom) < ToView(originX, x1, zoom);

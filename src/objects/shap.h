@@ -111,6 +111,9 @@ public:
     // them); the base adds nothing and takes 1.
     virtual int AddToMovie(
         int originX, int originY, HFStage& stage, glimpser* document, int depth, int frameOffset);
+    // For a resized movie: multiplies the corner points by the factors, cut
+    // toward zero. Kinds with more geometry or a font scale those too.
+    virtual void Scale(double sx, double sy);
 
     // Copies every field but the snapshot into another object.
     void CopyBaseTo(Shap& other) const;
