@@ -3,6 +3,8 @@
 #include "swf/hf/hf_text.h"
 
 #include "../swf_read_back.h"
+#include "support/swf_oracles.h"
+#include "support/temp_dir.h"
 #include "swf/hf/hf_edit_text.h"
 #include "swf/hf/hf_font.h"
 #include "swf/hf/hf_stage.h"
@@ -155,6 +157,32 @@ TEST_F(HFTexts, EditTextFieldTags)
     const std::vector<SwfTag> more = Add(plain);
     ASSERT_EQ(more.size(), 2u);
     EXPECT_FALSE(more[0].as<kvtest::SwfEditText>()->flags & 0x0100);
+}
+
+// A movie with a static text in a glyph font and a text field with a device
+// font, as swf-parser reads it.
+TEST_F(HFTexts, MovieReadsInSwfParser)
+{
+    KV_SKIP_WITHOUT_WEB_CHECKS();
+    HFFont font("morv");
+    AddGlyphs(font, U"ab", 512);
+    HFText text("abba", font);
+    text.depth = 1;
+    HFEditText field(0, 0, 2000, 400, "entry");
+    field.depth = 2;
+    field.font = std::make_unique<FDTDefineFont2>("Arial", kFontAnsi, false, true);
+    HFStageFrame& frame = stage.GetFrame(0);
+    frame.AddObject(text);
+    frame.AddObject(field);
+    kvtest::TempDir dir;
+    ASSERT_TRUE(stage.WriteMovie(dir / "texts.swf"));
+    const kvtest::SwfParserResult parsed = kvtest::runSwfParser(dir / "texts.swf");
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    EXPECT_EQ(parsed.tagCounts.at("DefineGlyphFont"), 1);
+    EXPECT_EQ(parsed.tagCounts.at("DefineText"), 1);
+    EXPECT_EQ(parsed.tagCounts.at("DefineDynamicText"), 1);
+    EXPECT_EQ(parsed.tagCounts.at("DefineFont"), 1);
+    EXPECT_NE(parsed.json.find("\"entry\""), std::string::npos);
 }
 
 } // namespace
