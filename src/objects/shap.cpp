@@ -156,7 +156,12 @@ void Shap::DrawHandles(Canvas& canvas, int originX, int originY, int zoom)
     const Rect r = ViewRect(originX, originY, zoom);
     const Rect frame = r.inflated(3);
     DrawFocusFrame(canvas, frame.left, frame.top, frame.right, frame.bottom);
-    for (const Handle& h : Handles(r, false, false))
+    FillHandleSquares(canvas, r);
+}
+
+void Shap::FillHandleSquares(Canvas& canvas, const Rect& view)
+{
+    for (const Handle& h : Handles(view, false, false))
         canvas.FillRect(h.square, Canvas::kHighlightColour);
 }
 

@@ -148,6 +148,8 @@ public:
     std::array<int32_t, 5> snapshot { kNoSnapshot, kNoSnapshot, kNoSnapshot, kNoSnapshot, kNoSnapshot };
 
 protected:
+    // Fills the eight 6 × 6 selection handles around the view rectangle.
+    static void FillHandleSquares(Canvas& canvas, const Rect& view);
     // Outline mode: erases the recorded outline (when one is recorded),
     // records the current corners and draws them, both through
     // DrawOutlineShape, which inverts the pixels it touches.
