@@ -1,7 +1,12 @@
 // The kinds of this library, registered with the container's reader. Each
 // kind built later adds its line here.
+#include "objects/s_ellips.h"
+#include "objects/s_fc.h"
 #include "objects/s_image.h"
 #include "objects/s_image_item.h"
+#include "objects/s_line.h"
+#include "objects/s_rect.h"
+#include "objects/s_rect_bar.h"
 #include "objects/s_sound_a.h"
 #include "objects/shap_kind_registry.h"
 #include "objects/shap_list.h"
@@ -45,6 +50,12 @@ void RegisterBuiltinShapKinds()
     sound.create = [] { return std::unique_ptr<Shap>(new SSoundA(0, 0)); };
     sound.namedFiles = SoundFile;
     RegisterShapKind(SHAP_SOUND, sound);
+
+    RegisterShapKind(SHAP_RECT, { [] { return std::unique_ptr<Shap>(new SRect(0, 0)); } });
+    RegisterShapKind(SHAP_FC, { [] { return std::unique_ptr<Shap>(new SFC(0, 0)); } });
+    RegisterShapKind(SHAP_RECTBAR, { [] { return std::unique_ptr<Shap>(new SRectBar(0, 0)); } });
+    RegisterShapKind(SHAP_LINE, { [] { return std::unique_ptr<Shap>(new SLine(0, 0)); } });
+    RegisterShapKind(SHAP_ELLIPS, { [] { return std::unique_ptr<Shap>(new SEllips(0, 0)); } });
 }
 
 } // namespace kv
