@@ -3,6 +3,7 @@
 #include "core/render/art2d.h"
 #include "objects/object_dialogs.h"
 #include "objects/object_profile.h"
+#include "objects/shape_edit.h"
 #include "objects/shape_export.h"
 #include "platform/canvas.h"
 #include "swf/hf/hf_shape.h"
@@ -62,8 +63,7 @@ void SEllips::ReleaseResources()
 
 bool SEllips::HitTest(int x, int y, int, int, int) const
 {
-    CArt2D* art = CArt2D::Current();
-    return art && m_paths.HitTest(*art, x, y);
+    return m_paths.HitTest(x, y);
 }
 
 void SEllips::DrawOutlineShape(Canvas& canvas, Point a, Point b)
@@ -75,19 +75,11 @@ void SEllips::DrawOutlineShape(Canvas& canvas, Point a, Point b)
 bool SEllips::Edit(ObjectDialogs& dialogs)
 {
     EllipsDialogValues values;
-    values.fillColour = Colour::fromPopupValue(fillColor).value;
-    values.fillAlpha = Colour::alphaOfPopupValue(fillColor);
-    values.lineColour = Colour::fromPopupValue(lineColor).value;
-    values.lineAlpha = Colour::alphaOfPopupValue(lineColor);
-    values.lineWidth = lineWidth;
+    ShapeStyleToDialog(*this, values);
     if (!dialogs.RunEllipsDialog(values))
         return false;
-    fillColor = Colour { values.fillColour }.toPopupValue(values.fillAlpha);
-    lineColor = Colour { values.lineColour }.toPopupValue(values.lineAlpha);
-    lineWidth = values.lineWidth;
-    WriteObjectProfileInt(kPrefix, "_fcolor", int(fillColor));
-    WriteObjectProfileInt(kPrefix, "_lcolor", int(lineColor));
-    WriteObjectProfileInt(kPrefix, "_width", lineWidth);
+    ShapeStyleFromDialog(*this, values);
+    SaveShapeDefaults(kPrefix, *this, false, 0);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "core/render/art2d.h"
 #include "objects/object_dialogs.h"
 #include "objects/object_profile.h"
+#include "objects/shape_edit.h"
 #include "objects/shape_export.h"
 #include "platform/archive.h"
 #include "platform/canvas.h"
@@ -80,8 +81,7 @@ Rect SLine::GetBounds(int originX, int originY, int zoom) const
 
 bool SLine::HitTest(int x, int y, int, int, int) const
 {
-    CArt2D* art = CArt2D::Current();
-    return art && m_paths.HitTest(*art, x, y);
+    return m_paths.HitTest(x, y);
 }
 
 void SLine::DrawOutlineShape(Canvas& canvas, Point first, Point second)
@@ -94,22 +94,13 @@ void SLine::DrawOutlineShape(Canvas& canvas, Point first, Point second)
 bool SLine::Edit(ObjectDialogs& dialogs)
 {
     LineDialogValues values;
-    values.fillColour = Colour::fromPopupValue(fillColor).value;
-    values.fillAlpha = Colour::alphaOfPopupValue(fillColor);
-    values.lineColour = Colour::fromPopupValue(lineColor).value;
-    values.lineAlpha = Colour::alphaOfPopupValue(lineColor);
-    values.lineWidth = lineWidth;
+    ShapeStyleToDialog(*this, values);
     values.lineType = lineType;
     if (!dialogs.RunLineDialog(values))
         return false;
-    fillColor = Colour { values.fillColour }.toPopupValue(values.fillAlpha);
-    lineColor = Colour { values.lineColour }.toPopupValue(values.lineAlpha);
-    lineWidth = values.lineWidth;
+    ShapeStyleFromDialog(*this, values);
     lineType = values.lineType;
-    WriteObjectProfileInt(kPrefix, "_fcolor", int(fillColor));
-    WriteObjectProfileInt(kPrefix, "_lcolor", int(lineColor));
-    WriteObjectProfileInt(kPrefix, "_type", lineType);
-    WriteObjectProfileInt(kPrefix, "_width", lineWidth);
+    SaveShapeDefaults(kPrefix, *this, true, lineType);
     return true;
 }
 

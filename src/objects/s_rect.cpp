@@ -3,6 +3,7 @@
 #include "core/render/art2d.h"
 #include "objects/object_dialogs.h"
 #include "objects/object_profile.h"
+#include "objects/shape_edit.h"
 #include "objects/shape_export.h"
 #include "platform/archive.h"
 #include "platform/canvas.h"
@@ -96,8 +97,7 @@ void SRect::ReleaseResources()
 
 bool SRect::HitTest(int x, int y, int, int, int) const
 {
-    CArt2D* art = CArt2D::Current();
-    return art && m_paths.HitTest(*art, x, y);
+    return m_paths.HitTest(x, y);
 }
 
 void SRect::DrawOutlineShape(Canvas& canvas, Point a, Point b)
@@ -114,21 +114,12 @@ bool SRect::Edit(ObjectDialogs& dialogs)
 {
     RectDialogValues values;
     values.cornerType = cornerType;
-    values.fillColour = Colour::fromPopupValue(fillColor).value;
-    values.fillAlpha = Colour::alphaOfPopupValue(fillColor);
-    values.lineColour = Colour::fromPopupValue(lineColor).value;
-    values.lineAlpha = Colour::alphaOfPopupValue(lineColor);
-    values.lineWidth = lineWidth;
+    ShapeStyleToDialog(*this, values);
     if (!dialogs.RunRectDialog(values))
         return false;
     cornerType = values.cornerType;
-    fillColor = Colour { values.fillColour }.toPopupValue(values.fillAlpha);
-    lineColor = Colour { values.lineColour }.toPopupValue(values.lineAlpha);
-    lineWidth = values.lineWidth;
-    WriteObjectProfileInt(kPrefix, "_fcolor", int(fillColor));
-    WriteObjectProfileInt(kPrefix, "_lcolor", int(lineColor));
-    WriteObjectProfileInt(kPrefix, "_type", cornerType);
-    WriteObjectProfileInt(kPrefix, "_width", lineWidth);
+    ShapeStyleFromDialog(*this, values);
+    SaveShapeDefaults(kPrefix, *this, true, cornerType);
     return true;
 }
 

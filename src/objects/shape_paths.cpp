@@ -163,11 +163,12 @@ void ShapePathCache::Fill(CArt2D& art, uint32_t fillColour, uint32_t lineColour)
     art.FillRendered(outline, lineColour);
 }
 
-bool ShapePathCache::HitTest(CArt2D& art, int x, int y) const
+bool ShapePathCache::HitTest(int x, int y) const
 {
-    if (!HasPaths())
+    CArt2D* art = CArt2D::Current();
+    if (!art || !HasPaths())
         return false;
-    return art.HitTest(fill, x, y) || art.HitTest(outline, x, y);
+    return art->HitTest(fill, x, y) || art->HitTest(outline, x, y);
 }
 
 void ShapePathCache::Release()

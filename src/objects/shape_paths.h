@@ -63,8 +63,9 @@ public:
     void Build(CArt2D& art, const VecPath& outline, double strokeWidth, int originX, int originY, int zoom);
     // Fills the paths with the colours (colour value: 0x00BBGGRR << 8 | alpha).
     void Fill(CArt2D& art, uint32_t fillColour, uint32_t lineColour) const;
-    // True when the view point lies in either path.
-    bool HitTest(CArt2D& art, int x, int y) const;
+    // True when the view point lies in either path, by the current renderer;
+    // false without one or before the paths were built.
+    bool HitTest(int x, int y) const;
     bool HasPaths() const { return bool(fill) && bool(outline); }
     // Frees both paths and forgets the view parameters.
     void Release();

@@ -30,18 +30,31 @@ uint32_t Rgb(uint32_t colour)
     return colour & 0x00FFFFFF;
 }
 
+// The fill and line colours with their alphas and the first width.
+template <class Values> void StyleTo(const ShapeDialogModel& model, Values& v)
+{
+    v.fillColour = model.colours.at(ShapeDialogModel::FillSlot).colour;
+    v.fillAlpha = model.colours.at(ShapeDialogModel::FillSlot).alpha;
+    v.lineColour = model.colours.at(ShapeDialogModel::LineSlot).colour;
+    v.lineAlpha = model.colours.at(ShapeDialogModel::LineSlot).alpha;
+    v.lineWidth = model.widths.at(0);
+}
+
+template <class Values> std::vector<ColourSlot> StyleSlots(const Values& v)
+{
+    return { { Rgb(v.fillColour), v.fillAlpha, true }, { Rgb(v.lineColour), v.lineAlpha, true } };
+}
+
 } // namespace
 
 ShapeDialogModel ShapeDialogModel::ForRect(const RectDialogValues& v)
 {
-    return Make(Rect, { { Rgb(v.fillColour), v.fillAlpha, true }, { Rgb(v.lineColour), v.lineAlpha, true } },
-        { v.lineWidth }, v.cornerType, 2);
+    return Make(Rect, StyleSlots(v), { v.lineWidth }, v.cornerType, 2);
 }
 
 ShapeDialogModel ShapeDialogModel::ForLine(const LineDialogValues& v)
 {
-    return Make(Line, { { Rgb(v.fillColour), v.fillAlpha, true }, { Rgb(v.lineColour), v.lineAlpha, true } },
-        { v.lineWidth }, v.lineType, 3);
+    return Make(Line, StyleSlots(v), { v.lineWidth }, v.lineType, 3);
 }
 
 ShapeDialogModel ShapeDialogModel::ForEllips(const EllipsDialogValues& v)
@@ -62,30 +75,18 @@ ShapeDialogModel ShapeDialogModel::ForLoadingBar(const LoadingBarDialogValues& v
 void ShapeDialogModel::ToValues(RectDialogValues& v) const
 {
     v.cornerType = choice;
-    v.fillColour = colours.at(FillSlot).colour;
-    v.fillAlpha = colours.at(FillSlot).alpha;
-    v.lineColour = colours.at(LineSlot).colour;
-    v.lineAlpha = colours.at(LineSlot).alpha;
-    v.lineWidth = widths.at(0);
+    StyleTo(*this, v);
 }
 
 void ShapeDialogModel::ToValues(LineDialogValues& v) const
 {
     v.lineType = choice;
-    v.fillColour = colours.at(FillSlot).colour;
-    v.fillAlpha = colours.at(FillSlot).alpha;
-    v.lineColour = colours.at(LineSlot).colour;
-    v.lineAlpha = colours.at(LineSlot).alpha;
-    v.lineWidth = widths.at(0);
+    StyleTo(*this, v);
 }
 
 void ShapeDialogModel::ToValues(EllipsDialogValues& v) const
 {
-    v.fillColour = colours.at(FillSlot).colour;
-    v.fillAlpha = colours.at(FillSlot).alpha;
-    v.lineColour = colours.at(LineSlot).colour;
-    v.lineAlpha = colours.at(LineSlot).alpha;
-    v.lineWidth = widths.at(0);
+    StyleTo(*this, v);
 }
 
 void ShapeDialogModel::ToValues(LoadingBarDialogValues& v) const
