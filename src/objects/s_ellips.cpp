@@ -2,9 +2,8 @@
 
 #include "core/render/art2d.h"
 #include "objects/object_dialogs.h"
-#include "objects/object_profile.h"
-#include "objects/shape_edit.h"
 #include "objects/shape_export.h"
+#include "objects/shape_style.h"
 #include "platform/canvas.h"
 #include "swf/hf/hf_shape.h"
 
@@ -25,9 +24,7 @@ SEllips::SEllips(int32_t start, int32_t end)
     : Shap(start, end)
 {
     type = SHAP_ELLIPS;
-    fillColor = uint32_t(GetObjectProfileInt(kPrefix, "_fcolor", int(fillColor)));
-    lineColor = uint32_t(GetObjectProfileInt(kPrefix, "_lcolor", int(lineColor)));
-    lineWidth = GetObjectProfileInt(kPrefix, "_width", lineWidth);
+    LoadShapeDefaults(kPrefix, *this);
 }
 
 bool SEllips::IsUnchanged() const

@@ -2,9 +2,8 @@
 
 #include "core/render/art2d.h"
 #include "objects/object_dialogs.h"
-#include "objects/object_profile.h"
-#include "objects/shape_edit.h"
 #include "objects/shape_export.h"
+#include "objects/shape_style.h"
 #include "platform/archive.h"
 #include "platform/canvas.h"
 #include "swf/hf/hf_shape.h"
@@ -26,10 +25,8 @@ SRect::SRect(int32_t start, int32_t end)
     : Shap(start, end)
 {
     type = SHAP_RECT;
-    fillColor = uint32_t(GetObjectProfileInt(kPrefix, "_fcolor", int(fillColor)));
-    lineColor = uint32_t(GetObjectProfileInt(kPrefix, "_lcolor", int(lineColor)));
+    LoadShapeDefaults(kPrefix, *this);
     cornerType = GetObjectProfileInt(kPrefix, "_type", CORNER_SQUARE);
-    lineWidth = GetObjectProfileInt(kPrefix, "_width", lineWidth);
 }
 
 bool SRect::IsUnchanged() const

@@ -1,4 +1,5 @@
-// What the Edit operations of rectangles, lines and ellipses share: their
+// What rectangles, lines and ellipses share in their defaults and their Edit
+// operations: their
 // fill and line colours travel to the dialog as 0x00BBGGRR with the alphas
 // apart, and come back as colour << 8 | alpha; a confirmed dialog stores the
 // colours and the width as the kind's defaults.
@@ -28,6 +29,15 @@ template <class Values> void ShapeStyleFromDialog(Shap& object, const Values& va
     object.fillColor = Colour { values.fillColour }.toPopupValue(values.fillAlpha);
     object.lineColor = Colour { values.lineColour }.toPopupValue(values.lineAlpha);
     object.lineWidth = values.lineWidth;
+}
+
+// The kind's defaults for a new object: prefix + "_fcolor", "_lcolor" and
+// "_width", each falling back to the object's own value.
+inline void LoadShapeDefaults(std::string_view prefix, Shap& object)
+{
+    object.fillColor = uint32_t(GetObjectProfileInt(prefix, "_fcolor", int(object.fillColor)));
+    object.lineColor = uint32_t(GetObjectProfileInt(prefix, "_lcolor", int(object.lineColor)));
+    object.lineWidth = GetObjectProfileInt(prefix, "_width", object.lineWidth);
 }
 
 // Writes prefix + "_fcolor", "_lcolor", then, when withType, "_type" = type,
