@@ -14,6 +14,7 @@
 #include "support/swf_oracles.h"
 #include "support/swf_reader.h"
 #include "support/temp_dir.h"
+#include "swf/hf/hf_bitmap.h"
 #include "swf/hf/hf_stage.h"
 #include "swf/swf_tag.h"
 
@@ -229,7 +230,14 @@ TEST(ShapeExport, ObjectsShowFromTheirStartToTheirEnd)
     EXPECT_EQ(one.removeFrame, 2u);
 }
 
-// The editor's drawing of each kind at zoom 100 over a green background,
+// A recording stand-in: squares of 20 pixels, green and light grey, as
+// 0x00RRGGBB.
+uint32_t BackgroundAt(int x, int y)
+{
+    return (x / 20 + y / 20) % 2 ? 0xD0D0D0 : 0x30A040;
+}
+
+// The editor's drawing of each kind at zoom 100 over a recorded picture,
 // against the browser player's picture of the exported movie: within the
 // two renderers' anti-aliasing (about 30 dB over each object's box),
 // with the alpha fills blending over the background. (The rounded corners
@@ -240,7 +248,6 @@ TEST(ShapeExport, TheBrowserPlayerShowsWhatTheEditorDraws)
     KV_SKIP_WITHOUT_WEB_CHECKS();
     kvtest::ScopedProfile profile;
     constexpr int kW = 480, kH = 280;
-    constexpr uint32_t kGreenRgb = 0x30A040;
 
     SRect square(0, 10000);
     square.x1 = 10, square.y1 = 10, square.x2 = 110, square.y2 = 70;
@@ -272,8 +279,19 @@ TEST(ShapeExport, TheBrowserPlayerShowsWhatTheEditorDraws)
     stage.rate = 10;
     stage.width = kW * 20;
     stage.height = kH * 20;
-    stage.GetFrame(0).SetBackgroundColor(0x40A030); // 0x00BBGGRR
-    int depth = 1;
+    stage.GetFrame(0).SetBackgroundColor(0xFFFFFF);
+    std::vector<uint8_t> rows(size_t(kW) * kH * 4);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const uint32_t rgb = BackgroundAt(x, y);
+            uint8_t* p = &rows[(size_t(y) * kW + x) * 4];
+            p[0] = 255, p[1] = uint8_t(rgb >> 16), p[2] = uint8_t(rgb >> 8), p[3] = uint8_t(rgb);
+        }
+    HFBitmap recording(0, 0, kW * 20 - 1, kH * 20 - 1, 5, kW, kH, 0, false, rows, {});
+    recording.lineWidth = 0;
+    recording.depth = 1;
+    stage.GetFrame(0).AddObject(recording);
+    int depth = 2;
     for (Shap* object : objects)
         depth += object->AddToMovie(0, 0, stage, nullptr, depth, 0);
     kvtest::TempDir dir;
@@ -282,13 +300,13 @@ TEST(ShapeExport, TheBrowserPlayerShowsWhatTheEditorDraws)
     const kvtest::SwfParserResult parsed = kvtest::runSwfParser(path);
     ASSERT_TRUE(parsed.ok) << parsed.error;
     ASSERT_TRUE(parsed.tagCounts.count("DefineShape")) << parsed.json.substr(0, 400);
-    EXPECT_EQ(parsed.tagCounts.at("DefineShape"), 4);
+    EXPECT_EQ(parsed.tagCounts.at("DefineShape"), 5); // the recording's and the four objects'
 
     // The editor's composition.
     std::unique_ptr<Dib> view = Dib::create(kW, kH, 24);
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x)
-            view->setPixel(x, y, kGreenRgb);
+            view->setPixel(x, y, BackgroundAt(x, y));
     CArt2D art;
     art.Attach(nullptr, view->bits(), kW, kH, view->stride());
     CArt2D* previous = CArt2D::Current();
@@ -298,13 +316,15 @@ TEST(ShapeExport, TheBrowserPlayerShowsWhatTheEditorDraws)
         object->Draw(canvas, 0, 0, 100, DRAW_FULL, 0);
     CArt2D::SetCurrent(previous);
 
-    const kvtest::SwfPlayResult played = kvtest::playSwf(path, { kW, kH }, { 500 });
+    const auto shots = std::filesystem::path(KV_BINARY_DIR) / "test-output" / "objects" / "shapes";
+    const kvtest::SwfPlayResult played = kvtest::playSwf(path, { kW, kH }, { 500 }, {}, shots);
     ASSERT_TRUE(played.ok) << played.error;
     ASSERT_EQ(played.images.size(), 1u);
     const QImage& shot = played.images[0];
     ASSERT_EQ(shot.width(), kW);
 
-    for (Shap* object : objects) {
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const Shap* object = objects[i];
         SCOPED_TRACE(int(object->type));
         const Rect box = object->ViewRect(0, 0, 100).inflated(3).intersected({ 0, 0, kW, kH });
         double squares = 0;
@@ -318,17 +338,25 @@ TEST(ShapeExport, TheBrowserPlayerShowsWhatTheEditorDraws)
             }
         const double mse = squares / (double(box.width()) * box.height() * 3);
         const double psnr = mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
-        RecordProperty("psnr_kind_" + std::to_string(object->type), std::to_string(psnr));
+        RecordProperty("psnr_" + std::to_string(i), std::to_string(psnr));
         // The editor's ellipse is four cubic curves, the movie's eight
         // quadratic ones: their outlines part by a quarter pixel on the
-        // diagonals, which costs the ellipse's box about 1 dB (29.9 measured).
+        // diagonals, which costs the ellipse's box about 1 dB (measured:
+        // square 39.9, rounded 30.5, line 34.0, ellipse 29.9).
         EXPECT_GE(psnr, object->type == SHAP_ELLIPS ? 29.0 : 30.0) << played.pngs[0];
     }
-    // Inside the half-transparent ellipse: blue at 0x60/255 over the green.
-    const QColor inside(shot.pixel(350, 195));
-    EXPECT_NEAR(inside.red(), 0x30 * (255 - 0x60) / 255, 6);
-    EXPECT_NEAR(inside.green(), (0x40 * 0x60 + 0xA0 * (255 - 0x60)) / 255, 6);
-    EXPECT_NEAR(inside.blue(), (0xFF * 0x60 + 0x40 * (255 - 0x60)) / 255, 6);
+    // Inside the half-transparent ellipse: blue at 0x60/255 over each
+    // colour of the recording.
+    for (auto [x, y] : { std::pair { 350, 195 }, std::pair { 330, 195 } }) {
+        SCOPED_TRACE(testing::Message() << x << "," << y);
+        const QColor inside(shot.pixel(x, y));
+        const uint32_t below = BackgroundAt(x, y);
+        auto blend
+            = [](int over, uint32_t under) { return (over * 0x60 + int(under & 0xFF) * (255 - 0x60)) / 255; };
+        EXPECT_NEAR(inside.red(), blend(0x00, below >> 16), 6);
+        EXPECT_NEAR(inside.green(), blend(0x40, below >> 8), 6);
+        EXPECT_NEAR(inside.blue(), blend(0xFF, below), 6);
+    }
 }
 
 } // namespace
