@@ -43,10 +43,10 @@ void SEllips::Draw(Canvas& canvas, int originX, int originY, int zoom, int mode,
         return;
     if (!IsUnchanged() || !m_paths.BuiltFor(*art, originX, originY, zoom)) {
         const double z = zoom / 100.0;
-        const auto cx = int(std::trunc(originX + (double(x1) + x2) * z / 2));
-        const auto cy = int(std::trunc(originY + (double(y1) + y2) * z / 2));
-        const auto rx = int(std::trunc(std::abs(double(x2) - x1) * z / 2));
-        const auto ry = int(std::trunc(std::abs(double(y2) - y1) * z / 2));
+        const int cx = CutToView(originX + (double(x1) + x2) * z / 2);
+        const int cy = CutToView(originY + (double(y1) + y2) * z / 2);
+        const int rx = CutToView(std::abs(double(x2) - x1) * z / 2);
+        const int ry = CutToView(std::abs(double(y2) - y1) * z / 2);
         m_paths.Build(*art, art->EllipsePath(cx, cy, rx, ry, kFlatness), lineWidth, originX, originY, zoom);
         TakeSnapshot();
     }

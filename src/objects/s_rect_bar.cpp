@@ -46,10 +46,10 @@ void SRectBar::ReleaseResources()
 Rect SRectBar::BarRect(int originX, int originY, int zoom) const
 {
     const Rect r = ViewRect(originX, originY, zoom);
-    const int32_t inset = lineWidth + barLineWidth;
-    const int64_t scaledWidth = int64_t(std::abs(int64_t(x2) - x1) * zoom / 100);
-    const int32_t empty = int32_t(std::min<int64_t>(scaledWidth * 3 / 5, INT32_MAX / 2));
-    return { r.left + inset, r.top + inset, r.right - inset - empty, r.bottom - inset };
+    const int64_t inset = int64_t(lineWidth) + barLineWidth;
+    const int64_t empty = int64_t(CutToView(std::abs(double(x2) - x1) * zoom / 100)) * 3 / 5;
+    return { CutToView(double(r.left + inset)), CutToView(double(r.top + inset)),
+        CutToView(double(r.right - inset - empty)), CutToView(double(r.bottom - inset)) };
 }
 
 void SRectBar::BuildPaths(CArt2D& art, int originX, int originY, int zoom)

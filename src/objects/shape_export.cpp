@@ -10,7 +10,10 @@ namespace kv {
 
 int32_t ShapeTwips(int32_t v, int32_t origin)
 {
-    return int32_t((int64_t(v) - origin) * 20);
+    // Far-off coordinates of a damaged file are held where differences of
+    // two coordinates still fit 32 bits.
+    constexpr int64_t kLimit = int64_t(1) << 29;
+    return int32_t(std::clamp<int64_t>((int64_t(v) - origin) * 20, -kLimit, kLimit));
 }
 
 void SetShapeColours(HFShape& shape, uint32_t fillColour, uint32_t lineColour)

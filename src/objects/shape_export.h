@@ -14,7 +14,7 @@ class Shap;
 class glimpser;
 
 // Twips of a model coordinate in a movie whose exported area starts at
-// `origin` (movie pixels).
+// `origin` (movie pixels), held within ±2^29.
 int32_t ShapeTwips(int32_t v, int32_t origin);
 
 // The shape's fill and line from the object's colour values

@@ -29,7 +29,7 @@ Vec operator*(Vec a, double k)
 
 Point Cut(Vec v)
 {
-    return { int32_t(std::trunc(v.x)), int32_t(std::trunc(v.y)) };
+    return { CutToView(v.x), CutToView(v.y) };
 }
 
 void AppendDistinct(std::vector<Point>& points, Point p)
@@ -52,6 +52,12 @@ void AppendArc(std::vector<Point>& points, Vec centre, double rx, double ry, dou
 }
 
 } // namespace
+
+int32_t CutToView(double v)
+{
+    constexpr double kLimit = double(1 << 29);
+    return int32_t(std::clamp(std::trunc(v), -kLimit, kLimit));
+}
 
 std::vector<Point> LineOutlinePolygon(Point from, Point to, int32_t width, int32_t lineType)
 {
@@ -82,8 +88,9 @@ std::vector<Point> LineOutlinePolygon(Point from, Point to, int32_t width, int32
 
 int32_t FittedCornerRadius(int32_t radius, int32_t width, int32_t height)
 {
-    const int32_t shorter = std::min(std::abs(width), std::abs(height));
-    return shorter < 2 * radius ? shorter / 2 : radius;
+    const int64_t shorter = std::min(std::abs(int64_t(width)), std::abs(int64_t(height)));
+    const int64_t r = std::max<int64_t>(radius, 0);
+    return int32_t(shorter < 2 * r ? shorter / 2 : r);
 }
 
 VecPath ClosedPolylinePath(CArt2D& art, std::vector<Point> points)

@@ -30,8 +30,12 @@ std::vector<Point> LineOutlinePolygon(Point from, Point to, int32_t width, int32
 
 // The radius a rounded rectangle of the (normalised) size can take: `radius`
 // reduced to half the shorter side when that side is less than 2 × radius,
-// so the corners never cross.
+// so the corners never cross; a negative radius is 0.
 int32_t FittedCornerRadius(int32_t radius, int32_t width, int32_t height);
+
+// A view coordinate computed in floating point, cut toward zero and held
+// within ±2^29, where sums of coordinates cannot overflow.
+int32_t CutToView(double v);
 
 // A closed straight-line path through the points (a move, a line to each
 // other point and back to the first).

@@ -9,9 +9,13 @@
 #include "platform/canvas.h"
 #include "platform/dib.h"
 #include "support/scoped_profile.h"
+#include "swf/hf/hf_stage.h"
+#include "swf/swf_error.h"
+#include "swf/swf_tag.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -234,6 +238,48 @@ TEST_F(View, DragOutlineInvertsAndRestores)
     rounded.DrawHandles(canvas, 0, 0, 100);
     EXPECT_EQ(Off(147, 17, 0x0078D7), ""); // the top-left handle (144..150)
     EXPECT_EQ(Off(253, 83, 0x0078D7), ""); // the bottom-right handle (250..256)
+}
+
+// A damaged file may hold any number in any field: every kind still draws
+// and hit-tests without overflowing, and its export either adds it or
+// refuses with the SWF writer's error (an edge the format cannot hold).
+TEST_F(View, FarOffValuesOfADamagedFileDrawAndExport)
+{
+    const int32_t big = INT32_MAX, small = INT32_MIN;
+    std::vector<std::unique_ptr<Shap>> objects;
+    for (int32_t width : { big, small, 0 }) {
+        auto rect = std::make_unique<SRect>(0, 1000);
+        rect->cornerType = CORNER_ROUNDED;
+        rect->cornerRadius = width;
+        objects.push_back(std::move(rect));
+        auto bar = std::make_unique<SRectBar>(0, 1000);
+        bar->barLineWidth = width;
+        objects.push_back(std::move(bar));
+        for (int type : { 0, 1, 2 }) {
+            auto line = std::make_unique<SLine>(0, 1000);
+            line->lineType = type;
+            objects.push_back(std::move(line));
+        }
+        objects.push_back(std::make_unique<SEllips>(0, 1000));
+        for (auto& o : objects) {
+            o->lineWidth = width;
+            o->x1 = small, o->y1 = big, o->x2 = big, o->y2 = small;
+        }
+    }
+    HFStage stage;
+    int depth = 1;
+    for (auto& o : objects) {
+        o->Draw(canvas, 16, 16, 999, DRAW_FULL, 0);
+        o->HitTest(5, 5, 16, 16, 999);
+        o->GetBounds(16, 16, 999);
+        try {
+            depth += o->AddToMovie(-5, -5, stage, nullptr, depth, 0);
+        } catch (const SWFError&) {
+            ++depth;
+        }
+        o->ReleaseResources();
+    }
+    EXPECT_EQ(depth, 1 + int(objects.size()));
 }
 
 } // namespace
