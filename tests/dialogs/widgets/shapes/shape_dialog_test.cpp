@@ -6,11 +6,13 @@
 
 #include "dialogs/widgets/shapes/colour_button.h"
 #include "dialogs/widgets/shapes/line_width_combo.h"
+#include "support/fake_app_services.h"
 #include "support/widget_test_app.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -107,13 +109,23 @@ TEST_F(ShapeDialogTest, RectangleOpensWithTheValuesAndGivesBackTheChanges)
     EXPECT_EQ(values.cornerType, 0);
 }
 
-TEST_F(ShapeDialogTest, LineAndEllipseShowTheirValues)
+// Every text passes through the translation table when the dialog opens.
+TEST_F(ShapeDialogTest, LineAndEllipseShowTheirValuesInTranslatedTexts)
 {
+    kvtest::FakeAppServices services;
+    kvtest::ScopedAppServices installed { services };
+    services.setTranslation("Line", "Linie");
+    services.setTranslation("Border Color", "Randfarbe");
+    services.setTranslation("Type", "Art");
+    services.setTranslation("Line width", "Linienbreite");
     LineDialogValues line;
     line.lineType = 2;
     line.lineWidth = 0;
     ShapeDialog lineDialog(ShapeDialogModel::ForLine(line));
-    EXPECT_EQ(lineDialog.windowTitle(), "Line");
+    EXPECT_EQ(lineDialog.windowTitle(), "Linie");
+    EXPECT_EQ(control<ColourButton>(lineDialog, "lineColour").text(), "Randfarbe");
+    EXPECT_EQ(lineDialog.findChildren<QGroupBox*>().at(0)->title(), "Art");
+    EXPECT_EQ(lineDialog.findChildren<QLabel*>().at(0)->text(), "Linienbreite");
     EXPECT_TRUE(control<QRadioButton>(lineDialog, "type2").isChecked());
     EXPECT_EQ(control<LineWidthCombo>(lineDialog, "lineWidth").currentIndex(), 0);
     ExpectWhole(lineDialog, "line");
