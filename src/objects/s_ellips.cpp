@@ -38,19 +38,16 @@ void SEllips::Draw(Canvas& canvas, int originX, int originY, int zoom, int mode,
         DrawOutlineFeedback(canvas, originX, originY, zoom);
         return;
     }
-    CArt2D* art = CArt2D::Current();
-    if (!art)
-        return;
-    if (!IsUnchanged() || !m_paths.BuiltFor(*art, originX, originY, zoom)) {
+    CArt2D* art = CurrentPaths(*this, m_paths, originX, originY, zoom, [&](CArt2D& a) {
         const double z = zoom / 100.0;
         const int cx = CutToView(originX + (double(x1) + x2) * z / 2);
         const int cy = CutToView(originY + (double(y1) + y2) * z / 2);
         const int rx = CutToView(std::abs(double(x2) - x1) * z / 2);
         const int ry = CutToView(std::abs(double(y2) - y1) * z / 2);
-        m_paths.Build(*art, art->EllipsePath(cx, cy, rx, ry, kFlatness), lineWidth, originX, originY, zoom);
-        TakeSnapshot();
-    }
-    m_paths.Fill(*art, fillColor, lineColor);
+        m_paths.Build(a, a.EllipsePath(cx, cy, rx, ry, kFlatness), lineWidth, originX, originY, zoom);
+    });
+    if (art)
+        m_paths.Fill(*art, fillColor, lineColor);
 }
 
 void SEllips::ReleaseResources()

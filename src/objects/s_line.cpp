@@ -50,18 +50,15 @@ void SLine::Draw(Canvas& canvas, int originX, int originY, int zoom, int mode, i
         DrawOutlineFeedback(canvas, originX, originY, zoom);
         return;
     }
-    CArt2D* art = CArt2D::Current();
-    if (!art)
-        return;
-    if (!IsUnchanged() || !m_paths.BuiltFor(*art, originX, originY, zoom)) {
+    CArt2D* art = CurrentPaths(*this, m_paths, originX, originY, zoom, [&](CArt2D& a) {
         const Point from { ToView(originX, x1, zoom), ToView(originY, y1, zoom) };
         const Point to { ToView(originX, x2, zoom), ToView(originY, y2, zoom) };
         std::vector<Point> polygon = LineOutlinePolygon(from, to, lineWidth, lineType);
         std::reverse(polygon.begin(), polygon.end());
-        m_paths.Build(*art, ClosedPolylinePath(*art, std::move(polygon)), 1, originX, originY, zoom);
-        TakeSnapshot();
-    }
-    m_paths.Fill(*art, fillColor, lineColor);
+        m_paths.Build(a, ClosedPolylinePath(a, std::move(polygon)), 1, originX, originY, zoom);
+    });
+    if (art)
+        m_paths.Fill(*art, fillColor, lineColor);
 }
 
 void SLine::ReleaseResources()

@@ -77,14 +77,11 @@ void SRect::Draw(Canvas& canvas, int originX, int originY, int zoom, int mode, i
         DrawOutlineFeedback(canvas, originX, originY, zoom);
         return;
     }
-    CArt2D* art = CArt2D::Current();
-    if (!art || (cornerType != CORNER_SQUARE && cornerType != CORNER_ROUNDED))
+    if (cornerType != CORNER_SQUARE && cornerType != CORNER_ROUNDED)
         return;
-    if (!IsUnchanged() || !m_paths.BuiltFor(*art, originX, originY, zoom)) {
-        BuildPaths(*art, originX, originY, zoom);
-        TakeSnapshot();
-    }
-    FillPaths(*art);
+    if (CArt2D* art = CurrentPaths(*this, m_paths, originX, originY, zoom,
+            [&](CArt2D& a) { BuildPaths(a, originX, originY, zoom); }))
+        FillPaths(*art);
 }
 
 void SRect::ReleaseResources()

@@ -7,6 +7,7 @@
 // GUI thread only, like the objects that use them.
 #pragma once
 
+#include "core/render/art2d.h"
 #include "core/render/art_path.h"
 #include "platform/geom.h"
 
@@ -14,8 +15,6 @@
 #include <vector>
 
 namespace kv {
-
-class CArt2D;
 
 // Line types of SLine.
 enum LineType : int32_t { LINE_PLAIN = 0, LINE_ARROW_START = 1, LINE_ARROWS_BOTH = 2 };
@@ -84,5 +83,21 @@ private:
     int m_originY = 0;
     int m_zoom = 0;
 };
+
+// The renderer to draw an object with, after making its paths current: when
+// the object changed since its snapshot (IsUnchanged) or the cache holds the
+// paths of another view, calls build(renderer) and takes the snapshot. Null
+// without a current renderer: then nothing is drawn.
+template <class Object, class Build>
+CArt2D* CurrentPaths(
+    Object& object, const ShapePathCache& cache, int originX, int originY, int zoom, Build&& build)
+{
+    CArt2D* art = CArt2D::Current();
+    if (art && (!object.IsUnchanged() || !cache.BuiltFor(*art, originX, originY, zoom))) {
+        build(*art);
+        object.TakeSnapshot();
+    }
+    return art;
+}
 
 } // namespace kv
