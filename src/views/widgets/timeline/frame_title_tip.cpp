@@ -180,8 +180,10 @@ void CFrameTitleTip::paintEvent(QPaintEvent*)
     // The selected range and the position line, inverted.
     p.setCompositionMode(QPainter::RasterOp_NotDestination);
     if (m_model.rangeShown() && ActiveDocument()) {
-        const int xa = std::clamp(scale.XOf(m_model.rangeStart()), scale.nameWidth, w - kTimelineMenuButtonWidth);
-        const int xb = std::clamp(scale.XOf(m_model.rangeEnd()), scale.nameWidth, w - kTimelineMenuButtonWidth);
+        const int xa
+            = std::clamp(scale.XOf(m_model.rangeStart()), scale.nameWidth, w - kTimelineMenuButtonWidth);
+        const int xb
+            = std::clamp(scale.XOf(m_model.rangeEnd()), scale.nameWidth, w - kTimelineMenuButtonWidth);
         if (xa != xb)
             p.fillRect(QRect(std::min(xa, xb), 0, std::abs(xb - xa), h), Qt::black);
     }

@@ -32,8 +32,8 @@ QImage MakeRowIcons()
     p.setPen(pen);
     auto at = [](int i, int x, int y) { return QPointF(i * 18 + x, y); };
     // 0 pointer
-    const QPointF arrow[] = { at(0, 5, 2), at(0, 5, 15), at(0, 8, 12), at(0, 11, 16), at(0, 13, 15), at(0, 10, 11),
-        at(0, 14, 11) };
+    const QPointF arrow[] = { at(0, 5, 2), at(0, 5, 15), at(0, 8, 12), at(0, 11, 16), at(0, 13, 15),
+        at(0, 10, 11), at(0, 14, 11) };
     p.setBrush(Qt::white);
     p.drawPolygon(arrow, 7);
     // 1 balloon
@@ -61,7 +61,8 @@ QImage MakeRowIcons()
     p.drawText(QRectF(at(10, 0, 0), QSizeF(18, 18)), Qt::AlignCenter, QStringLiteral("G"));
     // 7 loudspeaker
     p.setBrush(QColor(0x50, 0x50, 0x50));
-    const QPointF speaker[] = { at(7, 2, 7), at(7, 5, 7), at(7, 9, 3), at(7, 9, 15), at(7, 5, 11), at(7, 2, 11) };
+    const QPointF speaker[]
+        = { at(7, 2, 7), at(7, 5, 7), at(7, 9, 3), at(7, 9, 15), at(7, 5, 11), at(7, 2, 11) };
     p.drawPolygon(speaker, 6);
     p.setBrush(Qt::NoBrush);
     p.drawArc(QRectF(at(7, 8, 5), QSizeF(6, 8)), -60 * 16, 120 * 16);
@@ -409,19 +410,26 @@ void CObjectTree::CheckObjectTip(QPoint p)
     const glimpser* document = m_model.document();
     if (!document || !m_view || !m_strip)
         return;
-    const int index = m_model.RowAt({ p.x(), p.y() });
-    if (index < 0)
-        return;
-    const TreeRow& row = *m_model.rows()[size_t(index)];
-    if (row.kind != ROW_OBJECT || !row.object || !row.rowRect.contains(Point { p.x(), p.y() }))
+    // The row's band as the rows are laid out now (painting may lag).
+    const Point pt { p.x(), p.y() };
+    const TreeRow* row = nullptr;
+    Rect band;
+    for (const RowModel::Band& b : m_model.VisibleBands()) {
+        band = { 0, b.top, m_model.RowRight(), b.top + kTimelineRowHeight };
+        if (band.contains(pt)) {
+            row = m_model.rows()[size_t(b.index)].get();
+            break;
+        }
+    }
+    if (!row || row->kind != ROW_OBJECT || !row->object)
         return;
     const int64_t now = int64_t(m_strip->GetPosition()) + document->start_time;
-    if (!ObjectOffScreenAt(*row.object, now))
+    if (!ObjectOffScreenAt(*row->object, now))
         return;
-    const QPoint topLeft = mapToGlobal(QPoint(row.rowRect.left, row.rowRect.top));
-    const Rect hot = Rect::fromSize(topLeft.x(), topLeft.y(), row.rowRect.width(), row.rowRect.height());
+    const QPoint topLeft = mapToGlobal(QPoint(band.left, band.top));
+    const Rect hot = Rect::fromSize(topLeft.x(), topLeft.y(), band.width(), band.height());
     const QPoint at = mapToGlobal(p);
-    ShowObjectTip(at.x(), at.y(), row.object, hot);
+    ShowObjectTip(at.x(), at.y(), row->object, hot);
 }
 
 } // namespace kv

@@ -2,8 +2,8 @@
 
 #include "views/timeline/timeline_view_port.h"
 #include "views/widgets/timeline/frame_title_tip.h"
-#include "views/widgets/timeline/object_tree.h"
 #include "views/widgets/timeline/obj_view.h"
+#include "views/widgets/timeline/object_tree.h"
 
 #include <QVBoxLayout>
 
