@@ -10,6 +10,7 @@
 #include "shell/frame_picture.h"
 #include "shell/frame_rules.h"
 #include "shell/widgets/frame_tray_icon.h"
+#include "shell/widgets/main_frame_timeline.h"
 #include "shell/widgets/msg_dlg.h"
 #include "shell/widgets/my_status_bar.h"
 #include "shell/widgets/translate_widgets.h"
@@ -51,13 +52,6 @@ Qt::ToolBarArea AreaOf(DockSide side)
     }
     return Qt::TopToolBarArea;
 }
-
-// The timeline bar's place until the timeline itself moves in.
-class TimelinePlaceholder : public QWidget {
-public:
-    using QWidget::QWidget;
-    QSize sizeHint() const override { return { 320, 120 }; }
-};
 
 } // namespace
 
@@ -165,7 +159,7 @@ void CMainFrame::CreateBars()
     m_timeline->setProperty("barId", kTimelineBarId);
     m_timeline->setWindowTitle(TranslateText("Time line"));
     m_timeline->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
-    m_timeline->setWidget(new TimelinePlaceholder(m_timeline));
+    m_timeline->setWidget(CreateTimelineHost(m_timeline));
     addDockWidget(Qt::BottomDockWidgetArea, m_timeline);
 }
 

@@ -35,7 +35,9 @@ CTimeLineView::~CTimeLineView()
 {
     if (g_host == this)
         g_host = nullptr;
-    HideObjectTip();
+    if (CurrentTimelineStrip() == m_strip)
+        SetCurrentTimelineStrip(nullptr);
+    DestroyObjectTip();
 }
 
 void CTimeLineView::SetProject(TimelineViewPort* view, uint32_t position)

@@ -20,6 +20,8 @@ public:
     explicit CTimeLineView(QWidget* parent = nullptr);
     ~CTimeLineView() override;
 
+    QSize sizeHint() const override { return { 320, 120 }; }
+
     CFrameTitleTip* strip() const { return m_strip; }
     CObjectTree* rows() const { return m_rows; }
 

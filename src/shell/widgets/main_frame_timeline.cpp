@@ -1,0 +1,40 @@
+#include "shell/widgets/main_frame_timeline.h"
+
+#include "dialogs/widgets/action_sheet/action_sheet.h"
+#include "views/widgets/cam_view.h"
+#include "views/widgets/timeline/cam_view_port.h"
+#include "views/widgets/timeline/frame_title_tip.h"
+#include "views/widgets/timeline/time_line_view.h"
+
+#include <memory>
+
+namespace kv {
+
+namespace {
+// The link to the active project window's view; one project is active at a time.
+std::unique_ptr<CamViewPort> g_activeView;
+} // namespace
+
+QWidget* CreateTimelineHost(QWidget* dock)
+{
+    SetActionSheetRunner([](QWidget* parent, SAction& action) {
+        CTimeLineView* host = TimelineHost();
+        return RunActionSheet(parent, action, host ? host->strip()->ActiveDocument() : nullptr);
+    });
+    return new CTimeLineView(dock);
+}
+
+void SetTimelineDocument(CCamView* view, unsigned position)
+{
+    CTimeLineView* host = TimelineHost();
+    if (!host)
+        return;
+    host->ReleaseProject();
+    g_activeView.reset();
+    if (!view || !view->GetDocument())
+        return;
+    g_activeView = std::make_unique<CamViewPort>(*view);
+    host->SetProject(g_activeView.get(), position);
+}
+
+} // namespace kv
