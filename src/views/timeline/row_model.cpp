@@ -205,7 +205,7 @@ void RowModel::SelectRow(int index)
         m_rows[i]->selected = int(i) == index;
 }
 
-void RowModel::FocusObjectRow(const Shap* object)
+void RowModel::MarkObjectRow(const Shap* object, bool only)
 {
     if (!object) {
         // The Mouse row: the first row without an object.
@@ -215,21 +215,21 @@ void RowModel::FocusObjectRow(const Shap* object)
     const int index = RowOf(object);
     if (index < 0)
         return;
-    SelectRow(index);
+    if (only)
+        SelectRow(index);
+    else
+        m_rows[size_t(index)]->selected = true;
     EnsureRowVisible(index);
+}
+
+void RowModel::FocusObjectRow(const Shap* object)
+{
+    MarkObjectRow(object, true);
 }
 
 void RowModel::SelectObjectRow(const Shap* object)
 {
-    if (!object) {
-        SelectRow(m_rows.empty() ? -1 : 0);
-        return;
-    }
-    const int index = RowOf(object);
-    if (index < 0)
-        return;
-    m_rows[size_t(index)]->selected = true;
-    EnsureRowVisible(index);
+    MarkObjectRow(object, false);
 }
 
 void RowModel::ClearRowSelection()

@@ -166,6 +166,7 @@ private:
     std::unique_ptr<TreeRow> MakeObjectRow(Shap* object) const;
     std::unique_ptr<TreeRow> MakeSoundRow(Shap* sound) const;
     int maxOffset() const;
+    void MarkObjectRow(const Shap* object, bool only);
 
     WaveformLoader m_loader;
     glimpser* m_document = nullptr;

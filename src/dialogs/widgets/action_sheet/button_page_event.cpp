@@ -191,72 +191,55 @@ void CButtonPageEvent::Refresh()
     m_filling = false;
 }
 
+void CButtonPageEvent::ShowControls(const QString& prompt, const QString* edit, Controls extra)
+{
+    m_prompt->setText(prompt);
+    if (edit)
+        m_edit->setText(*edit);
+    else
+        m_edit->clear();
+    m_edit->setEnabled(edit != nullptr);
+    m_update->setEnabled(edit != nullptr);
+    m_variables->setVisible(extra == Controls::Variables);
+    m_variableLabel->setVisible(extra == Controls::Variables);
+    m_frames->setVisible(extra == Controls::Frames);
+    for (QAbstractButton* b : m_targets->buttons())
+        b->setVisible(extra == Controls::Targets);
+}
+
 void CButtonPageEvent::ShowSelected()
 {
     SEvent* event = m_model.SelectedEvent();
-    auto setTargetsVisible = [&](bool shown) {
-        for (QAbstractButton* b : m_targets->buttons())
-            b->setVisible(shown);
-    };
     if (!event) {
-        m_prompt->clear();
-        m_edit->clear();
-        m_edit->setEnabled(false);
-        m_update->setEnabled(false);
-        m_variables->hide();
-        m_variableLabel->hide();
-        m_frames->hide();
-        setTargetsVisible(false);
+        ShowControls({}, nullptr, Controls::None);
         return;
     }
-    const std::string name = EventName(event->kind);
+    const QString name = QString::fromStdString(EventName(event->kind));
     switch (event->kind) {
     case EVENT_PLAY:
     case EVENT_STOP:
-        m_prompt->setText(QString::fromStdString(name));
-        m_edit->clear();
-        m_edit->setEnabled(false);
-        m_update->setEnabled(false);
-        m_variables->hide();
-        m_variableLabel->hide();
-        m_frames->hide();
-        setTargetsVisible(false);
+        ShowControls(name, nullptr, Controls::None);
         break;
     case EVENT_GETURL: {
-        m_prompt->setText(QString::fromStdString(name));
-        m_edit->setText(QString::fromStdString(event->text1));
-        m_edit->setEnabled(true);
-        m_update->setEnabled(true);
-        m_variables->hide();
-        m_variableLabel->hide();
-        m_frames->hide();
-        setTargetsVisible(true);
+        const QString url = QString::fromStdString(event->text1);
+        ShowControls(name, &url, Controls::Targets);
         for (int i = 0; i < 4; ++i)
             if (event->text3 == kUrlTargets[i])
                 m_targets->button(i)->setChecked(true);
         break;
     }
-    case EVENT_GOTOFRAME:
-        m_prompt->setText(QString::fromStdString(name));
-        m_edit->setText(QString::number(event->value));
-        m_edit->setEnabled(true);
-        m_update->setEnabled(true);
-        m_variables->hide();
-        m_variableLabel->hide();
-        m_frames->show();
-        setTargetsVisible(false);
+    case EVENT_GOTOFRAME: {
+        const QString frame = QString::number(event->value);
+        ShowControls(name, &frame, Controls::Frames);
         break;
+    }
     case EVENT_IF:
     case EVENT_SET: {
-        m_prompt->setText(QString::fromStdString(
-            event->kind == EVENT_IF ? AssignmentForm(name, event->text2, event->text1) : name));
-        m_edit->setText(QString::fromStdString(event->text1));
-        m_edit->setEnabled(true);
-        m_update->setEnabled(true);
-        m_variables->show();
-        m_variableLabel->show();
-        m_frames->hide();
-        setTargetsVisible(false);
+        const QString text = QString::fromStdString(event->text1);
+        ShowControls(event->kind == EVENT_IF
+                ? QString::fromStdString(AssignmentForm(EventName(event->kind), event->text2, event->text1))
+                : name,
+            &text, Controls::Variables);
         const int found = m_variables->findText(QString::fromStdString(event->text2), Qt::MatchStartsWith);
         if (m_variables->count() > 0)
             m_variables->setCurrentIndex(event->text2.empty() || found < 0 ? 0 : found);

@@ -49,6 +49,10 @@ public:
 private:
     void Refresh();
     void ShowSelected();
+    // The prompt, the edit's text (null: emptied and disabled) and which of
+    // the variable list, the frame list or the target radios show.
+    enum class Controls { None, Variables, Frames, Targets };
+    void ShowControls(const QString& prompt, const QString* edit, Controls extra);
     void UpdatePrompt();
     void Commit();
     void Add(uint8_t kind);

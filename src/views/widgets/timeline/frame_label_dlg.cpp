@@ -2,6 +2,7 @@
 
 #include "platform/app_services.h"
 #include "views/timeline/timeline_markers.h"
+#include "views/widgets/timeline/ok_cancel_buttons.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -22,11 +23,7 @@ CFrameLabelDlg::CFrameLabelDlg(const glimpser* document, QWidget* parent)
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(TranslatedQ("Name:"), this));
     row->addWidget(m_edit, 1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(TranslatedQ("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(TranslatedQ("Cancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = MakeOkCancelButtons(*this);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addWidget(buttons);

@@ -4,6 +4,7 @@
 #include "platform/app_services.h"
 #include "views/timeline/move_to_time.h"
 #include "views/timeline/timeline_markers.h"
+#include "views/widgets/timeline/ok_cancel_buttons.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -81,11 +82,7 @@ CMoveToTimeDlg::CMoveToTimeDlg(const glimpser* document, int32_t start, int32_t 
     connect(resumeDuration, &QRadioButton::clicked, this, &CMoveToTimeDlg::ResumeDuration);
     connect(m_durationLabels, &QComboBox::activated, this, &CMoveToTimeDlg::DurationToLabelAt);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(TranslatedQ("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(TranslatedQ("Cancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = MakeOkCancelButtons(*this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(startBox);
     layout->addWidget(durationBox);

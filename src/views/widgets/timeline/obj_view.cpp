@@ -73,6 +73,8 @@ CObjView::CObjView(QWidget* parent)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_timer.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; the tip never shows before its delay.
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         setGeometry(m_display.left, m_display.top, m_display.width(), m_display.height());
         show();

@@ -165,7 +165,7 @@ TEST_F(TimelineWidgets, TipsShowAfterTheirDelayOnlyForObjectsOffScreenAndAPressH
     ASSERT_TRUE(ObjectTipWindow());
     EXPECT_EQ(ObjectTipWindow()->object(), later);
     ASSERT_TRUE(kvtest::deliverEventsUntil([] { return ObjectTipWindow()->isVisible(); }));
-    EXPECT_GE(timer.elapsed(), 790);
+    EXPECT_GE(timer.elapsed(), 795);
 
     // Any press hides it at once.
     Mouse(host.strip(), QEvent::MouseButtonPress, { 20, 12 }, Qt::RightButton);
