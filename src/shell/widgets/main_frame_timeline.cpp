@@ -1,6 +1,8 @@
 #include "shell/widgets/main_frame_timeline.h"
 
 #include "dialogs/widgets/action_sheet/action_sheet.h"
+#include "shell/commands/widgets/command_ui.h"
+#include "shell/widgets/main_frame.h"
 #include "views/widgets/cam_view.h"
 #include "views/widgets/timeline/cam_view_port.h"
 #include "views/widgets/timeline/frame_title_tip.h"
@@ -31,10 +33,13 @@ void SetTimelineDocument(CCamView* view, unsigned position)
         return;
     host->ReleaseProject();
     g_activeView.reset();
-    if (!view || !view->GetDocument())
-        return;
-    g_activeView = std::make_unique<CamViewPort>(*view);
-    host->SetProject(g_activeView.get(), position);
+    if (view && view->GetDocument()) {
+        g_activeView = std::make_unique<CamViewPort>(*view);
+        host->SetProject(g_activeView.get(), position);
+    }
+    // The flag commands follow the active project.
+    if (CMainFrame* frame = CMainFrame::instance())
+        frame->commandUi().UpdateStates();
 }
 
 } // namespace kv

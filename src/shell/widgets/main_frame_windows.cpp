@@ -28,6 +28,7 @@ void CMainFrame::InstallFrameCommands()
     InstallViewBarCommands(*this);
     InstallAppCommands(*this);
     InstallWindowCommands(*this);
+    InstallTimelineCommands(*this);
 }
 
 void CMainFrame::OnPopup()

@@ -238,9 +238,14 @@ void PaintRow(const RowContext& c, TreeRow& row, int left, int top, int right, i
         p.drawImage(QPoint(left + 24, top + 2), *c.options.icons,
             QRect(row.icon * kIconSize, 0, kIconSize, kIconSize));
     p.setPen(c.line);
+    // The caption stops short of the eye box.
     const int textHeight = p.fontMetrics().height();
+    const QRect captionArea(left + 48, top, std::max(0, x0 - 44 - (left + 48)), bottom - top);
+    p.save();
+    p.setClipRect(captionArea);
     p.drawText(left + 48, top + (kTimelineRowHeight - textHeight) / 2 + p.fontMetrics().ascent(),
         QString::fromStdString(row.caption));
+    p.restore();
 
     bool visible = false, locked = false;
     if (row.kind == ROW_MOUSE) {

@@ -14,5 +14,8 @@ void InstallAppCommands(CMainFrame& frame);
 // Cascade, Tile and Arrange Icons (while project windows are open) and
 // bringing the main window back from the tray.
 void InstallWindowCommands(CMainFrame& frame);
+// The flag commands of the timeline's strip (on the active project) and the
+// object tips' switch.
+void InstallTimelineCommands(CMainFrame& frame);
 
 } // namespace kv
