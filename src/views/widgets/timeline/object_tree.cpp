@@ -373,6 +373,9 @@ void CObjectTree::mouseReleaseEvent(QMouseEvent* event)
 
 void CObjectTree::mouseMoveEvent(QMouseEvent* event)
 {
+    // The rows take the keys (Page Up and Page Down) once the pointer is over them.
+    if (!hasFocus())
+        setFocus(Qt::MouseFocusReason);
     const QPoint p = event->position().toPoint();
     const Point pt { p.x(), p.y() };
     // Cursor feedback: end handles and sound bars, bodies and markers.
