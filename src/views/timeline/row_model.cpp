@@ -133,6 +133,9 @@ bool RowModel::SetDocument(glimpser* document)
 void RowModel::RemoveAllRows()
 {
     m_rows.clear();
+    // The rows are emptied when their project goes: the document is
+    // forgotten with them, so nothing reaches it afterwards.
+    m_document = nullptr;
     UpdateScrollBars();
 }
 

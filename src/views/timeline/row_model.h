@@ -5,7 +5,7 @@
 // widget draws them (row_painter.h) and routes the pointer to them.
 //
 // The model points into the document it was given (not owned) and must be
-// emptied (RemoveAllRows) before that document goes away. Times are ms from
+// emptied (RemoveAllRows) before that document goes away; it then forgets it. Times are ms from
 // the movie's start unless said otherwise; x and y are client pixels of the
 // rows' pane. GUI thread only.
 #pragma once
@@ -98,7 +98,7 @@ public:
     // waveform; generated click and key sounds get none.
     bool SetDocument(glimpser* document);
     glimpser* document() const { return m_document; }
-    // Frees every row; the document stays.
+    // Frees every row and forgets the document.
     void RemoveAllRows();
     // A new object's row (after the Mouse row; a sound's at the end); it
     // becomes the only selected row and is brought into view. Nothing

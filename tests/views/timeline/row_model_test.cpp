@@ -114,9 +114,13 @@ TEST_F(RowsFixture, ScrollBarsFollowTheMovieLengthAndTheRowCount)
     EXPECT_TRUE(rows.PageUp());
     EXPECT_TRUE(rows.rows()[6]->selected);
 
+    // Emptied when the project goes: nothing reaches its document afterwards.
     rows.RemoveAllRows();
     EXPECT_FALSE(rows.scrollBars().horizontalShown);
     EXPECT_FALSE(rows.scrollBars().verticalShown);
+    EXPECT_EQ(rows.document(), nullptr);
+    rows.AddObjectRow(rect);
+    EXPECT_TRUE(rows.rows().empty());
 }
 
 TEST_F(RowsFixture, RowsEndAfterTheMovieOrAtThePaneEdge)
