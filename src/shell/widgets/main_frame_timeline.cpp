@@ -8,6 +8,8 @@
 #include "views/widgets/timeline/frame_title_tip.h"
 #include "views/widgets/timeline/time_line_view.h"
 
+#include <QDockWidget>
+
 #include <memory>
 
 namespace kv {
@@ -23,6 +25,9 @@ QWidget* CreateTimelineHost(QWidget* dock)
         CTimeLineView* host = TimelineHost();
         return RunActionSheet(parent, action, host ? host->strip()->ActiveDocument() : nullptr);
     });
+    // The bar is shown and hidden by the View menu; a close request does not close it.
+    if (auto* bar = qobject_cast<QDockWidget*>(dock))
+        bar->setFeatures(bar->features() & ~QDockWidget::DockWidgetClosable);
     return new CTimeLineView(dock);
 }
 

@@ -5,6 +5,7 @@
 #include "views/widgets/timeline/obj_view.h"
 #include "views/widgets/timeline/object_tree.h"
 
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -57,6 +58,15 @@ void CTimeLineView::ReleaseProject()
     m_strip->SetViewPort(nullptr);
     m_rows->SetViewPort(nullptr);
     m_strip->update();
+}
+
+void CTimeLineView::paintEvent(QPaintEvent*)
+{
+    // A one-pixel frame in the dark face around the strip and the rows.
+    const QColor face = palette().color(QPalette::Button);
+    QPainter p(this);
+    p.setPen(QColor(face.red() * 70 / 100, face.green() * 70 / 100, face.blue() * 70 / 100));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 CTimeLineView* TimelineHost()

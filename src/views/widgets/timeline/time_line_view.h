@@ -32,6 +32,9 @@ public:
     // Empties the rows and forgets the view.
     void ReleaseProject();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     CFrameTitleTip* m_strip;
     CObjectTree* m_rows;
