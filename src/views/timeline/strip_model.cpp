@@ -26,6 +26,13 @@ void StripModel::Changed()
     m_host.StripChanged();
 }
 
+void StripModel::FlagsEdited()
+{
+    m_host.SetViewModified();
+    LayoutFlags();
+    Changed();
+}
+
 bool StripModel::SetPosition(int64_t t, bool seekView)
 {
     m_position = TimelineStep(t);
@@ -224,9 +231,7 @@ void StripModel::Release(Point p, bool ctrl)
             // every other time on the strip does.
             const uint32_t time = document->start_time + uint32_t(m_scale.PressTimeAt(p.x));
             MoveMarker(*document, m_draggedFlag.kind != FlagMark::StopFlag, m_draggedFlag.index, time);
-            m_host.SetViewModified();
-            LayoutFlags();
-            Changed();
+            FlagsEdited();
         }
         return;
     case StripDrag::Range:
@@ -276,9 +281,7 @@ void StripModel::InsertStopFlag(int64_t time)
     if (!document)
         return;
     kv::InsertStopFlag(*document, time < 0 ? uint32_t(m_position) + document->start_time : uint32_t(time));
-    m_host.SetViewModified();
-    LayoutFlags();
-    Changed();
+    FlagsEdited();
 }
 
 void StripModel::InsertAction(const ActionEditor& edit)
@@ -297,9 +300,7 @@ void StripModel::InsertAction(const ActionEditor& edit)
         return;
     action->time = int32_t(time);
     AddActionInOrder(*document, std::move(action));
-    m_host.SetViewModified();
-    LayoutFlags();
-    Changed();
+    FlagsEdited();
 }
 
 void StripModel::ModifyAction(const ActionEditor& edit)
@@ -316,9 +317,7 @@ void StripModel::ModifyAction(const ActionEditor& edit)
     if (m_host.ActiveDocument() != document)
         return;
     ReplaceEditedAction(*document, index, std::move(clone));
-    m_host.SetViewModified();
-    LayoutFlags();
-    Changed();
+    FlagsEdited();
 }
 
 void StripModel::InsertLabel(const LabelNamer& ask)
@@ -335,9 +334,7 @@ void StripModel::InsertLabel(const LabelNamer& ask)
     label->time = int32_t(time);
     label->label = name.empty() ? MakeDefaultLabelName(document) : name;
     AddActionInOrder(*document, std::move(label));
-    m_host.SetViewModified();
-    LayoutFlags();
-    Changed();
+    FlagsEdited();
 }
 
 void StripModel::RenameLabel(const LabelNamer& ask)
@@ -364,9 +361,7 @@ void StripModel::DeleteFlag()
     glimpser* document = m_host.ActiveDocument();
     if (!document || !DeleteFlagAt(*document, m_position))
         return;
-    m_host.SetViewModified();
-    LayoutFlags();
-    Changed();
+    FlagsEdited();
 }
 
 void StripModel::RemoveAllFlags()
@@ -375,9 +370,7 @@ void StripModel::RemoveAllFlags()
     if (!document)
         return;
     kv::RemoveAllFlags(*document);
-    m_host.SetViewModified();
-    LayoutFlags();
-    Changed();
+    FlagsEdited();
 }
 
 bool StripModel::HasActionAtPosition() const

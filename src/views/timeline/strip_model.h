@@ -137,6 +137,8 @@ private:
     int rightLimit() const { return m_width - m_scrollBarWidth; }
     bool FollowRangeEnd(int64_t t);
     void Changed();
+    // The flags changed: the view is marked modified and the strip repainted.
+    void FlagsEdited();
 
     StripHost& m_host;
     TimelineScale m_scale;
