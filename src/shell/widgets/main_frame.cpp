@@ -12,12 +12,12 @@
 #include "shell/frame_rules.h"
 #include "shell/project/recent_projects.h"
 #include "shell/widgets/frame_tray_icon.h"
+#include "shell/widgets/main_frame_timeline.h"
 #include "shell/widgets/mdi_cam_child.h"
 #include "shell/widgets/mdi_tab_wnd.h"
 #include "shell/widgets/msg_dlg.h"
 #include "shell/widgets/my_status_bar.h"
 #include "shell/widgets/translate_widgets.h"
-#include "views/play_position.h"
 
 #include <QCloseEvent>
 #include <QDockWidget>
@@ -57,19 +57,11 @@ Qt::ToolBarArea AreaOf(DockSide side)
     return Qt::TopToolBarArea;
 }
 
-// The timeline bar's place until the timeline itself moves in.
-class TimelinePlaceholder : public QWidget {
-public:
-    using QWidget::QWidget;
-    QSize sizeHint() const override { return { 320, 120 }; }
-};
-
 } // namespace
 
 CMainFrame::CMainFrame()
     : m_commands(MainFrameCommandTable())
     , m_recent(std::make_unique<RecentProjects>())
-    , m_playPosition(std::make_unique<PlayPosition>())
 {
     g_pMainFrame = this;
     SetCrashMainFrameExists(true);
@@ -92,7 +84,6 @@ CMainFrame::CMainFrame()
     connect(m_workspace, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
     // Files dropped on the window open as projects.
     setAcceptDrops(true);
-    SetCurrentTimelineStrip(m_playPosition.get());
 
     m_commandUi = new CommandUi(m_commands, this);
     InstallFrameCommands();
@@ -158,8 +149,6 @@ CMainFrame::~CMainFrame()
     }
     m_projectWindows.clear();
     UnregisterWindow(m_windowId);
-    if (CurrentTimelineStrip() == m_playPosition.get())
-        SetCurrentTimelineStrip(nullptr);
     if (g_pMainFrame == this)
         g_pMainFrame = nullptr;
 }
@@ -188,7 +177,7 @@ void CMainFrame::CreateBars()
     m_timeline->setProperty("barId", kTimelineBarId);
     m_timeline->setWindowTitle(TranslateText("Time line"));
     m_timeline->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
-    m_timeline->setWidget(new TimelinePlaceholder(m_timeline));
+    m_timeline->setWidget(CreateTimelineHost(m_timeline));
     addDockWidget(Qt::BottomDockWidgetArea, m_timeline);
 }
 

@@ -36,7 +36,6 @@ class CMDICamChild;
 class CMyStatusBar;
 class CommandUi;
 class FrameTrayIcon;
-class PlayPosition;
 class RecentProjects;
 class glimpser;
 
@@ -214,8 +213,6 @@ private:
     QString m_pauseText;
     CMDICamChild* m_activeChild = nullptr; // cleared by ProjectWindowGone
     std::unique_ptr<RecentProjects> m_recent;
-    // The play position until the timeline strip holds it.
-    std::unique_ptr<PlayPosition> m_playPosition;
     std::vector<QAction*> m_recentActions;
 };
 

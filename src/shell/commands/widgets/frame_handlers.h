@@ -17,5 +17,8 @@ void InstallWindowCommands(CMainFrame& frame);
 // Open, Save, Save as, Close and Close all, the recent projects and the
 // sample projects.
 void InstallFileCommands(CMainFrame& frame);
+// The flag commands of the timeline's strip (on the active project) and the
+// object tips' switch.
+void InstallTimelineCommands(CMainFrame& frame);
 
 } // namespace kv
