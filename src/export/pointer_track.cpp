@@ -35,7 +35,7 @@ private:
     Point PositionOf(const mouse_item& sample) const
     {
         Point offset = kCursorStyleTip;
-        if (m_project.cursor_style == 0) {
+        if (!m_style) {
             const cursor_item& shape = m_project.track.cursors[sample.cursor];
             offset = shape.replacement ? Point { shape.replacement_hotspot_x, shape.replacement_hotspot_y }
                                        : Point { shape.hotspot_x, shape.hotspot_y };
@@ -51,6 +51,7 @@ private:
     std::array<ShapePicture, mouse_track::kMaxCursors> m_pictures {};
     HFBitmap_ex* m_current = nullptr;
     uint32_t m_lastPlaced = 0;
+    SurfacePtr m_style; // the pointer-style picture, when the project has one
 };
 
 // A picture's shape covers its pixels exactly, as the recorded blocks' do
@@ -71,11 +72,9 @@ HFBitmap_ex* PointerPass::MakePicture(const mouse_item& sample, Point at)
 {
     std::unique_ptr<HFBitmap_ex> picture;
     bool everyShape = false;
-    if (m_project.cursor_style != 0) {
-        if (SurfacePtr style = m_project.load_cursor_style()) {
-            picture = PackedPicture(*style, at);
-            everyShape = true;
-        }
+    if (m_style) {
+        picture = PackedPicture(*m_style, at);
+        everyShape = true;
     } else {
         const cursor_item& shape = m_project.track.cursors[sample.cursor];
         if (shape.replacement) {
@@ -117,6 +116,10 @@ void PointerPass::Show(HFBitmap_ex& picture, uint32_t frame)
 
 void PointerPass::Run()
 {
+    // A style picture that cannot be loaded sets the style to 0: the recorded
+    // shapes then show from the first sample on.
+    if (m_project.cursor_style != 0)
+        m_style = m_project.load_cursor_style();
     const auto& samples = m_project.track.samples;
     uint32_t last = 0;
     bool first = true;
