@@ -12,6 +12,8 @@
 #include "platform/file_result.h"
 #include "platform/geom.h"
 #include "swf/hf/hf_actions.h"
+#include "swf/hf/hf_object.h"
+#include "swf/hf/hf_sound.h"
 #include "swf/hf/hf_stage.h"
 #include "swf/swf_tag.h"
 
