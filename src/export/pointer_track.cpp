@@ -1,8 +1,11 @@
 #include "export/pointer_track.h"
 
+#include "core/document/cursor_style.h"
 #include "core/document/glimpser.h"
+#include "core/imaging/color_reduce.h"
 #include "core/imaging/packed_image.h"
 #include "core/imaging/surface_bitmap.h"
+#include "core/imaging/tga_file.h"
 #include "core/util/movie_frame.h"
 #include "export/swf_export_state.h"
 #include "swf/hf/hf_bitmap_ex.h"
@@ -117,9 +120,15 @@ void PointerPass::Show(HFBitmap_ex& picture, uint32_t frame)
 void PointerPass::Run()
 {
     // A style picture that cannot be loaded sets the style to 0: the recorded
-    // shapes then show from the first sample on.
-    if (m_project.cursor_style != 0)
-        m_style = m_project.load_cursor_style();
+    // shapes then show from the first sample on. The movie keeps the
+    // picture's transparency, so the pointer shows without its background.
+    if (m_project.cursor_style != 0 && m_project.load_cursor_style()) {
+        const PackedImage packed = tga_load_file(cursor_style_picture(m_project.cursor_style));
+        if (SurfacePtr picture = packed.empty() ? nullptr : lossless_decode(packed))
+            m_style = surface_reduce_colors(*picture, REDUCE_ARGB32, false);
+        if (!m_style)
+            m_project.cursor_style = 0;
+    }
     const auto& samples = m_project.track.samples;
     uint32_t last = 0;
     bool first = true;
