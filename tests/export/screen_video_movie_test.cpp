@@ -2,10 +2,12 @@
 
 #include "core/util/swf_callback.h"
 #include "export/export_job.h"
+#include "export_runs.h"
 #include "export_test_project.h"
 #include "movie_view.h"
 #include "support/fake_app_services.h"
 #include "support/run_process.h"
+#include "support/swf_oracles.h"
 #include "support/swf_reader.h"
 #include "support/temp_dir.h"
 
@@ -86,6 +88,20 @@ TEST_F(ScreenVideoMovieTest, TheStreamDecodesToTheRecordingsPicturesExactly)
     for (size_t f = 0; f < project.frames.size(); ++f)
         want.push_back(bgrMd5(project.compose(f)));
     EXPECT_EQ(decodedFrameMd5(dir / "video.swf"), want);
+}
+
+TEST_F(ScreenVideoMovieTest, TheBrowserPlayerShowsTheRecordingsPicture)
+{
+    KV_SKIP_WITHOUT_WEB_CHECKS();
+    project.addRandomFrames(12, 31);
+    project.doc->stop_flags = { 600 };
+    ASSERT_TRUE(ExportSwfVideo(dir / "video.swf", *project.doc, nullptr).ok());
+    const kvtest::SwfPlayResult played
+        = kvtest::playSwf(dir / "video.swf", { 200, 136 }, { 2600 }, {}, kvtest::keptShots("screen-video"));
+    ASSERT_TRUE(played.ok) << played.error;
+    std::vector<int> owner;
+    const QImage want = project.compose(6, &owner);
+    EXPECT_EQ(kvtest::compare(played.images[0], want, owner, {}).differentLossless, 0) << played.pngs[0];
 }
 
 TEST_F(ScreenVideoMovieTest, RecordedFramesOfOneMovieFrameMakeOneVideoFrame)
