@@ -2,6 +2,7 @@
 
 #include "core/util/msglog.h"
 #include "platform/atomic_file.h"
+#include "platform/profile.h"
 
 #include <algorithm>
 #include <climits>
@@ -61,6 +62,19 @@ int OutputRateOf(int khz)
 }
 
 } // namespace
+
+SoundSettings LoadSoundSettings(const Profile& profile)
+{
+    const SoundSettings d;
+    SoundSettings s;
+    s.volume = profile.GetProfileInt("config", "s_volume", d.volume);
+    s.khz = profile.GetProfileInt("config", "s_khz", d.khz);
+    s.loadAs8Bit = profile.GetProfileInt("config", "s_loadas8bit", d.loadAs8Bit);
+    s.mixAhead = profile.GetProfileInt("config", "s_mixahead", d.mixAhead);
+    s.show = profile.GetProfileInt("config", "s_show", d.show);
+    s.testSound = profile.GetProfileInt("config", "s_testsound", d.testSound);
+    return s;
+}
 
 SoundEngine::SoundEngine(std::unique_ptr<SoundOutput> output, SoundSettings settings)
     : m_output(std::move(output))

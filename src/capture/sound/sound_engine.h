@@ -44,6 +44,11 @@ struct SoundSettings {
     int testSound = 0; // s_testsound: a test tone instead of the mix
 };
 
+class Profile;
+
+// The settings as the profile holds them, with their defaults.
+SoundSettings LoadSoundSettings(const Profile& profile);
+
 // One sound of the table.
 struct sfx_t {
     std::string name; // the file path; a name beginning with '*' is never loaded

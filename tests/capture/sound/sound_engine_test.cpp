@@ -3,6 +3,7 @@
 #include "capture/sound/sound_output.h"
 #include "platform/atomic_file.h"
 #include "support/disk_audio.h"
+#include "support/scoped_profile.h"
 #include "support/temp_dir.h"
 #include "support/wave_bytes.h"
 
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <tuple>
 
 namespace kv {
 namespace {
@@ -109,6 +111,20 @@ TEST_F(SoundEngineTest, TheOutputRunsAtTheRateTheSettingNames)
         EXPECT_EQ(output->rate, rate) << khz;
         EXPECT_EQ(m_engine->outputRate(), rate);
     }
+}
+
+TEST_F(SoundEngineTest, TheSettingsComeFromTheProfileKeys)
+{
+    kvtest::ScopedProfile scoped;
+    SoundSettings s = LoadSoundSettings(scoped.profile());
+    EXPECT_EQ(std::tuple(s.volume, s.khz, s.loadAs8Bit, s.mixAhead, s.show, s.testSound),
+        std::tuple(100, 22, 0, 20, 0, 0));
+    const char* keys[] = { "s_volume", "s_khz", "s_loadas8bit", "s_mixahead", "s_show", "s_testsound" };
+    for (int i = 0; i < 6; ++i)
+        scoped.profile().WriteProfileInt("config", keys[i], 40 + i);
+    s = LoadSoundSettings(scoped.profile());
+    EXPECT_EQ(std::tuple(s.volume, s.khz, s.loadAs8Bit, s.mixAhead, s.show, s.testSound),
+        std::tuple(40, 41, 42, 43, 44, 45));
 }
 
 TEST_F(SoundEngineTest, SoundsAreConvertedToTheOutputRateFrameByFrame)
