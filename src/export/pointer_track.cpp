@@ -163,7 +163,8 @@ void PointerPass::Run()
             n = int64_t(FrameOf(following.time)) - f;
             if (n > 9999 || n < -9999)
                 n = 0;
-            if (following.cursor < m_project.track.cursor_count)
+            // A pointer that hides next stays where it is until then.
+            if (following.cursor < m_project.track.cursor_count && following.kind != SAMPLE_HIDDEN)
                 next = PositionOf(following);
         }
         for (int64_t k = 0; k < n; ++k) {

@@ -113,6 +113,8 @@ TEST_F(PointerTrackTest, ThePointerIsPlacedAtItsSamplesFramesAndGoesAfterTheLast
             { { 0, 110 }, { 200, 0, SAMPLE_HIDDEN }, { 400, 130 } }, { 110, 110, kNone, kNone, 130, kNone } },
         { "half speed doubles the frames", false, 0.5, { { 0, 110 }, { 100, 120 } },
             { 110, 110, 120, kNone } },
+        { "smoothing does not move toward a hidden pointer", true, 1.0,
+            { { 0, 100 }, { 300, 0, SAMPLE_HIDDEN }, { 400, 200 } }, { 100, 100, 100, kNone, 200, kNone } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
