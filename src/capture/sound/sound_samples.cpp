@@ -30,17 +30,28 @@ std::optional<sfxcache_t> ConvertWaveSamples(
         msglog_add("%s is a stereo sample\n", name.c_str());
         return std::nullopt;
     }
+    if (info.samplesPerSec < kMinSourceRate || info.samplesPerSec > kMaxSourceRate) {
+        msglog_add("%s has an unplayable rate of %d\n", name.c_str(), int(info.samplesPerSec));
+        return std::nullopt;
+    }
     const int channels = info.channels;
-    const int width = std::clamp(info.bytesPerSample, 1, 4);
+    if (info.bytesPerSample < 1 || info.bytesPerSample > 4)
+        return std::nullopt;
+    const int width = info.bytesPerSample;
     const std::span<const uint8_t> data = WavSampleBytes(info, bytes);
-    const int64_t sourceFrames
-        = std::min<int64_t>(info.frameCount / channels, int64_t(data.size()) / (int64_t(width) * channels));
+    const int64_t sourceFrames = std::max<int64_t>(
+        0, std::min<int64_t>(info.frameCount / channels, int64_t(data.size()) / (int64_t(width) * channels)));
 
+    const int64_t length = sourceFrames * outputRate / info.samplesPerSec;
+    if (length * channels > kMaxConvertedSamples) {
+        msglog_add("%s is too long to play\n", name.c_str());
+        return std::nullopt;
+    }
     sfxcache_t sc;
     sc.channels = channels;
     sc.speed = outputRate;
     sc.width = as8Bit ? 1 : std::min(width, 2);
-    sc.length = int32_t(sourceFrames * outputRate / info.samplesPerSec);
+    sc.length = int32_t(length);
     sc.loopstart
         = info.loopStart < 0 ? -1 : int32_t(int64_t(info.loopStart) * outputRate / info.samplesPerSec);
     const size_t count = size_t(sc.length) * size_t(channels);

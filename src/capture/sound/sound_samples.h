@@ -32,11 +32,18 @@ struct sfxcache_t {
     }
 };
 
+// Source rates outside these are refused, and so are sounds whose converted
+// samples would pass the limit (256 MiB of 16-bit samples).
+inline constexpr int kMinSourceRate = 1000;
+inline constexpr int kMaxSourceRate = 384000;
+inline constexpr int64_t kMaxConvertedSamples = int64_t(1) << 27;
+
 // Converts the bytes of a WAVE file (name only for the message log) to the
 // output rate: each output frame takes the source frame at its time, every
 // channel of it; 8-bit sources become (value - 128) × 256; with `as8Bit` the
 // high byte of each value is kept. None, with a log line, for a file the
-// WAVE reader rejects or of more than two channels.
+// WAVE reader rejects, of more than two channels, of a rate or length beyond
+// the limits above.
 std::optional<sfxcache_t> ConvertWaveSamples(
     const std::string& name, std::span<const uint8_t> bytes, int outputRate, bool as8Bit);
 

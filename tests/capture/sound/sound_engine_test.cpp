@@ -174,7 +174,8 @@ TEST_F(SoundEngineTest, FilesItCannotPlayAreNotLoaded)
     writeWave(dir / "four.wav", 22050, 4, 100, [](int, int) { return 1; });
     const Bytes adpcm = riff({ chunk("fmt ", fmtBody(2, 1, 22050, 4)), chunk("data", Bytes(100, 1)) });
     ASSERT_TRUE(WriteFileAtomically(dir / "adpcm.wav", { std::span<const uint8_t>(adpcm) }).ok);
-    for (const char* name : { "four.wav", "adpcm.wav", "missing.wav", "*placeholder" }) {
+    writeWave(dir / "slow.wav", 500, 1, 100, [](int, int) { return 1000; });
+    for (const char* name : { "four.wav", "adpcm.wav", "slow.wav", "missing.wav", "*placeholder" }) {
         SCOPED_TRACE(name);
         sfx_t* sfx = e.snd_register_sound((dir / name).string());
         if (sfx)
