@@ -281,6 +281,8 @@ TEST(FullMovieExport, ObjectsSoundsAndThePointerPlayAtTheirTimes)
 
         const kvtest::SwfFile file = kvtest::readSwfFile(job.options.outputPath.string());
         ASSERT_TRUE(file.ok());
+        const kvtest::SwfParserResult parsed = kvtest::runSwfParser(job.options.outputPath);
+        EXPECT_TRUE(parsed.ok) << parsed.error;
         EXPECT_GE(file.tagsWithCode(kvtest::swfcode::DefineSound).size(), 3u) << "two sounds and the click";
         // The sound track starts on the frame of the narration's start.
         const auto frames = file.frames();
