@@ -1,5 +1,7 @@
 #include "dialogs/capture/hotkey_keys.h"
 
+#include <Qt>
+
 #include <array>
 
 namespace kv {
@@ -104,6 +106,50 @@ HotkeyFlags FlagsFromModifierCode(int code)
 int ModifierCodeFromFlags(const HotkeyFlags& flags)
 {
     return (flags.ctrl ? 1 : 0) + (flags.alt ? 2 : 0) + (flags.shift ? 4 : 0);
+}
+
+int VirtualKeyOfQtKey(int qtKey)
+{
+    if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
+        return qtKey;
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12)
+        return 112 + (qtKey - Qt::Key_F1);
+    switch (qtKey) {
+    case Qt::Key_Print:
+        return 44;
+    case Qt::Key_Printer:
+        return 42;
+    case Qt::Key_CapsLock:
+        return 20;
+    case Qt::Key_Pause:
+        return 19;
+    case Qt::Key_Insert:
+        return 45;
+    case Qt::Key_Home:
+        return 36;
+    case Qt::Key_PageUp:
+        return 33;
+    case Qt::Key_PageDown:
+        return 34;
+    case Qt::Key_Delete:
+        return 46;
+    case Qt::Key_End:
+        return 35;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return 9;
+    case Qt::Key_Space:
+        return 32;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Backspace:
+        return 8;
+    default:
+        return 0;
+    }
 }
 
 std::string RepairedHotkeyText(HotkeyRole role, int& code, int& key)

@@ -33,6 +33,10 @@ struct HotkeyFlags {
 HotkeyFlags FlagsFromModifierCode(int code);
 int ModifierCodeFromFlags(const HotkeyFlags& flags);
 
+// The virtual-key code of a key as Qt names it (Qt::Key); 0 for keys the
+// hotkeys never use. Print Screen is 44, which is outside the table.
+int VirtualKeyOfQtKey(int qtKey);
+
 // Which of the two recording hotkeys.
 enum class HotkeyRole { StartStop, PauseResume };
 
