@@ -27,8 +27,15 @@ FolderCheck CheckProjectFolder(const std::filesystem::path& folder, std::string*
     std::error_code error;
     if (std::filesystem::exists(std::filesystem::symlink_status(folder, error)))
         return FolderCheck::Exists;
-    if (std::filesystem::create_directory(folder, error)) {
-        std::filesystem::remove(folder, error);
+    // A root folder that does not exist yet is made with it, so the test
+    // makes every missing level and removes what it made.
+    std::filesystem::path firstMissing = folder;
+    for (std::filesystem::path parent = folder.parent_path();
+         !parent.empty() && parent != firstMissing && !std::filesystem::exists(parent, error);
+         parent = parent.parent_path())
+        firstMissing = parent;
+    if (std::filesystem::create_directories(folder, error)) {
+        std::filesystem::remove_all(firstMissing, error);
         return FolderCheck::Free;
     }
     if (why)

@@ -19,7 +19,7 @@ std::string ProjectNameProblem(const std::string& name);
 
 // What creating the project folder for a test found.
 enum class FolderCheck {
-    Free, // it could be made (and was removed again)
+    Free, // it could be made, with any missing folder above it (all removed again)
     Exists, // something of that name exists: ask before using it
     Failed, // it could not be made for another reason: see `why`
 };

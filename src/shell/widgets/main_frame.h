@@ -32,6 +32,11 @@ namespace kv {
 class CMyStatusBar;
 class CommandUi;
 class FrameTrayIcon;
+class RecordingControl;
+struct FrameRecording;
+struct FrameRecordingDeleter {
+    void operator()(FrameRecording* recording) const;
+};
 
 // The recording hotkeys and capture settings (profile section `application`).
 struct RecordSettings {
@@ -41,6 +46,10 @@ struct RecordSettings {
     int endKey = 80; // virtual key of the pause/resume hotkey ("P")
     int isRecordSound = 0;
     int captureRate = 5; // frames per second
+    // The microphone's format (profile section `config`).
+    int soundBits = 16;
+    int soundRate = 22050;
+    int soundSource = 1; // 1 microphone, 0 the computer's output, 2 as it is
 };
 
 class CMainFrame : public QMainWindow {
@@ -63,6 +72,8 @@ public:
     // information icon shows the exclamation icon. Returns IDOK, IDCANCEL,
     // IDYES or IDNO. GUI thread only.
     int ShowMainMessageBox(const std::string& text, unsigned style);
+    // The same box owned by `owner` (may be null).
+    static int RunMainMessageBox(QWidget* owner, const std::string& text, unsigned style);
     // The box ShowMainMessageBox runs, not yet shown.
     static std::unique_ptr<QMessageBox> BuildMainMessageBox(
         QWidget* owner, const std::string& text, unsigned style);
@@ -136,6 +147,24 @@ public:
     bool OpenProjectFile(
         const std::string& path, bool newRecording, const std::vector<std::string>& createdFiles = {});
 
+    // Recording (main_frame_recording.cpp). File > New runs the new-project
+    // wizard and arms a recording; the start, pause, resume and stop
+    // commands and the two hotkeys drive it; when it is done its project is
+    // opened with OpenProjectFile.
+    void OnFileNew();
+    void StartRecording();
+    void StopRecording();
+    void PauseRecording();
+    void ResumeRecording();
+    void OnHotKey(int id);
+    // Takes the two recording hotkeys from the desktop; false (after a
+    // message naming the refused combination) when either was refused.
+    bool RegisterRecordHotkeys();
+    // The hotkey's text: 0 start/stop, 1 pause/resume.
+    std::string GetHotkeyText(int which) const;
+    RecordingControl& recordingControl();
+    RecordSettings& recordSettingsForEdit() { return m_record; }
+
     // No context menu over the bars: the View menu and the program show and
     // hide them.
     QMenu* createPopupMenu() override { return nullptr; }
@@ -150,6 +179,10 @@ private:
     void SaveBarState();
     void RestoreBarState();
     void OnMessage(const Message& message);
+    void InitRecording();
+    // True when the message belonged to the recording.
+    bool OnRecordingMessage(const Message& message);
+    void OnRecordDone();
     void OnOpenFile();
     void ActivateProjectWindow(size_t index);
 
@@ -172,6 +205,8 @@ private:
     QString m_pauseText;
     std::string m_handedOverProject;
     std::function<void(const std::string&)> m_projectOpener;
+    // Last, so that a running recording ends before the rest of the frame goes.
+    std::unique_ptr<FrameRecording, FrameRecordingDeleter> m_recording;
 };
 
 } // namespace kv

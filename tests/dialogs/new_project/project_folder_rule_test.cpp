@@ -47,8 +47,12 @@ TEST(ProjectFolderRule, CheckTellsFreeExistingAndImpossibleFoldersAndLeavesNothi
     std::ofstream(dir.path() / "file") << "x";
     EXPECT_EQ(CheckProjectFolder(dir.path() / "file", nullptr), FolderCheck::Exists);
 
+    // A root that does not exist yet is made with the project folder.
+    EXPECT_EQ(CheckProjectFolder(dir.path() / "missing" / "deeper", nullptr), FolderCheck::Free);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
+
     std::string why;
-    EXPECT_EQ(CheckProjectFolder(dir.path() / "missing" / "deeper", &why), FolderCheck::Failed);
+    EXPECT_EQ(CheckProjectFolder(dir.path() / "file" / "below", &why), FolderCheck::Failed);
     EXPECT_FALSE(why.empty());
 }
 

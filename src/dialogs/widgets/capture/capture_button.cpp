@@ -18,7 +18,10 @@ CCaptureButton::CCaptureButton(Callbacks callbacks, QWidget* parent)
     setText(QStringLiteral("&Capture"));
 }
 
-CCaptureButton::~CCaptureButton() = default;
+CCaptureButton::~CCaptureButton()
+{
+    delete m_overlay.data();
+}
 
 void CCaptureButton::SetMode(int mode)
 {
@@ -102,8 +105,8 @@ void CCaptureButton::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     if (!m_overlay)
-        m_overlay = std::make_unique<CCaptureRectWnd>(
-            [this](int x1, int y1, int x2, int y2) { SetCaptureRect(x1, y1, x2, y2); });
+        m_overlay = new CCaptureRectWnd(
+            [this](int x1, int y1, int x2, int y2) { SetCaptureRect(x1, y1, x2, y2); }, window());
     m_overlay->SnapshotAndShow();
 }
 

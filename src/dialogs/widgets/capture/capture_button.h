@@ -5,17 +5,18 @@
 // callbacks. GUI thread only.
 #pragma once
 
+#include "dialogs/widgets/capture/capture_rect_wnd.h"
 #include "platform/geom.h"
 #include "platform/screen_windows.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
 
 namespace kv {
 
-class CCaptureRectWnd;
 
 class CCaptureButton : public QAbstractButton {
     Q_OBJECT
@@ -39,7 +40,7 @@ public:
     void SetMode(int mode);
     int mode() const { return m_mode; }
     // The overlay of area mode; null before the first click.
-    CCaptureRectWnd* overlay() const { return m_overlay.get(); }
+    CCaptureRectWnd* overlay() const { return m_overlay.data(); }
     // The four corners last handed back.
     std::array<int, 4> lastArea() const { return m_lastArea; }
     ScreenWindows* screenWindows() const { return m_windows.get(); }
@@ -63,7 +64,8 @@ private:
     ScreenWindowId m_framed = 0;
     std::array<int, 4> m_lastArea {};
     std::unique_ptr<ScreenWindows> m_windows;
-    std::unique_ptr<CCaptureRectWnd> m_overlay;
+    // A child of the button's window, deleted with the button.
+    QPointer<CCaptureRectWnd> m_overlay;
 };
 
 } // namespace kv

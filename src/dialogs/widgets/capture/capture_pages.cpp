@@ -76,6 +76,12 @@ void CCapturePage::initializePage()
     m_host.showMainWindow(true);
     if (wizard())
         wizard()->setWindowTitle(Tr("Choose capture mode"));
+    // The keyboard starts on the chosen mode, so that the arrow keys change it.
+    QRadioButton* focus = m_modes[0];
+    for (QRadioButton* mode : m_modes)
+        if (mode->isChecked())
+            focus = mode;
+    QMetaObject::invokeMethod(focus, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
 }
 
 bool CCapturePage::validatePage()
@@ -103,8 +109,7 @@ CCaptureFinishPage::CCaptureFinishPage(CaptureSetup& setup, CaptureHost& host, Q
     setObjectName(QStringLiteral("CCaptureFinishPage"));
     auto* layout = new QGridLayout(this);
 
-    m_instruction = new QLabel(this);
-    m_instruction->setWordWrap(true);
+    m_instruction = new QLabel(this); // the texts break their own lines
     layout->addWidget(m_instruction, 0, 0, 1, 2);
     CCaptureButton::Callbacks callbacks;
     callbacks.windowFramed = [this](ScreenWindowId w) {

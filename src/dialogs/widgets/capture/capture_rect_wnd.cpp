@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace kv {
@@ -44,8 +45,8 @@ Qt::CursorShape shapeOf(AreaControl::Pointer pointer)
 
 } // namespace
 
-CCaptureRectWnd::CCaptureRectWnd(std::function<void(int, int, int, int)> areaChosen)
-    : QWidget(nullptr,
+CCaptureRectWnd::CCaptureRectWnd(std::function<void(int, int, int, int)> areaChosen, QWidget* owner)
+    : QWidget(owner,
         Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint)
     , m_areaChosen(std::move(areaChosen))
 {
@@ -100,7 +101,8 @@ void CCaptureRectWnd::paintEvent(QPaintEvent*)
     if (m_state == 1 && m_corner != QPoint(-12, -12)) {
         painter.setPen(QPen(QColor(0, 128, 255), 1));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRect(m_anchor, m_corner).normalized());
+        painter.drawRect(std::min(m_anchor.x(), m_corner.x()), std::min(m_anchor.y(), m_corner.y()),
+            std::abs(m_corner.x() - m_anchor.x()), std::abs(m_corner.y() - m_anchor.y()));
     }
     if (m_state != 2)
         return;
@@ -177,9 +179,8 @@ void CCaptureRectWnd::mouseReleaseEvent(QMouseEvent* event)
         m_state = 2;
         // A press and release without a move draws from the anchor to itself.
         const QPoint corner = m_corner == QPoint(-12, -12) ? m_anchor : m_corner;
-        const QRect band = QRect(m_anchor, corner).normalized();
-        m_area.SetArea(band.left(), band.top(), band.left() + std::abs(corner.x() - m_anchor.x()),
-            band.top() + std::abs(corner.y() - m_anchor.y()));
+        m_area.SetArea(std::min(m_anchor.x(), corner.x()), std::min(m_anchor.y(), corner.y()),
+            std::max(m_anchor.x(), corner.x()), std::max(m_anchor.y(), corner.y()));
         const auto [x1, y1, x2, y2] = m_area.GetArea();
         ShowLabel(x1, y1, x2, y2);
         PlaceOkButton();

@@ -20,8 +20,10 @@ namespace kv {
 class CCaptureRectWnd : public QWidget {
     Q_OBJECT
 public:
-    // areaChosen gets x1, y1, x2, y2 as stored (not normalised).
-    explicit CCaptureRectWnd(std::function<void(int, int, int, int)> areaChosen);
+    // areaChosen gets x1, y1, x2, y2 as stored (not normalised). owner: the
+    // window the overlay belongs to (a modal wizard lets its own windows
+    // have the pointer).
+    CCaptureRectWnd(std::function<void(int, int, int, int)> areaChosen, QWidget* owner);
     ~CCaptureRectWnd() override;
 
     // Takes a new screenshot of the whole screen and shows it; the area

@@ -14,5 +14,7 @@ void InstallAppCommands(CMainFrame& frame);
 // Cascade, Tile and Arrange Icons (while project windows are open) and
 // bringing the main window back from the tray.
 void InstallWindowCommands(CMainFrame& frame);
+// File > New and the recording commands (start, stop, pause, resume).
+void InstallRecordCommands(CMainFrame& frame);
 
 } // namespace kv

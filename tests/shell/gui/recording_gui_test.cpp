@@ -1,0 +1,308 @@
+// A user's whole recording with Kelvo on a desktop with a window manager:
+// File > New by its key, the area drawn on the frozen screen, the rate set,
+// the recording started, paused, resumed and stopped with the hotkeys while
+// xdotool works in another window; the project then reads back with its
+// frames (the pause left out), the clicks and keys in the pointer track and
+// the typed text in its pictures, and the frame hands it to the project
+// opener. Screenshots stay in the test's output folder.
+#include "capture/capture_fakes.h"
+#include "core/document/glimpser.h"
+#include "core/document/mouse_item.h"
+#include "dialogs/capture/area_control.h"
+#include "platform/global_hotkeys.h"
+#include "platform/message_bus.h"
+#include "support/gui/gui_display.h"
+#include "support/gui/gui_program.h"
+#include "support/gui/screen_checks.h"
+#include "support/gui/xdo.h"
+#include "support/run_process.h"
+#include "support/widget_test_app.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using namespace kvtest;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+class RecordingGui : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_folder = guiOutputFolder();
+        std::string why;
+        m_display = GuiDisplay::start(m_folder, "1280x800x24", &why);
+        ASSERT_TRUE(m_display) << why;
+    }
+
+    std::string display() const { return m_display->name(); }
+
+    bool xdotool(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), { "env", "DISPLAY=" + display(), "xdotool" });
+        return runProcess(args, std::chrono::seconds(30)).ok();
+    }
+
+    void startKelvo()
+    {
+        m_kelvo = GuiProgram::start(display(), { KV_GUI_PROGRAM }, m_folder, { { "SDL_AUDIODRIVER", "dummy" } });
+        ASSERT_TRUE(m_kelvo) << "cannot start " << KV_GUI_PROGRAM;
+    }
+
+    // The main window, once the splash picture over it was clicked away.
+    std::optional<xdo::WindowId> mainWindow()
+    {
+        if (!xdo::waitForWindow(display(), "^Kelvaro", std::chrono::seconds(60)))
+            return std::nullopt;
+        const auto splashUp = Clock::now() + std::chrono::seconds(10);
+        std::vector<xdo::WindowId> shown;
+        while ((shown = xdo::visibleWindowsOf(display(), m_kelvo->pid())).size() < 2 && Clock::now() < splashUp)
+            std::this_thread::sleep_for(milliseconds(50));
+        if (shown.size() == 2)
+            xdo::click(display(), xdo::geometry(display(), shown.back()).center());
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        for (;;) {
+            shown = xdo::visibleWindowsOf(display(), m_kelvo->pid());
+            if (shown.size() == 1)
+                return shown.front();
+            if (Clock::now() > deadline)
+                return std::nullopt;
+            std::this_thread::sleep_for(milliseconds(100));
+        }
+    }
+
+    // Waits until the window's title matches.
+    bool waitForTitle(xdo::WindowId window, const std::string& title)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (xdo::title(display(), window) != title) {
+            if (Clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(milliseconds(50));
+        }
+        return true;
+    }
+
+    // Ends Kelvo as a user would: message boxes answered with Esc, then the
+    // main window closed.
+    void closeKelvo(xdo::WindowId main)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (m_kelvo->process().running() && Clock::now() < deadline) {
+            for (xdo::WindowId w : xdo::visibleWindowsOf(display(), m_kelvo->pid())) {
+                xdo::activate(display(), w);
+                xdo::key(display(), w == main ? "alt+F4" : "Escape");
+            }
+            m_kelvo->process().waitForExit(milliseconds(500));
+        }
+    }
+
+    std::filesystem::path m_folder;
+    std::unique_ptr<GuiDisplay> m_display;
+    std::unique_ptr<GuiProgram> m_kelvo;
+};
+
+// The selection tool's face in area mode: a square of grey 0x505050.
+std::optional<QPoint> findAreaTool(const QImage& shot)
+{
+    const QRgb grey = qRgb(0x50, 0x50, 0x50);
+    for (int y = 0; y + 8 < shot.height(); ++y)
+        for (int x = 0; x + 8 < shot.width(); ++x) {
+            if (shot.pixel(x, y) != grey)
+                continue;
+            bool block = true;
+            for (int dy = 0; dy < 3 && block; ++dy)
+                for (int dx = 0; dx < 3 && block; ++dx)
+                    block = shot.pixel(x + dx, y + dy) == grey && shot.pixel(x + 8, y + dy) == grey;
+            if (block)
+                return QPoint(x + 8, y + 8);
+        }
+    return std::nullopt;
+}
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(RecordingGui, AnAreaRecordedWithTheHotkeysReadsBackWithoutThePause)
+{
+    // The window the user works in.
+    auto target = LaunchedProgram::start({ KV_TYPING_TARGET, "300", "200", "560", "320" },
+        privateDesktopEnvironment(display(), m_folder / "target-home"), m_folder / "target.log");
+    ASSERT_TRUE(target);
+    const auto targetWindow = xdo::waitForWindow(display(), "^Typing target$");
+    ASSERT_TRUE(targetWindow) << target->output();
+
+    startKelvo();
+    const auto main = mainWindow();
+    ASSERT_TRUE(main) << m_kelvo->process().output();
+
+    // File > New by its key: the wizard's first page.
+    ASSERT_TRUE(xdo::activate(display(), *main));
+    const auto before = xdo::visibleWindowsOf(display(), m_kelvo->pid());
+    ASSERT_TRUE(xdo::key(display(), "ctrl+n"));
+    const auto wizard = xdo::waitForNewWindowOf(display(), m_kelvo->pid(), before);
+    ASSERT_TRUE(wizard) << "no wizard";
+    ASSERT_TRUE(waitForTitle(*wizard, "Create new project"));
+    xdo::steadyScreenshot(display(), xdo::geometry(display(), *wizard), m_folder / "wizard_name.png");
+    ASSERT_TRUE(xdotool({ "type", "--delay", "30", "demo" }));
+    ASSERT_TRUE(xdo::key(display(), "Return"));
+    ASSERT_TRUE(waitForTitle(*wizard, "Choose capture mode"));
+    xdo::steadyScreenshot(display(), xdo::geometry(display(), *wizard), m_folder / "wizard_mode.png");
+    // The first mode is chosen; the next one is the area.
+    ASSERT_TRUE(xdo::key(display(), "Down"));
+    ASSERT_TRUE(xdo::key(display(), "Return"));
+    ASSERT_TRUE(waitForTitle(*wizard, "Capture from rectangle"));
+    EXPECT_TRUE(xdo::waitUntilGone(display(), *main)) << "the main window stays over what is to be chosen";
+
+    // The selection tool freezes the screen; the area is drawn around the
+    // working window and confirmed with the OK button in its middle.
+    const QRect wizardRect = xdo::geometry(display(), *wizard);
+    const QImage page = xdo::steadyScreenshot(display(), wizardRect, m_folder / "wizard_finish.png");
+    const std::optional<QPoint> tool = findAreaTool(page.copy(wizardRect));
+    ASSERT_TRUE(tool) << "no selection tool on the page";
+    const QPoint toolAt = wizardRect.topLeft() + *tool;
+    const auto beforeOverlay = xdo::visibleWindowsOf(display(), m_kelvo->pid());
+    ASSERT_TRUE(xdo::click(display(), toolAt));
+    const auto overlay = xdo::waitForNewWindowOf(display(), m_kelvo->pid(), beforeOverlay);
+    ASSERT_TRUE(overlay) << "the screen did not freeze";
+    const QRect work = xdo::geometry(display(), *targetWindow);
+    const QRect area = work.adjusted(-4, -4, 4, 4);
+    ASSERT_TRUE(xdo::drag(display(), area.bottomRight() + QPoint(1, 1), area.topLeft()));
+    const kv::Rect drawn { area.left(), area.top(), area.right() + 1, area.bottom() + 1 };
+    const kv::Rect ok = kv::AreaControl::OkButtonRect(drawn);
+    xdo::steadyScreenshot(display(), QRect(0, 0, 1280, 800), m_folder / "area_drawn.png");
+    ASSERT_TRUE(xdo::click(display(), QPoint(ok.left + 32, ok.top + 16)));
+    ASSERT_TRUE(xdo::waitUntilGone(display(), *overlay));
+
+    // The rate: from the tool, the fifth control is the rate slider; End
+    // puts it at 10 a second.
+    ASSERT_TRUE(xdo::activate(display(), *wizard));
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(xdo::key(display(), "Tab"));
+    ASSERT_TRUE(xdo::key(display(), "End"));
+    const QImage finish = xdo::steadyScreenshot(display(), wizardRect, m_folder / "wizard_ready.png");
+    ASSERT_TRUE(xdo::key(display(), "Return"));
+    ASSERT_TRUE(xdo::waitUntilGone(display(), *wizard)) << "Finish did not close the wizard";
+
+    // The recording: start, work, pause 2 s, resume, stop, all by hotkey.
+    ASSERT_TRUE(xdo::activate(display(), *targetWindow));
+    const auto started = Clock::now();
+    ASSERT_TRUE(xdo::key(display(), "alt+s"));
+    ASSERT_TRUE(xdotool({ "mousemove", "--sync", std::to_string(work.left() + 100), std::to_string(work.top() + 100) }));
+    ASSERT_TRUE(xdotool({ "mousemove", "--sync", std::to_string(work.left() + 300), std::to_string(work.top() + 150) }));
+    ASSERT_TRUE(xdotool({ "click", "1" }));
+    ASSERT_TRUE(xdotool({ "type", "--delay", "80", "hello kelvo" }));
+    const QImage typed = xdo::steadyScreenshot(display(), work, m_folder / "typed.png");
+    ASSERT_FALSE(typed.isNull());
+    const auto typedAt = Clock::now();
+    ASSERT_TRUE(xdo::key(display(), "alt+p"));
+    const auto pausedAt = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(2)); // the user's pause
+    ASSERT_TRUE(xdo::key(display(), "alt+p"));
+    const auto resumedAt = Clock::now();
+    ASSERT_TRUE(xdotool({ "mousemove", "--sync", std::to_string(work.left() + 200), std::to_string(work.top() + 60) }));
+    std::this_thread::sleep_for(std::chrono::seconds(1)); // still working
+    ASSERT_TRUE(xdo::key(display(), "alt+s"));
+    const auto stopped = Clock::now();
+
+    // The recording is saved and the frame tries to open it: a new window
+    // of Kelvo (the project, or the message of a project that did not open).
+    const std::filesystem::path project = m_kelvo->home() / "Documents" / "demo" / "demo.kvr";
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (!std::filesystem::exists(project) && Clock::now() < deadline)
+        std::this_thread::sleep_for(milliseconds(100));
+    ASSERT_TRUE(std::filesystem::exists(project)) << m_kelvo->process().output();
+    const auto opened = xdo::waitForWindow(display(), "^Kelvaro|demo", std::chrono::seconds(60));
+    ASSERT_TRUE(opened);
+    xdo::steadyScreenshot(display(), QRect(0, 0, 1280, 800), m_folder / "after_recording.png");
+    closeKelvo(*main);
+    ASSERT_FALSE(m_kelvo->process().running());
+    const std::string log = readFile(m_kelvo->home() / ".local/share/Kelvo/kelvo.log");
+    EXPECT_NE(log.find("opening " + project.string()), std::string::npos) << log;
+    const std::string profile = readFile(m_kelvo->home() / ".config/MORVANE/Kelvo.ini");
+    EXPECT_NE(profile.find("capture_rate=10"), std::string::npos) << profile;
+
+    kvtest::widgetTestApp();
+    kv::glimpser loaded;
+    ASSERT_TRUE(loaded.load(project));
+    ASSERT_GE(loaded.frames.size(), 3u);
+    // Frame times skip the pause.
+    auto ms = [](auto d) { return double(std::chrono::duration_cast<milliseconds>(d).count()); };
+    const double wall = ms(stopped - started) - ms(resumedAt - pausedAt);
+    const double recorded = double(loaded.frames.back()->time - loaded.frames.front()->time);
+    EXPECT_NEAR(recorded, wall, 300) << "frames span " << recorded << " ms of " << wall << " ms worked";
+    // Clicks and keys are in the pointer track.
+    bool click = false, key = false;
+    for (const kv::mouse_item& sample : loaded.track.samples) {
+        click = click || sample.kind == kv::SAMPLE_CLICK || sample.kind == kv::SAMPLE_RELEASE_CLIENT
+            || sample.kind == kv::SAMPLE_RELEASE_FRAME;
+        key = key || sample.kind == kv::SAMPLE_KEY;
+    }
+    EXPECT_TRUE(click) << "no click in the pointer track";
+    EXPECT_TRUE(key) << "no key in the pointer track";
+    // The picture after the typing shows the typed text as the screen did.
+    const uint32_t t = loaded.start_time + uint32_t(ms(typedAt - started)) + 200;
+    const kv::SurfacePtr picture = kvtest::composedPicture(loaded, t);
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->width(), drawn.width());
+    ASSERT_EQ(picture->height(), drawn.height());
+    int same = 0, inked = 0;
+    for (int y = 4; y < drawn.height() - 4; ++y)
+        for (int x = 4; x < drawn.width() - 4; ++x) {
+            const uint8_t* p = picture->row(y) + x * picture->bytesPerPixel();
+            const QRgb want = typed.pixel(x - 4, y - 4);
+            same += std::abs(p[2] - qRed(want)) < 24 && std::abs(p[1] - qGreen(want)) < 24
+                && std::abs(p[0] - qBlue(want)) < 24;
+            inked += qGray(want) < 100;
+        }
+    const int total = (drawn.width() - 8) * (drawn.height() - 8);
+    EXPECT_GT(inked, 200) << "no text on the screen to compare";
+    EXPECT_GT(same, total * 98 / 100) << "the recorded picture differs from the screen";
+    (void)finish;
+}
+
+// Another program already holds the start/stop combination: the frame says
+// so when it takes its hotkeys.
+TEST_F(RecordingGui, AHotkeyHeldByAnotherProgramIsReported)
+{
+    kvtest::widgetTestApp();
+    const kv::WindowId sink = kv::RegisterWindow([](const kv::Message&) {});
+    auto other = kv::GlobalHotkeys::open(display(), sink, 0x312);
+    ASSERT_TRUE(other);
+    ASSERT_EQ(other->Register(1, 2, 'S'), 0);
+
+    startKelvo();
+    const auto message = xdo::waitForWindow(display(), "^Kelvaro$", std::chrono::seconds(60));
+    ASSERT_TRUE(message);
+    // The message box comes over the frame: find the window with the text.
+    bool reported = false;
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (!reported && Clock::now() < deadline) {
+        for (xdo::WindowId w : xdo::visibleWindowsOf(display(), m_kelvo->pid())) {
+            const QRect r = xdo::geometry(display(), w);
+            if (r.width() < 600 && r.height() < 300 && r.width() > 100) {
+                const QImage shot = xdo::steadyScreenshot(display(), r, m_folder / "hotkey_refused.png");
+                reported = !shot.isNull() && darkPixels(shot, r) > 40;
+            }
+        }
+        std::this_thread::sleep_for(milliseconds(200));
+    }
+    EXPECT_TRUE(reported) << "no message about the refused hotkey";
+    other.reset();
+    kv::UnregisterWindow(sink);
+}
+
+} // namespace
