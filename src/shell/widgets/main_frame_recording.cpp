@@ -44,7 +44,8 @@ public:
     Hotkey hotkey(HotkeyRole role) const override
     {
         const RecordSettings& r = m_frame.recordSettings();
-        return role == HotkeyRole::StartStop ? Hotkey { r.beginAc, r.beginKey } : Hotkey { r.endAc, r.endKey };
+        return role == HotkeyRole::StartStop ? Hotkey { r.beginAc, r.beginKey }
+                                             : Hotkey { r.endAc, r.endKey };
     }
     void setHotkey(HotkeyRole role, Hotkey hotkey) override
     {
@@ -133,7 +134,8 @@ RecordingControl& CMainFrame::recordingControl()
 
 std::string CMainFrame::GetHotkeyText(int which) const
 {
-    return which == 0 ? HotkeyText(m_record.beginAc, m_record.beginKey) : HotkeyText(m_record.endAc, m_record.endKey);
+    return which == 0 ? HotkeyText(m_record.beginAc, m_record.beginKey)
+                      : HotkeyText(m_record.endAc, m_record.endKey);
 }
 
 bool CMainFrame::RegisterRecordHotkeys()
@@ -162,10 +164,11 @@ bool CMainFrame::RegisterRecordHotkeys()
         ok = false;
         msglog_add("main frame: hotkey %s refused (%d)\n", GetHotkeyText(k.which).c_str(), error);
         if (HotkeyKeyNameOf(k.key)) {
-            const std::string format
-                = Translated("%s\nIt may be already reserved by another application.\nGetLastError return %d");
+            const std::string format = Translated(
+                "%s\nIt may be already reserved by another application.\nGetLastError return %d");
             ShowMainMessageBox(
-                QString::asprintf(format.c_str(), GetHotkeyText(k.which).c_str(), error).toStdString(), MB_OK);
+                QString::asprintf(format.c_str(), GetHotkeyText(k.which).c_str(), error).toStdString(),
+                MB_OK);
         }
     }
     return ok;
@@ -187,8 +190,8 @@ void CMainFrame::OnFileNew()
     const fs::path folder = setup.projectFolder;
     const bool existed = fs::exists(folder, error);
     if (!existed && !fs::create_directories(folder, error)) {
-        ShowMainMessageBox(Translated("The project folder could not be created:") + "\n" + folder.string() + "\n"
-                + error.message(),
+        ShowMainMessageBox(Translated("The project folder could not be created:") + "\n" + folder.string()
+                + "\n" + error.message(),
             MB_OK);
         return;
     }
@@ -208,8 +211,8 @@ void CMainFrame::OnFileNew()
         };
     }
 
-    setWindowTitle(QString::asprintf(
-        TranslateText("[%s] - Kelvaro").toUtf8().constData(), setup.projectName.c_str()));
+    setWindowTitle(
+        QString::asprintf(TranslateText("[%s] - Kelvaro").toUtf8().constData(), setup.projectName.c_str()));
     if (setup.mode != kCaptureWindow && setup.mode != kCaptureArea && setup.mode != kCaptureFullScreen)
         return;
     msglog_add("main frame: recording armed for %s\n", capture.projectFolder.c_str());
@@ -217,7 +220,8 @@ void CMainFrame::OnFileNew()
     hide();
     if (ReadSetting(setting::record_tips) == 1)
         ShowTrayBalloon(TranslateText("Start/Stop capture"),
-            QString::asprintf(TranslateText("Press %s").toUtf8().constData(), GetHotkeyText(0).c_str()), 3000);
+            QString::asprintf(TranslateText("Press %s").toUtf8().constData(), GetHotkeyText(0).c_str()),
+            3000);
 }
 
 void CMainFrame::StartRecording()

@@ -53,7 +53,8 @@ protected:
 
     void startKelvo()
     {
-        m_kelvo = GuiProgram::start(display(), { KV_GUI_PROGRAM }, m_folder, { { "SDL_AUDIODRIVER", "dummy" } });
+        m_kelvo
+            = GuiProgram::start(display(), { KV_GUI_PROGRAM }, m_folder, { { "SDL_AUDIODRIVER", "dummy" } });
         ASSERT_TRUE(m_kelvo) << "cannot start " << KV_GUI_PROGRAM;
     }
 
@@ -64,7 +65,8 @@ protected:
             return std::nullopt;
         const auto splashUp = Clock::now() + std::chrono::seconds(10);
         std::vector<xdo::WindowId> shown;
-        while ((shown = xdo::visibleWindowsOf(display(), m_kelvo->pid())).size() < 2 && Clock::now() < splashUp)
+        while (
+            (shown = xdo::visibleWindowsOf(display(), m_kelvo->pid())).size() < 2 && Clock::now() < splashUp)
             std::this_thread::sleep_for(milliseconds(50));
         if (shown.size() == 2)
             xdo::click(display(), xdo::geometry(display(), shown.back()).center());
@@ -153,7 +155,15 @@ TEST_F(RecordingGui, AnAreaRecordedWithTheHotkeysReadsBackWithoutThePause)
     ASSERT_TRUE(xdo::activate(display(), *main));
     const auto before = xdo::visibleWindowsOf(display(), m_kelvo->pid());
     ASSERT_TRUE(xdo::key(display(), "ctrl+n"));
-    const auto wizard = xdo::waitForNewWindowOf(display(), m_kelvo->pid(), before);
+    auto wizard = xdo::waitForNewWindowOf(display(), m_kelvo->pid(), before, std::chrono::seconds(10));
+    if (!wizard) {
+        // Right after the splash picture went, the window manager may still
+        // be handing the focus back: a click into the window settles it.
+        xdo::screenshot(display(), m_folder / "no_wizard.png");
+        ASSERT_TRUE(xdo::click(display(), xdo::geometry(display(), *main).center()));
+        ASSERT_TRUE(xdo::key(display(), "ctrl+n"));
+        wizard = xdo::waitForNewWindowOf(display(), m_kelvo->pid(), before);
+    }
     ASSERT_TRUE(wizard) << "no wizard";
     ASSERT_TRUE(waitForTitle(*wizard, "Create new project"));
     xdo::steadyScreenshot(display(), xdo::geometry(display(), *wizard), m_folder / "wizard_name.png");
@@ -201,8 +211,10 @@ TEST_F(RecordingGui, AnAreaRecordedWithTheHotkeysReadsBackWithoutThePause)
     ASSERT_TRUE(xdo::activate(display(), *targetWindow));
     const auto started = Clock::now();
     ASSERT_TRUE(xdo::key(display(), "alt+s"));
-    ASSERT_TRUE(xdotool({ "mousemove", "--sync", std::to_string(work.left() + 100), std::to_string(work.top() + 100) }));
-    ASSERT_TRUE(xdotool({ "mousemove", "--sync", std::to_string(work.left() + 300), std::to_string(work.top() + 150) }));
+    ASSERT_TRUE(xdotool(
+        { "mousemove", "--sync", std::to_string(work.left() + 100), std::to_string(work.top() + 100) }));
+    ASSERT_TRUE(xdotool(
+        { "mousemove", "--sync", std::to_string(work.left() + 300), std::to_string(work.top() + 150) }));
     ASSERT_TRUE(xdotool({ "click", "1" }));
     ASSERT_TRUE(xdotool({ "type", "--delay", "80", "hello kelvo" }));
     const QImage typed = xdo::steadyScreenshot(display(), work, m_folder / "typed.png");
@@ -213,8 +225,10 @@ TEST_F(RecordingGui, AnAreaRecordedWithTheHotkeysReadsBackWithoutThePause)
     std::this_thread::sleep_for(std::chrono::seconds(2)); // the user's pause
     ASSERT_TRUE(xdo::key(display(), "alt+p"));
     const auto resumedAt = Clock::now();
-    ASSERT_TRUE(xdotool({ "mousemove", "--sync", std::to_string(work.left() + 200), std::to_string(work.top() + 60) }));
-    std::this_thread::sleep_for(std::chrono::seconds(1)); // still working
+    // Typing goes on up to the stop, so that frames keep coming.
+    ASSERT_TRUE(xdotool(
+        { "mousemove", "--sync", std::to_string(work.left() + 200), std::to_string(work.top() + 60) }));
+    ASSERT_TRUE(xdotool({ "type", "--delay", "80", " and on" }));
     ASSERT_TRUE(xdo::key(display(), "alt+s"));
     const auto stopped = Clock::now();
 
@@ -254,16 +268,25 @@ TEST_F(RecordingGui, AnAreaRecordedWithTheHotkeysReadsBackWithoutThePause)
     EXPECT_TRUE(click) << "no click in the pointer track";
     EXPECT_TRUE(key) << "no key in the pointer track";
     // The picture after the typing shows the typed text as the screen did.
-    const uint32_t t = loaded.start_time + uint32_t(ms(typedAt - started)) + 200;
+    // The screen stood still from the screenshot until the pause, and frames
+    // after the pause take the times right after it: compose a little before.
+    const uint32_t t = loaded.start_time + uint32_t(ms(typedAt - started)) - 150;
     const kv::SurfacePtr picture = kvtest::composedPicture(loaded, t);
     ASSERT_TRUE(picture);
     ASSERT_EQ(picture->width(), drawn.width());
     ASSERT_EQ(picture->height(), drawn.height());
+    QImage recordedPicture(drawn.width(), drawn.height(), QImage::Format_RGB32);
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const uint8_t* p = picture->row(y) + x * picture->bytesPerPixel();
+            recordedPicture.setPixel(x, y, qRgb(p[2], p[1], p[0]));
+        }
+    recordedPicture.save(QString::fromStdString((m_folder / "recorded_after_typing.png").string()));
     int same = 0, inked = 0;
     for (int y = 4; y < drawn.height() - 4; ++y)
         for (int x = 4; x < drawn.width() - 4; ++x) {
             const uint8_t* p = picture->row(y) + x * picture->bytesPerPixel();
-            const QRgb want = typed.pixel(x - 4, y - 4);
+            const QRgb want = typed.pixel(drawn.left + x, drawn.top + y);
             same += std::abs(p[2] - qRed(want)) < 24 && std::abs(p[1] - qGreen(want)) < 24
                 && std::abs(p[0] - qBlue(want)) < 24;
             inked += qGray(want) < 100;

@@ -17,7 +17,6 @@
 
 namespace kv {
 
-
 class CCaptureButton : public QAbstractButton {
     Q_OBJECT
 public:
