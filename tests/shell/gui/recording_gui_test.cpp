@@ -33,6 +33,14 @@ using namespace kvtest;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 class RecordingGui : public testing::Test {
 protected:
     void SetUp() override
@@ -94,48 +102,43 @@ protected:
     }
 
     // Ends Kelvo as a user would: message boxes answered with Esc, then the
-    // main window closed.
-    void closeKelvo(xdo::WindowId main)
+    // main window (the large one) closed.
+    void closeKelvo()
     {
         const auto deadline = Clock::now() + std::chrono::seconds(60);
         while (m_kelvo->process().running() && Clock::now() < deadline) {
             for (xdo::WindowId w : xdo::visibleWindowsOf(display(), m_kelvo->pid())) {
                 xdo::activate(display(), w);
-                xdo::key(display(), w == main ? "alt+F4" : "Escape");
+                xdo::key(display(), xdo::geometry(display(), w).width() >= 800 ? "alt+F4" : "Escape");
             }
             m_kelvo->process().waitForExit(milliseconds(500));
         }
     }
+    std::string kelvoLog() { return readFile(m_kelvo->home() / ".local/share/Kelvo/kelvo.log"); }
 
     std::filesystem::path m_folder;
     std::unique_ptr<GuiDisplay> m_display;
     std::unique_ptr<GuiProgram> m_kelvo;
 };
 
-// The selection tool's face in area mode: a square of grey 0x505050.
-std::optional<QPoint> findAreaTool(const QImage& shot)
+// The selection tool by its face: in area mode a square of grey 0x505050,
+// in window mode a small window with a blue 0x2050A0 title. The point is
+// inside the face.
+std::optional<QPoint> findTool(const QImage& shot, bool areaMode)
 {
-    const QRgb grey = qRgb(0x50, 0x50, 0x50);
+    const QRgb colour = areaMode ? qRgb(0x50, 0x50, 0x50) : qRgb(0x20, 0x50, 0xA0);
     for (int y = 0; y + 8 < shot.height(); ++y)
         for (int x = 0; x + 8 < shot.width(); ++x) {
-            if (shot.pixel(x, y) != grey)
+            if (shot.pixel(x, y) != colour)
                 continue;
             bool block = true;
             for (int dy = 0; dy < 3 && block; ++dy)
-                for (int dx = 0; dx < 3 && block; ++dx)
-                    block = shot.pixel(x + dx, y + dy) == grey && shot.pixel(x + 8, y + dy) == grey;
+                for (int dx = 0; dx < 9 && block; ++dx)
+                    block = shot.pixel(x + dx, y + dy) == colour;
             if (block)
                 return QPoint(x + 8, y + 8);
         }
     return std::nullopt;
-}
-
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 TEST_F(RecordingGui, AnAreaRecordedWithTheHotkeysReadsBackWithoutThePause)
@@ -181,7 +184,7 @@ TEST_F(RecordingGui, AnAreaRecordedWithTheHotkeysReadsBackWithoutThePause)
     // working window and confirmed with the OK button in its middle.
     const QRect wizardRect = xdo::geometry(display(), *wizard);
     const QImage page = xdo::steadyScreenshot(display(), wizardRect, m_folder / "wizard_finish.png");
-    const std::optional<QPoint> tool = findAreaTool(page.copy(wizardRect));
+    const std::optional<QPoint> tool = findTool(page.copy(wizardRect), true);
     ASSERT_TRUE(tool) << "no selection tool on the page";
     const QPoint toolAt = wizardRect.topLeft() + *tool;
     const auto beforeOverlay = xdo::visibleWindowsOf(display(), m_kelvo->pid());
@@ -242,9 +245,9 @@ TEST_F(RecordingGui, AnAreaRecordedWithTheHotkeysReadsBackWithoutThePause)
     const auto opened = xdo::waitForWindow(display(), "^Kelvaro|demo", std::chrono::seconds(60));
     ASSERT_TRUE(opened);
     xdo::steadyScreenshot(display(), QRect(0, 0, 1280, 800), m_folder / "after_recording.png");
-    closeKelvo(*main);
+    closeKelvo();
     ASSERT_FALSE(m_kelvo->process().running());
-    const std::string log = readFile(m_kelvo->home() / ".local/share/Kelvo/kelvo.log");
+    const std::string log = kelvoLog();
     EXPECT_NE(log.find("opening " + project.string()), std::string::npos) << log;
     const std::string profile = readFile(m_kelvo->home() / ".config/MORVANE/Kelvo.ini");
     EXPECT_NE(profile.find("capture_rate=10"), std::string::npos) << profile;
@@ -252,6 +255,7 @@ TEST_F(RecordingGui, AnAreaRecordedWithTheHotkeysReadsBackWithoutThePause)
     kvtest::widgetTestApp();
     kv::glimpser loaded;
     ASSERT_TRUE(loaded.load(project));
+    EXPECT_EQ(loaded.capture_rect, drawn);
     ASSERT_GE(loaded.frames.size(), 3u);
     // Frame times skip the pause.
     auto ms = [](auto d) { return double(std::chrono::duration_cast<milliseconds>(d).count()); };
@@ -308,24 +312,126 @@ TEST_F(RecordingGui, AHotkeyHeldByAnotherProgramIsReported)
     ASSERT_EQ(other->Register(1, 2, 'S'), 0);
 
     startKelvo();
-    const auto message = xdo::waitForWindow(display(), "^Kelvaro$", std::chrono::seconds(60));
-    ASSERT_TRUE(message);
-    // The message box comes over the frame: find the window with the text.
-    bool reported = false;
+    // The message box comes over the frame once the event loop runs.
+    std::optional<xdo::WindowId> box;
     const auto deadline = Clock::now() + std::chrono::seconds(60);
-    while (!reported && Clock::now() < deadline) {
+    while (!box && Clock::now() < deadline) {
         for (xdo::WindowId w : xdo::visibleWindowsOf(display(), m_kelvo->pid())) {
             const QRect r = xdo::geometry(display(), w);
-            if (r.width() < 600 && r.height() < 300 && r.width() > 100) {
-                const QImage shot = xdo::steadyScreenshot(display(), r, m_folder / "hotkey_refused.png");
-                reported = !shot.isNull() && darkPixels(shot, r) > 40;
-            }
+            if (xdo::title(display(), w) == "Kelvaro" && r.width() < 800 && r.height() < 300)
+                box = w;
         }
-        std::this_thread::sleep_for(milliseconds(200));
+        std::this_thread::sleep_for(milliseconds(100));
     }
-    EXPECT_TRUE(reported) << "no message about the refused hotkey";
+    ASSERT_TRUE(box) << "no message about the refused hotkey";
+    const QImage shot
+        = xdo::steadyScreenshot(display(), xdo::geometry(display(), *box), m_folder / "hotkey_refused.png");
+    EXPECT_GT(darkPixels(shot, xdo::geometry(display(), *box)), 100) << "the message shows no text";
+    closeKelvo();
+    EXPECT_NE(kelvoLog().find("hotkey Alt+S refused (10)"), std::string::npos) << kelvoLog();
     other.reset();
     kv::UnregisterWindow(sink);
+}
+
+// Window mode records the window the tool was dropped on, full-screen mode
+// the whole screen.
+TEST_F(RecordingGui, WindowAndFullScreenModesRecordTheirRectangles)
+{
+    auto target = LaunchedProgram::start({ KV_TYPING_TARGET, "880", "480", "360", "260" },
+        privateDesktopEnvironment(display(), m_folder / "target-home"), m_folder / "target.log");
+    ASSERT_TRUE(target);
+    const auto targetWindow = xdo::waitForWindow(display(), "^Typing target$");
+    ASSERT_TRUE(targetWindow) << target->output();
+    startKelvo();
+    const auto main = mainWindow();
+    ASSERT_TRUE(main) << m_kelvo->process().output();
+
+    // Opens the wizard and names the project; returns the wizard.
+    auto newProject = [&](const std::string& name) -> std::optional<xdo::WindowId> {
+        const auto before = xdo::visibleWindowsOf(display(), m_kelvo->pid());
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            xdo::activate(display(), *main);
+            if (attempt > 0)
+                xdo::click(display(), xdo::geometry(display(), *main).center());
+            xdo::key(display(), "ctrl+n");
+            if (auto wizard
+                = xdo::waitForNewWindowOf(display(), m_kelvo->pid(), before, std::chrono::seconds(10))) {
+                if (!waitForTitle(*wizard, "Create new project")
+                    || !xdotool({ "type", "--delay", "30", name }) || !xdo::key(display(), "Return")
+                    || !waitForTitle(*wizard, "Choose capture mode"))
+                    return std::nullopt;
+                return wizard;
+            }
+        }
+        return std::nullopt;
+    };
+    // Records a second with the hotkeys and reads the project back.
+    auto record = [&](const std::string& name, kv::glimpser& loaded) {
+        const std::filesystem::path project = m_kelvo->home() / "Documents" / name / (name + ".kvr");
+        ASSERT_TRUE(xdo::activate(display(), *targetWindow));
+        ASSERT_TRUE(xdo::key(display(), "alt+s"));
+        ASSERT_TRUE(xdotool({ "type", "--delay", "100", "abcdefgh" }));
+        ASSERT_TRUE(xdo::key(display(), "alt+s"));
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (!std::filesystem::exists(project) && Clock::now() < deadline)
+            std::this_thread::sleep_for(milliseconds(100));
+        ASSERT_TRUE(std::filesystem::exists(project));
+        // The frame hands the project on: it opens in the frame, or a
+        // message over the frame says it could not; the status window of
+        // the saving is gone either way.
+        const auto settled = Clock::now() + std::chrono::seconds(60);
+        int quiet = 0;
+        while (quiet < 10 && Clock::now() < settled) {
+            bool small = false;
+            for (xdo::WindowId w : xdo::visibleWindowsOf(display(), m_kelvo->pid())) {
+                if (xdo::geometry(display(), w).width() >= 800)
+                    continue;
+                small = true;
+                if (xdo::title(display(), w) == "Kelvaro") {
+                    xdo::activate(display(), w);
+                    xdo::key(display(), "Escape");
+                }
+            }
+            quiet = small ? 0 : quiet + 1;
+            std::this_thread::sleep_for(milliseconds(100));
+        }
+        kvtest::widgetTestApp();
+        ASSERT_TRUE(loaded.load(project));
+    };
+
+    // Window mode: the tool is dragged from the page onto the working window.
+    auto wizard = newProject("win");
+    ASSERT_TRUE(wizard);
+    ASSERT_TRUE(xdo::key(display(), "Return")); // the window mode is the first
+    ASSERT_TRUE(waitForTitle(*wizard, "Capture from window"));
+    const QRect wizardRect = xdo::geometry(display(), *wizard);
+    const QImage page = xdo::steadyScreenshot(display(), wizardRect, m_folder / "window_mode.png");
+    const std::optional<QPoint> tool = findTool(page.copy(wizardRect), false);
+    ASSERT_TRUE(tool) << "no selection tool on the page";
+    const QRect work = xdo::geometry(display(), *targetWindow);
+    ASSERT_TRUE(xdo::drag(display(), wizardRect.topLeft() + *tool, work.center()));
+    xdo::steadyScreenshot(display(), wizardRect, m_folder / "window_picked.png");
+    ASSERT_TRUE(xdo::activate(display(), *wizard));
+    ASSERT_TRUE(xdo::key(display(), "Return"));
+    ASSERT_TRUE(xdo::waitUntilGone(display(), *wizard)) << "Finish did not close the wizard";
+    kv::glimpser windowProject;
+    record("win", windowProject);
+    EXPECT_EQ(windowProject.capture_rect,
+        (kv::Rect { work.left(), work.top(), work.right() + 1, work.bottom() + 1 }));
+
+    // Full screen: two modes further down, nothing to select.
+    wizard = newProject("full");
+    ASSERT_TRUE(wizard);
+    ASSERT_TRUE(xdo::key(display(), "Down"));
+    ASSERT_TRUE(xdo::key(display(), "Down"));
+    ASSERT_TRUE(xdo::key(display(), "Return"));
+    ASSERT_TRUE(waitForTitle(*wizard, "Capture full screen"));
+    ASSERT_TRUE(xdo::key(display(), "Return"));
+    ASSERT_TRUE(xdo::waitUntilGone(display(), *wizard));
+    kv::glimpser screenProject;
+    record("full", screenProject);
+    EXPECT_EQ(screenProject.capture_rect, (kv::Rect { 0, 0, 1280, 800 }));
+    closeKelvo();
 }
 
 } // namespace
