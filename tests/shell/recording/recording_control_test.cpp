@@ -2,8 +2,12 @@
 // real capture engine on an in-memory screen: the states it passes, what the
 // hotkeys do in each, and the files a finished recording names as its own.
 #include "core/document/glimpser.h"
+#include "objects/document_objects_impl.h"
+#include "objects/project_objects.h"
+#include "objects/s_sound_a.h"
 #include "platform/memory_grabber.h"
 #include "shell/recording/recording_control.h"
+#include "support/disk_audio.h"
 #include "support/fake_app_services.h"
 #include "support/process_events.h"
 #include "support/temp_dir.h"
@@ -14,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
 namespace kv {
 namespace {
@@ -148,6 +153,75 @@ TEST_F(RecordingControlTest, NothingStartsWithoutAnArmedRecording)
     control->StopRecording(); // disarms
     EXPECT_FALSE(control->StartRecording());
     EXPECT_FALSE(control->OnRecordDone());
+}
+
+} // namespace
+} // namespace kv
+
+namespace kv {
+namespace {
+
+// The microphone of a recording, fed from a 1 kHz tone through SDL's disk
+// driver: the saved project holds the narration as a streaming sound object
+// of its file, and the file is one of the recording's own.
+TEST(RecordingControlSound, TheNarrationBecomesTheProjectsSoundObject)
+{
+    kvtest::widgetTestApp();
+    installProjectObjects();
+    kvtest::FakeAppServices services;
+    kvtest::ScopedAppServices scoped { services };
+    kvtest::TempDir dir;
+    kvtest::DiskAudio audio(dir / "in.raw", dir / "out.raw", -1);
+    ASSERT_FALSE(kvtest::makeTone(dir / "in.raw", 22050, 16, 6.0, 1000).empty());
+
+    std::optional<FinishedRecording> done;
+    std::vector<std::string> messages;
+    std::unique_ptr<RecordingControl> control;
+    const WindowId window = RegisterWindow([&](const Message& m) {
+        if (m.message == WM_KV_RECORDDONE)
+            done = control->OnRecordDone();
+        else if (m.message == WM_KV_CAPTUREMESSAGE)
+            control->OnCaptureMessage();
+    });
+    CaptureServices capture;
+    capture.openGdiGrabber = [] {
+        return GrabberOpenResult { std::make_unique<MemoryGrabber>(ScreenFormat { { 64, 48 }, 32 }), {} };
+    };
+    capture.openDxGrabber = capture.openGdiGrabber;
+    capture.openCursorSource = nullptr;
+    capture.hookLibrary.clear();
+    RecordingSettings settings;
+    settings.recordSound = true;
+    control = std::make_unique<RecordingControl>(
+        window, capture, [&] { return settings; },
+        [&](const std::string& text) { messages.push_back(text); });
+    ArmedCapture armed;
+    armed.projectName = "talk";
+    armed.projectFolder = dir.path().string();
+    control->Arm(std::move(armed));
+    ASSERT_TRUE(control->StartRecording());
+    std::this_thread::sleep_for(std::chrono::seconds(2)); // two seconds of talk
+    control->StopRecording();
+    ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return done.has_value(); }, std::chrono::seconds(30)));
+    control.reset();
+    UnregisterWindow(window);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    const std::string wav = (dir / "talk.wav").string();
+    EXPECT_EQ(done->createdFiles, (std::vector<std::string> { (dir / "talk.kvr").string(), wav }));
+    glimpser loaded;
+    ASSERT_TRUE(loaded.load(dir / "talk.kvr"));
+    ProjectObjects* objects = projectObjectsOf(loaded);
+    ASSERT_TRUE(objects);
+    ASSERT_EQ(objects->Shapes().objects.size(), 1u);
+    const auto* sound = dynamic_cast<const SSoundA*>(objects->Shapes().objects.front().get());
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->fileName, "talk.wav");
+    EXPECT_EQ(sound->streaming, 1);
+    const kvtest::SoxStat stat = kvtest::soxStat(wav);
+    EXPECT_NEAR(stat.roughFrequency, 1000, 30);
+    EXPECT_GT(stat.lengthSeconds, 0.5);
 }
 
 } // namespace
