@@ -11,6 +11,7 @@
 #include "dialogs/capture/area_control.h"
 #include "platform/global_hotkeys.h"
 #include "platform/message_bus.h"
+#include "support/disk_audio.h"
 #include "support/gui/gui_display.h"
 #include "support/gui/gui_program.h"
 #include "support/gui/screen_checks.h"
@@ -59,10 +60,14 @@ protected:
         return runProcess(args, std::chrono::seconds(30)).ok();
     }
 
-    void startKelvo()
+    // SDL's sound: the dummy driver, or the disk driver reading `tone`.
+    void startKelvo(const std::filesystem::path& tone = {})
     {
-        m_kelvo
-            = GuiProgram::start(display(), { KV_GUI_PROGRAM }, m_folder, { { "SDL_AUDIODRIVER", "dummy" } });
+        std::map<std::string, std::string> env { { "SDL_AUDIODRIVER", "dummy" } };
+        if (!tone.empty())
+            env = { { "SDL_AUDIODRIVER", "disk" }, { "SDL_DISKAUDIOFILEIN", tone.string() },
+                { "SDL_DISKAUDIOFILE", (m_folder / "played.raw").string() } };
+        m_kelvo = GuiProgram::start(display(), { KV_GUI_PROGRAM }, m_folder, env);
         ASSERT_TRUE(m_kelvo) << "cannot start " << KV_GUI_PROGRAM;
     }
 
@@ -150,7 +155,9 @@ TEST_F(RecordingGui, AnAreaRecordedWithTheHotkeysReadsBackWithoutThePause)
     const auto targetWindow = xdo::waitForWindow(display(), "^Typing target$");
     ASSERT_TRUE(targetWindow) << target->output();
 
-    startKelvo();
+    // The microphone hears a 1 kHz tone.
+    ASSERT_FALSE(makeTone(m_folder / "tone.raw", 22050, 16, 30.0, 1000).empty());
+    startKelvo(m_folder / "tone.raw");
     const auto main = mainWindow();
     ASSERT_TRUE(main) << m_kelvo->process().output();
 
@@ -200,10 +207,13 @@ TEST_F(RecordingGui, AnAreaRecordedWithTheHotkeysReadsBackWithoutThePause)
     ASSERT_TRUE(xdo::click(display(), QPoint(ok.left + 32, ok.top + 16)));
     ASSERT_TRUE(xdo::waitUntilGone(display(), *overlay));
 
-    // The rate: from the tool, the fifth control is the rate slider; End
-    // puts it at 10 a second.
+    // From the tool, the third control is "Record sound" (Space checks it);
+    // three further on is the rate slider, which End puts at 10 a second.
     ASSERT_TRUE(xdo::activate(display(), *wizard));
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(xdo::key(display(), "Tab"));
+    ASSERT_TRUE(xdo::key(display(), "space"));
+    for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(xdo::key(display(), "Tab"));
     ASSERT_TRUE(xdo::key(display(), "End"));
     const QImage finish = xdo::steadyScreenshot(display(), wizardRect, m_folder / "wizard_ready.png");
@@ -251,6 +261,10 @@ TEST_F(RecordingGui, AnAreaRecordedWithTheHotkeysReadsBackWithoutThePause)
     EXPECT_NE(log.find("opening " + project.string()), std::string::npos) << log;
     const std::string profile = readFile(m_kelvo->home() / ".config/MORVANE/Kelvo.ini");
     EXPECT_NE(profile.find("capture_rate=10"), std::string::npos) << profile;
+    // The narration: a sound file of the project that holds the tone.
+    const kvtest::SoxStat stat = kvtest::soxStat(project.parent_path() / "demo.wav");
+    EXPECT_NEAR(stat.roughFrequency, 1000, 30);
+    EXPECT_GT(stat.lengthSeconds, 1.0);
 
     kvtest::widgetTestApp();
     kv::glimpser loaded;
