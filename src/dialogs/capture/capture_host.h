@@ -47,6 +47,9 @@ public:
     virtual void showMainWindow(bool show) = 0;
     // True when the system has sound devices to record with.
     virtual bool HasSoundDevices() = 0;
+    // The frame's status window during the grabber speed test.
+    virtual void ShowStatus(const std::string& text) = 0;
+    virtual void HideStatus() = 0;
 };
 
 } // namespace kv

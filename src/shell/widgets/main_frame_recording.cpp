@@ -82,6 +82,11 @@ public:
             m_frame.hide();
     }
     bool HasSoundDevices() override { return AudioIn::hasSoundDevices(); }
+    void ShowStatus(const std::string& text) override
+    {
+        m_frame.ShowStatusWindow(QString::fromStdString(text));
+    }
+    void HideStatus() override { m_frame.HideStatusWindow(); }
 
 private:
     CMainFrame& m_frame;

@@ -118,6 +118,8 @@ public:
     }
     void showMainWindow(bool show) override { mainShown = show; }
     bool HasSoundDevices() override { return devices; }
+    void ShowStatus(const std::string&) override { }
+    void HideStatus() override { }
 
     Hotkey start { 2, 83 }, pause { 2, 80 };
     int rate = 5;

@@ -1,5 +1,7 @@
 #include "dialogs/widgets/capture/capture_pages.h"
 
+#include "core/util/msglog.h"
+#include "dialogs/capture/grabber_speed.h"
 #include "dialogs/widgets/capture/capture_button.h"
 #include "dialogs/widgets/capture/hotkey_edit.h"
 #include "dialogs/widgets/capture/sound_set_dlg.h"
@@ -206,6 +208,9 @@ CCaptureFinishPage::CCaptureFinishPage(CaptureSetup& setup, CaptureHost& host, Q
         grabberLayout->addWidget(button);
         button->setVisible(id == kGrabberDirect || id == kGrabberGdi);
     }
+    auto* automatic = new QPushButton(Tr("&Select a mode automatically..."), grabbers);
+    grabberLayout->addWidget(automatic);
+    connect(automatic, &QPushButton::clicked, this, &CCaptureFinishPage::TestCaptureSpeed);
     layout->addWidget(grabbers, 2, 2);
     if (QAbstractButton* checked
         = m_grabbers->button(GrabberButtonOfType(ReadSetting(setting::capture_type))))
@@ -331,6 +336,24 @@ void CCaptureFinishPage::ApplyRecordSound(bool wanted)
     }
     m_recordSound->setChecked(false);
     ShowMessageBox(this, "No found sound in device", MB_OK);
+}
+
+void CCaptureFinishPage::TestCaptureSpeed()
+{
+    m_host.ShowStatus(Translated("Waiting for test capture speed..."));
+    GrabberChoice choice;
+    try {
+        choice = ChooseGrabber(MeasureGrabbers(CaptureServices {}));
+    } catch (const std::exception& e) {
+        msglog_add("grabber speed test: %s\n", e.what());
+        m_host.HideStatus();
+        return;
+    }
+    m_host.HideStatus();
+    if (QAbstractButton* button = m_grabbers->button(choice.button))
+        button->setChecked(true);
+    if (choice.freezeWarning)
+        ShowMessageBox(this, "Freeze may happen, close Hardware accleration and then have a try.", MB_OK);
 }
 
 void CCaptureFinishPage::ChooseHotkey(HotkeyRole role)

@@ -67,6 +67,8 @@ public:
 
 private:
     void ChooseHotkey(HotkeyRole role);
+    // Picks the faster grabber ("Select a mode automatically...").
+    void TestCaptureSpeed();
     void ApplyRecordSound(bool wanted);
 
     CaptureSetup& m_setup;
