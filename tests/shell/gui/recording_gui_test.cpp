@@ -9,6 +9,9 @@
 #include "core/document/glimpser.h"
 #include "core/document/mouse_item.h"
 #include "dialogs/capture/area_control.h"
+#include "objects/document_objects_impl.h"
+#include "objects/project_objects.h"
+#include "objects/s_sound_a.h"
 #include "platform/global_hotkeys.h"
 #include "platform/message_bus.h"
 #include "support/disk_audio.h"
@@ -267,9 +270,17 @@ TEST_F(RecordingGui, AnAreaRecordedWithTheHotkeysReadsBackWithoutThePause)
     EXPECT_GT(stat.lengthSeconds, 1.0);
 
     kvtest::widgetTestApp();
+    kv::installProjectObjects();
     kv::glimpser loaded;
     ASSERT_TRUE(loaded.load(project));
     EXPECT_EQ(loaded.capture_rect, drawn);
+    // The narration is the project's sound object.
+    kv::ProjectObjects* objects = kv::projectObjectsOf(loaded);
+    ASSERT_TRUE(objects);
+    ASSERT_EQ(objects->Shapes().objects.size(), 1u);
+    const auto* sound = dynamic_cast<const kv::SSoundA*>(objects->Shapes().objects.front().get());
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->fileName, "demo.wav");
     ASSERT_GE(loaded.frames.size(), 3u);
     // Frame times skip the pause.
     auto ms = [](auto d) { return double(std::chrono::duration_cast<milliseconds>(d).count()); };
@@ -410,6 +421,7 @@ TEST_F(RecordingGui, WindowAndFullScreenModesRecordTheirRectangles)
             std::this_thread::sleep_for(milliseconds(100));
         }
         kvtest::widgetTestApp();
+        kv::installProjectObjects();
         ASSERT_TRUE(loaded.load(project));
     };
 
