@@ -35,7 +35,6 @@ std::optional<ScreenWindowId> ScreenWindows::WindowAt(Point point)
     x11::ErrorTrap trap(d);
     Window current = root;
     Window found = None;
-    int x = point.x, y = point.y;
     // Descend through the children under the point, top-most first.
     for (int depth = 0; depth < 64; ++depth) {
         Window child = None;
@@ -47,9 +46,7 @@ std::optional<ScreenWindowId> ScreenWindows::WindowAt(Point point)
             break;
         found = child;
         current = child;
-        x = cx, y = cy;
     }
-    (void)x, (void)y;
     trap.sync();
     if (found == None || trap.errorCode() != 0)
         return std::nullopt;
