@@ -309,6 +309,9 @@ bool CMainFrame::OnRecordingMessage(const Message& message)
 void CMainFrame::OnRecordDone()
 {
     HideStatusWindow();
+    // A recording that ended by itself (its window closed, its screen
+    // failed) brings the frame back too.
+    OnPopup();
     m_tray->SetAnimation(false);
     std::optional<FinishedRecording> done = m_recording->control->OnRecordDone();
     if (!done)
