@@ -82,6 +82,14 @@ void DocumentObjectsImpl::deleteObsoleteFiles(const std::filesystem::path& folde
     m_shapes.SaveSucceeded(folder);
 }
 
+std::vector<std::string> DocumentObjectsImpl::filesInUse() const
+{
+    std::vector<std::string> names = m_shapes.NamedFiles();
+    for (const auto& path : m_shapes.obsoleteFiles)
+        names.push_back(path.filename().string());
+    return names;
+}
+
 void installProjectObjects()
 {
     setDocumentObjectsFactory([] { return std::make_unique<DocumentObjectsImpl>(); });

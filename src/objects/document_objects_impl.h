@@ -24,6 +24,17 @@ public:
     void replaceClickSounds(const std::vector<ClickSound>& sounds) override;
     void deleteObsoleteFiles(const std::filesystem::path& folder) override;
 
+    std::vector<std::string> filesInUse() const override;
+
+    // Whole-movie editing (document_objects_edit.cpp).
+    void moveObjects(int32_t dx, int32_t dy) override;
+    void scaleObjects(double sx, double sy) override;
+    bool splitObjects(DocumentObjects& target, const std::filesystem::path& folder, uint32_t p, bool former,
+        std::string& error) override;
+    bool cutObjects(const std::filesystem::path& folder, uint32_t from, uint32_t to, uint32_t start,
+        std::string& error) override;
+    void appendObjects(const DocumentObjects& other, uint32_t timeShift, int32_t dx, int32_t dy) override;
+
 private:
     ShapList m_shapes;
     std::vector<std::unique_ptr<SAction>> m_markers;

@@ -7,7 +7,10 @@
 // dialogs it has. GUI thread only.
 #pragma once
 
+#include "platform/logfont.h"
+
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace kv {
@@ -30,12 +33,52 @@ struct SoundDialogValues {
     int streaming = 0;
 };
 
+// The text box dialog: the text, its colour (0x00BBGGRR, no alpha), font and
+// alignment (0 left, 1 centred, 2 right). On OK the font is the one the user
+// chose, or the one given in when the font was not changed.
+struct TextDialogValues {
+    std::string text;
+    uint32_t textColour = 0;
+    LogFont font;
+    int align = 0;
+};
+
+// The note dialog: as the text box's, with the note kind (0 straight, 1
+// rounded corners). The dialog's font button leaves the colour alone.
+struct NoteDialogValues {
+    std::string text;
+    uint32_t textColour = 0;
+    LogFont font;
+    int align = 0;
+    int noteKind = 0;
+};
+
+// The text field dialog: the default entry, colours (0x00BBGGRR), font and
+// alignment, the field's options (0 or 1 each; transparency 1 means no
+// border) and the name of the movie variable that holds the field's text.
+struct TextFieldDialogValues {
+    std::string text;
+    uint32_t backgroundColour = 0xFFFFFF;
+    uint32_t textColour = 0;
+    LogFont font;
+    int align = 0;
+    int password = 0;
+    int transparency = 0;
+    int wordWrap = 0;
+    int readOnly = 0;
+    int multiline = 0;
+    std::string variableName;
+};
+
 class ObjectDialogs {
 public:
     virtual ~ObjectDialogs() = default;
 
     virtual bool RunImageDialog(ImageDialogValues&) { return false; }
     virtual bool RunSoundDialog(SoundDialogValues&) { return false; }
+    virtual bool RunTextDialog(TextDialogValues&) { return false; }
+    virtual bool RunNoteDialog(NoteDialogValues&) { return false; }
+    virtual bool RunTextFieldDialog(TextFieldDialogValues&) { return false; }
 };
 
 } // namespace kv

@@ -1,8 +1,10 @@
 // The kinds of this library, registered with the container's reader. Each
 // kind built later adds its line here.
+#include "objects/s_dim.h"
 #include "objects/s_image.h"
 #include "objects/s_image_item.h"
 #include "objects/s_sound_a.h"
+#include "objects/s_text.h"
 #include "objects/shap_kind_registry.h"
 #include "objects/shap_list.h"
 
@@ -45,6 +47,14 @@ void RegisterBuiltinShapKinds()
     sound.create = [] { return std::unique_ptr<Shap>(new SSoundA(0, 0)); };
     sound.namedFiles = SoundFile;
     RegisterShapKind(SHAP_SOUND, sound);
+
+    ShapKindHooks text;
+    text.create = [] { return std::unique_ptr<Shap>(new SText(0, 0)); };
+    RegisterShapKind(SHAP_TEXT, text);
+
+    ShapKindHooks note;
+    note.create = [] { return std::unique_ptr<Shap>(new SDim(0, 0)); };
+    RegisterShapKind(SHAP_DIM, note);
 }
 
 } // namespace kv

@@ -156,7 +156,12 @@ void Shap::DrawHandles(Canvas& canvas, int originX, int originY, int zoom)
     const Rect r = ViewRect(originX, originY, zoom);
     const Rect frame = r.inflated(3);
     DrawFocusFrame(canvas, frame.left, frame.top, frame.right, frame.bottom);
-    for (const Handle& h : Handles(r, false, false))
+    FillHandleSquares(canvas, r);
+}
+
+void Shap::FillHandleSquares(Canvas& canvas, const Rect& view)
+{
+    for (const Handle& h : Handles(view, false, false))
         canvas.FillRect(h.square, Canvas::kHighlightColour);
 }
 
@@ -172,6 +177,14 @@ int Shap::Move(int dx, int dy)
     y1 += dy;
     y2 += dy;
     return dx;
+}
+
+void Shap::Scale(double sx, double sy)
+{
+    x1 = int32_t(x1 * sx);
+    x2 = int32_t(x2 * sx);
+    y1 = int32_t(y1 * sy);
+    y2 = int32_t(y2 * sy);
 }
 
 bool Shap::HitHandle(int x, int y, int originX, int originY, int zoom)

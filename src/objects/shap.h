@@ -111,6 +111,9 @@ public:
     // them); the base adds nothing and takes 1.
     virtual int AddToMovie(
         int originX, int originY, HFStage& stage, glimpser* document, int depth, int frameOffset);
+    // For a resized movie: multiplies the corner points by the factors, cut
+    // toward zero. Kinds with more geometry or a font scale those too.
+    virtual void Scale(double sx, double sy);
 
     // Copies every field but the snapshot into another object.
     void CopyBaseTo(Shap& other) const;
@@ -145,6 +148,8 @@ public:
     std::array<int32_t, 5> snapshot { kNoSnapshot, kNoSnapshot, kNoSnapshot, kNoSnapshot, kNoSnapshot };
 
 protected:
+    // Fills the eight 6 × 6 selection handles around the view rectangle.
+    static void FillHandleSquares(Canvas& canvas, const Rect& view);
     // Outline mode: erases the recorded outline (when one is recorded),
     // records the current corners and draws them, both through
     // DrawOutlineShape, which inverts the pixels it touches.

@@ -276,8 +276,9 @@ std::string ShapList::FreeSiblingName(const std::filesystem::path& folder, const
     }
 }
 
-void ShapList::CutTimeRange(const std::filesystem::path& folder, uint32_t a, uint32_t b, uint32_t c)
+bool ShapList::CutTimeRange(const std::filesystem::path& folder, uint32_t a, uint32_t b, uint32_t c)
 {
+    bool allWritten = true;
     const uint32_t e = a + c, f = b + c, d = b - a;
     for (auto it = objects.begin(); it != objects.end();) {
         Shap& object = **it;
@@ -322,6 +323,9 @@ void ShapList::CutTimeRange(const std::filesystem::path& folder, uint32_t a, uin
                     obsoleteFiles.push_back(*path);
                     newFiles.push_back(newPath);
                     sound.fileName = newName;
+                } else {
+                    RemoveQuietly(newPath);
+                    allWritten = false;
                 }
             }
         }
@@ -329,11 +333,13 @@ void ShapList::CutTimeRange(const std::filesystem::path& folder, uint32_t a, uin
         sound.endTime = int32_t(end);
         ++it;
     }
+    return allWritten;
 }
 
 bool ShapList::SplitAt(const std::filesystem::path& folder, ShapList& source, uint32_t T, int side)
 {
     const bool early = side != 0;
+    bool allWritten = true;
     for (auto it = source.objects.begin(); it != source.objects.end();) {
         Shap& object = **it;
         const uint32_t start = uint32_t(object.startTime), end = uint32_t(object.endTime);
@@ -388,14 +394,22 @@ bool ShapList::SplitAt(const std::filesystem::path& folder, ShapList& source, ui
                 const std::string stem = name.stem().string(), ext = name.extension().string();
                 const std::string before = source.FreeSiblingName(folder, stem, "o", ext);
                 const std::filesystem::path beforePath = folder / before;
-                bool written = snd_write_wav_trim(beforePath, at, file.bytes, false);
+                // Each part counts as written once it reads back as a sound.
+                auto writeTrim = [&](const std::filesystem::path& out, bool part) {
+                    WaveFile check;
+                    if (snd_write_wav_trim(out, at, file.bytes, part) && check.read(out))
+                        return true;
+                    RemoveQuietly(out);
+                    return false;
+                };
+                bool written = writeTrim(beforePath, false);
                 std::string after;
                 std::filesystem::path afterPath;
                 if (written) {
                     // The "before" file now exists, so the next free name differs from it.
                     after = source.FreeSiblingName(folder, stem, "v", ext);
                     afterPath = folder / after;
-                    written = snd_write_wav_trim(afterPath, at, file.bytes, true);
+                    written = writeTrim(afterPath, true);
                     if (!written)
                         RemoveQuietly(beforePath);
                 }
@@ -416,6 +430,8 @@ bool ShapList::SplitAt(const std::filesystem::path& folder, ShapList& source, ui
                     source.obsoleteFiles.push_back(early ? beforePath : afterPath);
                     source.newFiles.push_back(beforePath);
                     source.newFiles.push_back(afterPath);
+                } else {
+                    allWritten = false;
                 }
             }
         }
@@ -424,7 +440,19 @@ bool ShapList::SplitAt(const std::filesystem::path& folder, ShapList& source, ui
     for (const auto& item : source.images)
         images.push_back(item->Clone());
     Relink();
-    return true;
+    return allWritten;
+}
+
+void ShapList::AppendFrom(ShapList& other)
+{
+    // Only the reservation allocates: a failure leaves both as they were.
+    images.reserve(images.size() + other.images.size());
+    objects.splice(objects.end(), other.objects);
+    for (auto& item : other.images)
+        if (!FindImageItemByName(item->name))
+            images.push_back(std::move(item));
+    other.images.clear();
+    Relink();
 }
 
 void ShapList::MergeStreamingSounds(const std::filesystem::path& folder, int32_t offsetMs)

@@ -97,13 +97,17 @@ public:
     // Removes the time range [a + c, b + c] (a, b relative to the movie, c the
     // document's start time) from every object: objects inside it go, later
     // ones move earlier, overlapping ones are shortened; a sound's file in
-    // `folder` is rewritten without the range into a new file.
-    void CutTimeRange(const std::filesystem::path& folder, uint32_t a, uint32_t b, uint32_t c);
+    // `folder` is rewritten without the range into a new file. False when a
+    // sound's file could be read but its new file not written (that sound
+    // keeps its old file; the other objects are cut all the same).
+    bool CutTimeRange(const std::filesystem::path& folder, uint32_t a, uint32_t b, uint32_t c);
 
     // Moves one side of a split of `source` at time T into this (empty)
     // container: side != 0 the part before T, side == 0 the part from T on.
     // Objects spanning T are cut in two, sounds by splitting their files in
-    // `folder`. The source's items are cloned here. TRUE.
+    // `folder`. The source's items are cloned here. False when a sound's file
+    // could be read but its two parts not written (that sound then stays
+    // whole in the source; everything else is split all the same).
     bool SplitAt(const std::filesystem::path& folder, ShapList& source, uint32_t T, int side);
 
     // Joins the first two streaming sounds into one file in `folder`, the
@@ -112,6 +116,12 @@ public:
     // was written and reads back as a sound; otherwise both stay (the later
     // one without its streaming flag).
     void MergeStreamingSounds(const std::filesystem::path& folder, int32_t offsetMs);
+
+    // Moves other's objects to the back of this container and those of its
+    // items whose names this container lacks here (the rest are destroyed),
+    // then links every object to this container's items by name. Throws
+    // std::bad_alloc before it changes either container, or not at all.
+    void AppendFrom(ShapList& other);
 
     // The plain names of the files the objects use.
     std::vector<std::string> NamedFiles() const;

@@ -15,6 +15,9 @@ public:
 
 // Walks the UTF-8 text character by character (bytes that are not UTF-8 count
 // as one character each) and adds each character's advance × size / 20.
-int32_t MeasureTextWidth(std::string_view text, const SwfGlyphAdvances& font, int32_t size);
+// With advances in twips of a glyph font and size the glyphs' scale, the
+// width is in pixels; it is not rounded, so that words set one after the
+// other do not drift.
+double MeasureTextWidth(std::string_view text, const SwfGlyphAdvances& font, double size);
 
 } // namespace kv

@@ -9,14 +9,12 @@
 #include "objects/shap_kind_registry.h"
 #include "platform/archive.h"
 #include "platform/atomic_file.h"
+#include "support/file_size_limit.h"
 #include "support/run_process.h"
 #include "support/sound_checks.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace kv {
 namespace {
@@ -508,27 +506,7 @@ TEST_F(ShapListSounds, MergeKeepsBothWhenItCannotJoin)
     EXPECT_EQ(first.fileName, "first.wav");
 }
 
-// Files larger than the limit cannot be written while it lasts.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    rlimit m_saved {};
-    void (*m_handler)(int) = nullptr;
-};
+using kvtest::FileSizeLimit;
 
 TEST_F(ShapListSounds, MergeThatCannotWriteKeepsBothSounds)
 {

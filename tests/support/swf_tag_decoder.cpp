@@ -339,9 +339,14 @@ SwfFont readFont2(SwfBits& in, std::span<const uint8_t> body, const Context& cx)
     f.glyphCount = in.u16();
     bool wideOffsets = f.flags & 0x08, wideCodes = f.flags & 0x04;
     size_t tableStart = in.pos();
-    std::vector<size_t> offsets;
-    for (unsigned i = 0; i <= f.glyphCount; ++i)
-        offsets.push_back(wideOffsets ? in.u32() : in.u16());
+    // A font without glyphs (a device font) has no offset table and no
+    // code-table offset.
+    std::vector<size_t> offsets { 0 };
+    if (f.glyphCount > 0) {
+        offsets.clear();
+        for (unsigned i = 0; i <= f.glyphCount; ++i)
+            offsets.push_back(wideOffsets ? in.u32() : in.u16());
+    }
     f.glyphs = readGlyphs(body, tableStart, offsets, cx.code);
     SwfBits rest(body.subspan(std::min(body.size(), tableStart + offsets[f.glyphCount])));
     for (unsigned i = 0; i < f.glyphCount; ++i)

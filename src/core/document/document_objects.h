@@ -61,6 +61,49 @@ public:
     // place: deletes the files that the objects stopped using (sound files
     // replaced by a cut or a split). Never called after a failed save.
     virtual void deleteObsoleteFiles(const std::filesystem::path& folder) = 0;
+
+    // The plain names of the files the project may still need: those the
+    // objects name and those the last saved project file may name (replaced by
+    // an edit not saved yet).
+    virtual std::vector<std::string> filesInUse() const { return {}; }
+
+    // Whole-movie editing. The defaults suit a container without objects or
+    // markers. Times are ms on the recording clock, points movie pixels.
+
+    // Moves every object's points by (dx, dy).
+    virtual void moveObjects(int32_t /*dx*/, int32_t /*dy*/) { }
+    // Multiplies every object's points by (sx, sy), cut toward zero.
+    virtual void scaleObjects(double /*sx*/, double /*sy*/) { }
+    // Moves one side of a split at time p into target, an empty container of
+    // the installed factory: former the objects before p, otherwise those from
+    // p on; objects spanning p are cut in two, their sound files split into
+    // new files of folder. Markers stay. False with a reason, and neither
+    // container changed (files written on the way removed), when a sound's
+    // file cannot be split.
+    virtual bool splitObjects(DocumentObjects& /*target*/, const std::filesystem::path& /*folder*/,
+        uint32_t /*p*/, bool /*former*/, std::string& /*error*/)
+    {
+        return true;
+    }
+    // Removes the span start + from to start + to (both included): objects
+    // inside it go, later ones move earlier by to - from, sounds lose the span
+    // from their files (new files of folder); markers inside it go, later ones
+    // move earlier, and Goto Frame targets follow the frames they named. False
+    // with a reason, and nothing changed, when a sound's file cannot be cut.
+    virtual bool cutObjects(const std::filesystem::path& /*folder*/, uint32_t /*from*/, uint32_t /*to*/,
+        uint32_t /*start*/, std::string& /*error*/)
+    {
+        return true;
+    }
+    // Appends copies of other's objects (not its markers), their times moved
+    // later by timeShift and their points by (dx, dy), linked to this
+    // container's shared pictures of the same names; other's pictures that
+    // this container lacks are copied. Throws std::bad_alloc before it
+    // changes anything, or not at all.
+    virtual void appendObjects(
+        const DocumentObjects& /*other*/, uint32_t /*timeShift*/, int32_t /*dx*/, int32_t /*dy*/)
+    {
+    }
 };
 
 using DocumentObjectsFactory = std::function<std::unique_ptr<DocumentObjects>()>;

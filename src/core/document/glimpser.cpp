@@ -1,7 +1,7 @@
 #include "core/document/glimpser.h"
 
+#include "core/document/frame_picture.h"
 #include "core/imaging/packed_image.h"
-#include "core/imaging/surface_ops.h"
 #include "core/util/msglog.h"
 
 #include <algorithm>
@@ -189,48 +189,15 @@ std::unique_ptr<rect_item> glimpser::compose_key_frame(uint32_t t) const
     const rect_item& first = *frames.front();
     if (first.count == 0 || first.kinds[0] != BLOCK_PACKED)
         return nullptr;
-    const auto format = PackedImageHeader::read(first.data[0]);
-    const int width = capture_rect.width();
-    const int height = capture_rect.height();
-    if (!format || width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF)
-        return nullptr;
-    const uint16_t stride = surface_stride_for(width, format->depth);
-    if (stride == 0)
-        return nullptr;
-
     // A defined (black) picture, so that parts no block covers are never
     // made of stale memory; 8-bit pictures take the first block's palette.
-    SurfacePtr picture;
-    if (format->depth == 8) {
-        SurfacePtr firstBlock = lossless_decode(first.data[0]);
-        if (!firstBlock)
-            return nullptr;
-        picture = Surface::make(uint16_t(width), uint16_t(height), 8, stride, firstBlock->palette_count(),
-            format->red_mask, format->green_mask, format->blue_mask);
-        if (picture && picture->paletteBytes() == firstBlock->paletteBytes())
-            std::copy_n(firstBlock->palette(), firstBlock->paletteBytes(), picture->palette());
-    } else {
-        picture = Surface::make(uint16_t(width), uint16_t(height), format->depth, stride, 0, format->red_mask,
-            format->green_mask, format->blue_mask);
-    }
+    SurfacePtr picture = make_frame_canvas(first, 0, capture_rect.width(), capture_rect.height());
     if (!picture)
         return nullptr;
-
     for (const auto& frame : frames) {
         if (frame->time >= t)
             break;
-        for (int i = 0; i < frame->count; ++i) {
-            // JPEG blocks come only from the export's own copy, never from a
-            // recording being cut or split.
-            if (frame->kinds[i] != BLOCK_PACKED)
-                continue;
-            SurfacePtr block = lossless_decode(frame->data[i]);
-            if (!block)
-                continue;
-            const Rect& r = frame->rects[i];
-            surface_blit(*picture, r.left - capture_rect.left, r.top - capture_rect.top, *block, 0, 0,
-                block->width(), block->height());
-        }
+        compose_frame(*picture, *frame, { capture_rect.left, capture_rect.top });
     }
 
     PackedImage packed = lossless_encode(*picture, PACK_LZO);

@@ -18,6 +18,7 @@
 #include "core/document/project_header.h"
 #include "core/document/rect_item.h"
 #include "core/imaging/surface.h"
+#include "core/util/swf_callback.h"
 #include "platform/dib.h"
 
 #include <cstdint>
@@ -112,6 +113,72 @@ public:
     // Frees the content: objects, actions, cursor-style picture, frames,
     // pending frames and stop flags.
     void release_recording();
+
+    // Whole-movie editing. Split, merge, cut, resize and recompression either
+    // complete or leave the document as it was; error (when given) receives
+    // the reason of a failure a user should see. Times are ms on the recording
+    // clock (p) or from start_time (from, to). Split, merge and cut run where
+    // the document is used; resize, recompression and colour reduction may
+    // run on a worker that alone touches the document and report through
+    // progress (may be null). Once progress says it is cancelled, resize and
+    // recompression stop and change nothing; colour reduction (of an export's
+    // own copy) stops after the frame it is on. Resize and recompression use
+    // every core for the work of single frames.
+
+    // Splits at p: the new document gets the part before p (former) or from p
+    // on, this one keeps the rest, and the side that starts at p starts with a
+    // full picture of the movie at p (which takes the place of a frame
+    // recorded at p itself). Null, changing nothing, when p is not
+    // strictly inside the movie, the full picture cannot be made, or a sound
+    // file of the folder cannot be split. The caller owns the result.
+    std::unique_ptr<glimpser> split(uint32_t p, int former, std::string* error = nullptr);
+
+    // Appends other's movie 200 ms after this one's end, placing the two
+    // canvases by alignment (0 to 8: column alignment % 3, row alignment / 3;
+    // 0 left or top, 1 centre, 2 right or bottom). Other's pictures, samples,
+    // objects and stop flags are copied (not its markers); its cursor shapes
+    // join this table while it has room, and their owned marks move here.
+    // False, changing neither document, when memory runs out.
+    bool merge(glimpser& other, int alignment, std::string* error = nullptr);
+
+    // Scales the movie so that the capture rectangle becomes width × height:
+    // frame blocks (smooth: area averaging, else nearest pixel), sample
+    // positions and object points. False, changing nothing, for an empty
+    // capture rectangle or size, a block that cannot be re-made, or cancel.
+    bool resize(int width, int height, bool smooth, swf_callback* progress);
+
+    // Removes the span start_time + from to start_time + to (both included):
+    // its frames, samples, stop flags and markers; objects and sounds lose it;
+    // later times move earlier by to - from. The first frame after the span
+    // then changes the picture straight from the one before the span to the
+    // one after it. before and after are the editing view's composition lists
+    // at the span's first frame and at the first frame after it (null or empty
+    // when it has none). They are accepted as the view has them, but the two
+    // pictures are composed from the document's own frames: the list at the
+    // span's first frame already holds that frame's change, which would then
+    // be lost. False, changing nothing, for from >= to or a sound file that
+    // cannot be cut.
+    bool cut_time_span(uint32_t from, uint32_t to, const std::vector<const rect_item*>* before,
+        const std::vector<const rect_item*>* after, std::string* error = nullptr);
+
+    // Re-blocks every frame but the first against the picture before it into
+    // at most 7 smaller blocks, packed with zlib at level 9; every composed
+    // picture stays the same. False, changing nothing, when a frame has more
+    // than 2 blocks, there is no frame, the first frame has no block, memory
+    // runs out, or on cancel. A frame whose blocks do not decode is kept.
+    bool recompress_frames(swf_callback* progress);
+
+    // For an export copy: every packed block the SWF writer cannot take as it
+    // stands is reduced and repacked (surface_reduce_colors, mode 1 with
+    // alpha). True when at least one block changed.
+    bool reduce_frame_colors(swf_callback* progress);
+
+    // Deletes the sound files (".wav", any case) of folder that the project
+    // does not need (DocumentObjects::filesInUse, and sound_file), but only
+    // when folder is the project's own: its last name is the project's name
+    // and it holds no project file (".kvr") but the project's, both compared
+    // without case. Returns how many files were deleted.
+    int remove_unused_sound_files();
 
     // The project file: folder / (name + extension, ".kvr" when empty).
     std::filesystem::path file_path() const;

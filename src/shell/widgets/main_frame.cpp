@@ -1,6 +1,7 @@
 #include "shell/widgets/main_frame.h"
 
 #include "core/util/msglog.h"
+#include "objects/editing_view.h"
 #include "platform/app_services.h"
 #include "platform/profile.h"
 #include "platform/profile_register.h"
@@ -9,10 +10,14 @@
 #include "shell/crash/crash_handler.h"
 #include "shell/frame_picture.h"
 #include "shell/frame_rules.h"
+#include "shell/project/recent_projects.h"
 #include "shell/widgets/frame_tray_icon.h"
+#include "shell/widgets/mdi_cam_child.h"
+#include "shell/widgets/mdi_tab_wnd.h"
 #include "shell/widgets/msg_dlg.h"
 #include "shell/widgets/my_status_bar.h"
 #include "shell/widgets/translate_widgets.h"
+#include "views/play_position.h"
 
 #include <QCloseEvent>
 #include <QDockWidget>
@@ -63,6 +68,8 @@ public:
 
 CMainFrame::CMainFrame()
     : m_commands(MainFrameCommandTable())
+    , m_recent(std::make_unique<RecentProjects>())
+    , m_playPosition(std::make_unique<PlayPosition>())
 {
     g_pMainFrame = this;
     SetCrashMainFrameExists(true);
@@ -82,6 +89,10 @@ CMainFrame::CMainFrame()
     setCentralWidget(m_workspace);
     // The Window menu marks the active window.
     connect(m_workspace, &QMdiArea::subWindowActivated, this, &CMainFrame::BuildWindowMenu);
+    connect(m_workspace, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
+    // Files dropped on the window open as projects.
+    setAcceptDrops(true);
+    SetCurrentTimelineStrip(m_playPosition.get());
 
     m_commandUi = new CommandUi(m_commands, this);
     InstallFrameCommands();
@@ -108,6 +119,7 @@ CMainFrame::CMainFrame()
 
     LoadRecordSettings();
     LoadGroupLibrary();
+    LoadRecentFiles();
     InitRecording();
 
     m_commandUi->UpdateStates();
@@ -132,13 +144,23 @@ CMainFrame::~CMainFrame()
     } catch (const std::exception& e) {
         msglog_add("main frame: saving the recording settings failed: %s\n", e.what());
     }
+    try {
+        SaveRecentFiles();
+    } catch (const std::exception& e) {
+        msglog_add("main frame: saving the recent projects failed: %s\n", e.what());
+    }
     HideStatusWindow();
     // The workspace still destroys its windows after this body.
     m_workspace->disconnect(this);
-    for (QMdiSubWindow* window : m_projectWindows)
+    for (QMdiSubWindow* window : m_projectWindows) {
         window->disconnect(this);
+        if (auto* child = qobject_cast<CMDICamChild*>(window))
+            child->ForgetFrame();
+    }
     m_projectWindows.clear();
     UnregisterWindow(m_windowId);
+    if (CurrentTimelineStrip() == m_playPosition.get())
+        SetCurrentTimelineStrip(nullptr);
     if (g_pMainFrame == this)
         g_pMainFrame = nullptr;
 }
@@ -160,6 +182,7 @@ void CMainFrame::CreateBars()
 
     m_statusBar = new CMyStatusBar(this);
     setStatusBar(m_statusBar);
+    CreateTabStrip();
 
     m_timeline = new QDockWidget(this);
     m_timeline->setObjectName(QStringLiteral("timeline"));

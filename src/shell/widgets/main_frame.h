@@ -21,6 +21,8 @@
 #include <vector>
 
 class QDockWidget;
+class QDragEnterEvent;
+class QDropEvent;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -29,9 +31,14 @@ class QToolBar;
 
 namespace kv {
 
+class CCamView;
+class CMDICamChild;
 class CMyStatusBar;
 class CommandUi;
 class FrameTrayIcon;
+class PlayPosition;
+class RecentProjects;
+class glimpser;
 class RecordingControl;
 struct FrameRecording;
 struct FrameRecordingDeleter {
@@ -131,21 +138,53 @@ public:
     const QString& playText() const { return m_playText; }
     const QString& pauseText() const { return m_pauseText; }
 
-    // What opens a project handed over by another instance (WM_KV_OPENFILE)
-    // for an existing path. Until one is installed the frame remembers the
-    // path and shows it in the status bar.
-    void SetProjectOpener(std::function<void(const std::string&)> opener)
-    {
-        m_projectOpener = std::move(opener);
-    }
-    const std::string& handedOverProject() const { return m_handedOverProject; }
-
     // Opens a project file in a new project window; false when the file
     // could not be read (nothing is shown then). A new recording's window
     // remembers the files the recording created: closing it unsaved with No
-    // deletes those files only.
+    // deletes those files only (see discard_recording.h).
     bool OpenProjectFile(
         const std::string& path, bool newRecording, const std::vector<std::string>& createdFiles = {});
+    // Activates the window that shows this project already (the path compared
+    // without regard to case), or opens it and puts it at the head of the
+    // recent list; a file that cannot be read gives "Open file error!".
+    void OpenProjectByPath(const std::string& path);
+    // File > Open: the Open dialog, starting in `default_project_dir`.
+    void OnFileOpen();
+    // A recent-projects item (104 = the newest); nothing beyond the list.
+    void OnRecentFile(int id);
+    // The sample projects (364 to 367) of the program folder.
+    void OnOpenSample(int id);
+    // A file dropped on the window: the active view may take it as a
+    // picture; otherwise it is opened as a project.
+    void OnDropFiles(const std::string& path);
+    // WM_KV_OPENFILE: opens the path another start left in `ddefilename`.
+    void OnOpenFileMessage();
+    // File > Save: saves the active project when it has unsaved changes.
+    void SaveActiveProject();
+    // File > Save as: asks for a path and saves the active project there.
+    void OnFileSaveAs();
+    // Saves the active project as <folder of path>/<name>/<name>.kvr, where
+    // name is the path's base name, with copies of its sound files (the old
+    // folder keeps its own). False when it was not saved; the project then
+    // stays where it was. Either way the project is put at the head of the
+    // recent list. The modified mark stays as it is.
+    bool SaveActiveProjectAs(const std::string& path);
+
+    // The recent-projects list: loaded at creation, saved at destruction,
+    // shown in the File menu (ids 104 and up, newest first).
+    void AddRecentFile(const std::string& path);
+    void LoadRecentFiles();
+    void SaveRecentFiles();
+    void BuildRecentFilesMenu();
+    const std::vector<std::string>& recentFiles() const;
+
+    // The active project window, its view and document; null while no
+    // project window is active.
+    CMDICamChild* activeProjectWindow() const { return m_activeChild; }
+    CCamView* activeView() const;
+    glimpser* currentDocument() const;
+    // Called by a project window on its way out.
+    void ProjectWindowGone(CMDICamChild* window);
 
     // Recording (main_frame_recording.cpp). File > New runs the new-project
     // wizard and arms a recording; the start, pause, resume and stop
@@ -171,6 +210,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateBars();
@@ -179,11 +220,12 @@ private:
     void SaveBarState();
     void RestoreBarState();
     void OnMessage(const Message& message);
+    void OnSubWindowActivated(QMdiSubWindow* window);
+    void CreateTabStrip();
     void InitRecording();
     // True when the message belonged to the recording.
     bool OnRecordingMessage(const Message& message);
     void OnRecordDone();
-    void OnOpenFile();
     void ActivateProjectWindow(size_t index);
 
     WindowId m_windowId = 0;
@@ -203,8 +245,11 @@ private:
     std::vector<QAction*> m_windowListActions;
     QString m_playText;
     QString m_pauseText;
-    std::string m_handedOverProject;
-    std::function<void(const std::string&)> m_projectOpener;
+    CMDICamChild* m_activeChild = nullptr; // cleared by ProjectWindowGone
+    std::unique_ptr<RecentProjects> m_recent;
+    // The play position until the timeline strip holds it.
+    std::unique_ptr<PlayPosition> m_playPosition;
+    std::vector<QAction*> m_recentActions;
     // Last, so that a running recording ends before the rest of the frame goes.
     std::unique_ptr<FrameRecording, FrameRecordingDeleter> m_recording;
 };

@@ -1,11 +1,352 @@
+// The main frame's project files: opening projects into project windows,
+// saving them, and the recent-projects list of the File menu.
 #include "shell/widgets/main_frame.h"
+
+#include "core/document/glimpser.h"
+#include "core/util/msglog.h"
+#include "objects/editing_view.h"
+#include "objects/project_objects.h"
+#include "platform/app_services.h"
+#include "platform/profile.h"
+#include "platform/profile_register.h"
+#include "shell/commands/main_frame_commands.h"
+#include "shell/commands/widgets/command_ui.h"
+#include "shell/project/copy_project_files.h"
+#include "shell/project/project_path.h"
+#include "shell/project/recent_projects.h"
+#include "shell/widgets/mdi_cam_child.h"
+#include "shell/widgets/mdi_tab_wnd.h"
+#include "shell/widgets/my_status_bar.h"
+#include "shell/widgets/translate_widgets.h"
+#include "views/widgets/cam_view.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QUrl>
+
+#include <filesystem>
+#include <system_error>
 
 namespace kv {
 
-bool CMainFrame::OpenProjectFile(const std::string& path, bool, const std::vector<std::string>&)
+namespace {
+
+constexpr const char* kOpenFilter = "Kelvaro files (*.kvr)|*.kvr|All Files (*.*)|*.*||";
+constexpr const char* kOpenError = "Open file error!";
+
+struct Sample {
+    int command;
+    const char* path;
+};
+constexpr Sample kSamples[] = {
+    { 364, "samples/GameMine/GameMine.kvr" },
+    { 365, "samples/record/record.kvr" },
+    { 366, "samples/Mask/Mask.kvr" },
+    { 367, "samples/Alpha/Alpha.kvr" },
+};
+
+std::string Normalised(const std::string& path)
 {
-    m_handedOverProject = path;
-    return false;
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    return (ec ? std::filesystem::path(path) : full).lexically_normal().string();
+}
+
+} // namespace
+
+void CMainFrame::CreateTabStrip()
+{
+    auto* strip = new CMdiTabWnd(m_statusBar);
+    strip->SetCommandHandler([this](int command) { m_commands.Run(command); });
+    m_statusBar->SetTabStrip(strip);
+}
+
+bool CMainFrame::OpenProjectFile(
+    const std::string& path, bool newRecording, const std::vector<std::string>& createdFiles)
+{
+    auto document = std::make_unique<glimpser>();
+    try {
+        if (!document->load(path))
+            return false;
+    } catch (const std::exception& e) {
+        msglog_add("opening %s failed: %s\n", path.c_str(), e.what());
+        return false;
+    }
+    document->new_recording = newRecording ? 1 : 0;
+    const std::string name = document->name;
+
+    auto* child = new CMDICamChild(*this, std::move(document), createdFiles);
+    child->setWindowIcon(windowIcon());
+    m_workspace->addSubWindow(child);
+    AddProjectWindow(child);
+    QPointer<CMDICamChild> guarded(child);
+    child->SetTab(m_statusBar->AddTab(QString::fromStdString(name), [this, guarded] {
+        if (guarded) {
+            m_workspace->setActiveSubWindow(guarded);
+            guarded->setFocus();
+        }
+    }));
+    const bool attached = child->AttachDocument();
+    child->SetTitle(name);
+    child->showMaximized();
+    if (attached) {
+        m_workspace->setActiveSubWindow(child);
+        if (TimelineStrip* strip = CurrentTimelineStrip())
+            strip->SetPosition(child->view()->GetPosition(), true);
+        else
+            child->view()->Seek(child->view()->GetPosition());
+    }
+    BuildWindowMenu();
+    return true;
+}
+
+void CMainFrame::OpenProjectByPath(const std::string& path)
+{
+    const std::string wanted = Normalised(path);
+    for (QMdiSubWindow* window : m_projectWindows) {
+        auto* child = qobject_cast<CMDICamChild*>(window);
+        if (child && child->view()->GetDocument() && SameProjectPath(child->ProjectPath(), wanted)) {
+            m_workspace->setActiveSubWindow(child);
+            return;
+        }
+    }
+    bool opened = false;
+    std::error_code ec;
+    // A path that names no file gets the one message, not the reader's as well.
+    if (!path.empty() && std::filesystem::is_regular_file(path, ec)) {
+        try {
+            opened = OpenProjectFile(path, false, {});
+        } catch (const std::exception& e) {
+            msglog_add("opening %s failed: %s\n", path.c_str(), e.what());
+        }
+    }
+    if (!opened) {
+        msglog_add("main frame: the project could not be opened: %s\n", path.c_str());
+        appServices().ShowMainMessageBox(kOpenError, 0);
+        return;
+    }
+    AddRecentFile(path);
+    BuildRecentFilesMenu();
+}
+
+void CMainFrame::OnFileOpen()
+{
+    std::string start = ReadSetting(
+        setting::default_project_dir, appServices().GetSpecialFolder(CSIDL_PERSONAL, false).string());
+    QFileDialog dialog(this, QString(), QString::fromStdString(start),
+        QString::fromStdString(QtFileFilter(Translated(kOpenFilter))));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("kvr"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const std::string chosen = dialog.selectedFiles().first().toStdString();
+    WriteSetting(setting::default_project_dir, DefaultProjectDirFor(chosen));
+    OpenProjectByPath(chosen);
+}
+
+void CMainFrame::OnRecentFile(int id)
+{
+    const std::string path = m_recent->PathOfCommand(id);
+    if (!path.empty())
+        OpenProjectByPath(path);
+}
+
+void CMainFrame::OnOpenSample(int id)
+{
+    for (const Sample& sample : kSamples)
+        if (sample.command == id)
+            OpenProjectByPath((appServices().GetProgramFolder() / sample.path).string());
+}
+
+void CMainFrame::OnDropFiles(const std::string& path)
+{
+    // The editing view takes no dropped pictures yet: every file is opened
+    // as a project.
+    OpenProjectByPath(path);
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.first().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    OnDropFiles(urls.first().toLocalFile().toStdString());
+}
+
+void CMainFrame::OnOpenFileMessage()
+{
+    // Another start wrote the path into the profile just before posting.
+    profile().sync();
+    OnPopup();
+    OpenProjectByPath(ReadSetting(setting::ddefilename));
+}
+
+void CMainFrame::SaveActiveProject()
+{
+    if (!m_activeChild || !m_activeChild->view()->GetDocument() || !m_activeChild->view()->IsModified())
+        return;
+    m_activeChild->SaveProject();
+}
+
+void CMainFrame::OnFileSaveAs()
+{
+    glimpser* document = currentDocument();
+    if (!document)
+        return;
+    const QString chosen = QFileDialog::getSaveFileName(this, TranslateText("Save &as...").remove(u'&'),
+        QString::fromStdString(document->file_path().string()),
+        QString::fromStdString(QtFileFilter(Translated(kOpenFilter))));
+    SaveActiveProjectAs(chosen.toStdString());
+}
+
+bool CMainFrame::SaveActiveProjectAs(const std::string& chosen)
+{
+    CMDICamChild* child = m_activeChild;
+    glimpser* document = currentDocument();
+    if (!document)
+        return false;
+    bool saved = false;
+    if (!chosen.empty()) {
+        const std::filesystem::path path = chosen;
+        const std::string oldFolder = document->folder;
+        const std::string oldName = document->name;
+        const std::filesystem::path newFolder = path.parent_path() / path.stem();
+        std::error_code ec;
+        std::filesystem::create_directories(newFolder, ec);
+        if (ec) {
+            appServices().ShowMainMessageBox(
+                "Cannot create the folder " + newFolder.string() + ": " + ec.message(), 0);
+        } else {
+            // The sound files go first, so that the saved project finds them.
+            std::vector<std::string> files;
+            if (ProjectObjects* objects = projectObjectsOf(*document))
+                files = objects->Shapes().NamedFiles();
+            if (!document->sound_file.empty())
+                files.push_back(document->sound_file);
+            for (const std::string& failed : CopyProjectFiles(oldFolder, newFolder, files))
+                msglog_add(
+                    "save as: %s could not be copied to %s\n", failed.c_str(), newFolder.string().c_str());
+            document->folder = newFolder.string();
+            document->name = path.stem().string();
+            saved = document->save();
+            if (saved) {
+                child->SetTitle(document->name);
+            } else {
+                // The project stays where it was, so that a later Save writes there.
+                document->folder = oldFolder;
+                document->name = oldName;
+            }
+        }
+    }
+    AddRecentFile(document->file_path().string());
+    BuildRecentFilesMenu();
+    return saved;
+}
+
+void CMainFrame::AddRecentFile(const std::string& path)
+{
+    m_recent->Add(path);
+}
+
+const std::vector<std::string>& CMainFrame::recentFiles() const
+{
+    return m_recent->entries();
+}
+
+void CMainFrame::LoadRecentFiles()
+{
+    m_recent->Load();
+    if (!m_recent->entries().empty())
+        BuildRecentFilesMenu();
+}
+
+void CMainFrame::SaveRecentFiles()
+{
+    if (!m_recent->Save())
+        msglog_add("main frame: the recent projects could not be written to the profile\n");
+}
+
+void CMainFrame::BuildRecentFilesMenu()
+{
+    QAction* fileItem = menuBar()->actions().value(0);
+    QMenu* file = fileItem ? fileItem->menu() : nullptr;
+    if (!file)
+        return;
+    for (QAction* a : m_recentActions) {
+        file->removeAction(a);
+        a->deleteLater();
+    }
+    m_recentActions.clear();
+    const std::vector<std::string>& entries = m_recent->entries();
+    if (entries.empty())
+        return;
+
+    // After "Convert swf to exe..." and the separator that follows it: the
+    // entries newest first, then a separator of their own.
+    const QList<QAction*> items = file->actions();
+    const qsizetype convert = items.indexOf(m_commandUi->action(ID_CONVERT_SWF));
+    QAction* before = convert >= 0 ? items.value(convert + 2) : nullptr;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const int id = RecentProjects::kFirstCommand + int(i);
+        QString text = QString::fromStdString(entries[i]);
+        text.replace(u'&', QStringLiteral("&&"));
+        auto* a = new QAction(text, file);
+        a->setData(id);
+        connect(a, &QAction::triggered, this, [this, id] { OnRecentFile(id); });
+        m_recentActions.push_back(a);
+    }
+    auto* separator = new QAction(file);
+    separator->setSeparator(true);
+    m_recentActions.push_back(separator);
+    file->insertActions(before, QList<QAction*>(m_recentActions.begin(), m_recentActions.end()));
+}
+
+CCamView* CMainFrame::activeView() const
+{
+    return m_activeChild && m_activeChild->view()->GetDocument() ? m_activeChild->view() : nullptr;
+}
+
+glimpser* CMainFrame::currentDocument() const
+{
+    CCamView* view = activeView();
+    return view ? view->GetDocument() : nullptr;
+}
+
+void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window)
+{
+    // While the program itself is inactive the workspace reports no active
+    // window; its current one stays the active project.
+    if (!window && m_workspace->currentSubWindow())
+        return;
+    auto* next = qobject_cast<CMDICamChild*>(window);
+    if (next == m_activeChild)
+        return;
+    if (m_activeChild)
+        m_activeChild->Deactivate();
+    m_activeChild = next;
+    if (next)
+        next->Activate();
+}
+
+void CMainFrame::ProjectWindowGone(CMDICamChild* window)
+{
+    if (m_activeChild == window)
+        m_activeChild = nullptr;
+    RemoveProjectWindow(window);
 }
 
 } // namespace kv

@@ -8,7 +8,6 @@
 #include "dialogs/capture/capture_host.h"
 #include "dialogs/widgets/message_box.h"
 #include "dialogs/widgets/new_project/new_project_sheet.h"
-#include "objects/document_objects_impl.h"
 #include "platform/app_services.h"
 #include "platform/audio/audio_in.h"
 #include "platform/global_hotkeys.h"
@@ -108,8 +107,6 @@ void FrameRecordingDeleter::operator()(FrameRecording* recording) const
 
 void CMainFrame::InitRecording()
 {
-    // Recorded narration becomes a sound object of the project.
-    installProjectObjects();
     // The dialogs' message boxes look like the frame's own.
     SetMessageBoxFunction(&CMainFrame::RunMainMessageBox);
     m_recording.reset(new FrameRecording);

@@ -28,6 +28,7 @@ void CMainFrame::InstallFrameCommands()
     InstallViewBarCommands(*this);
     InstallAppCommands(*this);
     InstallWindowCommands(*this);
+    InstallFileCommands(*this);
     InstallRecordCommands(*this);
 }
 

@@ -1,57 +1,332 @@
 #include "views/widgets/cam_view.h"
 
+#include "core/document/glimpser.h"
+#include "objects/shap.h"
+
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 namespace kv {
 
 CCamView::CCamView(QWidget* parent)
     : QAbstractScrollArea(parent)
+    , m_cursors { QCursor(Qt::ArrowCursor), QCursor(Qt::CrossCursor), QCursor(Qt::SizeHorCursor),
+        QCursor(Qt::SizeVerCursor), QCursor(Qt::SizeFDiagCursor), QCursor(Qt::SizeBDiagCursor),
+        QCursor(Qt::SizeAllCursor), QCursor(Qt::ForbiddenCursor), QCursor(Qt::PointingHandCursor) }
 {
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAttribute(Qt::WA_NoSystemBackground);
+    viewport()->setCursor(m_cursors[Arrow]);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    UpdateScrollSizes();
 }
 
-CCamView::~CCamView() = default;
+CCamView::~CCamView()
+{
+    if (CurrentEditingView() == this)
+        SetCurrentEditingView(nullptr);
+    if (CArt2D::Current() == &m_composer.renderer())
+        CArt2D::SetCurrent(nullptr);
+}
 
 bool CCamView::SetDocument(glimpser* document)
 {
-    m_document = document;
-    m_modified = false;
+    if (!document)
+        return false;
+    std::lock_guard lock(m_composeLock);
+    ReleaseDocument();
+    m_focus = nullptr;
     m_active = true;
-    m_zoom = 100;
+    m_modified = false;
+    const bool ready = m_core.Attach(document);
+    if (ready) {
+        UpdateScrollSizes();
+        GoToStart();
+        m_core.UpdateEndTime();
+    }
     viewport()->update();
-    return document != nullptr;
+    return ready;
 }
 
 void CCamView::ReleaseDocument()
 {
-    m_document = nullptr;
+    std::lock_guard lock(m_composeLock);
+    ClearUndo();
+    m_core.Detach();
+    m_focus = nullptr;
+    UpdateScrollSizes();
     viewport()->update();
 }
 
-void CCamView::Seek(uint32_t) { viewport()->update(); }
+void CCamView::Seek(uint32_t t)
+{
+    if (!m_core.document())
+        return;
+    std::lock_guard lock(m_composeLock);
+    m_core.Seek(t);
+    viewport()->update();
+}
+
+void CCamView::moveTo(uint32_t t)
+{
+    TimelineStrip* strip = CurrentTimelineStrip();
+    if (strip && CurrentEditingView() == this)
+        strip->SetPosition(t, true);
+    else
+        Seek(t);
+}
+
+void CCamView::GoToStart()
+{
+    if (!m_core.document())
+        return;
+    m_core.ForgetShownEntry();
+    uint32_t low = 0, high = 0;
+    TimelineStrip* strip = CurrentTimelineStrip();
+    moveTo(strip && strip->GetSelectedRange(low, high) ? low : 0);
+}
+
+void CCamView::GoToEnd()
+{
+    if (!m_core.document())
+        return;
+    m_core.ForgetShownEntry();
+    const auto end = m_core.EndTarget();
+    if (!end)
+        return;
+    uint32_t low = 0, high = 0;
+    TimelineStrip* strip = CurrentTimelineStrip();
+    moveTo(strip && strip->GetSelectedRange(low, high) ? high : *end);
+}
+
+void CCamView::StepForward()
+{
+    if (m_core.document())
+        moveTo(m_core.StepForwardTarget());
+}
+
+void CCamView::StepBackward()
+{
+    if (m_core.document())
+        moveTo(m_core.StepBackwardTarget());
+}
+
+void CCamView::SetTrackLocked(bool locked)
+{
+    glimpser* doc = m_core.document();
+    if (!doc)
+        return;
+    m_core.trackEditable = !locked;
+    if ((doc->track.locked != 0) != locked) {
+        doc->track.locked = locked ? 1 : 0;
+        SetModified(true);
+    }
+}
 
 bool CCamView::SetModified(bool modified)
 {
     const bool previous = m_modified;
     m_modified = modified;
+    if (previous != modified)
+        emit modifiedChanged(modified);
     return previous;
 }
 
-void CCamView::SetActive(bool active) { m_active = active; }
+void CCamView::SetActive(bool active)
+{
+    if (active) {
+        m_active = true;
+        SetCurrentEditingView(this);
+        CArt2D::SetCurrent(&m_composer.renderer());
+        viewport()->update();
+        return;
+    }
+    // What an inactive view shows is its last composition, without marks.
+    RedrawNow();
+    m_active = false;
+    if (CurrentEditingView() == this)
+        SetCurrentEditingView(nullptr);
+}
 
-void CCamView::RedrawNow() { viewport()->repaint(); }
+void CCamView::RedrawNow()
+{
+    std::lock_guard lock(m_composeLock);
+    composeAll();
+    viewport()->repaint();
+}
+
+void CCamView::resizeBackBuffer()
+{
+    if (m_composer.Resize(clientSize()))
+        m_core.InvalidateObjectSnapshots();
+}
+
+void CCamView::composeAll()
+{
+    const Size client = clientSize();
+    resizeBackBuffer();
+    m_composer.Compose(m_core, GetScrollPosition(), Rect::fromSize(0, 0, client.cx, client.cy), COMPOSE_ALL);
+}
 
 void CCamView::SetZoom(int percent)
 {
-    if (percent < 1 || percent > 999)
+    if (!m_core.SetZoom(percent))
         return;
-    m_zoom = percent;
+    if (!m_core.document() || !m_core.transform({}).MovieFitsAt(percent))
+        return;
+    UpdateScrollSizes();
     viewport()->update();
 }
 
-void CCamView::paintEvent(QPaintEvent*)
+void CCamView::UpdateScrollSizes()
 {
+    Size sizes { 100, 100 };
+    if (m_core.document())
+        sizes = m_core.transform({}).ScrollSizes();
+    const QSize page = viewport()->size();
+    horizontalScrollBar()->setRange(0, std::max(0, sizes.cx - page.width()));
+    horizontalScrollBar()->setPageStep(std::max(1, page.width()));
+    horizontalScrollBar()->setSingleStep(20);
+    verticalScrollBar()->setRange(0, std::max(0, sizes.cy - page.height()));
+    verticalScrollBar()->setPageStep(std::max(1, page.height()));
+    verticalScrollBar()->setSingleStep(20);
+}
+
+Point CCamView::GetMovieOffset() const
+{
+    return m_core.transform(GetScrollPosition()).MovieOffset();
+}
+
+Point CCamView::GetScrollPosition() const
+{
+    return { horizontalScrollBar()->value(), verticalScrollBar()->value() };
+}
+
+Point CCamView::ClientToDocument(Point client) const
+{
+    return m_core.transform(GetScrollPosition()).ClientToDocument(client);
+}
+
+Rect CCamView::CropToClient(const Rect& crop) const
+{
+    return m_core.transform(GetScrollPosition()).CropToClient(crop);
+}
+
+Rect CCamView::ClientToCrop(const Rect& client) const
+{
+    return m_core.transform(GetScrollPosition()).ClientToCrop(client);
+}
+
+Shap* CCamView::HitTestObject(Point client) const
+{
+    if (!CurrentTimelineStrip())
+        return nullptr;
+    return m_core.HitTestObject(client, m_core.transform(GetScrollPosition()).Origin());
+}
+
+const mouse_item* CCamView::HitTestCursorPoint(Point client)
+{
+    const auto hit = m_core.HitTestCursorPoint(client, m_core.transform(GetScrollPosition()).Origin());
+    m_core.pickedPrevious = hit.previous;
+    m_core.pickedNext = hit.next;
+    return m_core.sample(hit.index);
+}
+
+bool CCamView::EditTimeRange(glimpser* document, uint32_t from, uint32_t to, std::string* error)
+{
+    if (!document || document != m_core.document())
+        return false;
+    const ViewCore::RangeCut cut = m_core.TimeRangeCut(from, to);
+    if (cut.valid)
+        return document->cut_time_span(from, to, &cut.first, &cut.last, error);
+    return document->cut_time_span(from, to, nullptr, nullptr, error);
+}
+
+void CCamView::SetCropOverlay(const Rect& crop, const QImage& pattern)
+{
+    m_crop = crop;
+    m_cropPattern = pattern;
+    viewport()->update();
+}
+
+void CCamView::SetScene(int scene)
+{
+    m_core.scene = scene;
+    viewport()->update();
+}
+
+void CCamView::SetTrackShown(bool shown)
+{
+    m_core.showTrack = shown;
+    viewport()->update();
+}
+
+Size CCamView::clientSize() const
+{
+    return { viewport()->width(), viewport()->height() };
+}
+
+void CCamView::paintEvent(QPaintEvent* event)
+{
+    std::lock_guard lock(m_composeLock);
     QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), palette().color(QPalette::Dark));
+    const QRect q = event->rect();
+    const Rect clip { q.left(), q.top(), q.right() + 1, q.bottom() + 1 };
+    if (!m_core.IsReady()) {
+        painter.fillRect(q, QColor::fromRgb(kWorkAreaColour));
+        return;
+    }
+    resizeBackBuffer();
+    if (!m_composer.hasBuffer()) {
+        painter.fillRect(q, QColor::fromRgb(kWorkAreaColour));
+        return;
+    }
+    if (m_active) {
+        const Point scroll = GetScrollPosition();
+        m_composer.Compose(m_core, scroll, clip, COMPOSE_ALL);
+        if (m_core.scene == kSceneMovie)
+            m_composer.DrawCursorAtSample(m_core, scroll);
+        if (m_focus && m_focus->visible)
+            m_composer.DrawHandles(m_core, scroll, *m_focus);
+        if (m_core.scene == kSceneCrop)
+            m_composer.DrawCropOverlay(m_core, scroll, m_crop, m_cropPattern);
+    }
+    painter.drawImage(q, m_composer.back(), q);
+}
+
+void CCamView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    std::lock_guard lock(m_composeLock);
+    UpdateScrollSizes();
+    const Size before = m_composer.clientSize();
+    resizeBackBuffer();
+    if (!(before == m_composer.clientSize()) && !m_active)
+        composeAll();
+}
+
+void CCamView::wheelEvent(QWheelEvent* event)
+{
+    if (!m_active) {
+        event->ignore();
+        return;
+    }
+    const int d = event->angleDelta().y();
+    if (event->modifiers() & Qt::ControlModifier) {
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - d);
+        event->accept();
+        return;
+    }
+    verticalScrollBar()->setValue(verticalScrollBar()->value() - d);
+    QAbstractScrollArea::wheelEvent(event);
+}
+
+void CCamView::scrollContentsBy(int, int)
+{
+    viewport()->update();
 }
 
 } // namespace kv

@@ -1,57 +1,186 @@
 // The editing view of a project window: the recorded screen at the play
 // position with its pointer and annotation objects, in a scrollable,
-// zoomable work area. The view paints what the GUI-free view core composes.
+// zoomable work area. The GUI-free ViewCore holds the document state and the
+// ViewComposer the back buffer; the widget forwards to them and paints the
+// back buffer's clip rectangle, nothing else.
+//
+// The play position belongs to the timeline strip (CurrentTimelineStrip):
+// stepping and jumping move it there, and the strip calls Seek.
 // GUI thread only.
 #pragma once
 
-#include <QAbstractScrollArea>
+#include "objects/editing_view.h"
+#include "views/play_position.h"
+#include "views/view_composer.h"
+#include "views/view_core.h"
 
+#include <QAbstractScrollArea>
+#include <QCursor>
+
+#include <array>
 #include <cstdint>
+#include <mutex>
+#include <string>
 
 namespace kv {
 
 class glimpser;
+class Shap;
+struct mouse_item;
 
-class CCamView : public QAbstractScrollArea {
+class CCamView : public QAbstractScrollArea, public EditingView, public SeekableView {
     Q_OBJECT
 public:
     explicit CCamView(QWidget* parent = nullptr);
     ~CCamView() override;
 
     // Attaches a project document (not owned: the project window owns it and
-    // keeps it alive while attached). False when the document cannot be
-    // shown (its capture area is too large); the view then paints only its
-    // background.
+    // keeps it alive while attached). False for no document, or when the
+    // document cannot be shown (its capture area is larger than 9000 pixels):
+    // the view then keeps the document and paints only its background.
     bool SetDocument(glimpser* document);
     // Detaches the document; the view shows its background.
     void ReleaseDocument();
-    glimpser* GetDocument() const { return m_document; }
+    glimpser* GetDocument() const { return m_core.document(); }
+    // A document is attached and its screen image exists.
+    bool IsReady() const { return m_core.IsReady(); }
 
     // Shows the recording at t ms from the movie's start.
-    void Seek(uint32_t t);
+    void Seek(uint32_t t) override;
+    uint32_t GetPosition() const { return m_core.position(); }
 
-    // The modified flag; SetModified returns the previous one.
+    // Move the play position through the timeline strip (nothing without
+    // one) when this is the current editing view; another view only shows the
+    // new time itself. GoToStart and GoToEnd go to the ends of the strip's
+    // selected range when one is shown; GoToEnd leaves the position alone when
+    // the document has no frames or no pointer samples.
+    void GoToStart();
+    void GoToEnd();
+    void StepForward();
+    void StepBackward();
+    bool IsAtStart() const { return m_core.IsAtStart(); }
+    bool IsAtEnd() const { return m_core.IsAtEnd(); }
+    bool IsPlaying() const { return false; }
+    // Recomputes the end GoToEnd jumps to (after the pointer track changed).
+    void UpdateEndTime() { m_core.UpdateEndTime(); }
+
+    // The modified flag; SetModified returns the previous one and emits
+    // modifiedChanged when it changes.
     bool IsModified() const { return m_modified; }
     bool SetModified(bool modified);
 
-    // The active view composes; an inactive one shows its last composition.
+    // The active view composes and is the current editing view; an inactive
+    // one shows its last composition.
     void SetActive(bool active);
     bool IsActive() const { return m_active; }
-    // Composes the whole view now.
+    // Composes the whole view now, without pointer or marks.
     void RedrawNow();
 
-    int GetZoom() const { return m_zoom; }
-    // Percent, 1 to 999; other values are ignored.
+    int GetZoom() const override { return m_core.zoom(); }
+    // Percent, 1 to 999; other values are ignored. A zoom at which the movie
+    // would be wider or higher than 9000 pixels is kept without new scroll
+    // sizes or repaint.
     void SetZoom(int percent);
+    // Scroll sizes for the movie at the zoom.
+    void UpdateScrollSizes();
+
+    // The coordinate mapping of the view (client = viewport pixels).
+    Point GetMovieOffset() const override;
+    Point GetScrollPosition() const override;
+    Point ClientToDocument(Point client) const;
+    Rect CropToClient(const Rect& crop) const;
+    Rect ClientToCrop(const Rect& client) const;
+    // The top-most visible object of the view's scene under the client point
+    // at the strip's position; null without a strip.
+    Shap* HitTestObject(Point client) const;
+    // The pointer sample under the client point (from the current sample to
+    // 2 s later, the track shown); sets the picked sample's neighbours.
+    const mouse_item* HitTestCursorPoint(Point client);
+
+    // Cuts from..to (ms from the movie start) out of the view's own document,
+    // passing the frame index entries at the cut's ends. False, with the
+    // reason in error when one is given, when nothing was cut; the caller
+    // re-attaches the document after a cut.
+    bool EditTimeRange(glimpser* document, uint32_t from, uint32_t to, std::string* error = nullptr);
+
+    // The undo list arrives with the mouse tools; until then it is empty.
+    void ClearUndo() { }
+    bool CanUndo() const { return false; }
+    Shap* GetFocusObject() const { return m_focus; }
+    bool HasMultiSelection() const { return false; }
+
+    // With a document: the pointer samples may be dragged unless locked; a
+    // change of the document's lock marks the project modified.
+    void SetTrackLocked(bool locked);
+
+    // The tool mode of the mouse tools.
+    int GetToolMode() const { return m_tool; }
+    void SelectTool() { m_tool = 0; }
+    void BeginInsertLine() { m_tool = 10; }
+    void BeginInsertEllipse() { m_tool = 11; }
+    void BeginInsertRect() { m_tool = 17; }
+    void BeginInsertControlBar() { m_tool = 18; }
+    void BeginInsertTextField() { m_tool = 20; }
+
+    // Crop mode's rectangle (movie-area pixels at 100 %) and the pattern laid
+    // outside it, drawn over the view in scene 2.
+    void SetCropOverlay(const Rect& crop, const QImage& pattern);
+
+    int GetScene() const { return m_core.scene; }
+    void SetScene(int scene);
+    bool IsTrackShown() const { return m_core.showTrack; }
+    void SetTrackShown(bool shown);
+
+    // EditingView
+    glimpser* document() const override { return m_core.document(); }
+    Point lastMousePoint() const override { return m_lastMouse; }
+
+    const ViewCore& core() const { return m_core; }
+    const ViewComposer& composer() const { return m_composer; }
+
+signals:
+    void modifiedChanged(bool modified);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
-    glimpser* m_document = nullptr;
+    enum CursorId {
+        Arrow,
+        Cross,
+        SizeWE,
+        SizeNS,
+        SizeNWSE,
+        SizeNESW,
+        SizeAll,
+        Locked,
+        TrackPoint,
+        CursorCount
+    };
+
+    Size clientSize() const;
+    void composeAll();
+    // Makes the back buffer for the client size; a new buffer makes every
+    // object rebuild its cached drawing.
+    void resizeBackBuffer();
+    // Moves the play position: through the strip for the current view,
+    // else only this view.
+    void moveTo(uint32_t t);
+
+    ViewCore m_core;
+    ViewComposer m_composer;
+    std::recursive_mutex m_composeLock;
     bool m_modified = false;
     bool m_active = false;
-    int m_zoom = 100;
+    Shap* m_focus = nullptr;
+    int m_tool = 0;
+    Rect m_crop;
+    QImage m_cropPattern;
+    Point m_lastMouse;
+    std::array<QCursor, CursorCount> m_cursors;
 };
 
 } // namespace kv

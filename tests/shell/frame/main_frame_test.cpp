@@ -1,5 +1,7 @@
 #include "shell/widgets/main_frame.h"
 
+#include "core/document/glimpser.h"
+
 #include "platform/atomic_file.h"
 #include "platform/profile.h"
 #include "shell/commands/main_frame_commands.h"
@@ -130,9 +132,10 @@ TEST_F(MainFrameTest, MenusShowTheirTextsAndOnlyBuiltCommandsAreEnabled)
     EXPECT_EQ(frame.pauseText(), "Pa&use");
 
     CommandUi& ui = frame.commandUi();
-    for (int unbuilt : { int(ID_FILE_OPEN), int(ID_PLAY), 32772, 291, int(ID_WINDOW_CASCADE) })
+    for (int unbuilt : { int(ID_PLAY), 32772, 291, int(ID_WINDOW_CASCADE), int(ID_FILE_SAVE) })
         EXPECT_FALSE(ui.action(unbuilt)->isEnabled()) << unbuilt;
-    for (int built : { ID_FILE_NEW, ID_APP_EXIT, ID_APP_ABOUT, ID_VIEW_STATUS_BAR, ID_VIEW_MAIN_TOOLBAR })
+    for (int built :
+        { ID_FILE_NEW, ID_APP_EXIT, ID_APP_ABOUT, ID_VIEW_STATUS_BAR, ID_VIEW_MAIN_TOOLBAR, ID_FILE_OPEN })
         EXPECT_TRUE(ui.action(built)->isEnabled()) << built;
     EXPECT_TRUE(ui.action(ID_VIEW_MAIN_TOOLBAR)->isChecked());
     EXPECT_EQ(ui.action(ID_FILE_NEW)->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
@@ -270,23 +273,32 @@ TEST_F(MainFrameTest, RetranslateShowsTheCurrentTranslationOfEveryText)
     }
 }
 
-TEST_F(MainFrameTest, HandedOverProjectThatDoesNotExistGivesTheOpenError)
+TEST_F(MainFrameTest, HandedOverProjectOpensInAWindowAndOneThatCannotBeReadGivesTheOpenError)
 {
     CMainFrame frame;
-    profile().WriteProfileString(kProfileApplication, "ddefilename", (m_programFolder / "gone.kvr").string());
-    ASSERT_TRUE(PostMessage(frame.windowId(), WM_KV_OPENFILE, 0, 0));
-    ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return !m_services.boxes().empty(); }));
-    EXPECT_EQ(m_services.boxTexts(), std::vector<std::string> { "Open file error!" });
-    EXPECT_TRUE(frame.handedOverProject().empty());
+    const auto notAProject = m_programFolder / "demo.kvr";
+    ASSERT_TRUE(WriteFileAtomically(notAProject, { std::vector<uint8_t> { 1, 2 } }).ok);
+    for (const auto& path : { m_programFolder / "gone.kvr", notAProject }) {
+        profile().WriteProfileString(kProfileApplication, "ddefilename", path.string());
+        const size_t before = m_services.boxes().size();
+        ASSERT_TRUE(PostMessage(frame.windowId(), WM_KV_OPENFILE, 0, 0));
+        ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return m_services.boxes().size() > before; }));
+        EXPECT_EQ(m_services.boxTexts().back(), "Open file error!") << path;
+        EXPECT_TRUE(frame.projectWindows().empty());
+        EXPECT_TRUE(frame.recentFiles().empty());
+    }
 
-    const auto existing = m_programFolder / "demo.kvr";
-    ASSERT_TRUE(WriteFileAtomically(existing, { std::vector<uint8_t> { 1, 2 } }).ok);
-    profile().WriteProfileString(kProfileApplication, "ddefilename", existing.string());
+    glimpser project;
+    project.folder = (m_programFolder / "demo").string();
+    project.name = "demo";
+    std::filesystem::create_directories(project.folder);
+    ASSERT_TRUE(project.save());
+    profile().WriteProfileString(kProfileApplication, "ddefilename", project.file_path().string());
     ASSERT_TRUE(PostMessage(frame.windowId(), WM_KV_OPENFILE, 0, 0));
-    ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return !frame.handedOverProject().empty(); }));
-    EXPECT_EQ(frame.handedOverProject(), existing.string());
-    EXPECT_EQ(frame.frameStatusBar()->messageText(), QString::fromStdString(existing.string()));
-    EXPECT_EQ(m_services.boxes().size(), 1u);
+    ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return !frame.projectWindows().empty(); }));
+    EXPECT_EQ(frame.projectWindows().front()->windowTitle(), "demo");
+    EXPECT_EQ(frame.recentFiles(), std::vector<std::string> { project.file_path().string() });
+    EXPECT_EQ(m_services.boxes().size(), 2u);
 }
 
 TEST_F(MainFrameTest, GroupLibraryThatDidNotLoadIsNotOverwrittenAtExit)

@@ -1,6 +1,6 @@
 #include "shell/widgets/my_status_bar.h"
 
-#include "shell/widgets/mdi_tab_strip.h"
+#include "shell/widgets/mdi_tab_wnd.h"
 #include "support/fake_app_services.h"
 #include "support/process_events.h"
 #include "support/widget_test_app.h"
@@ -8,10 +8,6 @@
 #include <gtest/gtest.h>
 
 namespace kv {
-
-struct MdiTab {
-    QString title;
-};
 
 namespace {
 

@@ -1,16 +1,20 @@
 #include "shell/app/widgets/kelvo_app.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
 
+#include "capture/frame_diff_change_finder.h"
 #include "core/imaging/act_palette.h"
 #include "core/util/msglog.h"
+#include "objects/document_objects_impl.h"
 #include "platform/profile_register.h"
 #include "shell/app/app_version.h"
 #include "shell/app/command_line.h"
@@ -55,6 +59,22 @@ void RegisterInstance(Running& r)
         msglog_add("Kelvo could not register as the running instance");
 }
 
+// The program's icon for every window: the pictures beside the program, or
+// the installed theme icon.
+void SetProgramIcon(const std::filesystem::path& programFolder)
+{
+    QIcon icon;
+    for (const char* size : { "48x48", "64x64", "128x128", "256x256" }) {
+        const std::filesystem::path file = programFolder / "icons" / size / "kelvo.png";
+        if (std::filesystem::exists(file))
+            icon.addFile(QString::fromStdString(file.string()));
+    }
+    if (icon.isNull())
+        icon = QIcon::fromTheme(QStringLiteral("kelvo"));
+    if (!icon.isNull())
+        QApplication::setWindowIcon(icon);
+}
+
 // The start-up sequence. Returns false when the process ends without a main
 // frame (a request handed over, or nothing to do).
 bool InitInstance(Running& r)
@@ -64,6 +84,7 @@ bool InitInstance(Running& r)
     const std::string version = BuildVersionString(r.programFolder / "kelvo.build");
     QApplication::setApplicationVersion(QString::fromStdString(version));
     CheckSettingsVersion(version);
+    SetProgramIcon(r.programFolder);
 
     std::vector<std::string> arguments;
     const QStringList args = QApplication::arguments();
@@ -77,6 +98,8 @@ bool InitInstance(Running& r)
 
     LoadProgramTranslation(translationTable(), r.dataFolder, r.programFolder);
     act_palette_init();
+    // Every project document holds the annotation objects from now on.
+    installProjectObjects();
 
     // Writing the profile saves the whole file; most starts find it as it is.
     if (const int mode = command.isAddinOption() ? 1 : 0; ReadSetting(setting::ppt_mode, -1) != mode)
@@ -158,6 +181,9 @@ int RunKelvo(QApplication& app)
 {
     Running r;
     AppServices* previous = setAppServices(&r.services);
+    // The movie operations find changed areas with the recorder's own
+    // differencing.
+    installFrameDiffChangeFinder();
     int code = 0;
     bool run = false;
     try {

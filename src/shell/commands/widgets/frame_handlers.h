@@ -14,6 +14,9 @@ void InstallAppCommands(CMainFrame& frame);
 // Cascade, Tile and Arrange Icons (while project windows are open) and
 // bringing the main window back from the tray.
 void InstallWindowCommands(CMainFrame& frame);
+// Open, Save, Save as, Close and Close all, the recent projects and the
+// sample projects.
+void InstallFileCommands(CMainFrame& frame);
 // File > New and the recording commands (start, stop, pause, resume).
 void InstallRecordCommands(CMainFrame& frame);
 

@@ -1,0 +1,164 @@
+// Seeking in a long recording: a synthetic hour of a 1920 × 1080 screen at
+// 10 frames per second (36,000 frames; mostly small blocks as typing and
+// pointer moves make, some window-sized ones and a full first frame). The
+// editing view's seek (frame index entry drawn into the screen image) and
+// the index build are measured against the old way in the same run: a
+// picture made by decoding every block from the start (compose_key_frame) at
+// 1 % and 25 % of the hour. The index's memory is compared with a full list
+// of visible frames per frame.
+#include "ratio_reporter.h"
+#include "views/view_core.h"
+#include "views/view_test_recording.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <random>
+
+namespace {
+
+constexpr int kFrames = 36000;
+constexpr kv::Rect kScreen { 0, 0, 1920, 1080 };
+
+struct Hour {
+    std::unique_ptr<kv::glimpser> doc = std::make_unique<kv::glimpser>();
+    double buildSeconds = 0;
+
+    Hour()
+    {
+        doc->capture_rect = kScreen;
+        doc->canvas_rect = kScreen;
+        doc->start_time = 100000;
+        std::mt19937 rng(7);
+        auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        struct Block {
+            int w, h;
+            kv::PackedImage data;
+        };
+        std::vector<Block> small, medium, large;
+        for (int i = 0; i < 32; ++i) {
+            const int w = uniform(16, 120), h = uniform(16, 60);
+            small.push_back({ w, h, kvtest::packedBlock(w, h, uint32_t(i + 1)) });
+        }
+        for (int i = 0; i < 12; ++i) {
+            const int w = uniform(200, 600), h = uniform(100, 400);
+            medium.push_back({ w, h, kvtest::packedBlock(w, h, uint32_t(i + 100)) });
+        }
+        for (int i = 0; i < 4; ++i) {
+            const int w = uniform(800, 1920), h = uniform(600, 1080);
+            large.push_back({ w, h, kvtest::packedBlock(w, h, uint32_t(i + 200)) });
+        }
+        for (int i = 0; i < kFrames; ++i) {
+            auto frame = std::make_unique<kv::rect_item>();
+            frame->time = doc->start_time + uint32_t(i) * 100;
+            if (i == 0) {
+                frame->count = 1;
+                frame->kinds[0] = kv::BLOCK_PACKED;
+                frame->rects[0] = kScreen;
+                frame->data[0] = kvtest::packedBlock(1920, 1080, 999);
+            } else {
+                frame->count = uint8_t(uniform(1, 3));
+                for (int b = 0; b < frame->count; ++b) {
+                    const int roll = uniform(0, 99);
+                    const auto& pool = roll < 85 ? small : roll < 98 ? medium : large;
+                    const Block& block = pool[size_t(uniform(0, int(pool.size()) - 1))];
+                    const int x = uniform(0, 1920 - block.w), y = uniform(0, 1080 - block.h);
+                    frame->kinds[size_t(b)] = kv::BLOCK_PACKED;
+                    frame->rects[size_t(b)] = kv::Rect::fromSize(x, y, block.w, block.h);
+                    frame->data[size_t(b)] = block.data;
+                }
+            }
+            doc->frames.push_back(std::move(frame));
+        }
+        doc->end_time = doc->start_time + kFrames * 100;
+    }
+};
+
+Hour& hour()
+{
+    static Hour h;
+    return h;
+}
+
+kv::ViewCore& attachedCore()
+{
+    static kv::ViewCore core;
+    static bool attached = [] {
+        const auto begin = std::chrono::steady_clock::now();
+        const bool ok = core.Attach(hour().doc.get());
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        kvbench::addNote("attach of the hour (screen image, palette, index, first frame): %.3f s", s);
+        return ok;
+    }();
+    (void)attached;
+    return core;
+}
+
+void BM_ViewSeekRandom(benchmark::State& state)
+{
+    kv::ViewCore& core = attachedCore();
+    std::mt19937 rng(11);
+    size_t entries = 0, seeks = 0;
+    double pixels = 0;
+    for (auto _ : state) {
+        const uint32_t t = std::uniform_int_distribution<uint32_t>(0, kFrames * 100 - 1)(rng);
+        core.ForgetShownEntry();
+        core.Seek(t);
+        entries += core.index().Entry(core.currentFrame()).size();
+        pixels += double(core.index().entryArea(core.currentFrame()));
+        ++seeks;
+    }
+    state.counters["frames_per_entry"] = double(entries) / double(std::max<size_t>(seeks, 1));
+    state.counters["Mpx_per_entry"] = pixels / 1e6 / double(std::max<size_t>(seeks, 1));
+}
+BENCHMARK(BM_ViewSeekRandom)->Unit(benchmark::kMillisecond)->Iterations(60);
+
+void BM_ViewIndexBuild(benchmark::State& state)
+{
+    const kv::glimpser& doc = *hour().doc;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        kv::FrameIndex index;
+        index.Build(doc);
+        bytes = index.memoryBytes();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["index_MB"] = double(bytes) / (1 << 20);
+}
+BENCHMARK(BM_ViewIndexBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The old way: every block from the start decoded into one picture.
+void BM_OldWayKeyFrame(benchmark::State& state)
+{
+    const kv::glimpser& doc = *hour().doc;
+    const uint32_t t = doc.start_time + uint32_t(kFrames * 100 * state.range(0) / 100);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(doc.compose_key_frame(t));
+}
+BENCHMARK(BM_OldWayKeyFrame)->Arg(1)->Arg(25)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The index's memory against a full list of the visible frames per frame.
+void BM_ViewIndexMemory(benchmark::State& state)
+{
+    const kv::FrameIndex& index = attachedCore().index();
+    for (auto _ : state) {
+        size_t full = 0;
+        for (int i = 0; i < index.count(); ++i)
+            full += index.Entry(i).size() * sizeof(void*) + sizeof(int) + sizeof(void*);
+        benchmark::DoNotOptimize(full);
+        state.counters["index_MB"] = double(index.memoryBytes()) / (1 << 20);
+        state.counters["full_list_MB"] = double(full) / (1 << 20);
+        kvbench::addNote("index memory %.1f MB against %.1f MB for a full list per frame: ratio %.3f",
+            double(index.memoryBytes()) / (1 << 20), double(full) / (1 << 20),
+            double(index.memoryBytes()) / double(full));
+    }
+}
+BENCHMARK(BM_ViewIndexMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+const bool kRatios = kvbench::compare("BM_ViewSeekRandom/iterations:60", "BM_OldWayKeyFrame/1/iterations:3")
+    && kvbench::compare("BM_ViewSeekRandom/iterations:60", "BM_OldWayKeyFrame/25/iterations:3")
+    && kvbench::compare("BM_ViewIndexBuild/iterations:3", "BM_OldWayKeyFrame/1/iterations:3");
+
+} // namespace
+
+KV_BENCHMARK_MAIN()

@@ -1,0 +1,151 @@
+#include "shell/widgets/mdi_cam_child.h"
+
+#include "core/document/glimpser.h"
+#include "core/util/msglog.h"
+#include "objects/editing_view.h"
+#include "objects/project_objects.h"
+#include "platform/app_services.h"
+#include "shell/frame_rules.h"
+#include "shell/project/close_question.h"
+#include "shell/project/discard_recording.h"
+#include "shell/widgets/main_frame.h"
+#include "shell/widgets/my_status_bar.h"
+#include "views/widgets/cam_view.h"
+
+#include <QCloseEvent>
+
+namespace kv {
+
+CMDICamChild::CMDICamChild(
+    CMainFrame& frame, std::unique_ptr<glimpser> document, std::vector<std::string> createdFiles)
+    : m_frame(&frame)
+    , m_document(std::move(document))
+    , m_createdFiles(std::move(createdFiles))
+{
+    setObjectName(QStringLiteral("projectWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    // The view fills the window; the rulers will take a strip above and to
+    // the left of it.
+    m_view = new CCamView(this);
+    m_view->setObjectName(QStringLiteral("camView"));
+    setWidget(m_view);
+    connect(m_view, &CCamView::modifiedChanged, this, &CMDICamChild::SetModifiedMark);
+}
+
+CMDICamChild::~CMDICamChild()
+{
+    if (m_frame) {
+        m_frame->ProjectWindowGone(this);
+        if (CMyStatusBar* bar = m_frame->frameStatusBar())
+            bar->RemoveTab(m_tab);
+    }
+    // The view goes with the window after the document: let go of it first.
+    m_view->ReleaseDocument();
+}
+
+bool CMDICamChild::AttachDocument()
+{
+    return m_document && m_view->SetDocument(m_document.get()) && m_view->GetDocument() == m_document.get();
+}
+
+std::string CMDICamChild::ProjectPath() const
+{
+    return m_document ? m_document->file_path().string() : std::string();
+}
+
+void CMDICamChild::SetTitle(const std::string& title)
+{
+    m_title = title;
+    setWindowTitle(QString::fromStdString(WithModifiedMark(title, m_view->IsModified())));
+}
+
+void CMDICamChild::SetModifiedMark(bool on)
+{
+    setWindowTitle(QString::fromStdString(WithModifiedMark(m_title, on)));
+}
+
+void CMDICamChild::Activate()
+{
+    if (m_view->GetDocument()) {
+        m_view->SetActive(true);
+        // The play position follows the project that became active.
+        if (TimelineStrip* strip = CurrentTimelineStrip())
+            strip->SetPosition(m_view->GetPosition(), true);
+    }
+    if (m_frame)
+        if (CMyStatusBar* bar = m_frame->frameStatusBar())
+            bar->SetActiveTab(m_tab);
+}
+
+void CMDICamChild::Deactivate()
+{
+    m_view->SetActive(false);
+}
+
+bool CMDICamChild::SaveProject()
+{
+    if (!m_document)
+        return false;
+    const bool wasNew = m_document->new_recording != 0;
+    if (!m_document->save())
+        return false;
+    m_view->SetModified(false);
+    SetModifiedMark(false);
+    if (wasNew && m_frame) {
+        m_frame->AddRecentFile(ProjectPath());
+        m_frame->BuildRecentFilesMenu();
+    }
+    return true;
+}
+
+void CMDICamChild::closeEvent(QCloseEvent* event)
+{
+    if (!AskAndClose()) {
+        event->ignore();
+        return;
+    }
+    QMdiSubWindow::closeEvent(event);
+}
+
+bool CMDICamChild::AskAndClose()
+{
+    const bool modified = m_view->GetDocument() && m_view->IsModified();
+    int answer = 0;
+    if (modified) {
+        const std::string question = CloseQuestionText(Translated(kCloseQuestion), m_title);
+        answer = appServices().ShowMainMessageBox(question, MB_YESNOCANCEL | MB_ICONQUESTION);
+    }
+    switch (CloseStepFor(modified, answer)) {
+    case CloseStep::Close:
+        return true;
+    case CloseStep::SaveThenClose:
+        // The window's own project, whichever window is active. A project
+        // that could not be saved stays open, so nothing is lost.
+        if (!SaveProject())
+            return false;
+        if (m_frame) {
+            m_frame->AddRecentFile(ProjectPath());
+            m_frame->BuildRecentFilesMenu();
+        }
+        return true;
+    case CloseStep::DiscardThenClose:
+        Discard();
+        return true;
+    case CloseStep::Keep:
+        return false;
+    }
+    return false;
+}
+
+void CMDICamChild::Discard()
+{
+    if (ProjectObjects* objects = projectObjectsOf(*m_document))
+        objects->Shapes().DeleteNewFiles();
+    if (m_document->new_recording == 0)
+        return;
+    const DiscardResult result = DiscardNewRecording(m_document->folder, m_createdFiles);
+    for (const auto& kept : result.kept)
+        msglog_add("discarded recording: %s stays\n", kept.string().c_str());
+}
+
+} // namespace kv

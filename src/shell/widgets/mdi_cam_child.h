@@ -1,0 +1,77 @@
+// A project window: the MDI child that shows one project in its editing
+// view. The window owns the project document and the view; it tells the
+// main frame when it becomes the active child or stops being it, and asks
+// whether to save when it closes with unsaved changes. Its tab in the status
+// bar's strip goes with it. GUI thread only.
+#pragma once
+
+#include <QMdiSubWindow>
+#include <QPointer>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+class CCamView;
+class CMainFrame;
+class glimpser;
+struct MdiTab;
+
+class CMDICamChild final : public QMdiSubWindow {
+    Q_OBJECT
+public:
+    // Takes the document; the view is created at once, the document is
+    // attached by AttachDocument. createdFiles: for a new recording, the
+    // files (and folders) the recording made, the only things a discard of
+    // that recording deletes (see discard_recording.h).
+    CMDICamChild(
+        CMainFrame& frame, std::unique_ptr<glimpser> document, std::vector<std::string> createdFiles);
+    ~CMDICamChild() override;
+
+    // Attaches the document to the view; false when the view cannot show it.
+    bool AttachDocument();
+
+    glimpser* document() const { return m_document.get(); }
+    CCamView* view() const { return m_view; }
+    // The document's project file, or empty without a document.
+    std::string ProjectPath() const;
+
+    // The title without the modified mark; the window shows it with "*"
+    // while the project has unsaved changes.
+    void SetTitle(const std::string& title);
+    const std::string& title() const { return m_title; }
+    void SetModifiedMark(bool on);
+
+    void SetTab(MdiTab* tab) { m_tab = tab; }
+    // The frame is going: the window no longer reports to it.
+    void ForgetFrame() { m_frame = nullptr; }
+    MdiTab* tab() const { return m_tab; }
+
+    // The frame calls these when the window becomes the active child and
+    // when it stops being it.
+    void Activate();
+    void Deactivate();
+
+    // Saves this window's own project, clears its modified mark and puts it
+    // at the head of the recent list. False (the document has shown why)
+    // when it could not be saved.
+    bool SaveProject();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool AskAndClose();
+    void Discard();
+
+    QPointer<CMainFrame> m_frame;
+    std::unique_ptr<glimpser> m_document;
+    CCamView* m_view = nullptr;
+    std::vector<std::string> m_createdFiles;
+    std::string m_title;
+    MdiTab* m_tab = nullptr;
+};
+
+} // namespace kv

@@ -1,0 +1,51 @@
+#include "core/document/frame_workers.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+
+namespace kv {
+namespace {
+
+TEST(FrameWorkers, RunsEveryJobAndReportsAFailureOrAnException)
+{
+    struct Case {
+        const char* name;
+        int failAt; // -1: none
+        bool throws;
+    };
+    for (const Case& c : { Case { "all succeed", -1, false }, Case { "one fails", 40, false },
+             Case { "one throws", 40, true } }) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> results(200, 0);
+        std::atomic<int> ran { 0 };
+        bool ok = false;
+        {
+            FrameWorkers workers(3);
+            for (int k = 0; k < 200; ++k)
+                workers.submit([&, k] {
+                    ++ran;
+                    if (k == c.failAt) {
+                        if (c.throws)
+                            throw std::runtime_error("no");
+                        return false;
+                    }
+                    results[size_t(k)] = k + 1;
+                    return true;
+                });
+            ok = workers.finish();
+            EXPECT_EQ(workers.failed(), !ok);
+        }
+        EXPECT_EQ(ok, c.failAt < 0);
+        if (ok) {
+            for (int k = 0; k < 200; ++k)
+                EXPECT_EQ(results[size_t(k)], k + 1);
+        } else {
+            EXPECT_LT(ran.load(), 200) << "nothing more is queued once a job failed";
+        }
+    }
+}
+
+} // namespace
+} // namespace kv

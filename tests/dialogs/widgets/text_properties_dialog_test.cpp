@@ -1,0 +1,115 @@
+// The text box and note dialogs open with the object's values, fit their
+// window, and hand back what the user chose (the given font when the font
+// was not touched).
+#include "dialogs/widgets/text/text_properties_dialog.h"
+
+#include "support/widget_test_app.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFontComboBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <filesystem>
+
+namespace kv {
+namespace {
+
+template <class T> T& control(QWidget& dialog, const char* name)
+{
+    T* c = dialog.findChild<T*>(name);
+    if (!c)
+        throw std::runtime_error(std::string("no control ") + name);
+    return *c;
+}
+
+// Every visible control lies inside the dialog.
+void expectNothingCutOff(QWidget& dialog)
+{
+    for (QWidget* child : dialog.findChildren<QWidget*>()) {
+        if (!child->isVisible() || child->parentWidget() != &dialog)
+            continue;
+        const QRect r = child->geometry();
+        EXPECT_TRUE(dialog.rect().contains(r)) << child->objectName().toStdString();
+    }
+}
+
+void saveShot(QWidget& dialog, const char* name)
+{
+    const auto dir = std::filesystem::path(KV_BINARY_DIR) / "shots";
+    std::filesystem::create_directories(dir);
+    dialog.grab().save(QString::fromStdString((dir / name).string()));
+}
+
+TEST(TextPropertiesDialog, TextBoxOpensWithItsValuesAndReturnsChoices)
+{
+    kvtest::widgetTestApp();
+    TextDialogValues values;
+    values.text = "First line\r\nSecond line";
+    values.textColour = 0x0000FF; // red
+    values.font = LogFont::pointFont(120, "Liberation Serif");
+    values.font.lfHeight = -18;
+    values.font.lfWeight = 700;
+    values.align = 1;
+    TextPropertiesDialog dialog(values);
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), "Text Box Properties");
+    EXPECT_EQ(control<QFontComboBox>(dialog, "face").currentText(), "Liberation Serif");
+    EXPECT_EQ(control<QComboBox>(dialog, "size").currentText(), "12");
+    EXPECT_TRUE(control<QToolButton>(dialog, "bold").isChecked());
+    EXPECT_FALSE(control<QToolButton>(dialog, "italic").isChecked());
+    EXPECT_TRUE(control<QToolButton>(dialog, "alignMiddle").isChecked());
+    EXPECT_EQ(control<QTextEdit>(dialog, "text").toPlainText(), "First line\nSecond line");
+    EXPECT_EQ(control<QLabel>(dialog, "faceName").text(), "Liberation Serif");
+    expectNothingCutOff(dialog);
+    saveShot(dialog, "text_box_dialog.png");
+
+    // Untouched: the same values, the given font itself.
+    const TextDialogValues same = dialog.textValues();
+    EXPECT_EQ(same.text, values.text);
+    EXPECT_EQ(same.font, values.font);
+    EXPECT_EQ(same.align, 1);
+    EXPECT_EQ(same.textColour, 0x0000FFu);
+
+    // A new size and italic make a font of the face list's form.
+    control<QComboBox>(dialog, "size").setCurrentIndex(13); // "36"
+    control<QToolButton>(dialog, "italic").click();
+    control<QToolButton>(dialog, "alignRight").click();
+    control<QTextEdit>(dialog, "text").setPlainText("a\nb");
+    const TextDialogValues changed = dialog.textValues();
+    EXPECT_EQ(changed.font.lfHeight, -54);
+    EXPECT_EQ(changed.font.lfWeight, 700);
+    EXPECT_EQ(changed.font.lfItalic, 1);
+    EXPECT_EQ(changed.font.faceName(), "Liberation Serif");
+    EXPECT_EQ(changed.align, 2);
+    EXPECT_EQ(changed.text, "a\r\nb");
+}
+
+TEST(TextPropertiesDialog, NoteOpensWithItsKind)
+{
+    kvtest::widgetTestApp();
+    NoteDialogValues values;
+    values.text = "Note";
+    values.font = LogFont::pointFont(120, "Liberation Sans");
+    values.noteKind = 3; // opens as the nearest offered kind
+    values.align = 0;
+    TextPropertiesDialog dialog(values);
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), "Note Properties");
+    EXPECT_TRUE(control<QRadioButton>(dialog, "kindRounded").isChecked());
+    EXPECT_TRUE(control<QToolButton>(dialog, "alignLeft").isChecked());
+    EXPECT_EQ(control<QComboBox>(dialog, "size").currentText(), "11"); // 12 points is 16 pixels
+    expectNothingCutOff(dialog);
+    saveShot(dialog, "note_dialog.png");
+    EXPECT_EQ(dialog.noteValues().noteKind, 1);
+    control<QRadioButton>(dialog, "kindStraight").click();
+    EXPECT_EQ(dialog.noteValues().noteKind, 0);
+    EXPECT_EQ(dialog.noteValues().font, values.font);
+}
+
+} // namespace
+} // namespace kv

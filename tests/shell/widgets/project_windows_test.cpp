@@ -1,0 +1,430 @@
+// The main frame's project windows as a user meets them: opening, the tabs
+// that follow the windows, the recent list in the File menu, saving and the
+// question asked when a modified project closes.
+#include "shell/widgets/main_frame.h"
+
+#include "core/document/glimpser.h"
+#include "objects/document_objects_impl.h"
+#include "platform/profile.h"
+#include "platform/profile_register.h"
+#include "shell/commands/main_frame_commands.h"
+#include "shell/commands/widgets/command_ui.h"
+#include "shell/frame_rules.h"
+#include "shell/widgets/mdi_cam_child.h"
+#include "shell/widgets/mdi_tab_wnd.h"
+#include "shell/widgets/my_status_bar.h"
+#include "support/fake_app_services.h"
+#include "support/process_events.h"
+#include "support/scoped_profile.h"
+#include "support/temp_dir.h"
+#include "support/widget_test_app.h"
+#include "views/view_composer.h"
+#include "views/view_test_recording.h"
+#include "views/widgets/cam_view.h"
+
+#include <QAction>
+#include <QDropEvent>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPointer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProjectWindows : public ::testing::Test {
+protected:
+    ProjectWindows()
+        : m_services(m_programFolder.path())
+        , m_installed(m_services)
+    {
+        kvtest::widgetTestApp();
+        m_previousObjects = setDocumentObjectsFactory({});
+        installProjectObjects();
+    }
+    ~ProjectWindows() override { setDocumentObjectsFactory(m_previousObjects); }
+
+    // Saves an empty project <root>/<name>/<name>.kvr with the given author.
+    fs::path MakeProject(const std::string& name, const std::string& author = {})
+    {
+        glimpser project;
+        project.folder = (m_root / name).string();
+        project.name = name;
+        project.author = author;
+        fs::create_directories(project.folder);
+        EXPECT_TRUE(project.save());
+        return project.file_path();
+    }
+
+    static std::string AuthorIn(const fs::path& path)
+    {
+        glimpser project;
+        EXPECT_TRUE(project.load(path));
+        return project.author;
+    }
+
+    // Windows closed from the test body, outside any event handler, go once
+    // the deletions they asked for are carried out.
+    static bool Gone(const QPointer<CMDICamChild>& window)
+    {
+        return kvtest::deliverEventsUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return !window;
+        });
+    }
+
+    static CMDICamChild* Window(CMainFrame& frame, size_t index)
+    {
+        return qobject_cast<CMDICamChild*>(frame.projectWindows().at(index));
+    }
+
+    static CMdiTabWnd& Strip(CMainFrame& frame)
+    {
+        return *static_cast<CMdiTabWnd*>(frame.frameStatusBar()->tabStrip());
+    }
+
+    static QStringList TabTitles(CMainFrame& frame)
+    {
+        QStringList titles;
+        for (int i = 0; i < Strip(frame).count(); ++i)
+            titles << Strip(frame).tab(i)->title;
+        return titles;
+    }
+
+    // The user edits the project: the document changes and the view knows.
+    static void Edit(CMDICamChild* window, const std::string& author)
+    {
+        window->document()->author = author;
+        window->view()->SetModified(true);
+    }
+
+    // The File menu's entries between "Convert swf to exe..." and "Exit".
+    static QStringList RecentMenuTexts(CMainFrame& frame)
+    {
+        QStringList texts;
+        bool inside = false;
+        for (QAction* a : frame.menuBar()->actions().first()->menu()->actions()) {
+            if (a == frame.commandUi().action(ID_CONVERT_SWF)) {
+                inside = true;
+                continue;
+            }
+            if (a == frame.commandUi().action(ID_APP_EXIT))
+                break;
+            if (inside)
+                texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        }
+        return texts;
+    }
+
+    kvtest::TempDir m_programFolder;
+    kvtest::TempDir m_root;
+    kvtest::FakeAppServices m_services;
+    kvtest::ScopedAppServices m_installed;
+    kvtest::ScopedProfile m_profile;
+    DocumentObjectsFactory m_previousObjects;
+};
+
+TEST_F(ProjectWindows, TabsFollowTheWindowsAsTheyOpenActivateAndClose)
+{
+    const fs::path alpha = MakeProject("Alpha");
+    const fs::path beta = MakeProject("Beta");
+    CMainFrame frame;
+    frame.show();
+    frame.OpenProjectByPath(alpha.string());
+    frame.OpenProjectByPath(beta.string());
+    ASSERT_EQ(frame.projectWindows().size(), 2u);
+    QPointer<CMDICamChild> first = Window(frame, 0);
+    CMDICamChild* second = Window(frame, 1);
+    EXPECT_EQ(first->windowTitle(), "Alpha");
+    EXPECT_EQ(TabTitles(frame), QStringList({ "Alpha", "Beta" }));
+    EXPECT_EQ(frame.activeProjectWindow(), second);
+    EXPECT_EQ(frame.currentDocument(), second->document());
+    EXPECT_EQ(Strip(frame).activeTab(), second->tab());
+    EXPECT_TRUE(second->view()->IsActive());
+
+    // The same project in another letter case activates its window.
+    std::string upper = alpha.string();
+    for (char& c : upper)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    frame.OpenProjectByPath(upper);
+    EXPECT_EQ(frame.projectWindows().size(), 2u);
+    EXPECT_EQ(frame.activeProjectWindow(), first);
+    EXPECT_EQ(Strip(frame).activeTab(), first->tab());
+    EXPECT_FALSE(second->view()->IsActive());
+    EXPECT_EQ(frame.recentFiles(), (std::vector<std::string> { beta.string(), alpha.string() }));
+
+    // A click on a tab activates its window.
+    second->tab()->activate();
+    EXPECT_EQ(frame.activeProjectWindow(), second);
+    EXPECT_EQ(Strip(frame).activeTab(), second->tab());
+
+    first->close();
+    ASSERT_TRUE(Gone(first));
+    EXPECT_EQ(TabTitles(frame), QStringList({ "Beta" }));
+    QPointer<CMDICamChild> last = second;
+    second->close();
+    ASSERT_TRUE(Gone(last));
+    EXPECT_TRUE(frame.projectWindows().empty());
+    EXPECT_EQ(Strip(frame).count(), 0);
+    EXPECT_EQ(frame.activeProjectWindow(), nullptr);
+    EXPECT_EQ(frame.currentDocument(), nullptr);
+    EXPECT_TRUE(m_services.boxes().empty());
+}
+
+TEST_F(ProjectWindows, RecentListComesFromTheProfileNewestFirstAndGoesBackInOrder)
+{
+    const fs::path a = MakeProject("A");
+    const fs::path b = MakeProject("B");
+    const std::string c = (m_root / "C" / "C.kvr").string(); // gone since
+    WriteSetting(setting::recent_num, 3);
+    WriteSetting(setting::recent_file, 0, a.string());
+    WriteSetting(setting::recent_file, 1, b.string());
+    WriteSetting(setting::recent_file, 2, c);
+    {
+        CMainFrame frame;
+        EXPECT_EQ(RecentMenuTexts(frame),
+            QStringList({ "-", QString::fromStdString(c), QString::fromStdString(b.string()),
+                QString::fromStdString(a.string()), "-" }));
+
+        // The third item (106) is A; a gone entry gives the open error.
+        QMenu* file = frame.menuBar()->actions().first()->menu();
+        for (QAction* item : file->actions())
+            if (item->data().toInt() == 106)
+                item->trigger();
+        ASSERT_EQ(frame.projectWindows().size(), 1u);
+        EXPECT_EQ(Window(frame, 0)->windowTitle(), "A");
+        frame.OnRecentFile(104); // A, now at the head: its window again
+        EXPECT_EQ(frame.projectWindows().size(), 1u);
+        frame.OnRecentFile(105); // C, which is gone
+        EXPECT_EQ(m_services.boxTexts(), std::vector<std::string> { "Open file error!" });
+        frame.OnRecentFile(109); // beyond the list
+        EXPECT_EQ(m_services.boxes().size(), 1u);
+        EXPECT_EQ(RecentMenuTexts(frame).size(), 5) << "one separator of their own, however often rebuilt";
+    }
+    EXPECT_EQ(ReadSetting(setting::recent_num), 3);
+    EXPECT_EQ(ReadSetting(setting::recent_file, 0), b.string());
+    EXPECT_EQ(ReadSetting(setting::recent_file, 1), c);
+    EXPECT_EQ(ReadSetting(setting::recent_file, 2), a.string()) << "the reopened A is the newest";
+}
+
+TEST_F(ProjectWindows, SaveWritesTheProjectOnlyWhenItChangedAndItReopensAsSaved)
+{
+    const fs::path path = MakeProject("Demo", "before");
+    CMainFrame frame;
+    frame.show();
+    frame.OpenProjectByPath(path.string());
+    CMDICamChild* window = Window(frame, 0);
+    CommandUi& ui = frame.commandUi();
+
+    ui.UpdateStates();
+    EXPECT_FALSE(ui.action(ID_FILE_SAVE)->isEnabled());
+    window->document()->author = "unsaved";
+    frame.SaveActiveProject();
+    EXPECT_EQ(AuthorIn(path), "before") << "nothing is saved without the modified flag";
+
+    Edit(window, "after");
+    EXPECT_EQ(window->windowTitle(), "Demo*");
+    ui.UpdateStates();
+    ASSERT_TRUE(ui.action(ID_FILE_SAVE)->isEnabled());
+    ui.action(ID_FILE_SAVE)->trigger();
+    EXPECT_EQ(AuthorIn(path), "after");
+    EXPECT_EQ(window->windowTitle(), "Demo");
+    EXPECT_FALSE(window->view()->IsModified());
+
+    // Closed without a question, and opened again as saved.
+    QPointer<CMDICamChild> closing = window;
+    EXPECT_TRUE(window->close());
+    ASSERT_TRUE(Gone(closing));
+    frame.OpenProjectByPath(path.string());
+    ASSERT_EQ(frame.projectWindows().size(), 1u);
+    EXPECT_EQ(frame.currentDocument()->author, "after");
+    EXPECT_TRUE(m_services.boxes().empty());
+}
+
+TEST_F(ProjectWindows, SaveAsMovesTheProjectIntoAFolderOfItsNewNameWithItsSound)
+{
+    const fs::path path = MakeProject("Demo", "me");
+    std::ofstream(path.parent_path() / "Demo.wav") << "RIFF";
+    {
+        glimpser project;
+        ASSERT_TRUE(project.load(path));
+        project.sound_file = "Demo.wav";
+        ASSERT_TRUE(project.save());
+    }
+    CMainFrame frame;
+    frame.show();
+    frame.OpenProjectByPath(path.string());
+    CMDICamChild* window = Window(frame, 0);
+
+    ASSERT_TRUE(frame.SaveActiveProjectAs((m_root / "Copies" / "Other.kvr").string()));
+    const fs::path moved = m_root / "Copies" / "Other" / "Other.kvr";
+    EXPECT_EQ(AuthorIn(moved), "me");
+    EXPECT_TRUE(fs::exists(moved.parent_path() / "Demo.wav"));
+    EXPECT_TRUE(fs::exists(path.parent_path() / "Demo.wav")) << "the old folder keeps its copy";
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_EQ(window->windowTitle(), "Other");
+    EXPECT_EQ(frame.recentFiles().front(), moved.string());
+
+    // A place that cannot be made leaves the project where it was.
+    std::ofstream(m_root / "blocked") << "a file, not a folder";
+    EXPECT_FALSE(frame.SaveActiveProjectAs((m_root / "blocked" / "X.kvr").string()));
+    EXPECT_EQ(window->document()->file_path(), moved);
+    EXPECT_EQ(m_services.boxes().size(), 1u);
+}
+
+// Closing the frame with several modified projects asks for the first; Cancel
+// keeps every window and the frame.
+TEST_F(ProjectWindows, CancelInTheCloseQuestionKeepsEveryWindow)
+{
+    CMainFrame frame;
+    frame.show();
+    frame.OpenProjectByPath(MakeProject("One").string());
+    frame.OpenProjectByPath(MakeProject("Two").string());
+    Edit(Window(frame, 0), "x");
+    Edit(Window(frame, 1), "y");
+
+    m_services.queueAnswer(IDCANCEL);
+    EXPECT_FALSE(frame.close());
+    kvtest::deliverEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_TRUE(frame.isVisible());
+    ASSERT_EQ(frame.projectWindows().size(), 2u);
+    EXPECT_EQ(m_services.boxTexts(),
+        std::vector<std::string> { "Save changes to Kelvaro document \"One\" before closing?" });
+    EXPECT_EQ(m_services.boxes().back().style & 0xF, MB_YESNOCANCEL);
+}
+
+// Yes saves the closing window's own project, also when another window is
+// the active one.
+TEST_F(ProjectWindows, YesSavesTheClosingWindowsOwnProject)
+{
+    const fs::path one = MakeProject("One", "old");
+    const fs::path two = MakeProject("Two", "old");
+    CMainFrame frame;
+    frame.show();
+    frame.OpenProjectByPath(one.string());
+    frame.OpenProjectByPath(two.string());
+    QPointer<CMDICamChild> first = Window(frame, 0);
+    CMDICamChild* second = Window(frame, 1);
+    Edit(first, "one's edit");
+    Edit(second, "two's edit");
+    ASSERT_EQ(frame.activeProjectWindow(), second);
+
+    m_services.queueAnswer(IDYES);
+    EXPECT_TRUE(first->close());
+    ASSERT_TRUE(Gone(first));
+    EXPECT_EQ(m_services.boxTexts().front(), "Save changes to Kelvaro document \"One\" before closing?");
+    EXPECT_EQ(AuthorIn(one), "one's edit");
+    EXPECT_EQ(AuthorIn(two), "old");
+    EXPECT_TRUE(second->view()->IsModified());
+    EXPECT_EQ(frame.recentFiles().front(), one.string());
+
+    // A save that fails keeps the window, so the edit is not lost.
+    fs::remove_all(two.parent_path());
+    std::ofstream(two.parent_path()) << "a file where the folder was";
+    m_services.queueAnswer(IDYES);
+    EXPECT_FALSE(second->close());
+    EXPECT_EQ(frame.projectWindows().size(), 1u);
+    EXPECT_EQ(m_services.boxes().size(), 3u) << "the question, the next question and the save's error";
+}
+
+TEST_F(ProjectWindows, NoOnANewRecordingDeletesOnlyWhatTheRecordingMade)
+{
+    // The user named the recording after a folder that holds files of theirs.
+    const fs::path folder = m_root / "Demo";
+    const fs::path project = MakeProject("Demo");
+    std::ofstream(folder / "Demo.wav") << "RIFF";
+    std::ofstream(folder / "letter.txt") << "mine";
+    CMainFrame frame;
+    frame.show();
+    ASSERT_TRUE(
+        frame.OpenProjectFile(project.string(), true, { project.string(), (folder / "Demo.wav").string() }));
+    QPointer<CMDICamChild> window = Window(frame, 0);
+    Edit(window, "x");
+
+    m_services.queueAnswer(IDNO);
+    EXPECT_TRUE(window->close());
+    ASSERT_TRUE(Gone(window));
+    EXPECT_FALSE(fs::exists(project));
+    EXPECT_FALSE(fs::exists(folder / "Demo.wav"));
+    EXPECT_TRUE(fs::exists(folder / "letter.txt"));
+
+    // A project opened from a file keeps its files when closed with No.
+    const fs::path kept = MakeProject("Kept");
+    frame.OpenProjectByPath(kept.string());
+    window = Window(frame, 0);
+    Edit(window, "x");
+    m_services.queueAnswer(IDNO);
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(fs::exists(kept));
+}
+
+// The window of an opened project shows its first frame as the project's
+// own composition of it, at 100 % and at 200 %.
+TEST_F(ProjectWindows, AnOpenedProjectShowsItsFirstFrame)
+{
+    kvtest::SyntheticOptions options;
+    options.frames = 5;
+    options.samplesPerFrame = 0; // no pointer over the picture
+    std::unique_ptr<glimpser> recording = kvtest::syntheticRecording(options);
+    recording->folder = (m_root / "Shown").string();
+    recording->name = "Shown";
+    fs::create_directories(recording->folder);
+    ASSERT_TRUE(recording->save());
+
+    CMainFrame frame;
+    frame.resize(1000, 800);
+    frame.show();
+    frame.OpenProjectByPath(recording->file_path().string());
+    ASSERT_EQ(frame.projectWindows().size(), 1u);
+    CCamView* view = Window(frame, 0)->view();
+    ASSERT_TRUE(view->IsReady());
+    for (int zoom : { 100, 200 }) {
+        view->SetZoom(zoom);
+        const QImage shown = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const Size client { shown.width(), shown.height() };
+        const QImage own
+            = ComposeViewImage(*view->GetDocument(), 0, zoom, client, view->GetScrollPosition(), false)
+                  .convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(own.size(), shown.size()) << zoom;
+        EXPECT_TRUE(own == shown) << "zoom " << zoom;
+    }
+    // The movie at 100 % holds the first frame pixel for pixel.
+    const QImage first = kvtest::referencePicture(*recording, recording->frames[0]->time);
+    view->SetZoom(100);
+    const QImage shown = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int found = 0;
+    for (int y = 0; y + first.height() <= shown.height() && !found; ++y)
+        for (int x = 0; x + first.width() <= shown.width() && !found; ++x)
+            if (shown.pixel(x, y) == first.pixel(0, 0)
+                && shown.copy(x, y, first.width(), first.height()) == first)
+                found = 1;
+    EXPECT_EQ(found, 1) << "the first frame is in the window as recorded";
+}
+
+TEST_F(ProjectWindows, ADroppedFileOpensAsAProject)
+{
+    const fs::path path = MakeProject("Dropped");
+    CMainFrame frame;
+    frame.show();
+    QMimeData data;
+    data.setUrls({ QUrl::fromLocalFile(QString::fromStdString(path.string())) });
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&frame, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&frame, &drop);
+    EXPECT_TRUE(m_services.boxes().empty());
+    ASSERT_EQ(frame.projectWindows().size(), 1u);
+    EXPECT_EQ(Window(frame, 0)->windowTitle(), "Dropped");
+}
+
+} // namespace
+} // namespace kv
