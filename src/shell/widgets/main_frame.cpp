@@ -111,6 +111,7 @@ CMainFrame::CMainFrame()
     LoadRecordSettings();
     LoadGroupLibrary();
     LoadRecentFiles();
+    InitRecording();
 
     m_commandUi->UpdateStates();
     // Toolbar buttons follow the program's state while it is idle.
@@ -248,7 +249,12 @@ std::unique_ptr<QMessageBox> CMainFrame::BuildMainMessageBox(
 
 int CMainFrame::ShowMainMessageBox(const std::string& text, unsigned style)
 {
-    std::unique_ptr<QMessageBox> box = BuildMainMessageBox(this, text, style);
+    return RunMainMessageBox(this, text, style);
+}
+
+int CMainFrame::RunMainMessageBox(QWidget* owner, const std::string& text, unsigned style)
+{
+    std::unique_ptr<QMessageBox> box = BuildMainMessageBox(owner, text, style);
     switch (box->exec()) {
     case QMessageBox::Yes:
         return IDYES;
@@ -311,6 +317,9 @@ void CMainFrame::LoadRecordSettings()
     m_record.endKey = ReadSetting(p, setting::end_key);
     m_record.isRecordSound = ReadSetting(p, setting::is_record_sound);
     m_record.captureRate = ReadSetting(p, setting::capture_rate);
+    m_record.soundBits = ReadSetting(p, setting::ex_nbits);
+    m_record.soundRate = ReadSetting(p, setting::ex_nfrequency);
+    m_record.soundSource = ReadSetting(p, setting::ex_wavesound);
 }
 
 void CMainFrame::SaveRecordSettings()
@@ -322,6 +331,9 @@ void CMainFrame::SaveRecordSettings()
     WriteSetting(p, setting::end_key, m_record.endKey);
     WriteSetting(p, setting::is_record_sound, m_record.isRecordSound);
     WriteSetting(p, setting::capture_rate, m_record.captureRate);
+    WriteSetting(p, setting::ex_nbits, m_record.soundBits);
+    WriteSetting(p, setting::ex_nfrequency, m_record.soundRate);
+    WriteSetting(p, setting::ex_wavesound, m_record.soundSource);
 }
 
 void CMainFrame::SaveBarState()

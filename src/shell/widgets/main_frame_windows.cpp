@@ -30,6 +30,7 @@ void CMainFrame::InstallFrameCommands()
     InstallWindowCommands(*this);
     InstallFileCommands(*this);
     InstallTimelineCommands(*this);
+    InstallRecordCommands(*this);
 }
 
 void CMainFrame::OnPopup()

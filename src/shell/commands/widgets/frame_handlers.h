@@ -20,5 +20,7 @@ void InstallFileCommands(CMainFrame& frame);
 // The flag commands of the timeline's strip (on the active project) and the
 // object tips' switch.
 void InstallTimelineCommands(CMainFrame& frame);
+// File > New and the recording commands (start, stop, pause, resume).
+void InstallRecordCommands(CMainFrame& frame);
 
 } // namespace kv
