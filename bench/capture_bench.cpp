@@ -212,7 +212,8 @@ void xgetimageMemcmp(benchmark::State& state, const ScreenSize& size, bool whole
         });
 }
 
-// Steps one to three of the engine and the packing of the blocks, as a
+// Steps one to three of the engine and the packing of the blocks (whole rows
+// packed straight from the grab, as the engine does), as a
 // recording does them, with the same buffers the engine makes.
 void grabDiffPack(benchmark::State& state, const ScreenSize& size, const GrabberKind& kind, bool wholeScreen)
 {
@@ -258,11 +259,8 @@ void grabDiffPack(benchmark::State& state, const ScreenSize& size, const Grabber
         kv::rect_item frame;
         frame.count = uint8_t(diff.count());
         const kv::PixelBuffer& source = kind.scale ? *full : *current;
-        for (int i = 0; i < diff.count(); ++i) {
-            const kv::Rect r = diff.rects()[size_t(i)];
-            frame.captured[size_t(i)] = kind.grabMode == 1 ? kv::copyBlock24(source, r, format)
-                                                           : kv::copyBlockScreen(source, r, format);
-        }
+        for (int i = 0; i < diff.count(); ++i)
+            kv::takeBlock(frame, i, source, diff.rects()[size_t(i)], format, kind.grabMode != 1);
         const auto t3 = Clock::now();
         kv::CompressItem(frame);
         const auto t4 = Clock::now();

@@ -1,5 +1,8 @@
 #include "capture/capture_blocks.h"
 
+#include "capture/compression_thread.h"
+#include "core/imaging/packed_image.h"
+
 #include <cstring>
 
 namespace kv {
@@ -130,6 +133,28 @@ SurfacePtr copyBlockScreen(const PixelBuffer& buffer, const Rect& area, const Sc
         clearPadding(*block, y, used);
     }
     return block;
+}
+
+bool takeBlock(rect_item& frame, int i, const PixelBuffer& buffer, const Rect& area,
+    const ScreenFormat& format, bool screenDepth)
+{
+    const int depth = buffer.bitsPerPixel();
+    const bool packable = screenDepth && inside(buffer, area) && depth == format.bitsPerPixel
+        && (depth == 16 || depth == 24 || depth == 32) && area.left == 0 && area.width() == buffer.width()
+        && buffer.rowOrder() == RowOrder::TopDown
+        && buffer.stride() == surface_stride_for(area.width(), depth);
+    if (packable) {
+        const size_t stride = size_t(buffer.stride());
+        frame.data[size_t(i)]
+            = lossless_encode_rows({ buffer.scanLine(area.top), stride * size_t(area.height()) },
+                uint8_t(depth), uint16_t(area.width()), uint16_t(area.height()), uint16_t(stride),
+                format.redMask, format.greenMask, format.blueMask, kCapturePackMethod);
+        frame.kinds[size_t(i)] = BLOCK_PACKED;
+        return !frame.data[size_t(i)].empty();
+    }
+    frame.captured[size_t(i)]
+        = screenDepth ? copyBlockScreen(buffer, area, format) : copyBlock24(buffer, area, format);
+    return frame.captured[size_t(i)] != nullptr;
 }
 
 } // namespace kv

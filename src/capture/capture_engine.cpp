@@ -280,9 +280,7 @@ void CaptureEngine::screen_shot_dx_step_three()
         const Rect rect = m_diff.rects()[size_t(i)];
         frame->rects[size_t(i)] = rect;
         const Rect local = rect.translated(-m_captureRect.left, -m_captureRect.top);
-        frame->captured[size_t(i)] = m_grabMode == 1 ? copyBlock24(source, local, m_format)
-                                                     : copyBlockScreen(source, local, m_format);
-        if (!frame->captured[size_t(i)])
+        if (!takeBlock(*frame, i, source, local, m_format, m_grabMode != 1))
             msglog_add(m_grabMode == 1 ? "create_bitmap error!" : "s_create_surface error!");
     }
     m_doc.queue_push(std::move(frame));

@@ -4,6 +4,9 @@
 // areas that touch the buffer's edges.
 #include "capture/capture_blocks.h"
 
+#include "capture/compression_thread.h"
+#include "core/imaging/packed_image.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -62,6 +65,22 @@ void expectPaddingClear(const Surface& block, size_t used)
             ASSERT_EQ(block.row(y)[i], 0) << "row " << y << " byte " << i;
 }
 
+// The screen format of a case; 8-bit screens get a palette of varied entries.
+ScreenFormat formatOf(const FormatCase& f)
+{
+    ScreenFormat format;
+    format.bitsPerPixel = f.bitsPerPixel;
+    format.redMask = f.red;
+    format.greenMask = f.green;
+    format.blueMask = f.blue;
+    if (f.bitsPerPixel == 8) {
+        format.palette.resize(1024);
+        for (size_t i = 0; i < format.palette.size(); ++i)
+            format.palette[i] = uint8_t(i * 7 + 3);
+    }
+    return format;
+}
+
 const FormatCase kFormats[] = {
     { "32-bit BGRX", 32, 0xFF0000, 0xFF00, 0xFF },
     { "32-bit RGBX", 32, 0xFF, 0xFF00, 0xFF0000 },
@@ -84,16 +103,7 @@ const Rect kAreas[] = {
 TEST(CaptureBlocks, CopiesEveryPixelAndClearsRowPaddingForEachDepth)
 {
     for (const FormatCase& f : kFormats) {
-        ScreenFormat format;
-        format.bitsPerPixel = f.bitsPerPixel;
-        format.redMask = f.red;
-        format.greenMask = f.green;
-        format.blueMask = f.blue;
-        if (f.bitsPerPixel == 8) {
-            format.palette.resize(1024);
-            for (size_t i = 0; i < format.palette.size(); ++i)
-                format.palette[i] = uint8_t(i * 7 + 3);
-        }
+        const ScreenFormat format = formatOf(f);
         for (const RowOrder order : { RowOrder::TopDown, RowOrder::BottomUp }) {
             const auto buffer = randomBuffer({ 37, 11 }, f.bitsPerPixel, order, uint32_t(f.bitsPerPixel));
             for (const Rect& area : kAreas) {
@@ -141,6 +151,49 @@ TEST(CaptureBlocks, CopiesEveryPixelAndClearsRowPaddingForEachDepth)
     }
 }
 
+// Whole rows are packed straight from the grabbed buffer: the record must be
+// the one the compression thread makes of the copied picture.
+TEST(CaptureBlocks, WholeRowsArePackedInPlaceAsTheCopyWouldBe)
+{
+    struct Take {
+        Rect area;
+        RowOrder order;
+        bool screenDepth;
+        bool inPlace;
+    };
+    const Take takes[] = {
+        { { 0, 0, 37, 11 }, RowOrder::TopDown, true, true },
+        { { 0, 4, 37, 5 }, RowOrder::TopDown, true, true },
+        { { 1, 0, 37, 11 }, RowOrder::TopDown, true, false }, // not whole rows
+        { { 0, 0, 37, 11 }, RowOrder::BottomUp, true, false }, // rows stored the other way
+        { { 0, 0, 37, 11 }, RowOrder::TopDown, false, false }, // widened to 24 bits first
+    };
+    for (const FormatCase& f : kFormats) {
+        const ScreenFormat format = formatOf(f);
+        for (const Take& t : takes) {
+            SCOPED_TRACE(std::string(f.name) + " area top " + std::to_string(t.area.top) + " left "
+                + std::to_string(t.area.left) + (t.order == RowOrder::BottomUp ? " bottom-up" : "")
+                + (t.screenDepth ? "" : " 24-bit"));
+            const auto buffer = randomBuffer({ 37, 11 }, f.bitsPerPixel, t.order, 5);
+            rect_item frame;
+            ASSERT_TRUE(takeBlock(frame, 0, *buffer, t.area, format, t.screenDepth));
+            SurfacePtr copy = t.screenDepth ? copyBlockScreen(*buffer, t.area, format)
+                                            : copyBlock24(*buffer, t.area, format);
+            ASSERT_TRUE(copy);
+            const bool inPlace = t.inPlace && f.bitsPerPixel != 8;
+            EXPECT_EQ(frame.captured[0] == nullptr, inPlace);
+            if (inPlace) {
+                EXPECT_EQ(frame.kinds[0], BLOCK_PACKED);
+                EXPECT_EQ(frame.data[0], lossless_encode(*copy, kCapturePackMethod));
+            } else {
+                ASSERT_TRUE(frame.captured[0]);
+                EXPECT_TRUE(*frame.captured[0] == *copy);
+                EXPECT_TRUE(frame.data[0].empty());
+            }
+        }
+    }
+}
+
 TEST(CaptureBlocks, AnAreaOutsideTheBufferGivesNoBlock)
 {
     ScreenFormat format;
@@ -149,6 +202,8 @@ TEST(CaptureBlocks, AnAreaOutsideTheBufferGivesNoBlock)
         { Rect { 0, 0, 17, 8 }, Rect { -1, 0, 4, 4 }, Rect { 2, 2, 2, 5 }, Rect { 0, 7, 4, 9 } }) {
         EXPECT_FALSE(copyBlock24(*buffer, area, format));
         EXPECT_FALSE(copyBlockScreen(*buffer, area, format));
+        rect_item frame;
+        EXPECT_FALSE(takeBlock(frame, 0, *buffer, area, format, true));
     }
 }
 
