@@ -348,14 +348,22 @@ TEST(SoundEngineDevice, ATonePlaysOnTheSoundDeviceAtHalfAmplitude)
             expect.push_back(uint8_t(uint16_t(s) >> 8));
         }
     }
+    // The device keeps writing silence around the tone, so each look searches
+    // only what was written since the last one (with an overlap for a tone
+    // that straddles two looks).
     std::vector<uint8_t> written;
+    size_t searched = 0;
     for (int i = 0; i < 2000 && written.empty(); ++i) {
         e.snd_update({}, {}, { 1, 0, 0 }, {});
         const auto bytes = kvtest::readFileBytes(dir / "out.raw");
-        if (std::search(bytes.begin(), bytes.end(), expect.begin(), expect.end()) != bytes.end())
+        const size_t from = searched > expect.size() ? searched - expect.size() : 0;
+        if (bytes.size() > from
+            && std::search(bytes.begin() + std::ptrdiff_t(from), bytes.end(), expect.begin(), expect.end())
+                != bytes.end())
             written = bytes;
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        searched = bytes.size();
     }
     EXPECT_FALSE(written.empty()) << "the tone did not reach the device";
 }
