@@ -29,6 +29,7 @@
 // 1920x1080,3840x2160). Google Benchmark's own options work as usual.
 #include "bench_options.h"
 #include "child_process.h"
+#include "ffmpeg_screen_video.h"
 #include "ratio_reporter.h"
 #include "xgetimage_baseline.h"
 
@@ -56,8 +57,7 @@
 #include <vector>
 
 // Last: Xlib's macros clash with the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "motion_painter.h"
 
 namespace {
 
@@ -88,38 +88,6 @@ ScreenSize parseSize(const std::string& text)
         || text != std::to_string(size.width) + "x" + std::to_string(size.height))
         kvbench::BenchOptions::fail("--sizes", "wants sizes such as 1920x1080 (400x300 to 8192x8192)");
     return size;
-}
-
-// Full-screen motion, one step: 64-pixel stripes over the whole screen, each
-// step moved by 8 pixels and recoloured.
-void paintStripes(Display* d, GC gc, int width, int height, int step)
-{
-    for (int x = 0; x < width; x += 64) {
-        XSetForeground(
-            d, gc, (unsigned((x * 7 + step * 40) & 0xFF) * 0x010101u ^ unsigned(step * 0x1327)) & 0xFFFFFF);
-        XFillRectangle(d, DefaultRootWindow(d), gc, (x + step * 8) % width, 0, 64, unsigned(height));
-    }
-    XSync(d, False);
-}
-
-// The painter process: 25 steps of motion a second until it is ended.
-int paintMotion(const char* display)
-{
-    Display* d = XOpenDisplay(display);
-    if (!d)
-        return 1;
-    GC gc = XCreateGC(d, DefaultRootWindow(d), 0, nullptr);
-    const int width = DisplayWidth(d, DefaultScreen(d)), height = DisplayHeight(d, DefaultScreen(d));
-    for (int step = 0;; ++step) {
-        paintStripes(d, gc, width, height, step);
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    }
-}
-
-std::unique_ptr<kvbench::ChildProcess> startPainter(const std::string& display)
-{
-    const fs::path self = fs::read_symlink("/proc/self/exe");
-    return kvbench::ChildProcess::start({ self.string(), "--paint-motion", display });
 }
 
 // A private Xvfb of one size and a client that changes its screen.
@@ -156,7 +124,11 @@ public:
             (m_step * 23) % (m_size.height - 200), 200, 200);
         XSync(m_painter, False);
     }
-    void stripes() { paintStripes(m_painter, m_gc, m_size.width, m_size.height, ++m_step); }
+    void stripes()
+    {
+        kvbench::paintStripes(
+            m_painter, DefaultRootWindow(m_painter), m_gc, m_size.width, m_size.height, ++m_step);
+    }
     void change(bool wholeScreen) { wholeScreen ? stripes() : square(); }
 
 private:
@@ -356,7 +328,7 @@ void recordingCpu(
     fs::create_directories(folder);
     for (auto _ : state) {
         std::unique_ptr<kvbench::ChildProcess> painter;
-        if (motion && !(painter = startPainter(s.name())))
+        if (motion && !(painter = kvbench::startPainter(s.name())))
             return state.SkipWithError("the painter cannot be started");
         kv::glimpser doc;
         QuietOwner owner;
@@ -411,22 +383,6 @@ void recordingCpu(
     fs::remove_all(folder);
 }
 
-// The video frames in an FLV file (tags of type 9).
-int flvVideoFrames(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 13 || std::memcmp(bytes.data(), "FLV", 3) != 0)
-        return 0;
-    int frames = 0;
-    for (size_t at = 13; at + 11 <= bytes.size();) {
-        const size_t length = size_t(bytes[at + 1]) << 16 | size_t(bytes[at + 2]) << 8 | bytes[at + 3];
-        frames += (bytes[at] & 0x1F) == 9;
-        at += 11 + length + 4;
-    }
-    return frames;
-}
-
 // encode false: x11grab into the null muxer as raw video, the floor of any
 // recorder that reads the screen this way.
 void ffmpegCpu(benchmark::State& state, const ScreenSize& size, int seconds, bool encode = true)
@@ -437,26 +393,16 @@ void ffmpegCpu(benchmark::State& state, const ScreenSize& size, int seconds, boo
     const fs::path out
         = fs::temp_directory_path() / ("kv_capture_bench_" + std::to_string(getpid()) + ".flv");
     for (auto _ : state) {
-        auto painter = startPainter(s.name());
+        auto painter = kvbench::startPainter(s.name());
         if (!painter)
             return state.SkipWithError("the painter cannot be started");
-        const auto start = Clock::now();
-        std::vector<std::string> args { "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-f",
-            "x11grab", "-framerate", "10", "-video_size", size.text, "-i", s.name(), "-t",
-            std::to_string(seconds) };
-        if (encode)
-            args.insert(args.end(), { "-c:v", "flashsv", "-y", out.string() });
-        else
-            args.insert(args.end(), { "-c:v", "rawvideo", "-f", "null", "-" });
-        auto ffmpeg = kvbench::ChildProcess::start(args, false, true);
-        if (!ffmpeg)
-            return state.SkipWithError("ffmpeg cannot be started");
-        if (!ffmpeg->wait())
-            return state.SkipWithError("ffmpeg failed");
-        const double wall = secondsSince(start);
+        const kvbench::FfmpegRecording r
+            = kvbench::recordWithFfmpeg(s.name(), size.text, seconds, out, encode);
         painter.reset();
-        const double cpu = ffmpeg->cpuSeconds();
-        const int frames = encode ? flvVideoFrames(out) : int(wall * 10);
+        if (!r.error.empty())
+            return state.SkipWithError(r.error.c_str());
+        const double wall = r.wallSeconds, cpu = r.cpuSeconds;
+        const int frames = r.frames;
         state.SetIterationTime(cpu);
         state.counters["cpu_share_%"] = 100 * cpu / wall;
         state.counters["frames"] = frames;
@@ -531,8 +477,8 @@ void registerAll(const Options& options)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--paint-motion") == 0)
-        return paintMotion(argv[2]);
+    if (int painted = 0; kvbench::runAsPainter(argc, argv, painted))
+        return painted;
     kvbench::BenchOptions args(argc, argv);
     Options options;
     if (args.flag("--quick")) {

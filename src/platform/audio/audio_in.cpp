@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstring>
+
 namespace kv {
 
 AudioIn::AudioIn() = default;
@@ -19,7 +21,14 @@ std::vector<std::string> AudioIn::deviceNames()
 bool AudioIn::hasSoundDevices()
 {
     SdlAudioSubsystem sdl;
-    return sdl.ok() && SDL_GetNumAudioDevices(1) > 0 && SDL_GetNumAudioDevices(0) > 0;
+    if (!sdl.ok())
+        return false;
+    // SDL's dummy driver runs only when asked for by name, where a machine
+    // has no sound: its one capture device records silence.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (driver && std::strcmp(driver, "dummy") == 0)
+        return false;
+    return SDL_GetNumAudioDevices(1) > 0 && SDL_GetNumAudioDevices(0) > 0;
 }
 
 bool AudioIn::open(

@@ -27,7 +27,8 @@ public:
 
     // The capture devices by name, in SDL's order; empty without devices.
     static std::vector<std::string> deviceNames();
-    // True when there is at least one capture and one playback device.
+    // True when there is at least one capture and one playback device. SDL's
+    // dummy driver (SDL_AUDIODRIVER=dummy) counts as none.
     static bool hasSoundDevices();
 
     // Opens the capture device of that name (empty: the system's default) for

@@ -5,8 +5,10 @@
 #include "dialogs/widgets/capture/hotkey_edit.h"
 #include "dialogs/widgets/capture/sound_set_dlg.h"
 #include "dialogs/widgets/message_box.h"
+#include "platform/audio/audio_in.h"
 #include "platform/profile_register.h"
 #include "support/fake_app_services.h"
+#include "support/scoped_env.h"
 #include "support/scoped_profile.h"
 #include "support/widget_test_app.h"
 
@@ -238,6 +240,23 @@ TEST_F(CapturePages, RecordSoundNeedsDevicesAndHotkeyTextsAreRepaired)
     page.recordSoundBox()->click();
     EXPECT_TRUE(page.soundSetupButton()->isEnabled());
     EXPECT_EQ(ReadSetting(setting::record_sound), 1);
+}
+
+// A machine without sound: the frame asks the audio layer, which finds no
+// device behind SDL's dummy driver, and the box cannot be checked.
+TEST_F(CapturePages, WithoutSoundHardwareRecordSoundStaysOff)
+{
+    kvtest::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    host.devices = AudioIn::hasSoundDevices();
+    setup.mode = kCaptureFullScreen;
+    CCaptureFinishPage page(setup, host);
+    page.initializePage();
+    ASSERT_FALSE(page.recordSoundBox()->isChecked());
+    page.recordSoundBox()->click();
+    EXPECT_FALSE(page.recordSoundBox()->isChecked());
+    EXPECT_FALSE(page.soundSetupButton()->isEnabled());
+    EXPECT_EQ(services.boxTexts(), (std::vector<std::string> { "No found sound in device" }));
+    EXPECT_EQ(ReadSetting(setting::record_sound), 0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/audio/audio_in.h"
 
 #include "support/disk_audio.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,17 @@ struct Sink {
         return size() >= n;
     }
 };
+
+// The dummy driver stands for a machine without sound; the disk driver's
+// files are devices like a sound card's.
+TEST(AudioInDevices, TheDummyDriverHasNoSoundDevices)
+{
+    const std::pair<const char*, bool> drivers[] = { { "dummy", false }, { "disk", true } };
+    for (const auto& [name, expected] : drivers) {
+        kvtest::ScopedEnv driver("SDL_AUDIODRIVER", name);
+        EXPECT_EQ(kv::AudioIn::hasSoundDevices(), expected) << name;
+    }
+}
 
 class AudioInTest : public ::testing::Test {
 protected:
