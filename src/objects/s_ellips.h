@@ -24,7 +24,9 @@ public:
     bool HitTest(int x, int y, int originX, int originY, int zoom) const override;
     bool Edit(ObjectDialogs& dialogs) override;
     std::unique_ptr<Shap> Clone() const override;
-    // An oval in the corner box; outline at most 4 pixels wide. Takes one depth.
+    // The outline the editor draws at zoom 100 (whole-pixel centre and radii,
+    // four cubic quarters) as sixteen quadratic curves; outline at most 4
+    // pixels wide. Takes one depth.
     int AddToMovie(
         int originX, int originY, HFStage& stage, glimpser* document, int depth, int frameOffset) override;
 

@@ -22,6 +22,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -160,7 +161,9 @@ TEST(ShapeExport, RoundedRectanglesHaveTenPixelCorners)
 }
 
 // A line is its outline polygon in movie pixels with a 1-pixel line; lines
-// the editor draws nothing of export nothing. Ellipses are ovals in their box.
+// the editor draws nothing of export nothing. Ellipses are sixteen curves
+// around the editor's whole-pixel centre and radii: an odd width loses its
+// last pixel column, as on screen.
 TEST(ShapeExport, LinesAreTheirOutlinePolygonAndEllipsesTheirBox)
 {
     kvtest::ScopedProfile profile;
@@ -194,8 +197,64 @@ TEST(ShapeExport, LinesAreTheirOutlinePolygonAndEllipsesTheirBox)
     EXPECT_EQ(oval.shape->bounds.xMin, 200);
     EXPECT_EQ(oval.shape->bounds.xMax, 1200);
     const std::vector<Point> pen = penPath(*oval.shape);
-    ASSERT_EQ(pen.size(), 9u);
+    ASSERT_EQ(pen.size(), 17u);
     EXPECT_EQ(pen.back(), pen.front());
+
+    ellipse.x1 = 61; // 51 pixels wide: centre 35, radius 25
+    const OneShape odd = exportOne(ellipse, dir);
+    ASSERT_NE(odd.shape, nullptr);
+    EXPECT_EQ(odd.shape->bounds.xMin, 200);
+    EXPECT_EQ(odd.shape->bounds.xMax, 1200);
+    EXPECT_EQ(penPath(*odd.shape), pen);
+}
+
+// The movie's curves keep to the editor's cubic outline (flattened finely
+// here) on a screen-sized ellipse too, where fewer quadratic curves would
+// part from it by more than a pixel.
+TEST(ShapeExport, EllipseCurvesFollowTheEditorsOutline)
+{
+    kvtest::ScopedProfile profile;
+    kvtest::TempDir dir;
+    SEllips ellipse(0, 1000);
+    ellipse.x1 = 40, ellipse.y1 = 30, ellipse.x2 = 1841, ellipse.y2 = 1031; // centre 940, 530
+    const OneShape one = exportOne(ellipse, dir, nullptr, 20, 10);
+    ASSERT_NE(one.shape, nullptr);
+    CArt2D art;
+    const VecPath editor = art.EllipsePath(940 - 20, 530 - 10, 900, 500, 0.01);
+    const auto distance = [&](double x, double y) {
+        double best = 1e9;
+        const auto elements = editor.elements();
+        for (size_t i = 1; i < elements.size(); ++i) {
+            const double ax = elements[i - 1].x, ay = elements[i - 1].y;
+            const double dx = elements[i].x - ax, dy = elements[i].y - ay;
+            const double t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+            best = std::min(best, std::hypot(ax + t * dx - x, ay + t * dy - y));
+        }
+        return best;
+    };
+    double worst = 0;
+    int curves = 0;
+    double penX = 0, penY = 0;
+    for (const auto& r : one.shape->records) {
+        if (r.kind == kvtest::SwfShapeRecord::StyleChange) {
+            if (r.stateFlags & 1)
+                penX = r.moveX / 20.0, penY = r.moveY / 20.0;
+            continue;
+        }
+        ASSERT_EQ(r.kind, kvtest::SwfShapeRecord::Curved);
+        ++curves;
+        const double cx = penX + r.controlDx / 20.0, cy = penY + r.controlDy / 20.0;
+        const double ex = cx + r.dx / 20.0, ey = cy + r.dy / 20.0;
+        for (double t = 0; t <= 1; t += 0.125) {
+            const double u = 1 - t;
+            worst = std::max(worst,
+                distance(
+                    u * u * penX + 2 * u * t * cx + t * t * ex, u * u * penY + 2 * u * t * cy + t * t * ey));
+        }
+        penX = ex, penY = ey;
+    }
+    EXPECT_EQ(curves, 16);
+    EXPECT_LT(worst, 0.45);
 }
 
 // Placed in the frame of the start and removed one after the frame of the
@@ -339,11 +398,8 @@ TEST(ShapeExport, TheBrowserPlayerShowsWhatTheEditorDraws)
         const double mse = squares / (double(box.width()) * box.height() * 3);
         const double psnr = mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
         RecordProperty("psnr_" + std::to_string(i), std::to_string(psnr));
-        // The editor's ellipse is four cubic curves, the movie's eight
-        // quadratic ones: their outlines part by a quarter pixel on the
-        // diagonals, which costs the ellipse's box about 1 dB (measured:
-        // square 39.9, rounded 30.5, line 34.0, ellipse 29.9).
-        EXPECT_GE(psnr, object->type == SHAP_ELLIPS ? 29.0 : 30.0) << played.pngs[0];
+        // Measured: square 39.9, rounded 30.5, line 34.0, ellipse 33.4.
+        EXPECT_GE(psnr, 30.0) << played.pngs[0];
     }
     // Inside the half-transparent ellipse: blue at 0x60/255 over each
     // colour of the recording.

@@ -146,27 +146,7 @@ VecPath CArt2D::StrokePath(const VecPath& path, double width, int)
 
 VecPath CArt2D::EllipsePath(int cx, int cy, int rx, int ry, double flatness)
 {
-    const int kx = int(rx * kEllipseHandle);
-    const int ky = int(ry * kEllipseHandle);
-    const Point offsets[13] = {
-        { -rx, 0 },
-        { -rx, ky },
-        { -kx, ry },
-        { 0, ry },
-        { kx, ry },
-        { rx, ky },
-        { rx, 0 },
-        { rx, -ky },
-        { kx, -ry },
-        { 0, -ry },
-        { -kx, -ry },
-        { -rx, -ky },
-        { -rx, 0 },
-    };
-    Point points[13];
-    for (int i = 0; i < 13; ++i)
-        points[i] = { cx + offsets[i].x, cy + offsets[i].y };
-    return CurvesPath(points, flatness);
+    return CurvesPath(EllipseCurvePoints(cx, cy, rx, ry), flatness);
 }
 
 VecPath CArt2D::PolylinePath(std::span<const Point> points)
@@ -273,6 +253,31 @@ CArt2D* CArt2D::Current()
 void CArt2D::SetCurrent(CArt2D* renderer)
 {
     g_current = renderer;
+}
+
+std::array<Point, 13> EllipseCurvePoints(int cx, int cy, int rx, int ry)
+{
+    const int kx = int(rx * kEllipseHandle);
+    const int ky = int(ry * kEllipseHandle);
+    const Point offsets[13] = {
+        { -rx, 0 },
+        { -rx, ky },
+        { -kx, ry },
+        { 0, ry },
+        { kx, ry },
+        { rx, ky },
+        { rx, 0 },
+        { rx, -ky },
+        { kx, -ry },
+        { 0, -ry },
+        { -kx, -ry },
+        { -rx, -ky },
+        { -rx, 0 },
+    };
+    std::array<Point, 13> points;
+    for (int i = 0; i < 13; ++i)
+        points[i] = { cx + offsets[i].x, cy + offsets[i].y };
+    return points;
 }
 
 } // namespace kv

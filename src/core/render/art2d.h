@@ -129,4 +129,9 @@ private:
     std::optional<Rect> m_clip;
 };
 
+// The 13 points of the four cubic curves EllipsePath draws: (cx - rx, cy),
+// then the two control points and the end of each quarter, counter-clockwise
+// on screen through the bottom, back to the start.
+std::array<Point, 13> EllipseCurvePoints(int cx, int cy, int rx, int ry);
+
 } // namespace kv
