@@ -29,6 +29,7 @@ void CMainFrame::InstallFrameCommands()
     InstallAppCommands(*this);
     InstallWindowCommands(*this);
     InstallFileCommands(*this);
+    InstallMovieCommands(*this);
 }
 
 void CMainFrame::OnPopup()
