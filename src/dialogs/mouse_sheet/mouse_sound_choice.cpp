@@ -1,6 +1,7 @@
 #include "dialogs/mouse_sheet/mouse_sound_choice.h"
 
 #include "core/document/glimpser.h"
+#include "dialogs/mouse_sheet/file_names.h"
 #include "objects/project_objects.h"
 #include "objects/s_sound_a.h"
 
@@ -13,25 +14,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Lowered(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
-
 const SSoundA* RoleSound(const Shap& object)
 {
     if (object.type != SHAP_SOUND)
         return nullptr;
     const auto* sound = static_cast<const SSoundA*>(&object);
     return sound->role == SOUND_ROLE_CLICK || sound->role == SOUND_ROLE_KEY ? sound : nullptr;
-}
-
-void CopyIfMissing(const fs::path& from, const fs::path& to)
-{
-    std::error_code ec;
-    if (!fs::exists(to, ec))
-        fs::copy_file(from, to, ec);
 }
 
 } // namespace
@@ -103,9 +91,7 @@ void ApplyMouseSoundChoice(glimpser& document, const MouseSoundChoice& choice, c
 std::string TakeSoundIntoProject(const fs::path& file, const fs::path& projectFolder)
 {
     const std::string name = file.filename().string();
-    if (!projectFolder.empty()
-        && Lowered(file.parent_path().lexically_normal().string())
-            != Lowered(projectFolder.lexically_normal().string()))
+    if (!projectFolder.empty() && !SameFolder(file.parent_path(), projectFolder))
         CopyIfMissing(file, projectFolder / name);
     return name;
 }

@@ -16,12 +16,6 @@ namespace kv {
 
 namespace fs = std::filesystem;
 
-bool IsPlainFileName(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos
-        && name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
-}
-
 std::vector<PointerRecord> ReadPointerRecords(std::span<const uint8_t> bytes)
 {
     std::vector<PointerRecord> records;
@@ -56,9 +50,7 @@ std::vector<uint8_t> WritePointerRecords(const std::vector<PointerRecord>& recor
 
 std::unique_ptr<Dib> LoadPictureFile(const fs::path& path)
 {
-    std::string ending = path.extension().string();
-    std::transform(
-        ending.begin(), ending.end(), ending.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    const std::string ending = Lowered(path.extension().string());
     PackedImage packed;
     if (ending == ".png")
         packed = png_load_file(path);

@@ -11,6 +11,7 @@
 // GUI thread only; no locking.
 #pragma once
 
+#include "dialogs/mouse_sheet/file_names.h"
 #include "platform/dib.h"
 
 #include <cstdint>
@@ -36,9 +37,6 @@ struct PointerRecord {
 // Windows-1252.
 std::vector<PointerRecord> ReadPointerRecords(std::span<const uint8_t> bytes);
 std::vector<uint8_t> WritePointerRecords(const std::vector<PointerRecord>& records);
-
-// True for a plain file name: not empty, no '/' or '\\', not "." or "..".
-bool IsPlainFileName(const std::string& name);
 
 // A 32-bit picture from a ".png" or ".tga" file (the ending compared without
 // case); null for any other ending or a file that cannot be read or decoded.

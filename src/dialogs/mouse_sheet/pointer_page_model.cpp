@@ -13,12 +13,6 @@ namespace {
 
 constexpr int kEmptyRowHeight = 6;
 
-std::string Lowered(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
-
 } // namespace
 
 PointerPageModel::PointerPageModel(glimpser* document, MouseArrow& library)
@@ -106,8 +100,7 @@ int PointerPageModel::Add()
 {
     if (!IsPlainFileName(m_preview.name))
         return -1;
-    if (Lowered(m_lib.folder.lexically_normal().string())
-        != Lowered(m_preview.folder.lexically_normal().string())) {
+    if (!SameFolder(m_lib.folder, m_preview.folder)) {
         std::error_code ec;
         fs::create_directories(m_lib.folder, ec);
         fs::copy_file(m_preview.folder / m_preview.name, m_lib.folder / m_preview.name,

@@ -13,12 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Lowered(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
-
 std::string* TrackSound(glimpser& document, int event)
 {
     switch (event) {
@@ -179,12 +173,9 @@ bool SoundPageModel::Ok()
             // The old file goes once a save no longer names it.
             if (objects && IsPlainFileName(current))
                 objects->Shapes().obsoleteFiles.push_back(folder / current);
-            if (IsPlainFileName(chosen) && !folder.empty()) {
-                std::error_code ec;
-                const fs::path target = folder / chosen;
-                if (!fs::exists(target, ec) && fs::copy_file(ResolveSoundPath(chosen), target, ec) && objects)
-                    objects->Shapes().newFiles.push_back(target);
-            }
+            if (IsPlainFileName(chosen) && !folder.empty()
+                && CopyIfMissing(ResolveSoundPath(chosen), folder / chosen) && objects)
+                objects->Shapes().newFiles.push_back(folder / chosen);
             current = chosen;
         }
         m_document->rebuild_click_sounds();

@@ -1,9 +1,9 @@
 #include "dialogs/widgets/mouse_sheet/mouse_sheet2.h"
 
+#include "dialogs/widgets/dialog_buttons.h"
 #include "dialogs/widgets/mouse_sheet/mouse_page0.h"
 #include "dialogs/widgets/mouse_sheet/mouse_page1.h"
 
-#include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -29,12 +29,7 @@ CMouseSheet2::CMouseSheet2(const QString& caption, glimpser* document, MouseArro
             openSoundPage();
     });
     layout->addWidget(m_tabs, 1);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(tr("&OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(tr("&Cancel"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    AddOkCancelButtons(*this, *layout);
     if (firstPage == 1)
         m_tabs->setCurrentIndex(1);
 }

@@ -1,7 +1,8 @@
 #include "dialogs/widgets/mouse_sheet/mouse_sound_dlg.h"
 
+#include "dialogs/widgets/dialog_buttons.h"
+
 #include <QButtonGroup>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -21,13 +22,8 @@ CMouseSoundDlg::CMouseSoundDlg(
     auto* layout = new QVBoxLayout(this);
     m_click = makeGroup(tr("Mouse click sound"), "click", choice.click, choice.click_name);
     m_key = makeGroup(tr("Keyboard press sound"), "key", choice.key, choice.key_name);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(tr("&OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(tr("&Cancel"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addStretch(1);
-    layout->addWidget(buttons);
+    AddOkCancelButtons(*this, *layout);
 }
 
 CMouseSoundDlg::Group CMouseSoundDlg::makeGroup(

@@ -1,8 +1,8 @@
 #include "dialogs/widgets/movie_props/bk_color_dlg.h"
 
+#include "dialogs/widgets/dialog_buttons.h"
 #include "dialogs/widgets/movie_props/colour_swatch_button.h"
 
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -31,12 +31,7 @@ CBKColorDlg::CBKColorDlg(const BackgroundValues& values, QWidget* parent)
     m_speed->setMinimumWidth(260);
     layout->addWidget(m_speed);
     connect(m_speed, &QSlider::valueChanged, this, [this] { showSpeed(); });
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(tr("&OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(tr("&Cancel"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    AddOkCancelButtons(*this, *layout);
     showSpeed();
 }
 

@@ -1,6 +1,7 @@
 #include "dialogs/widgets/movie_props/grap_dlg.h"
 
-#include <QDialogButtonBox>
+#include "dialogs/widgets/dialog_buttons.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,12 +27,7 @@ CGrapDlg::CGrapDlg(const std::string& author, const std::string& description, QW
     m_description->setObjectName("description");
     m_description->setMinimumSize(300, 140);
     layout->addWidget(m_description, 1);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(tr("&OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(tr("&Cancel"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    AddOkCancelButtons(*this, *layout);
 }
 
 std::string CGrapDlg::author() const

@@ -1,10 +1,10 @@
 #include "dialogs/widgets/movie_props/loading_set_dlg.h"
 
+#include "dialogs/widgets/dialog_buttons.h"
 #include "dialogs/widgets/movie_props/colour_swatch_button.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,12 +70,7 @@ CLoadingSetDlg::CLoadingSetDlg(const LoadingScreenValues& values, QWidget* paren
     row->addWidget(m_alpha);
     layout->addLayout(row);
 
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(tr("&OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(tr("&Cancel"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    AddOkCancelButtons(*this, *layout);
 }
 
 LoadingScreenValues CLoadingSetDlg::values() const
