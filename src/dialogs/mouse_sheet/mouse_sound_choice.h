@@ -14,7 +14,7 @@ namespace kv {
 
 class glimpser;
 
-enum SoundChoice { SOUND_NONE = 0, SOUND_DEFAULT = 1, SOUND_CUSTOM = 2 };
+enum MouseSoundSource { SOUND_NONE = 0, SOUND_DEFAULT = 1, SOUND_CUSTOM = 2 };
 
 struct MouseSoundChoice {
     int click = SOUND_NONE;

@@ -1,5 +1,6 @@
 #include "dialogs/mouse_sheet/sound_lists.h"
 
+#include "dialogs/mouse_sheet/file_names.h"
 #include "objects/std_string_record.h"
 #include "platform/archive.h"
 #include "platform/atomic_file.h"
@@ -44,7 +45,7 @@ fs::path ListFile(const SoundListFiles& files, const char* name)
 
 std::vector<SoundScheme> ReadSoundSchemes(std::span<const uint8_t> bytes)
 {
-    return ReadCounted<SoundScheme>(bytes, [](Archive& ar) {
+    std::vector<SoundScheme> schemes = ReadCounted<SoundScheme>(bytes, [](Archive& ar) {
         SoundScheme s;
         s.name = ReadText(ar);
         s.click_sound = ReadText(ar);
@@ -52,6 +53,15 @@ std::vector<SoundScheme> ReadSoundSchemes(std::span<const uint8_t> bytes)
         s.key_sound = ReadText(ar);
         return s;
     });
+    // A scheme's sounds are copied into project folders under their names.
+    auto unsafe = [](const SoundScheme& s) {
+        for (const std::string* name : { &s.click_sound, &s.double_click_sound, &s.key_sound })
+            if (!name->empty() && !IsPlainFileName(*name))
+                return true;
+        return false;
+    };
+    std::erase_if(schemes, unsafe);
+    return schemes;
 }
 
 std::vector<uint8_t> WriteSoundSchemes(const std::vector<SoundScheme>& schemes)

@@ -8,7 +8,9 @@
 //             sound, key sound
 //   ops.dat   count (int32), then per file its full path
 // A file that ends early or claims more than it holds keeps the entries read
-// before the damage. Legacy (non-UTF-8) texts are read as Windows-1252.
+// before the damage. Legacy (non-UTF-8) texts are read as Windows-1252. A
+// scheme naming a sound that is not a plain file name (a folder part, "..")
+// is refused: the sounds are copied into project folders under their names.
 #pragma once
 
 #include <cstdint>

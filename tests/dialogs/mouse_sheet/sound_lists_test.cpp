@@ -36,6 +36,10 @@ TEST(SoundLists, DamagedFilesKeepWhatCameBefore)
         const auto got = ReadSoundSchemes(std::span(ssc).first(cut));
         EXPECT_EQ(got.size(), cut >= firstEnd ? 1u : 0u) << cut;
     }
+    const std::vector<SoundScheme> reaching
+        = { { "../../x.wav", "", "", "Out" }, { "", "a/b.wav", "", "Sub" }, { "", "", "ok.wav", "Fine" } };
+    ASSERT_EQ(ReadSoundSchemes(WriteSoundSchemes(reaching)).size(), 1u);
+    EXPECT_EQ(ReadSoundSchemes(WriteSoundSchemes(reaching))[0].name, "Fine");
     const std::vector<uint8_t> hostile = { 0xFF, 0xFF, 0xFF, 0x7F, 0xF0, 0xFF, 0xFF, 0x7F, 'x' };
     EXPECT_TRUE(ReadAddedSounds(hostile).empty());
     EXPECT_TRUE(ReadSoundSchemes(hostile).empty());

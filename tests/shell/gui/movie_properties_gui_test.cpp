@@ -1,8 +1,8 @@
 // The mouse sound and movie property dialogs, used as a user uses them on a
 // display with a window manager: Ctrl+Shift+M with "Default Sound" for clicks
 // puts the program's click sound on every click of the saved project, and
-// Ctrl+P shows the movie's properties. Screenshots stay in the test's output
-// folder.
+// Ctrl+P on the timeline's mouse row shows the mouse sheet. Screenshots stay
+// in the test's output folder.
 #include "core/document/glimpser.h"
 #include "dialogs/mouse_sheet/mouse_sound_choice.h"
 #include "objects/document_objects_impl.h"
@@ -113,6 +113,8 @@ TEST_F(MoviePropertiesGui, DefaultClickSoundReachesEveryClickOfTheSavedProject)
         }
         dialog = xdo::waitForWindow(display->name(), "^Mouse sound dialog$", 1s);
     }
+    if (!dialog)
+        xdo::screenshot(display->name(), out / "no_mouse_sound_dialog.png");
     ASSERT_TRUE(dialog) << kelvo->process().output();
     const QRect box = xdo::geometry(display->name(), *dialog);
     xdo::steadyScreenshot(display->name(), box, out / "mouse_sound_dialog.png");
@@ -124,15 +126,18 @@ TEST_F(MoviePropertiesGui, DefaultClickSoundReachesEveryClickOfTheSavedProject)
     ASSERT_TRUE(xdo::key(display->name(), "Return"));
     ASSERT_TRUE(xdo::waitUntilGone(display->name(), *dialog));
 
-    // Ctrl+P: the movie's properties.
+    // Ctrl+P with the timeline's mouse row selected (as it is when a project
+    // opens): the mouse sheet.
     const std::vector<xdo::WindowId> main = xdo::visibleWindowsOf(display->name(), kelvo->pid());
     ASSERT_FALSE(main.empty());
     ASSERT_TRUE(xdo::activate(display->name(), main.front()));
     ASSERT_TRUE(xdo::key(display->name(), "ctrl+p"));
-    const auto properties = xdo::waitForWindow(display->name(), "^Properties$", 30s);
+    const auto properties = xdo::waitForWindow(display->name(), "^Mouse$", 30s);
+    if (!properties)
+        xdo::screenshot(display->name(), out / "no_mouse_sheet.png");
     ASSERT_TRUE(properties) << kelvo->process().output();
     xdo::steadyScreenshot(
-        display->name(), xdo::geometry(display->name(), *properties), out / "properties_dialog.png");
+        display->name(), xdo::geometry(display->name(), *properties), out / "mouse_sheet.png");
     ASSERT_TRUE(xdo::key(display->name(), "Escape"));
     ASSERT_TRUE(xdo::waitUntilGone(display->name(), *properties));
 

@@ -2,8 +2,6 @@
 // installs its handlers and update rules into the frame's command table.
 #pragma once
 
-#include <functional>
-
 namespace kv {
 
 class CMainFrame;
@@ -19,11 +17,13 @@ void InstallWindowCommands(CMainFrame& frame);
 // Open, Save, Save as, Close and Close all, the recent projects and the
 // sample projects.
 void InstallFileCommands(CMainFrame& frame);
+// The flag commands of the timeline's strip (on the active project) and the
+// object tips' switch.
+void InstallTimelineCommands(CMainFrame& frame);
+// File > New and the recording commands (start, stop, pause, resume).
+void InstallRecordCommands(CMainFrame& frame);
 // Properties, Document Properties, the loading screen and the mouse sounds
 // of the active project.
 void InstallMovieCommands(CMainFrame& frame);
-// Properties opens the mouse sheet instead of the movie's properties while
-// this says the timeline's mouse row is selected; the timeline installs it.
-void SetMouseRowSelectedQuery(std::function<bool()> query);
 
 } // namespace kv

@@ -13,6 +13,8 @@
 #include "shell/widgets/main_frame.h"
 #include "shell/widgets/translate_widgets.h"
 #include "views/widgets/cam_view.h"
+#include "views/widgets/timeline/object_tree.h"
+#include "views/widgets/timeline/time_line_view.h"
 
 namespace kv {
 
@@ -23,11 +25,33 @@ constexpr int ID_DOCUMENT_PROPERTIES = 287;
 constexpr int ID_LOADING_SCREEN_DIALOG = 32887;
 constexpr int ID_MOUSE_SOUNDS = 236;
 
-std::function<bool()>& MouseRowQuery()
+CObjectTree* TimelineRows()
 {
-    static std::function<bool()> query;
-    return query;
+    CTimeLineView* host = TimelineHost();
+    return host ? host->rows() : nullptr;
 }
+
+// The timeline's rows point at the project's objects; while a dialog may
+// replace sound objects they show none, and they are built again after it.
+class RowsRebuilt {
+public:
+    explicit RowsRebuilt(glimpser& document)
+        : m_document(document)
+    {
+        if (CObjectTree* rows = TimelineRows())
+            rows->RemoveAllRows();
+    }
+    ~RowsRebuilt()
+    {
+        if (CObjectTree* rows = TimelineRows())
+            rows->SetDocument(&m_document);
+    }
+    RowsRebuilt(const RowsRebuilt&) = delete;
+    RowsRebuilt& operator=(const RowsRebuilt&) = delete;
+
+private:
+    glimpser& m_document;
+};
 
 // The project changed: the view shows it again and it is marked modified.
 void UpdateActiveView(CMainFrame& frame)
@@ -45,6 +69,7 @@ SoundListFiles SoundLists()
 
 void RunMouseSheet(CMainFrame& frame, glimpser& document)
 {
+    RowsRebuilt rows(document);
     CMouseSheet2 sheet(QObject::tr("Mouse"), &document, PointerLibrary(),
         appServices().GetProgramFolder() / "sound", SoundLists(), 0, &frame);
     TranslateWindow(&sheet);
@@ -64,11 +89,6 @@ void RunProperties(CMainFrame& frame, glimpser& document)
 
 } // namespace
 
-void SetMouseRowSelectedQuery(std::function<bool()> query)
-{
-    MouseRowQuery() = std::move(query);
-}
-
 void InstallMovieCommands(CMainFrame& frame)
 {
     CMainFrame* f = &frame;
@@ -85,7 +105,8 @@ void InstallMovieCommands(CMainFrame& frame)
             glimpser* document = f->currentDocument();
             if (!view || !document || view->GetFocusObject())
                 return;
-            if (MouseRowQuery() && MouseRowQuery()())
+            CObjectTree* rows = TimelineRows();
+            if (rows && rows->IsMouseRowSelected())
                 RunMouseSheet(*f, *document);
             else
                 RunProperties(*f, *document);
@@ -128,6 +149,7 @@ void InstallMovieCommands(CMainFrame& frame)
             CMouseSoundDlg dialog(ReadMouseSoundChoice(*document), document->folder, f);
             TranslateWindow(&dialog);
             if (dialog.exec() == QDialog::Accepted) {
+                RowsRebuilt rows(*document);
                 ApplyMouseSoundChoice(*document, dialog.choice(), appServices().GetProgramFolder());
                 document->update_duration();
                 UpdateActiveView(*f);
