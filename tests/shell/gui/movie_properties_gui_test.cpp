@@ -105,9 +105,10 @@ TEST_F(MoviePropertiesGui, DefaultClickSoundReachesEveryClickOfTheSavedProject)
     const auto deadline = std::chrono::steady_clock::now() + 90s;
     while (!dialog && std::chrono::steady_clock::now() < deadline) {
         const std::vector<xdo::WindowId> shown = xdo::visibleWindowsOf(display->name(), kelvo->pid());
+        // A second window is the splash (or a tip): a click sends it away.
         if (shown.size() >= 2)
             xdo::click(display->name(), xdo::geometry(display->name(), shown.back()).center());
-        else if (!shown.empty()) {
+        if (!shown.empty()) {
             xdo::activate(display->name(), shown.front());
             xdo::key(display->name(), "ctrl+shift+m");
         }
