@@ -12,6 +12,7 @@
 #include "support/fake_app_services.h"
 #include "support/kvr_fixture_files.h"
 #include "support/run_process.h"
+#include "support/sound_checks.h"
 #include "support/swf_reader.h"
 #include "support/temp_dir.h"
 
@@ -31,15 +32,7 @@ constexpr int kRate = 22050;
 std::vector<int16_t> DecodeToMono(
     const fs::path& input, const fs::path& raw, const std::vector<std::string>& map)
 {
-    std::vector<std::string> argv = { "ffmpeg", "-v", "error", "-nostdin", "-y", "-i", input.string() };
-    argv.insert(argv.end(), map.begin(), map.end());
-    argv.insert(argv.end(), { "-ac", "1", "-ar", std::to_string(kRate), "-f", "s16le", raw.string() });
-    const kvtest::ProcessResult p = kvtest::runProcess(argv);
-    EXPECT_TRUE(p.ok()) << p.err;
-    const std::vector<uint8_t> bytes = kvtest::readFileBytes(raw);
-    std::vector<int16_t> out(bytes.size() / 2);
-    std::memcpy(out.data(), bytes.data(), out.size() * 2);
-    return out;
+    return kvtest::decodeToMono(input, raw, map, kRate);
 }
 
 // The best normalised correlation of the source against the decoded sound,
