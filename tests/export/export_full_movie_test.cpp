@@ -86,15 +86,7 @@ double onset(const std::vector<int16_t>& s, int rate)
 std::vector<int16_t> decodeToMono(
     const fs::path& input, const fs::path& raw, const std::vector<std::string>& map)
 {
-    std::vector<std::string> argv = { "ffmpeg", "-v", "error", "-nostdin", "-y", "-i", input.string() };
-    argv.insert(argv.end(), map.begin(), map.end());
-    argv.insert(argv.end(), { "-ac", "1", "-ar", std::to_string(kRate), "-f", "s16le", raw.string() });
-    const kvtest::ProcessResult p = kvtest::runProcess(argv);
-    EXPECT_TRUE(p.ok()) << p.err;
-    const std::vector<uint8_t> bytes = kvtest::readFileBytes(raw);
-    std::vector<int16_t> out(bytes.size() / 2);
-    std::memcpy(out.data(), bytes.data(), out.size() * 2);
-    return out;
+    return kvtest::decodeToMono(input, raw, map, kRate);
 }
 
 void writeWav(const fs::path& path, const std::vector<int16_t>& samples)

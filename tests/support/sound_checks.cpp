@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace kvtest {
 
 namespace {
@@ -51,6 +53,20 @@ double ffmpegDecodedSeconds(const std::filesystem::path& path)
     ProcessResult p
         = mustRun({ "ffmpeg", "-v", "error", "-nostdin", "-y", "-i", path.string(), wav.string() });
     return p.ok() ? soxiValue("-D", wav) : -1;
+}
+
+std::vector<int16_t> decodeToMono(const std::filesystem::path& input, const std::filesystem::path& raw,
+    const std::vector<std::string>& map, int rate)
+{
+    std::vector<std::string> argv = { "ffmpeg", "-v", "error", "-nostdin", "-y", "-i", input.string() };
+    argv.insert(argv.end(), map.begin(), map.end());
+    argv.insert(argv.end(), { "-ac", "1", "-ar", std::to_string(rate), "-f", "s16le", raw.string() });
+    const ProcessResult p = runProcess(argv);
+    EXPECT_TRUE(p.ok()) << p.err;
+    const std::vector<uint8_t> bytes = readFileBytes(raw);
+    std::vector<int16_t> out(bytes.size() / 2);
+    std::memcpy(out.data(), bytes.data(), out.size() * 2);
+    return out;
 }
 
 } // namespace kvtest

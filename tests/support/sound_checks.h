@@ -27,4 +27,10 @@ std::vector<uint8_t> soxRawSamples(const std::filesystem::path& path);
 // decoded, not estimated from the bit rate). -1 on failure.
 double ffmpegDecodedSeconds(const std::filesystem::path& path);
 
+// A sound file (or the streams of a movie that `map` picks, as ffmpeg's
+// "-map" arguments) decoded by ffmpeg to mono 16-bit samples at `rate`,
+// through the raw file `raw`.
+std::vector<int16_t> decodeToMono(const std::filesystem::path& input, const std::filesystem::path& raw,
+    const std::vector<std::string>& map, int rate);
+
 } // namespace kvtest

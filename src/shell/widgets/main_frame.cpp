@@ -1,6 +1,7 @@
 #include "shell/widgets/main_frame.h"
 
 #include "core/util/msglog.h"
+#include "dialogs/mouse_sheet/pointer_library.h"
 #include "objects/editing_view.h"
 #include "platform/app_services.h"
 #include "platform/profile.h"
@@ -110,6 +111,7 @@ CMainFrame::CMainFrame()
 
     LoadRecordSettings();
     LoadGroupLibrary();
+    LoadPointerLibrary();
     LoadRecentFiles();
     InitRecording();
 

@@ -31,6 +31,7 @@ void CMainFrame::InstallFrameCommands()
     InstallFileCommands(*this);
     InstallTimelineCommands(*this);
     InstallRecordCommands(*this);
+    InstallMovieCommands(*this);
 }
 
 void CMainFrame::OnPopup()

@@ -22,5 +22,8 @@ void InstallFileCommands(CMainFrame& frame);
 void InstallTimelineCommands(CMainFrame& frame);
 // File > New and the recording commands (start, stop, pause, resume).
 void InstallRecordCommands(CMainFrame& frame);
+// Properties, Document Properties, the loading screen and the mouse sounds
+// of the active project.
+void InstallMovieCommands(CMainFrame& frame);
 
 } // namespace kv

@@ -1,0 +1,81 @@
+#include "dialogs/widgets/mouse_sheet/mouse_sound_dlg.h"
+
+#include "dialogs/widgets/dialog_buttons.h"
+
+#include <QButtonGroup>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace kv {
+
+CMouseSoundDlg::CMouseSoundDlg(
+    const MouseSoundChoice& choice, std::filesystem::path projectFolder, QWidget* parent)
+    : QDialog(parent)
+    , m_projectFolder(std::move(projectFolder))
+{
+    setWindowTitle(tr("Mouse sound dialog"));
+    auto* layout = new QVBoxLayout(this);
+    m_click = makeGroup(tr("Mouse click sound"), "click", choice.click, choice.click_name);
+    m_key = makeGroup(tr("Keyboard press sound"), "key", choice.key, choice.key_name);
+    layout->addStretch(1);
+    AddOkCancelButtons(*this, *layout);
+}
+
+CMouseSoundDlg::Group CMouseSoundDlg::makeGroup(
+    const QString& title, const char* prefix, int choice, const std::string& name)
+{
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(title, this), 0, 0, 1, 3);
+    Group group;
+    group.buttons = new QButtonGroup(this);
+    const QString texts[] = { tr("No Sound"), tr("Default Sound"), tr("Custom Sound") };
+    const char* names[] = { "None", "Default", "Custom" };
+    for (int i = 0; i < 3; ++i) {
+        auto* radio = new QRadioButton(texts[i], this);
+        radio->setObjectName(QString(prefix) + names[i]);
+        group.buttons->addButton(radio, i);
+        grid->addWidget(radio, 1 + i, 0);
+    }
+    group.name = new QLineEdit(QString::fromStdString(name), this);
+    group.name->setObjectName(QString(prefix) + "Name");
+    group.name->setReadOnly(true);
+    group.name->setMinimumWidth(220);
+    grid->addWidget(group.name, 3, 1);
+    group.browse = new QPushButton(tr("&Browse..."), this);
+    group.browse->setObjectName(QString(prefix) + "Browse");
+    grid->addWidget(group.browse, 3, 2);
+    layout->addLayout(grid);
+    if (QAbstractButton* set = group.buttons->button(std::clamp(choice, 0, 2)))
+        set->setChecked(true);
+    connect(group.buttons, &QButtonGroup::idClicked, this, [this, group] { updateGroup(group); });
+    connect(group.browse, &QPushButton::clicked, this, [this, group] {
+        const QString file = QFileDialog::getOpenFileName(
+            this, tr("Open"), QString(), tr("Wave file (*.wav);;All Files (*)"));
+        if (!file.isEmpty())
+            group.name->setText(
+                QString::fromStdString(TakeSoundIntoProject(file.toStdString(), m_projectFolder)));
+    });
+    updateGroup(group);
+    return group;
+}
+
+void CMouseSoundDlg::updateGroup(const Group& group)
+{
+    const bool custom = group.buttons->checkedId() == SOUND_CUSTOM;
+    group.name->setEnabled(custom);
+    group.browse->setEnabled(custom);
+}
+
+MouseSoundChoice CMouseSoundDlg::choice() const
+{
+    return { m_click.buttons->checkedId(), m_key.buttons->checkedId(), m_click.name->text().toStdString(),
+        m_key.name->text().toStdString() };
+}
+
+} // namespace kv

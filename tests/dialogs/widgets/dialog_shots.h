@@ -1,0 +1,43 @@
+// Helpers of the dialog widget tests: a control by object name, the check
+// that every visible control lies inside its window, and a screenshot kept in
+// the build's "shots" folder for a person to look at.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace kvtest {
+
+template <class T> T& control(QWidget& window, const char* name)
+{
+    T* c = window.findChild<T*>(name);
+    if (!c)
+        throw std::runtime_error(std::string("no control ") + name);
+    return *c;
+}
+
+// Every visible control lies inside the window, none cut off.
+inline void ExpectNothingCutOff(QWidget& window)
+{
+    for (QWidget* child : window.findChildren<QWidget*>()) {
+        if (!child->isVisible() || child->isWindow())
+            continue;
+        const QRect inWindow(child->mapTo(&window, QPoint(0, 0)), child->size());
+        EXPECT_TRUE(window.rect().contains(inWindow))
+            << child->objectName().toStdString() << " " << child->metaObject()->className();
+    }
+}
+
+inline void SaveShot(QWidget& window, const std::string& name)
+{
+    const auto dir = std::filesystem::path(KV_BINARY_DIR) / "shots";
+    std::filesystem::create_directories(dir);
+    window.grab().save(QString::fromStdString((dir / (name + ".png")).string()));
+}
+
+} // namespace kvtest
