@@ -1,9 +1,10 @@
 // The timeline's flag strip as a user drives it in the real program on a
 // desktop with a window manager: clicks and drags on the ruler move the play
 // position (the marker on the strip) and the editing view shows the frame of
-// that time; drags and Ctrl+clicks mark a time range; a right click opens
-// the strip's menu, whose first item inserts a stop flag. The project has a
-// whole new picture every 500 ms, so any frame shown at the wrong time shows.
+// that time; drags and Ctrl+clicks mark a time range; a right click, or a
+// click on the menu button at the ruler's right end, opens the strip's menu,
+// whose first item inserts a stop flag. The project has a whole new picture
+// every 500 ms, so any frame shown at the wrong time shows.
 // Screenshots stay in the test's output folder.
 #include "core/document/glimpser.h"
 #include "core/document/movie_fixture.h"
@@ -407,6 +408,20 @@ TEST_F(TimelineGui, ARightClickOffersTheStripMenuWhoseFirstItemInsertsAStopFlag)
             red += qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60;
         }
     EXPECT_GT(red, 4) << "no stop flag at 3800 ms; see flag_inserted.png";
+
+    // The button at the ruler's right end opens the same menu and leaves
+    // the position alone.
+    ASSERT_TRUE(xdo::click(display(), { s.rect.right() - 7, s.rect.top() + 12 }));
+    const std::optional<xdo::WindowId> again = xdo::waitForNewWindowOf(display(), m_kelvo->pid(), m_windows);
+    ASSERT_TRUE(again) << "no menu from the strip's menu button";
+    const QRect againRect = xdo::geometry(display(), *again);
+    const QImage againShot = xdo::steadyScreenshot(display(), againRect, m_folder / "menu_button.png");
+    ASSERT_FALSE(againShot.isNull());
+    EXPECT_EQ(TextBands(againShot.copy(againRect).convertToFormat(QImage::Format_RGB32)).size(), 9u)
+        << "see menu_button.png";
+    ASSERT_TRUE(xdo::key(display(), "Escape"));
+    EXPECT_TRUE(xdo::waitUntilGone(display(), *again));
+    ExpectShown({ 4900, {} }, "menu_closed.png");
 }
 
 } // namespace
