@@ -3,8 +3,9 @@
 // position (the marker on the strip) and the editing view shows the frame of
 // that time; drags and Ctrl+clicks mark a time range; a right click, or a
 // click on the menu button at the ruler's right end, opens the strip's menu,
-// whose first item inserts a stop flag. The project has a whole new picture
-// every 500 ms, so any frame shown at the wrong time shows.
+// whose first item inserts a stop flag, which the user then drags to another
+// time. The project has a whole new picture every 500 ms, so any frame shown
+// at the wrong time shows.
 // Screenshots stay in the test's output folder.
 #include "core/document/glimpser.h"
 #include "core/document/movie_fixture.h"
@@ -374,7 +375,7 @@ bool DarkText(const QImage& menu, std::pair<int, int> band)
     return false;
 }
 
-TEST_F(TimelineGui, ARightClickOffersTheStripMenuWhoseFirstItemInsertsAStopFlag)
+TEST_F(TimelineGui, TheStripMenuInsertsAStopFlagThatTheUserDragsToAnotherTime)
 {
     const StripOnScreen& s = *m_strip;
     ASSERT_TRUE(xdo::click(display(), s.at(3800), 3));
@@ -400,14 +401,29 @@ TEST_F(TimelineGui, ARightClickOffersTheStripMenuWhoseFirstItemInsertsAStopFlag)
     EXPECT_TRUE(xdo::waitUntilGone(display(), *menu));
     ASSERT_TRUE(xdo::click(display(), s.at(4900)));
     ExpectShown({ 4900, {} }, "flag_inserted.png");
-    const QImage after = xdo::screenshot(display(), m_folder / "flag_inserted.png");
-    int red = 0;
-    for (int y = s.rect.top() + 5; y <= s.rect.top() + 10; ++y)
-        for (int x = s.x(3800) - 4; x <= s.x(3800) + 4; ++x) {
-            const QRgb c = after.pixel(x, y);
-            red += qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60;
-        }
-    EXPECT_GT(red, 4) << "no stop flag at 3800 ms; see flag_inserted.png";
+    // A stop flag is a red triangle hanging from the ruler's top.
+    auto flagAt = [&s](const QImage& shot, uint32_t t) {
+        int red = 0;
+        for (int y = s.rect.top() + 5; y <= s.rect.top() + 10; ++y)
+            for (int x = s.x(t) - 4; x <= s.x(t) + 4; ++x) {
+                const QRgb c = shot.pixel(x, y);
+                red += qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60;
+            }
+        return red > 4;
+    };
+    EXPECT_TRUE(flagAt(xdo::screenshot(display(), m_folder / "flag_inserted.png"), 3800))
+        << "no stop flag at 3800 ms; see flag_inserted.png";
+
+    // The flag is dragged to another time; the position stays.
+    ASSERT_TRUE(xdo::drag(display(), { s.x(3800), s.rect.top() + 8 }, s.at(2000)));
+    ExpectShown({ 4900, {} }, "flag_moved.png");
+    QImage moved;
+    const auto deadline = Clock::now() + 30s;
+    while (!(moved = xdo::screenshot(display(), m_folder / "flag_moved.png")).isNull() && !flagAt(moved, 2000)
+        && Clock::now() < deadline)
+        std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(flagAt(moved, 2000)) << "the flag is not at 2000 ms; see flag_moved.png";
+    EXPECT_FALSE(flagAt(moved, 3800)) << "the flag stayed at 3800 ms; see flag_moved.png";
 
     // The button at the ruler's right end opens the same menu and leaves
     // the position alone.
