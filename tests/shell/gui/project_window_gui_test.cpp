@@ -8,6 +8,7 @@
 #include "support/fake_app_services.h"
 #include "support/gui/gui_display.h"
 #include "support/gui/gui_program.h"
+#include "support/gui/screen_checks.h"
 #include "support/gui/xdo.h"
 #include "support/temp_dir.h"
 #include "support/widget_test_app.h"
@@ -70,30 +71,6 @@ std::filesystem::path RecordProject(const std::filesystem::path& folder)
     return folder / "shown" / "shown.kvr";
 }
 
-// Whether the picture lies in the shot at (x, y), pixel for pixel (both
-// RGB32; a screenshot's colour space is left out of it).
-bool SameAt(const QImage& shot, const QImage& picture, int x, int y)
-{
-    for (int row = 0; row < picture.height(); ++row) {
-        const QRgb* a = reinterpret_cast<const QRgb*>(shot.constScanLine(y + row)) + x;
-        const QRgb* b = reinterpret_cast<const QRgb*>(picture.constScanLine(row));
-        for (int col = 0; col < picture.width(); ++col)
-            if ((a[col] ^ b[col]) & 0xFFFFFF)
-                return false;
-    }
-    return true;
-}
-
-// Where the picture lies in the shot; none when nowhere.
-std::optional<QPoint> Find(const QImage& shot, const QImage& picture)
-{
-    for (int y = 0; y + picture.height() <= shot.height(); ++y)
-        for (int x = 0; x + picture.width() <= shot.width(); ++x)
-            if (SameAt(shot, picture, x, y))
-                return QPoint(x, y);
-    return std::nullopt;
-}
-
 TEST(ProjectWindowGui, StartedWithAProjectShowsItsFirstFrameAsRecorded)
 {
     widgetTestApp(); // the recorder's message layer runs on this program's application
@@ -113,7 +90,7 @@ TEST(ProjectWindowGui, StartedWithAProjectShowsItsFirstFrameAsRecorded)
     for (int y = 0; y < recorded.height(); ++y)
         for (int x = 0; x < recorded.width(); ++x)
             recorded.setPixel(x, y, 0xFF000000 | ScreenPixel(kArea.left + x, kArea.top + y));
-    ASSERT_TRUE(Find(composed, recorded)) << "the composition holds the recorded screen";
+    ASSERT_TRUE(findPicture(composed, recorded)) << "the composition holds the recorded screen";
 
     const std::filesystem::path folder = guiOutputFolder();
     std::string why;
@@ -135,7 +112,7 @@ TEST(ProjectWindowGui, StartedWithAProjectShowsItsFirstFrameAsRecorded)
         shot = xdo::screenshot(display->name(), folder / "project_window.png")
                    .convertToFormat(QImage::Format_RGB32);
         if (!shot.isNull())
-            at = Find(shot, recorded);
+            at = findPicture(shot, recorded);
         if (!at)
             std::this_thread::sleep_for(500ms);
     }

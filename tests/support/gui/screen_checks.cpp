@@ -96,4 +96,28 @@ std::optional<QRect> tallestPlainBand(const QImage& image, const QRect& rect, do
     return best;
 }
 
+bool samePixelsAt(const QImage& image, const QImage& picture, QPoint at)
+{
+    if (at.x() < 0 || at.y() < 0 || at.x() + picture.width() > image.width()
+        || at.y() + picture.height() > image.height())
+        return false;
+    for (int row = 0; row < picture.height(); ++row) {
+        const QRgb* a = reinterpret_cast<const QRgb*>(image.constScanLine(at.y() + row)) + at.x();
+        const QRgb* b = reinterpret_cast<const QRgb*>(picture.constScanLine(row));
+        for (int col = 0; col < picture.width(); ++col)
+            if ((a[col] ^ b[col]) & 0xFFFFFF)
+                return false;
+    }
+    return true;
+}
+
+std::optional<QPoint> findPicture(const QImage& image, const QImage& picture)
+{
+    for (int y = 0; y + picture.height() <= image.height(); ++y)
+        for (int x = 0; x + picture.width() <= image.width(); ++x)
+            if (samePixelsAt(image, picture, { x, y }))
+                return QPoint(x, y);
+    return std::nullopt;
+}
+
 } // namespace kvtest

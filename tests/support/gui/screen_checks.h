@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <QRgb>
 
@@ -30,5 +31,13 @@ int inkedColumns(const QImage& image, const QRect& rect);
 // pixels have one common colour (the same colour for the whole run): an
 // empty workspace. None when no row qualifies.
 std::optional<QRect> tallestPlainBand(const QImage& image, const QRect& rect, double share = 0.97);
+
+// Whether the picture lies in the image with its top-left corner at `at`,
+// pixel for pixel (both RGB32; alpha and a screenshot's colour space are left
+// out of it). False when it does not fit there.
+bool samePixelsAt(const QImage& image, const QImage& picture, QPoint at);
+
+// Where the picture lies in the image, pixel for pixel; none when nowhere.
+std::optional<QPoint> findPicture(const QImage& image, const QImage& picture);
 
 } // namespace kvtest
