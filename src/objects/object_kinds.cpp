@@ -1,12 +1,16 @@
 // The kinds of this library, registered with the container's reader. Each
 // kind built later adds its line here.
+#include "objects/s_button.h"
 #include "objects/s_dim.h"
+#include "objects/s_edit.h"
+#include "objects/s_group.h"
 #include "objects/s_image.h"
 #include "objects/s_image_item.h"
 #include "objects/s_sound_a.h"
 #include "objects/s_text.h"
 #include "objects/shap_kind_registry.h"
 #include "objects/shap_list.h"
+#include "platform/app_services.h"
 
 namespace kv {
 
@@ -33,6 +37,47 @@ void SoundFile(const Shap& object, std::vector<std::string>& names)
         names.push_back(sound.fileName);
 }
 
+// Custom faces are pictures of the project; style faces are the program's own
+// pictures, loaded into the container when it lacks them.
+void LinkButtonFaces(Shap& object, ShapList& container)
+{
+    auto& button = static_cast<SButton&>(object);
+    if (button.faceKind != BUTTON_CUSTOM && button.faceKind != BUTTON_STYLE)
+        return;
+    for (size_t i = 0; i < button.faceItems.size(); ++i) {
+        const std::string& name = button.faceNames[i];
+        if (name.empty()
+            || (button.faceKind == BUTTON_STYLE && name.find_first_of("/\\") != std::string::npos)) {
+            button.faceItems[i] = nullptr;
+            continue;
+        }
+        if (button.faceKind == BUTTON_CUSTOM) {
+            button.faceItems[i] = container.FindImageItemByName(name);
+            continue;
+        }
+        const std::string path = (appServices().GetProgramFolder() / "images" / name).string();
+        SImageItem* item = container.FindImageItemByName(path);
+        button.faceItems[i] = item ? item : container.GetImageItem(path, true);
+    }
+}
+
+void MarkButtonFaces(Shap& object)
+{
+    for (SImageItem* item : static_cast<SButton&>(object).faceItems) {
+        if (item) {
+            item->used = true;
+            ++item->useCount;
+        }
+    }
+}
+
+void GroupFiles(const Shap& object, std::vector<std::string>& names)
+{
+    for (const auto& child : static_cast<const SGroup&>(object).children)
+        if (const ShapKindHooks* hooks = FindShapKind(child->type); hooks && hooks->namedFiles)
+            hooks->namedFiles(*child, names);
+}
+
 } // namespace
 
 void RegisterBuiltinShapKinds()
@@ -55,6 +100,24 @@ void RegisterBuiltinShapKinds()
     ShapKindHooks note;
     note.create = [] { return std::unique_ptr<Shap>(new SDim(0, 0)); };
     RegisterShapKind(SHAP_DIM, note);
+
+    ShapKindHooks button;
+    button.create = [] { return std::unique_ptr<Shap>(new SButton(0, 0)); };
+    button.linkImages = LinkButtonFaces;
+    button.markImages = MarkButtonFaces;
+    RegisterShapKind(SHAP_BUTTON, button);
+
+    ShapKindHooks field;
+    field.create = [] { return std::unique_ptr<Shap>(new SEdit(0, 0)); };
+    RegisterShapKind(SHAP_EDIT, field);
+
+    ShapKindHooks group;
+    group.create = [] { return std::unique_ptr<Shap>(new SGroup(0, 0)); };
+    group.linkImages
+        = [](Shap& object, ShapList& container) { static_cast<SGroup&>(object).LinkImages(container); };
+    group.markImages = [](Shap& object) { static_cast<SGroup&>(object).MarkUsedImages(); };
+    group.namedFiles = GroupFiles;
+    RegisterShapKind(SHAP_GROUP, group);
 }
 
 } // namespace kv
