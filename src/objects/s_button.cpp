@@ -261,6 +261,15 @@ uint32_t SButton::StateLineColor(int state) const
     return state == BUTTON_UP ? lineColor : state == BUTTON_OVER ? overLineColor : downLineColor;
 }
 
+void SButton::SetFace(int k, std::string name, SImageItem* item)
+{
+    const size_t i = size_t(k) & 3;
+    LetGoOfItem(faceItems[i]);
+    faceNames[i] = std::move(name);
+    faceItems[i] = item;
+    UseItem(item);
+}
+
 int SButton::Transition() const
 {
     return actions.mouseTrigger == 0 ? 9 : actions.mouseTrigger == 2 ? 7 : 6;

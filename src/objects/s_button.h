@@ -106,6 +106,10 @@ public:
     uint32_t StateFaceColor(int state) const;
     uint32_t StateLineColor(int state) const;
 
+    // Face k (0 to 3) gets the name and the item (which counts one more use;
+    // the item it had one less).
+    void SetFace(int k, std::string name, SImageItem* item);
+
     // The transition of the trigger: 9 pointer enters, 7 press, 6 release.
     int Transition() const;
     // The frame a Goto Frame action of this value jumps to.
