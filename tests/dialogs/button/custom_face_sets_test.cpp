@@ -5,6 +5,7 @@
 #include "objects/s_button.h"
 #include "objects/shap_list.h"
 #include "platform/atomic_file.h"
+#include "style_pictures.h"
 #include "support/scoped_profile.h"
 #include "support/temp_dir.h"
 
@@ -14,17 +15,6 @@
 
 namespace kv {
 namespace {
-
-// A 64 × 24 true-colour picture with alpha, top row first.
-void WriteStyleTga(const std::filesystem::path& path)
-{
-    std::string bytes(18, '\0');
-    bytes[2] = 2;
-    bytes[12] = 64, bytes[14] = 24, bytes[16] = 32, bytes[17] = 0x28;
-    for (int i = 0; i < 64 * 24; ++i)
-        bytes += std::string { '\x40', '\x80', '\xC0', '\xFF' };
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 void WriteText(const std::filesystem::path& path, const std::string& text)
 {
@@ -96,7 +86,7 @@ TEST(CustomFaceSets, StylesOnDisk)
     kvtest::TempDir dir;
     for (int n : { 0, 2 })
         for (int k = 0; k < 3; ++k)
-            WriteStyleTga(dir / ButtonStyleFileName(n, k));
+            kvtest::WriteStyleTga(dir / ButtonStyleFileName(n, k));
     EXPECT_EQ(ExistingButtonStyles(dir.path()), (std::vector<int> { 0, 2 }));
     EXPECT_EQ(StyleOfFaceName("button2_0.tga"), 2);
     EXPECT_EQ(StyleOfFaceName("Button2_0.tga"), -1);
