@@ -118,9 +118,11 @@ SwfPlayResult runPlayScript(std::vector<std::string> what, kv::Size size, const 
         argv.push_back(std::to_string(t));
     }
     for (const SwfClick& c : clicks) {
-        static const char* const options[] = { "--click", "--move", "--down", "--up" };
+        static const char* const options[] = { "--click", "--move", "--down", "--up", "--type" };
         argv.push_back(options[c.kind]);
-        argv.push_back(std::to_string(c.timeMs) + ":" + std::to_string(c.x) + ":" + std::to_string(c.y));
+        argv.push_back(c.kind == SwfClick::Type
+                ? std::to_string(c.timeMs) + ":" + c.text
+                : std::to_string(c.timeMs) + ":" + std::to_string(c.x) + ":" + std::to_string(c.y));
     }
     // The script stops itself at timeoutMs; this is the backstop. A browser
     // that died on its own (not a wrong picture) gets one more try.
@@ -140,6 +142,7 @@ SwfPlayResult runPlayScript(std::vector<std::string> what, kv::Size size, const 
     r.pageTitle = out["title"].toString().toStdString();
     r.pageText = out["text"].toString().toStdString();
     r.blocked = stringsOf(out["blocked"]);
+    r.requests = stringsOf(out["requests"]);
     for (const QJsonValue& shot : out["shots"].toArray()) {
         std::filesystem::path png = shot.toString().toStdString();
         QImage image(QString::fromStdString(png.string()));

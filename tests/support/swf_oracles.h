@@ -44,8 +44,10 @@ struct SwfClick {
     int timeMs = 0; // after the first rendered frame
     int x = 0, y = 0; // stage pixels
     // A click (press and release), or the pointer moved there (hovering),
-    // moved there and pressed and held, or moved there and released.
-    enum Kind { Click, Move, Press, Release } kind = Click;
+    // moved there and pressed and held, or moved there and released; Type
+    // types `text` on the keyboard (x and y unused).
+    enum Kind { Click, Move, Press, Release, Type } kind = Click;
+    std::string text;
 };
 
 struct SwfPlayResult {
@@ -55,6 +57,9 @@ struct SwfPlayResult {
     std::vector<QImage> images; // the same, decoded, Format_RGB32
     std::string metadataJson; // the player's metadata: width, height, frameRate, numFrames...
     std::vector<std::string> consoleErrors; // the page's console errors
+    // playSwf only: the paths of the test server the movie asked for (links
+    // it opened), in order.
+    std::vector<std::string> requests;
     // playPage only:
     std::string pageTitle; // the document's title
     std::string pageText; // the page's visible text
