@@ -4,17 +4,21 @@
 // entry reaches an IF action.
 #include "objects/s_button.h"
 
+#include "core/imaging/tga_file.h"
 #include "objects/s_edit.h"
+#include "objects/s_image_item.h"
 #include "record_bytes.h"
 #include "support/scoped_profile.h"
 #include "support/swf_oracles.h"
 #include "swf/hf/hf_actions.h"
 #include "swf/hf/hf_shape.h"
 #include "swf/hf/hf_stage.h"
+#include "text_pictures.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 namespace kv {
 namespace {
@@ -165,6 +169,79 @@ TEST(ButtonsInThePlayer, ClicksRunTheActionsAndTheFacesFollowThePointer)
     EXPECT_TRUE(Near(At(shot[6], 95, 14), qRgb(255, 0, 0)));
     // The link, then the IF that read the typed entry.
     EXPECT_EQ(run.requests, (std::vector<std::string> { "/link.html", "/yes.html" }));
+}
+
+// A 64 × 24 picture with alpha: a rounded body shaded top to bottom, its
+// caps darker, so that stretched slices show where they went.
+void WriteShadedTga(const std::filesystem::path& path, int shade)
+{
+    std::string bytes(18, '\0');
+    bytes[2] = 2;
+    bytes[12] = 64, bytes[14] = 24, bytes[16] = 32, bytes[17] = 0x28;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const bool cap = x < 16 || x >= 48;
+            const bool corner = (x < 3 || x > 60) && (y < 3 || y > 20);
+            bytes += std::string { char(40 + shade), char(cap ? 60 : 120 + 4 * y), char(200 - 3 * y),
+                char(corner ? 0 : 255) };
+        }
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TEST(ButtonsInThePlayer, EachFaceKindLooksAsInTheEditor)
+{
+    KV_SKIP_WITHOUT_WEB_CHECKS();
+    kvtest::ScopedProfile profile;
+    kvtest::TempDir dir;
+    std::vector<std::unique_ptr<SImageItem>> items;
+    for (int k = 0; k < 3; ++k) {
+        WriteShadedTga(dir / ("face" + std::to_string(k) + ".tga"), 60 * k);
+        items.push_back(std::make_unique<SImageItem>());
+        items.back()->packedImage = tga_load_file(dir / ("face" + std::to_string(k) + ".tga"));
+        ASSERT_FALSE(items.back()->packedImage.empty());
+    }
+    struct Case {
+        uint8_t kind;
+        Rect box;
+    };
+    const std::vector<Case> cases { { BUTTON_SQUARE, { 20, 20, 140, 60 } },
+        { BUTTON_ROUNDED, { 170, 20, 300, 56 } }, { BUTTON_STYLE, { 20, 100, 180, 148 } },
+        { BUTTON_CUSTOM, { 200, 100, 296, 148 } } };
+    std::vector<std::unique_ptr<SButton>> buttons;
+    HFStage stage;
+    stage.width = 320 * 20;
+    stage.height = 180 * 20;
+    stage.rate = 10;
+    stage.GetFrame(0).SetBackgroundColor(0xFFFFFF);
+    int depth = 1;
+    for (const Case& c : cases) {
+        auto b = std::make_unique<SButton>(0, 1000);
+        b->faceKind = c.kind;
+        b->x1 = c.box.left, b->y1 = c.box.top, b->x2 = c.box.right, b->y2 = c.box.bottom;
+        b->caption.clear(); // caption outlines are centred by their ink, the editor's text by its line
+        b->font = LogFont::pointFont(120, "DejaVu Sans");
+        b->fillColor = 0x3070D0FF;
+        b->lineColor = 0x202020FF;
+        b->lineWidth = 2;
+        b->textColor = 0xFFFFFFFF;
+        b->faceItems = { items[0].get(), items[1].get(), items[2].get(), nullptr };
+        depth += b->AddToMovie(0, 0, stage, nullptr, depth, 0);
+        buttons.push_back(std::move(b));
+    }
+    const auto path = dir / "faces.swf";
+    ASSERT_TRUE(stage.WriteMovie(path));
+    const kvtest::SwfPlayResult run = kvtest::playSwf(path, { 320, 180 }, { 500 });
+    ASSERT_TRUE(run.ok) << run.error;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(int(cases[i].kind));
+        const QImage editor = kvtest::EditorPicture(*buttons[i], { 320, 180 });
+        // The rounded face's corners differ by design (3 pixels in the editor,
+        // 10 in the movie): the ends are left out for every kind.
+        const Rect b = cases[i].box;
+        EXPECT_GE(
+            kvtest::Psnr(editor, run.images[0], Rect { b.left + 10, b.top, b.right - 10, b.bottom }), 28.0);
+        buttons[i]->faceItems = {};
+    }
 }
 
 } // namespace
