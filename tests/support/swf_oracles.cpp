@@ -102,7 +102,8 @@ std::vector<std::string> stringsOf(const QJsonValue& array)
 
 // Runs play.mjs with `what` (--swf FILE or --page FILE) and the shots and clicks.
 SwfPlayResult runPlayScript(std::vector<std::string> what, kv::Size size, const std::vector<int>& timesMs,
-    const std::vector<SwfClick>& clicks, const std::filesystem::path& outDir, int timeoutMs)
+    const std::vector<SwfClick>& clicks, const std::filesystem::path& outDir, int timeoutMs,
+    const std::vector<SwfTyping>& typing = {})
 {
     SwfPlayResult r;
     if (!webChecksAvailable(&r.error))
@@ -118,11 +119,13 @@ SwfPlayResult runPlayScript(std::vector<std::string> what, kv::Size size, const 
         argv.push_back(std::to_string(t));
     }
     for (const SwfClick& c : clicks) {
-        static const char* const options[] = { "--click", "--move", "--down", "--up", "--type" };
+        static const char* const options[] = { "--click", "--move", "--down", "--up" };
         argv.push_back(options[c.kind]);
-        argv.push_back(c.kind == SwfClick::Type
-                ? std::to_string(c.timeMs) + ":" + c.text
-                : std::to_string(c.timeMs) + ":" + std::to_string(c.x) + ":" + std::to_string(c.y));
+        argv.push_back(std::to_string(c.timeMs) + ":" + std::to_string(c.x) + ":" + std::to_string(c.y));
+    }
+    for (const SwfTyping& t : typing) {
+        argv.push_back("--type");
+        argv.push_back(std::to_string(t.timeMs) + ":" + t.text);
     }
     // The script stops itself at timeoutMs; this is the backstop. A browser
     // that died on its own (not a wrong picture) gets one more try.
@@ -172,6 +175,13 @@ SwfPlayResult playSwf(const std::filesystem::path& swf, kv::Size stage, const st
 {
     return runPlayScript(
         { "--swf", swf.string() }, stage, timesMs, clicks, shotsFolder(swf, outDir), timeoutMs);
+}
+
+SwfPlayResult playSwfTyping(const std::filesystem::path& swf, kv::Size stage, const std::vector<int>& timesMs,
+    const std::vector<SwfClick>& clicks, const std::vector<SwfTyping>& typing)
+{
+    return runPlayScript(
+        { "--swf", swf.string() }, stage, timesMs, clicks, shotsFolder(swf, {}), 40000, typing);
 }
 
 SwfPlayResult playPage(const std::filesystem::path& page, kv::Size window, const std::vector<int>& timesMs,

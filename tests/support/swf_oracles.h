@@ -44,9 +44,14 @@ struct SwfClick {
     int timeMs = 0; // after the first rendered frame
     int x = 0, y = 0; // stage pixels
     // A click (press and release), or the pointer moved there (hovering),
-    // moved there and pressed and held, or moved there and released; Type
-    // types `text` on the keyboard (x and y unused).
-    enum Kind { Click, Move, Press, Release, Type } kind = Click;
+    // moved there and pressed and held, or moved there and released.
+    enum Kind { Click, Move, Press, Release } kind = Click;
+};
+
+// Text typed on the keyboard (into whatever has the focus, such as a text
+// field clicked before).
+struct SwfTyping {
+    int timeMs = 0; // after the first rendered frame
     std::string text;
 };
 
@@ -72,6 +77,9 @@ struct SwfPlayResult {
 // `timeoutMs`.
 SwfPlayResult playSwf(const std::filesystem::path& swf, kv::Size stage, const std::vector<int>& timesMs,
     const std::vector<SwfClick>& clicks = {}, std::filesystem::path outDir = {}, int timeoutMs = 40000);
+// The same with typing between the pointer's moves.
+SwfPlayResult playSwfTyping(const std::filesystem::path& swf, kv::Size stage, const std::vector<int>& timesMs,
+    const std::vector<SwfClick>& clicks, const std::vector<SwfTyping>& typing);
 
 // How playPage opens a page: from a local web server, or straight from the
 // disk as a file:// URL.
