@@ -15,6 +15,7 @@
 
 namespace kv {
 
+class SButton;
 class SImageItem;
 
 // The picture dialog: the file name and the item it chose or loaded. The item
@@ -125,6 +126,9 @@ public:
     virtual bool RunLineDialog(LineDialogValues&) { return false; }
     virtual bool RunEllipsDialog(EllipsDialogValues&) { return false; }
     virtual bool RunLoadingBarDialog(LoadingBarDialogValues&) { return false; }
+    // The button wizard over a working copy of the button, which it edits in
+    // place; true when the user finished it.
+    virtual bool RunButtonWizard(SButton&) { return false; }
 };
 
 } // namespace kv

@@ -35,6 +35,16 @@ void WriteObjectProfileInt(std::string_view prefix, std::string_view suffix, int
     profile().WriteProfileInt(kProfileConfig, Key(prefix, suffix), value);
 }
 
+std::string GetObjectProfileString(std::string_view prefix, std::string_view suffix)
+{
+    return profile().GetProfileString(kProfileConfig, Key(prefix, suffix), "");
+}
+
+void WriteObjectProfileString(std::string_view prefix, std::string_view suffix, std::string_view value)
+{
+    profile().WriteProfileString(kProfileConfig, Key(prefix, suffix), value);
+}
+
 LogFont LoadFontProfile(std::string_view prefix)
 {
     const int height = GetObjectProfileInt(prefix, kFontProfileSuffixes[0], 0);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace kv {
@@ -23,6 +24,8 @@ inline constexpr std::array<std::string_view, 14> kFontProfileSuffixes { "_fHeig
 
 int GetObjectProfileInt(std::string_view prefix, std::string_view suffix, int defaultValue);
 void WriteObjectProfileInt(std::string_view prefix, std::string_view suffix, int value);
+std::string GetObjectProfileString(std::string_view prefix, std::string_view suffix);
+void WriteObjectProfileString(std::string_view prefix, std::string_view suffix, std::string_view value);
 
 // The kind's default font. When neither a height nor a width was ever stored,
 // a 12-point font of the translated face "Arial"; otherwise the stored

@@ -266,9 +266,8 @@ struct TwipBox {
     }
 };
 
-// The lossless SWF bitmap of a packed record: its zlib stream unchanged when
-// the movie takes it as it stands, else the unpacked picture in a form it
-// takes. `alpha32`: a 32-bit result keeps its alpha.
+} // namespace
+
 std::unique_ptr<HFBitmap_ex> LosslessBitmap(const PackedImage& packed, bool alpha32)
 {
     const auto header = packed_image_check(packed);
@@ -310,8 +309,6 @@ std::unique_ptr<HFBitmap_ex> LosslessBitmap(const PackedImage& packed, bool alph
     return std::make_unique<HFBitmap_ex>(
         -2, -2, box.right, box.bottom, 5, w, h, 0, alpha32, rows, std::span<const uint8_t>());
 }
-
-} // namespace
 
 void SImageItem::PrepareExport()
 {

@@ -105,6 +105,12 @@ private:
     void PrepareGifExport();
 };
 
+// The lossless SWF bitmap of a packed record over (-2, -2, width × 20 - 2,
+// height × 20 - 2) twips: its zlib stream unchanged when the movie takes it
+// as it stands, else the unpacked picture in a form it takes. `alpha32`: a
+// 32-bit result keeps its alpha. Null for a record that does not unpack.
+std::unique_ptr<HFBitmap_ex> LosslessBitmap(const PackedImage& packed, bool alpha32);
+
 // Draws the source area of a picture with its per-pixel alpha (premultiplied,
 // source over) into the canvas rectangle (x, y, width, height), stretched;
 // a source without alpha is copied. Nothing for an empty rectangle.

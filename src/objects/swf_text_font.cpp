@@ -23,6 +23,8 @@ int32_t fontBoxHeight(const Font& font)
     return std::abs(box.bottom - box.top);
 }
 
+} // namespace
+
 // The glyph size depends on the face alone; it is found once per face and
 // style on each thread.
 int32_t GlyphSizeOf(const LogFont& lf)
@@ -45,8 +47,6 @@ int32_t GlyphSizeOf(const LogFont& lf)
     known.emplace(bytes, size);
     return size;
 }
-
-} // namespace
 
 SwfTextFont BuildSwfTextFont(const std::string& name, const LogFont& lf, std::string_view text)
 {

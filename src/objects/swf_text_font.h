@@ -31,4 +31,7 @@ struct SwfTextFont {
 // movie spaces the characters as the editor does.
 SwfTextFont BuildSwfTextFont(const std::string& name, const LogFont& font, std::string_view text);
 
+// The glyph size N described above for the font's face and style.
+int32_t GlyphSizeOf(const LogFont& font);
+
 } // namespace kv

@@ -102,7 +102,8 @@ std::vector<std::string> stringsOf(const QJsonValue& array)
 
 // Runs play.mjs with `what` (--swf FILE or --page FILE) and the shots and clicks.
 SwfPlayResult runPlayScript(std::vector<std::string> what, kv::Size size, const std::vector<int>& timesMs,
-    const std::vector<SwfClick>& clicks, const std::filesystem::path& outDir, int timeoutMs)
+    const std::vector<SwfClick>& clicks, const std::filesystem::path& outDir, int timeoutMs,
+    const std::vector<SwfTyping>& typing = {})
 {
     SwfPlayResult r;
     if (!webChecksAvailable(&r.error))
@@ -122,6 +123,10 @@ SwfPlayResult runPlayScript(std::vector<std::string> what, kv::Size size, const 
         argv.push_back(options[c.kind]);
         argv.push_back(std::to_string(c.timeMs) + ":" + std::to_string(c.x) + ":" + std::to_string(c.y));
     }
+    for (const SwfTyping& t : typing) {
+        argv.push_back("--type");
+        argv.push_back(std::to_string(t.timeMs) + ":" + t.text);
+    }
     // The script stops itself at timeoutMs; this is the backstop. A browser
     // that died on its own (not a wrong picture) gets one more try.
     BrowserLock lock;
@@ -140,6 +145,7 @@ SwfPlayResult runPlayScript(std::vector<std::string> what, kv::Size size, const 
     r.pageTitle = out["title"].toString().toStdString();
     r.pageText = out["text"].toString().toStdString();
     r.blocked = stringsOf(out["blocked"]);
+    r.requests = stringsOf(out["requests"]);
     for (const QJsonValue& shot : out["shots"].toArray()) {
         std::filesystem::path png = shot.toString().toStdString();
         QImage image(QString::fromStdString(png.string()));
@@ -169,6 +175,13 @@ SwfPlayResult playSwf(const std::filesystem::path& swf, kv::Size stage, const st
 {
     return runPlayScript(
         { "--swf", swf.string() }, stage, timesMs, clicks, shotsFolder(swf, outDir), timeoutMs);
+}
+
+SwfPlayResult playSwfTyping(const std::filesystem::path& swf, kv::Size stage, const std::vector<int>& timesMs,
+    const std::vector<SwfClick>& clicks, const std::vector<SwfTyping>& typing)
+{
+    return runPlayScript(
+        { "--swf", swf.string() }, stage, timesMs, clicks, shotsFolder(swf, {}), 40000, typing);
 }
 
 SwfPlayResult playPage(const std::filesystem::path& page, kv::Size window, const std::vector<int>& timesMs,

@@ -48,6 +48,13 @@ struct SwfClick {
     enum Kind { Click, Move, Press, Release } kind = Click;
 };
 
+// Text typed on the keyboard (into whatever has the focus, such as a text
+// field clicked before).
+struct SwfTyping {
+    int timeMs = 0; // after the first rendered frame
+    std::string text;
+};
+
 struct SwfPlayResult {
     bool ok = false;
     std::string error;
@@ -55,6 +62,9 @@ struct SwfPlayResult {
     std::vector<QImage> images; // the same, decoded, Format_RGB32
     std::string metadataJson; // the player's metadata: width, height, frameRate, numFrames...
     std::vector<std::string> consoleErrors; // the page's console errors
+    // playSwf only: the paths of the test server the movie asked for (links
+    // it opened), in order.
+    std::vector<std::string> requests;
     // playPage only:
     std::string pageTitle; // the document's title
     std::string pageText; // the page's visible text
@@ -67,6 +77,9 @@ struct SwfPlayResult {
 // `timeoutMs`.
 SwfPlayResult playSwf(const std::filesystem::path& swf, kv::Size stage, const std::vector<int>& timesMs,
     const std::vector<SwfClick>& clicks = {}, std::filesystem::path outDir = {}, int timeoutMs = 40000);
+// The same with typing between the pointer's moves.
+SwfPlayResult playSwfTyping(const std::filesystem::path& swf, kv::Size stage, const std::vector<int>& timesMs,
+    const std::vector<SwfClick>& clicks, const std::vector<SwfTyping>& typing);
 
 // How playPage opens a page: from a local web server, or straight from the
 // disk as a file:// URL.

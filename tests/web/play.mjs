@@ -23,10 +23,14 @@
 // --move T:X:Y    move the pointer to X,Y at time T (hovering).
 // --down T:X:Y    move to X,Y and press the left button there, holding it.
 // --up T:X:Y      move to X,Y and release the left button there.
+// --type T:TEXT   type the text on the keyboard at time T (into whatever has
+//                 the focus, such as a text field clicked before).
 // --timeout MS    the whole run, browser start included; default 40000.
 //
-// Prints one JSON line {"shots":[paths],"metadata":{...},"consoleErrors":[...]}
-// on success.
+// Prints one JSON line {"shots":[paths],"metadata":{...},"consoleErrors":[...],
+// "requests":[paths]} on success; "requests" lists, in order, the paths of
+// the server's own origin that the movie asked for (links it opened), other
+// than the page, the player and the movie.
 // Exit status: 0 done, 1 player or browser failure, 2 usage, 3 time limit.
 // The server listens on 127.0.0.1 only, on a port the system picks, and
 // serves nothing but the page, the player's files and the one movie (with
@@ -75,6 +79,12 @@ function parseArgs(argv) {
         const p = val.split(":");
         if (p.length !== 3) usage(`${key} wants T:X:Y, got ${val}`);
         o.clicks.push({ t: num(p[0]), x: num(p[1]), y: num(p[2]), pointer: key.slice(2) });
+        break;
+      }
+      case "--type": {
+        const at = val.indexOf(":");
+        if (at < 1) usage(`--type wants T:TEXT, got ${val}`);
+        o.clicks.push({ t: num(val.slice(0, at)), text: val.slice(at + 1), pointer: "type" });
         break;
       }
       default: usage(`unknown option ${key}`);
@@ -141,8 +151,12 @@ window.addEventListener("load", () => {
 </script></body></html>`;
 
 const ruffleFiles = new Set(readdirSync(ruffleDir));
+const requests = [];
 const server = createServer((req, res) => {
   const path = new URL(req.url, "http://127.0.0.1").pathname;
+  if (!pageDir && path !== "/" && path !== "/index.html" && path !== "/movie.swf" && path !== "/favicon.ico"
+      && !path.startsWith("/ruffle/"))
+    requests.push(path);
   let body = null;
   let type = "application/octet-stream";
   if (path === "/favicon.ico") {
@@ -273,6 +287,10 @@ async function run() {
     if (ev.kind === "pointer") {
       // Stage pixels from the player's top-left corner.
       const x = box.x + ev.x, y = box.y + ev.y;
+      if (ev.pointer === "type") {
+        await tab.keyboard.type(ev.text, { delay: 40 });
+        continue;
+      }
       if (ev.pointer === "click") {
         await tab.mouse.click(x, y);
       } else {
@@ -286,7 +304,7 @@ async function run() {
       shots[ev.i] = file;
     }
   }
-  const result = { shots, metadata: meta, consoleErrors };
+  const result = { shots, metadata: meta, consoleErrors, requests };
   if (pageDir) {
     result.title = await tab.title();
     result.text = await tab.evaluate(() => document.body.innerText);

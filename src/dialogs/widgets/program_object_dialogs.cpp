@@ -1,7 +1,13 @@
 #include "dialogs/widgets/program_object_dialogs.h"
 
+#include "core/document/glimpser.h"
+#include "dialogs/widgets/button/button_sheet.h"
+#include "dialogs/widgets/image_sound/image_dialog.h"
 #include "dialogs/widgets/text/text_field_dialog.h"
 #include "dialogs/widgets/text/text_properties_dialog.h"
+#include "objects/editing_view.h"
+#include "objects/project_objects.h"
+#include "platform/app_services.h"
 
 namespace kv {
 
@@ -18,6 +24,36 @@ bool ProgramObjectDialogs::RunNoteDialog(NoteDialogValues& values)
 bool ProgramObjectDialogs::RunTextFieldDialog(TextFieldDialogValues& values)
 {
     return kv::RunTextFieldDialog(m_parent, values);
+}
+
+namespace {
+
+// The objects of the active editing view's document; null without one.
+ShapList* ActiveContainer(glimpser** document)
+{
+    EditingView* view = CurrentEditingView();
+    glimpser* doc = view ? view->document() : nullptr;
+    if (document)
+        *document = doc;
+    ProjectObjects* objects = doc ? projectObjectsOf(*doc) : nullptr;
+    return objects ? &objects->Shapes() : nullptr;
+}
+
+} // namespace
+
+bool ProgramObjectDialogs::RunImageDialog(ImageDialogValues& values)
+{
+    return kv::RunImageDialog(m_parent, values, ActiveContainer(nullptr));
+}
+
+bool ProgramObjectDialogs::RunButtonWizard(SButton& copy)
+{
+    glimpser* document = nullptr;
+    ShapList* container = ActiveContainer(&document);
+    AppServices& services = appServices();
+    const ButtonSheetPlaces places { services.GetProgramFolder() / "images",
+        services.GetDataFolder() / "images", services.GetDataFolder() / "cumbut.dat" };
+    return kv::RunButtonWizard(m_parent, copy, container, document, places);
 }
 
 } // namespace kv

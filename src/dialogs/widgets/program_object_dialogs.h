@@ -19,6 +19,10 @@ public:
     bool RunTextDialog(TextDialogValues& values) override;
     bool RunNoteDialog(NoteDialogValues& values) override;
     bool RunTextFieldDialog(TextFieldDialogValues& values) override;
+    // The picture dialog loads into, and the button wizard takes its face
+    // pictures from, the active editing view's document.
+    bool RunImageDialog(ImageDialogValues& values) override;
+    bool RunButtonWizard(SButton& copy) override;
 
 private:
     QWidget* m_parent;

@@ -1,6 +1,9 @@
 #include "shell/widgets/main_frame_timeline.h"
 
 #include "dialogs/widgets/action_sheet/action_sheet.h"
+#include "dialogs/widgets/action_sheet/button_page_event.h"
+#include "dialogs/widgets/button/button_sheet.h"
+#include "objects/s_button.h"
 #include "shell/commands/widgets/command_ui.h"
 #include "shell/widgets/main_frame.h"
 #include "views/widgets/cam_view.h"
@@ -9,6 +12,8 @@
 #include "views/widgets/timeline/time_line_view.h"
 
 #include <QDockWidget>
+#include <QVBoxLayout>
+#include <QWizardPage>
 
 #include <memory>
 
@@ -24,6 +29,15 @@ QWidget* CreateTimelineHost(QWidget* dock)
     SetActionSheetRunner([](QWidget* parent, SAction& action) {
         CTimeLineView* host = TimelineHost();
         return RunActionSheet(parent, action, host ? host->strip()->ActiveDocument() : nullptr);
+    });
+    // The button wizard's last page is the action editor in its button mode.
+    SetButtonEventPageMaker([](SButton& copy, const glimpser* document) {
+        auto* page = new QWizardPage;
+        auto* editor = new CButtonPageEvent(copy.actions, document, true, page);
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(editor);
+        return ButtonEventPage { page, [editor] { editor->OnWizardFinish(); } };
     });
     // The bar is shown and hidden by the View menu; a close request does not close it.
     if (auto* bar = qobject_cast<QDockWidget*>(dock))

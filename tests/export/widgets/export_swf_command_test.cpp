@@ -4,6 +4,7 @@
 #include "core/imaging/act_palette.h"
 #include "export/play_buttons.h"
 #include "export/widgets/export_swf_dialog.h"
+#include "objects/s_button.h"
 #include "objects/shap.h"
 #include "platform/profile.h"
 #include "support/fake_app_services.h"
@@ -104,15 +105,15 @@ std::vector<int> stopsPerFrame(const kvtest::SwfFile& swf)
 
 TEST_F(ExportSwfCommandTest, OkExportsWithTheChosenOptionsAndOpensThePage)
 {
-    // A button that plays the movie, reached as the button kind will reach it.
+    // A button that plays the movie, reached as the program reaches buttons.
     SEvent play;
     play.kind = EVENT_PLAY;
-    std::vector<std::unique_ptr<SEvent>> actions;
-    actions.push_back(play.Clone());
-    auto button = std::make_unique<Shap>(1000, 2000);
-    button->type = SHAP_BUTTON;
+    auto button = std::make_unique<SButton>(1000, 2000);
+    button->actions.events.push_back(play.Clone());
     kvtest::testObjects(*project->doc).shapes.AddLast(std::move(button));
-    SetPlayButtonAccess({ .buttonActions = [&](const Shap&) { return &actions; }, .groupMembers = {} });
+    SetPlayButtonAccess(
+        { .buttonActions = [](const Shap& b) { return &static_cast<const SButton&>(b).actions.events; },
+            .groupMembers = {} });
 
     const SwfExportRun run = runCommand([](CExportSWFDlg& d) {
         d.findChild<QRadioButton*>("sound_low")->click();

@@ -14,7 +14,10 @@
 #include "capture/frame_diff_change_finder.h"
 #include "core/imaging/act_palette.h"
 #include "core/util/msglog.h"
+#include "export/play_buttons.h"
 #include "objects/document_objects_impl.h"
+#include "objects/s_button.h"
+#include "objects/s_group.h"
 #include "platform/profile_register.h"
 #include "shell/app/app_version.h"
 #include "shell/app/command_line.h"
@@ -184,6 +187,16 @@ int RunKelvo(QApplication& app)
     // The movie operations find changed areas with the recorder's own
     // differencing.
     installFrameDiffChangeFinder();
+    // The export's automatic stop flags look for Play among buttons' actions,
+    // also inside groups.
+    SetPlayButtonAccess(
+        { [](const Shap& button) { return &static_cast<const SButton&>(button).actions.events; },
+            [](const Shap& group) {
+                std::vector<const Shap*> members;
+                for (const auto& child : static_cast<const SGroup&>(group).children)
+                    members.push_back(child.get());
+                return members;
+            } });
     int code = 0;
     bool run = false;
     try {

@@ -1,0 +1,165 @@
+#include "dialogs/image_sound/media_dialog_rules.h"
+
+#include "platform/atomic_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <system_error>
+
+namespace kv {
+
+namespace {
+
+std::string Lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    std::error_code error;
+    if (std::filesystem::equivalent(a, b, error))
+        return true;
+    return Lower(a.lexically_normal().string()) == Lower(b.lexically_normal().string());
+}
+
+} // namespace
+
+Rect PreviewPictureRect(const Rect& area, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return {};
+    const int64_t W = area.width(), H = area.height();
+    if (height < width) {
+        const int h = int(int64_t(height) * W / width);
+        const int top = area.top + int((H - h) / 2);
+        return { area.left, top, area.right, top + h };
+    }
+    const int w = int(int64_t(width) * H / height);
+    const int left = area.left + int((W - w) / 2);
+    return { left, area.top, left + w, area.bottom };
+}
+
+uint32_t CheckerColourAt(int x, int y)
+{
+    return ((x / 16) % 2) == ((y / 16) % 2) ? 0xFFFFFFu : 0xC8C8C8u;
+}
+
+bool PreviewAnimationClock::Tick(uint32_t nowMs, int frameCount, int frameDurationMs)
+{
+    if (frameCount <= 1)
+        return false;
+    if (!(uint32_t(std::max(frameDurationMs, 0)) < nowMs - m_lastChange))
+        return false;
+    m_lastChange = nowMs;
+    return true;
+}
+
+int InitialImageSelection(const std::vector<std::string>& entries, const std::string& fileName, int lastAdded)
+{
+    if (entries.empty())
+        return -1;
+    const std::string wanted = Lower(fileName);
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (Lower(entries[i]) == wanted)
+            return int(i);
+    return std::clamp(lastAdded, 0, int(entries.size()) - 1);
+}
+
+std::filesystem::path RecordingPath(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    for (int n = 0; n < 9998; ++n) {
+        std::filesystem::path path = folder / ("rec" + std::to_string(n) + ".wav");
+        if (!std::filesystem::exists(path, error))
+            return path;
+    }
+    return folder / "rec9998.wav";
+}
+
+std::filesystem::path FreeNameFor(
+    const std::filesystem::path& folder, const std::string& stem, const std::string& ext)
+{
+    std::error_code error;
+    for (int n = 0; n < 100000; ++n) {
+        std::filesystem::path path = folder / (n == 0 ? stem + ext : stem + "_" + std::to_string(n) + ext);
+        if (!std::filesystem::exists(path, error))
+            return path;
+    }
+    return folder / (stem + ext);
+}
+
+std::filesystem::path CopyWithoutOverwriting(
+    const std::filesystem::path& source, const std::filesystem::path& folder)
+{
+    const std::string stem = source.stem().string(), ext = source.extension().string();
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(source, bytes))
+        return {};
+    std::error_code error;
+    for (int n = 0; n < 100000; ++n) {
+        const std::filesystem::path target
+            = folder / (n == 0 ? stem + ext : stem + "_" + std::to_string(n) + ext);
+        if (std::filesystem::exists(target, error)) {
+            std::vector<uint8_t> there;
+            if (ReadWholeFile(target, there) && there == bytes)
+                return target;
+            continue;
+        }
+        if (std::filesystem::copy_file(source, target, std::filesystem::copy_options::none, error))
+            return target;
+        return {};
+    }
+    return {};
+}
+
+std::filesystem::path TakeSoundIntoProject(const std::filesystem::path& chosen,
+    const std::filesystem::path& projectFolder,
+    const std::function<void(const std::filesystem::path& mp3, const std::filesystem::path& wav)>& decodeMp3)
+{
+    if (chosen.empty())
+        return chosen;
+    std::filesystem::path path = chosen;
+    std::error_code error;
+    if (!SameFolder(chosen.parent_path(), projectFolder)) {
+        std::filesystem::path copy = CopyWithoutOverwriting(chosen, projectFolder);
+        if (copy.empty())
+            return path;
+        path = std::move(copy);
+    }
+    if (Lower(path.extension().string()) == ".mp3") {
+        const std::filesystem::path wav = FreeNameFor(path.parent_path(), path.stem().string(), ".wav");
+        if (decodeMp3) {
+            decodeMp3(path, wav);
+            if (std::filesystem::exists(wav, error))
+                path = wav;
+        }
+    }
+    return path;
+}
+
+SoundDialogResult FinishSoundDialog(const std::string& fileName, const std::filesystem::path& recordingPath)
+{
+    SoundDialogResult result;
+    if (!fileName.empty())
+        result.fileName = std::filesystem::path(fileName).filename().string();
+    std::error_code error;
+    if (!recordingPath.empty() && std::filesystem::exists(recordingPath, error))
+        result.recordingName = recordingPath.filename().string();
+    return result;
+}
+
+StreamingDecision DecideStreaming(
+    bool boxChecked, int currentFlag, bool otherStreams, const std::function<bool()>& ask)
+{
+    if (!otherStreams)
+        return { boxChecked ? 1 : 0, false };
+    if (currentFlag == 1 && !boxChecked)
+        return { 0, false };
+    if (!ask())
+        return { currentFlag, false };
+    return boxChecked ? StreamingDecision { 1, true } : StreamingDecision { 0, false };
+}
+
+} // namespace kv

@@ -1,0 +1,257 @@
+#include "objects/s_edit.h"
+
+#include "objects/editing_view.h"
+#include "objects/object_dialogs.h"
+#include "objects/object_profile.h"
+#include "objects/project_objects.h"
+#include "objects/s_button.h"
+#include "objects/s_group.h"
+#include "objects/s_text.h"
+#include "objects/text_block.h"
+#include "objects/text_device.h"
+#include "platform/archive.h"
+#include "swf/hf/hf_edit_text.h"
+#include "swf/hf/hf_stage.h"
+#include "swf/swf_font_tags.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace kv {
+
+namespace {
+
+constexpr std::string_view kPrefix = "edit";
+
+int g_fieldCounter = 0;
+
+void RenameInObjects(
+    std::list<std::unique_ptr<Shap>>& objects, const std::string& from, const std::string& to);
+
+void RenameInObject(Shap& object, const std::string& from, const std::string& to)
+{
+    if (object.type == SHAP_BUTTON)
+        RenameVariableIn(static_cast<SButton&>(object).actions.events, from, to);
+    else if (object.type == SHAP_GROUP)
+        RenameInObjects(static_cast<SGroup&>(object).children, from, to);
+}
+
+void RenameInObjects(
+    std::list<std::unique_ptr<Shap>>& objects, const std::string& from, const std::string& to)
+{
+    for (auto& object : objects)
+        RenameInObject(*object, from, to);
+}
+
+} // namespace
+
+int TakeFieldNumber()
+{
+    return g_fieldCounter++;
+}
+
+std::string StripCarriageReturns(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+        if (c != '\r')
+            out.push_back(c);
+    return out;
+}
+
+int RenameVariableIn(
+    std::vector<std::unique_ptr<SEvent>>& events, const std::string& from, const std::string& to)
+{
+    int changed = 0;
+    for (auto& event : events) {
+        if ((event->kind == EVENT_IF || event->kind == EVENT_SET) && event->text2 == from) {
+            event->text2 = to;
+            ++changed;
+        }
+    }
+    return changed;
+}
+
+SEdit::SEdit(int32_t start, int32_t end)
+    : Shap(start, end)
+{
+    type = SHAP_EDIT;
+    char name[32];
+    std::snprintf(name, sizeof name, "edit%d", TakeFieldNumber());
+    variableName = name;
+    font = LoadFontProfile(kPrefix);
+    fillColor = uint32_t(GetObjectProfileInt(kPrefix, "_fcolor", int(fillColor)));
+    lineColor = uint32_t(GetObjectProfileInt(kPrefix, "_lcolor", int(lineColor)));
+    lineWidth = GetObjectProfileInt(kPrefix, "_width", lineWidth);
+    password = GetObjectProfileInt(kPrefix, "_pwd", password);
+    border = GetObjectProfileInt(kPrefix, "_border", border);
+    wordWrap = GetObjectProfileInt(kPrefix, "_wordwarp", wordWrap);
+    multiline = GetObjectProfileInt(kPrefix, "_multiline", multiline);
+    readOnly = GetObjectProfileInt(kPrefix, "_readonly", readOnly);
+}
+
+bool SEdit::IsUnchanged() const
+{
+    return Shap::IsUnchanged() && shapes.fillShape && shapes.outlineShape;
+}
+
+bool SEdit::Serialize(Archive& ar, int version)
+{
+    Shap::Serialize(ar, version);
+    ar.io(text);
+    LogFont record = font.value_or(LogFont {});
+    record.serialize(ar);
+    ar.io(password);
+    ar.io(border);
+    ar.io(wordWrap);
+    ar.io(multiline);
+    ar.io(readOnly);
+    ar.io(variableName);
+    if (ar.isStoring() || version > 7)
+        ar.io(align);
+    if (ar.isLoading())
+        font = record;
+    return true;
+}
+
+void SEdit::Draw(Canvas& canvas, int originX, int originY, int zoom, int mode, int32_t)
+{
+    if (mode == DRAW_OUTLINE) {
+        DrawOutlineFeedback(canvas, originX, originY, zoom);
+        return;
+    }
+    CArt2D* art = CArt2D::Current();
+    if (!art)
+        return;
+    const double z = zoom / 100.0;
+    if (!IsUnchanged() || !shapes.Fits(z, originX, originY)) {
+        const VecPath box
+            = RectanglePath(*art, originX + x1 * z, originY + y1 * z, originX + x2 * z, originY + y2 * z);
+        shapes.Build(*art, box, lineWidth, z, originX, originY);
+        TakeSnapshot();
+    }
+    if (border) {
+        art->FillRendered(shapes.fillShape, fillColor);
+        art->FillRendered(shapes.outlineShape, lineColor);
+    }
+    if (!font)
+        return;
+    const Rect view = ViewRect(originX, originY, zoom);
+    const std::string shown = password ? std::string(text.size(), '*') : text;
+    RenderedTextDevice dc(*art, OpenObjectFont(ZoomedFont(*font, zoom)), (textColor & 0xFFFFFF00) | 0xFF);
+    DrawTextBlock(dc, view.left, view.top, view.right, view.bottom, shown, align);
+}
+
+void SEdit::ReleaseResources()
+{
+    font.reset();
+    shapes.Reset();
+}
+
+bool SEdit::Edit(ObjectDialogs& dialogs)
+{
+    // The dialog works on copies: a font chosen and then cancelled leaves
+    // the field's own font as it was.
+    TextFieldDialogValues values;
+    values.textColour = textColor >> 8;
+    values.backgroundColour = fillColor >> 8;
+    values.transparency = border ? 0 : 1;
+    values.password = password;
+    values.wordWrap = wordWrap;
+    values.readOnly = readOnly;
+    values.multiline = multiline;
+    values.variableName = variableName;
+    values.text = text;
+    values.align = align;
+    values.font = font.value_or(LoadFontProfile(kPrefix));
+    if (!dialogs.RunTextFieldDialog(values))
+        return false;
+    text = values.text;
+    textColor = (values.textColour << 8) | 0xFF;
+    password = values.password;
+    fillColor = (values.backgroundColour << 8) | 0xFF;
+    wordWrap = values.wordWrap;
+    readOnly = values.readOnly;
+    font = values.font;
+    align = uint8_t(std::clamp(values.align, 0, 2));
+    border = values.transparency ? 0 : 1;
+    multiline = values.multiline;
+    if (values.variableName != variableName) {
+        RenameVariable(values.variableName);
+        variableName = values.variableName;
+    }
+    SaveFontProfile(kPrefix, *font);
+    WriteObjectProfileInt(kPrefix, "_fcolor", int(fillColor));
+    WriteObjectProfileInt(kPrefix, "_lcolor", int(lineColor));
+    WriteObjectProfileInt(kPrefix, "_width", lineWidth);
+    WriteObjectProfileInt(kPrefix, "_pwd", password);
+    WriteObjectProfileInt(kPrefix, "_border", border);
+    WriteObjectProfileInt(kPrefix, "_wordwarp", wordWrap);
+    WriteObjectProfileInt(kPrefix, "_multiline", multiline);
+    WriteObjectProfileInt(kPrefix, "_readonly", readOnly);
+    return true;
+}
+
+void SEdit::RenameVariable(const std::string& newName)
+{
+    EditingView* view = CurrentEditingView();
+    glimpser* document = view ? view->document() : nullptr;
+    ProjectObjects* objects = document ? projectObjectsOf(*document) : nullptr;
+    if (!objects)
+        return;
+    RenameInObjects(objects->Shapes().objects, variableName, newName);
+    for (auto& marker : objects->Markers())
+        RenameVariableIn(marker->events, variableName, newName);
+}
+
+std::unique_ptr<Shap> SEdit::Clone() const
+{
+    auto copy = std::make_unique<SEdit>(0, 0);
+    CopyBaseTo(*copy);
+    copy->password = password;
+    copy->border = border;
+    copy->wordWrap = wordWrap;
+    copy->readOnly = readOnly;
+    copy->multiline = multiline;
+    copy->variableName = variableName;
+    copy->text = text;
+    copy->align = align;
+    copy->font = font;
+    return copy;
+}
+
+int SEdit::AddToMovie(
+    int originX, int originY, HFStage& stage, glimpser* document, int depth, int frameOffset)
+{
+    const LogFont face = font.value_or(LoadFontProfile(kPrefix));
+    const int32_t left = std::min(x1, x2) - originX, right = std::max(x1, x2) - originX;
+    const int32_t top = std::min(y1, y2) - originY, bottom = std::max(y1, y2) - originY;
+    HFEditText field(left * 20, top * 20, right * 20, bottom * 20, StripCarriageReturns(text));
+    field.SetTextColor(SwfColourOf(textColor));
+    field.password = password != 0;
+    field.wordWrap = true;
+    field.multiline = multiline != 0;
+    field.border = border != 0;
+    field.SetEditable(readOnly == 0);
+    field.SetVariableName(variableName);
+    static constexpr uint8_t kSwfAlign[3]
+        = { HFEditText::kAlignLeft, HFEditText::kAlignCentre, HFEditText::kAlignRight };
+    field.align = kSwfAlign[std::min<int>(align, 2)];
+    field.font
+        = std::make_unique<FDTDefineFont2>(face.faceName(), 3, face.lfItalic != 0, face.lfWeight == 700);
+    field.SetFontHeight(uint16_t(std::min<int64_t>(std::abs(int64_t(face.lfHeight)) * 20, 0xFFFF)));
+
+    uint32_t placeFrame = 0, removeFrame = uint32_t(frameOffset) + 3;
+    if (scene == SCENE_MOVIE) {
+        placeFrame = uint32_t(MovieFrameOf(startTime, document, frameOffset));
+        removeFrame = uint32_t(MovieFrameOf(endTime, document, frameOffset)) + 1;
+    }
+    field.depth = depth;
+    stage.GetFrame(placeFrame).AddObject(field);
+    stage.GetFrame(removeFrame).RemoveObject(field);
+    return 1;
+}
+
+} // namespace kv

@@ -1,0 +1,144 @@
+// The image and sound dialogs' rules: preview layout and animation, the
+// selection at opening, recording names, taking a sound into the project
+// folder, and the one-streaming-sound question.
+#include "dialogs/image_sound/media_dialog_rules.h"
+
+#include "platform/atomic_file.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace kv {
+namespace {
+
+void WriteText(const std::filesystem::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadText(const std::filesystem::path& path)
+{
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(ReadWholeFile(path, bytes));
+    return { bytes.begin(), bytes.end() };
+}
+
+TEST(ImageDialogRules, PreviewLayout)
+{
+    const Rect area { 10, 20, 210, 120 }; // 200 × 100
+    EXPECT_EQ(PreviewPictureRect(area, 400, 100), (Rect { 10, 45, 210, 95 })); // wide: full width
+    EXPECT_EQ(PreviewPictureRect(area, 50, 100), (Rect { 85, 20, 135, 120 })); // tall: full height
+    EXPECT_EQ(PreviewPictureRect(area, 20, 20), (Rect { 60, 20, 160, 120 })); // small: enlarged
+    EXPECT_TRUE(PreviewPictureRect(area, 0, 5).isEmpty());
+    EXPECT_EQ(CheckerColourAt(0, 0), 0xFFFFFFu);
+    EXPECT_EQ(CheckerColourAt(16, 0), 0xC8C8C8u);
+    EXPECT_EQ(CheckerColourAt(17, 31), 0xFFFFFFu);
+}
+
+TEST(ImageDialogRules, AnimationAdvancesOncePerTickAfterTheFrameDuration)
+{
+    // Three frames of delay 5: 60 ms each, checked on every 100 ms tick.
+    PreviewAnimationClock clock;
+    clock.Restart(1000);
+    int changes = 0;
+    for (uint32_t t = 1100; t <= 2000; t += 100)
+        changes += clock.Tick(t, 3, 60);
+    EXPECT_EQ(changes, 10);
+    // A still picture never changes; a slow frame waits for its time.
+    EXPECT_FALSE(clock.Tick(5000, 1, 0));
+    clock.Restart(0);
+    EXPECT_FALSE(clock.Tick(100, 2, 150));
+    EXPECT_TRUE(clock.Tick(200, 2, 150));
+}
+
+TEST(ImageDialogRules, SelectionAtOpening)
+{
+    const std::vector<std::string> entries { "a.png", "Pics/B.GIF", "c.jpg" };
+    EXPECT_EQ(InitialImageSelection(entries, "pics/b.gif", 2), 1);
+    EXPECT_EQ(InitialImageSelection(entries, "", 2), 2); // the latest picture
+    EXPECT_EQ(InitialImageSelection({}, "a.png", 0), -1);
+}
+
+TEST(SoundDialogRules, RecordingsTakeTheFirstFreeNumber)
+{
+    kvtest::TempDir dir;
+    EXPECT_EQ(RecordingPath(dir.path()), dir / "rec0.wav");
+    WriteText(dir / "rec0.wav", "x");
+    WriteText(dir / "rec2.wav", "x");
+    EXPECT_EQ(RecordingPath(dir.path()), dir / "rec1.wav");
+
+    const SoundDialogResult none = FinishSoundDialog("", dir / "rec1.wav");
+    EXPECT_EQ(none.recordingName, "");
+    const SoundDialogResult made = FinishSoundDialog((dir / "take.wav").string(), dir / "rec2.wav");
+    EXPECT_EQ(made.fileName, "take.wav");
+    EXPECT_EQ(made.recordingName, "rec2.wav");
+}
+
+TEST(SoundDialogRules, ChosenFilesComeIntoTheProjectWithoutOverwriting)
+{
+    kvtest::TempDir dir;
+    const auto project = dir / "project";
+    const auto outside = dir / "outside";
+    std::filesystem::create_directories(project);
+    std::filesystem::create_directories(outside);
+    WriteText(outside / "voice.wav", "new voice");
+    WriteText(project / "voice.wav", "the project's own voice");
+    WriteText(project / "inside.wav", "inside");
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> decoded;
+    auto decode = [&](const std::filesystem::path& mp3, const std::filesystem::path& wav) {
+        decoded.emplace_back(mp3, wav);
+        WriteText(wav, "decoded " + ReadText(mp3));
+    };
+
+    // A file of the folder is used where it is.
+    EXPECT_EQ(TakeSoundIntoProject(project / "inside.wav", project, decode), project / "inside.wav");
+    // A different file of the same name gets the first free name.
+    EXPECT_EQ(TakeSoundIntoProject(outside / "voice.wav", project, decode), project / "voice_1.wav");
+    EXPECT_EQ(ReadText(project / "voice.wav"), "the project's own voice");
+    EXPECT_EQ(ReadText(project / "voice_1.wav"), "new voice");
+    // The same file again is not copied twice.
+    EXPECT_EQ(TakeSoundIntoProject(outside / "voice.wav", project, decode), project / "voice_1.wav");
+
+    // An MP3 is copied in under its own name and decoded beside it.
+    WriteText(outside / "A.MP3", "mp3");
+    EXPECT_EQ(TakeSoundIntoProject(outside / "A.MP3", project, decode), project / "A.wav");
+    ASSERT_EQ(decoded.size(), 1u);
+    EXPECT_EQ(decoded[0].first, project / "A.MP3");
+    EXPECT_TRUE(std::filesystem::exists(outside / "A.MP3"));
+    // A decoder that writes nothing leaves the MP3's path.
+    WriteText(outside / "B.mp3", "mp3");
+    EXPECT_EQ(TakeSoundIntoProject(outside / "B.mp3", project, [](auto&, auto&) {}), project / "B.mp3");
+}
+
+TEST(SoundDialogRules, OnlyOneSoundStreams)
+{
+    int asked = 0;
+    auto answer = [&](bool yes) {
+        return [&asked, yes] {
+            ++asked;
+            return yes;
+        };
+    };
+    struct Case {
+        bool box;
+        int flag;
+        bool other, yes;
+        int wantFlag;
+        bool clearOther;
+        int questions;
+    };
+    for (const Case c :
+        { Case { true, 0, false, false, 1, false, 0 }, Case { false, 1, true, false, 0, false, 0 },
+            Case { true, 0, true, false, 0, false, 1 }, Case { true, 0, true, true, 1, true, 1 } }) {
+        asked = 0;
+        const StreamingDecision d = DecideStreaming(c.box, c.flag, c.other, answer(c.yes));
+        EXPECT_EQ(d.flag, c.wantFlag);
+        EXPECT_EQ(d.clearOther, c.clearOther);
+        EXPECT_EQ(asked, c.questions);
+    }
+}
+
+} // namespace
+} // namespace kv
