@@ -29,6 +29,7 @@ void CMainFrame::InstallFrameCommands()
     InstallAppCommands(*this);
     InstallWindowCommands(*this);
     InstallFileCommands(*this);
+    InstallEditToolCommands(*this);
 }
 
 void CMainFrame::OnPopup()

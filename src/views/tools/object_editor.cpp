@@ -109,7 +109,7 @@ Shap* ObjectEditor::HitTestObject(Point client) const
     return m_core.HitTestObject(client, m_origin);
 }
 
-void ObjectEditor::Prune()
+void ObjectEditor::Prune() const
 {
     ShapList* list = objects();
     auto inDocument = [list](const Shap* object) {
@@ -267,6 +267,16 @@ void ObjectEditor::SelectInRect(const Rect& client, bool touching)
     }
     if (!m_selection.empty() || hadSelection)
         m_host.InvalidateAll();
+}
+
+void ObjectEditor::ClearMultiSelection()
+{
+    if (!objects() || m_selection.empty())
+        return;
+    m_selection.clear();
+    m_rcSelection = {};
+    m_host.ShowAlignBar(false);
+    m_host.InvalidateAll();
 }
 
 void ObjectEditor::UpdateSelectionBounds()

@@ -109,10 +109,20 @@ public:
     // Adds on top of the document's list; the object is the document's.
     Shap* AddObject(std::unique_ptr<Shap> object);
 
-    Shap* focus() const { return m_focus; }
+    Shap* focus() const
+    {
+        Prune();
+        return m_focus;
+    }
     void SetFocusObject(Shap* object, bool tellTree = true);
-    const std::vector<Shap*>& selection() const { return m_selection; }
+    const std::vector<Shap*>& selection() const
+    {
+        Prune();
+        return m_selection;
+    }
     Rect selectionBounds() const { return m_rcSelection; }
+    // Empties the multi-selection.
+    void ClearMultiSelection();
     void AddToSelection(Shap* object);
     // Selects the objects shown now whose bounds lie inside the client
     // rectangle (intersecting it with `touching`).
@@ -172,7 +182,7 @@ public:
     Shap* HitTestObject(Point client) const;
 
     // Drops the focused and selected objects that left the document.
-    void Prune();
+    void Prune() const;
 
 private:
     void removeObject(
@@ -186,8 +196,9 @@ private:
     Point m_origin;
     int m_tool = kToolIdle;
     std::unique_ptr<Shap> m_newObject;
-    Shap* m_focus = nullptr;
-    std::vector<Shap*> m_selection;
+    // Borrowed; Prune forgets those that left the document.
+    mutable Shap* m_focus = nullptr;
+    mutable std::vector<Shap*> m_selection;
     Rect m_rcSelection;
     DragState m_drag;
     UndoList m_undo;

@@ -17,5 +17,7 @@ void InstallWindowCommands(CMainFrame& frame);
 // Open, Save, Save as, Close and Close all, the recent projects and the
 // sample projects.
 void InstallFileCommands(CMainFrame& frame);
+// The mouse tools, Undo, Delete, layer order and Esc on the active editing view.
+void InstallEditToolCommands(CMainFrame& frame);
 
 } // namespace kv

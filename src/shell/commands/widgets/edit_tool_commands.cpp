@@ -1,0 +1,102 @@
+// The mouse tools, undo, delete, layer order and the Esc key: each acts on
+// the active project window's editing view and is disabled without one.
+#include "objects/editing_view.h"
+#include "shell/commands/main_frame_commands.h"
+#include "shell/commands/widgets/frame_handlers.h"
+#include "shell/widgets/main_frame.h"
+#include "views/widgets/cam_view.h"
+
+namespace kv {
+
+namespace {
+
+enum : int {
+    ID_EDIT_UNDO = 57643,
+    ID_EDIT_DELETE = 206,
+    ID_LAYER_UP = 195,
+    ID_LAYER_DOWN = 196,
+    ID_LAYER_TOP = 197,
+    ID_LAYER_BOTTOM = 198,
+    ID_TOOL_SELECT = 32795,
+    ID_TOOL_LINE = 32798,
+    ID_TOOL_RECT = 32801,
+    ID_TOOL_ELLIPSE = 32800,
+    ID_TOOL_CONTROL_BAR = 32807,
+    ID_TOOL_TEXT_FIELD = 32900,
+    ID_CLEAR_SELECTION = 32874,
+};
+
+// An editable view: a project is shown and the view is not in crop mode.
+CCamView* EditableView(CMainFrame* f)
+{
+    CCamView* view = f->activeView();
+    return view && view->IsReady() && view->GetScene() != kSceneCrop ? view : nullptr;
+}
+
+} // namespace
+
+void InstallEditToolCommands(CMainFrame& frame)
+{
+    CMainFrame* f = &frame;
+    CommandTable& table = frame.commands();
+    auto onView = [f](auto action) {
+        return [f, action] {
+            if (CCamView* view = EditableView(f))
+                action(*view);
+        };
+    };
+    auto whenView = [f](auto test) {
+        return [f, test] {
+            CCamView* view = EditableView(f);
+            return CommandState { view && test(*view), false };
+        };
+    };
+    auto always = [](const CCamView&) { return true; };
+    auto withFocus = [](const CCamView& v) { return v.GetFocusObject() != nullptr; };
+
+    struct Tool {
+        int id;
+        int mode;
+        void (CCamView::*begin)();
+    };
+    const Tool tools[] = {
+        { ID_TOOL_SELECT, kToolIdle, &CCamView::SelectTool },
+        { ID_TOOL_LINE, kToolLine, &CCamView::BeginInsertLine },
+        { ID_TOOL_RECT, kToolRect, &CCamView::BeginInsertRect },
+        { ID_TOOL_ELLIPSE, kToolEllipse, &CCamView::BeginInsertEllipse },
+        { ID_TOOL_CONTROL_BAR, kToolControlBar, &CCamView::BeginInsertControlBar },
+        { ID_TOOL_TEXT_FIELD, kToolTextField, &CCamView::BeginInsertTextField },
+    };
+    for (const Tool& tool : tools) {
+        table.SetHandler(
+            tool.id, onView([begin = tool.begin](CCamView& v) { (v.*begin)(); }), [f, mode = tool.mode] {
+                CCamView* view = EditableView(f);
+                return CommandState { view != nullptr, view && view->GetToolMode() == mode };
+            });
+    }
+
+    table.SetHandler(ID_EDIT_UNDO, onView([](CCamView& v) { v.Undo(); }),
+        whenView([](const CCamView& v) { return v.CanUndo(); }));
+    // With a time range marked on the timeline, Delete belongs to the range.
+    table.SetHandler(ID_EDIT_DELETE, onView([](CCamView& v) {
+        uint32_t low = 0, high = 0;
+        const TimelineStrip* strip = CurrentTimelineStrip();
+        if (!(strip && strip->GetSelectedRange(low, high)))
+            v.DeleteSelection();
+    }),
+        whenView([](const CCamView& v) { return v.GetFocusObject() || v.HasMultiSelection(); }));
+    table.SetHandler(ID_LAYER_UP, onView([](CCamView& v) { v.editor().MoveFocusUp(); }), whenView(withFocus));
+    table.SetHandler(
+        ID_LAYER_DOWN, onView([](CCamView& v) { v.editor().MoveFocusDown(); }), whenView(withFocus));
+    table.SetHandler(
+        ID_LAYER_TOP, onView([](CCamView& v) { v.editor().BringFocusToTop(); }), whenView(withFocus));
+    table.SetHandler(
+        ID_LAYER_BOTTOM, onView([](CCamView& v) { v.editor().SendFocusToBottom(); }), whenView(withFocus));
+    table.SetHandler(ID_CLEAR_SELECTION, onView([](CCamView& v) {
+        v.ClearMultiSelection();
+        v.SelectTool();
+    }),
+        whenView(always));
+}
+
+} // namespace kv
