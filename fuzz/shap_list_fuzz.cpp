@@ -1,7 +1,9 @@
 // The objects part of a project file read from untrusted bytes: the first
 // byte picks the file version, the rest is the container's record. Reading
 // either throws ArchiveException or gives a container that writes, reads back
-// and writes again to the same bytes; its pictures draw without a bad access.
+// and writes again to the same bytes; its pictures and shapes draw, and the
+// shapes hit-test, without a bad access.
+#include "core/render/art2d.h"
 #include "objects/s_image_item.h"
 #include "objects/shap.h"
 #include "objects/shap_list.h"
@@ -56,7 +58,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         item->Draw(canvas, -3, 2, 17, 9);
         item->Draw(canvas, 0, 0, s.cx, s.cy);
     }
-    for (auto& object : list.objects)
-        object->Draw(canvas, 0, 0, 100, kv::DRAW_FULL, 100);
+    kv::CArt2D art;
+    art.Attach(nullptr, target->bits(), target->width(), target->height(), target->stride());
+    kv::CArt2D* previous = kv::CArt2D::Current();
+    kv::CArt2D::SetCurrent(&art);
+    for (auto& object : list.objects) {
+        for (int zoom : { 100, 999 }) {
+            object->Draw(canvas, 0, 0, zoom, kv::DRAW_FULL, 100);
+            object->HitTest(10, 10, 0, 0, zoom);
+        }
+        object->ReleaseResources();
+    }
+    kv::CArt2D::SetCurrent(previous);
     return 0;
 }

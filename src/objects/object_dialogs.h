@@ -70,6 +70,48 @@ struct TextFieldDialogValues {
     std::string variableName;
 };
 
+// The shape dialogs hold each colour as 0x00BBGGRR with, where the dialog
+// keeps one, its alpha (255 opaque) apart. Line widths are pixels.
+
+// The rectangle dialog (also for the control-bar rectangle): corner type 0
+// square, 1 rounded.
+struct RectDialogValues {
+    int32_t cornerType = 0;
+    uint32_t fillColour = 0xFFFFFF;
+    uint32_t lineColour = 0;
+    int32_t lineWidth = 1;
+    uint8_t fillAlpha = 255;
+    uint8_t lineAlpha = 255;
+};
+
+// The line dialog: line type 0 plain, 1 one arrow head, 2 both heads.
+struct LineDialogValues {
+    uint32_t fillColour = 0xFFFFFF;
+    uint32_t lineColour = 0;
+    int32_t lineWidth = 1;
+    int32_t lineType = 0;
+    uint8_t lineAlpha = 255;
+    uint8_t fillAlpha = 255;
+};
+
+struct EllipsDialogValues {
+    uint32_t fillColour = 0xFFFFFF;
+    uint32_t lineColour = 0;
+    int32_t lineWidth = 1;
+    uint8_t lineAlpha = 255;
+    uint8_t fillAlpha = 255;
+};
+
+// The loading bar's dialog: the outer rectangle and the bar, without alphas.
+struct LoadingBarDialogValues {
+    int32_t rectLineWidth = 1;
+    int32_t barLineWidth = 1;
+    uint32_t rectFillColour = 0xFFFFFF;
+    uint32_t rectLineColour = 0;
+    uint32_t barFillColour = 0;
+    uint32_t barLineColour = 0;
+};
+
 class ObjectDialogs {
 public:
     virtual ~ObjectDialogs() = default;
@@ -79,6 +121,10 @@ public:
     virtual bool RunTextDialog(TextDialogValues&) { return false; }
     virtual bool RunNoteDialog(NoteDialogValues&) { return false; }
     virtual bool RunTextFieldDialog(TextFieldDialogValues&) { return false; }
+    virtual bool RunRectDialog(RectDialogValues&) { return false; }
+    virtual bool RunLineDialog(LineDialogValues&) { return false; }
+    virtual bool RunEllipsDialog(EllipsDialogValues&) { return false; }
+    virtual bool RunLoadingBarDialog(LoadingBarDialogValues&) { return false; }
 };
 
 } // namespace kv

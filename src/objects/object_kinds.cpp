@@ -1,8 +1,13 @@
 // The kinds of this library, registered with the container's reader. Each
 // kind built later adds its line here.
 #include "objects/s_dim.h"
+#include "objects/s_ellips.h"
+#include "objects/s_fc.h"
 #include "objects/s_image.h"
 #include "objects/s_image_item.h"
+#include "objects/s_line.h"
+#include "objects/s_rect.h"
+#include "objects/s_rect_bar.h"
 #include "objects/s_sound_a.h"
 #include "objects/s_text.h"
 #include "objects/shap_kind_registry.h"
@@ -55,6 +60,11 @@ void RegisterBuiltinShapKinds()
     ShapKindHooks note;
     note.create = [] { return std::unique_ptr<Shap>(new SDim(0, 0)); };
     RegisterShapKind(SHAP_DIM, note);
+    RegisterShapKind(SHAP_RECT, { [] { return std::unique_ptr<Shap>(new SRect(0, 0)); } });
+    RegisterShapKind(SHAP_FC, { [] { return std::unique_ptr<Shap>(new SFC(0, 0)); } });
+    RegisterShapKind(SHAP_RECTBAR, { [] { return std::unique_ptr<Shap>(new SRectBar(0, 0)); } });
+    RegisterShapKind(SHAP_LINE, { [] { return std::unique_ptr<Shap>(new SLine(0, 0)); } });
+    RegisterShapKind(SHAP_ELLIPS, { [] { return std::unique_ptr<Shap>(new SEllips(0, 0)); } });
 }
 
 } // namespace kv

@@ -6,6 +6,9 @@
 
 #include "core/document/glimpser.h"
 #include "core/util/msglog.h"
+#include "objects/s_ellips.h"
+#include "objects/s_line.h"
+#include "objects/s_rect.h"
 #include "objects/s_sound_a.h"
 #include "objects/shap_kind_registry.h"
 #include "platform/archive.h"
@@ -29,64 +32,6 @@ using kvtest::fixtureDir;
 using kvtest::readBytes;
 using kvtest::readJson;
 
-// The fields each fixture kind stores after the common record. Rectangles,
-// lines and ellipses belong to a later library; these stand-ins read their
-// fields as plain numbers so the fixtures' files load whole.
-const std::vector<std::pair<uint8_t, std::vector<const char*>>> kStandInKinds = {
-    { SHAP_RECT, { "corner_type", "corner_radius" } },
-    { SHAP_LINE, { "line_type" } },
-    { SHAP_ELLIPS, {} },
-};
-
-const std::vector<const char*>& standInFields(uint8_t kind)
-{
-    for (const auto& [code, fields] : kStandInKinds)
-        if (code == kind)
-            return fields;
-    throw std::logic_error("not a stand-in kind");
-}
-
-class StandInKind : public Shap {
-public:
-    explicit StandInKind(uint8_t kind)
-        : Shap(0, 0)
-        , values(standInFields(kind).size())
-    {
-        type = kind;
-    }
-    bool Serialize(Archive& ar, int version) override
-    {
-        Shap::Serialize(ar, version);
-        for (int32_t& v : values)
-            ar.io(v);
-        return true;
-    }
-    std::unique_ptr<Shap> Clone() const override
-    {
-        auto copy = std::make_unique<StandInKind>(type);
-        CopyBaseTo(*copy);
-        copy->values = values;
-        return copy;
-    }
-    std::vector<int32_t> values;
-};
-
-template <uint8_t Kind> std::unique_ptr<Shap> makeStandIn()
-{
-    return std::make_unique<StandInKind>(Kind);
-}
-
-void registerStandInKinds()
-{
-    ShapKindHooks hooks;
-    hooks.create = makeStandIn<SHAP_RECT>;
-    RegisterShapKind(SHAP_RECT, hooks);
-    hooks.create = makeStandIn<SHAP_LINE>;
-    RegisterShapKind(SHAP_LINE, hooks);
-    hooks.create = makeStandIn<SHAP_ELLIPS>;
-    RegisterShapKind(SHAP_ELLIPS, hooks);
-}
-
 // An object in the fixtures' terms.
 QJsonObject objectJson(const Shap& o)
 {
@@ -103,11 +48,13 @@ QJsonObject objectJson(const Shap& o)
         j.insert("role", s.role);
         j.insert("sample_count", s.sampleCount);
         j.insert("generated", s.generated);
-    } else {
-        const auto& k = dynamic_cast<const StandInKind&>(o);
-        const auto& fields = standInFields(o.type);
-        for (size_t i = 0; i < fields.size(); ++i)
-            j.insert(fields[i], k.values[i]);
+    } else if (const auto* rect = dynamic_cast<const SRect*>(&o)) {
+        j.insert("corner_type", rect->cornerType);
+        j.insert("corner_radius", rect->cornerRadius);
+    } else if (const auto* line = dynamic_cast<const SLine*>(&o)) {
+        j.insert("line_type", line->lineType);
+    } else if (!dynamic_cast<const SEllips*>(&o)) {
+        throw std::logic_error("a kind the fixtures do not hold");
     }
     return j;
 }
@@ -140,14 +87,13 @@ std::string compact(const QJsonArray& a)
     return QJsonDocument(a).toJson(QJsonDocument::Compact).toStdString();
 }
 
-// Application services, the program's objects (with the stand-in kinds) and
-// a private folder for each test.
+// Application services, the program's objects and a private folder for each
+// test.
 class ProjectObjectsTest : public ::testing::Test {
 protected:
     ProjectObjectsTest()
     {
         msglog_free();
-        registerStandInKinds();
         installProjectObjects();
     }
     ~ProjectObjectsTest() override

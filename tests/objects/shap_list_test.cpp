@@ -24,14 +24,16 @@ using Bytes = std::vector<uint8_t>;
 
 const fs::path kGif = fs::path(KV_TEST_DATA_DIR) / "objects" / "anim3.gif";
 
-// A kind registered by a later library: a rectangle-like object whose
-// record is the common record alone.
+// A kind registered by a later library (under a code no built-in kind uses):
+// a rectangle-like object whose record is the common record alone.
+constexpr uint8_t kPlainKind = 201;
+
 class PlainKind : public Shap {
 public:
     PlainKind()
         : Shap(0, 0)
     {
-        type = 19;
+        type = kPlainKind;
     }
     std::unique_ptr<Shap> Clone() const override
     {
@@ -45,7 +47,8 @@ void registerPlainKind()
 {
     ShapKindHooks hooks;
     hooks.create = [] { return std::unique_ptr<Shap>(new PlainKind); };
-    RegisterShapKind(19, hooks);
+    FindShapKind(kPlainKind); // the built-in kinds first, so that none replaces it
+    RegisterShapKind(kPlainKind, hooks);
 }
 
 template <typename T> T& add(ShapList& list, std::unique_ptr<T> object, int32_t start, int32_t end)
@@ -111,7 +114,7 @@ TEST(ShapListRecord, EveryKindRoundTripsByteIdentical)
     std::vector<int> kinds;
     for (const auto& o : back.objects)
         kinds.push_back(o->type);
-    EXPECT_EQ(kinds, (std::vector<int> { 19, SHAP_IMAGE, SHAP_SOUND, SHAP_SOUND }));
+    EXPECT_EQ(kinds, (std::vector<int> { kPlainKind, SHAP_IMAGE, SHAP_SOUND, SHAP_SOUND }));
     auto* readPicture = static_cast<SImage*>(std::next(back.objects.begin())->get());
     ASSERT_EQ(back.images.size(), 1u);
     EXPECT_EQ(readPicture->item, back.images[0].get());

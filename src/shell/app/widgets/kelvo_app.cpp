@@ -1,12 +1,14 @@
 #include "shell/app/widgets/kelvo_app.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
 
 #include "capture/frame_diff_change_finder.h"
@@ -57,6 +59,22 @@ void RegisterInstance(Running& r)
         msglog_add("Kelvo could not register as the running instance");
 }
 
+// The program's icon for every window: the pictures beside the program, or
+// the installed theme icon.
+void SetProgramIcon(const std::filesystem::path& programFolder)
+{
+    QIcon icon;
+    for (const char* size : { "48x48", "64x64", "128x128", "256x256" }) {
+        const std::filesystem::path file = programFolder / "icons" / size / "kelvo.png";
+        if (std::filesystem::exists(file))
+            icon.addFile(QString::fromStdString(file.string()));
+    }
+    if (icon.isNull())
+        icon = QIcon::fromTheme(QStringLiteral("kelvo"));
+    if (!icon.isNull())
+        QApplication::setWindowIcon(icon);
+}
+
 // The start-up sequence. Returns false when the process ends without a main
 // frame (a request handed over, or nothing to do).
 bool InitInstance(Running& r)
@@ -66,6 +84,7 @@ bool InitInstance(Running& r)
     const std::string version = BuildVersionString(r.programFolder / "kelvo.build");
     QApplication::setApplicationVersion(QString::fromStdString(version));
     CheckSettingsVersion(version);
+    SetProgramIcon(r.programFolder);
 
     std::vector<std::string> arguments;
     const QStringList args = QApplication::arguments();
