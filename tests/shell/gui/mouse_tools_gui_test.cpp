@@ -126,10 +126,27 @@ TEST(MouseToolsGui, DrawMoveResizeDeleteUndoAndSave)
         return [=](const QRect& box) { return Shows(box, x1, y1, x2, y2); };
     };
 
-    ASSERT_TRUE(xdo::key(d, "ctrl+4"));
-    std::this_thread::sleep_for(300ms); // the key reaches the frame before the press
-    ASSERT_TRUE(xdo::drag(d, screen(150, 120), screen(250, 200)));
-    ASSERT_EQ(step("mouse_1_drawn.png", showsRect(150, 120, 250, 200), nullptr), "");
+    // The keys go to the main window, as after a user's click on it.
+    const std::vector<xdo::WindowId> windows = xdo::visibleWindowsOf(d, kelvo->pid());
+    ASSERT_FALSE(windows.empty());
+    ASSERT_TRUE(xdo::activate(d, windows.front()));
+    // Ctrl+4 picks the rectangle tool once the project's commands are
+    // enabled; until a rectangle shows, the key and the drag come again.
+    auto drawRectangle = [&] {
+        xdo::key(d, "ctrl+4");
+        std::this_thread::sleep_for(300ms);
+        xdo::drag(d, screen(150, 120), screen(250, 200));
+    };
+    drawRectangle();
+    ASSERT_EQ(step("mouse_1_drawn.png", showsRect(150, 120, 250, 200),
+                  [&] {
+                      if (ChangedBox(xdo::screenshot(d, folder / "mouse_1_retry.png")
+                                         .convertToFormat(QImage::Format_RGB32),
+                              *at)
+                              .isEmpty())
+                          drawRectangle();
+                  }),
+        "");
 
     ASSERT_TRUE(xdo::drag(d, screen(200, 160), screen(230, 170)));
     ASSERT_EQ(step("mouse_2_moved.png", showsRect(180, 130, 280, 210), nullptr), "");
@@ -161,8 +178,6 @@ TEST(MouseToolsGui, DrawMoveResizeDeleteUndoAndSave)
         std::this_thread::sleep_for(200ms);
     ASSERT_NE(std::filesystem::last_write_time(project), written) << "not saved";
 
-    const std::vector<xdo::WindowId> windows = xdo::visibleWindowsOf(d, kelvo->pid());
-    ASSERT_FALSE(windows.empty());
     ASSERT_TRUE(xdo::activate(d, windows.front()));
     ASSERT_TRUE(xdo::key(d, "alt+F4"));
     const std::optional<int> code = kelvo->process().waitForExit(60s);
@@ -180,6 +195,32 @@ TEST(MouseToolsGui, DrawMoveResizeDeleteUndoAndSave)
     const kv::Shap& rect = *objects.front();
     EXPECT_EQ(rect.type, kv::SHAP_RECT);
     EXPECT_EQ((std::array { rect.x1, rect.y1, rect.x2, rect.y2 }), (std::array { 180, 130, 300, 230 }));
+
+    // Opened again, the program shows it there.
+    auto again = GuiProgram::start(d, { KV_GUI_PROGRAM, project.string() }, folder);
+    ASSERT_TRUE(again);
+    deadline = std::chrono::steady_clock::now() + 60s;
+    std::optional<QPoint> shownAt;
+    while (!shownAt && std::chrono::steady_clock::now() < deadline) {
+        const std::vector<xdo::WindowId> shown = xdo::visibleWindowsOf(d, again->pid());
+        if (shown.size() >= 2)
+            xdo::click(d, xdo::geometry(d, shown.back()).center()); // the splash
+        const QImage shot
+            = xdo::screenshot(d, folder / "mouse_8_reopened.png").convertToFormat(QImage::Format_RGB32);
+        // The picture's top rows, above the rectangle, place the recording.
+        if (!shot.isNull())
+            shownAt = Find(shot, recorded.copy(0, 0, recorded.width(), 40));
+        if (!shownAt)
+            std::this_thread::sleep_for(500ms);
+    }
+    ASSERT_TRUE(shownAt) << "the project does not show again; see mouse_8_reopened.png";
+    at = shownAt;
+    EXPECT_EQ(step("mouse_8_reopened.png", showsRect(180, 130, 300, 230), nullptr), "");
+    const std::vector<xdo::WindowId> reopened = xdo::visibleWindowsOf(d, again->pid());
+    ASSERT_FALSE(reopened.empty());
+    ASSERT_TRUE(xdo::activate(d, reopened.front()));
+    ASSERT_TRUE(xdo::key(d, "alt+F4"));
+    EXPECT_TRUE(again->process().waitForExit(60s));
 }
 
 } // namespace
