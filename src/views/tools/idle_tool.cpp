@@ -2,6 +2,7 @@
 #include "objects/shap.h"
 #include "views/tools/object_editor.h"
 #include "views/tools/tool_state.h"
+#include "views/view_core.h"
 
 namespace kv {
 
@@ -32,6 +33,15 @@ public:
                 editor.host().ShowAlignBar(editor.selection().size() >= 2);
                 return;
             }
+        }
+        if (editor.PickCursorPoint(p)) {
+            editor.SetFocusObject(nullptr, true);
+            if (editor.core().pickedSample >= 0) {
+                drag.last = p;
+                drag.sampleShown = false;
+                editor.SetTool(kToolDragSample);
+            }
+            return;
         }
         Shap* focus = editor.focus();
         const Point o = editor.origin();

@@ -1,6 +1,7 @@
 #include "views/tools/object_editor.h"
 
 #include "core/document/glimpser.h"
+#include "core/document/mouse_item.h"
 #include "objects/project_objects.h"
 #include "objects/shap.h"
 #include "objects/shap_kind_registry.h"
@@ -10,6 +11,7 @@
 #include "views/view_transform.h"
 
 #include <algorithm>
+#include <climits>
 #include <iterator>
 
 namespace kv {
@@ -538,6 +540,70 @@ void ObjectEditor::Release(Point client, bool ctrl)
         return;
     Prune();
     ToolStateFor(m_tool).Release(*this, { client, ctrl });
+}
+
+namespace {
+
+// The square repainted around a pointer sample: 5 object pixels each way.
+Rect SampleSquare(const ObjectEditor& editor, const mouse_item& m)
+{
+    const Point o = editor.origin();
+    const int z = editor.zoom();
+    return Rect { Shap::ToView(o.x, m.x - 5, z), Shap::ToView(o.y, m.y - 5, z),
+        Shap::ToView(o.x, m.x + 5, z) + 1, Shap::ToView(o.y, m.y + 5, z) + 1 };
+}
+
+} // namespace
+
+bool ObjectEditor::PickCursorPoint(Point client)
+{
+    const ViewCore::SampleHit hit = m_core.HitTestCursorPoint(client, m_origin);
+    const mouse_item* before = m_core.sample(m_core.pickedSample);
+    if (hit.index >= 0 && m_core.trackEditable) {
+        if (before)
+            m_host.InvalidateRect(SampleSquare(*this, *before));
+        m_core.pickedSample = hit.index;
+        m_core.pickedPrevious = hit.previous;
+        m_core.pickedNext = hit.next;
+        m_host.InvalidateRect(SampleSquare(*this, *m_core.sample(hit.index)));
+        return true;
+    }
+    if (!before)
+        return false;
+    m_host.InvalidateRect(SampleSquare(*this, *before));
+    m_core.pickedSample = m_core.pickedPrevious = m_core.pickedNext = -1;
+    return true;
+}
+
+void ObjectEditor::MovePickedSample(Point client)
+{
+    glimpser* doc = m_core.document();
+    const int index = m_core.pickedSample;
+    if (!doc || index < 0 || size_t(index) >= doc->track.samples.size())
+        return;
+    mouse_item& sample = *std::next(doc->track.samples.begin(), index);
+    const Point q = ClientToObject(client);
+    sample.x = int16_t(std::clamp<int32_t>(q.x, INT16_MIN, INT16_MAX));
+    sample.y = int16_t(std::clamp<int32_t>(q.y, INT16_MIN, INT16_MAX));
+    // A moved sample is an edit of the project, to be saved like any other.
+    m_host.SetModified(true);
+    m_host.InvalidateAll();
+}
+
+std::vector<Point> ObjectEditor::sampleDragLine() const
+{
+    std::vector<Point> line;
+    if (m_tool != kToolDragSample || !m_drag.sampleShown)
+        return line;
+    auto toClient = [this](const mouse_item& m) {
+        return Point { Shap::ToView(m_origin.x, m.x, zoom()), Shap::ToView(m_origin.y, m.y, zoom()) };
+    };
+    if (const mouse_item* previous = m_core.sample(m_core.pickedPrevious))
+        line.push_back(toClient(*previous));
+    line.push_back(m_drag.last);
+    if (const mouse_item* next = m_core.sample(m_core.pickedNext))
+        line.push_back(toClient(*next));
+    return line;
 }
 
 std::optional<Rect> ObjectEditor::dragFrame() const

@@ -175,11 +175,23 @@ public:
         Point moved; // object pixels the moved objects have travelled since the press
         Rect focusBounds; // the focused object's bounds when the move began
         bool dragNew = false; // the pending object follows the pointer
+        bool sampleShown = false; // a dragged pointer sample's lines are shown at `last`
     };
     DragState& drag() { return m_drag; }
     EditHost& host() { return m_host; }
     ViewCore& core() { return m_core; }
     Shap* HitTestObject(Point client) const;
+
+    // Pointer samples: a press on a sample of the shown track picks it (when
+    // the track is editable) and answers true; a press beside the samples
+    // while one is picked unpicks it and answers true too. False when the
+    // press has nothing to do with the samples.
+    bool PickCursorPoint(Point client);
+    // The picked sample moves to the client point.
+    void MovePickedSample(Point client);
+    // The client points of the lines a sample drag shows (the previous
+    // sample, the pointer, the next sample); empty outside such a drag.
+    std::vector<Point> sampleDragLine() const;
 
     // Drops the focused and selected objects that left the document.
     void Prune() const;

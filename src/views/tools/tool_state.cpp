@@ -7,6 +7,8 @@ namespace kv {
 const ToolState& ToolStateFor(int mode)
 {
     switch (mode) {
+    case kToolDragSample:
+        return DragSampleTool();
     case kToolMoveFocus:
         return MoveObjectTool();
     case kToolResizeFocus:

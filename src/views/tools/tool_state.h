@@ -36,5 +36,6 @@ const ToolState& ResizeObjectTool();
 const ToolState& MoveSelectionTool();
 const ToolState& RubberBandTool();
 const ToolState& InsertTool();
+const ToolState& DragSampleTool();
 
 } // namespace kv

@@ -302,6 +302,12 @@ void CCamView::paintEvent(QPaintEvent* event)
             m_composer.DrawCropOverlay(m_core, scroll, m_crop, m_cropPattern);
     }
     painter.drawImage(q, m_composer.back(), q);
+    const std::vector<Point> line = m_editor.sampleDragLine();
+    if (line.size() >= 2) {
+        painter.setPen(QPen(Qt::black, 1));
+        for (size_t i = 1; i < line.size(); ++i)
+            painter.drawLine(line[i - 1].x, line[i - 1].y, line[i].x, line[i].y);
+    }
 }
 
 void CCamView::resizeEvent(QResizeEvent* event)
@@ -400,6 +406,8 @@ void CCamView::updateCursor(Point p)
     Shap* focus = m_editor.focus();
     if (!m_core.document()) {
         id = Arrow;
+    } else if (m_core.HitTestCursorPoint(p, m_editor.origin()).index >= 0) {
+        id = TrackPoint;
     } else if (m_editor.tool() > kToolRubberBand) {
         id = m_core.scene == kSceneMovie ? Cross : Arrow;
     } else if (focus && focus->visible) {

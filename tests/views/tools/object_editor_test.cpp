@@ -122,9 +122,13 @@ TEST_F(Editing, TheRectangleToolDrawsAnObjectOnTopAndFocusesIt)
     EXPECT_EQ(editor.tool(), kv::kToolIdle);
     EXPECT_TRUE(host.modified);
 
-    // A tool whose kind no library registered makes nothing.
+    // A tool whose kind cannot be made makes nothing.
+    const kv::ShapKindHooks* bar = kv::FindShapKind(kv::SHAP_FC);
+    const kv::ShapKindHooks saved = bar ? *bar : kv::ShapKindHooks {};
+    kv::RegisterShapKind(kv::SHAP_FC, {});
     editor.SetTool(kv::kToolControlBar);
     drag(client(10, 20), {}, client(60, 45));
+    kv::RegisterShapKind(kv::SHAP_FC, saved);
     EXPECT_EQ(order().size(), 2u);
 }
 
@@ -204,6 +208,47 @@ TEST_F(Editing, DeletingIsRefusedWhileTheLoadingBarIsFocusedAndStyleSettersTouch
     EXPECT_EQ(taken.front().get(), other);
     EXPECT_EQ(order(), (std::vector<kv::Shap*> { bar }));
     EXPECT_FALSE(editor.CanUndo());
+}
+
+} // namespace
+
+namespace {
+
+using PointerSamples = kvtest::EditorTest;
+
+TEST_F(PointerSamples, APointerSampleIsDraggedToANewPlaceUnlessTheTrackIsLocked)
+{
+    int n = 0;
+    for (kv::mouse_item& m : doc->track.samples) {
+        m.x = int16_t(10 + 30 * (n % 10));
+        m.y = int16_t(10 + 30 * (n / 10));
+        ++n;
+    }
+    kv::Shap* object = add(0, 0, 300, 200); // under the samples
+    core.showTrack = true;
+    core.Seek(400); // the sample at 350 ms (index 3, at 100, 10) is current
+    editor.SetFocusObject(object);
+    auto sampleAt = [&](int i) { return *std::next(doc->track.samples.begin(), i); };
+
+    drag(client(101, 11), { client(120, 30) }, client(130, 45));
+    EXPECT_EQ((std::array<int, 2> { sampleAt(3).x, sampleAt(3).y }), (std::array { 130, 45 }));
+    EXPECT_EQ((std::array<int, 2> { sampleAt(4).x, sampleAt(4).y }), (std::array { 130, 10 }));
+    EXPECT_EQ(editor.focus(), nullptr);
+    EXPECT_EQ(object->x1, 0);
+    EXPECT_EQ(editor.tool(), kv::kToolIdle);
+    EXPECT_TRUE(host.modified); // saved like any other edit
+    EXPECT_EQ(core.pickedSample, 3);
+
+    // A press beside the samples only unpicks the sample.
+    drag(client(200, 150), {}, client(250, 180));
+    EXPECT_EQ(core.pickedSample, -1);
+    EXPECT_EQ(editor.focus(), nullptr);
+    EXPECT_EQ(object->x1, 0);
+
+    core.trackEditable = false; // locked: the press reaches the object under it
+    drag(client(130, 45), {}, client(140, 55));
+    EXPECT_EQ((std::array<int, 2> { sampleAt(3).x, sampleAt(3).y }), (std::array { 130, 45 }));
+    EXPECT_EQ(object->x1, 10);
 }
 
 } // namespace
