@@ -3,6 +3,7 @@
 #include "core/document/glimpser.h"
 #include "objects/shap.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -347,6 +348,30 @@ void CCamView::scrollContentsBy(int, int)
 // ---- Mouse tools and object editing ----
 
 namespace kv {
+
+namespace {
+
+ViewContextMenu& InstalledContextMenu()
+{
+    static ViewContextMenu menu;
+    return menu;
+}
+
+} // namespace
+
+void SetViewContextMenu(ViewContextMenu menu)
+{
+    InstalledContextMenu() = std::move(menu);
+}
+
+void CCamView::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QPoint p = viewport()->mapFromGlobal(event->globalPos());
+    m_lastMouse = { p.x(), p.y() };
+    if (m_core.document() && InstalledContextMenu())
+        InstalledContextMenu()(*this, event->globalPos());
+    event->accept();
+}
 
 void CCamView::Host::InvalidateRect(const Rect& client)
 {

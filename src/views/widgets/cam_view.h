@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -28,6 +29,12 @@ namespace kv {
 class glimpser;
 class Shap;
 struct mouse_item;
+class CCamView;
+
+// Shows the editing view's context menu at a global point; the shell installs
+// it (the menu's commands are the main frame's). No menu without one.
+using ViewContextMenu = std::function<void(CCamView& view, QPoint global)>;
+void SetViewContextMenu(ViewContextMenu menu);
 
 class CCamView : public QAbstractScrollArea, public EditingView, public SeekableView {
     Q_OBJECT
@@ -162,6 +169,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     enum CursorId {

@@ -1,10 +1,18 @@
 // The mouse tools, undo, delete, layer order and the Esc key: each acts on
 // the active project window's editing view and is disabled without one.
 #include "objects/editing_view.h"
+#include "platform/app_services.h"
 #include "shell/commands/main_frame_commands.h"
+#include "shell/commands/widgets/command_ui.h"
 #include "shell/commands/widgets/frame_handlers.h"
 #include "shell/widgets/main_frame.h"
+#include "views/row_editing/mix_audio_layers.h"
 #include "views/widgets/cam_view.h"
+
+#include <QMenu>
+#include <QPointer>
+
+#include <memory>
 
 namespace kv {
 
@@ -24,6 +32,7 @@ enum : int {
     ID_TOOL_CONTROL_BAR = 32807,
     ID_TOOL_TEXT_FIELD = 32900,
     ID_CLEAR_SELECTION = 32874,
+    ID_MIX_AUDIO_LAYERS = 32976,
 };
 
 // An editable view: a project is shown and the view is not in crop mode.
@@ -97,6 +106,30 @@ void InstallEditToolCommands(CMainFrame& frame)
         v.SelectTool();
     }),
         whenView(always));
+
+    table.SetHandler(
+        ID_MIX_AUDIO_LAYERS,
+        [f] {
+            CCamView* view = EditableView(f);
+            if (!view)
+                return;
+            const MixOutcome outcome = MixAudioLayers(view->editor());
+            if (!outcome.done && !outcome.error.empty())
+                f->ShowMainMessageBox(outcome.error, MB_OK);
+        },
+        whenView([](CCamView& v) { return CountSelectedSounds(v.editor()) >= 2; }));
+
+    // The view's context menu: built once, its actions the frame's.
+    auto menu = std::make_shared<QPointer<QMenu>>();
+    SetViewContextMenu([frame = QPointer<CMainFrame>(f), menu](CCamView&, QPoint global) {
+        CMainFrame* f = frame.data();
+        if (!f)
+            return;
+        if (!*menu)
+            *menu = f->commandUi().BuildMenu("", ViewContextMenuLayout(), f);
+        f->commandUi().UpdateStates();
+        (*menu)->popup(global);
+    });
 }
 
 } // namespace kv
