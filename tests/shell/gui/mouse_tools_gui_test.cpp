@@ -169,6 +169,23 @@ TEST(MouseToolsGui, DrawMoveResizeDeleteUndoAndSave)
     ASSERT_TRUE(xdo::key(d, "ctrl+z"));
     ASSERT_EQ(step("mouse_7_undo_move.png", showsRect(180, 130, 300, 230), nullptr), "");
 
+    // A right-click opens the context menu of the edit commands beside the
+    // pointer; Escape closes it.
+    const QPoint menuAt = screen(240, 180);
+    const QRect menuArea(menuAt + QPoint(4, 4), QSize(120, 120));
+    const QImage beforeMenu = xdo::screenshot(d, folder / "mouse_7_undo_move.png").copy(menuArea);
+    ASSERT_TRUE(xdo::click(d, menuAt, 3));
+    bool menuShown = false;
+    deadline = std::chrono::steady_clock::now() + 30s;
+    while (!menuShown && std::chrono::steady_clock::now() < deadline) {
+        menuShown = xdo::screenshot(d, folder / "mouse_7b_context_menu.png").copy(menuArea) != beforeMenu;
+        if (!menuShown)
+            std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_TRUE(menuShown) << "no context menu; see mouse_7b_context_menu.png";
+    ASSERT_TRUE(xdo::key(d, "Escape"));
+    ASSERT_EQ(step("mouse_7c_menu_closed.png", showsRect(180, 130, 300, 230), nullptr), "");
+
     const auto written = std::filesystem::last_write_time(project);
     std::this_thread::sleep_for(1100ms); // a new write time is a later second
     ASSERT_TRUE(xdo::key(d, "ctrl+s"));
