@@ -3,6 +3,7 @@
 #include "core/document/glimpser.h"
 #include "core/util/swf_callback.h"
 #include "export/export_images.h"
+#include "export/screen_video_movie.h"
 #include "objects/project_objects.h"
 
 #include <algorithm>
@@ -54,13 +55,18 @@ ExportResult ExportSwf(WorkerJob& job)
             return { ExportStatus::Cancelled, {} };
 
         ApplyExportStopFlags(copy, job.options.autoStop, job.play_button_times);
+        const bool video = job.options.screenVideo
+            && (copy.end_time - copy.start_time) / 10 < kScreenVideoMaxDuration / 10;
         const int code = job.options.highQuality ? EXPORT_QUALITY_HIGH : EXPORT_QUALITY_LOW;
-        if (!PrepareExportImages(copy, code, job.options.palette, job.progress, false))
+        if (!PrepareExportImages(copy, code, job.options.palette, job.progress, video))
             return { ExportStatus::Cancelled, {} };
 
         SwfBitmapsOptions driver;
         driver.compress = job.options.compress;
         driver.depthLimit = job.depthLimit;
+        driver.createdMp3 = &job.createdMp3;
+        if (video)
+            return ExportSwfVideo(job.options.outputPath, copy, job.progress, driver);
         return ExportSwfBitmaps(job.options.outputPath, copy, job.progress, driver);
     } catch (const std::bad_alloc&) {
         return { ExportStatus::Failed, "There is not enough memory to build the movie." };

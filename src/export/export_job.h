@@ -9,6 +9,7 @@
 
 #include "export/export_options.h"
 #include "export/export_swf_bitmaps.h"
+#include "export/sound_preparation.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -34,6 +35,8 @@ struct WorkerJob {
     // Called on the worker thread once the copy is made, before the job first
     // looks for a cancel; may be empty. Tests hold the worker here.
     std::function<void()> afterCopy;
+    // The MP3 files the export wrote beside the project's sounds.
+    Mp3CacheRecord createdMp3;
 };
 
 // The copy's stop flags for the export: with autoStop, the play buttons'
@@ -43,9 +46,9 @@ struct WorkerJob {
 void ApplyExportStopFlags(glimpser& copy, bool autoStop, const std::vector<uint32_t>& playButtonTimes);
 
 // The worker thread's work. Returns how it ended; a failure carries the
-// reason for the user. The recorded frames are written as bitmap blocks
-// whichever compressor the options name: the screen-video form has no
-// driver yet.
+// reason for the user. The recorded frames become a screen-video stream
+// when the options ask for it and the movie is shorter than
+// kScreenVideoMaxDuration, else bitmap blocks.
 ExportResult ExportSwf(WorkerJob& job);
 
 } // namespace kv

@@ -4,43 +4,19 @@
 #include "core/imaging/packed_image.h"
 #include "core/util/movie_frame.h"
 #include "core/util/swf_callback.h"
-#include "export/occlusion_tracker.h"
-#include "export/playbar.h"
-#include "export/stage_script.h"
-#include "export/swf_compress.h"
+#include "export/swf_export_state.h"
 #include "export/timeline_actions.h"
-#include "objects/project_objects.h"
-#include "swf/hf/hf_actions.h"
 #include "swf/hf/hf_bitmap_ex.h"
-#include "swf/hf/hf_stage.h"
 #include "swf/swf_error.h"
 #include "swf/swf_movie_split.h"
 #include "swf/swf_playbar_frames.h"
-#include "swf/swf_playbar_tags.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cmath>
-#include <cstring>
-#include <fcntl.h>
 #include <map>
 #include <new>
-#include <unistd.h>
 
 namespace kv {
 
 namespace {
-
-// Calls into the progress display; its failures never end the export.
-template <class F> void Report(swf_callback* progress, F f)
-{
-    if (!progress)
-        return;
-    try {
-        f(*progress);
-    } catch (...) {
-    }
-}
 
 // A block's shape runs from its first corner to one twip short of its
 // second (the rectangle's edges add that twip back), so that its edges lie
@@ -50,27 +26,6 @@ int32_t ToTwips(int32_t pixel, int32_t origin)
 {
     return int32_t((int64_t(pixel) - origin) * 20);
 }
-
-// What the driver keeps while it builds one movie.
-struct SwfExportState {
-    HFStage stage;
-    OcclusionTracker tracker;
-    std::vector<std::unique_ptr<HFObject>> owned;
-    int32_t firstDepth = 0;
-    int32_t nextDepth = 0;
-    int32_t depthLimit = 65000;
-    std::map<int32_t, HFObject*> shown; // the blocks on stage by depth
-    uint32_t frameOffset = 0;
-    double timeScale = 1.0;
-    Point origin;
-    uint32_t start = 0;
-    int progressCounter = 0;
-    int64_t lastBlockFrame = -1;
-    bool playbar = false;
-    HFActionStop stopAction;
-
-    uint32_t FrameOf(uint32_t time) const { return TimeToFrame(time, start, timeScale, frameOffset); }
-};
 
 // The bitmap object of one recorded block, or null for a block the movie
 // cannot carry (the image pass leaves only blocks it could not decode so).
@@ -124,8 +79,7 @@ void AddRecordedBlocks(SwfExportState& s, glimpser& project, swf_callback* progr
         if (ProgressCancelled(progress))
             return;
         const rect_item& recorded = *framePtr;
-        Report(progress, [&](swf_callback& p) { p.SetPos(s.progressCounter); });
-        ++s.progressCounter;
+        s.Step();
         uint32_t f;
         if (first)
             f = s.frameOffset;
@@ -163,49 +117,6 @@ void AddRecordedBlocks(SwfExportState& s, glimpser& project, swf_callback* progr
     }
 }
 
-void AddTimelineMarkers(SwfExportState& s, glimpser& project)
-{
-    for (uint32_t t : project.stop_flags)
-        s.stage.GetFrame(s.FrameOf(t)).AddAction(s.stopAction);
-    ProjectObjects* objects = projectObjectsOf(project);
-    if (!objects)
-        return;
-    for (const auto& marker : objects->Markers()) {
-        const uint32_t t = uint32_t(std::max<int32_t>(marker->time, 0));
-        if (marker->kind == ACTION_EVENTS) {
-            AddTimelineActions(*marker, s.stage.GetFrame(s.FrameOf(t)), s.playbar);
-        } else if (marker->kind == ACTION_STOPFLAG) {
-            s.stage.GetFrame(s.FrameOf(t)).AddAction(s.stopAction);
-        }
-    }
-}
-
-// A new empty file beside target for the uncompressed movie; removed by the
-// owner's destructor.
-struct ScratchFile {
-    std::filesystem::path path;
-    explicit ScratchFile(const std::filesystem::path& target)
-    {
-        if (FileResult r = CreateScratchFileBeside(target, path); !r)
-            throw SWFError(r.error);
-    }
-    ~ScratchFile()
-    {
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
-    }
-};
-
-FileResult WriteStage(HFStage& stage, const std::filesystem::path& output, bool compress)
-{
-    if (!compress)
-        return stage.WriteMovie(output);
-    ScratchFile scratch(output);
-    if (FileResult r = stage.WriteMovie(scratch.path); !r)
-        return r;
-    return CompressSwfFile(output, scratch.path);
-}
-
 } // namespace
 
 ExportResult ExportSwfBitmaps(const std::filesystem::path& output, glimpser& project, swf_callback* progress,
@@ -220,32 +131,15 @@ ExportResult ExportSwfBitmaps(const std::filesystem::path& output, glimpser& pro
         });
 
         SwfExportState s;
-        s.stage.rate = 10;
-        s.stage.version = 7;
-        s.timeScale = TimeScaleOf(project.play_speed);
-        s.origin = project.canvas_rect.topLeft();
-        s.start = project.start_time;
-        s.depthLimit = std::min<int32_t>(options.depthLimit, kClipDepth);
-
-        // Frame 0: the background, the stage script, then the bar, which must
-        // come before any definition (it owns character ids 1 to 256).
-        HFStageFrame& frame0 = s.stage.GetFrame(0);
-        frame0.SetBackgroundColor(project.background_colour.value);
-        HFActionStageScript stageScript = StageScriptFor(project, s.timeScale, 0);
-        frame0.AddAction(stageScript);
-        s.playbar = options.playbarFolder.empty() ? AddPlaybar(s.stage, project)
-                                                  : AddPlaybar(s.stage, project, options.playbarFolder);
-        s.frameOffset = StageFrameOffset(s.playbar);
-        s.firstDepth = s.nextDepth = GetPlaybarFirstFreeId(s.playbar ? project.control_bar_style : 0);
-        if (!s.playbar) {
-            s.stage.width = int32_t(int64_t(project.canvas_rect.width()) * 20);
-            s.stage.height = int32_t(int64_t(project.canvas_rect.height()) * 20);
-        }
+        s.progress = progress;
+        BeginMovie(s, project, options);
 
         AddRecordedBlocks(s, project, progress);
         if (ProgressCancelled(progress))
             return { ExportStatus::Cancelled, {} };
-        AddTimelineMarkers(s, project);
+        AddMovieContents(s, project);
+        if (ProgressCancelled(progress))
+            return { ExportStatus::Cancelled, {} };
 
         s.stage.SetSplitOptions(0, SplitFrameOffset(s.playbar));
         if (ProgressCancelled(progress))

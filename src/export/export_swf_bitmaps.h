@@ -6,7 +6,9 @@
 // brings is in swf/swf_playbar_frames.h).
 // Every recorded frame's blocks are placed on the movie frame its time maps
 // to; blocks that newer ones cover completely are removed again (see
-// OcclusionTracker). Stop flags and timeline markers become actions.
+// OcclusionTracker). Stop flags and timeline markers become actions. Then
+// come the annotation objects with their sounds (export/objects_in_movie.h),
+// the pointer track (export/pointer_track.h) and the streaming sounds.
 //
 // The movie is written through a temporary file and replaces the output only
 // once it is complete: a failed or cancelled export leaves a previous movie
@@ -24,6 +26,7 @@
 
 namespace kv {
 
+class Mp3CacheRecord;
 class glimpser;
 class swf_callback;
 
@@ -48,6 +51,8 @@ struct SwfBitmapsOptions {
     int32_t depthLimit = 65000;
     // The folder of the play-bar movies; empty: the program folder.
     std::filesystem::path playbarFolder {};
+    // Where the MP3 files the sound preparation writes are listed; may be null.
+    Mp3CacheRecord* createdMp3 = nullptr;
 };
 
 // Builds and writes the movie. The project is the export's own copy (its

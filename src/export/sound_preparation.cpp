@@ -104,6 +104,7 @@ bool EncodeSoundToMp3(SoundMp3Fields& sound, const std::filesystem::path& wavPat
     }
 
     std::vector<uint8_t> bytes;
+    int rate = 0;
     if (ReadWholeFile(wavPath, bytes)) {
         WavInfo info = snd_get_wav_info(wavPath.string().c_str(), bytes);
         if (info.samplesPerSec > 0 && info.channels > 0) {
@@ -111,12 +112,16 @@ bool EncodeSoundToMp3(SoundMp3Fields& sound, const std::filesystem::path& wavPat
             sound.is16Bit = 1;
             sound.stereo = info.channels - 1;
             sound.sampleCount = int(std::min<int64_t>(2 * int64_t(info.frameCount), INT_MAX));
+            rate = info.samplesPerSec;
         }
     }
     bytes = {};
 
     std::vector<std::string> args;
-    if (quality == 0)
+    if (quality == 0 && rate == 8000)
+        // MP3 in a movie cannot be of the 5.5 kHz class that 8000 Hz falls in.
+        args = { "lame", "-h", "--abr", "128", "--resample", "11", wavPath.string(), mp3Path.string() };
+    else if (quality == 0)
         args = { "lame", "-h", "--abr", "128", wavPath.string(), mp3Path.string() };
     else if (quality == 1)
         args = { "lame", "-b", "16", "-a", "--resample", "11", "--lowpass", "5", "--athtype", "2", "-X3",

@@ -41,7 +41,8 @@ private:
 };
 
 // Encodes the WAVE file to the MP3 path (quality 0 high, 1 low; any other value
-// encodes nothing) and fills the fields: first from the WAVE's header, then
+// encodes nothing; an 8000 Hz sound is raised to 11025 Hz, the lowest rate an
+// MP3 of a movie may have) and fills the fields: first from the WAVE's header, then
 // from the MP3 made. With no WAVE file, or when the MP3 path names the WAVE
 // file itself (a sound file that is an MP3), nothing is encoded, the MP3 is
 // only probed, and the result is false. True when the WAVE file exists and

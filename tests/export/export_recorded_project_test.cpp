@@ -263,6 +263,8 @@ TEST_P(RecordedProjectExport, PlaysAsTheProjectComposesAndStopsAtItsFlag)
     // Without a play bar: the movie's frames are the recording's, and the
     // bar's own behaviour is checked with the play-bar tests.
     project.control_bar_style = 0;
+    // Without the pointer, which export_full_movie_test checks.
+    project.track.visible = 0;
 
     struct Case {
         const char* name;

@@ -12,12 +12,12 @@
 #include "shell/frame_rules.h"
 #include "shell/project/recent_projects.h"
 #include "shell/widgets/frame_tray_icon.h"
+#include "shell/widgets/main_frame_timeline.h"
 #include "shell/widgets/mdi_cam_child.h"
 #include "shell/widgets/mdi_tab_wnd.h"
 #include "shell/widgets/msg_dlg.h"
 #include "shell/widgets/my_status_bar.h"
 #include "shell/widgets/translate_widgets.h"
-#include "views/play_position.h"
 
 #include <QCloseEvent>
 #include <QDockWidget>
@@ -57,19 +57,11 @@ Qt::ToolBarArea AreaOf(DockSide side)
     return Qt::TopToolBarArea;
 }
 
-// The timeline bar's place until the timeline itself moves in.
-class TimelinePlaceholder : public QWidget {
-public:
-    using QWidget::QWidget;
-    QSize sizeHint() const override { return { 320, 120 }; }
-};
-
 } // namespace
 
 CMainFrame::CMainFrame()
     : m_commands(MainFrameCommandTable())
     , m_recent(std::make_unique<RecentProjects>())
-    , m_playPosition(std::make_unique<PlayPosition>())
 {
     g_pMainFrame = this;
     SetCrashMainFrameExists(true);
@@ -92,7 +84,6 @@ CMainFrame::CMainFrame()
     connect(m_workspace, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
     // Files dropped on the window open as projects.
     setAcceptDrops(true);
-    SetCurrentTimelineStrip(m_playPosition.get());
 
     m_commandUi = new CommandUi(m_commands, this);
     InstallFrameCommands();
@@ -120,6 +111,7 @@ CMainFrame::CMainFrame()
     LoadRecordSettings();
     LoadGroupLibrary();
     LoadRecentFiles();
+    InitRecording();
 
     m_commandUi->UpdateStates();
     // Toolbar buttons follow the program's state while it is idle.
@@ -158,8 +150,6 @@ CMainFrame::~CMainFrame()
     }
     m_projectWindows.clear();
     UnregisterWindow(m_windowId);
-    if (CurrentTimelineStrip() == m_playPosition.get())
-        SetCurrentTimelineStrip(nullptr);
     if (g_pMainFrame == this)
         g_pMainFrame = nullptr;
 }
@@ -188,7 +178,7 @@ void CMainFrame::CreateBars()
     m_timeline->setProperty("barId", kTimelineBarId);
     m_timeline->setWindowTitle(TranslateText("Time line"));
     m_timeline->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
-    m_timeline->setWidget(new TimelinePlaceholder(m_timeline));
+    m_timeline->setWidget(CreateTimelineHost(m_timeline));
     addDockWidget(Qt::BottomDockWidgetArea, m_timeline);
 }
 
@@ -259,7 +249,12 @@ std::unique_ptr<QMessageBox> CMainFrame::BuildMainMessageBox(
 
 int CMainFrame::ShowMainMessageBox(const std::string& text, unsigned style)
 {
-    std::unique_ptr<QMessageBox> box = BuildMainMessageBox(this, text, style);
+    return RunMainMessageBox(this, text, style);
+}
+
+int CMainFrame::RunMainMessageBox(QWidget* owner, const std::string& text, unsigned style)
+{
+    std::unique_ptr<QMessageBox> box = BuildMainMessageBox(owner, text, style);
     switch (box->exec()) {
     case QMessageBox::Yes:
         return IDYES;
@@ -322,6 +317,9 @@ void CMainFrame::LoadRecordSettings()
     m_record.endKey = ReadSetting(p, setting::end_key);
     m_record.isRecordSound = ReadSetting(p, setting::is_record_sound);
     m_record.captureRate = ReadSetting(p, setting::capture_rate);
+    m_record.soundBits = ReadSetting(p, setting::ex_nbits);
+    m_record.soundRate = ReadSetting(p, setting::ex_nfrequency);
+    m_record.soundSource = ReadSetting(p, setting::ex_wavesound);
 }
 
 void CMainFrame::SaveRecordSettings()
@@ -333,6 +331,9 @@ void CMainFrame::SaveRecordSettings()
     WriteSetting(p, setting::end_key, m_record.endKey);
     WriteSetting(p, setting::is_record_sound, m_record.isRecordSound);
     WriteSetting(p, setting::capture_rate, m_record.captureRate);
+    WriteSetting(p, setting::ex_nbits, m_record.soundBits);
+    WriteSetting(p, setting::ex_nfrequency, m_record.soundRate);
+    WriteSetting(p, setting::ex_wavesound, m_record.soundSource);
 }
 
 void CMainFrame::SaveBarState()

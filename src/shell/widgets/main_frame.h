@@ -36,9 +36,13 @@ class CMDICamChild;
 class CMyStatusBar;
 class CommandUi;
 class FrameTrayIcon;
-class PlayPosition;
 class RecentProjects;
 class glimpser;
+class RecordingControl;
+struct FrameRecording;
+struct FrameRecordingDeleter {
+    void operator()(FrameRecording* recording) const;
+};
 
 // The recording hotkeys and capture settings (profile section `application`).
 struct RecordSettings {
@@ -48,6 +52,10 @@ struct RecordSettings {
     int endKey = 80; // virtual key of the pause/resume hotkey ("P")
     int isRecordSound = 0;
     int captureRate = 5; // frames per second
+    // The microphone's format (profile section `config`).
+    int soundBits = 16;
+    int soundRate = 22050;
+    int soundSource = 1; // 1 microphone, 0 the computer's output, 2 as it is
 };
 
 class CMainFrame : public QMainWindow {
@@ -70,6 +78,8 @@ public:
     // information icon shows the exclamation icon. Returns IDOK, IDCANCEL,
     // IDYES or IDNO. GUI thread only.
     int ShowMainMessageBox(const std::string& text, unsigned style);
+    // The same box owned by `owner` (may be null).
+    static int RunMainMessageBox(QWidget* owner, const std::string& text, unsigned style);
     // The box ShowMainMessageBox runs, not yet shown.
     static std::unique_ptr<QMessageBox> BuildMainMessageBox(
         QWidget* owner, const std::string& text, unsigned style);
@@ -175,6 +185,24 @@ public:
     // Called by a project window on its way out.
     void ProjectWindowGone(CMDICamChild* window);
 
+    // Recording (main_frame_recording.cpp). File > New runs the new-project
+    // wizard and arms a recording; the start, pause, resume and stop
+    // commands and the two hotkeys drive it; when it is done its project is
+    // opened with OpenProjectFile.
+    void OnFileNew();
+    void StartRecording();
+    void StopRecording();
+    void PauseRecording();
+    void ResumeRecording();
+    void OnHotKey(int id);
+    // Takes the two recording hotkeys from the desktop; false (after a
+    // message naming the refused combination) when either was refused.
+    bool RegisterRecordHotkeys();
+    // The hotkey's text: 0 start/stop, 1 pause/resume.
+    std::string GetHotkeyText(int which) const;
+    RecordingControl& recordingControl();
+    RecordSettings& recordSettingsForEdit() { return m_record; }
+
     // No context menu over the bars: the View menu and the program show and
     // hide them.
     QMenu* createPopupMenu() override { return nullptr; }
@@ -193,6 +221,10 @@ private:
     void OnMessage(const Message& message);
     void OnSubWindowActivated(QMdiSubWindow* window);
     void CreateTabStrip();
+    void InitRecording();
+    // True when the message belonged to the recording.
+    bool OnRecordingMessage(const Message& message);
+    void OnRecordDone();
     void ActivateProjectWindow(size_t index);
 
     WindowId m_windowId = 0;
@@ -214,9 +246,9 @@ private:
     QString m_pauseText;
     CMDICamChild* m_activeChild = nullptr; // cleared by ProjectWindowGone
     std::unique_ptr<RecentProjects> m_recent;
-    // The play position until the timeline strip holds it.
-    std::unique_ptr<PlayPosition> m_playPosition;
     std::vector<QAction*> m_recentActions;
+    // Last, so that a running recording ends before the rest of the frame goes.
+    std::unique_ptr<FrameRecording, FrameRecordingDeleter> m_recording;
 };
 
 } // namespace kv

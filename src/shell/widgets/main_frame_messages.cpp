@@ -19,6 +19,8 @@ void CMainFrame::OnMessage(const Message& message)
         msglog_add("main frame: end of slide-show recording requested; not available in this build\n");
         break;
     default:
+        if (OnRecordingMessage(message))
+            break;
         // Messages of the parts not built yet are dropped.
         break;
     }

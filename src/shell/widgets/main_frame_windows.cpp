@@ -29,6 +29,8 @@ void CMainFrame::InstallFrameCommands()
     InstallAppCommands(*this);
     InstallWindowCommands(*this);
     InstallFileCommands(*this);
+    InstallTimelineCommands(*this);
+    InstallRecordCommands(*this);
     InstallEditToolCommands(*this);
 }
 

@@ -9,6 +9,7 @@
 #include "shell/project/close_question.h"
 #include "shell/project/discard_recording.h"
 #include "shell/widgets/main_frame.h"
+#include "shell/widgets/main_frame_timeline.h"
 #include "shell/widgets/my_status_bar.h"
 #include "views/widgets/cam_view.h"
 
@@ -34,6 +35,9 @@ CMDICamChild::CMDICamChild(
 
 CMDICamChild::~CMDICamChild()
 {
+    // The timeline lets go of the view before the view and its document go.
+    if (m_timelineShown)
+        SetTimelineDocument(nullptr);
     if (m_frame) {
         m_frame->ProjectWindowGone(this);
         if (CMyStatusBar* bar = m_frame->frameStatusBar())
@@ -68,9 +72,10 @@ void CMDICamChild::Activate()
 {
     if (m_view->GetDocument()) {
         m_view->SetActive(true);
-        // The play position follows the project that became active.
-        if (TimelineStrip* strip = CurrentTimelineStrip())
-            strip->SetPosition(m_view->GetPosition(), true);
+        // The timeline shows the project that became active and keeps its
+        // play position.
+        SetTimelineDocument(m_view, m_view->GetPosition());
+        m_timelineShown = true;
     }
     if (m_frame)
         if (CMyStatusBar* bar = m_frame->frameStatusBar())
@@ -79,6 +84,10 @@ void CMDICamChild::Activate()
 
 void CMDICamChild::Deactivate()
 {
+    if (m_timelineShown) {
+        SetTimelineDocument(nullptr);
+        m_timelineShown = false;
+    }
     m_view->SetActive(false);
 }
 

@@ -72,6 +72,7 @@ private:
     std::vector<std::string> m_createdFiles;
     std::string m_title;
     MdiTab* m_tab = nullptr;
+    bool m_timelineShown = false; // the timeline shows this window's view
 };
 
 } // namespace kv

@@ -73,6 +73,10 @@ void CSplashWnd::closeEvent(QCloseEvent* event)
     if (QWidget* parent = parentWidget())
         parent->removeEventFilter(this);
     QWidget::closeEvent(event);
+    // A click on the picture made it the active window; the keyboard's
+    // shortcuts go back to the frame with it.
+    if (QWidget* parent = parentWidget(); parent && parent->isVisible())
+        parent->activateWindow();
 }
 
 CSplashHot::CSplashHot(QObject* parent)

@@ -17,6 +17,11 @@ void InstallWindowCommands(CMainFrame& frame);
 // Open, Save, Save as, Close and Close all, the recent projects and the
 // sample projects.
 void InstallFileCommands(CMainFrame& frame);
+// The flag commands of the timeline's strip (on the active project) and the
+// object tips' switch.
+void InstallTimelineCommands(CMainFrame& frame);
+// File > New and the recording commands (start, stop, pause, resume).
+void InstallRecordCommands(CMainFrame& frame);
 // The mouse tools, Undo, Delete, layer order and Esc on the active editing view.
 void InstallEditToolCommands(CMainFrame& frame);
 

@@ -1,0 +1,33 @@
+// The "Capture Setting" page's values: the eight desktop effects a recording
+// may switch off (profile section `config`, 1 = switch it off) and the
+// display's hardware-acceleration level (0 full … 5 none) with its texts.
+#pragma once
+
+#include "platform/profile_register.h"
+
+#include <array>
+
+namespace kv {
+
+struct CaptureEffect {
+    const IntSetting* setting;
+    const char* text;
+};
+
+// In the page's order: "Disable all possible effects" first.
+const std::array<CaptureEffect, 8>& CaptureEffects();
+
+// The description of an acceleration level; levels outside 0 to 4 get the
+// text of level 5.
+const char* AccelerationLevelText(int level);
+
+// The acceleration level the page shows: the stored value, with the driver's
+// current level as the default. -1 (or any value outside 0 to 5) means the
+// level is not known: the slider is disabled.
+int ShownAccelerationLevel(int driverLevel);
+inline bool AccelerationLevelKnown(int level)
+{
+    return level >= 0 && level <= 5;
+}
+
+} // namespace kv

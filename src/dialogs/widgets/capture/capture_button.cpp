@@ -1,0 +1,127 @@
+#include "dialogs/widgets/capture/capture_button.h"
+
+#include "dialogs/widgets/capture/capture_rect_wnd.h"
+#include "platform/profile_register.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace kv {
+
+CCaptureButton::CCaptureButton(Callbacks callbacks, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_callbacks(std::move(callbacks))
+    , m_windows(ScreenWindows::open())
+{
+    setObjectName(QStringLiteral("captureTool"));
+    setFixedSize(33, 32);
+    setText(QStringLiteral("&Capture"));
+}
+
+CCaptureButton::~CCaptureButton()
+{
+    delete m_overlay.data();
+}
+
+void CCaptureButton::SetMode(int mode)
+{
+    m_mode = mode;
+    update();
+}
+
+void CCaptureButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0xE8, 0xE8, 0xE8));
+    p.setPen(QColor(0x40, 0x40, 0x40));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    if (m_mode == kWindowMode) {
+        // A small window with a sight in it.
+        p.fillRect(QRect(4, 5, 25, 22), Qt::white);
+        p.fillRect(QRect(4, 5, 25, 4), QColor(0x20, 0x50, 0xA0));
+        p.drawRect(QRect(4, 5, 24, 21));
+        if (!m_pressedFace) {
+            p.setPen(QPen(Qt::black, 1));
+            p.drawEllipse(QPoint(16, 17), 5, 5);
+            p.drawLine(16, 10, 16, 24);
+            p.drawLine(9, 17, 23, 17);
+        }
+    } else {
+        // A white frame with a cross.
+        p.setPen(QPen(Qt::white, 2));
+        p.fillRect(QRect(3, 3, 27, 26), QColor(0x50, 0x50, 0x50));
+        p.drawRect(QRect(6, 6, 20, 19));
+        if (!m_pressedFace) {
+            p.setPen(QPen(Qt::red, 1));
+            p.drawLine(16, 9, 16, 22);
+            p.drawLine(10, 15, 22, 15);
+        }
+    }
+}
+
+void CCaptureButton::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (m_mode == kWindowMode) {
+        m_picked = 0;
+        m_framed = 0;
+        m_dragging = true;
+        setCursor(Qt::CrossCursor);
+    }
+    m_pressedFace = true;
+    update();
+}
+
+void CCaptureButton::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_mode != kWindowMode || !m_dragging || !m_windows)
+        return;
+    const QPoint global = event->globalPosition().toPoint();
+    if (m_callbacks.excluded && m_callbacks.excluded().contains(global))
+        return;
+    const std::optional<ScreenWindowId> under = m_windows->WindowAt({ global.x(), global.y() });
+    const ScreenWindowId w = under.value_or(0);
+    if (w != 0 && w != m_framed) {
+        m_picked = w;
+        if (m_callbacks.windowFramed)
+            m_callbacks.windowFramed(w);
+    }
+    m_framed = w;
+}
+
+void CCaptureButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (m_mode == kWindowMode) {
+        unsetCursor();
+        m_dragging = false;
+        m_pressedFace = false;
+        m_framed = 0;
+        update();
+        if (m_callbacks.windowPicked)
+            m_callbacks.windowPicked(m_picked);
+        return;
+    }
+    if (!m_overlay)
+        m_overlay = new CCaptureRectWnd(
+            [this](int x1, int y1, int x2, int y2) { SetCaptureRect(x1, y1, x2, y2); }, window());
+    m_overlay->SnapshotAndShow();
+}
+
+void CCaptureButton::SetCaptureRect(int x1, int y1, int x2, int y2)
+{
+    m_lastArea = { x1, y1, x2, y2 };
+    const Rect n { std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2) };
+    WriteSetting(setting::capture_rect_left, n.left);
+    WriteSetting(setting::capture_rect_top, n.top);
+    WriteSetting(setting::capture_rect_right, n.right);
+    WriteSetting(setting::capture_rect_bottom, n.bottom);
+    m_pressedFace = false;
+    update();
+    if (m_callbacks.areaChosen)
+        m_callbacks.areaChosen(x1, y1, x2, y2);
+}
+
+} // namespace kv

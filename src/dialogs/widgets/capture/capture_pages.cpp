@@ -1,0 +1,372 @@
+#include "dialogs/widgets/capture/capture_pages.h"
+
+#include "core/util/msglog.h"
+#include "dialogs/capture/grabber_speed.h"
+#include "dialogs/widgets/capture/capture_button.h"
+#include "dialogs/widgets/capture/hotkey_edit.h"
+#include "dialogs/widgets/capture/sound_set_dlg.h"
+#include "dialogs/widgets/message_box.h"
+#include "platform/app_services.h"
+#include "platform/profile_register.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <QWizard>
+
+namespace kv {
+
+namespace {
+
+QString Tr(const char* text)
+{
+    return TranslatedQ(text);
+}
+
+} // namespace
+
+// ---- capture mode --------------------------------------------------------
+
+CCapturePage::CCapturePage(CaptureSetup& setup, CaptureHost& host, QWidget* parent)
+    : QWizardPage(parent)
+    , m_setup(setup)
+    , m_host(host)
+{
+    setObjectName(QStringLiteral("CCapturePage"));
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(Tr("Choose Capture Mode"), this);
+    layout->addWidget(title);
+    const char* texts[3]
+        = { "Capture a single window", "Capture an area of the screen", "Capture full screen" };
+    const char* notes[3] = {
+        "You will be asked to select a specific window for recording. \nAll your actions in that window will "
+        "be "
+        "recorded.",
+        "You will be asked to draw a rectangle around the area you \nwish to capture. All your actions in "
+        "that area "
+        "will be recorded.",
+        "Everything on the screen will be recorded.",
+    };
+    auto* group = new QButtonGroup(this);
+    for (int i = 0; i < 3; ++i) {
+        m_modes[i] = new QRadioButton(Tr(texts[i]), this);
+        QFont bold = m_modes[i]->font();
+        bold.setWeight(QFont::Bold);
+        m_modes[i]->setFont(bold);
+        group->addButton(m_modes[i], i);
+        layout->addWidget(m_modes[i]);
+        auto* note = new QLabel(Tr(notes[i]), this);
+        note->setContentsMargins(24, 0, 0, 8);
+        layout->addWidget(note);
+    }
+    layout->addStretch();
+    const int mode = CaptureModeOfStored(ReadSetting(setting::capture_mode));
+    if (mode != kCaptureNone)
+        m_modes[StoredOfCaptureMode(mode)]->setChecked(true);
+}
+
+void CCapturePage::initializePage()
+{
+    m_host.showMainWindow(true);
+    if (wizard())
+        wizard()->setWindowTitle(Tr("Choose capture mode"));
+    // The keyboard starts on the chosen mode, so that the arrow keys change it.
+    QRadioButton* focus = m_modes[0];
+    for (QRadioButton* mode : m_modes)
+        if (mode->isChecked())
+            focus = mode;
+    QMetaObject::invokeMethod(focus, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
+}
+
+bool CCapturePage::validatePage()
+{
+    int checked = -1;
+    for (int i = 0; i < 3; ++i)
+        if (m_modes[i]->isChecked())
+            checked = i;
+    if (checked < 0) {
+        m_setup.mode = kCaptureNone;
+        return false;
+    }
+    WriteSetting(setting::capture_mode, checked);
+    m_setup.mode = CaptureModeOfStored(checked);
+    return true;
+}
+
+// ---- capture set-up ------------------------------------------------------
+
+CCaptureFinishPage::CCaptureFinishPage(CaptureSetup& setup, CaptureHost& host, QWidget* parent)
+    : QWizardPage(parent)
+    , m_setup(setup)
+    , m_host(host)
+{
+    setObjectName(QStringLiteral("CCaptureFinishPage"));
+    auto* layout = new QGridLayout(this);
+
+    m_instruction = new QLabel(this); // the texts break their own lines
+    layout->addWidget(m_instruction, 0, 0, 1, 2);
+    CCaptureButton::Callbacks callbacks;
+    callbacks.windowFramed = [this](ScreenWindowId w) {
+        ScreenWindows* windows = m_tool->screenWindows();
+        const Rect r = windows ? windows->WindowRect(w).value_or(Rect {}) : Rect {};
+        const std::string title = windows ? windows->Title(w) : std::string();
+        SetInfoTexts(QString::asprintf(Tr("Handle:   %X").toUtf8().constData(), unsigned(w)),
+            Tr("Caption:   \"%s\"").replace(QStringLiteral("%s"), QString::fromStdString(title)),
+            QString::asprintf(
+                Tr("Rectangle:[%d,%d] - [%d,%d]").toUtf8().constData(), r.left, r.top, r.right, r.bottom));
+    };
+    callbacks.windowPicked = [this](ScreenWindowId w) { m_window = w; };
+    callbacks.areaChosen = [this](int x1, int y1, int x2, int y2) {
+        m_area = { std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2) };
+        SetInfoTexts(
+            QString::asprintf(Tr("Rectangle:[%d,%d] - [%d,%d]").toUtf8().constData(), x1, y1, x2, y2),
+            QStringLiteral(" "), QStringLiteral(" "));
+    };
+    callbacks.excluded = [this] { return window()->frameGeometry(); };
+    auto* toolBox = new QVBoxLayout;
+    m_tool = new CCaptureButton(callbacks, this);
+    m_toolLabel = new QLabel(Tr("Select tool"), this);
+    toolBox->addWidget(m_tool, 0, Qt::AlignHCenter);
+    toolBox->addWidget(m_toolLabel, 0, Qt::AlignHCenter);
+    layout->addLayout(toolBox, 0, 2);
+
+    auto* info = new QGroupBox(Tr("Information"), this);
+    auto* infoLayout = new QVBoxLayout(info);
+    for (QLabel*& label : m_info) {
+        label = new QLabel(info);
+        label->setObjectName(QStringLiteral("info"));
+        infoLayout->addWidget(label);
+    }
+    layout->addWidget(info, 1, 0, 1, 3);
+
+    auto* keys = new QGridLayout;
+    keys->addWidget(new QLabel(Tr("Start / Stop"), this), 0, 0);
+    m_startKey = new QPushButton(this);
+    m_startKey->setObjectName(QStringLiteral("startKey"));
+    keys->addWidget(m_startKey, 0, 1);
+    keys->addWidget(new QLabel(Tr("Pause / Resume"), this), 1, 0);
+    m_pauseKey = new QPushButton(this);
+    m_pauseKey->setObjectName(QStringLiteral("pauseKey"));
+    keys->addWidget(m_pauseKey, 1, 1);
+    connect(m_startKey, &QPushButton::clicked, this, [this] { ChooseHotkey(HotkeyRole::StartStop); });
+    connect(m_pauseKey, &QPushButton::clicked, this, [this] { ChooseHotkey(HotkeyRole::PauseResume); });
+    m_recordSound = new QCheckBox(Tr("Record sound"), this);
+    m_soundSetup = new QPushButton(Tr("&Setup..."), this);
+    keys->addWidget(m_recordSound, 2, 0);
+    keys->addWidget(m_soundSetup, 2, 1);
+    connect(m_recordSound, &QCheckBox::clicked, this, [this](bool on) {
+        ApplyRecordSound(on);
+        WriteSetting(setting::record_sound, m_recordSound->isChecked() ? 1 : 0);
+    });
+    connect(m_soundSetup, &QPushButton::clicked, this, [this] {
+        CSoundSetDlg dialog(m_host.soundChoice(), this);
+        if (dialog.exec() == QDialog::Accepted)
+            m_host.setSoundChoice(dialog.choice());
+    });
+    keys->addWidget(new QLabel(Tr("Capture times per sec"), this), 3, 0);
+    m_rateText = new QLineEdit(this);
+    m_rateText->setObjectName(QStringLiteral("rate"));
+    m_rateText->setReadOnly(true);
+    m_rateText->setMaximumWidth(60);
+    keys->addWidget(m_rateText, 3, 1);
+    m_rateSlider = new QSlider(Qt::Horizontal, this);
+    m_rateSlider->setObjectName(QStringLiteral("rateSlider"));
+    m_rateSlider->setRange(kRateSliderMin, kRateSliderMax);
+    m_rateSlider->setPageStep(1);
+    keys->addWidget(m_rateSlider, 4, 0, 1, 2);
+    // The rate follows the slider when the pointer lets it go (and on keys).
+    connect(m_rateSlider, &QSlider::sliderReleased, this,
+        [this] { m_rateText->setText(QString::number(m_rateSlider->value())); });
+    connect(m_rateSlider, &QSlider::actionTriggered, this, [this](int) {
+        if (!m_rateSlider->isSliderDown())
+            QMetaObject::invokeMethod(
+                this, [this] { m_rateText->setText(QString::number(m_rateSlider->value())); },
+                Qt::QueuedConnection);
+    });
+    layout->addLayout(keys, 2, 0, 1, 2);
+
+    auto* grabbers = new QGroupBox(Tr("Capture mode"), this);
+    auto* grabberLayout = new QVBoxLayout(grabbers);
+    m_grabbers = new QButtonGroup(this);
+    const std::pair<GrabberButton, const char*> buttons[] = {
+        { kGrabberDirect, "DirectX (Default)" },
+        { kGrabberGdi, "GDI" },
+        { kGrabberHalf, "DirectX 1/2\nfast speed\nlossing" },
+        { kGrabberQuarter, "DirectX 1/4\nfastest speed\nlossing" },
+    };
+    for (auto [id, text] : buttons) {
+        auto* button = new QRadioButton(Tr(text), grabbers);
+        m_grabbers->addButton(button, id);
+        grabberLayout->addWidget(button);
+        button->setVisible(id == kGrabberDirect || id == kGrabberGdi);
+    }
+    auto* automatic = new QPushButton(Tr("&Select a mode automatically..."), grabbers);
+    grabberLayout->addWidget(automatic);
+    connect(automatic, &QPushButton::clicked, this, &CCaptureFinishPage::TestCaptureSpeed);
+    layout->addWidget(grabbers, 2, 2);
+    if (QAbstractButton* checked
+        = m_grabbers->button(GrabberButtonOfType(ReadSetting(setting::capture_type))))
+        checked->setChecked(true);
+
+    UpdateHotkeyTexts();
+}
+
+void CCaptureFinishPage::initializePage()
+{
+    m_window = 0;
+    m_area = {};
+    const char* instruction = "Choose error,please click 'Back' button.";
+    const char* title = "";
+    switch (m_setup.mode) {
+    case kCaptureWindow:
+        instruction
+            = "Drag the selection tool at the right onto the window you wish to \nrecord. When you click "
+              "Finish, Kelvaro's window will minimize\nand you will be able to begin recording.";
+        title = "Capture from window";
+        m_tool->SetMode(CCaptureButton::kWindowMode);
+        break;
+    case kCaptureArea:
+        instruction
+            = "Click the selection tool at the right, then drag a rectangle over the \narea you wish to "
+              "record. When you click Finish, Kelvaro's\nwindow will minimize and you will be able to begin "
+              "recording.";
+        title = "Capture from rectangle";
+        m_tool->SetMode(CCaptureButton::kAreaMode);
+        break;
+    case kCaptureFullScreen:
+        instruction = "When you click Finish, Kelvaro's window will minimize and you\nwill be able to begin "
+                      "recording.";
+        title = "Capture full screen";
+        break;
+    default:
+        break;
+    }
+    const bool selecting = m_setup.mode == kCaptureWindow || m_setup.mode == kCaptureArea;
+    m_tool->setVisible(m_setup.mode != kCaptureFullScreen);
+    m_toolLabel->setVisible(m_setup.mode != kCaptureFullScreen);
+    m_instruction->setText(Tr(instruction));
+    if (wizard())
+        wizard()->setWindowTitle(*title ? Tr(title) : QString());
+    if (selecting)
+        m_host.showMainWindow(false);
+    for (QLabel* label : m_info)
+        label->clear();
+
+    LoadRecordSound();
+    const int rate = m_host.captureRate();
+    m_rateSlider->setValue(std::clamp(rate, kRateSliderMin, kRateSliderMax));
+    m_rateText->setText(QString::number(rate));
+    UpdateHotkeyTexts();
+}
+
+void CCaptureFinishPage::cleanupPage()
+{
+    m_host.showMainWindow(true);
+}
+
+bool CCaptureFinishPage::validatePage()
+{
+    const auto button = GrabberButton(m_grabbers->checkedId() < 0 ? kGrabberNone : m_grabbers->checkedId());
+    WriteSetting(setting::capture_type, CaptureTypeOfButton(button));
+
+    m_setup.armed = 1;
+    m_setup.window = m_window;
+    m_setup.area = m_area;
+    m_setup.recordSound = m_recordSound->isChecked() ? 1 : 0;
+    ScreenWindows* windows = m_tool->screenWindows();
+    const bool windowExists = m_window != 0 && windows && windows->Exists(m_window);
+    const std::string problem = CaptureSelectionProblem(m_setup.mode, windowExists, m_area);
+    if (!problem.empty()) {
+        ShowMessageBox(this, problem, MB_OK);
+        return false;
+    }
+    m_host.setRecordSound(m_recordSound->isChecked());
+    bool ok = false;
+    const int rate = m_rateText->text().toInt(&ok);
+    if (ok)
+        m_host.setCaptureRate(rate);
+    if (!m_host.RegisterRecordHotkeys())
+        return false;
+    m_host.showMainWindow(true);
+    return true;
+}
+
+void CCaptureFinishPage::SetInfoTexts(const QString& a, const QString& b, const QString& c)
+{
+    m_info[0]->setText(a);
+    m_info[1]->setText(b);
+    m_info[2]->setText(c);
+}
+
+void CCaptureFinishPage::UpdateHotkeyTexts()
+{
+    for (HotkeyRole role : { HotkeyRole::StartStop, HotkeyRole::PauseResume }) {
+        CaptureHost::Hotkey hotkey = m_host.hotkey(role);
+        const CaptureHost::Hotkey stored = hotkey;
+        const std::string text = RepairedHotkeyText(role, hotkey.code, hotkey.key);
+        if (hotkey.code != stored.code || hotkey.key != stored.key)
+            m_host.setHotkey(role, hotkey);
+        hotkeyButton(role)->setText(QString::fromStdString(text));
+    }
+}
+
+void CCaptureFinishPage::LoadRecordSound()
+{
+    m_recordSound->setChecked(ReadSetting(setting::record_sound) != 0);
+    ApplyRecordSound(m_recordSound->isChecked());
+}
+
+void CCaptureFinishPage::ApplyRecordSound(bool wanted)
+{
+    if (!wanted) {
+        m_soundSetup->setEnabled(false);
+        return;
+    }
+    if (m_host.HasSoundDevices()) {
+        m_soundSetup->setEnabled(true);
+        return;
+    }
+    m_recordSound->setChecked(false);
+    ShowMessageBox(this, "No found sound in device", MB_OK);
+}
+
+void CCaptureFinishPage::TestCaptureSpeed()
+{
+    m_host.ShowStatus(Translated("Waiting for test capture speed..."));
+    GrabberChoice choice;
+    try {
+        choice = ChooseGrabber(MeasureGrabbers(CaptureServices {}));
+    } catch (const std::exception& e) {
+        msglog_add("grabber speed test: %s\n", e.what());
+        m_host.HideStatus();
+        return;
+    }
+    m_host.HideStatus();
+    if (QAbstractButton* button = m_grabbers->button(choice.button))
+        button->setChecked(true);
+    if (choice.freezeWarning)
+        ShowMessageBox(this, "Freeze may happen, close Hardware accleration and then have a try.", MB_OK);
+}
+
+void CCaptureFinishPage::ChooseHotkey(HotkeyRole role)
+{
+    const char* prompt = role == HotkeyRole::StartStop
+        ? "Press the key combination that will start and stop video capture"
+        : "Press the key combination that will pause and resume video capture";
+    const CaptureHost::Hotkey current = m_host.hotkey(role);
+    CSelectHotkeyDlg dialog(Tr(prompt), current.key, FlagsFromModifierCode(current.code), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_host.setHotkey(role, { ModifierCodeFromFlags(dialog.flags()), dialog.key() });
+    UpdateHotkeyTexts();
+}
+
+} // namespace kv

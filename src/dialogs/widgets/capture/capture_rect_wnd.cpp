@@ -1,0 +1,212 @@
+#include "dialogs/widgets/capture/capture_rect_wnd.h"
+
+#include "platform/app_services.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace kv {
+
+namespace {
+
+QRect toQRect(const Rect& r)
+{
+    return QRect(r.left, r.top, r.width(), r.height());
+}
+
+Qt::CursorShape shapeOf(AreaControl::Pointer pointer)
+{
+    switch (pointer) {
+    case AreaControl::Pointer::SizeNwSe:
+        return Qt::SizeFDiagCursor;
+    case AreaControl::Pointer::SizeNeSw:
+        return Qt::SizeBDiagCursor;
+    case AreaControl::Pointer::SizeNs:
+        return Qt::SizeVerCursor;
+    case AreaControl::Pointer::SizeWe:
+        return Qt::SizeHorCursor;
+    case AreaControl::Pointer::Move:
+        return Qt::SizeAllCursor;
+    case AreaControl::Pointer::Hand:
+        return Qt::PointingHandCursor;
+    case AreaControl::Pointer::Cross:
+        break;
+    }
+    return Qt::CrossCursor;
+}
+
+} // namespace
+
+CCaptureRectWnd::CCaptureRectWnd(std::function<void(int, int, int, int)> areaChosen, QWidget* owner)
+    : QWidget(owner,
+        Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint)
+    , m_areaChosen(std::move(areaChosen))
+{
+    setObjectName(QStringLiteral("CCaptureRectWnd"));
+    setWindowTitle(QStringLiteral("Select an area"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setCursor(Qt::CrossCursor);
+    m_labelFormat = TranslatedQ("(%d,%d) - (%d,%d) (width = %d,height = %d)");
+    m_label = new QLabel(this);
+    m_label->setAlignment(Qt::AlignCenter);
+    m_label->setStyleSheet(QStringLiteral("QLabel { background: white; color: black; }"));
+    m_label->setGeometry(10, 14, 350, 16);
+    m_label->hide();
+    m_ok = new QPushButton(TranslatedQ("&OK"), this);
+    m_ok->setObjectName(QStringLiteral("areaOk"));
+    m_ok->setDefault(true);
+    m_ok->setGeometry(380, 10, 48, 28);
+    m_ok->hide();
+    connect(m_ok, &QPushButton::clicked, this, &CCaptureRectWnd::Accept);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    m_area.SetArea(0, 0, screen.width(), screen.height());
+}
+
+CCaptureRectWnd::~CCaptureRectWnd() = default;
+
+void CCaptureRectWnd::SnapshotAndShow()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect all = screen->geometry();
+    m_screenshot = screen->grabWindow(0).toImage();
+    setGeometry(all);
+    m_ok->hide();
+    m_label->hide();
+    m_state = 0;
+    m_corner = { -12, -12 };
+    show();
+    raise();
+    activateWindow();
+    // Without a window manager's focus the keyboard still comes here, for Esc.
+    grabKeyboard();
+    update();
+}
+
+void CCaptureRectWnd::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (m_screenshot.isNull())
+        painter.fillRect(rect(), Qt::black);
+    else
+        painter.drawImage(QPoint(0, 0), m_screenshot);
+    if (m_state == 1 && m_corner != QPoint(-12, -12)) {
+        painter.setPen(QPen(QColor(0, 128, 255), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(std::min(m_anchor.x(), m_corner.x()), std::min(m_anchor.y(), m_corner.y()),
+            std::abs(m_corner.x() - m_anchor.x()), std::abs(m_corner.y() - m_anchor.y()));
+    }
+    if (m_state != 2)
+        return;
+    const Rect area = m_area.normalized();
+    const QRect r = toQRect(area);
+    painter.fillRect(r, QColor(255, 0, 0, 80));
+    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(r.adjusted(0, 0, -1, -1));
+    const QColor highlight = palette().color(QPalette::Highlight);
+    for (const Rect& handle : AreaControl::HandleRects(area))
+        painter.fillRect(toQRect(handle), highlight);
+}
+
+void CCaptureRectWnd::ShowLabel(int x1, int y1, int x2, int y2)
+{
+    m_label->setText(QString::asprintf(
+        m_labelFormat.toUtf8().constData(), x1, y1, x2, y2, std::abs(x2 - x1), std::abs(y2 - y1)));
+}
+
+void CCaptureRectWnd::PlaceOkButton()
+{
+    m_ok->setGeometry(toQRect(AreaControl::OkButtonRect(m_area.normalized())));
+    m_ok->show();
+    m_ok->raise();
+    m_label->show();
+}
+
+void CCaptureRectWnd::UpdatePointer(QPoint at)
+{
+    setCursor(shapeOf(m_area.ChooseCursor(at.x(), at.y())));
+}
+
+void CCaptureRectWnd::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint p = event->position().toPoint();
+    m_handleDrag = false;
+    if (m_area.HitTest(p.x(), p.y())) {
+        m_handleDrag = true;
+        m_ok->hide();
+        return;
+    }
+    m_anchor = p;
+    m_corner = { -12, -12 };
+    m_state = 1;
+    update();
+}
+
+void CCaptureRectWnd::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    if (m_area.DragTo(p.x(), p.y())) {
+        const auto [x1, y1, x2, y2] = m_area.GetArea();
+        ShowLabel(x1, y1, x2, y2);
+        update();
+    }
+    if (m_state == 1 && (event->buttons() & Qt::LeftButton)) {
+        m_corner = p;
+        ShowLabel(m_anchor.x(), m_anchor.y(), p.x(), p.y());
+        m_label->show();
+        update();
+    }
+    UpdatePointer(p);
+}
+
+void CCaptureRectWnd::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint p = event->position().toPoint();
+    if (m_state == 1) {
+        m_state = 2;
+        // A press and release without a move draws from the anchor to itself.
+        const QPoint corner = m_corner == QPoint(-12, -12) ? m_anchor : m_corner;
+        m_area.SetArea(std::min(m_anchor.x(), corner.x()), std::min(m_anchor.y(), corner.y()),
+            std::max(m_anchor.x(), corner.x()), std::max(m_anchor.y(), corner.y()));
+        const auto [x1, y1, x2, y2] = m_area.GetArea();
+        ShowLabel(x1, y1, x2, y2);
+        PlaceOkButton();
+        update();
+    }
+    if (m_handleDrag) {
+        PlaceOkButton();
+        m_handleDrag = false;
+    }
+    m_area.EndDrag(p.x(), p.y());
+}
+
+void CCaptureRectWnd::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        Accept();
+    QWidget::keyReleaseEvent(event);
+}
+
+void CCaptureRectWnd::Accept()
+{
+    releaseKeyboard();
+    hide();
+    const auto [x1, y1, x2, y2] = m_area.GetArea();
+    if (m_areaChosen)
+        m_areaChosen(x1, y1, x2, y2);
+}
+
+} // namespace kv

@@ -1,0 +1,63 @@
+// CCaptureRectWnd: the frozen screen on which an area is drawn. It covers
+// the whole screen with a screenshot taken when it is shown; a drag draws a
+// rubber band, which then stays as an AreaControl with eight handles; OK (or
+// Esc) hides it and hands the area's corners back. Its coordinates are
+// screen coordinates. GUI thread only.
+#pragma once
+
+#include "dialogs/capture/area_control.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+namespace kv {
+
+class CCaptureRectWnd : public QWidget {
+    Q_OBJECT
+public:
+    // areaChosen gets x1, y1, x2, y2 as stored (not normalised). owner: the
+    // window the overlay belongs to (a modal wizard lets its own windows
+    // have the pointer).
+    CCaptureRectWnd(std::function<void(int, int, int, int)> areaChosen, QWidget* owner);
+    ~CCaptureRectWnd() override;
+
+    // Takes a new screenshot of the whole screen and shows it; the area
+    // control keeps the corners of the previous showing (the whole screen
+    // the first time).
+    void SnapshotAndShow();
+
+    int state() const { return m_state; }
+    AreaControl& areaControl() { return m_area; }
+    QPushButton* okButton() const { return m_ok; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    void Accept();
+    void ShowLabel(int x1, int y1, int x2, int y2);
+    void PlaceOkButton();
+    void UpdatePointer(QPoint at);
+
+    std::function<void(int, int, int, int)> m_areaChosen;
+    AreaControl m_area;
+    QImage m_screenshot;
+    int m_state = 0; // 0 nothing drawn, 1 drawing a band, 2 an area is shown
+    QPoint m_anchor;
+    QPoint m_corner { -12, -12 };
+    bool m_handleDrag = false;
+    QLabel* m_label = nullptr;
+    QPushButton* m_ok = nullptr;
+    QString m_labelFormat;
+};
+
+} // namespace kv

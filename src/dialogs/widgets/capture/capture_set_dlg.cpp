@@ -1,0 +1,96 @@
+#include "dialogs/widgets/capture/capture_set_dlg.h"
+
+#include "dialogs/capture/capture_effects.h"
+#include "platform/app_services.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QSlider>
+#include <QVBoxLayout>
+
+namespace kv {
+
+CCaptureSetDlg::CCaptureSetDlg(int driverLevel, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CCaptureSetDlg"));
+    setWindowTitle(TranslatedQ("Capture Setting"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(
+        TranslatedQ(
+            "Disabling certain interface effects during the capture process can \nreduce the size of your "
+            "exported movie."),
+        this));
+    const auto& effects = CaptureEffects();
+    for (size_t i = 0; i < effects.size(); ++i) {
+        m_opened[i] = ReadSetting(*effects[i].setting);
+        m_boxes[i] = new QCheckBox(TranslatedQ(effects[i].text), this);
+        m_boxes[i]->setChecked(m_opened[i] != 0);
+        connect(m_boxes[i], &QCheckBox::clicked, this, [this, i] { ClickEffect(int(i)); });
+        layout->addWidget(m_boxes[i], 0, Qt::AlignLeft);
+    }
+    for (size_t i = 1; i < m_boxes.size(); ++i)
+        m_boxes[i]->setEnabled(m_opened[0] == 0);
+
+    layout->addWidget(new QLabel(TranslatedQ("Hardware acceleration:"), this));
+    auto* row = new QGridLayout;
+    row->addWidget(new QLabel(TranslatedQ("None"), this), 0, 0);
+    m_slider = new QSlider(Qt::Horizontal, this);
+    m_slider->setRange(0, 5);
+    m_slider->setPageStep(1);
+    row->addWidget(m_slider, 0, 1);
+    row->addWidget(new QLabel(TranslatedQ("Full"), this), 0, 2);
+    layout->addLayout(row);
+    m_levelText = new QLabel(this);
+    m_levelText->setWordWrap(true);
+    layout->addWidget(m_levelText);
+    layout->addWidget(
+        new QLabel(TranslatedQ("If your screen freezes or has any other issues during the recording "
+                               "session, please try adjusting your Hardware acceleration and start "
+                               "your capture session again."),
+            this));
+    static_cast<QLabel*>(layout->itemAt(layout->count() - 1)->widget())->setWordWrap(true);
+
+    const int level = ShownAccelerationLevel(driverLevel);
+    if (!AccelerationLevelKnown(level)) {
+        m_slider->setEnabled(false);
+        m_levelText->setEnabled(false);
+        Describe(0);
+    } else {
+        m_slider->setValue(5 - level);
+        Describe(level);
+    }
+    connect(m_slider, &QSlider::valueChanged, this, [this](int position) { Describe(5 - position); });
+}
+
+void CCaptureSetDlg::ClickEffect(int index)
+{
+    const bool on = m_boxes[size_t(index)]->isChecked();
+    WriteSetting(*CaptureEffects()[size_t(index)].setting, on ? 1 : 0);
+    if (index == 0)
+        for (size_t i = 1; i < m_boxes.size(); ++i)
+            m_boxes[i]->setEnabled(!on);
+}
+
+void CCaptureSetDlg::Describe(int level)
+{
+    m_levelText->setText(TranslatedQ(AccelerationLevelText(level)));
+}
+
+void CCaptureSetDlg::OnOK()
+{
+    // A level that is not known stays unwritten: the untouched slider would
+    // otherwise store "no acceleration".
+    if (m_slider->isEnabled())
+        WriteSetting(setting::acceleration_level, 5 - m_slider->value());
+}
+
+void CCaptureSetDlg::OnCancel()
+{
+    const auto& effects = CaptureEffects();
+    for (size_t i = 0; i < effects.size(); ++i)
+        WriteSetting(*effects[i].setting, m_opened[i]);
+}
+
+} // namespace kv

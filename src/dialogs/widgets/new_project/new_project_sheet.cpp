@@ -1,0 +1,157 @@
+#include "dialogs/widgets/new_project/new_project_sheet.h"
+
+#include "dialogs/new_project/project_folder_rule.h"
+#include "dialogs/widgets/capture/capture_pages.h"
+#include "dialogs/widgets/message_box.h"
+#include "platform/app_services.h"
+#include "platform/profile_register.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace kv {
+
+namespace {
+
+CNewProjectSheet* g_pNewProjectSheet = nullptr;
+
+} // namespace
+
+// ---- first page ----------------------------------------------------------
+
+CNewProjectPage::CNewProjectPage(CaptureSetup& setup, QWidget* parent)
+    : QWizardPage(parent)
+    , m_setup(setup)
+{
+    setObjectName(QStringLiteral("CNewProjectPage"));
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(
+        new QLabel(TranslatedQ("Please provide a name and location for your project below."), this), 0, 0, 1,
+        3);
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("projectName"));
+    layout->addWidget(m_name, 1, 0, 1, 3);
+    layout->addWidget(new QLabel(TranslatedQ("Project directory"), this), 2, 0, 1, 3);
+    m_folder = new QLineEdit(this);
+    m_folder->setObjectName(QStringLiteral("projectFolder"));
+    m_folder->setEnabled(false);
+    layout->addWidget(m_folder, 3, 0, 1, 2);
+    m_browse = new QPushButton(TranslatedQ("&Browse..."), this);
+    layout->addWidget(m_browse, 3, 2);
+    auto* note
+        = new QLabel(TranslatedQ("Kelvaro will capture your on-screen actions, and create a new\nanimation "
+                                 "with the recording."),
+            this);
+    layout->addWidget(note, 4, 0, 1, 3);
+    layout->setRowStretch(5, 1);
+    connect(m_name, &QLineEdit::textChanged, this, &CNewProjectPage::UpdateFolder);
+    connect(m_browse, &QPushButton::clicked, this, &CNewProjectPage::Browse);
+
+    const std::string documents = appServices().GetSpecialFolder(CSIDL_PERSONAL, false).string();
+    m_root = ReadSetting(setting::default_project_dir, documents);
+    WriteSetting(setting::default_dir, m_root);
+    UpdateFolder();
+}
+
+CNewProjectPage::~CNewProjectPage()
+{
+    WriteSetting(setting::default_project_dir, m_root);
+}
+
+void CNewProjectPage::initializePage()
+{
+    if (wizard())
+        wizard()->setWindowTitle(TranslatedQ("Create new project"));
+}
+
+void CNewProjectPage::UpdateFolder()
+{
+    m_folder->setText(QString::fromStdString(ProjectFolderOf(m_root, m_name->text().toStdString())));
+}
+
+void CNewProjectPage::Browse()
+{
+    std::string chosen;
+    if (BrowseForFolder(
+            chosen, TranslatedQ("Choose project root directory"), this, {}, m_folder->text().toStdString())
+        && !chosen.empty()) {
+        m_root = chosen;
+        WriteSetting(setting::default_dir, m_root);
+    }
+    UpdateFolder();
+}
+
+bool CNewProjectPage::validatePage()
+{
+    const std::string name = m_name->text().toStdString();
+    const std::string problem = ProjectNameProblem(name);
+    if (!problem.empty()) {
+        ShowMessageBox(this, problem, MB_OK);
+        m_name->setFocus();
+        return false;
+    }
+    const std::string folder = ProjectFolderOf(m_root, name);
+    std::string why;
+    switch (CheckProjectFolder(folder, &why)) {
+    case FolderCheck::Free:
+        break;
+    case FolderCheck::Exists:
+        if (ShowMessageBox(this, "This file name already exists. Do you want to overwrite it?", MB_YESNO)
+            != IDYES) {
+            m_name->setFocus();
+            return false;
+        }
+        break;
+    case FolderCheck::Failed:
+        ShowMessageBox(this, folder + "\n" + why, MB_OK);
+        break;
+    }
+    m_setup.projectName = name;
+    m_setup.projectFolder = folder;
+    return true;
+}
+
+// ---- the sheet -----------------------------------------------------------
+
+CNewProjectSheet::CNewProjectSheet(CaptureHost& host, QWidget* parent)
+    : QWizard(parent)
+    , m_host(host)
+{
+    setObjectName(QStringLiteral("CNewProjectSheet"));
+    setWizardStyle(QWizard::ClassicStyle);
+    setOption(QWizard::NoBackButtonOnStartPage, false);
+    setWindowTitle(TranslatedQ("New Kelvaro project"));
+    setButtonText(QWizard::BackButton, TranslatedQ("< &Back"));
+    setButtonText(QWizard::NextButton, TranslatedQ("&Next >"));
+    setButtonText(QWizard::FinishButton, TranslatedQ("Finish"));
+    setButtonText(QWizard::CancelButton, TranslatedQ("Cancel"));
+    m_namePage = new CNewProjectPage(m_setup, this);
+    m_capturePage = new CCapturePage(m_setup, m_host, this);
+    m_finishPage = new CCaptureFinishPage(m_setup, m_host, this);
+    setPage(kNamePage, m_namePage);
+    setPage(kCapturePage, m_capturePage);
+    setPage(kFinishPage, m_finishPage);
+    m_finishPage->setFinalPage(true);
+    g_pNewProjectSheet = this;
+}
+
+CNewProjectSheet::~CNewProjectSheet()
+{
+    if (g_pNewProjectSheet == this)
+        g_pNewProjectSheet = nullptr;
+}
+
+CNewProjectSheet* CNewProjectSheet::instance()
+{
+    return g_pNewProjectSheet;
+}
+
+void CNewProjectSheet::reject()
+{
+    m_host.showMainWindow(true);
+    QWizard::reject();
+}
+
+} // namespace kv

@@ -1,0 +1,72 @@
+// The new-project wizard: the project's name and root folder
+// (CNewProjectPage), then the capture mode and the capture set-up. Its
+// record, CaptureSetup, is read by the opener after the wizard finished.
+// GUI thread only.
+#pragma once
+
+#include "dialogs/capture/capture_host.h"
+
+#include <QWizard>
+#include <QWizardPage>
+
+class QLineEdit;
+class QPushButton;
+
+namespace kv {
+
+class CCaptureFinishPage;
+class CCapturePage;
+
+class CNewProjectPage : public QWizardPage {
+    Q_OBJECT
+public:
+    CNewProjectPage(CaptureSetup& setup, QWidget* parent = nullptr);
+    // Remembers the root folder for the next wizard, finished or not.
+    ~CNewProjectPage() override;
+
+    void initializePage() override;
+    bool validatePage() override;
+
+    QLineEdit* nameEdit() const { return m_name; }
+    QLineEdit* folderEdit() const { return m_folder; }
+    QPushButton* browseButton() const { return m_browse; }
+    const std::string& rootFolder() const { return m_root; }
+
+private:
+    void UpdateFolder();
+    void Browse();
+
+    CaptureSetup& m_setup;
+    std::string m_root;
+    QLineEdit* m_name = nullptr;
+    QLineEdit* m_folder = nullptr;
+    QPushButton* m_browse = nullptr;
+};
+
+class CNewProjectSheet : public QWizard {
+    Q_OBJECT
+public:
+    enum PageId { kNamePage = 0, kCapturePage = 1, kFinishPage = 2 };
+
+    CNewProjectSheet(CaptureHost& host, QWidget* parent = nullptr);
+    ~CNewProjectSheet() override;
+
+    // The wizard of this moment; null while none is open.
+    static CNewProjectSheet* instance();
+
+    CaptureSetup& setup() { return m_setup; }
+    CNewProjectPage* namePage() const { return m_namePage; }
+    CCapturePage* capturePage() const { return m_capturePage; }
+    CCaptureFinishPage* finishPage() const { return m_finishPage; }
+
+    void reject() override;
+
+private:
+    CaptureSetup m_setup;
+    CaptureHost& m_host;
+    CNewProjectPage* m_namePage = nullptr;
+    CCapturePage* m_capturePage = nullptr;
+    CCaptureFinishPage* m_finishPage = nullptr;
+};
+
+} // namespace kv

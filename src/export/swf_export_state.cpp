@@ -1,0 +1,113 @@
+#include "export/swf_export_state.h"
+
+#include "core/document/glimpser.h"
+#include "core/util/swf_callback.h"
+#include "export/objects_in_movie.h"
+#include "export/playbar.h"
+#include "export/pointer_track.h"
+#include "export/stage_script.h"
+#include "export/swf_compress.h"
+#include "export/timeline_actions.h"
+#include "objects/project_objects.h"
+#include "swf/hf/hf_object.h"
+#include "swf/swf_error.h"
+#include "swf/swf_movie_split.h"
+#include "swf/swf_playbar_frames.h"
+#include "swf/swf_playbar_tags.h"
+
+#include <algorithm>
+
+namespace kv {
+
+namespace {
+
+void AddTimelineMarkers(SwfExportState& s, glimpser& project)
+{
+    for (uint32_t t : project.stop_flags)
+        s.stage.GetFrame(s.FrameOf(t)).AddAction(s.stopAction);
+    ProjectObjects* objects = projectObjectsOf(project);
+    if (!objects)
+        return;
+    for (const auto& marker : objects->Markers()) {
+        const uint32_t t = uint32_t(std::max<int32_t>(marker->time, 0));
+        if (marker->kind == ACTION_EVENTS) {
+            AddTimelineActions(*marker, s.stage.GetFrame(s.FrameOf(t)), s.playbar);
+        } else if (marker->kind == ACTION_STOPFLAG) {
+            s.stage.GetFrame(s.FrameOf(t)).AddAction(s.stopAction);
+        }
+    }
+}
+
+// A new empty file beside target for the uncompressed movie; removed by the
+// owner's destructor.
+struct ScratchFile {
+    std::filesystem::path path;
+    explicit ScratchFile(const std::filesystem::path& target)
+    {
+        if (FileResult r = CreateScratchFileBeside(target, path); !r)
+            throw SWFError(r.error);
+    }
+    ~ScratchFile()
+    {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+    }
+};
+
+} // namespace
+
+void SwfExportState::Step()
+{
+    Report(progress, [&](swf_callback& p) { p.SetPos(progressCounter); });
+    ++progressCounter;
+}
+
+void BeginMovie(SwfExportState& s, glimpser& project, const SwfBitmapsOptions& options)
+{
+    s.stage.rate = 10;
+    s.stage.version = 7;
+    s.timeScale = TimeScaleOf(project.play_speed);
+    s.origin = project.canvas_rect.topLeft();
+    s.start = project.start_time;
+    s.depthLimit = std::min<int32_t>(options.depthLimit, kClipDepth);
+    s.createdMp3 = options.createdMp3;
+
+    // Frame 0: the background, the stage script, then the bar, which must
+    // come before any definition (it owns character ids 1 to 256).
+    HFStageFrame& frame0 = s.stage.GetFrame(0);
+    frame0.SetBackgroundColor(project.background_colour.value);
+    HFActionStageScript stageScript = StageScriptFor(project, s.timeScale, 0);
+    frame0.AddAction(stageScript);
+    s.playbar = options.playbarFolder.empty() ? AddPlaybar(s.stage, project)
+                                              : AddPlaybar(s.stage, project, options.playbarFolder);
+    s.frameOffset = StageFrameOffset(s.playbar);
+    s.firstDepth = s.nextDepth = GetPlaybarFirstFreeId(s.playbar ? project.control_bar_style : 0);
+    if (!s.playbar) {
+        s.stage.width = int32_t(int64_t(project.canvas_rect.width()) * 20);
+        s.stage.height = int32_t(int64_t(project.canvas_rect.height()) * 20);
+    }
+}
+
+void AddMovieContents(SwfExportState& s, glimpser& project)
+{
+    AddTimelineMarkers(s, project);
+    MarkFirstUses(s, project);
+    PrepareEventSounds(s, project);
+    AddAnnotationObjects(s, project);
+    if (ProgressCancelled(s.progress))
+        return;
+    AddPointerTrack(s, project);
+    AddStreamingSounds(s, project);
+}
+
+FileResult WriteStage(HFStage& stage, const std::filesystem::path& output, bool compress)
+{
+    if (!compress)
+        return stage.WriteMovie(output);
+    ScratchFile scratch(output);
+    if (FileResult r = stage.WriteMovie(scratch.path); !r)
+        return r;
+    return CompressSwfFile(output, scratch.path);
+}
+
+} // namespace kv

@@ -1,0 +1,177 @@
+#include "shell/recording/recording_control.h"
+
+#include "core/util/msglog.h"
+#include "objects/project_objects.h"
+#include "objects/s_sound_a.h"
+
+#include <filesystem>
+
+namespace kv {
+
+RecordingControl::RecordingControl(WindowId notifyWindow, CaptureServices services,
+    std::function<RecordingSettings()> settings, std::function<void(const std::string&)> showMessage)
+    : m_notifyWindow(notifyWindow)
+    , m_services(std::move(services))
+    , m_settings(std::move(settings))
+    , m_showMessage(std::move(showMessage))
+{
+}
+
+RecordingControl::~RecordingControl()
+{
+    if (m_engine) {
+        m_engine->stop();
+        m_engine->wait();
+    }
+}
+
+void RecordingControl::Arm(ArmedCapture capture)
+{
+    m_capture = std::move(capture);
+    m_armed = true;
+    m_state = kRecordArmed;
+}
+
+bool RecordingControl::StartRecording()
+{
+    if (!m_armed || m_engine)
+        return false;
+    const RecordingSettings settings = m_settings ? m_settings() : RecordingSettings {};
+    const int rate = settings.captureRate <= 0 ? 1 : settings.captureRate;
+
+    auto document = std::make_unique<glimpser>();
+    document->SetCaptureOutputPaths(m_capture.projectName, m_capture.projectFolder);
+    auto engine = std::make_unique<CaptureEngine>(*document, *this, m_services);
+    engine->recordSound = settings.recordSound;
+    engine->frameInterval = uint32_t(1000 / rate);
+    engine->soundFormat = settings.soundFormat;
+
+    CaptureRequest request;
+    request.mode = m_capture.mode;
+    request.windowRect = m_capture.windowRect;
+    request.area = m_capture.area;
+    request.projectName = m_capture.projectName;
+    request.projectFolder = m_capture.projectFolder;
+    request.captureType = settings.captureType;
+    request.cursorShadowWasOn = settings.cursorShadowWasOn;
+    request.notifyWindow = m_notifyWindow;
+
+    m_soundFiles.clear();
+    m_saved = false;
+    m_stopping = false;
+    m_state = kRecording;
+    m_document = std::move(document);
+    m_engine = std::move(engine);
+    if (!m_engine->start(std::move(request))) {
+        m_engine.reset();
+        m_document.reset();
+        m_state = kRecordArmed;
+        m_showMessage("The recording could not be started.");
+        return false;
+    }
+    return true;
+}
+
+void RecordingControl::PauseRecording()
+{
+    if (!m_engine || m_stopping || m_state != kRecording)
+        return;
+    m_engine->pause();
+    m_state = kRecordPaused;
+}
+
+void RecordingControl::ResumeRecording()
+{
+    if (!m_engine || m_stopping || m_state != kRecordPaused)
+        return;
+    m_engine->resume();
+    m_state = kRecording;
+}
+
+void RecordingControl::StopRecording()
+{
+    m_armed = false;
+    if (!m_engine || m_stopping)
+        return;
+    // The engine resumes a paused recording and sets its stop flag; the
+    // capture loop leaves on its own time and the thread posts its end.
+    m_stopping = true;
+    m_engine->stop(std::chrono::milliseconds(0));
+    m_state = kRecording;
+}
+
+void RecordingControl::OnHotKey(int id)
+{
+    if (!m_armed)
+        return;
+    if (id == HOTKEY_START_STOP) {
+        if (m_engine)
+            StopRecording();
+        else
+            StartRecording();
+    } else if (id == HOTKEY_PAUSE_RESUME) {
+        if (m_state == kRecording)
+            PauseRecording();
+        else
+            ResumeRecording();
+    }
+}
+
+void RecordingControl::OnCaptureMessage()
+{
+    if (m_engine)
+        m_engine->deliverReports();
+}
+
+void RecordingControl::OnHookMessage(const Message& message)
+{
+    if (m_engine && m_state != kRecordPaused)
+        m_engine->handleHookMessage(message);
+}
+
+std::optional<FinishedRecording> RecordingControl::OnRecordDone()
+{
+    if (!m_engine)
+        return std::nullopt;
+    m_engine->wait();
+    m_engine.reset();
+    m_document.reset();
+    m_stopping = false;
+    m_armed = false;
+
+    namespace fs = std::filesystem;
+    const fs::path folder = m_capture.projectFolder;
+    FinishedRecording done;
+    done.projectPath = (folder / (m_capture.projectName + ".kvr")).string();
+    done.saved = m_saved;
+    done.createdFiles.push_back(done.projectPath);
+    for (const std::string& sound : m_soundFiles)
+        done.createdFiles.push_back((folder / sound).string());
+    if (!m_capture.folderExisted)
+        done.createdFiles.push_back(folder.string());
+    return done;
+}
+
+void RecordingControl::showCaptureMessage(const std::string& text)
+{
+    if (m_showMessage)
+        m_showMessage(text);
+}
+
+void RecordingControl::soundRecorded(
+    glimpser& document, const std::string& file, uint32_t start, uint32_t end)
+{
+    m_soundFiles.push_back(file);
+    ProjectObjects* objects = projectObjectsOf(document);
+    if (!objects) {
+        msglog_add(
+            "recording: the document holds no objects; the narration %s is not placed\n", file.c_str());
+        return;
+    }
+    auto sound = std::make_unique<SSoundA>(int32_t(start), int32_t(end));
+    sound->streaming = 1;
+    sound->fileName = file;
+    objects->Shapes().AddLast(std::move(sound));
+}
+
+} // namespace kv

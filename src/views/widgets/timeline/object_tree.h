@@ -1,0 +1,80 @@
+// CObjectTree: the timeline's object rows under the flag strip: one row per
+// track of the active project (RowModel), drawn off-screen by PaintRows, with
+// a horizontal scroll bar (the strip's origin in whole seconds) and a
+// vertical one (the rows). A click on a row selects it in step with the
+// editing view; resting on an object row whose object is not on screen at
+// the play position asks for the object's tip.
+//
+// The rows point into the project's document: the project window empties
+// them (RemoveAllRows) before its document goes away. GUI thread only.
+#pragma once
+
+#include "views/timeline/row_model.h"
+
+#include <QImage>
+#include <QWidget>
+
+class QScrollBar;
+
+namespace kv {
+
+class CFrameTitleTip;
+class TimelineViewPort;
+
+class CObjectTree : public QWidget {
+    Q_OBJECT
+public:
+    explicit CObjectTree(QWidget* parent = nullptr);
+
+    void SetStrip(CFrameTitleTip* strip) { m_strip = strip; }
+    void SetViewPort(TimelineViewPort* view) { m_view = view; }
+
+    RowModel& model() { return m_model; }
+
+    // Builds the rows of a document; false for null (the rows stay).
+    bool SetDocument(glimpser* document);
+    void RemoveAllRows();
+    void AddObjectRow(Shap* object);
+    void RemoveObjectRow(Shap* object);
+    void ReorderRows();
+    void FocusObjectRow(Shap* object);
+    void SelectObjectRow(Shap* object);
+    void ClearRowSelection();
+    bool IsMouseRowSelected() const { return m_model.IsMouseRowSelected(); }
+
+    // From the strip.
+    void SetNameWidth(int pixels);
+    void SetOrigin(int32_t origin);
+    void SetPosition(int32_t position);
+
+    QScrollBar* horizontalBar() const { return m_hbar; }
+    QScrollBar* verticalBar() const { return m_vbar; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void LayoutBars();
+    void UpdateScrollBars();
+    void OnHorizontal(int action);
+    void OnVertical(int value);
+    void ClickRow(int index, bool ctrl);
+    void CheckObjectTip(QPoint p);
+
+    RowModel m_model;
+    CFrameTitleTip* m_strip = nullptr;
+    TimelineViewPort* m_view = nullptr;
+    QScrollBar* m_hbar;
+    QScrollBar* m_vbar;
+    QImage m_icons;
+    int m_pressedRow = -1;
+    bool m_updatingBars = false;
+};
+
+} // namespace kv

@@ -1,0 +1,244 @@
+// The capture dialogs on the offscreen platform: keys pressed in the hotkey
+// edit, the sound dialog's buttons, and the capture pages reading and
+// writing the profile and the frame's settings through a fake frame.
+#include "dialogs/widgets/capture/capture_pages.h"
+#include "dialogs/widgets/capture/hotkey_edit.h"
+#include "dialogs/widgets/capture/sound_set_dlg.h"
+#include "dialogs/widgets/message_box.h"
+#include "platform/profile_register.h"
+#include "support/fake_app_services.h"
+#include "support/scoped_profile.h"
+#include "support/widget_test_app.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+
+#include <gtest/gtest.h>
+
+namespace kv {
+namespace {
+
+void press(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(widget, &event);
+}
+
+TEST(HotkeyEdit, KeysOfTheTableWithTheirModifiersAndNothingElse)
+{
+    kvtest::widgetTestApp();
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* text; // nullptr: the edit stays as it was
+        int vk, code;
+    } table[] = {
+        { Qt::Key_S, Qt::AltModifier, "Alt+S", 83, 2 },
+        { Qt::Key_F5, Qt::ControlModifier | Qt::ShiftModifier, "Ctrl+Shift+F5", 116, 5 },
+        { Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier, "Ctrl+Shift+Alt+Home", 36,
+            7 },
+        { Qt::Key_Tab, Qt::NoModifier, "Tab", 9, 0 },
+        { Qt::Key_9, Qt::ControlModifier, "Ctrl+9", 57, 1 },
+        { Qt::Key_Print, Qt::NoModifier, nullptr, 0, 0 }, // Print Screen
+        { Qt::Key_Left, Qt::AltModifier, nullptr, 0, 0 },
+        { Qt::Key_Control, Qt::ControlModifier, nullptr, 0, 0 },
+        { Qt::Key_Shift, Qt::ShiftModifier, nullptr, 0, 0 },
+    };
+    for (const auto& row : table) {
+        CHotkeyEdit edit;
+        edit.SetHotkey(80, { false, true, false });
+        press(&edit, row.key, row.modifiers);
+        if (!row.text) {
+            EXPECT_EQ(edit.text(), "Alt+P") << row.key;
+            EXPECT_EQ(edit.key(), 80);
+            continue;
+        }
+        EXPECT_EQ(edit.text().toStdString(), row.text);
+        EXPECT_EQ(edit.key(), row.vk);
+        EXPECT_EQ(ModifierCodeFromFlags(edit.flags()), row.code);
+    }
+}
+
+TEST(HotkeyEdit, TheDialogGivesTheNewKeyOnOkOnly)
+{
+    kvtest::widgetTestApp();
+    {
+        CSelectHotkeyDlg dialog(QStringLiteral("Press"), 83, { false, true, false });
+        press(dialog.edit(), Qt::Key_F5, Qt::ControlModifier | Qt::ShiftModifier);
+        dialog.reject();
+        EXPECT_EQ(dialog.key(), 83);
+        EXPECT_EQ(ModifierCodeFromFlags(dialog.flags()), 2);
+    }
+    CSelectHotkeyDlg dialog(QStringLiteral("Press"), 83, { false, true, false });
+    press(dialog.edit(), Qt::Key_F5, Qt::ControlModifier | Qt::ShiftModifier);
+    dialog.accept();
+    EXPECT_EQ(dialog.key(), 116);
+    EXPECT_EQ(ModifierCodeFromFlags(dialog.flags()), 5);
+}
+
+TEST(SoundSetDlg, OddValuesOpenOnTheNearestButtonsAndOkStoresThem)
+{
+    kvtest::widgetTestApp();
+    CSoundSetDlg dialog({ 12, 16000, 1 });
+    EXPECT_TRUE(dialog.rateButton(3)->isChecked());
+    // Unchecking the microphone leaves every source clear: "as it is".
+    dialog.sourceBox(0)->click();
+    EXPECT_FALSE(dialog.sourceBox(1)->isChecked());
+    dialog.accept();
+    EXPECT_EQ(dialog.choice(), (SoundChoice { 16, 44100, 2 }));
+
+    CSoundSetDlg other({ 8, 11025, 0 });
+    other.sourceBox(0)->click(); // the microphone replaces the computer
+    EXPECT_FALSE(other.sourceBox(1)->isChecked());
+    other.reject();
+    EXPECT_EQ(other.choice(), (SoundChoice { 8, 11025, 0 }));
+}
+
+class FakeHost : public CaptureHost {
+public:
+    Hotkey hotkey(HotkeyRole role) const override { return role == HotkeyRole::StartStop ? start : pause; }
+    void setHotkey(HotkeyRole role, Hotkey h) override
+    {
+        (role == HotkeyRole::StartStop ? start : pause) = h;
+    }
+    int captureRate() const override { return rate; }
+    void setCaptureRate(int r) override { rate = r; }
+    void setRecordSound(bool on) override { recordSound = on; }
+    SoundChoice soundChoice() const override { return sound; }
+    void setSoundChoice(const SoundChoice& c) override { sound = c; }
+    bool RegisterRecordHotkeys() override
+    {
+        ++registrations;
+        return hotkeysFree;
+    }
+    void showMainWindow(bool show) override { mainShown = show; }
+    bool HasSoundDevices() override { return devices; }
+    void ShowStatus(const std::string&) override { }
+    void HideStatus() override { }
+
+    Hotkey start { 2, 83 }, pause { 2, 80 };
+    int rate = 5;
+    bool recordSound = false;
+    SoundChoice sound;
+    int registrations = 0;
+    bool hotkeysFree = true;
+    bool mainShown = true;
+    bool devices = true;
+};
+
+class CapturePages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kvtest::widgetTestApp();
+        m_previousBox = SetMessageBoxFunction([this](QWidget*, const std::string& text, unsigned style) {
+            return services.ShowMainMessageBox(text, style);
+        });
+    }
+    void TearDown() override { SetMessageBoxFunction(m_previousBox); }
+
+    kvtest::FakeAppServices services;
+    kvtest::ScopedAppServices scoped { services };
+    kvtest::ScopedProfile profile;
+    FakeHost host;
+    CaptureSetup setup;
+
+private:
+    MessageBoxFunction m_previousBox;
+};
+
+TEST_F(CapturePages, StoredModeChecksItsButtonAndNextStoresTheChoice)
+{
+    WriteSetting(setting::capture_mode, 1);
+    CCapturePage page(setup, host);
+    EXPECT_TRUE(page.modeButton(1)->isChecked());
+    page.modeButton(2)->setChecked(true);
+    EXPECT_TRUE(page.validatePage());
+    EXPECT_EQ(setup.mode, kCaptureFullScreen);
+    EXPECT_EQ(ReadSetting(setting::capture_mode), 2);
+
+    WriteSetting(setting::capture_mode, 7);
+    CCapturePage none(setup, host);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(none.modeButton(i)->isChecked());
+    EXPECT_FALSE(none.validatePage());
+    EXPECT_EQ(setup.mode, kCaptureNone);
+    EXPECT_EQ(ReadSetting(setting::capture_mode), 7);
+}
+
+TEST_F(CapturePages, FinishWritesTheGrabberAndRateAndArmsAFullScreenRecording)
+{
+    for (auto [stored, written] : { std::pair { 3, 3 }, { 9, 3 }, { 1, 1 }, { 2, 2 } }) {
+        WriteSetting(setting::capture_type, stored);
+        host.rate = 25;
+        setup = {};
+        setup.mode = kCaptureFullScreen;
+        CCaptureFinishPage page(setup, host);
+        page.initializePage();
+        EXPECT_EQ(page.rateBox()->text(), "25");
+        EXPECT_EQ(page.rateSlider()->value(), 10);
+        EXPECT_TRUE(page.validatePage());
+        EXPECT_EQ(ReadSetting(setting::capture_type), written) << stored;
+        EXPECT_EQ(host.rate, 25) << "the slider was not used";
+        EXPECT_EQ(setup.armed, 1);
+        EXPECT_EQ(setup.window, 0u);
+        EXPECT_EQ(setup.area, Rect {});
+    }
+    EXPECT_TRUE(services.boxTexts().empty());
+}
+
+TEST_F(CapturePages, FinishStaysWithoutASelectionOrWhenAHotkeyIsRefused)
+{
+    setup.mode = kCaptureArea;
+    CCaptureFinishPage page(setup, host);
+    page.initializePage();
+    EXPECT_FALSE(host.mainShown) << "the frame stays over what is to be chosen";
+    EXPECT_FALSE(page.validatePage());
+    page.SetArea({ 100, 100, 100, 400 });
+    EXPECT_FALSE(page.validatePage());
+    page.SetArea({ 100, 100, 500, 400 });
+    host.hotkeysFree = false;
+    EXPECT_FALSE(page.validatePage());
+    EXPECT_EQ(host.registrations, 1);
+    host.hotkeysFree = true;
+    EXPECT_TRUE(page.validatePage());
+    EXPECT_EQ(setup.area, (Rect { 100, 100, 500, 400 }));
+    EXPECT_EQ(services.boxTexts(),
+        (std::vector<std::string> { "Please select rectangle", "Please select rectangle" }));
+
+    setup.mode = kCaptureWindow;
+    page.initializePage();
+    EXPECT_FALSE(page.validatePage());
+    EXPECT_EQ(services.boxTexts().back(), "Please select a window");
+}
+
+TEST_F(CapturePages, RecordSoundNeedsDevicesAndHotkeyTextsAreRepaired)
+{
+    WriteSetting(setting::record_sound, 1);
+    host.devices = false;
+    host.start = { 9, 255 };
+    setup.mode = kCaptureFullScreen;
+    CCaptureFinishPage page(setup, host);
+    page.initializePage();
+    EXPECT_FALSE(page.recordSoundBox()->isChecked());
+    EXPECT_EQ(services.boxTexts().back(), "No found sound in device");
+    EXPECT_EQ(page.hotkeyButton(HotkeyRole::StartStop)->text(), "Ctrl+Alt+F11");
+    EXPECT_EQ(host.start.code, 3);
+    EXPECT_EQ(host.start.key, 122);
+    // A click without devices unchecks the box again and stores 0.
+    page.recordSoundBox()->click();
+    EXPECT_FALSE(page.recordSoundBox()->isChecked());
+    EXPECT_EQ(ReadSetting(setting::record_sound), 0);
+    host.devices = true;
+    page.recordSoundBox()->click();
+    EXPECT_TRUE(page.soundSetupButton()->isEnabled());
+    EXPECT_EQ(ReadSetting(setting::record_sound), 1);
+}
+
+} // namespace
+} // namespace kv

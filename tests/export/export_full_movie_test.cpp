@@ -1,0 +1,348 @@
+// A project recorded by the recording engine on a private X screen, with the
+// microphone (SDL's disk driver plays a marked tone into it), pointer moves
+// and a click, gets a picture, two sound objects and click sounds, and goes
+// through the whole SWF export. In the browser player the picture shows only
+// within its times and the pointer stands where the recording saw it; ffmpeg
+// decodes the movie's sound track to the narration, the tone at its place.
+// (Notes and buttons join this check once those kinds add themselves to a
+// movie.)
+#include "export/export_job.h"
+
+#include "../capture/headless_recorder.h"
+#include "core/imaging/act_palette.h"
+#include "core/util/movie_frame.h"
+#include "export/pointer_track.h"
+#include "export_runs.h"
+#include "objects/document_objects_impl.h"
+#include "objects/project_objects.h"
+#include "objects/s_image.h"
+#include "objects/s_image_item.h"
+#include "objects/s_sound_a.h"
+#include "platform/atomic_file.h"
+#include "platform/tick_clock.h"
+#include "support/disk_audio.h"
+#include "support/fake_app_services.h"
+#include "support/run_process.h"
+#include "support/scoped_env.h"
+#include "support/sound_checks.h"
+#include "support/swf_oracles.h"
+#include "support/swf_reader.h"
+#include "support/temp_dir.h"
+#include "support/wave_bytes.h"
+#include "support/xvfb_server.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+
+#include <cmath>
+#include <cstring>
+
+// X headers last: their macros clash with the headers above.
+#include "../capture/x_drawing_client.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using kv::Point;
+using kv::Rect;
+namespace fs = std::filesystem;
+
+constexpr Rect kArea { 40, 30, 440, 330 };
+constexpr uint32_t kBackground = 0x3070B0;
+constexpr int kRate = 22050;
+constexpr double kToneAt = 1.5; // seconds into the microphone's input
+const Point kMoves[] = { { 120, 100 }, { 260, 180 }, { 380, 280 } };
+
+struct ScopedProjectObjects {
+    ScopedProjectObjects()
+        : previous(kv::setDocumentObjectsFactory({}))
+    {
+        kv::installProjectObjects();
+    }
+    ~ScopedProjectObjects() { kv::setDocumentObjectsFactory(previous); }
+    kv::DocumentObjectsFactory previous;
+};
+
+// Mono 16-bit samples: silence with a 1 kHz tone of 0.3 s at `at` seconds.
+std::vector<int16_t> markedTone(double seconds, double at)
+{
+    std::vector<int16_t> s(size_t(seconds * kRate), 0);
+    for (size_t i = size_t(at * kRate); i < size_t((at + 0.3) * kRate) && i < s.size(); ++i)
+        s[i] = int16_t(12000 * std::sin(2 * M_PI * 1000 * double(i) / kRate));
+    return s;
+}
+
+// The first time (s) at which a 16-bit mono PCM signal is loud.
+double onset(const std::vector<int16_t>& s, int rate)
+{
+    for (size_t i = 0; i < s.size(); ++i)
+        if (std::abs(s[i]) > 3000)
+            return double(i) / rate;
+    return -1;
+}
+
+std::vector<int16_t> decodeToMono(
+    const fs::path& input, const fs::path& raw, const std::vector<std::string>& map)
+{
+    std::vector<std::string> argv = { "ffmpeg", "-v", "error", "-nostdin", "-y", "-i", input.string() };
+    argv.insert(argv.end(), map.begin(), map.end());
+    argv.insert(argv.end(), { "-ac", "1", "-ar", std::to_string(kRate), "-f", "s16le", raw.string() });
+    const kvtest::ProcessResult p = kvtest::runProcess(argv);
+    EXPECT_TRUE(p.ok()) << p.err;
+    const std::vector<uint8_t> bytes = kvtest::readFileBytes(raw);
+    std::vector<int16_t> out(bytes.size() / 2);
+    std::memcpy(out.data(), bytes.data(), out.size() * 2);
+    return out;
+}
+
+void writeWav(const fs::path& path, const std::vector<int16_t>& samples)
+{
+    using namespace kvtest::wavefile;
+    Bytes data;
+    for (int16_t v : samples)
+        put16(data, uint16_t(v));
+    const Bytes file = riff({ chunk("fmt ", fmtBody(1, 1, kRate, 16)), chunk("data", data) });
+    ASSERT_TRUE(kv::WriteFileAtomically(path, { std::span<const uint8_t>(file) }).ok);
+}
+
+// The bounding box of the pointer style's black outline in a shot, or an
+// empty rectangle.
+Rect darkPixels(const QImage& shot)
+{
+    Rect box { INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN };
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb c = shot.pixel(x, y);
+            if (qRed(c) < 50 && qGreen(c) < 50 && qBlue(c) < 50)
+                box = { std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                    std::max(box.bottom, y + 1) };
+        }
+    return box.left == INT32_MAX ? Rect {} : box;
+}
+
+// Pixels of the picture object's red in a shot.
+int redPixels(const QImage& shot)
+{
+    int n = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb c = shot.pixel(x, y);
+            n += qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60;
+        }
+    return n;
+}
+
+struct Recorded {
+    std::unique_ptr<kv::glimpser> project;
+    kvtest::RecordingOwnerLog::Sound narration;
+    std::vector<std::string> messages;
+};
+
+Recorded Record(const std::string& display, const fs::path& folder)
+{
+    Recorded out;
+    kvtest::DrawingClient client(display);
+    if (!client.ok())
+        return out;
+    client.fill(kArea, kBackground);
+    kvtest::ScopedEnv xdisplay("DISPLAY", display);
+    kvtest::runProcess({ "xdotool", "mousemove", "60", "60" });
+
+    kvtest::HeadlessRecorder recorder(kvtest::x11CaptureServices(display));
+    recorder.engine->frameInterval = 100;
+    recorder.engine->recordSound = true;
+    kv::CaptureRequest request;
+    request.mode = kv::CaptureRequest::kArea;
+    request.area = kArea;
+    request.projectName = "full";
+    request.projectFolder = folder.string();
+    request.captureType = 1;
+    request.notifyWindow = recorder.window();
+    if (!recorder.engine->start(request))
+        return out;
+    const auto setUpEnd = std::chrono::steady_clock::now() + 10s;
+    while (recorder.document.frame_count() + recorder.document.queue_pending() == 0
+        && std::chrono::steady_clock::now() < setUpEnd)
+        recorder.pump(10ms);
+    recorder.pump(1000ms);
+    for (size_t i = 0; i < std::size(kMoves); ++i) {
+        kvtest::runProcess(
+            { "xdotool", "mousemove", std::to_string(kMoves[i].x), std::to_string(kMoves[i].y) });
+        if (i == 1)
+            kvtest::runProcess({ "xdotool", "click", "1" });
+        recorder.pump(1200ms);
+    }
+    recorder.pump(1500ms);
+    const bool stopped = recorder.stopAndWait();
+    out.messages = recorder.owner.messages();
+    if (!stopped || recorder.owner.sounds().size() != 1)
+        return out;
+    out.narration = recorder.owner.sounds()[0];
+    auto loaded = std::make_unique<kv::glimpser>();
+    if (loaded->load(folder / "full.kvr"))
+        out.project = std::move(loaded);
+    return out;
+}
+
+template <class T> T& addObject(kv::glimpser& project, std::unique_ptr<T> object)
+{
+    T& o = *object;
+    kv::projectObjectsOf(project)->Shapes().AddFirst(std::move(object));
+    return o;
+}
+
+TEST(FullMovieExport, ObjectsSoundsAndThePointerPlayAtTheirTimes)
+{
+    KV_SKIP_WITHOUT_WEB_CHECKS();
+    static int argc = 1;
+    static char name[] = "kv_export_tests";
+    static char* argv[] = { name, nullptr };
+    if (!QCoreApplication::instance())
+        new QApplication(argc, argv); // lives for the whole test program
+
+    kvtest::TempDir dir;
+    const std::vector<int16_t> mic = markedTone(30, kToneAt);
+    {
+        std::vector<uint8_t> raw(mic.size() * 2);
+        std::memcpy(raw.data(), mic.data(), raw.size());
+        ASSERT_TRUE(kv::WriteFileAtomically(dir / "mic.raw", { std::span<const uint8_t>(raw) }).ok);
+    }
+    kvtest::DiskAudio audio(dir / "mic.raw", dir / "speaker.raw", -1);
+    auto server = kvtest::XvfbServer::start("640x480x24");
+    ASSERT_TRUE(server) << "Xvfb did not start";
+    kvtest::ScopedEnv display("DISPLAY", server->displayName()); // for the input hook library
+    kvtest::FakeAppServices appServices;
+    kvtest::ScopedAppServices scoped(appServices);
+    ScopedProjectObjects objects;
+    kv::act_palette_select("windows");
+
+    Recorded recorded = Record(server->displayName(), dir.path());
+    ASSERT_TRUE(recorded.project) << ::testing::PrintToString(recorded.messages);
+    kv::glimpser& project = *recorded.project;
+    const uint32_t start = project.start_time;
+    project.control_bar_style = 0;
+    project.cursor_style = 1;
+    project.smooth_mouse_track = 0;
+
+    // The recording saw the moves and the click.
+    std::vector<kv::mouse_item> samples(project.track.samples.begin(), project.track.samples.end());
+    for (const Point& p : kMoves)
+        EXPECT_TRUE(std::any_of(samples.begin(), samples.end(),
+            [&](const kv::mouse_item& m) { return m.x == p.x && m.y == p.y; }))
+            << p.x << "," << p.y;
+    ASSERT_TRUE(std::any_of(
+        samples.begin(), samples.end(), [](const kv::mouse_item& m) { return m.kind == kv::SAMPLE_CLICK; }));
+
+    // The objects: the narration as the sound track, a picture from 2.0 s to
+    // 3.5 s, two sounds and a click sound.
+    auto& narration = addObject(project,
+        std::make_unique<kv::SSoundA>(int32_t(recorded.narration.start), int32_t(recorded.narration.end)));
+    narration.fileName = recorded.narration.file;
+    narration.streaming = 1;
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(QColor(255, 0, 0));
+    ASSERT_TRUE(picture.save(QString::fromStdString((dir / "red.png").string())));
+    auto& image
+        = addObject(project, std::make_unique<kv::SImage>(int32_t(start + 2000), int32_t(start + 3500)));
+    image.item = kv::projectObjectsOf(project)->Shapes().GetImageItem((dir / "red.png").string(), true);
+    ASSERT_TRUE(image.item);
+    image.fileName = image.item->name;
+    image.x1 = 300, image.y1 = 60, image.x2 = 380, image.y2 = 120; // 80 × 60 on the screen
+    for (auto [file, at] : { std::pair { "beep.wav", 1500 }, { "boop.wav", 3000 } }) {
+        kvtest::makeToneWav(dir / file, 22050, 1, 16, 0.3);
+        addObject(project,
+            std::make_unique<kv::SSoundA>(int32_t(start + uint32_t(at)), int32_t(start + uint32_t(at))))
+            .fileName
+            = file;
+    }
+    kvtest::makeToneWav(dir / "click.wav", 44100, 2, 16, 0.1);
+    project.track.click_sound = "click.wav";
+    project.rebuild_click_sounds();
+
+    // Three movies that stop before, during and after the picture's time.
+    struct Check {
+        const char* name;
+        uint32_t stop; // ms after the start
+        bool picture;
+    };
+    const Check checks[] = { { "before", 1000, false }, { "during", 2800, true }, { "after", 4500, false } };
+    fs::path lastMovie;
+    for (const Check& c : checks) {
+        SCOPED_TRACE(c.name);
+        project.stop_flags = { start + c.stop };
+        kv::WorkerJob job;
+        job.project = &project;
+        job.options.outputPath = dir / (std::string(c.name) + ".swf");
+        const kv::ExportResult result = kv::ExportSwf(job);
+        ASSERT_TRUE(result.ok()) << result.error;
+        lastMovie = job.options.outputPath;
+
+        const kvtest::SwfFile file = kvtest::readSwfFile(job.options.outputPath.string());
+        ASSERT_TRUE(file.ok());
+        const kvtest::SwfParserResult parsed = kvtest::runSwfParser(job.options.outputPath);
+        EXPECT_TRUE(parsed.ok) << parsed.error;
+        EXPECT_GE(file.tagsWithCode(kvtest::swfcode::DefineSound).size(), 3u) << "two sounds and the click";
+        // The sound track starts on the frame of the narration's start.
+        const auto frames = file.frames();
+        size_t headFrame = frames.size();
+        for (size_t f = 0; f < frames.size(); ++f)
+            for (const kvtest::SwfTag* t : frames[f])
+                if (t->code == kvtest::swfcode::SoundStreamHead)
+                    headFrame = f;
+        EXPECT_EQ(headFrame, kv::TimeToFrame(recorded.narration.start, start, 1.0, 0));
+
+        const kv::Size stage { kArea.width(), kArea.height() };
+        const int stopFrame = int(c.stop / 100);
+        const kvtest::SwfPlayResult played = kvtest::playSwf(job.options.outputPath, stage,
+            { stopFrame * 100 + 2500 }, {}, kvtest::keptShots(std::string("full-") + c.name), 60000);
+        ASSERT_TRUE(played.ok) << played.error;
+        const QImage& shot = played.images[0];
+        EXPECT_EQ(redPixels(shot) > 80 * 60 * 9 / 10, c.picture)
+            << redPixels(shot) << " red pixels, " << played.pngs[0];
+
+        // The pointer stands at the last sample of the stop frame or before;
+        // after the track's last frame it has gone.
+        const kv::mouse_item* last = nullptr;
+        for (const kv::mouse_item& m : samples)
+            if (kv::TimeToFrame(m.time, start, 1.0, 0) <= uint32_t(stopFrame))
+                last = &m;
+        ASSERT_TRUE(last && last->kind != kv::SAMPLE_HIDDEN);
+        const Rect dark = darkPixels(shot);
+        if (kv::TimeToFrame(samples.back().time, start, 1.0, 0) < uint32_t(stopFrame)) {
+            EXPECT_TRUE(dark.isEmpty()) << played.pngs[0];
+            continue;
+        }
+        const Point tip { last->x - kArea.left, last->y - kArea.top };
+        EXPECT_NEAR(dark.left, tip.x, 2) << played.pngs[0];
+        EXPECT_NEAR(dark.top, tip.y, 2) << played.pngs[0];
+    }
+
+    // The sound track: the narration, its tone where the microphone had it.
+    // ffmpeg gives the sound track as the first audio stream (its head comes
+    // first in the file) and every event sound as one more.
+    const std::vector<int16_t> track = decodeToMono(lastMovie, dir / "track.raw", { "-map", "0:a:0" });
+    const std::vector<int16_t> narrationPcm
+        = decodeToMono(dir / recorded.narration.file, dir / "narration.raw", {});
+    ASSERT_GT(narrationPcm.size(), size_t(kRate));
+    EXPECT_NEAR(double(track.size()) / kRate, double(narrationPcm.size()) / kRate, 0.1)
+        << "track " << track.size() << ", narration " << narrationPcm.size() << " samples";
+    const double toneInNarration = onset(narrationPcm, kRate);
+    ASSERT_GT(toneInNarration, 0);
+    EXPECT_NEAR(onset(track, kRate), toneInNarration, 0.1) << "the tone is at " << toneInNarration << " s";
+    // The two sounds and the click sound, each of its source's length (the
+    // encoder adds up to a few frames).
+    std::vector<double> events;
+    for (int i = 1; i <= 3; ++i)
+        events.push_back(
+            double(decodeToMono(lastMovie, dir / "event.raw", { "-map", "0:a:" + std::to_string(i) }).size())
+            / kRate);
+    std::sort(events.begin(), events.end());
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_NEAR(events[0], 0.1, 0.1);
+    EXPECT_NEAR(events[1], 0.3, 0.1);
+    EXPECT_NEAR(events[2], 0.3, 0.1);
+}
+
+} // namespace

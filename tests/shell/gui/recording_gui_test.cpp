@@ -1,0 +1,463 @@
+// A user's whole recording with Kelvo on a desktop with a window manager:
+// File > New by its key, the area drawn on the frozen screen, the rate set,
+// the recording started, paused, resumed and stopped with the hotkeys while
+// xdotool works in another window; the project then reads back with its
+// frames (the pause left out), the clicks and keys in the pointer track and
+// the typed text in its pictures, and the frame hands it to the project
+// opener. Screenshots stay in the test's output folder.
+#include "capture/capture_fakes.h"
+#include "core/document/glimpser.h"
+#include "core/document/mouse_item.h"
+#include "dialogs/capture/area_control.h"
+#include "objects/document_objects_impl.h"
+#include "objects/project_objects.h"
+#include "objects/s_sound_a.h"
+#include "platform/global_hotkeys.h"
+#include "platform/message_bus.h"
+#include "support/disk_audio.h"
+#include "support/gui/gui_display.h"
+#include "support/gui/gui_program.h"
+#include "support/gui/screen_checks.h"
+#include "support/gui/xdo.h"
+#include "support/run_process.h"
+#include "support/widget_test_app.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using namespace kvtest;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class RecordingGui : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_folder = guiOutputFolder();
+        std::string why;
+        m_display = GuiDisplay::start(m_folder, "1280x800x24", &why);
+        ASSERT_TRUE(m_display) << why;
+    }
+
+    std::string display() const { return m_display->name(); }
+
+    bool xdotool(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), { "env", "DISPLAY=" + display(), "xdotool" });
+        return runProcess(args, std::chrono::seconds(30)).ok();
+    }
+
+    // SDL's sound: the dummy driver, or the disk driver reading `tone`.
+    void startKelvo(const std::filesystem::path& tone = {})
+    {
+        std::map<std::string, std::string> env { { "SDL_AUDIODRIVER", "dummy" } };
+        if (!tone.empty())
+            env = { { "SDL_AUDIODRIVER", "disk" }, { "SDL_DISKAUDIOFILEIN", tone.string() },
+                { "SDL_DISKAUDIOFILE", (m_folder / "played.raw").string() } };
+        m_kelvo = GuiProgram::start(display(), { KV_GUI_PROGRAM }, m_folder, env);
+        ASSERT_TRUE(m_kelvo) << "cannot start " << KV_GUI_PROGRAM;
+    }
+
+    // The main window, once the splash picture over it was clicked away.
+    std::optional<xdo::WindowId> mainWindow()
+    {
+        if (!xdo::waitForWindow(display(), "^Kelvaro", std::chrono::seconds(60)))
+            return std::nullopt;
+        const auto splashUp = Clock::now() + std::chrono::seconds(10);
+        std::vector<xdo::WindowId> shown;
+        while (
+            (shown = xdo::visibleWindowsOf(display(), m_kelvo->pid())).size() < 2 && Clock::now() < splashUp)
+            std::this_thread::sleep_for(milliseconds(50));
+        if (shown.size() == 2)
+            xdo::click(display(), xdo::geometry(display(), shown.back()).center());
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        for (;;) {
+            shown = xdo::visibleWindowsOf(display(), m_kelvo->pid());
+            if (shown.size() == 1)
+                return shown.front();
+            if (Clock::now() > deadline)
+                return std::nullopt;
+            std::this_thread::sleep_for(milliseconds(100));
+        }
+    }
+
+    // Waits until the window's title matches.
+    bool waitForTitle(xdo::WindowId window, const std::string& title)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (xdo::title(display(), window) != title) {
+            if (Clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(milliseconds(50));
+        }
+        return true;
+    }
+
+    // Ends Kelvo as a user would: message boxes answered with Esc, then the
+    // main window (the large one) closed.
+    void closeKelvo()
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (m_kelvo->process().running() && Clock::now() < deadline) {
+            for (xdo::WindowId w : xdo::visibleWindowsOf(display(), m_kelvo->pid())) {
+                xdo::activate(display(), w);
+                xdo::key(display(), xdo::geometry(display(), w).width() >= 800 ? "alt+F4" : "Escape");
+            }
+            m_kelvo->process().waitForExit(milliseconds(500));
+        }
+    }
+    std::string kelvoLog() { return readFile(m_kelvo->home() / ".local/share/Kelvo/kelvo.log"); }
+
+    std::filesystem::path m_folder;
+    std::unique_ptr<GuiDisplay> m_display;
+    std::unique_ptr<GuiProgram> m_kelvo;
+};
+
+// The selection tool by its face: in area mode a square of grey 0x505050,
+// in window mode a small window with a blue 0x2050A0 title. The point is
+// inside the face.
+std::optional<QPoint> findTool(const QImage& shot, bool areaMode)
+{
+    const QRgb colour = areaMode ? qRgb(0x50, 0x50, 0x50) : qRgb(0x20, 0x50, 0xA0);
+    for (int y = 0; y + 8 < shot.height(); ++y)
+        for (int x = 0; x + 8 < shot.width(); ++x) {
+            if (shot.pixel(x, y) != colour)
+                continue;
+            bool block = true;
+            for (int dy = 0; dy < 3 && block; ++dy)
+                for (int dx = 0; dx < 9 && block; ++dx)
+                    block = shot.pixel(x + dx, y + dy) == colour;
+            if (block)
+                return QPoint(x + 8, y + 8);
+        }
+    return std::nullopt;
+}
+
+TEST_F(RecordingGui, AnAreaRecordedWithTheHotkeysReadsBackWithoutThePause)
+{
+    // The window the user works in.
+    auto target = LaunchedProgram::start({ KV_TYPING_TARGET, "300", "200", "560", "320" },
+        privateDesktopEnvironment(display(), m_folder / "target-home"), m_folder / "target.log");
+    ASSERT_TRUE(target);
+    const auto targetWindow = xdo::waitForWindow(display(), "^Typing target$");
+    ASSERT_TRUE(targetWindow) << target->output();
+
+    // The microphone hears a 1 kHz tone.
+    ASSERT_FALSE(makeTone(m_folder / "tone.raw", 22050, 16, 30.0, 1000).empty());
+    startKelvo(m_folder / "tone.raw");
+    const auto main = mainWindow();
+    ASSERT_TRUE(main) << m_kelvo->process().output();
+
+    // File > New by its key: the wizard's first page.
+    ASSERT_TRUE(xdo::activate(display(), *main));
+    const auto before = xdo::visibleWindowsOf(display(), m_kelvo->pid());
+    ASSERT_TRUE(xdo::key(display(), "ctrl+n"));
+    auto wizard = xdo::waitForNewWindowOf(display(), m_kelvo->pid(), before, std::chrono::seconds(10));
+    if (!wizard) {
+        // Right after the splash picture went, the window manager may still
+        // be handing the focus back: a click into the window settles it.
+        xdo::screenshot(display(), m_folder / "no_wizard.png");
+        ASSERT_TRUE(xdo::click(display(), xdo::geometry(display(), *main).center()));
+        ASSERT_TRUE(xdo::key(display(), "ctrl+n"));
+        wizard = xdo::waitForNewWindowOf(display(), m_kelvo->pid(), before);
+    }
+    ASSERT_TRUE(wizard) << "no wizard";
+    ASSERT_TRUE(waitForTitle(*wizard, "Create new project"));
+    xdo::steadyScreenshot(display(), xdo::geometry(display(), *wizard), m_folder / "wizard_name.png");
+    ASSERT_TRUE(xdotool({ "type", "--delay", "30", "demo" }));
+    ASSERT_TRUE(xdo::key(display(), "Return"));
+    ASSERT_TRUE(waitForTitle(*wizard, "Choose capture mode"));
+    xdo::steadyScreenshot(display(), xdo::geometry(display(), *wizard), m_folder / "wizard_mode.png");
+    // The first mode is chosen; the next one is the area.
+    ASSERT_TRUE(xdo::key(display(), "Down"));
+    ASSERT_TRUE(xdo::key(display(), "Return"));
+    ASSERT_TRUE(waitForTitle(*wizard, "Capture from rectangle"));
+    EXPECT_TRUE(xdo::waitUntilGone(display(), *main)) << "the main window stays over what is to be chosen";
+
+    // The selection tool freezes the screen; the area is drawn around the
+    // working window and confirmed with the OK button in its middle.
+    const QRect wizardRect = xdo::geometry(display(), *wizard);
+    const QImage page = xdo::steadyScreenshot(display(), wizardRect, m_folder / "wizard_finish.png");
+    const std::optional<QPoint> tool = findTool(page.copy(wizardRect), true);
+    ASSERT_TRUE(tool) << "no selection tool on the page";
+    const QPoint toolAt = wizardRect.topLeft() + *tool;
+    const auto beforeOverlay = xdo::visibleWindowsOf(display(), m_kelvo->pid());
+    ASSERT_TRUE(xdo::click(display(), toolAt));
+    const auto overlay = xdo::waitForNewWindowOf(display(), m_kelvo->pid(), beforeOverlay);
+    ASSERT_TRUE(overlay) << "the screen did not freeze";
+    const QRect work = xdo::geometry(display(), *targetWindow);
+    const QRect area = work.adjusted(-4, -4, 4, 4);
+    ASSERT_TRUE(xdo::drag(display(), area.bottomRight() + QPoint(1, 1), area.topLeft()));
+    const kv::Rect drawn { area.left(), area.top(), area.right() + 1, area.bottom() + 1 };
+    const kv::Rect ok = kv::AreaControl::OkButtonRect(drawn);
+    xdo::steadyScreenshot(display(), QRect(0, 0, 1280, 800), m_folder / "area_drawn.png");
+    ASSERT_TRUE(xdo::click(display(), QPoint(ok.left + 32, ok.top + 16)));
+    ASSERT_TRUE(xdo::waitUntilGone(display(), *overlay));
+
+    // From the tool, the third control is "Record sound" (Space checks it);
+    // three further on is the rate slider, which End puts at 10 a second.
+    ASSERT_TRUE(xdo::activate(display(), *wizard));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(xdo::key(display(), "Tab"));
+    ASSERT_TRUE(xdo::key(display(), "space"));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(xdo::key(display(), "Tab"));
+    ASSERT_TRUE(xdo::key(display(), "End"));
+    const QImage finish = xdo::steadyScreenshot(display(), wizardRect, m_folder / "wizard_ready.png");
+    ASSERT_TRUE(xdo::key(display(), "Return"));
+    ASSERT_TRUE(xdo::waitUntilGone(display(), *wizard)) << "Finish did not close the wizard";
+
+    // The recording: start, work, pause 2 s, resume, stop, all by hotkey.
+    ASSERT_TRUE(xdo::activate(display(), *targetWindow));
+    const auto started = Clock::now();
+    ASSERT_TRUE(xdo::key(display(), "alt+s"));
+    ASSERT_TRUE(xdotool(
+        { "mousemove", "--sync", std::to_string(work.left() + 100), std::to_string(work.top() + 100) }));
+    ASSERT_TRUE(xdotool(
+        { "mousemove", "--sync", std::to_string(work.left() + 300), std::to_string(work.top() + 150) }));
+    ASSERT_TRUE(xdotool({ "click", "1" }));
+    ASSERT_TRUE(xdotool({ "type", "--delay", "80", "hello kelvo" }));
+    const QImage typed = xdo::steadyScreenshot(display(), work, m_folder / "typed.png");
+    ASSERT_FALSE(typed.isNull());
+    const auto typedAt = Clock::now();
+    ASSERT_TRUE(xdo::key(display(), "alt+p"));
+    const auto pausedAt = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(2)); // the user's pause
+    ASSERT_TRUE(xdo::key(display(), "alt+p"));
+    const auto resumedAt = Clock::now();
+    // Typing goes on up to the stop, so that frames keep coming.
+    ASSERT_TRUE(xdotool(
+        { "mousemove", "--sync", std::to_string(work.left() + 200), std::to_string(work.top() + 60) }));
+    ASSERT_TRUE(xdotool({ "type", "--delay", "80", " and on" }));
+    ASSERT_TRUE(xdo::key(display(), "alt+s"));
+    const auto stopped = Clock::now();
+
+    // The recording is saved and the frame tries to open it: a new window
+    // of Kelvo (the project, or the message of a project that did not open).
+    const std::filesystem::path project = m_kelvo->home() / "Documents" / "demo" / "demo.kvr";
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (!std::filesystem::exists(project) && Clock::now() < deadline)
+        std::this_thread::sleep_for(milliseconds(100));
+    ASSERT_TRUE(std::filesystem::exists(project)) << m_kelvo->process().output();
+    const auto opened = xdo::waitForWindow(display(), "^Kelvaro|demo", std::chrono::seconds(60));
+    ASSERT_TRUE(opened);
+    xdo::steadyScreenshot(display(), QRect(0, 0, 1280, 800), m_folder / "after_recording.png");
+    closeKelvo();
+    ASSERT_FALSE(m_kelvo->process().running());
+    const std::string log = kelvoLog();
+    EXPECT_NE(log.find("opening " + project.string()), std::string::npos) << log;
+    const std::string profile = readFile(m_kelvo->home() / ".config/MORVANE/Kelvo.ini");
+    EXPECT_NE(profile.find("capture_rate=10"), std::string::npos) << profile;
+    // The narration: a sound file of the project that holds the tone.
+    const kvtest::SoxStat stat = kvtest::soxStat(project.parent_path() / "demo.wav");
+    EXPECT_NEAR(stat.roughFrequency, 1000, 30);
+    EXPECT_GT(stat.lengthSeconds, 1.0);
+
+    kvtest::widgetTestApp();
+    kv::installProjectObjects();
+    kv::glimpser loaded;
+    ASSERT_TRUE(loaded.load(project));
+    EXPECT_EQ(loaded.capture_rect, drawn);
+    // The narration is the project's sound object.
+    kv::ProjectObjects* objects = kv::projectObjectsOf(loaded);
+    ASSERT_TRUE(objects);
+    ASSERT_EQ(objects->Shapes().objects.size(), 1u);
+    const auto* sound = dynamic_cast<const kv::SSoundA*>(objects->Shapes().objects.front().get());
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->fileName, "demo.wav");
+    ASSERT_GE(loaded.frames.size(), 3u);
+    // Frame times skip the pause.
+    auto ms = [](auto d) { return double(std::chrono::duration_cast<milliseconds>(d).count()); };
+    const double wall = ms(stopped - started) - ms(resumedAt - pausedAt);
+    const double recorded = double(loaded.frames.back()->time - loaded.frames.front()->time);
+    EXPECT_NEAR(recorded, wall, 300) << "frames span " << recorded << " ms of " << wall << " ms worked";
+    // Clicks and keys are in the pointer track.
+    bool click = false, key = false;
+    for (const kv::mouse_item& sample : loaded.track.samples) {
+        click = click || sample.kind == kv::SAMPLE_CLICK || sample.kind == kv::SAMPLE_RELEASE_CLIENT
+            || sample.kind == kv::SAMPLE_RELEASE_FRAME;
+        key = key || sample.kind == kv::SAMPLE_KEY;
+    }
+    EXPECT_TRUE(click) << "no click in the pointer track";
+    EXPECT_TRUE(key) << "no key in the pointer track";
+    // The picture after the typing shows the typed text as the screen did.
+    // The screen stood still from the screenshot until the pause, and frames
+    // after the pause take the times right after it: compose a little before.
+    const uint32_t t = loaded.start_time + uint32_t(ms(typedAt - started)) - 150;
+    const kv::SurfacePtr picture = kvtest::composedPicture(loaded, t);
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->width(), drawn.width());
+    ASSERT_EQ(picture->height(), drawn.height());
+    QImage recordedPicture(drawn.width(), drawn.height(), QImage::Format_RGB32);
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const uint8_t* p = picture->row(y) + x * picture->bytesPerPixel();
+            recordedPicture.setPixel(x, y, qRgb(p[2], p[1], p[0]));
+        }
+    recordedPicture.save(QString::fromStdString((m_folder / "recorded_after_typing.png").string()));
+    int same = 0, inked = 0;
+    for (int y = 4; y < drawn.height() - 4; ++y)
+        for (int x = 4; x < drawn.width() - 4; ++x) {
+            const uint8_t* p = picture->row(y) + x * picture->bytesPerPixel();
+            const QRgb want = typed.pixel(drawn.left + x, drawn.top + y);
+            same += std::abs(p[2] - qRed(want)) < 24 && std::abs(p[1] - qGreen(want)) < 24
+                && std::abs(p[0] - qBlue(want)) < 24;
+            inked += qGray(want) < 100;
+        }
+    const int total = (drawn.width() - 8) * (drawn.height() - 8);
+    EXPECT_GT(inked, 200) << "no text on the screen to compare";
+    EXPECT_GT(same, total * 98 / 100) << "the recorded picture differs from the screen";
+    (void)finish;
+}
+
+// Another program already holds the start/stop combination: the frame says
+// so when it takes its hotkeys.
+TEST_F(RecordingGui, AHotkeyHeldByAnotherProgramIsReported)
+{
+    kvtest::widgetTestApp();
+    const kv::WindowId sink = kv::RegisterWindow([](const kv::Message&) {});
+    auto other = kv::GlobalHotkeys::open(display(), sink, 0x312);
+    ASSERT_TRUE(other);
+    ASSERT_EQ(other->Register(1, 2, 'S'), 0);
+
+    startKelvo();
+    // The message box comes over the frame once the event loop runs.
+    std::optional<xdo::WindowId> box;
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (!box && Clock::now() < deadline) {
+        for (xdo::WindowId w : xdo::visibleWindowsOf(display(), m_kelvo->pid())) {
+            const QRect r = xdo::geometry(display(), w);
+            if (xdo::title(display(), w) == "Kelvaro" && r.width() < 800 && r.height() < 300)
+                box = w;
+        }
+        std::this_thread::sleep_for(milliseconds(100));
+    }
+    ASSERT_TRUE(box) << "no message about the refused hotkey";
+    const QImage shot
+        = xdo::steadyScreenshot(display(), xdo::geometry(display(), *box), m_folder / "hotkey_refused.png");
+    EXPECT_GT(darkPixels(shot, xdo::geometry(display(), *box)), 100) << "the message shows no text";
+    closeKelvo();
+    EXPECT_NE(kelvoLog().find("hotkey Alt+S refused (10)"), std::string::npos) << kelvoLog();
+    other.reset();
+    kv::UnregisterWindow(sink);
+}
+
+// Window mode records the window the tool was dropped on, full-screen mode
+// the whole screen.
+TEST_F(RecordingGui, WindowAndFullScreenModesRecordTheirRectangles)
+{
+    auto target = LaunchedProgram::start({ KV_TYPING_TARGET, "880", "480", "360", "260" },
+        privateDesktopEnvironment(display(), m_folder / "target-home"), m_folder / "target.log");
+    ASSERT_TRUE(target);
+    const auto targetWindow = xdo::waitForWindow(display(), "^Typing target$");
+    ASSERT_TRUE(targetWindow) << target->output();
+    startKelvo();
+    const auto main = mainWindow();
+    ASSERT_TRUE(main) << m_kelvo->process().output();
+
+    // Opens the wizard and names the project; returns the wizard.
+    auto newProject = [&](const std::string& name) -> std::optional<xdo::WindowId> {
+        const auto before = xdo::visibleWindowsOf(display(), m_kelvo->pid());
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            xdo::activate(display(), *main);
+            if (attempt > 0)
+                xdo::click(display(), xdo::geometry(display(), *main).center());
+            xdo::key(display(), "ctrl+n");
+            if (auto wizard
+                = xdo::waitForNewWindowOf(display(), m_kelvo->pid(), before, std::chrono::seconds(10))) {
+                if (!waitForTitle(*wizard, "Create new project")
+                    || !xdotool({ "type", "--delay", "30", name }) || !xdo::key(display(), "Return")
+                    || !waitForTitle(*wizard, "Choose capture mode"))
+                    return std::nullopt;
+                return wizard;
+            }
+        }
+        return std::nullopt;
+    };
+    // Records a second with the hotkeys and reads the project back.
+    auto record = [&](const std::string& name, kv::glimpser& loaded) {
+        const std::filesystem::path project = m_kelvo->home() / "Documents" / name / (name + ".kvr");
+        ASSERT_TRUE(xdo::activate(display(), *targetWindow));
+        ASSERT_TRUE(xdo::key(display(), "alt+s"));
+        ASSERT_TRUE(xdotool({ "type", "--delay", "100", "abcdefgh" }));
+        ASSERT_TRUE(xdo::key(display(), "alt+s"));
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (!std::filesystem::exists(project) && Clock::now() < deadline)
+            std::this_thread::sleep_for(milliseconds(100));
+        ASSERT_TRUE(std::filesystem::exists(project));
+        // The frame hands the project on: it opens in the frame, or a
+        // message over the frame says it could not; the status window of
+        // the saving is gone either way.
+        const auto settled = Clock::now() + std::chrono::seconds(60);
+        int quiet = 0;
+        while (quiet < 10 && Clock::now() < settled) {
+            bool small = false;
+            for (xdo::WindowId w : xdo::visibleWindowsOf(display(), m_kelvo->pid())) {
+                if (xdo::geometry(display(), w).width() >= 800)
+                    continue;
+                small = true;
+                if (xdo::title(display(), w) == "Kelvaro") {
+                    xdo::activate(display(), w);
+                    xdo::key(display(), "Escape");
+                }
+            }
+            quiet = small ? 0 : quiet + 1;
+            std::this_thread::sleep_for(milliseconds(100));
+        }
+        kvtest::widgetTestApp();
+        kv::installProjectObjects();
+        ASSERT_TRUE(loaded.load(project));
+    };
+
+    // Window mode: the tool is dragged from the page onto the working window.
+    auto wizard = newProject("win");
+    ASSERT_TRUE(wizard);
+    ASSERT_TRUE(xdo::key(display(), "Return")); // the window mode is the first
+    ASSERT_TRUE(waitForTitle(*wizard, "Capture from window"));
+    const QRect wizardRect = xdo::geometry(display(), *wizard);
+    const QImage page = xdo::steadyScreenshot(display(), wizardRect, m_folder / "window_mode.png");
+    const std::optional<QPoint> tool = findTool(page.copy(wizardRect), false);
+    ASSERT_TRUE(tool) << "no selection tool on the page";
+    const QRect work = xdo::geometry(display(), *targetWindow);
+    ASSERT_TRUE(xdo::drag(display(), wizardRect.topLeft() + *tool, work.center()));
+    xdo::steadyScreenshot(display(), wizardRect, m_folder / "window_picked.png");
+    ASSERT_TRUE(xdo::activate(display(), *wizard));
+    ASSERT_TRUE(xdo::key(display(), "Return"));
+    ASSERT_TRUE(xdo::waitUntilGone(display(), *wizard)) << "Finish did not close the wizard";
+    kv::glimpser windowProject;
+    record("win", windowProject);
+    EXPECT_EQ(windowProject.capture_rect,
+        (kv::Rect { work.left(), work.top(), work.right() + 1, work.bottom() + 1 }));
+
+    // Full screen: two modes further down, nothing to select.
+    wizard = newProject("full");
+    ASSERT_TRUE(wizard);
+    ASSERT_TRUE(xdo::key(display(), "Down"));
+    ASSERT_TRUE(xdo::key(display(), "Down"));
+    ASSERT_TRUE(xdo::key(display(), "Return"));
+    ASSERT_TRUE(waitForTitle(*wizard, "Capture full screen"));
+    ASSERT_TRUE(xdo::key(display(), "Return"));
+    ASSERT_TRUE(xdo::waitUntilGone(display(), *wizard));
+    kv::glimpser screenProject;
+    record("full", screenProject);
+    EXPECT_EQ(screenProject.capture_rect, (kv::Rect { 0, 0, 1280, 800 }));
+    closeKelvo();
+}
+
+} // namespace

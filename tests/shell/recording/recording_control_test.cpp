@@ -1,0 +1,228 @@
+// The frame's recording control driven by hotkeys and commands, with the
+// real capture engine on an in-memory screen: the states it passes, what the
+// hotkeys do in each, and the files a finished recording names as its own.
+#include "core/document/glimpser.h"
+#include "objects/document_objects_impl.h"
+#include "objects/project_objects.h"
+#include "objects/s_sound_a.h"
+#include "platform/memory_grabber.h"
+#include "shell/recording/recording_control.h"
+#include "support/disk_audio.h"
+#include "support/fake_app_services.h"
+#include "support/process_events.h"
+#include "support/temp_dir.h"
+#include "support/widget_test_app.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+namespace kv {
+namespace {
+
+class RecordingControlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kvtest::widgetTestApp();
+        m_window = RegisterWindow([this](const Message& m) {
+            if (m.message == WM_KV_RECORDDONE)
+                m_done = control->OnRecordDone();
+            else if (m.message == WM_KV_CAPTUREMESSAGE)
+                control->OnCaptureMessage();
+        });
+        CaptureServices services;
+        auto open = [] {
+            return GrabberOpenResult { std::make_unique<MemoryGrabber>(ScreenFormat { { 160, 120 }, 32 }),
+                {} };
+        };
+        services.openGdiGrabber = open;
+        services.openDxGrabber = open;
+        services.openCursorSource = [] { return std::unique_ptr<CursorSource>(); };
+        services.hookLibrary.clear();
+        services.makeSoundRecorder = nullptr;
+        control = std::make_unique<RecordingControl>(
+            m_window, services, [this] { return settings; },
+            [this](const std::string& text) { messages.push_back(text); });
+    }
+    void TearDown() override
+    {
+        control.reset();
+        UnregisterWindow(m_window);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    ArmedCapture capture(const std::string& folder, bool existed)
+    {
+        ArmedCapture c;
+        c.projectName = "demo";
+        c.projectFolder = folder;
+        c.mode = CaptureRequest::kArea;
+        c.area = { 10, 10, 90, 70 };
+        c.folderExisted = existed;
+        return c;
+    }
+    bool waitForDone()
+    {
+        return kvtest::deliverEventsUntil([this] { return m_done.has_value(); }, std::chrono::seconds(30));
+    }
+
+    kvtest::FakeAppServices services;
+    kvtest::ScopedAppServices scoped { services };
+    kvtest::TempDir dir;
+    RecordingSettings settings;
+    std::vector<std::string> messages;
+    std::unique_ptr<RecordingControl> control;
+    std::optional<FinishedRecording> m_done;
+
+private:
+    WindowId m_window = 0;
+};
+
+TEST_F(RecordingControlTest, HotkeysActOnlyWhileArmedAndFollowTheState)
+{
+    control->OnHotKey(HOTKEY_START_STOP);
+    control->OnHotKey(HOTKEY_PAUSE_RESUME);
+    EXPECT_EQ(control->state(), kRecordIdle);
+    EXPECT_FALSE(control->running());
+
+    const auto folder = dir.path() / "demo";
+    std::filesystem::create_directory(folder);
+    control->Arm(capture(folder.string(), false));
+    EXPECT_EQ(control->state(), kRecordArmed);
+    control->OnHotKey(HOTKEY_PAUSE_RESUME); // nothing to pause yet
+    EXPECT_EQ(control->state(), kRecordArmed);
+
+    control->OnHotKey(HOTKEY_START_STOP);
+    EXPECT_EQ(control->state(), kRecording);
+    EXPECT_TRUE(control->running());
+    control->OnHotKey(HOTKEY_PAUSE_RESUME);
+    EXPECT_EQ(control->state(), kRecordPaused);
+    control->OnHotKey(HOTKEY_PAUSE_RESUME);
+    EXPECT_EQ(control->state(), kRecording);
+
+    control->OnHotKey(HOTKEY_START_STOP);
+    EXPECT_TRUE(control->stopping());
+    EXPECT_FALSE(control->armed());
+    control->OnHotKey(HOTKEY_START_STOP); // disarmed: ignored while it finishes
+    ASSERT_TRUE(waitForDone());
+    EXPECT_TRUE(m_done->saved);
+    EXPECT_EQ(m_done->projectPath, (folder / "demo.kvr").string());
+    glimpser loaded;
+    EXPECT_TRUE(loaded.load(m_done->projectPath));
+    // The folder was made for this recording: it goes with it.
+    EXPECT_EQ(m_done->createdFiles, (std::vector<std::string> { m_done->projectPath, folder.string() }));
+    control->ProjectOpened();
+    EXPECT_EQ(control->state(), kRecordOpened);
+    control->OnHotKey(HOTKEY_START_STOP);
+    EXPECT_FALSE(control->running());
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+TEST_F(RecordingControlTest, ARecordingStartedByTheCommandStopsAtTheFirstHotkeyPress)
+{
+    control->Arm(capture(dir.path().string(), true));
+    ASSERT_TRUE(control->StartRecording());
+    EXPECT_FALSE(control->StartRecording()); // one at a time
+    control->PauseRecording();
+    EXPECT_EQ(control->state(), kRecordPaused);
+    control->OnHotKey(HOTKEY_START_STOP); // stops the paused recording too
+    EXPECT_TRUE(control->stopping());
+    ASSERT_TRUE(waitForDone());
+    EXPECT_TRUE(m_done->saved);
+}
+
+TEST_F(RecordingControlTest, AFinishedRecordingNamesOnlyItsOwnFilesInAnExistingFolder)
+{
+    std::ofstream(dir / "letter.txt") << "the user's own file";
+    std::ofstream(dir / "other.kvr") << "another project";
+    control->Arm(capture(dir.path().string(), true));
+    ASSERT_TRUE(control->StartRecording());
+    control->StopRecording();
+    ASSERT_TRUE(waitForDone());
+    EXPECT_EQ(m_done->createdFiles, (std::vector<std::string> { (dir / "demo.kvr").string() }));
+}
+
+TEST_F(RecordingControlTest, NothingStartsWithoutAnArmedRecording)
+{
+    EXPECT_FALSE(control->StartRecording());
+    control->Arm(capture(dir.path().string(), true));
+    control->StopRecording(); // disarms
+    EXPECT_FALSE(control->StartRecording());
+    EXPECT_FALSE(control->OnRecordDone());
+}
+
+} // namespace
+} // namespace kv
+
+namespace kv {
+namespace {
+
+// The microphone of a recording, fed from a 1 kHz tone through SDL's disk
+// driver: the saved project holds the narration as a streaming sound object
+// of its file, and the file is one of the recording's own.
+TEST(RecordingControlSound, TheNarrationBecomesTheProjectsSoundObject)
+{
+    kvtest::widgetTestApp();
+    installProjectObjects();
+    kvtest::FakeAppServices services;
+    kvtest::ScopedAppServices scoped { services };
+    kvtest::TempDir dir;
+    kvtest::DiskAudio audio(dir / "in.raw", dir / "out.raw", -1);
+    ASSERT_FALSE(kvtest::makeTone(dir / "in.raw", 22050, 16, 6.0, 1000).empty());
+
+    std::optional<FinishedRecording> done;
+    std::vector<std::string> messages;
+    std::unique_ptr<RecordingControl> control;
+    const WindowId window = RegisterWindow([&](const Message& m) {
+        if (m.message == WM_KV_RECORDDONE)
+            done = control->OnRecordDone();
+        else if (m.message == WM_KV_CAPTUREMESSAGE)
+            control->OnCaptureMessage();
+    });
+    CaptureServices capture;
+    capture.openGdiGrabber = [] {
+        return GrabberOpenResult { std::make_unique<MemoryGrabber>(ScreenFormat { { 64, 48 }, 32 }), {} };
+    };
+    capture.openDxGrabber = capture.openGdiGrabber;
+    capture.openCursorSource = nullptr;
+    capture.hookLibrary.clear();
+    RecordingSettings settings;
+    settings.recordSound = true;
+    control = std::make_unique<RecordingControl>(
+        window, capture, [&] { return settings; },
+        [&](const std::string& text) { messages.push_back(text); });
+    ArmedCapture armed;
+    armed.projectName = "talk";
+    armed.projectFolder = dir.path().string();
+    control->Arm(std::move(armed));
+    ASSERT_TRUE(control->StartRecording());
+    std::this_thread::sleep_for(std::chrono::seconds(2)); // two seconds of talk
+    control->StopRecording();
+    ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return done.has_value(); }, std::chrono::seconds(30)));
+    control.reset();
+    UnregisterWindow(window);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    const std::string wav = (dir / "talk.wav").string();
+    EXPECT_EQ(done->createdFiles, (std::vector<std::string> { (dir / "talk.kvr").string(), wav }));
+    glimpser loaded;
+    ASSERT_TRUE(loaded.load(dir / "talk.kvr"));
+    ProjectObjects* objects = projectObjectsOf(loaded);
+    ASSERT_TRUE(objects);
+    ASSERT_EQ(objects->Shapes().objects.size(), 1u);
+    const auto* sound = dynamic_cast<const SSoundA*>(objects->Shapes().objects.front().get());
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->fileName, "talk.wav");
+    EXPECT_EQ(sound->streaming, 1);
+    const kvtest::SoxStat stat = kvtest::soxStat(wav);
+    EXPECT_NEAR(stat.roughFrequency, 1000, 30);
+    EXPECT_GT(stat.lengthSeconds, 0.5);
+}
+
+} // namespace
+} // namespace kv
