@@ -25,6 +25,9 @@ public:
     virtual void ClearMultiSelection() { }
     virtual void SetFocusObject(Shap* object) { (void)object; }
     virtual void AddToSelection(Shap* object) { (void)object; }
+    // A drag on the rows changed objects' times or, with framesMoved, the
+    // frames and pointer samples: the view shows the play position anew.
+    virtual void TimelineEdited(bool framesMoved) { (void)framesMoved; }
 };
 
 } // namespace kv

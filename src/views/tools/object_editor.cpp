@@ -199,13 +199,13 @@ Shap* ObjectEditor::AddObject(std::unique_ptr<Shap> object)
         return nullptr;
     Shap* added = object.get();
     list->AddFirst(std::move(object));
+    m_host.ObjectAdded(added);
     m_host.SetModified(true);
     return added;
 }
 
 void ObjectEditor::SetFocusObject(Shap* object, bool tellTree)
 {
-    (void)tellTree; // the timeline's rows follow once they exist
     if (!objects() || object == m_focus)
         return;
     if (!m_selection.empty() && !Contains(m_selection, object)) {
@@ -217,7 +217,8 @@ void ObjectEditor::SetFocusObject(Shap* object, bool tellTree)
     if (object)
         m_host.InvalidateRect(BoundsOf(*object));
     m_focus = object;
-    m_host.FocusChanged(object);
+    if (tellTree)
+        m_host.FocusChanged(object);
 }
 
 void ObjectEditor::AddToSelection(Shap* object)
@@ -231,12 +232,14 @@ void ObjectEditor::AddToSelection(Shap* object)
         if (m_focus) {
             m_rcSelection = BoundsOf(*m_focus);
             m_selection.push_back(m_focus);
+            m_host.SelectionAdded(m_focus);
             m_focus = nullptr;
             m_host.FocusChanged(nullptr);
         }
     }
     if (!Contains(m_selection, object)) {
         m_selection.push_back(object);
+        m_host.SelectionAdded(object);
         m_rcSelection = m_rcSelection.united(BoundsOf(*object));
     }
     m_host.InvalidateAll();
@@ -250,6 +253,7 @@ void ObjectEditor::SelectInRect(const Rect& client, bool touching)
     Prune();
     const bool hadSelection = !m_selection.empty();
     m_selection.clear();
+    m_host.SelectionCleared();
     SetFocusObject(nullptr, true);
     m_rcSelection = {};
     for (const auto& object : list->objects) {
@@ -260,9 +264,11 @@ void ObjectEditor::SelectInRect(const Rect& client, bool touching)
         if (!match)
             continue;
         m_selection.push_back(object.get());
+        m_host.SelectionAdded(object.get());
         m_rcSelection = m_rcSelection.united(bounds);
     }
     if (m_selection.size() == 1) {
+        m_host.SelectionCleared();
         SetFocusObject(m_selection.front(), true);
         m_selection.clear();
         m_rcSelection = {};
@@ -277,6 +283,7 @@ void ObjectEditor::ClearMultiSelection()
         return;
     m_selection.clear();
     m_rcSelection = {};
+    m_host.SelectionCleared();
     m_host.ShowAlignBar(false);
     m_host.InvalidateAll();
 }
@@ -297,6 +304,7 @@ void ObjectEditor::removeObject(
     std::unique_ptr<Shap> removed = list ? list->RemoveObject(object) : nullptr;
     if (!removed)
         return;
+    m_host.ObjectRemoved(removed.get());
     if (recordUndo)
         m_undo.RecordRemoval(serial, std::move(removed));
     else
@@ -358,6 +366,7 @@ void ObjectEditor::Undo()
 
 void ObjectEditor::afterLayerMove(Shap& object)
 {
+    m_host.ObjectsReordered();
     m_host.SetModified(true);
     m_host.InvalidateRect(BoundsOf(object).inflated(10));
 }

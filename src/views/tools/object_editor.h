@@ -40,6 +40,13 @@ public:
     virtual void ShowAlignBar(bool show) { (void)show; }
     // The focused object changed (colour buttons, the timeline's current row).
     virtual void FocusChanged(Shap* focus) { (void)focus; }
+    // The timeline's rows follow the document's objects and the selection.
+    // A removed object's row must go before the object can be destroyed.
+    virtual void ObjectAdded(Shap* object) { (void)object; }
+    virtual void ObjectRemoved(Shap* object) { (void)object; }
+    virtual void ObjectsReordered() { }
+    virtual void SelectionAdded(Shap* object) { (void)object; }
+    virtual void SelectionCleared() { }
 };
 
 // Tool modes; insert tools are the values above kToolRubberBand.

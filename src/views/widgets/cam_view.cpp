@@ -2,6 +2,8 @@
 
 #include "core/document/glimpser.h"
 #include "objects/shap.h"
+#include "views/widgets/timeline/object_tree.h"
+#include "views/widgets/timeline/time_line_view.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -383,6 +385,49 @@ void CCamView::Host::InvalidateAll()
     m_view.viewport()->update();
 }
 
+CObjectTree* CCamView::Host::rows() const
+{
+    CTimeLineView* timeline = TimelineHost();
+    CObjectTree* rows = timeline ? timeline->rows() : nullptr;
+    return rows && m_view.GetDocument() && rows->model().document() == m_view.GetDocument() ? rows : nullptr;
+}
+
+void CCamView::Host::FocusChanged(Shap* focus)
+{
+    if (CObjectTree* r = rows())
+        r->FocusObjectRow(focus);
+}
+
+void CCamView::Host::ObjectAdded(Shap* object)
+{
+    if (CObjectTree* r = rows())
+        r->AddObjectRow(object);
+}
+
+void CCamView::Host::ObjectRemoved(Shap* object)
+{
+    if (CObjectTree* r = rows())
+        r->RemoveObjectRow(object);
+}
+
+void CCamView::Host::ObjectsReordered()
+{
+    if (CObjectTree* r = rows())
+        r->ReorderRows();
+}
+
+void CCamView::Host::SelectionAdded(Shap* object)
+{
+    if (CObjectTree* r = rows())
+        r->SelectObjectRow(object);
+}
+
+void CCamView::Host::SelectionCleared()
+{
+    if (CObjectTree* r = rows())
+        r->ClearRowSelection();
+}
+
 Shap* CCamView::GetFocusObject() const
 {
     return m_editor.focus();
@@ -401,6 +446,17 @@ void CCamView::DeleteSelection()
 void CCamView::ClearMultiSelection()
 {
     m_editor.ClearMultiSelection();
+}
+
+void CCamView::TimelineEdited(bool framesMoved)
+{
+    if (!m_core.document())
+        return;
+    std::lock_guard lock(m_composeLock);
+    if (framesMoved)
+        m_core.TimelineEdited();
+    SetModified(true);
+    viewport()->update();
 }
 
 void CCamView::SelectTool()

@@ -30,6 +30,7 @@ class glimpser;
 class Shap;
 struct mouse_item;
 class CCamView;
+class CObjectTree;
 
 // Shows the editing view's context menu at a global point; the shell installs
 // it (the menu's commands are the main frame's). No menu without one.
@@ -126,6 +127,11 @@ public:
     ObjectEditor& editor() { return m_editor; }
     const ObjectEditor& editor() const { return m_editor; }
 
+    // The timeline's rows changed objects' times or, with framesMoved, moved
+    // frames or pointer samples, or switched a frame off or on: the view
+    // rebuilds its frame index when needed and shows the position anew.
+    void TimelineEdited(bool framesMoved);
+
     // With a document: the pointer samples may be dragged unless locked; a
     // change of the document's lock marks the project modified.
     void SetTrackLocked(bool locked);
@@ -195,8 +201,16 @@ private:
         void InvalidateRect(const Rect& client) override;
         void InvalidateAll() override;
         void SetModified(bool modified) override { m_view.SetModified(modified); }
+        void FocusChanged(Shap* focus) override;
+        void ObjectAdded(Shap* object) override;
+        void ObjectRemoved(Shap* object) override;
+        void ObjectsReordered() override;
+        void SelectionAdded(Shap* object) override;
+        void SelectionCleared() override;
 
     private:
+        // The timeline's rows when they show this view's document.
+        CObjectTree* rows() const;
         CCamView& m_view;
     };
 
