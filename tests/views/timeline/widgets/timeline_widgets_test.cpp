@@ -150,6 +150,29 @@ TEST_F(TimelineWidgets, AClickOnARowSelectsItsObjectInTheView)
     EXPECT_TRUE(rows->IsMouseRowSelected());
 }
 
+TEST_F(TimelineWidgets, DraggingAnObjectBarMovesItAndItsEndStops50msAfterItsStart)
+{
+    CObjectTree* rows = host.rows();
+    rows->grab(); // painting places the bars' handles
+    const int mid = 22 + 11; // the rectangle's row
+    const int32_t start = rect->startTime;
+    // The end handle lies just right of the bar's end.
+    Mouse(rows, QEvent::MouseButtonPress, { X(2000) + 1, mid }, Qt::LeftButton);
+    Mouse(rows, QEvent::MouseMove, { X(0), mid }, Qt::LeftButton);
+    Mouse(rows, QEvent::MouseButtonRelease, { X(0), mid }, Qt::LeftButton);
+    EXPECT_EQ(rect->startTime, start);
+    EXPECT_EQ(rect->endTime, start + 50);
+    EXPECT_TRUE(view.modified);
+
+    // The body moves the whole object, never before the movie's start.
+    rows->grab(); // painting places the bars' handles
+    Mouse(rows, QEvent::MouseButtonPress, { X(0) + 1, mid }, Qt::LeftButton);
+    Mouse(rows, QEvent::MouseMove, { X(1000) + 1, mid }, Qt::LeftButton);
+    Mouse(rows, QEvent::MouseButtonRelease, { X(1000) + 1, mid }, Qt::LeftButton);
+    EXPECT_EQ(rect->startTime, start + 1000);
+    EXPECT_EQ(rect->endTime, start + 1050);
+}
+
 TEST_F(TimelineWidgets, TipsShowAfterTheirDelayOnlyForObjectsOffScreenAndAPressHidesThem)
 {
     CObjectTree* rows = host.rows();
