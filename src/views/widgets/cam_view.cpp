@@ -131,6 +131,20 @@ void CCamView::SetTrackLocked(bool locked)
     }
 }
 
+void CCamView::SetCursorTrackVisible(bool visible)
+{
+    glimpser* doc = m_core.document();
+    if (!doc)
+        return;
+    m_core.showCursor = visible;
+    if ((doc->track.visible != 0) != visible) {
+        doc->track.visible = visible ? 1 : 0;
+        m_core.showTrack = visible;
+        SetModified(true);
+    }
+    viewport()->update();
+}
+
 bool CCamView::SetModified(bool modified)
 {
     const bool previous = m_modified;
@@ -359,11 +373,22 @@ ViewContextMenu& InstalledContextMenu()
     return menu;
 }
 
+std::function<void()>& InstalledPropertiesCommand()
+{
+    static std::function<void()> command;
+    return command;
+}
+
 } // namespace
 
 void SetViewContextMenu(ViewContextMenu menu)
 {
     InstalledContextMenu() = std::move(menu);
+}
+
+void SetViewPropertiesCommand(std::function<void()> command)
+{
+    InstalledPropertiesCommand() = std::move(command);
 }
 
 void CCamView::contextMenuEvent(QContextMenuEvent* event)
@@ -576,6 +601,11 @@ void CCamView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const QPoint q = event->position().toPoint();
     m_lastMouse = { q.x(), q.y() };
+    if (event->button() == Qt::LeftButton && editable() && InstalledPropertiesCommand()) {
+        InstalledPropertiesCommand()();
+        event->accept();
+        return;
+    }
     QAbstractScrollArea::mouseDoubleClickEvent(event);
 }
 

@@ -36,6 +36,9 @@ class CObjectTree;
 // it (the menu's commands are the main frame's). No menu without one.
 using ViewContextMenu = std::function<void(CCamView& view, QPoint global)>;
 void SetViewContextMenu(ViewContextMenu menu);
+// Runs the main frame's Properties command after a double click on the view;
+// the shell installs it. Nothing without one.
+void SetViewPropertiesCommand(std::function<void()> command);
 
 class CCamView : public QAbstractScrollArea, public EditingView, public SeekableView {
     Q_OBJECT
@@ -135,6 +138,9 @@ public:
     // With a document: the pointer samples may be dragged unless locked; a
     // change of the document's lock marks the project modified.
     void SetTrackLocked(bool locked);
+    // With a document: the recorded pointer and its track shown or hidden; a
+    // change of the document's flag marks the project modified.
+    void SetCursorTrackVisible(bool visible);
 
     // The tool mode of the mouse tools: 0 select, move and resize; the
     // insert tools draw a new object with the next drag.

@@ -1,6 +1,8 @@
 // The mouse tools, undo, delete, layer order and the Esc key: each acts on
 // the active project window's editing view and is disabled without one.
+#include "dialogs/widgets/shapes/shape_object_dialogs.h"
 #include "objects/editing_view.h"
+#include "objects/shap.h"
 #include "platform/app_services.h"
 #include "shell/commands/main_frame_commands.h"
 #include "shell/commands/widgets/command_ui.h"
@@ -33,6 +35,7 @@ enum : int {
     ID_TOOL_TEXT_FIELD = 32900,
     ID_CLEAR_SELECTION = 32874,
     ID_MIX_AUDIO_LAYERS = 32976,
+    ID_PROPERTIES = 207,
 };
 
 // An editable view: a project is shown and the view is not in crop mode.
@@ -118,6 +121,30 @@ void InstallEditToolCommands(CMainFrame& frame)
                 f->ShowMainMessageBox(outcome.error, MB_OK);
         },
         whenView([](CCamView& v) { return CountSelectedSounds(v.editor()) >= 2; }));
+
+    // Properties of the focused object. The command may have a handler of its
+    // own for the movie and the pointer track; the view's double click runs
+    // whichever the table holds.
+    if (!table.HasHandler(ID_PROPERTIES)) {
+        table.SetHandler(
+            ID_PROPERTIES,
+            [f] {
+                CCamView* view = EditableView(f);
+                Shap* focus = view ? view->GetFocusObject() : nullptr;
+                if (!focus)
+                    return;
+                ShapeObjectDialogs dialogs(f);
+                if (focus->Edit(dialogs)) {
+                    view->SetModified(true);
+                    view->viewport()->update();
+                }
+            },
+            whenView(withFocus));
+    }
+    SetViewPropertiesCommand([frame = QPointer<CMainFrame>(f)] {
+        if (frame)
+            frame->commands().Run(ID_PROPERTIES);
+    });
 
     // The view's context menu: built once, its actions the frame's.
     auto menu = std::make_shared<QPointer<QMenu>>();

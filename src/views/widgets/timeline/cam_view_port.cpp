@@ -43,4 +43,14 @@ void CamViewPort::TimelineEdited(bool framesMoved)
     m_view.TimelineEdited(framesMoved);
 }
 
+void CamViewPort::SetTrackLocked(bool locked)
+{
+    m_view.SetTrackLocked(locked);
+}
+
+void CamViewPort::SetCursorTrackVisible(bool visible)
+{
+    m_view.SetCursorTrackVisible(visible);
+}
+
 } // namespace kv

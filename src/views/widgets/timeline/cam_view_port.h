@@ -23,6 +23,8 @@ public:
     void SetFocusObject(Shap* object) override;
     void AddToSelection(Shap* object) override;
     void TimelineEdited(bool framesMoved) override;
+    void SetTrackLocked(bool locked) override;
+    void SetCursorTrackVisible(bool visible) override;
 
 private:
     CCamView& m_view;

@@ -361,6 +361,29 @@ bool CObjectTree::PressRowElement(int index, Point p, bool ctrl)
         return false;
     const TreeRow& row = *m_model.rows()[size_t(index)];
     const int64_t t = m_model.TimeAt(p.x);
+    // The lock and eye boxes.
+    if (row.lockBox.contains(p)) {
+        if (row.kind == ROW_MOUSE && m_view) {
+            m_view->SetTrackLocked(document->track.locked == 0);
+        } else if (row.kind == ROW_OBJECT && row.object) {
+            row.object->streaming = row.object->streaming ? 0 : 1;
+            if (m_view)
+                m_view->SetModified(true);
+        }
+        update();
+        return true;
+    }
+    if (row.eyeBox.contains(p)) {
+        if (row.kind == ROW_MOUSE && m_view) {
+            m_view->SetCursorTrackVisible(document->track.visible == 0);
+        } else if (row.object) {
+            row.object->visible = row.object->visible ? 0 : 1;
+            if (m_view)
+                m_view->TimelineEdited(false);
+        }
+        update();
+        return true;
+    }
     if (row.kind == ROW_SOUND && row.object && row.rowRect.contains(p) && p.x > row.soundBarStartX
         && p.x < row.soundBarEndX) {
         m_gesture = BeginSoundBarGesture(*document, *row.object, t);

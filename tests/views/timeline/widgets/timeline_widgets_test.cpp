@@ -29,6 +29,7 @@ struct FakeView : TimelineViewPort {
     void ClearMultiSelection() override { ++cleared; }
     void SetFocusObject(Shap* object) override { focus.push_back(object); }
     void AddToSelection(Shap* object) override { added.push_back(object); }
+    void TimelineEdited(bool) override { modified = true; }
 
     glimpser* document = nullptr;
     std::vector<uint32_t> seeks;
@@ -171,6 +172,23 @@ TEST_F(TimelineWidgets, DraggingAnObjectBarMovesItAndItsEndStops50msAfterItsStar
     Mouse(rows, QEvent::MouseButtonRelease, { X(1000) + 1, mid }, Qt::LeftButton);
     EXPECT_EQ(rect->startTime, start + 1000);
     EXPECT_EQ(rect->endTime, start + 1050);
+}
+
+TEST_F(TimelineWidgets, TheBoxesOfAnObjectRowSwitchItsVisibilityAndLock)
+{
+    CObjectTree* rows = host.rows();
+    rows->grab(); // painting places the boxes
+    const TreeRow& row = *rows->model().rows()[1];
+    ASSERT_EQ(row.object, rect);
+    auto centre = [](const Rect& r) { return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); };
+    Click(rows, centre(row.eyeBox));
+    EXPECT_EQ(rect->visible, 0);
+    EXPECT_TRUE(view.modified);
+    Click(rows, centre(row.lockBox));
+    EXPECT_EQ(rect->streaming, 1);
+    Click(rows, centre(row.eyeBox));
+    Click(rows, centre(row.lockBox));
+    EXPECT_EQ((std::array { rect->visible, rect->streaming }), (std::array { 1, 0 }));
 }
 
 TEST_F(TimelineWidgets, TipsShowAfterTheirDelayOnlyForObjectsOffScreenAndAPressHidesThem)
