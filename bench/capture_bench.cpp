@@ -3,7 +3,8 @@
 // Per frame: grab, difference, copy the changed blocks and pack them (the
 // engine's three steps plus the compression thread's work), for each grabber
 // (XGetImage, MIT-SHM, MIT-SHM comparing half-size pictures), against a plain
-// XGetImage and memcmp of the same screen. Only these steps are timed; a
+// XGetImage, a whole-frame comparison, and a copy and LZO packing of the
+// whole changed frame, of the same screen. Only these steps are timed; a
 // client changes the screen between frames, once with a moving 200 × 200
 // square and once with stripes over the whole screen. The counters split the
 // time into its parts.
@@ -11,7 +12,10 @@
 // Per recording: the CPU time our process spends recording full-screen motion
 // at 10 frames per second, for each grabber, against the CPU time of ffmpeg's
 // x11grab recording the same display at the same rate with its Screen Video
-// encoder (flashsv), in the same run. The motion is painted by a separate
+// encoder (flashsv), and against ffmpeg only grabbing (x11grab into the
+// null muxer as raw video: the floor of reading the screen), in the same run.
+// A still screen with the pointer resting is recorded too, against the same
+// floor. The motion is painted by a separate
 // process (this program started again with --paint-motion), so it counts on
 // neither side. Both are reported as CPU seconds (manual time), so the ratio
 // is the share of ffmpeg's CPU; the summary prints each side's share of one
@@ -35,6 +39,8 @@
 #include "platform/grabber.h"
 
 #include "support/xvfb_server.h"
+
+#include <lzo/lzo1x.h>
 
 #include <atomic>
 #include <chrono>
@@ -190,11 +196,24 @@ void xgetimageMemcmp(benchmark::State& state, const ScreenSize& size, bool whole
     Screen& s = screenOf(size);
     if (!s.ok())
         return state.SkipWithError("no private Xvfb");
+    // Like the measured side, a changed frame is copied out and packed with
+    // LZO (here all of it, with no search for the changed box).
+    std::vector<uint8_t> copy, packed, work(LZO1X_1_MEM_COMPRESS);
+    if (lzo_init() != LZO_E_OK)
+        return state.SkipWithError("LZO cannot start");
     kvbench::xgetimageMemcmp(
-        state, s.name(), s.area(), [&] { s.change(wholeScreen); }, true);
+        state, s.name(), s.area(), [&] { s.change(wholeScreen); }, true,
+        [&](const char* data, size_t size) {
+            copy.assign(data, data + size);
+            packed.resize(size + size / 16 + 64 + 3);
+            lzo_uint length = packed.size();
+            lzo1x_1_compress(copy.data(), size, packed.data(), &length, work.data());
+            benchmark::DoNotOptimize(length);
+        });
 }
 
-// Steps one to three of the engine and the packing of the blocks, as a
+// Steps one to three of the engine and the packing of the blocks (whole rows
+// packed straight from the grab, as the engine does), as a
 // recording does them, with the same buffers the engine makes.
 void grabDiffPack(benchmark::State& state, const ScreenSize& size, const GrabberKind& kind, bool wholeScreen)
 {
@@ -240,11 +259,8 @@ void grabDiffPack(benchmark::State& state, const ScreenSize& size, const Grabber
         kv::rect_item frame;
         frame.count = uint8_t(diff.count());
         const kv::PixelBuffer& source = kind.scale ? *full : *current;
-        for (int i = 0; i < diff.count(); ++i) {
-            const kv::Rect r = diff.rects()[size_t(i)];
-            frame.captured[size_t(i)] = kind.grabMode == 1 ? kv::copyBlock24(source, r, format)
-                                                           : kv::copyBlockScreen(source, r, format);
-        }
+        for (int i = 0; i < diff.count(); ++i)
+            kv::takeBlock(frame, i, source, diff.rects()[size_t(i)], format, kind.grabMode != 1);
         const auto t3 = Clock::now();
         kv::CompressItem(frame);
         const auto t4 = Clock::now();
@@ -329,7 +345,9 @@ public:
 // 3840 × 2160): a recording whose queue passes this many is stopped.
 constexpr int kQueueLimit = 40;
 
-void recordingCpu(benchmark::State& state, const ScreenSize& size, const GrabberKind& kind, int seconds)
+// With motion false nothing paints: a still screen with the pointer resting.
+void recordingCpu(
+    benchmark::State& state, const ScreenSize& size, const GrabberKind& kind, int seconds, bool motion = true)
 {
     Screen& s = screenOf(size);
     if (!s.ok())
@@ -337,8 +355,8 @@ void recordingCpu(benchmark::State& state, const ScreenSize& size, const Grabber
     const fs::path folder = fs::temp_directory_path() / ("kv_capture_bench_" + std::to_string(getpid()));
     fs::create_directories(folder);
     for (auto _ : state) {
-        auto painter = startPainter(s.name());
-        if (!painter)
+        std::unique_ptr<kvbench::ChildProcess> painter;
+        if (motion && !(painter = startPainter(s.name())))
             return state.SkipWithError("the painter cannot be started");
         kv::glimpser doc;
         QuietOwner owner;
@@ -379,12 +397,16 @@ void recordingCpu(benchmark::State& state, const ScreenSize& size, const Grabber
         state.counters["frames"] = watch.frames();
         state.counters["queue_max"] = watch.longest();
         state.counters["queue_at_stop"] = queuedAtStop;
-        kvbench::addNote("recording %s with %s: %.1f s (teardown %.1f s), %d frames, CPU %.2f s = %.1f%% of "
-                         "one core, %.1f ms a "
-                         "frame; capture queue at most %d, %d when stopped%s",
-            size.text.c_str(), kind.name, recorded, teardown, watch.frames(), cpu, 100 * cpu / recorded,
-            1000 * cpu / std::max(1, watch.frames()), watch.longest(), queuedAtStop,
-            watch.overflowed() ? "; STOPPED EARLY: the queue kept growing" : "");
+        kvbench::addNote(
+            "recording %s%s with %s: %.1f s (teardown %.1f s), %d frames, CPU %.2f s = %.2f%% of "
+            "one core, %.1f ms a "
+            "frame; capture queue at most %d, %d when stopped%s",
+            motion ? "" : " (still screen)", size.text.c_str(), kind.name, recorded, teardown, watch.frames(),
+            cpu, 100 * cpu / recorded, 1000 * cpu / std::max(1, watch.frames()), watch.longest(),
+            queuedAtStop, watch.overflowed() ? "; STOPPED EARLY: the queue kept growing" : "");
+        if (!motion)
+            kvbench::addNote("aim of under 1%% of a core for a still screen: %s",
+                cpu < 0.01 * recorded ? "met" : "NOT met");
     }
     fs::remove_all(folder);
 }
@@ -405,7 +427,9 @@ int flvVideoFrames(const fs::path& file)
     return frames;
 }
 
-void ffmpegCpu(benchmark::State& state, const ScreenSize& size, int seconds)
+// encode false: x11grab into the null muxer as raw video, the floor of any
+// recorder that reads the screen this way.
+void ffmpegCpu(benchmark::State& state, const ScreenSize& size, int seconds, bool encode = true)
 {
     Screen& s = screenOf(size);
     if (!s.ok())
@@ -417,11 +441,14 @@ void ffmpegCpu(benchmark::State& state, const ScreenSize& size, int seconds)
         if (!painter)
             return state.SkipWithError("the painter cannot be started");
         const auto start = Clock::now();
-        auto ffmpeg = kvbench::ChildProcess::start(
-            { "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-f", "x11grab", "-framerate", "10",
-                "-video_size", size.text, "-i", s.name(), "-t", std::to_string(seconds), "-c:v", "flashsv",
-                "-y", out.string() },
-            false, true);
+        std::vector<std::string> args { "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-f",
+            "x11grab", "-framerate", "10", "-video_size", size.text, "-i", s.name(), "-t",
+            std::to_string(seconds) };
+        if (encode)
+            args.insert(args.end(), { "-c:v", "flashsv", "-y", out.string() });
+        else
+            args.insert(args.end(), { "-c:v", "rawvideo", "-f", "null", "-" });
+        auto ffmpeg = kvbench::ChildProcess::start(args, false, true);
         if (!ffmpeg)
             return state.SkipWithError("ffmpeg cannot be started");
         if (!ffmpeg->wait())
@@ -429,13 +456,14 @@ void ffmpegCpu(benchmark::State& state, const ScreenSize& size, int seconds)
         const double wall = secondsSince(start);
         painter.reset();
         const double cpu = ffmpeg->cpuSeconds();
-        const int frames = flvVideoFrames(out);
+        const int frames = encode ? flvVideoFrames(out) : int(wall * 10);
         state.SetIterationTime(cpu);
         state.counters["cpu_share_%"] = 100 * cpu / wall;
         state.counters["frames"] = frames;
-        kvbench::addNote("ffmpeg x11grab + flashsv %s: %.1f s, %d frames, CPU %.2f s = %.1f%% of one core, "
+        kvbench::addNote("ffmpeg x11grab%s %s: %.1f s, %d frames, CPU %.2f s = %.1f%% of one core, "
                          "%.1f ms a frame",
-            size.text.c_str(), wall, frames, cpu, 100 * cpu / wall, 1000 * cpu / std::max(1, frames));
+            encode ? " + flashsv" : " only (raw video to the null muxer)", size.text.c_str(), wall, frames,
+            cpu, 100 * cpu / wall, 1000 * cpu / std::max(1, frames));
     }
     fs::remove(out);
 }
@@ -466,6 +494,7 @@ void registerAll(const Options& options)
             }
         }
         const std::string ffmpeg = "FfmpegX11grabFlashsvCpu/" + text;
+        const std::string grabOnly = "FfmpegX11grabOnlyCpu/" + text;
         for (const GrabberKind& kind : kGrabbers) {
             const std::string subject = std::string("RecordingCpu/") + kind.name + "/" + text;
             benchmark::RegisterBenchmark(subject.c_str(),
@@ -474,9 +503,24 @@ void registerAll(const Options& options)
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);
             kvbench::compare(subject + onceSuffix, ffmpeg + onceSuffix);
+            kvbench::compare(subject + onceSuffix, grabOnly + onceSuffix);
         }
+        // A still screen: the recording against ffmpeg only grabbing it.
+        const GrabberKind& shm = kGrabbers[1];
+        const std::string idle = std::string("RecordingCpuStill/") + shm.name + "/" + text;
+        benchmark::RegisterBenchmark(idle.c_str(),
+            [=, &shm](benchmark::State& state) { recordingCpu(state, size, shm, options.seconds, false); })
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+        kvbench::compare(idle + onceSuffix, grabOnly + onceSuffix);
         benchmark::RegisterBenchmark(
             ffmpeg.c_str(), [=](benchmark::State& state) { ffmpegCpu(state, size, options.seconds); })
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(grabOnly.c_str(),
+            [=](benchmark::State& state) { ffmpegCpu(state, size, options.seconds, false); })
             ->UseManualTime()
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);

@@ -1,7 +1,11 @@
 // The baseline of the grabbing benchmarks: a plain XGetImage of an area and a
-// memcmp with the previous frame, after `change` has altered the screen.
-// With manualTime (for benchmarks registered with UseManualTime) only the grab
-// and the comparison are timed, not the change.
+// comparison of the whole frame with the previous one (every byte, not
+// stopping at the first difference, since finding where a change lies needs
+// them all), after `change` has altered the screen. When the frames differ
+// and `keep` is given, it gets the frame's bytes (to copy and pack them as
+// the measured side does). With manualTime (for benchmarks registered with
+// UseManualTime) only the grab, the comparison and keep are timed, not the
+// change.
 #pragma once
 
 #include "platform/geom.h"
@@ -9,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -20,8 +25,25 @@
 
 namespace kvbench {
 
+// Whether two buffers differ anywhere, reading all of both.
+inline bool differAnywhere(const char* a, const char* b, size_t size)
+{
+    uint64_t acc = 0;
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        acc |= x ^ y;
+    }
+    for (; i < size; ++i)
+        acc |= uint8_t(a[i] ^ b[i]);
+    return acc != 0;
+}
+
 inline void xgetimageMemcmp(benchmark::State& state, const std::string& display, const kv::Rect& area,
-    const std::function<void()>& change, bool manualTime = false)
+    const std::function<void()>& change, bool manualTime = false,
+    const std::function<void(const char*, size_t)>& keep = {})
 {
     Display* d = XOpenDisplay(display.c_str());
     if (!d)
@@ -47,9 +69,13 @@ inline void xgetimageMemcmp(benchmark::State& state, const std::string& display,
         change();
         const auto start = std::chrono::steady_clock::now();
         XImage* current = grab();
-        if (previous && current)
-            benchmark::DoNotOptimize(std::memcmp(
-                current->data, previous->data, size_t(current->bytes_per_line) * size_t(current->height)));
+        if (previous && current) {
+            const size_t size = size_t(current->bytes_per_line) * size_t(current->height);
+            const bool changed = differAnywhere(current->data, previous->data, size);
+            benchmark::DoNotOptimize(changed);
+            if (changed && keep)
+                keep(current->data, size);
+        }
         if (previous)
             XDestroyImage(previous);
         previous = current;

@@ -1,5 +1,8 @@
 #include "capture/capture_blocks.h"
 
+#include "capture/compression_thread.h"
+#include "core/imaging/packed_image.h"
+
 #include <cstring>
 
 namespace kv {
@@ -37,6 +40,25 @@ struct Channel {
     }
 };
 
+// A picture for a block copy: its rows are written right after, so they are
+// not cleared first.
+SurfacePtr blockPicture(
+    int w, int h, int depth, uint16_t paletteCount, uint32_t red, uint32_t green, uint32_t blue)
+{
+    const uint16_t stride = surface_stride_for(w, depth);
+    if (stride == 0)
+        return nullptr;
+    return Surface::makeForOverwrite(
+        uint16_t(w), uint16_t(h), uint8_t(depth), stride, paletteCount, red, green, blue);
+}
+
+// Clears what follows a row's pixels up to the next row, so that packed
+// blocks do not depend on leftover memory.
+void clearPadding(Surface& block, int y, size_t used)
+{
+    std::memset(block.row(y) + used, 0, block.stride() - used);
+}
+
 } // namespace
 
 SurfacePtr copyBlock24(const PixelBuffer& buffer, const Rect& area, const ScreenFormat& format)
@@ -44,7 +66,7 @@ SurfacePtr copyBlock24(const PixelBuffer& buffer, const Rect& area, const Screen
     if (!inside(buffer, area))
         return nullptr;
     const int w = area.width(), h = area.height();
-    SurfacePtr block = surface_create(uint16_t(w), uint16_t(h), 24, 0, 0xFF0000, 0xFF00, 0xFF);
+    SurfacePtr block = blockPicture(w, h, 24, 0, 0xFF0000, 0xFF00, 0xFF);
     if (!block)
         return nullptr;
     const int bpp = buffer.bytesPerPixel();
@@ -55,16 +77,19 @@ SurfacePtr copyBlock24(const PixelBuffer& buffer, const Rect& area, const Screen
     for (int y = 0; y < h; ++y) {
         const uint8_t* src = buffer.scanLine(area.top + y) + size_t(area.left) * bpp;
         uint8_t* dst = block->row(y);
+        clearPadding(*block, y, size_t(w) * 3);
         if (bgr && bpp == 3) {
             std::memcpy(dst, src, size_t(w) * 3);
             continue;
         }
         if (bgr && bpp == 4) {
-            for (int x = 0; x < w; ++x, src += 4, dst += 3) {
-                dst[0] = src[0];
-                dst[1] = src[1];
-                dst[2] = src[2];
-            }
+            // Whole 4-byte pixels are stored 3 bytes apart, each store's
+            // fourth byte overwritten by the next pixel; the last pixel
+            // stores its 3 bytes alone so that the row's end stays clear.
+            int x = 0;
+            for (; x + 1 < w; ++x, src += 4, dst += 3)
+                std::memcpy(dst, src, 4);
+            std::memcpy(dst, src, 3);
             continue;
         }
         for (int x = 0; x < w; ++x, src += bpp, dst += 3) {
@@ -92,18 +117,44 @@ SurfacePtr copyBlockScreen(const PixelBuffer& buffer, const Rect& area, const Sc
         return nullptr;
     const int w = area.width(), h = area.height();
     const bool indexed = format.bitsPerPixel == 8;
-    SurfacePtr block
-        = surface_create(uint16_t(w), uint16_t(h), uint8_t(format.bitsPerPixel), indexed ? 256 : 0,
-            indexed ? 0 : format.redMask, indexed ? 0 : format.greenMask, indexed ? 0 : format.blueMask);
+    SurfacePtr block = blockPicture(w, h, format.bitsPerPixel, indexed ? 256 : 0,
+        indexed ? 0 : format.redMask, indexed ? 0 : format.greenMask, indexed ? 0 : format.blueMask);
     if (!block)
         return nullptr;
     if (indexed && format.palette.size() >= 1024)
         for (int i = 0; i < 256; ++i)
             std::memcpy(block->palette() + i * 3, &format.palette[size_t(i) * 4], 3);
+    else
+        std::memset(block->palette(), 0, block->paletteBytes());
     const int bpp = buffer.bytesPerPixel();
-    for (int y = 0; y < h; ++y)
-        std::memcpy(block->row(y), buffer.scanLine(area.top + y) + size_t(area.left) * bpp, size_t(w) * bpp);
+    const size_t used = size_t(w) * size_t(bpp);
+    for (int y = 0; y < h; ++y) {
+        std::memcpy(block->row(y), buffer.scanLine(area.top + y) + size_t(area.left) * bpp, used);
+        clearPadding(*block, y, used);
+    }
     return block;
+}
+
+bool takeBlock(rect_item& frame, int i, const PixelBuffer& buffer, const Rect& area,
+    const ScreenFormat& format, bool screenDepth)
+{
+    const int depth = buffer.bitsPerPixel();
+    const bool packable = screenDepth && inside(buffer, area) && depth == format.bitsPerPixel
+        && (depth == 16 || depth == 24 || depth == 32) && area.left == 0 && area.width() == buffer.width()
+        && buffer.rowOrder() == RowOrder::TopDown
+        && buffer.stride() == surface_stride_for(area.width(), depth);
+    if (packable) {
+        const size_t stride = size_t(buffer.stride());
+        frame.data[size_t(i)]
+            = lossless_encode_rows({ buffer.scanLine(area.top), stride * size_t(area.height()) },
+                uint8_t(depth), uint16_t(area.width()), uint16_t(area.height()), uint16_t(stride),
+                format.redMask, format.greenMask, format.blueMask, kCapturePackMethod);
+        frame.kinds[size_t(i)] = BLOCK_PACKED;
+        return !frame.data[size_t(i)].empty();
+    }
+    frame.captured[size_t(i)]
+        = screenDepth ? copyBlockScreen(buffer, area, format) : copyBlock24(buffer, area, format);
+    return frame.captured[size_t(i)] != nullptr;
 }
 
 } // namespace kv

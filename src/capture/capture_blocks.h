@@ -2,6 +2,7 @@
 // on the capture thread and packed later on the compression thread.
 #pragma once
 
+#include "core/document/rect_item.h"
 #include "core/imaging/surface.h"
 #include "platform/geom.h"
 #include "platform/pixel_buffer.h"
@@ -19,5 +20,15 @@ SurfacePtr copyBlock24(const PixelBuffer& buffer, const Rect& area, const Screen
 // The pixels of area at the screen's own depth and masks; 8-bit pictures
 // carry the screen's 256 palette entries. Null as above.
 SurfacePtr copyBlockScreen(const PixelBuffer& buffer, const Rect& area, const ScreenFormat& format);
+
+// Takes block i of a captured frame out of buffer (area in buffer
+// coordinates): copyBlockScreen when screenDepth, else copyBlock24, into
+// frame.captured[i] for the compression thread. Whole rows of a top-down
+// buffer at 16, 24 or 32 bits whose stride is the packed picture's are
+// packed at once instead (frame.data[i], kind BLOCK_PACKED), straight from
+// the buffer: the same record, without copying the picture first. False
+// when the block could be neither copied nor packed.
+bool takeBlock(rect_item& frame, int i, const PixelBuffer& buffer, const Rect& area,
+    const ScreenFormat& format, bool screenDepth);
 
 } // namespace kv

@@ -6,6 +6,7 @@
 #include "core/util/msglog.h"
 #include "platform/app_services.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <system_error>
 
@@ -19,6 +20,10 @@ constexpr Colour kPreviousFill { 0x010203 };
 // Set on a thread that start() made: whoever started the recording is on
 // another thread, to be told by posting.
 thread_local bool t_onCaptureThread = false;
+
+// The longest sleep of the frame pacing, so that stop and pause are not kept
+// waiting.
+constexpr uint32_t kPacingSliceMs = 10;
 
 std::string formatResult(const char* format, int value)
 {
@@ -207,12 +212,17 @@ bool CaptureEngine::screen_shot_dx_step_one()
         m_currentTime = m_lastFrameTime = now();
         m_firstStep = true;
     }
+    // The next frame is due once more than the frame interval has passed.
+    // The thread sleeps until then, in slices short enough that a stop or a
+    // pause is seen at once, rather than waking every millisecond.
     while (pacing) {
         if (m_stop)
             return false;
         if (m_paused && !waitWhilePaused())
             return false;
-        m_clock.sleepMs(1);
+        const uint32_t elapsed = now() - m_lastFrameTime;
+        const uint32_t due = frameInterval + 1;
+        m_clock.sleepMs(elapsed < due ? std::min(due - elapsed, kPacingSliceMs) : 1);
         m_currentTime = now();
         if (m_currentTime - m_lastFrameTime > frameInterval) {
             m_lastFrameTime = m_currentTime;
@@ -270,9 +280,7 @@ void CaptureEngine::screen_shot_dx_step_three()
         const Rect rect = m_diff.rects()[size_t(i)];
         frame->rects[size_t(i)] = rect;
         const Rect local = rect.translated(-m_captureRect.left, -m_captureRect.top);
-        frame->captured[size_t(i)] = m_grabMode == 1 ? copyBlock24(source, local, m_format)
-                                                     : copyBlockScreen(source, local, m_format);
-        if (!frame->captured[size_t(i)])
+        if (!takeBlock(*frame, i, source, local, m_format, m_grabMode != 1))
             msglog_add(m_grabMode == 1 ? "create_bitmap error!" : "s_create_surface error!");
     }
     m_doc.queue_push(std::move(frame));

@@ -291,13 +291,16 @@ TEST_F(CaptureEngineTest, ScreenThatKeepsFailingEndsTheRecordingWithWhatWasCaptu
     // The first frames are read; from 400 ms on every read fails.
     const uint32_t start = clock.tick();
     int reads = 0; // the grabber is gone after the teardown
+    bool filled = false;
     clock.onSleep = [&](uint32_t now) {
         if (screen)
             reads = screen->readCount();
         if (screen && now - start >= 400)
             screen->failReads(-1);
-        if (screen && now - start == 150)
+        if (screen && now - start >= 150 && !filled) {
             screen->screen().fill(0xABCDEF);
+            filled = true;
+        }
     };
     engine->captureProc(request); // returns by itself, without a stop
     EXPECT_TRUE(engine->failed());

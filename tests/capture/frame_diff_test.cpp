@@ -187,6 +187,43 @@ TEST(FrameDiff, ChangesAtChunkEdgesAndAfterFullRowsCount)
     }
 }
 
+// Once a whole row has changed every column is marked, and later rows are
+// only checked for some change: bits outside the colour bits must still not
+// count there, nor in the rows that are byte-equal up to them.
+TEST(FrameDiff, BitsOutsideTheColourDoNotCountAfterAFullRow)
+{
+    struct Bits {
+        int bitsPerPixel;
+        uint32_t colourBits;
+        uint32_t base, other; // pixels that differ only outside the colour bits
+    };
+    const Bits cases[] = {
+        { 32, 0xFFFFFF, 0x00405060, 0xAB405060 },
+        { 16, 0x7FFF, 0x5060, 0xD060 },
+        { 24, 0x7F7F7F, 0x405060, 0xC0D0E0 },
+    };
+    const Rect area { 0, 0, 101, 90 };
+    for (const Bits& c : cases) {
+        SCOPED_TRACE(c.bitsPerPixel);
+        FrameDiff d;
+        d.setupCapture(area, 0, RowOrder::TopDown, c.colourBits);
+        PixelBuffer current(area.size(), c.bitsPerPixel, RowOrder::TopDown);
+        PixelBuffer previous(area.size(), c.bitsPerPixel, RowOrder::TopDown);
+        current.fill(c.base);
+        previous.fill(c.base);
+        current.fillRect(Rect { 0, 3, 101, 4 }, 0x00010101); // every column changes
+        current.fillRect(Rect { 0, 50, 101, 90 }, c.other);
+        d.DiffFrames(current, previous);
+        EXPECT_EQ(
+            std::vector<Rect>(d.rects().begin(), d.rects().end()), (std::vector<Rect> { { 0, 1, 101, 5 } }));
+
+        current.setPixel(100, 70, c.base ^ 1); // a real change among them
+        d.DiffFrames(current, previous);
+        EXPECT_EQ(std::vector<Rect>(d.rects().begin(), d.rects().end()),
+            (std::vector<Rect> { { 0, 1, 101, 5 }, { 98, 68, 101, 72 } }));
+    }
+}
+
 TEST(FrameDiff, SplitBoxesAreExactAcrossChunks)
 {
     const Rect area { 0, 0, 400, 64 };

@@ -133,12 +133,10 @@ std::optional<PackedImageHeader> packed_image_check(std::span<const uint8_t> rec
 
 namespace {
 
-PackedImage encode(const Surface& surface, uint8_t method)
+// Packs in, the palette and rows of a picture of the header's shape (every
+// field but method and unpacked_size, which come from here).
+PackedImage encodeBytes(std::span<const uint8_t> in, PackedImageHeader h, uint8_t method)
 {
-    bool marked = surface.red_mask() == 1 && surface.green_mask() == 2 && surface.blue_mask() == 3;
-    if ((surface.paletteForm() == Surface::PaletteForm::Rgba4) != marked && surface.palette_count() > 0)
-        return encodeFailed();
-    std::span<const uint8_t> in = surface.data();
     const size_t n = in.size();
     size_t packedLength = 0;
     uint8_t* work = nullptr;
@@ -163,17 +161,8 @@ PackedImage encode(const Surface& surface, uint8_t method)
         packedLength = outLength;
     }
 
-    PackedImageHeader h;
     h.method = method;
-    h.depth = surface.depth();
     h.unpacked_size = uint32_t(n);
-    h.palette_count = surface.palette_count();
-    h.width = surface.width();
-    h.height = surface.height();
-    h.stride = surface.stride();
-    h.red_mask = surface.red_mask();
-    h.green_mask = surface.green_mask();
-    h.blue_mask = surface.blue_mask();
 
     PackedImage record(packedLength + PackedImageHeader::kRecordOverhead, 0);
     h.write(record.data());
@@ -182,12 +171,52 @@ PackedImage encode(const Surface& surface, uint8_t method)
     return record;
 }
 
+PackedImage encode(const Surface& surface, uint8_t method)
+{
+    bool marked = surface.red_mask() == 1 && surface.green_mask() == 2 && surface.blue_mask() == 3;
+    if ((surface.paletteForm() == Surface::PaletteForm::Rgba4) != marked && surface.palette_count() > 0)
+        return encodeFailed();
+    PackedImageHeader h;
+    h.depth = surface.depth();
+    h.palette_count = surface.palette_count();
+    h.width = surface.width();
+    h.height = surface.height();
+    h.stride = surface.stride();
+    h.red_mask = surface.red_mask();
+    h.green_mask = surface.green_mask();
+    h.blue_mask = surface.blue_mask();
+    return encodeBytes(surface.data(), h, method);
+}
+
 } // namespace
 
 PackedImage lossless_encode(const Surface& surface, uint8_t method)
 {
     try {
         return encode(surface, method);
+    } catch (const std::bad_alloc&) {
+        return encodeFailed();
+    }
+}
+
+PackedImage lossless_encode_rows(std::span<const uint8_t> rows, uint8_t depth, uint16_t width,
+    uint16_t height, uint16_t stride, uint32_t red_mask, uint32_t green_mask, uint32_t blue_mask,
+    uint8_t method)
+{
+    if ((depth != 16 && depth != 24 && depth != 32) || uint32_t(stride) * 8 < uint32_t(width) * depth
+        || rows.size() != size_t(stride) * height)
+        return encodeFailed();
+    PackedImageHeader h;
+    h.depth = depth;
+    h.palette_count = 0;
+    h.width = width;
+    h.height = height;
+    h.stride = stride;
+    h.red_mask = red_mask;
+    h.green_mask = green_mask;
+    h.blue_mask = blue_mask;
+    try {
+        return encodeBytes(rows, h, method);
     } catch (const std::bad_alloc&) {
         return encodeFailed();
     }

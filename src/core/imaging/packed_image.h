@@ -64,6 +64,15 @@ std::optional<PackedImageHeader> packed_image_check(std::span<const uint8_t> rec
 // 1, 2, 3 (such a record could not be read back).
 PackedImage lossless_encode(const Surface& surface, uint8_t method);
 
+// The record lossless_encode gives for a surface without palette of this
+// depth (16, 24 or 32), size, stride and masks whose rows are `rows`
+// (stride × height bytes, top row first), packed straight from the caller's
+// memory. Empty on failure, as above, and for an 8-bit depth or rows of
+// another length.
+PackedImage lossless_encode_rows(std::span<const uint8_t> rows, uint8_t depth, uint16_t width,
+    uint16_t height, uint16_t stride, uint32_t red_mask, uint32_t green_mask, uint32_t blue_mask,
+    uint8_t method);
+
 // Unpacks a record (its whole bytes). Null on failure: a header that does not
 // check out (logged "lossless_decode header ERROR!"), a stream the
 // decompressor rejects or that would overrun unpacked_size (logged

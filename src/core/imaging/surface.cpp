@@ -1,10 +1,11 @@
 #include "core/imaging/surface.h"
 
+#include <algorithm>
 #include <new>
 
 namespace kv {
 
-SurfacePtr Surface::make(uint16_t width, uint16_t height, uint8_t depth, uint16_t stride,
+SurfacePtr Surface::makeHeader(uint16_t width, uint16_t height, uint8_t depth, uint16_t stride,
     uint16_t palette_count, uint32_t red_mask, uint32_t green_mask, uint32_t blue_mask, PaletteForm form)
 {
     if (depth != 8 && depth != 16 && depth != 24 && depth != 32)
@@ -23,11 +24,37 @@ SurfacePtr Surface::make(uint16_t width, uint16_t height, uint8_t depth, uint16_
     s->m_greenMask = green_mask;
     s->m_blueMask = blue_mask;
     s->m_form = (red_mask == 1 && green_mask == 2 && blue_mask == 3) ? PaletteForm::Rgba4 : form;
+    return s;
+}
+
+SurfacePtr Surface::make(uint16_t width, uint16_t height, uint8_t depth, uint16_t stride,
+    uint16_t palette_count, uint32_t red_mask, uint32_t green_mask, uint32_t blue_mask, PaletteForm form)
+{
+    SurfacePtr s
+        = makeHeader(width, height, depth, stride, palette_count, red_mask, green_mask, blue_mask, form);
+    if (!s)
+        return nullptr;
     try {
         s->m_data.assign(s->unpacked_size() + kSpareBytes, 0);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+    return s;
+}
+
+SurfacePtr Surface::makeForOverwrite(uint16_t width, uint16_t height, uint8_t depth, uint16_t stride,
+    uint16_t palette_count, uint32_t red_mask, uint32_t green_mask, uint32_t blue_mask)
+{
+    SurfacePtr s = makeHeader(
+        width, height, depth, stride, palette_count, red_mask, green_mask, blue_mask, PaletteForm::Rgb3);
+    if (!s)
+        return nullptr;
+    try {
+        s->m_data.resize(s->unpacked_size() + kSpareBytes);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    std::fill_n(s->m_data.end() - kSpareBytes, kSpareBytes, uint8_t(0));
     return s;
 }
 

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace kv {
@@ -48,6 +49,12 @@ public:
     static SurfacePtr make(uint16_t width, uint16_t height, uint8_t depth, uint16_t stride,
         uint16_t palette_count, uint32_t red_mask, uint32_t green_mask, uint32_t blue_mask,
         PaletteForm form = PaletteForm::Rgb3);
+    // The same, but the palette and rows are left as the memory came (only
+    // the spare bytes are zeroed): for a producer that writes every byte of
+    // them, padding included, at once. Saves clearing a picture that is
+    // overwritten, which costs as much as the copy into it.
+    static SurfacePtr makeForOverwrite(uint16_t width, uint16_t height, uint8_t depth, uint16_t stride,
+        uint16_t palette_count, uint32_t red_mask, uint32_t green_mask, uint32_t blue_mask);
 
     Surface(const Surface&) = default;
     Surface& operator=(const Surface&) = default;
@@ -95,7 +102,24 @@ private:
     uint32_t m_greenMask = 0;
     uint32_t m_blueMask = 0;
     PaletteForm m_form = PaletteForm::Rgb3;
-    std::vector<uint8_t> m_data; // palette, rows, spare bytes
+    // Leaves new bytes uninitialised on resize(); assign() still fills.
+    template <class T> struct DefaultInitAllocator : std::allocator<T> {
+        template <class U> struct rebind {
+            using other = DefaultInitAllocator<U>;
+        };
+        DefaultInitAllocator() = default;
+        template <class U> DefaultInitAllocator(const DefaultInitAllocator<U>&) noexcept { }
+        template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+        template <class U, class... A> void construct(U* p, A&&... args)
+        {
+            ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
+        }
+    };
+
+    static SurfacePtr makeHeader(uint16_t width, uint16_t height, uint8_t depth, uint16_t stride,
+        uint16_t palette_count, uint32_t red_mask, uint32_t green_mask, uint32_t blue_mask, PaletteForm form);
+
+    std::vector<uint8_t, DefaultInitAllocator<uint8_t>> m_data; // palette, rows, spare bytes
 };
 
 // width × depth / 8 rounded up to a multiple of 4, or 0 when that does not fit

@@ -9,6 +9,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <span>
+#include <system_error>
+#include <thread>
 
 namespace kv {
 
@@ -16,6 +20,10 @@ namespace {
 // Masks that put a 24-bit pixel's bytes in the order blue, green, red.
 constexpr uint32_t kRedMask = 0xFF0000, kGreenMask = 0xFF00, kBlueMask = 0xFF;
 constexpr int kBytesPerPixel = 3;
+// Threads compressing a frame's blocks at most, and the blocks each must have
+// to share for one more thread to start.
+constexpr unsigned kMaxWorkers = 8;
+constexpr size_t kJobsPerWorker = 16;
 }
 
 HFVideo::HFVideo() = default;
@@ -41,7 +49,12 @@ void HFVideo::Init(int width, int height, int blockWidth, int blockHeight)
     m_ownedStream = std::make_unique<FDTVideoStream>(0, uint16_t(width), uint16_t(height));
     m_stream = m_ownedStream.get();
     defined = false;
-    m_blockPixels.resize(size_t(blockWidth) * blockHeight * kBytesPerPixel);
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxWorkers);
+    m_workers.clear();
+    for (unsigned t = 0; t < threads; ++t) {
+        m_workers.push_back(std::make_unique<BlockWorker>());
+        m_workers.back()->pixels.resize(size_t(blockWidth) * blockHeight * kBytesPerPixel);
+    }
 }
 
 FDTVideoStream& HFVideo::Stream()
@@ -88,20 +101,57 @@ void HFVideo::EncodeFrame(HFStageFrame& stageFrame, bool key)
         key = true;
 
     // Rows of blocks from the bottom of the picture, each from the left.
-    m_changedBlocks.clear();
-    bool allChanged = true;
+    // The jobs keep their buffers from frame to frame.
+    const int columns = (m_imageWidth + m_blockWidth - 1) / m_blockWidth;
+    const int rows = (m_imageHeight + m_blockHeight - 1) / m_blockHeight;
+    m_jobs.resize(size_t(columns) * size_t(rows));
+    size_t n = 0;
     for (int y0 = 0; y0 < m_imageHeight; y0 += m_blockHeight) {
         const int h = std::min(m_blockHeight, m_imageHeight - y0);
         const int top = m_imageHeight - y0 - h;
         for (int x = 0; x < m_imageWidth; x += m_blockWidth) {
-            const int w = std::min(m_blockWidth, m_imageWidth - x);
-            const bool changed = BlockChanged(x, top, w, h);
-            if (!changed)
-                allChanged = false;
-            EncodeBlock(*frame, x, top, w, h, key || changed);
-            if (changed)
-                m_changedBlocks.push_back({ x, top, w, h });
+            BlockJob& job = m_jobs[n++];
+            job.rect = { x, top, std::min(m_blockWidth, m_imageWidth - x), h };
+            job.changed = job.encoded = false;
         }
+    }
+    m_nextJob = 0;
+    {
+        // Workers beyond the first only pay off with blocks enough to share.
+        const size_t helpers = std::min(m_workers.size() - 1, m_jobs.size() / kJobsPerWorker);
+        std::vector<std::exception_ptr> failures(helpers + 1);
+        {
+            std::vector<std::jthread> pool;
+            for (size_t t = 1; t <= helpers; ++t) {
+                try {
+                    pool.emplace_back([this, key, t, &failures] {
+                        try {
+                            RunBlockJobs(key, m_workers[t]->deflater, m_workers[t]->pixels);
+                        } catch (...) {
+                            failures[t] = std::current_exception();
+                            m_nextJob = m_jobs.size(); // the others stop too
+                        }
+                    });
+                } catch (const std::system_error&) {
+                    break; // the threads already started share the work
+                }
+            }
+            try {
+                RunBlockJobs(key, m_workers[0]->deflater, m_workers[0]->pixels);
+            } catch (...) {
+                failures[0] = std::current_exception();
+                m_nextJob = m_jobs.size();
+            }
+        }
+        for (const std::exception_ptr& failure : failures)
+            if (failure)
+                std::rethrow_exception(failure);
+    }
+
+    bool allChanged = true;
+    for (const BlockJob& job : m_jobs) {
+        allChanged = allChanged && job.changed;
+        frame->AddBlock(job.encoded ? std::span<const uint8_t>(job.compressed) : std::span<const uint8_t> {});
     }
     if (key || allChanged)
         frame->SetKeyFrame(true);
@@ -111,9 +161,29 @@ void HFVideo::EncodeFrame(HFStageFrame& stageFrame, bool key)
     if (key || allChanged)
         m_lastKeyFrame = number;
     ++m_framesEncoded;
-    for (const BlockRect& b : m_changedBlocks)
-        CopyBlockToPrevious(b.x, b.y, b.w, b.h);
-    m_changedBlocks.clear();
+    for (const BlockJob& job : m_jobs)
+        if (job.changed)
+            CopyBlockToPrevious(job.rect.x, job.rect.y, job.rect.w, job.rect.h);
+}
+
+void HFVideo::RunBlockJobs(bool key, BlockDeflater& deflater, std::vector<uint8_t>& pixels)
+{
+    for (size_t i = m_nextJob++; i < m_jobs.size(); i = m_nextJob++) {
+        BlockJob& job = m_jobs[i];
+        const auto [x, y, w, h] = job.rect;
+        job.changed = BlockChanged(x, y, w, h);
+        if (!key && !job.changed)
+            continue;
+        // The block's bottom row comes first.
+        const size_t offset = size_t(x) * kBytesPerPixel, length = size_t(w) * kBytesPerPixel;
+        uint8_t* out = pixels.data();
+        for (int j = y + h - 1; j >= y; --j, out += length)
+            std::memcpy(out, m_image->row(j) + offset, length);
+        const std::span<const uint8_t> packed
+            = deflater.Compress({ pixels.data(), size_t(out - pixels.data()) });
+        job.compressed.assign(packed.begin(), packed.end());
+        job.encoded = true;
+    }
 }
 
 bool HFVideo::BlockChanged(int x, int y, int w, int h) const
@@ -130,20 +200,6 @@ void HFVideo::CopyBlockToPrevious(int x, int y, int w, int h)
     const size_t offset = size_t(x) * kBytesPerPixel, length = size_t(w) * kBytesPerPixel;
     for (int j = y; j < y + h; ++j)
         std::memcpy(m_previous->row(j) + offset, m_image->row(j) + offset, length);
-}
-
-void HFVideo::EncodeBlock(FDTVideoFrame& frame, int x, int y, int w, int h, bool encode)
-{
-    if (!encode) {
-        frame.AddBlock({});
-        return;
-    }
-    // The block's bottom row comes first.
-    const size_t offset = size_t(x) * kBytesPerPixel, length = size_t(w) * kBytesPerPixel;
-    uint8_t* out = m_blockPixels.data();
-    for (int j = y + h - 1; j >= y; --j, out += length)
-        std::memcpy(out, m_image->row(j) + offset, length);
-    frame.AddBlock(m_deflater.Compress({ m_blockPixels.data(), size_t(out - m_blockPixels.data()) }));
 }
 
 void HFVideo::AddToFrame(HFStageFrame& frame, HFStage& stage)

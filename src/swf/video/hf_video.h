@@ -17,13 +17,16 @@
 // Ownership: the tags belong to the stage frames they were added to.
 // After AddToFrame the object keeps a pointer to its stream tag, so AddFrame
 // and GetStreamTag may be called only while the stage still holds its frames
-// (before it writes the movie). One thread uses an object at a time.
+// (before it writes the movie). One thread uses an object at a time; AddFrame
+// spreads the compression of a frame's blocks over the machine's cores and
+// returns when all are done.
 #pragma once
 
 #include "core/imaging/surface.h"
 #include "swf/hf/hf_object.h"
 #include "swf/video/block_deflater.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -74,9 +77,24 @@ public:
     uint32_t LastKeyFrame() const { return m_lastKeyFrame; }
 
 private:
+    struct BlockRect {
+        int x, y, w, h;
+    };
+    // One block of the frame being encoded: where it lies, whether it
+    // differs from the previous picture, and its compressed pixels when it
+    // is written.
+    struct BlockJob {
+        BlockRect rect;
+        bool changed = false;
+        bool encoded = false;
+        std::vector<uint8_t> compressed;
+    };
+
     void EncodeFrame(HFStageFrame& frame, bool key);
     bool BlockChanged(int x, int y, int w, int h) const;
-    void EncodeBlock(FDTVideoFrame& frame, int x, int y, int w, int h, bool encode);
+    // Compares and compresses the jobs from next on (shared by the workers)
+    // with deflater and pixels as its own.
+    void RunBlockJobs(bool key, BlockDeflater& deflater, std::vector<uint8_t>& pixels);
     void CopyBlockToPrevious(int x, int y, int w, int h);
     FDTVideoStream& Stream();
 
@@ -91,12 +109,17 @@ private:
     FDTVideoStream* m_stream = nullptr;
     SurfacePtr m_image; // the picture DrawImage paints
     SurfacePtr m_previous; // the picture of the last frame encoded
-    BlockDeflater m_deflater;
-    std::vector<uint8_t> m_blockPixels; // one block, bottom row first
-    struct BlockRect {
-        int x, y, w, h;
+    // The blocks of a frame are compressed on several threads, each with
+    // its own compressor and block buffer (one block, bottom row first);
+    // the frame is put together in block order afterwards, so the bytes do
+    // not depend on the number of threads.
+    struct BlockWorker {
+        BlockDeflater deflater;
+        std::vector<uint8_t> pixels;
     };
-    std::vector<BlockRect> m_changedBlocks; // of the frame being encoded
+    std::vector<std::unique_ptr<BlockWorker>> m_workers;
+    std::vector<BlockJob> m_jobs; // of the frame being encoded
+    std::atomic<size_t> m_nextJob { 0 };
 };
 
 } // namespace kv
