@@ -3,6 +3,7 @@
 #include "core/document/glimpser.h"
 #include "core/document/mouse_item.h"
 #include "objects/project_objects.h"
+#include "objects/s_dim.h"
 #include "objects/shap.h"
 #include "objects/shap_kind_registry.h"
 #include "objects/shap_list.h"
@@ -142,6 +143,26 @@ void ObjectEditor::SetPendingObject(std::unique_ptr<Shap> object, int mode)
     m_tool = mode;
 }
 
+bool ObjectEditor::BeginDialogInsert(std::unique_ptr<Shap> object, int mode, ObjectDialogs& dialogs,
+    const std::function<bool(const Shap&)>& stays)
+{
+    SelectTool();
+    if (!objects() || !object)
+        return false;
+    const int32_t t = int32_t(playTime());
+    object->startTime = t;
+    object->endTime = t + 1000;
+    object->scene = m_core.scene;
+    m_tool = mode;
+    if (!object->Edit(dialogs) || !stays(*object)) {
+        object->ReleaseResources();
+        m_tool = kToolIdle;
+        return false;
+    }
+    m_newObject = std::move(object);
+    return true;
+}
+
 void ObjectEditor::StartNewObject(Point client)
 {
     if (!objects())
@@ -178,6 +199,11 @@ void ObjectEditor::DragNewObject(Point client)
     const Point q = ClientToObject(client);
     m_newObject->x2 = q.x;
     m_newObject->y2 = q.y;
+    // A note's pointer tip comes 50 pixels below its box, at its left edge.
+    if (auto* note = dynamic_cast<SDim*>(m_newObject.get()); note && m_tool == kToolNote) {
+        note->tipX = note->x1;
+        note->tipY = note->y2 + 50;
+    }
     m_host.InvalidateRect(before.united(BoundsOf(*m_newObject)));
 }
 

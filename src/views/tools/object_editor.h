@@ -18,6 +18,7 @@
 #include "views/undo/undo_list.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -27,6 +28,7 @@ namespace kv {
 class Shap;
 class ShapList;
 class ViewCore;
+class ObjectDialogs;
 
 // What the editor needs of the window that shows it.
 class EditHost {
@@ -106,6 +108,13 @@ public:
     // next press of tool `mode` places.
     void SetPendingObject(std::unique_ptr<Shap> object, int mode);
     Shap* pendingObject() const { return m_newObject.get(); }
+    // Dialog-first insertion: the object gets the play time to one second
+    // later and the view's scene, and its dialog opens. When the user
+    // confirms it and `stays` accepts what it holds (a text, say), it waits
+    // as the pending object of tool `mode` for the drag that places it (true);
+    // otherwise it is destroyed and the tool is 0 (false).
+    bool BeginDialogInsert(std::unique_ptr<Shap> object, int mode, ObjectDialogs& dialogs,
+        const std::function<bool(const Shap&)>& stays);
 
     // Insert tools: the press creates (or positions) the pending object,
     // moves size it, the release hands it to the document.

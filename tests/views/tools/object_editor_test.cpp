@@ -1,6 +1,8 @@
 #include "views/tools/object_editor.h"
 
 #include "editor_fixture.h"
+#include "objects/object_dialogs.h"
+#include "objects/s_text.h"
 
 namespace {
 
@@ -249,6 +251,57 @@ TEST_F(PointerSamples, APointerSampleIsDraggedToANewPlaceUnlessTheTrackIsLocked)
     drag(client(130, 45), {}, client(140, 55));
     EXPECT_EQ((std::array<int, 2> { sampleAt(3).x, sampleAt(3).y }), (std::array { 130, 45 }));
     EXPECT_EQ(object->x1, 10);
+}
+
+} // namespace
+
+
+namespace {
+
+struct TextDialog : kv::ObjectDialogs {
+    bool RunTextDialog(kv::TextDialogValues& values) override
+    {
+        values.text = text;
+        return confirm;
+    }
+    std::string text;
+    bool confirm = true;
+};
+
+TEST_F(Editing, ATextSetUpInItsDialogIsPlacedByTheNextDragAndACancelledOneIsDropped)
+{
+    TextDialog dialog;
+    auto stays = [](const kv::Shap& s) { return !static_cast<const kv::SText&>(s).text.empty(); };
+    struct Case {
+        const char* what;
+        std::string text;
+        bool confirm;
+        bool placed;
+    };
+    const Case cases[] = {
+        { "confirmed with a text", "Hello", true, true },
+        { "cancelled", "Hello", false, false },
+        { "confirmed without text", "", true, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shapes().RemoveAll();
+        dialog.text = c.text;
+        dialog.confirm = c.confirm;
+        EXPECT_EQ(editor.BeginDialogInsert(std::make_unique<kv::SText>(0, 0), kv::kToolText, dialog, stays),
+            c.placed);
+        EXPECT_EQ(editor.tool(), c.placed ? kv::kToolText : kv::kToolIdle);
+        EXPECT_TRUE(shapes().objects.empty()); // nothing reaches the document before the drag
+        if (!c.placed)
+            continue;
+        drag(client(20, 30), {}, client(120, 60));
+        ASSERT_EQ(order().size(), 1u);
+        const auto& text = static_cast<const kv::SText&>(*order().front());
+        EXPECT_EQ(text.text, "Hello");
+        EXPECT_EQ((std::array { text.x1, text.y1, text.x2, text.y2 }), (std::array { 20, 30, 120, 60 }));
+        EXPECT_EQ(text.startTime, int32_t(doc->start_time) + 500);
+        EXPECT_EQ(editor.tool(), kv::kToolIdle);
+    }
 }
 
 } // namespace

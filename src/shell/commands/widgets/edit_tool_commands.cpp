@@ -1,7 +1,9 @@
 // The mouse tools, undo, delete, layer order and the Esc key: each acts on
 // the active project window's editing view and is disabled without one.
-#include "dialogs/widgets/shapes/shape_object_dialogs.h"
+#include "dialogs/widgets/program_object_dialogs.h"
 #include "objects/editing_view.h"
+#include "objects/s_dim.h"
+#include "objects/s_text.h"
 #include "objects/shap.h"
 #include "platform/app_services.h"
 #include "shell/commands/main_frame_commands.h"
@@ -13,6 +15,7 @@
 
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 
@@ -36,6 +39,8 @@ enum : int {
     ID_CLEAR_SELECTION = 32874,
     ID_MIX_AUDIO_LAYERS = 32976,
     ID_PROPERTIES = 207,
+    ID_INSERT_NOTE = 32796,
+    ID_INSERT_TEXT = 32803,
 };
 
 // An editable view: a project is shown and the view is not in crop mode.
@@ -122,6 +127,39 @@ void InstallEditToolCommands(CMainFrame& frame)
         },
         whenView([](CCamView& v) { return CountSelectedSounds(v.editor()) >= 2; }));
 
+    // Notes and texts are set up in their dialog first, then placed with a
+    // drag; the dialog opens once the key or menu that asked for it is done.
+    auto dialogInsert = [f](int mode, auto make, auto stays) {
+        return [f, mode, make, stays] {
+            if (CCamView* view = EditableView(f))
+                view->editor().SetTool(mode);
+            QTimer::singleShot(100, f, [frame = QPointer<CMainFrame>(f), mode, make, stays] {
+                CCamView* view = frame ? EditableView(frame.data()) : nullptr;
+                if (!view)
+                    return;
+                ProgramObjectDialogs dialogs(frame.data());
+                view->editor().BeginDialogInsert(make(), mode, dialogs, stays);
+                view->viewport()->setFocus();
+            });
+        };
+    };
+    table.SetHandler(ID_INSERT_TEXT,
+        dialogInsert(
+            kToolText, [] { return std::make_unique<SText>(0, 0); },
+            [](const Shap& s) { return !static_cast<const SText&>(s).text.empty(); }),
+        [f] {
+            CCamView* view = EditableView(f);
+            return CommandState { view != nullptr, view && view->GetToolMode() == kToolText };
+        });
+    table.SetHandler(ID_INSERT_NOTE,
+        dialogInsert(
+            kToolNote, [] { return std::make_unique<SDim>(0, 0); },
+            [](const Shap& s) { return !static_cast<const SDim&>(s).text.empty(); }),
+        [f] {
+            CCamView* view = EditableView(f);
+            return CommandState { view != nullptr, view && view->GetToolMode() == kToolNote };
+        });
+
     // Properties of the focused object. The command may have a handler of its
     // own for the movie and the pointer track; the view's double click runs
     // whichever the table holds.
@@ -133,7 +171,7 @@ void InstallEditToolCommands(CMainFrame& frame)
                 Shap* focus = view ? view->GetFocusObject() : nullptr;
                 if (!focus)
                     return;
-                ShapeObjectDialogs dialogs(f);
+                ProgramObjectDialogs dialogs(f);
                 if (focus->Edit(dialogs)) {
                     view->SetModified(true);
                     view->viewport()->update();
