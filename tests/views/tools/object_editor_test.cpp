@@ -255,7 +255,6 @@ TEST_F(PointerSamples, APointerSampleIsDraggedToANewPlaceUnlessTheTrackIsLocked)
 
 } // namespace
 
-
 namespace {
 
 struct TextDialog : kv::ObjectDialogs {
