@@ -100,6 +100,7 @@ CObjectTree::CObjectTree(QWidget* parent)
 
 bool CObjectTree::SetDocument(glimpser* document)
 {
+    m_gesture.reset(); // it points into the rows' old document
     if (!m_model.SetDocument(document))
         return false;
     UpdateScrollBars();
@@ -113,6 +114,7 @@ void CObjectTree::RemoveAllRows()
 {
     HideObjectTip();
     m_pressedRow = -1;
+    m_gesture.reset();
     m_model.RemoveAllRows();
     UpdateScrollBars();
     if (m_strip)
@@ -131,6 +133,8 @@ void CObjectTree::RemoveObjectRow(Shap* object)
 {
     HideObjectTip();
     m_pressedRow = -1;
+    // A drag in progress may hold the object that goes.
+    m_gesture.reset();
     m_model.RemoveObjectRow(object);
     UpdateScrollBars();
     update();
