@@ -7,6 +7,7 @@
 #include "platform/canvas.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace kv {
@@ -27,9 +28,14 @@ uint32_t ColourFromVersion1(uint32_t old)
 
 } // namespace
 
+namespace {
+std::atomic<uint64_t> g_nextObjectId { 1 };
+} // namespace
+
 Shap::Shap(int32_t start, int32_t end)
     : startTime(start)
     , endTime(end)
+    , m_objectId(g_nextObjectId.fetch_add(1, std::memory_order_relaxed))
 {
 }
 

@@ -118,6 +118,11 @@ public:
     // Copies every field but the snapshot into another object.
     void CopyBaseTo(Shap& other) const;
 
+    // A number no other object of this process has had or will have (a clone
+    // or an object read again gets a new one); records that outlive an object
+    // refer to it by this number, never by its address.
+    uint64_t objectId() const { return m_objectId; }
+
     // The view rectangle of the corner points, normalised.
     Rect ViewRect(int originX, int originY, int zoom) const;
     // trunc(origin + v × zoom / 100), held within ±2^29.
@@ -148,6 +153,7 @@ public:
     std::array<int32_t, 5> snapshot { kNoSnapshot, kNoSnapshot, kNoSnapshot, kNoSnapshot, kNoSnapshot };
 
 protected:
+    const uint64_t m_objectId;
     // Fills the eight 6 × 6 selection handles around the view rectangle.
     static void FillHandleSquares(Canvas& canvas, const Rect& view);
     // Outline mode: erases the recorded outline (when one is recorded),

@@ -59,6 +59,15 @@ void ViewCore::RebuildIndex()
     m_shownEntry = -1;
 }
 
+void ViewCore::TimelineEdited()
+{
+    if (!m_doc)
+        return;
+    RebuildIndex();
+    UpdateEndTime();
+    Seek(m_position);
+}
+
 bool ViewCore::Seek(uint32_t t)
 {
     if (!m_doc)

@@ -48,6 +48,10 @@ public:
     uint32_t position() const { return m_position; }
     // Forgets which entry is shown, so that the next Seek redraws.
     void ForgetShownEntry() { m_shownEntry = -1; }
+    // The document's frames or pointer samples were edited in place (times
+    // moved, a frame switched off or on): the frame index and the time lists
+    // are made again and the position is shown anew.
+    void TimelineEdited();
 
     // Targets of the stepping commands, ms from the movie start.
     uint32_t StepForwardTarget() const;

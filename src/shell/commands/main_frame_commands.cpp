@@ -218,6 +218,13 @@ std::vector<MenuItem> TrayMenuLayout()
         Separator(), Cmd(57665) };
 }
 
+std::vector<MenuItem> ViewContextMenuLayout()
+{
+    return { Cmd(57643), Cmd(57635), Cmd(57634), Cmd(57637), Cmd(206), Separator(), Cmd(32976),
+        Submenu("Layer", { Cmd(195), Cmd(196), Cmd(197), Cmd(198) }), Separator(), Cmd(32919), Cmd(32920),
+        Separator(), Cmd(292), Cmd(207) };
+}
+
 std::vector<ToolbarLayout> MainToolbarLayouts()
 {
     // Image numbers follow the pictures' strips; buttons the frame leaves off a

@@ -68,6 +68,9 @@ inline constexpr int kControlMenuIndex = 4;
 // The tray icon's menu; its first command runs on a double click.
 std::vector<MenuItem> TrayMenuLayout();
 
+// The context menu of the editing view and the timeline's object rows.
+std::vector<MenuItem> ViewContextMenuLayout();
+
 enum class DockSide { Top, Bottom, Left, Right };
 
 struct ToolbarButton {

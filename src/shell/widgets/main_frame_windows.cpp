@@ -32,6 +32,7 @@ void CMainFrame::InstallFrameCommands()
     InstallTimelineCommands(*this);
     InstallRecordCommands(*this);
     InstallMovieCommands(*this);
+    InstallEditToolCommands(*this);
 }
 
 void CMainFrame::OnPopup()

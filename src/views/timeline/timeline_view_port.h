@@ -25,6 +25,13 @@ public:
     virtual void ClearMultiSelection() { }
     virtual void SetFocusObject(Shap* object) { (void)object; }
     virtual void AddToSelection(Shap* object) { (void)object; }
+    // A drag on the rows changed objects' times or, with framesMoved, the
+    // frames and pointer samples: the view shows the play position anew.
+    virtual void TimelineEdited(bool framesMoved) { (void)framesMoved; }
+    // The Mouse row's boxes: the pointer track locked against dragging in the
+    // view, and the recorded pointer shown.
+    virtual void SetTrackLocked(bool locked) { (void)locked; }
+    virtual void SetCursorTrackVisible(bool visible) { (void)visible; }
 };
 
 } // namespace kv

@@ -2,7 +2,12 @@
 
 #include "core/document/glimpser.h"
 #include "objects/shap.h"
+#include "views/widgets/timeline/object_tree.h"
+#include "views/widgets/timeline/time_line_view.h"
 
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -19,6 +24,8 @@ CCamView::CCamView(QWidget* parent)
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAttribute(Qt::WA_NoSystemBackground);
     viewport()->setCursor(m_cursors[Arrow]);
+    viewport()->setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     UpdateScrollSizes();
@@ -38,7 +45,6 @@ bool CCamView::SetDocument(glimpser* document)
         return false;
     std::lock_guard lock(m_composeLock);
     ReleaseDocument();
-    m_focus = nullptr;
     m_active = true;
     m_modified = false;
     const bool ready = m_core.Attach(document);
@@ -54,9 +60,8 @@ bool CCamView::SetDocument(glimpser* document)
 void CCamView::ReleaseDocument()
 {
     std::lock_guard lock(m_composeLock);
-    ClearUndo();
+    m_editor.Reset();
     m_core.Detach();
-    m_focus = nullptr;
     UpdateScrollSizes();
     viewport()->update();
 }
@@ -124,6 +129,20 @@ void CCamView::SetTrackLocked(bool locked)
         doc->track.locked = locked ? 1 : 0;
         SetModified(true);
     }
+}
+
+void CCamView::SetCursorTrackVisible(bool visible)
+{
+    glimpser* doc = m_core.document();
+    if (!doc)
+        return;
+    m_core.showCursor = visible;
+    if ((doc->track.visible != 0) != visible) {
+        doc->track.visible = visible ? 1 : 0;
+        m_core.showTrack = visible;
+        SetModified(true);
+    }
+    viewport()->update();
 }
 
 bool CCamView::SetModified(bool modified)
@@ -289,12 +308,23 @@ void CCamView::paintEvent(QPaintEvent* event)
         m_composer.Compose(m_core, scroll, clip, COMPOSE_ALL);
         if (m_core.scene == kSceneMovie)
             m_composer.DrawCursorAtSample(m_core, scroll);
-        if (m_focus && m_focus->visible)
-            m_composer.DrawHandles(m_core, scroll, *m_focus);
+        if (!m_editor.selection().empty())
+            m_composer.DrawFocusRect(m_editor.selectionBounds());
+        if (const auto frame = m_editor.dragFrame())
+            m_composer.DrawFocusRect(*frame);
+        Shap* focus = m_editor.focus();
+        if (focus && focus->visible)
+            m_composer.DrawHandles(m_core, scroll, *focus);
         if (m_core.scene == kSceneCrop)
             m_composer.DrawCropOverlay(m_core, scroll, m_crop, m_cropPattern);
     }
     painter.drawImage(q, m_composer.back(), q);
+    const std::vector<Point> line = m_editor.sampleDragLine();
+    if (line.size() >= 2) {
+        painter.setPen(QPen(Qt::black, 1));
+        for (size_t i = 1; i < line.size(); ++i)
+            painter.drawLine(line[i - 1].x, line[i - 1].y, line[i].x, line[i].y);
+    }
 }
 
 void CCamView::resizeEvent(QResizeEvent* event)
@@ -327,6 +357,287 @@ void CCamView::wheelEvent(QWheelEvent* event)
 void CCamView::scrollContentsBy(int, int)
 {
     viewport()->update();
+}
+
+} // namespace kv
+
+// ---- Mouse tools and object editing ----
+
+namespace kv {
+
+namespace {
+
+ViewContextMenu& InstalledContextMenu()
+{
+    static ViewContextMenu menu;
+    return menu;
+}
+
+std::function<void()>& InstalledPropertiesCommand()
+{
+    static std::function<void()> command;
+    return command;
+}
+
+} // namespace
+
+void SetViewContextMenu(ViewContextMenu menu)
+{
+    InstalledContextMenu() = std::move(menu);
+}
+
+void SetViewPropertiesCommand(std::function<void()> command)
+{
+    InstalledPropertiesCommand() = std::move(command);
+}
+
+void CCamView::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QPoint p = viewport()->mapFromGlobal(event->globalPos());
+    m_lastMouse = { p.x(), p.y() };
+    if (m_core.document() && InstalledContextMenu())
+        InstalledContextMenu()(*this, event->globalPos());
+    event->accept();
+}
+
+void CCamView::Host::InvalidateRect(const Rect& client)
+{
+    m_view.viewport()->update(QRect(client.left, client.top, client.width(), client.height()));
+}
+
+void CCamView::Host::InvalidateAll()
+{
+    m_view.viewport()->update();
+}
+
+CObjectTree* CCamView::Host::rows() const
+{
+    CTimeLineView* timeline = TimelineHost();
+    CObjectTree* rows = timeline ? timeline->rows() : nullptr;
+    return rows && m_view.GetDocument() && rows->model().document() == m_view.GetDocument() ? rows : nullptr;
+}
+
+void CCamView::Host::FocusChanged(Shap* focus)
+{
+    if (CObjectTree* r = rows())
+        r->FocusObjectRow(focus);
+}
+
+void CCamView::Host::ObjectAdded(Shap* object)
+{
+    if (CObjectTree* r = rows())
+        r->AddObjectRow(object);
+}
+
+void CCamView::Host::ObjectRemoved(Shap* object)
+{
+    if (CObjectTree* r = rows())
+        r->RemoveObjectRow(object);
+}
+
+void CCamView::Host::ObjectsReordered()
+{
+    if (CObjectTree* r = rows())
+        r->ReorderRows();
+}
+
+void CCamView::Host::SelectionAdded(Shap* object)
+{
+    if (CObjectTree* r = rows())
+        r->SelectObjectRow(object);
+}
+
+void CCamView::Host::SelectionCleared()
+{
+    if (CObjectTree* r = rows())
+        r->ClearRowSelection();
+}
+
+Shap* CCamView::GetFocusObject() const
+{
+    return m_editor.focus();
+}
+
+bool CCamView::HasMultiSelection() const
+{
+    return !m_editor.selection().empty();
+}
+
+void CCamView::DeleteSelection()
+{
+    m_editor.DeleteSelection(true);
+}
+
+void CCamView::ClearMultiSelection()
+{
+    m_editor.ClearMultiSelection();
+}
+
+void CCamView::TimelineEdited(bool framesMoved)
+{
+    if (!m_core.document())
+        return;
+    std::lock_guard lock(m_composeLock);
+    if (framesMoved)
+        m_core.TimelineEdited();
+    SetModified(true);
+    viewport()->update();
+}
+
+void CCamView::SelectTool()
+{
+    m_editor.SelectTool();
+    viewport()->update();
+}
+
+void CCamView::beginInsert(int tool)
+{
+    m_editor.SelectTool();
+    m_editor.SetTool(tool);
+}
+
+bool CCamView::editable() const
+{
+    return m_core.IsReady() && m_core.scene != kSceneCrop;
+}
+
+void CCamView::syncEditorOrigin()
+{
+    m_editor.SetOrigin(m_core.transform(GetScrollPosition()).Origin());
+}
+
+void CCamView::updateCursor(Point p)
+{
+    CursorId id = Arrow;
+    Shap* focus = m_editor.focus();
+    if (!m_core.document()) {
+        id = Arrow;
+    } else if (m_core.HitTestCursorPoint(p, m_editor.origin()).index >= 0) {
+        id = TrackPoint;
+    } else if (m_editor.tool() > kToolRubberBand) {
+        id = m_core.scene == kSceneMovie ? Cross : Arrow;
+    } else if (focus && focus->visible) {
+        const Point o = m_editor.origin();
+        if (focus->type != SHAP_SOUND && focus->streaming) {
+            id = m_editor.BoundsOf(*focus).contains(p) ? Locked : Arrow;
+        } else {
+            // A probe: the handle the next press would take stays as it was.
+            const int32_t handle = focus->handleIndex, code = focus->dragCode;
+            focus->HitHandle(p.x, p.y, o.x, o.y, m_core.zoom());
+            switch (focus->handleIndex) {
+            case 0:
+            case 3:
+                id = SizeNWSE;
+                break;
+            case 1:
+            case 2:
+                id = SizeNESW;
+                break;
+            case 4:
+            case 5:
+                id = SizeNS;
+                break;
+            case 6:
+            case 7:
+                id = SizeWE;
+                break;
+            case 9:
+                id = SizeAll;
+                break;
+            default:
+                break;
+            }
+            focus->handleIndex = handle;
+            focus->dragCode = code;
+        }
+    }
+    viewport()->setCursor(m_cursors[id]);
+}
+
+void CCamView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !editable()) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    syncEditorOrigin();
+    const QPoint p = event->position().toPoint();
+    m_editor.Press({ p.x(), p.y() }, event->modifiers() & Qt::ControlModifier);
+    event->accept();
+}
+
+void CCamView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!editable()) {
+        QAbstractScrollArea::mouseMoveEvent(event);
+        return;
+    }
+    syncEditorOrigin();
+    const QPoint q = event->position().toPoint();
+    const Point p { q.x(), q.y() };
+    if (event->buttons() & Qt::LeftButton)
+        m_editor.Drag(p);
+    else
+        updateCursor(p);
+    event->accept();
+}
+
+void CCamView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !editable()) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    syncEditorOrigin();
+    const QPoint q = event->position().toPoint();
+    m_lastMouse = { q.x(), q.y() };
+    m_editor.Release(m_lastMouse, event->modifiers() & Qt::ControlModifier);
+    updateCursor(m_lastMouse);
+    event->accept();
+}
+
+void CCamView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QPoint q = event->position().toPoint();
+    m_lastMouse = { q.x(), q.y() };
+    if (event->button() == Qt::LeftButton && editable() && InstalledPropertiesCommand()) {
+        InstalledPropertiesCommand()();
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::mouseDoubleClickEvent(event);
+}
+
+void CCamView::keyPressEvent(QKeyEvent* event)
+{
+    if (!editable() || event->modifiers() != Qt::NoModifier) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    syncEditorOrigin();
+    switch (event->key()) {
+    case Qt::Key_Up:
+        m_editor.Nudge(0, -1);
+        break;
+    case Qt::Key_Down:
+        m_editor.Nudge(0, 1);
+        break;
+    case Qt::Key_Left:
+        m_editor.Nudge(-1, 0);
+        break;
+    case Qt::Key_Right:
+        m_editor.Nudge(1, 0);
+        break;
+    case Qt::Key_Escape:
+        ClearMultiSelection();
+        SelectTool();
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
 }
 
 } // namespace kv

@@ -11,6 +11,7 @@
 
 #include "objects/editing_view.h"
 #include "views/play_position.h"
+#include "views/tools/object_editor.h"
 #include "views/view_composer.h"
 #include "views/view_core.h"
 
@@ -19,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -27,6 +29,16 @@ namespace kv {
 class glimpser;
 class Shap;
 struct mouse_item;
+class CCamView;
+class CObjectTree;
+
+// Shows the editing view's context menu at a global point; the shell installs
+// it (the menu's commands are the main frame's). No menu without one.
+using ViewContextMenu = std::function<void(CCamView& view, QPoint global)>;
+void SetViewContextMenu(ViewContextMenu menu);
+// Runs the main frame's Properties command after a double click on the view;
+// the shell installs it. Nothing without one.
+void SetViewPropertiesCommand(std::function<void()> command);
 
 class CCamView : public QAbstractScrollArea, public EditingView, public SeekableView {
     Q_OBJECT
@@ -103,24 +115,42 @@ public:
     // re-attaches the document after a cut.
     bool EditTimeRange(glimpser* document, uint32_t from, uint32_t to, std::string* error = nullptr);
 
-    // The undo list arrives with the mouse tools; until then it is empty.
-    void ClearUndo() { }
-    bool CanUndo() const { return false; }
-    Shap* GetFocusObject() const { return m_focus; }
-    bool HasMultiSelection() const { return false; }
+    // Objects: the focused one, the multi-selection, undo (moves and
+    // deletions), layer order, nudges and styles; see ObjectEditor.
+    void ClearUndo() { m_editor.ClearUndo(); }
+    bool CanUndo() const { return m_editor.CanUndo(); }
+    void Undo() { m_editor.Undo(); }
+    Shap* GetFocusObject() const;
+    bool HasMultiSelection() const;
+    // Empties the multi-selection and repaints.
+    void ClearMultiSelection();
+    // Removes the selected objects into the undo list; nothing while the
+    // loading bar is focused.
+    void DeleteSelection();
+    ObjectEditor& editor() { return m_editor; }
+    const ObjectEditor& editor() const { return m_editor; }
+
+    // The timeline's rows changed objects' times or, with framesMoved, moved
+    // frames or pointer samples, or switched a frame off or on: the view
+    // rebuilds its frame index when needed and shows the position anew.
+    void TimelineEdited(bool framesMoved);
 
     // With a document: the pointer samples may be dragged unless locked; a
     // change of the document's lock marks the project modified.
     void SetTrackLocked(bool locked);
+    // With a document: the recorded pointer and its track shown or hidden; a
+    // change of the document's flag marks the project modified.
+    void SetCursorTrackVisible(bool visible);
 
-    // The tool mode of the mouse tools.
-    int GetToolMode() const { return m_tool; }
-    void SelectTool() { m_tool = 0; }
-    void BeginInsertLine() { m_tool = 10; }
-    void BeginInsertEllipse() { m_tool = 11; }
-    void BeginInsertRect() { m_tool = 17; }
-    void BeginInsertControlBar() { m_tool = 18; }
-    void BeginInsertTextField() { m_tool = 20; }
+    // The tool mode of the mouse tools: 0 select, move and resize; the
+    // insert tools draw a new object with the next drag.
+    int GetToolMode() const { return m_editor.tool(); }
+    void SelectTool();
+    void BeginInsertLine() { beginInsert(kToolLine); }
+    void BeginInsertEllipse() { beginInsert(kToolEllipse); }
+    void BeginInsertRect() { beginInsert(kToolRect); }
+    void BeginInsertControlBar() { beginInsert(kToolControlBar); }
+    void BeginInsertTextField() { beginInsert(kToolTextField); }
 
     // Crop mode's rectangle (movie-area pixels at 100 %) and the pattern laid
     // outside it, drawn over the view in scene 2.
@@ -146,6 +176,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     enum CursorId {
@@ -161,6 +197,34 @@ private:
         CursorCount
     };
 
+    // What the object editor asks of the window.
+    class Host final : public EditHost {
+    public:
+        explicit Host(CCamView& view)
+            : m_view(view)
+        {
+        }
+        void InvalidateRect(const Rect& client) override;
+        void InvalidateAll() override;
+        void SetModified(bool modified) override { m_view.SetModified(modified); }
+        void FocusChanged(Shap* focus) override;
+        void ObjectAdded(Shap* object) override;
+        void ObjectRemoved(Shap* object) override;
+        void ObjectsReordered() override;
+        void SelectionAdded(Shap* object) override;
+        void SelectionCleared() override;
+
+    private:
+        // The timeline's rows when they show this view's document.
+        CObjectTree* rows() const;
+        CCamView& m_view;
+    };
+
+    void beginInsert(int tool);
+    // The object editor may act: a document, not in crop mode.
+    bool editable() const;
+    void syncEditorOrigin();
+    void updateCursor(Point client);
     Size clientSize() const;
     void composeAll();
     // Makes the back buffer for the client size; a new buffer makes every
@@ -175,8 +239,8 @@ private:
     std::recursive_mutex m_composeLock;
     bool m_modified = false;
     bool m_active = false;
-    Shap* m_focus = nullptr;
-    int m_tool = 0;
+    Host m_host { *this };
+    ObjectEditor m_editor { m_core, m_host };
     Rect m_crop;
     QImage m_cropPattern;
     Point m_lastMouse;

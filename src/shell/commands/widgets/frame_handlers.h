@@ -25,5 +25,10 @@ void InstallRecordCommands(CMainFrame& frame);
 // Properties, Document Properties, the loading screen and the mouse sounds
 // of the active project.
 void InstallMovieCommands(CMainFrame& frame);
+// The mouse tools, Undo, Delete, layer order and Esc on the active editing view.
+void InstallEditToolCommands(CMainFrame& frame);
+// Opens the property dialog of the active view's focused object; false when
+// no object has the focus.
+bool EditFocusedObject(CMainFrame& frame);
 
 } // namespace kv

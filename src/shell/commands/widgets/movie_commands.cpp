@@ -95,15 +95,14 @@ void InstallMovieCommands(CMainFrame& frame)
     CommandTable& table = frame.commands();
     auto withProject = [f] { return CommandState { f->activeView() && f->currentDocument(), false }; };
 
-    // Properties: a focused object's own dialog is its edit's (the object
-    // tools'); else the mouse sheet when the timeline's mouse row is
-    // selected, else the movie's properties.
+    // Properties: a focused object opens its own dialog; else the mouse sheet when the timeline's mouse row
+    // is selected, else the movie's properties.
     table.SetHandler(
         ID_PROPERTIES,
         [f] {
             CCamView* view = f->activeView();
             glimpser* document = f->currentDocument();
-            if (!view || !document || view->GetFocusObject())
+            if (!view || !document || EditFocusedObject(*f))
                 return;
             CObjectTree* rows = TimelineRows();
             if (rows && rows->IsMouseRowSelected())

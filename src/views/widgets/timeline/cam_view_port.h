@@ -1,6 +1,6 @@
 // The timeline's link to an editing view widget (CCamView): its document,
-// seeking and modified mark. The selection calls wait for the view's own
-// selection operations and do nothing here yet. GUI thread only.
+// seeking, modified mark and the selection it shares with the rows. GUI
+// thread only.
 #pragma once
 
 #include "views/timeline/timeline_view_port.h"
@@ -19,6 +19,12 @@ public:
     glimpser* Document() const override;
     void Seek(uint32_t t) override;
     void SetModified(bool modified) override;
+    void ClearMultiSelection() override;
+    void SetFocusObject(Shap* object) override;
+    void AddToSelection(Shap* object) override;
+    void TimelineEdited(bool framesMoved) override;
+    void SetTrackLocked(bool locked) override;
+    void SetCursorTrackVisible(bool visible) override;
 
 private:
     CCamView& m_view;

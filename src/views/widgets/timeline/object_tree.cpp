@@ -2,6 +2,7 @@
 
 #include "core/document/glimpser.h"
 #include "objects/shap.h"
+#include "views/row_editing/timeline_moves.h"
 #include "views/timeline/object_tip_layout.h"
 #include "views/timeline/row_painter.h"
 #include "views/timeline/timeline_view_port.h"
@@ -99,6 +100,7 @@ CObjectTree::CObjectTree(QWidget* parent)
 
 bool CObjectTree::SetDocument(glimpser* document)
 {
+    m_gesture.reset(); // it points into the rows' old document
     if (!m_model.SetDocument(document))
         return false;
     UpdateScrollBars();
@@ -112,6 +114,7 @@ void CObjectTree::RemoveAllRows()
 {
     HideObjectTip();
     m_pressedRow = -1;
+    m_gesture.reset();
     m_model.RemoveAllRows();
     UpdateScrollBars();
     if (m_strip)
@@ -130,6 +133,8 @@ void CObjectTree::RemoveObjectRow(Shap* object)
 {
     HideObjectTip();
     m_pressedRow = -1;
+    // A drag in progress may hold the object that goes.
+    m_gesture.reset();
     m_model.RemoveObjectRow(object);
     UpdateScrollBars();
     update();
@@ -353,18 +358,116 @@ void CObjectTree::ClickRow(int index, bool ctrl)
     update();
 }
 
+bool CObjectTree::PressRowElement(int index, Point p, bool ctrl)
+{
+    glimpser* document = m_model.document();
+    if (!document || index < 0)
+        return false;
+    const TreeRow& row = *m_model.rows()[size_t(index)];
+    const int64_t t = m_model.TimeAt(p.x);
+    // The lock and eye boxes.
+    if (row.lockBox.contains(p)) {
+        if (row.kind == ROW_MOUSE && m_view) {
+            m_view->SetTrackLocked(document->track.locked == 0);
+        } else if (row.kind == ROW_OBJECT && row.object) {
+            row.object->streaming = row.object->streaming ? 0 : 1;
+            if (m_view)
+                m_view->SetModified(true);
+        }
+        update();
+        return true;
+    }
+    if (row.eyeBox.contains(p)) {
+        if (row.kind == ROW_MOUSE && m_view) {
+            m_view->SetCursorTrackVisible(document->track.visible == 0);
+        } else if (row.object) {
+            row.object->visible = row.object->visible ? 0 : 1;
+            if (m_view)
+                m_view->TimelineEdited(false);
+        }
+        update();
+        return true;
+    }
+    if (row.kind == ROW_SOUND && row.object && row.rowRect.contains(p) && p.x > row.soundBarStartX
+        && p.x < row.soundBarEndX) {
+        m_gesture = BeginSoundBarGesture(*document, *row.object, t);
+        return m_gesture != nullptr;
+    }
+    for (const RowHit& hit : row.hits) {
+        if (!hit.rect.contains(p))
+            continue;
+        if (row.kind == ROW_GRAPHICS && ctrl) {
+            // Ctrl+click on a frame marker switches the frame off or on.
+            for (auto& frame : document->frames) {
+                if (frame.get() != hit.item)
+                    continue;
+                if (!SwitchFrameOff(*frame))
+                    SwitchFrameOn(*frame);
+                if (m_view)
+                    m_view->TimelineEdited(true);
+                update();
+                return true;
+            }
+            return false;
+        }
+        m_gesture = BeginRowGesture(*document, row, hit, t, ctrl);
+        return m_gesture != nullptr;
+    }
+    return false;
+}
+
+void CObjectTree::EndGesture()
+{
+    if (!m_gesture)
+        return;
+    glimpser* document = m_model.document();
+    if (document) {
+        if (m_gesture->RebuildsClickSounds())
+            document->rebuild_click_sounds();
+        document->update_duration();
+    }
+    if (m_view)
+        m_view->TimelineEdited(m_gesture->MovesTimeline());
+    m_gesture.reset();
+    UpdateScrollBars();
+    update();
+}
+
 void CObjectTree::mousePressEvent(QMouseEvent* event)
 {
     HideObjectTip();
     if (event->button() != Qt::LeftButton || !m_model.document())
         return;
-    m_pressedRow = m_model.RowAt({ int(event->position().x()), int(event->position().y()) });
+    const Point p { int(event->position().x()), int(event->position().y()) };
+    m_pressedRow = m_model.RowAt(p);
+    m_gesture.reset();
+    PressRowElement(m_pressedRow, p, event->modifiers() & Qt::ControlModifier);
+}
+
+void CObjectTree::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // On an object's row: the play position moves to the object's start and
+    // the bars scroll so that it is at their left end.
+    const Point p { int(event->position().x()), int(event->position().y()) };
+    const int index = m_model.RowAt(p);
+    glimpser* document = m_model.document();
+    if (event->button() != Qt::LeftButton || index < 0 || !document || !m_strip) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    const TreeRow& row = *m_model.rows()[size_t(index)];
+    if (row.kind != ROW_OBJECT || !row.object)
+        return;
+    const int64_t start = std::max<int64_t>(0, int64_t(row.object->startTime) - document->start_time);
+    m_strip->SetPosition(uint32_t(start), true);
+    m_strip->model().SetOrigin(start);
 }
 
 void CObjectTree::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    EndGesture();
     const int row = m_model.RowAt({ int(event->position().x()), int(event->position().y()) });
     if (row >= 0 && row == m_pressedRow && m_model.document())
         ClickRow(row, event->modifiers() & Qt::ControlModifier);
@@ -373,6 +476,15 @@ void CObjectTree::mouseReleaseEvent(QMouseEvent* event)
 
 void CObjectTree::mouseMoveEvent(QMouseEvent* event)
 {
+    if (m_gesture && (event->buttons() & Qt::LeftButton)) {
+        HideObjectTip();
+        if (m_gesture->Drag(m_model.TimeAt(int(event->position().x())))) {
+            if (m_view)
+                m_view->SetModified(true);
+            update();
+        }
+        return;
+    }
     // The rows take the keys (Page Up and Page Down) once the pointer is over them.
     if (!hasFocus())
         setFocus(Qt::MouseFocusReason);

@@ -9,10 +9,13 @@
 // them (RemoveAllRows) before its document goes away. GUI thread only.
 #pragma once
 
+#include "views/row_editing/row_gesture.h"
 #include "views/timeline/row_model.h"
 
 #include <QImage>
 #include <QWidget>
+
+#include <memory>
 
 class QScrollBar;
 
@@ -58,6 +61,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void LayoutBars();
@@ -66,6 +70,10 @@ private:
     void OnVertical(int value);
     void ClickRow(int index, bool ctrl);
     void CheckObjectTip(QPoint p);
+    // A press on a row's element: starts its drag (or, with Ctrl on a frame,
+    // switches the frame off or on). True when the press was taken.
+    bool PressRowElement(int index, Point p, bool ctrl);
+    void EndGesture();
 
     RowModel m_model;
     CFrameTitleTip* m_strip = nullptr;
@@ -74,6 +82,7 @@ private:
     QScrollBar* m_vbar;
     QImage m_icons;
     int m_pressedRow = -1;
+    std::unique_ptr<RowGesture> m_gesture;
     bool m_updatingBars = false;
 };
 

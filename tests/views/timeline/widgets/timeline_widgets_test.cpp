@@ -29,6 +29,7 @@ struct FakeView : TimelineViewPort {
     void ClearMultiSelection() override { ++cleared; }
     void SetFocusObject(Shap* object) override { focus.push_back(object); }
     void AddToSelection(Shap* object) override { added.push_back(object); }
+    void TimelineEdited(bool) override { modified = true; }
 
     glimpser* document = nullptr;
     std::vector<uint32_t> seeks;
@@ -148,6 +149,46 @@ TEST_F(TimelineWidgets, AClickOnARowSelectsItsObjectInTheView)
     Click(rows, { 60, 11 }); // the Mouse row: no object
     EXPECT_EQ(view.focus.back(), nullptr);
     EXPECT_TRUE(rows->IsMouseRowSelected());
+}
+
+TEST_F(TimelineWidgets, DraggingAnObjectBarMovesItAndItsEndStops50msAfterItsStart)
+{
+    CObjectTree* rows = host.rows();
+    rows->grab(); // painting places the bars' handles
+    const int mid = 22 + 11; // the rectangle's row
+    const int32_t start = rect->startTime;
+    // The end handle lies just right of the bar's end.
+    Mouse(rows, QEvent::MouseButtonPress, { X(2000) + 1, mid }, Qt::LeftButton);
+    Mouse(rows, QEvent::MouseMove, { X(0), mid }, Qt::LeftButton);
+    Mouse(rows, QEvent::MouseButtonRelease, { X(0), mid }, Qt::LeftButton);
+    EXPECT_EQ(rect->startTime, start);
+    EXPECT_EQ(rect->endTime, start + 50);
+    EXPECT_TRUE(view.modified);
+
+    // The body moves the whole object, never before the movie's start.
+    rows->grab(); // painting places the bars' handles
+    Mouse(rows, QEvent::MouseButtonPress, { X(0) + 1, mid }, Qt::LeftButton);
+    Mouse(rows, QEvent::MouseMove, { X(1000) + 1, mid }, Qt::LeftButton);
+    Mouse(rows, QEvent::MouseButtonRelease, { X(1000) + 1, mid }, Qt::LeftButton);
+    EXPECT_EQ(rect->startTime, start + 1000);
+    EXPECT_EQ(rect->endTime, start + 1050);
+}
+
+TEST_F(TimelineWidgets, TheBoxesOfAnObjectRowSwitchItsVisibilityAndLock)
+{
+    CObjectTree* rows = host.rows();
+    rows->grab(); // painting places the boxes
+    const TreeRow& row = *rows->model().rows()[1];
+    ASSERT_EQ(row.object, rect);
+    auto centre = [](const Rect& r) { return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); };
+    Click(rows, centre(row.eyeBox));
+    EXPECT_EQ(rect->visible, 0);
+    EXPECT_TRUE(view.modified);
+    Click(rows, centre(row.lockBox));
+    EXPECT_EQ(rect->streaming, 1);
+    Click(rows, centre(row.eyeBox));
+    Click(rows, centre(row.lockBox));
+    EXPECT_EQ((std::array { rect->visible, rect->streaming }), (std::array { 1, 0 }));
 }
 
 TEST_F(TimelineWidgets, TipsShowAfterTheirDelayOnlyForObjectsOffScreenAndAPressHidesThem)

@@ -1,0 +1,202 @@
+// The mouse tools, undo, delete, layer order and the Esc key: each acts on
+// the active project window's editing view and is disabled without one.
+#include "dialogs/widgets/program_object_dialogs.h"
+#include "objects/editing_view.h"
+#include "objects/s_dim.h"
+#include "objects/s_text.h"
+#include "objects/shap.h"
+#include "platform/app_services.h"
+#include "shell/commands/main_frame_commands.h"
+#include "shell/commands/widgets/command_ui.h"
+#include "shell/commands/widgets/frame_handlers.h"
+#include "shell/widgets/main_frame.h"
+#include "views/row_editing/mix_audio_layers.h"
+#include "views/widgets/cam_view.h"
+
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+namespace kv {
+
+namespace {
+
+enum : int {
+    ID_EDIT_UNDO = 57643,
+    ID_EDIT_DELETE = 206,
+    ID_LAYER_UP = 195,
+    ID_LAYER_DOWN = 196,
+    ID_LAYER_TOP = 197,
+    ID_LAYER_BOTTOM = 198,
+    ID_TOOL_SELECT = 32795,
+    ID_TOOL_LINE = 32798,
+    ID_TOOL_RECT = 32801,
+    ID_TOOL_ELLIPSE = 32800,
+    ID_TOOL_CONTROL_BAR = 32807,
+    ID_TOOL_TEXT_FIELD = 32900,
+    ID_CLEAR_SELECTION = 32874,
+    ID_MIX_AUDIO_LAYERS = 32976,
+    ID_PROPERTIES = 207,
+    ID_INSERT_NOTE = 32796,
+    ID_INSERT_TEXT = 32803,
+};
+
+// An editable view: a project is shown and the view is not in crop mode.
+CCamView* EditableView(CMainFrame* f)
+{
+    CCamView* view = f->activeView();
+    return view && view->IsReady() && view->GetScene() != kSceneCrop ? view : nullptr;
+}
+
+} // namespace
+
+bool EditFocusedObject(CMainFrame& frame)
+{
+    CCamView* view = EditableView(&frame);
+    Shap* focus = view ? view->GetFocusObject() : nullptr;
+    if (!focus)
+        return false;
+    ProgramObjectDialogs dialogs(&frame);
+    if (focus->Edit(dialogs)) {
+        view->SetModified(true);
+        view->viewport()->update();
+    }
+    return true;
+}
+
+void InstallEditToolCommands(CMainFrame& frame)
+{
+    CMainFrame* f = &frame;
+    CommandTable& table = frame.commands();
+    auto onView = [f](auto action) {
+        return [f, action] {
+            if (CCamView* view = EditableView(f))
+                action(*view);
+        };
+    };
+    auto whenView = [f](auto test) {
+        return [f, test] {
+            CCamView* view = EditableView(f);
+            return CommandState { view && test(*view), false };
+        };
+    };
+    auto always = [](const CCamView&) { return true; };
+    auto withFocus = [](const CCamView& v) { return v.GetFocusObject() != nullptr; };
+
+    struct Tool {
+        int id;
+        int mode;
+        void (CCamView::*begin)();
+    };
+    const Tool tools[] = {
+        { ID_TOOL_SELECT, kToolIdle, &CCamView::SelectTool },
+        { ID_TOOL_LINE, kToolLine, &CCamView::BeginInsertLine },
+        { ID_TOOL_RECT, kToolRect, &CCamView::BeginInsertRect },
+        { ID_TOOL_ELLIPSE, kToolEllipse, &CCamView::BeginInsertEllipse },
+        { ID_TOOL_CONTROL_BAR, kToolControlBar, &CCamView::BeginInsertControlBar },
+        { ID_TOOL_TEXT_FIELD, kToolTextField, &CCamView::BeginInsertTextField },
+    };
+    for (const Tool& tool : tools) {
+        table.SetHandler(
+            tool.id, onView([begin = tool.begin](CCamView& v) { (v.*begin)(); }), [f, mode = tool.mode] {
+                CCamView* view = EditableView(f);
+                return CommandState { view != nullptr, view && view->GetToolMode() == mode };
+            });
+    }
+
+    table.SetHandler(ID_EDIT_UNDO, onView([](CCamView& v) { v.Undo(); }),
+        whenView([](const CCamView& v) { return v.CanUndo(); }));
+    // With a time range marked on the timeline, Delete belongs to the range.
+    table.SetHandler(ID_EDIT_DELETE, onView([](CCamView& v) {
+        uint32_t low = 0, high = 0;
+        const TimelineStrip* strip = CurrentTimelineStrip();
+        if (!(strip && strip->GetSelectedRange(low, high)))
+            v.DeleteSelection();
+    }),
+        whenView([](const CCamView& v) { return v.GetFocusObject() || v.HasMultiSelection(); }));
+    table.SetHandler(ID_LAYER_UP, onView([](CCamView& v) { v.editor().MoveFocusUp(); }), whenView(withFocus));
+    table.SetHandler(
+        ID_LAYER_DOWN, onView([](CCamView& v) { v.editor().MoveFocusDown(); }), whenView(withFocus));
+    table.SetHandler(
+        ID_LAYER_TOP, onView([](CCamView& v) { v.editor().BringFocusToTop(); }), whenView(withFocus));
+    table.SetHandler(
+        ID_LAYER_BOTTOM, onView([](CCamView& v) { v.editor().SendFocusToBottom(); }), whenView(withFocus));
+    table.SetHandler(ID_CLEAR_SELECTION, onView([](CCamView& v) {
+        v.ClearMultiSelection();
+        v.SelectTool();
+    }),
+        whenView(always));
+
+    table.SetHandler(
+        ID_MIX_AUDIO_LAYERS,
+        [f] {
+            CCamView* view = EditableView(f);
+            if (!view)
+                return;
+            const MixOutcome outcome = MixAudioLayers(view->editor());
+            if (!outcome.done && !outcome.error.empty())
+                f->ShowMainMessageBox(outcome.error, MB_OK);
+        },
+        whenView([](CCamView& v) { return CountSelectedSounds(v.editor()) >= 2; }));
+
+    // Notes and texts are set up in their dialog first, then placed with a
+    // drag; the dialog opens once the key or menu that asked for it is done.
+    auto dialogInsert = [f](int mode, auto make, auto stays) {
+        return [f, mode, make, stays] {
+            if (CCamView* view = EditableView(f))
+                view->editor().SetTool(mode);
+            QTimer::singleShot(100, f, [frame = QPointer<CMainFrame>(f), mode, make, stays] {
+                CCamView* view = frame ? EditableView(frame.data()) : nullptr;
+                if (!view)
+                    return;
+                ProgramObjectDialogs dialogs(frame.data());
+                view->editor().BeginDialogInsert(make(), mode, dialogs, stays);
+                view->viewport()->setFocus();
+            });
+        };
+    };
+    table.SetHandler(ID_INSERT_TEXT,
+        dialogInsert(
+            kToolText, [] { return std::make_unique<SText>(0, 0); },
+            [](const Shap& s) { return !static_cast<const SText&>(s).text.empty(); }),
+        [f] {
+            CCamView* view = EditableView(f);
+            return CommandState { view != nullptr, view && view->GetToolMode() == kToolText };
+        });
+    table.SetHandler(ID_INSERT_NOTE,
+        dialogInsert(
+            kToolNote, [] { return std::make_unique<SDim>(0, 0); },
+            [](const Shap& s) { return !static_cast<const SDim&>(s).text.empty(); }),
+        [f] {
+            CCamView* view = EditableView(f);
+            return CommandState { view != nullptr, view && view->GetToolMode() == kToolNote };
+        });
+
+    // Properties of the focused object. The command may have a handler of its
+    // own for the movie and the pointer track; the view's double click runs
+    // whichever the table holds.
+    if (!table.HasHandler(ID_PROPERTIES)) {
+        table.SetHandler(
+            ID_PROPERTIES, [f] { EditFocusedObject(*f); }, whenView(withFocus));
+    }
+    SetViewPropertiesCommand([frame = QPointer<CMainFrame>(f)] {
+        if (frame)
+            frame->commands().Run(ID_PROPERTIES);
+    });
+
+    // The view's context menu: built once, its actions the frame's.
+    auto menu = std::make_shared<QPointer<QMenu>>();
+    SetViewContextMenu([frame = QPointer<CMainFrame>(f), menu](CCamView&, QPoint global) {
+        CMainFrame* f = frame.data();
+        if (!f)
+            return;
+        if (!*menu)
+            *menu = f->commandUi().BuildMenu("", ViewContextMenuLayout(), f);
+        f->commandUi().UpdateStates();
+        (*menu)->popup(global);
+    });
+}
+
+} // namespace kv

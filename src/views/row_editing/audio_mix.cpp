@@ -1,0 +1,220 @@
+#include "views/row_editing/audio_mix.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+
+namespace kv {
+
+namespace {
+
+constexpr int64_t kChunk = 1 << 16; // samples summed at a time
+
+void SetError(std::string* error, const std::string& text)
+{
+    if (error)
+        *error = text;
+}
+
+// A source as the mix reads it: its samples at kMixRate from `base` on.
+struct Source {
+    const uint8_t* data = nullptr;
+    int64_t frames = 0; // sample frames of the file (all channels together)
+    int64_t rate = 0;
+    int channels = 0;
+    int bytesPerSample = 0;
+    int64_t base = 0; // first mix sample
+    int64_t length = 0; // mix samples it covers
+
+    int64_t ValueAt(int64_t mixIndex) const
+    {
+        const int64_t frame = (mixIndex - base) * rate / kMixRate;
+        if (frame < 0 || frame >= frames)
+            return 0;
+        const uint8_t* p = data + frame * channels * bytesPerSample;
+        auto sample = [&](int c) -> int64_t {
+            const uint8_t* s = p + c * bytesPerSample;
+            if (bytesPerSample == 1)
+                return int64_t(s[0]) - 128;
+            return int16_t(uint16_t(s[0] | s[1] << 8));
+        };
+        if (channels == 1)
+            return sample(0);
+        return (sample(0) + sample(1)) / 2; // truncated toward zero
+    }
+};
+
+std::vector<Source> Sources(const std::vector<MixInput>& inputs)
+{
+    std::vector<Source> sources;
+    if (inputs.empty())
+        return sources;
+    int64_t start = inputs.front().startMs;
+    for (const MixInput& in : inputs)
+        start = std::min(start, in.startMs);
+    for (const MixInput& in : inputs) {
+        const WavInfo& info = in.info;
+        // Only 8- and 16-bit mono and stereo sounds add to the mix.
+        if (info.samplesPerSec <= 0 || (info.channels != 1 && info.channels != 2)
+            || (info.bytesPerSample != 1 && info.bytesPerSample != 2))
+            continue;
+        const auto bytes = WavSampleBytes(info, in.bytes);
+        Source s;
+        s.data = bytes.data();
+        s.channels = info.channels;
+        s.bytesPerSample = info.bytesPerSample;
+        s.frames = int64_t(bytes.size()) / (s.channels * s.bytesPerSample);
+        s.rate = info.samplesPerSec;
+        s.base = (in.startMs - start) * kMixRate / 1000;
+        s.length = s.frames * kMixRate / s.rate;
+        sources.push_back(s);
+    }
+    return sources;
+}
+
+void SumChunk(const std::vector<Source>& sources, int64_t from, std::vector<int64_t>& sums)
+{
+    std::fill(sums.begin(), sums.end(), 0);
+    for (const Source& s : sources) {
+        const int64_t first = std::max(from, s.base);
+        const int64_t last = std::min(from + int64_t(sums.size()), s.base + s.length);
+        for (int64_t i = first; i < last; ++i)
+            sums[size_t(i - from)] += s.ValueAt(i);
+    }
+}
+
+void Put16(std::vector<uint8_t>& out, uint32_t v)
+{
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+}
+
+void Put32(std::vector<uint8_t>& out, uint32_t v)
+{
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+
+std::vector<uint8_t> Header(int64_t length)
+{
+    std::vector<uint8_t> h;
+    const uint32_t dataBytes = uint32_t(2 * length);
+    h.insert(h.end(), { 'R', 'I', 'F', 'F' });
+    Put32(h, dataBytes + 36);
+    h.insert(h.end(), { 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ' });
+    Put32(h, 16);
+    Put16(h, 1); // PCM
+    Put16(h, 1); // mono
+    Put32(h, kMixRate);
+    Put32(h, kMixRate * 2);
+    Put16(h, 2);
+    Put16(h, 16);
+    h.insert(h.end(), { 'd', 'a', 't', 'a' });
+    Put32(h, dataBytes);
+    return h;
+}
+
+} // namespace
+
+std::optional<MixInput> LoadMixInput(const std::filesystem::path& file, int64_t startMs)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    MixInput input;
+    input.startMs = startMs;
+    input.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    input.info = snd_get_wav_info(file.string().c_str(), input.bytes);
+    if (input.info.samplesPerSec <= 0 || input.info.channels <= 0)
+        return std::nullopt;
+    return input;
+}
+
+std::optional<std::string> FreeMixName(const std::filesystem::path& folder)
+{
+    for (int n = 0; n <= 998; ++n) {
+        const std::string name = "mix" + std::to_string(n) + ".wav";
+        std::error_code ec;
+        if (!std::filesystem::exists(folder / name, ec) && !ec)
+            return name;
+    }
+    return std::nullopt;
+}
+
+int64_t MixLength(const std::vector<MixInput>& inputs)
+{
+    int64_t length = 0;
+    for (const Source& s : Sources(inputs))
+        length = std::max(length, s.base + s.length);
+    return length;
+}
+
+bool WriteMix(const std::filesystem::path& file, const std::vector<MixInput>& inputs, std::string* error)
+{
+    const std::vector<Source> sources = Sources(inputs);
+    if (sources.empty()) {
+        SetError(error, "No 8- or 16-bit sound to mix");
+        return false;
+    }
+    int64_t length = 0;
+    for (const Source& s : sources)
+        length = std::max(length, s.base + s.length);
+    if (2 * length + 36 > int64_t(UINT32_MAX)) {
+        SetError(error, "The mix would be too long for a WAVE file");
+        return false;
+    }
+
+    // First pass: the loudest sum.
+    std::vector<int64_t> sums(size_t(std::min(length, kChunk)));
+    int64_t peak = 0;
+    for (int64_t from = 0; from < length; from += kChunk) {
+        sums.resize(size_t(std::min(kChunk, length - from)));
+        SumChunk(sources, from, sums);
+        for (int64_t v : sums)
+            peak = std::max(peak, v < 0 ? -v : v);
+    }
+
+    // Second pass: the scaled samples, beside the final name.
+    std::filesystem::path temporary = file;
+    temporary += ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            SetError(error, "Cannot create " + temporary.string());
+            return false;
+        }
+        const std::vector<uint8_t> header = Header(length);
+        out.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
+        std::vector<uint8_t> bytes;
+        for (int64_t from = 0; from < length && out; from += kChunk) {
+            sums.resize(size_t(std::min(kChunk, length - from)));
+            SumChunk(sources, from, sums);
+            bytes.clear();
+            for (int64_t v : sums) {
+                const int64_t scaled = peak ? int64_t(std::trunc(double(v) * kMixPeak / double(peak))) : 0;
+                Put16(bytes, uint16_t(int16_t(scaled)));
+            }
+            out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        }
+        out.flush();
+        if (!out) {
+            out.close();
+            std::error_code ec;
+            std::filesystem::remove(temporary, ec);
+            SetError(error, "Cannot write " + temporary.string());
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, file, ec);
+    if (ec) {
+        std::filesystem::remove(temporary, ec);
+        SetError(error, "Cannot write " + file.string());
+        return false;
+    }
+    return true;
+}
+
+} // namespace kv

@@ -1,0 +1,51 @@
+// Mixing several sounds of a project into one new WAVE file, "mix%d.wav" in
+// the project folder: 16-bit mono at 22050 Hz. Each sound starts at its own
+// offset from the earliest one (exact to the sample), 8-bit values count
+// from their middle (128) and stereo pairs are averaged; the sum is scaled
+// so that its loudest sample is ±32700. A silent mix gives a silent file.
+//
+// The mix is made in two passes over fixed-size chunks (the peak first,
+// then the scaled samples), so a long mix never holds more than a chunk of
+// sums. The file is written beside its final name and renamed over it only
+// when complete. Any thread.
+#pragma once
+
+#include "core/sound/wav_chunks.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+constexpr int32_t kMixRate = 22050;
+constexpr int32_t kMixPeak = 32700;
+
+// One sound of the mix: a PCM WAVE file's bytes and its start time.
+struct MixInput {
+    int64_t startMs = 0;
+    std::vector<uint8_t> bytes; // the whole file
+    WavInfo info;
+};
+
+// Reads a sound file for the mix; none when it is not a PCM WAVE file with a
+// rate and channels.
+std::optional<MixInput> LoadMixInput(const std::filesystem::path& file, int64_t startMs);
+
+// "mix<n>.wav" with the least n from 0 to 998 whose file does not exist in
+// the folder; none when all are taken (an existing mix is never replaced).
+std::optional<std::string> FreeMixName(const std::filesystem::path& folder);
+
+// The mix's length in samples at kMixRate.
+int64_t MixLength(const std::vector<MixInput>& inputs);
+
+// Writes the mix of the inputs (the earliest start is the mix's start) to
+// `file`. False, with the reason in error, when there is nothing to mix or
+// the file cannot be written; a file that was there before stays untouched
+// then.
+bool WriteMix(
+    const std::filesystem::path& file, const std::vector<MixInput>& inputs, std::string* error = nullptr);
+
+} // namespace kv

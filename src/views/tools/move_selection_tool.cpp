@@ -1,0 +1,52 @@
+// Tool 8: the multi-selection follows the pointer; the release records one
+// undo action for all of its objects.
+#include "objects/shap.h"
+#include "views/tools/object_editor.h"
+#include "views/tools/tool_state.h"
+
+namespace kv {
+
+namespace {
+
+void Follow(ObjectEditor& editor, Point pointer)
+{
+    auto& drag = editor.drag();
+    const Point target = MoveTarget(editor, drag.press, pointer);
+    for (Shap* object : editor.selection())
+        object->Move(target.x - drag.moved.x, target.y - drag.moved.y);
+    drag.moved = target;
+    drag.last = pointer;
+}
+
+class MoveSelection final : public ToolState {
+public:
+    void Press(ObjectEditor&, const PointerEvent&) const override { }
+
+    void Drag(ObjectEditor& editor, const PointerEvent& event) const override
+    {
+        Follow(editor, event.client);
+        editor.host().SetModified(true);
+        editor.host().InvalidateAll();
+    }
+
+    void Release(ObjectEditor& editor, const PointerEvent& event) const override
+    {
+        Follow(editor, event.client);
+        const auto& drag = editor.drag();
+        const int32_t serial = ++g_undoSerial;
+        for (Shap* object : editor.selection())
+            editor.undoList().RecordMove(serial, *object, -drag.moved.x, -drag.moved.y);
+        editor.SetTool(kToolIdle);
+        editor.UpdateSelectionBounds();
+    }
+};
+
+} // namespace
+
+const ToolState& MoveSelectionTool()
+{
+    static const MoveSelection state;
+    return state;
+}
+
+} // namespace kv

@@ -1,0 +1,244 @@
+// The mouse tools as a user works them: in a recorded project, Ctrl+4 and a
+// drag make a rectangle; it is moved, resized by a handle, moved again,
+// deleted and brought back with two undos; after a save the file holds it
+// where it was left. A screenshot after each step (in the test's output
+// folder) shows the object where it should be.
+#include "core/document/glimpser.h"
+#include "objects/document_objects_impl.h"
+#include "objects/project_objects.h"
+#include "objects/shap.h"
+#include "objects/shap_kind_registry.h"
+#include "objects/shap_list.h"
+#include "recorded_project.h"
+#include "support/fake_app_services.h"
+#include "support/gui/gui_display.h"
+#include "support/gui/gui_program.h"
+#include "support/gui/screen_checks.h"
+#include "support/gui/xdo.h"
+#include "support/temp_dir.h"
+#include "support/widget_test_app.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using namespace kvtest;
+using namespace std::chrono_literals;
+
+// The box around the pixels of the recorded area (at `at` on the screen)
+// that differ from the recording; empty when none does.
+QRect ChangedBox(const QImage& shot, QPoint at)
+{
+    QRect box;
+    for (int y = 0; y < kRecordedArea.height(); ++y) {
+        if (at.y() + y >= shot.height())
+            break;
+        const QRgb* row = reinterpret_cast<const QRgb*>(shot.constScanLine(at.y() + y));
+        for (int x = 0; x < kRecordedArea.width() && at.x() + x < shot.width(); ++x)
+            if ((row[at.x() + x] ^ ScreenPixel(kRecordedArea.left + x, kRecordedArea.top + y)) & 0xFFFFFF)
+                box |= QRect(x, y, 1, 1);
+    }
+    return box;
+}
+
+// Object (recorded screen) corners; the box of a focused object reaches a
+// few pixels past them with its handles.
+bool Shows(const QRect& box, int x1, int y1, int x2, int y2)
+{
+    const int l = x1 - kRecordedArea.left, t = y1 - kRecordedArea.top;
+    const int r = x2 - kRecordedArea.left, b = y2 - kRecordedArea.top;
+    return std::abs(box.left() - l) <= 8 && std::abs(box.top() - t) <= 8 && std::abs(box.right() - r) <= 8
+        && std::abs(box.bottom() - b) <= 8;
+}
+
+std::string Describe(const QRect& box)
+{
+    if (box.isEmpty())
+        return "nothing changed";
+    return "changed box (" + std::to_string(box.left() + kRecordedArea.left) + ", "
+        + std::to_string(box.top() + kRecordedArea.top) + ")-("
+        + std::to_string(box.right() + kRecordedArea.left) + ", "
+        + std::to_string(box.bottom() + kRecordedArea.top) + ")";
+}
+
+TEST(MouseToolsGui, DrawMoveResizeDeleteUndoAndSave)
+{
+    kv::RegisterBuiltinShapKinds();
+    if (!kv::FindShapKind(kv::SHAP_RECT))
+        GTEST_SKIP() << "no rectangle kind in the objects library";
+    widgetTestApp();
+    FakeAppServices services;
+    ScopedAppServices installed(services);
+    TempDir projects;
+    const std::filesystem::path project = RecordProject(projects.path());
+    ASSERT_TRUE(std::filesystem::exists(project)) << ::testing::PrintToString(services.boxTexts());
+    const QImage recorded = RecordedPicture();
+
+    const std::filesystem::path folder = guiOutputFolder();
+    std::string why;
+    auto display = GuiDisplay::start(folder, "1280x800x24", &why);
+    ASSERT_TRUE(display) << why;
+    auto kelvo = GuiProgram::start(display->name(), { KV_GUI_PROGRAM, project.string() }, folder);
+    ASSERT_TRUE(kelvo);
+    ASSERT_TRUE(xdo::waitForWindow(display->name(), "^Kelvaro", 60s)) << kelvo->process().output();
+    const std::string& d = display->name();
+
+    std::optional<QPoint> at;
+    auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!at && std::chrono::steady_clock::now() < deadline) {
+        const std::vector<xdo::WindowId> shown = xdo::visibleWindowsOf(d, kelvo->pid());
+        if (shown.size() >= 2)
+            xdo::click(d, xdo::geometry(d, shown.back()).center()); // the splash
+        const QImage shot
+            = xdo::screenshot(d, folder / "mouse_0_opened.png").convertToFormat(QImage::Format_RGB32);
+        if (!shot.isNull())
+            at = findPicture(shot, recorded);
+        if (!at)
+            std::this_thread::sleep_for(500ms);
+    }
+    ASSERT_TRUE(at) << "the project does not show; see mouse_0_opened.png\n" << kelvo->process().output();
+    // The screen point of an object point.
+    auto screen = [&](int x, int y) { return *at + QPoint(x - kRecordedArea.left, y - kRecordedArea.top); };
+
+    // Waits until the recorded area shows what `expect` accepts; the last
+    // screenshot is kept under `name`. `act` runs again every few seconds
+    // while it is not shown (for a key that came before its command was
+    // enabled); null when the step must run once only.
+    auto step = [&](const char* name, std::function<bool(const QRect&)> expect, std::function<void()> retry) {
+        QRect box;
+        const auto until = std::chrono::steady_clock::now() + 30s;
+        auto nextRetry = std::chrono::steady_clock::now() + 3s;
+        while (std::chrono::steady_clock::now() < until) {
+            const QImage shot = xdo::screenshot(d, folder / name).convertToFormat(QImage::Format_RGB32);
+            box = ChangedBox(shot, *at);
+            if (expect(box))
+                return std::string();
+            if (retry && std::chrono::steady_clock::now() > nextRetry) {
+                retry();
+                nextRetry = std::chrono::steady_clock::now() + 3s;
+            }
+            std::this_thread::sleep_for(200ms);
+        }
+        return std::string(name) + ": " + Describe(box);
+    };
+    auto showsRect = [](int x1, int y1, int x2, int y2) {
+        return [=](const QRect& box) { return Shows(box, x1, y1, x2, y2); };
+    };
+
+    // The keys go to the main window, as after a user's click on it.
+    const std::vector<xdo::WindowId> windows = xdo::visibleWindowsOf(d, kelvo->pid());
+    ASSERT_FALSE(windows.empty());
+    ASSERT_TRUE(xdo::activate(d, windows.front()));
+    // Ctrl+4 picks the rectangle tool once the project's commands are
+    // enabled; until a rectangle shows, the key and the drag come again.
+    auto drawRectangle = [&] {
+        xdo::key(d, "ctrl+4");
+        std::this_thread::sleep_for(300ms);
+        xdo::drag(d, screen(150, 120), screen(250, 200));
+    };
+    drawRectangle();
+    ASSERT_EQ(step("mouse_1_drawn.png", showsRect(150, 120, 250, 200),
+                  [&] {
+                      if (ChangedBox(xdo::screenshot(d, folder / "mouse_1_retry.png")
+                                         .convertToFormat(QImage::Format_RGB32),
+                              *at)
+                              .isEmpty())
+                          drawRectangle();
+                  }),
+        "");
+
+    ASSERT_TRUE(xdo::drag(d, screen(200, 160), screen(230, 170)));
+    ASSERT_EQ(step("mouse_2_moved.png", showsRect(180, 130, 280, 210), nullptr), "");
+
+    // The lower right handle is the square just outside that corner.
+    ASSERT_TRUE(xdo::drag(d, screen(283, 213), screen(300, 230)));
+    ASSERT_EQ(step("mouse_3_resized.png", showsRect(180, 130, 300, 230), nullptr), "");
+
+    ASSERT_TRUE(xdo::drag(d, screen(240, 180), screen(220, 170)));
+    ASSERT_EQ(step("mouse_4_moved_again.png", showsRect(160, 120, 280, 220), nullptr), "");
+
+    ASSERT_TRUE(xdo::key(d, "Delete"));
+    ASSERT_EQ(step(
+                  "mouse_5_deleted.png", [](const QRect& box) { return box.isEmpty(); },
+                  [&] { xdo::key(d, "Delete"); }),
+        "");
+
+    ASSERT_TRUE(xdo::key(d, "ctrl+z"));
+    ASSERT_EQ(step("mouse_6_undo_delete.png", showsRect(160, 120, 280, 220), nullptr), "");
+    ASSERT_TRUE(xdo::key(d, "ctrl+z"));
+    ASSERT_EQ(step("mouse_7_undo_move.png", showsRect(180, 130, 300, 230), nullptr), "");
+
+    // A right-click opens the context menu of the edit commands beside the
+    // pointer; Escape closes it.
+    const QPoint menuAt = screen(240, 180);
+    const QRect menuArea(menuAt + QPoint(4, 4), QSize(120, 120));
+    const QImage beforeMenu = xdo::screenshot(d, folder / "mouse_7_undo_move.png").copy(menuArea);
+    ASSERT_TRUE(xdo::click(d, menuAt, 3));
+    bool menuShown = false;
+    deadline = std::chrono::steady_clock::now() + 30s;
+    while (!menuShown && std::chrono::steady_clock::now() < deadline) {
+        menuShown = xdo::screenshot(d, folder / "mouse_7b_context_menu.png").copy(menuArea) != beforeMenu;
+        if (!menuShown)
+            std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_TRUE(menuShown) << "no context menu; see mouse_7b_context_menu.png";
+    ASSERT_TRUE(xdo::key(d, "Escape"));
+    ASSERT_EQ(step("mouse_7c_menu_closed.png", showsRect(180, 130, 300, 230), nullptr), "");
+
+    const auto written = std::filesystem::last_write_time(project);
+    std::this_thread::sleep_for(1100ms); // a new write time is a later second
+    ASSERT_TRUE(xdo::key(d, "ctrl+s"));
+    deadline = std::chrono::steady_clock::now() + 30s;
+    while (
+        std::filesystem::last_write_time(project) == written && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(200ms);
+    ASSERT_NE(std::filesystem::last_write_time(project), written) << "not saved";
+
+    ASSERT_TRUE(xdo::activate(d, windows.front()));
+    ASSERT_TRUE(xdo::key(d, "alt+F4"));
+    const std::optional<int> code = kelvo->process().waitForExit(60s);
+    ASSERT_TRUE(code) << "still running after its window was closed";
+    EXPECT_EQ(*code, 0) << kelvo->process().output();
+
+    const auto previous = kv::setDocumentObjectsFactory({});
+    kv::installProjectObjects();
+    kv::glimpser document;
+    const bool loaded = document.load(project);
+    kv::setDocumentObjectsFactory(previous);
+    ASSERT_TRUE(loaded);
+    const auto& objects = kv::projectObjectsOf(document)->Shapes().objects;
+    ASSERT_EQ(objects.size(), 1u);
+    const kv::Shap& rect = *objects.front();
+    EXPECT_EQ(rect.type, kv::SHAP_RECT);
+    EXPECT_EQ((std::array { rect.x1, rect.y1, rect.x2, rect.y2 }), (std::array { 180, 130, 300, 230 }));
+
+    // Opened again, the program shows it there.
+    auto again = GuiProgram::start(d, { KV_GUI_PROGRAM, project.string() }, folder);
+    ASSERT_TRUE(again);
+    deadline = std::chrono::steady_clock::now() + 60s;
+    std::optional<QPoint> shownAt;
+    while (!shownAt && std::chrono::steady_clock::now() < deadline) {
+        const std::vector<xdo::WindowId> shown = xdo::visibleWindowsOf(d, again->pid());
+        if (shown.size() >= 2)
+            xdo::click(d, xdo::geometry(d, shown.back()).center()); // the splash
+        const QImage shot
+            = xdo::screenshot(d, folder / "mouse_8_reopened.png").convertToFormat(QImage::Format_RGB32);
+        // The picture's top rows, above the rectangle, place the recording.
+        if (!shot.isNull())
+            shownAt = findPicture(shot, recorded.copy(0, 0, recorded.width(), 40));
+        if (!shownAt)
+            std::this_thread::sleep_for(500ms);
+    }
+    ASSERT_TRUE(shownAt) << "the project does not show again; see mouse_8_reopened.png";
+    at = shownAt;
+    EXPECT_EQ(step("mouse_8_reopened.png", showsRect(180, 130, 300, 230), nullptr), "");
+    const std::vector<xdo::WindowId> reopened = xdo::visibleWindowsOf(d, again->pid());
+    ASSERT_FALSE(reopened.empty());
+    ASSERT_TRUE(xdo::activate(d, reopened.front()));
+    ASSERT_TRUE(xdo::key(d, "alt+F4"));
+    EXPECT_TRUE(again->process().waitForExit(60s));
+}
+
+} // namespace

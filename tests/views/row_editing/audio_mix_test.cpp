@@ -1,0 +1,132 @@
+#include "views/row_editing/audio_mix.h"
+
+#include "support/sound_checks.h"
+#include "support/temp_dir.h"
+#include "support/wave_bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using namespace kvtest::wavefile;
+
+// A PCM input from sample values: 8-bit values are the file's bytes, 16-bit
+// values are signed; stereo values alternate left and right.
+kv::MixInput Input(int64_t startMs, uint32_t rate, uint16_t channels, uint16_t bits, std::vector<int> values)
+{
+    Bytes data;
+    for (int v : values) {
+        if (bits == 8)
+            data.push_back(uint8_t(v));
+        else
+            put16(data, uint16_t(int16_t(v)));
+    }
+    kv::MixInput in;
+    in.startMs = startMs;
+    in.bytes = riff({ chunk("fmt ", fmtBody(1, channels, rate, bits)), chunk("data", data) });
+    in.info = kv::snd_get_wav_info("test", in.bytes);
+    return in;
+}
+
+std::vector<uint8_t> ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+std::vector<int16_t> Samples(const std::vector<uint8_t>& file)
+{
+    std::vector<int16_t> s;
+    for (size_t i = 44; i + 1 < file.size(); i += 2)
+        s.push_back(int16_t(uint16_t(file[i] | file[i + 1] << 8)));
+    return s;
+}
+
+TEST(AudioMix, SoundsAtTheirExactOffsetsScaledToTheLoudestInAPlainHeader)
+{
+    kvtest::TempDir dir;
+    const auto path = dir / "mix0.wav";
+    // The second sound starts 1500 ms after the first: 33075 samples at 22050 Hz.
+    ASSERT_TRUE(kv::WriteMix(
+        path, { Input(10000, 22050, 1, 16, { 1000, -2000, 500 }), Input(11500, 22050, 1, 16, { 4000 }) }));
+    const std::vector<uint8_t> file = ReadFile(path);
+    const uint32_t length = 33076;
+    Bytes header = { 'R', 'I', 'F', 'F' };
+    put32(header, 2 * length + 36);
+    for (char c : std::string("WAVEfmt "))
+        header.push_back(uint8_t(c));
+    put32(header, 16);
+    const Bytes fmt = fmtBody(1, 1, 22050, 16);
+    header.insert(header.end(), fmt.begin(), fmt.end());
+    for (char c : std::string("data"))
+        header.push_back(uint8_t(c));
+    put32(header, 2 * length);
+    ASSERT_GE(file.size(), 44u);
+    EXPECT_EQ(Bytes(file.begin(), file.begin() + 44), header);
+
+    const std::vector<int16_t> s = Samples(file);
+    ASSERT_EQ(s.size(), length);
+    EXPECT_EQ((std::array { s[0], s[1], s[2], s[3], s[33074], s[33075] }),
+        (std::array<int16_t, 6> { 8175, -16350, 4087, 0, 0, 32700 }));
+
+    // sox reads the same.
+    EXPECT_EQ(kvtest::soxiValue("-r", path), 22050);
+    EXPECT_EQ(kvtest::soxiValue("-c", path), 1);
+    EXPECT_EQ(kvtest::soxiValue("-b", path), 16);
+    EXPECT_EQ(kvtest::soxiValue("-s", path), length);
+    EXPECT_EQ(kvtest::soxRawSamples(path), std::vector<uint8_t>(file.begin() + 44, file.end()));
+}
+
+TEST(AudioMix, SampleFormatsAndRates)
+{
+    struct Case {
+        const char* what;
+        std::vector<kv::MixInput> inputs;
+        std::vector<int16_t> samples;
+    };
+    const Case cases[] = {
+        { "overlapping sounds add up",
+            { Input(0, 22050, 1, 16, { 100, 200 }), Input(0, 22050, 1, 16, { 100, -600 }) },
+            { 16350, -32700 } },
+        // 8-bit values count from 128 and are not scaled up: next to 16-bit
+        // sound they are about 256 times quieter.
+        { "8-bit beside 16-bit", { Input(0, 22050, 1, 8, { 228, 28 }), Input(0, 22050, 1, 16, { 25600, 0 }) },
+            { 32700, -127 } },
+        { "stereo pairs averaged toward zero", { Input(0, 22050, 2, 16, { 301, -100, -301, 100 }) },
+            { 32700, -32700 } },
+        { "8-bit stereo", { Input(0, 22050, 2, 8, { 138, 129, 118, 127 }) }, { 32700, -32700 } },
+        { "a slower sound takes the samples it holds", { Input(0, 11025, 1, 16, { 10, -20 }) },
+            { 16350, 16350, -32700, -32700 } },
+        { "silence stays silent", { Input(0, 22050, 1, 16, { 0, 0, 0 }) }, { 0, 0, 0 } },
+    };
+    kvtest::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto path = dir / "mix.wav";
+        ASSERT_TRUE(kv::WriteMix(path, c.inputs));
+        EXPECT_EQ(Samples(ReadFile(path)), c.samples);
+    }
+}
+
+TEST(AudioMix, NamesNeverReplaceAnExistingMixAndFailuresLeaveNoFile)
+{
+    kvtest::TempDir dir;
+    EXPECT_EQ(kv::FreeMixName(dir.path()), "mix0.wav");
+    for (int n = 0; n < 3; ++n)
+        std::ofstream(dir / ("mix" + std::to_string(n) + ".wav")) << "x";
+    EXPECT_EQ(kv::FreeMixName(dir.path()), "mix3.wav");
+    for (int n = 3; n <= 998; ++n)
+        std::ofstream(dir / ("mix" + std::to_string(n) + ".wav")) << "x";
+    EXPECT_EQ(kv::FreeMixName(dir.path()), std::nullopt);
+
+    std::string error;
+    EXPECT_FALSE(kv::WriteMix(dir / "missing" / "mix.wav", { Input(0, 22050, 1, 16, { 1 }) }, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(kv::WriteMix(dir / "mix5.wav", { Input(0, 22050, 1, 24, { 1, 2, 3 }) }, &error));
+    EXPECT_EQ(ReadFile(dir / "mix5.wav"), (std::vector<uint8_t> { 'x' }));
+    EXPECT_FALSE(std::filesystem::exists(dir / "mix5.wav.part"));
+}
+
+} // namespace

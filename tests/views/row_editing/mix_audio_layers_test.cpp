@@ -1,0 +1,98 @@
+#include "views/row_editing/mix_audio_layers.h"
+
+#include "../tools/editor_fixture.h"
+#include "objects/s_sound_a.h"
+#include "support/sound_checks.h"
+#include "support/temp_dir.h"
+#include "support/wave_bytes.h"
+
+#include <fstream>
+
+namespace {
+
+using namespace kvtest::wavefile;
+
+struct MixAudioLayersTest : kvtest::EditorTest {
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        doc->SetCaptureOutputPaths("mixed", folder.path().string());
+    }
+    // A sound object over a 16-bit mono file of the values, starting `at`
+    // ms into the movie.
+    kv::SSoundA* sound(const std::string& file, int32_t at, std::vector<int16_t> values)
+    {
+        Bytes data;
+        for (int16_t v : values)
+            put16(data, uint16_t(v));
+        const Bytes bytes = riff({ chunk("fmt ", fmtBody(1, 1, 22050, 16)), chunk("data", data) });
+        std::ofstream(folder / file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        auto s = std::make_unique<kv::SSoundA>(
+            int32_t(doc->start_time) + at, int32_t(doc->start_time) + at + 1000);
+        s->fileName = file;
+        kv::SSoundA* raw = s.get();
+        shapes().AddLast(std::move(s));
+        return raw;
+    }
+    kvtest::TempDir folder;
+};
+
+TEST_F(MixAudioLayersTest, TheSelectedSoundsBecomeOneMixThatUndoCanTakeBack)
+{
+    kv::Shap* other = add(0, 0, 10, 10);
+    kv::SSoundA* a = sound("a.wav", 0, { 100, 200 });
+    kv::SSoundA* b = sound("b.wav", 500, { 300 });
+    a->streaming = 1;
+    for (kv::Shap* s : { other, static_cast<kv::Shap*>(a), static_cast<kv::Shap*>(b) })
+        editor.AddToSelection(s);
+    EXPECT_EQ(kv::CountSelectedSounds(editor), 2);
+
+    const kv::MixOutcome outcome = kv::MixAudioLayers(editor);
+    ASSERT_TRUE(outcome.done) << outcome.error;
+    ASSERT_EQ(order().size(), 2u);
+    auto* mixed = dynamic_cast<kv::SSoundA*>(order().front());
+    ASSERT_NE(mixed, nullptr);
+    EXPECT_EQ(mixed->fileName, "mix0.wav");
+    EXPECT_EQ(mixed->startTime, int32_t(doc->start_time));
+    EXPECT_EQ(mixed->streaming, 1);
+    EXPECT_EQ(editor.focus(), mixed);
+    EXPECT_TRUE(editor.selection().empty());
+    EXPECT_EQ(order().back(), other);
+    // 500 ms after the first sound: sample 11025.
+    EXPECT_EQ(kvtest::soxiValue("-s", folder / "mix0.wav"), 11026);
+    EXPECT_TRUE(host.modified);
+
+    editor.Undo(); // the mixed sounds come back; the mix stays
+    EXPECT_EQ(order().size(), 4u);
+    EXPECT_EQ(order()[0], a);
+    EXPECT_EQ(order()[1], b);
+}
+
+TEST_F(MixAudioLayersTest, SoundsThatCannotBeReadStayAndANewMixNeverReplacesAnOldOne)
+{
+    kv::SSoundA* a = sound("a.wav", 0, { 100 });
+    kv::SSoundA* broken = sound("broken.wav", 0, { 1 });
+    std::ofstream(folder / "broken.wav", std::ios::trunc) << "not a sound";
+    std::ofstream(folder / "mix0.wav") << "an older mix";
+    editor.AddToSelection(a);
+    editor.AddToSelection(broken);
+    ASSERT_TRUE(kv::MixAudioLayers(editor).done);
+    EXPECT_EQ(order().size(), 2u);
+    EXPECT_EQ(order().back(), broken);
+    EXPECT_EQ(dynamic_cast<kv::SSoundA*>(order().front())->fileName, "mix1.wav");
+    std::ifstream old(folder / "mix0.wav");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "an older mix");
+
+    // Nothing readable: nothing changes and the user is told.
+    editor.SelectInRect({}, false);
+    editor.AddToSelection(broken);
+    const auto before = order();
+    const kv::MixOutcome outcome = kv::MixAudioLayers(editor);
+    EXPECT_FALSE(outcome.done);
+    EXPECT_FALSE(outcome.error.empty());
+    EXPECT_EQ(order(), before);
+    EXPECT_EQ(editor.selection().size(), 1u);
+}
+
+} // namespace
