@@ -7,6 +7,7 @@
 // with the button's width, and the right cap (48 to 63), so every style is
 // drawn symmetric with its rounded ends inside the caps.
 // Usage: make_button_styles <output folder>
+#include "pictures/tga_bytes.h"
 #include "platform/atomic_file.h"
 
 #include <QColor>
@@ -123,24 +124,6 @@ QImage drawStyle(const Style& style, int state)
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-// An uncompressed true-colour TGA with 8 alpha bits, top row first.
-std::vector<uint8_t> encodeTga(const QImage& image)
-{
-    std::vector<uint8_t> bytes(18, 0);
-    bytes[2] = 2;
-    bytes[12] = uint8_t(image.width()), bytes[13] = uint8_t(image.width() >> 8);
-    bytes[14] = uint8_t(image.height()), bytes[15] = uint8_t(image.height() >> 8);
-    bytes[16] = 32;
-    bytes[17] = 0x28;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb c = image.pixel(x, y);
-            bytes.insert(
-                bytes.end(), { uint8_t(qBlue(c)), uint8_t(qGreen(c)), uint8_t(qRed(c)), uint8_t(qAlpha(c)) });
-        }
-    return bytes;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -157,7 +140,7 @@ int main(int argc, char** argv)
     for (size_t n = 0; n < styles().size(); ++n)
         for (int k = 0; k < 4; ++k) {
             const fs::path path = folder / ("button" + std::to_string(n) + "_" + std::to_string(k) + ".tga");
-            const std::vector<uint8_t> bytes = encodeTga(drawStyle(styles()[n], k));
+            const std::vector<uint8_t> bytes = EncodeTga32(drawStyle(styles()[n], k));
             if (!kv::WriteFileAtomically(path, { std::span<const uint8_t>(bytes) }).ok) {
                 std::fprintf(stderr, "make_button_styles: cannot write %s\n", path.c_str());
                 return 1;

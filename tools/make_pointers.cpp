@@ -4,6 +4,7 @@
 // picture is 48 × 48 pixels with the pointer's tip at (17, 6), the point the
 // players and the export put on the recorded pointer position.
 // Usage: make_pointers <output folder>
+#include "pictures/tga_bytes.h"
 #include "platform/atomic_file.h"
 
 #include <QGuiApplication>
@@ -72,26 +73,6 @@ QImage draw(const Style& style)
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-// Image type 2, 32 bits, 8 alpha bits, top-down rows of blue, green, red, alpha.
-std::vector<uint8_t> tga(const QImage& image)
-{
-    std::vector<uint8_t> out(18, 0);
-    out[2] = 2;
-    out[12] = uint8_t(image.width());
-    out[13] = uint8_t(image.width() >> 8);
-    out[14] = uint8_t(image.height());
-    out[15] = uint8_t(image.height() >> 8);
-    out[16] = 32;
-    out[17] = 0x28;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb c = image.pixel(x, y);
-            out.insert(
-                out.end(), { uint8_t(qBlue(c)), uint8_t(qGreen(c)), uint8_t(qRed(c)), uint8_t(qAlpha(c)) });
-        }
-    return out;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -106,7 +87,7 @@ int main(int argc, char** argv)
     std::error_code ec;
     fs::create_directories(folder, ec);
     for (int n = 1; n <= kStyleCount; ++n) {
-        const std::vector<uint8_t> bytes = tga(draw(kStyles[n - 1]));
+        const std::vector<uint8_t> bytes = EncodeTga32(draw(kStyles[n - 1]));
         const fs::path path = folder / ("cur" + std::to_string(n) + "_0.tga");
         if (!kv::WriteFileAtomically(path, { std::span<const uint8_t>(bytes) }).ok) {
             std::fprintf(stderr, "make_pointers: cannot write %s\n", path.c_str());

@@ -54,7 +54,7 @@ inline void addFrame(kv::glimpser& doc, uint32_t t, const kv::Surface& picture,
     doc.frames.push_back(std::move(frame));
 }
 
-struct MovieSpec {
+struct MovieShape {
     kv::Rect capture { 16, 8, 112, 72 }; // 96 × 64
     uint32_t start = 1000;
     int frames = 12;
@@ -66,17 +66,17 @@ struct MovieSpec {
 // that re-blocking can cut them. A move sample per frame (the pointer runs
 // from left of the capture area), a click every third frame, a stop flag at
 // the sixth frame.
-inline void buildMovie(kv::glimpser& doc, const MovieSpec& spec = {})
+inline void buildMovie(kv::glimpser& doc, const MovieShape& shape = {})
 {
-    std::mt19937 rng(spec.seed);
-    doc.capture_rect = doc.canvas_rect = spec.capture;
+    std::mt19937 rng(shape.seed);
+    doc.capture_rect = doc.canvas_rect = shape.capture;
     doc.screen_rect = { 0, 0, 1920, 1080 };
-    doc.start_time = spec.start;
-    const int w = spec.capture.width(), h = spec.capture.height();
+    doc.start_time = shape.start;
+    const int w = shape.capture.width(), h = shape.capture.height();
     kv::SurfacePtr picture = solidPicture(w, h, 0x808080);
     paintBusy(*picture, { 0, 0, w, h }, rng);
-    addFrame(doc, spec.start, *picture, { { 0, 0, w, h } });
-    for (int k = 1; k < spec.frames; ++k) {
+    addFrame(doc, shape.start, *picture, { { 0, 0, w, h } });
+    for (int k = 1; k < shape.frames; ++k) {
         std::vector<kv::Rect> areas;
         if (k % 3 == 1) {
             // One large block with two small changes at its ends.
@@ -92,18 +92,18 @@ inline void buildMovie(kv::glimpser& doc, const MovieSpec& spec = {})
                 areas.push_back(r);
             }
         }
-        addFrame(doc, spec.start + 100 * uint32_t(k), *picture, areas);
+        addFrame(doc, shape.start + 100 * uint32_t(k), *picture, areas);
     }
-    for (int k = 0; k < spec.frames; ++k) {
+    for (int k = 0; k < shape.frames; ++k) {
         kv::mouse_item s;
-        s.time = spec.start + 100 * uint32_t(k);
-        s.x = int16_t(spec.capture.left - 10 + 7 * k);
-        s.y = int16_t(spec.capture.top + 3 * k);
+        s.time = shape.start + 100 * uint32_t(k);
+        s.x = int16_t(shape.capture.left - 10 + 7 * k);
+        s.y = int16_t(shape.capture.top + 3 * k);
         s.kind = k % 3 == 2 ? kv::SAMPLE_CLICK : kv::SAMPLE_MOVE;
         doc.track.samples.push_back(s);
     }
-    doc.stop_flags = { spec.start + 600 };
-    doc.end_time = spec.start + 100 * uint32_t(spec.frames) + 500;
+    doc.stop_flags = { shape.start + 600 };
+    doc.end_time = shape.start + 100 * uint32_t(shape.frames) + 500;
 }
 
 // The picture the document shows at time t: every frame before t over black.

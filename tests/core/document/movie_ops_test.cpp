@@ -232,9 +232,9 @@ TEST_F(MovieOps, ResizeScalesFramesSamplesAndRectangles)
     for (bool smooth : { true, false }) {
         SCOPED_TRACE(smooth);
         glimpser doc, original;
-        const kvtest::MovieSpec spec { .capture = { 200, 100, 296, 164 } };
-        buildMovie(doc, spec);
-        buildMovie(original, spec);
+        const kvtest::MovieShape shape { .capture = { 200, 100, 296, 164 } };
+        buildMovie(doc, shape);
+        buildMovie(original, shape);
         kvtest::RecordingProgress progress;
         ASSERT_TRUE(doc.resize(48, 32, smooth, &progress));
         EXPECT_EQ(doc.capture_rect, (Rect { 100, 50, 148, 82 }));
