@@ -73,6 +73,8 @@ public:
     bool IsAtStart() const { return m_core.IsAtStart(); }
     bool IsAtEnd() const { return m_core.IsAtEnd(); }
     bool IsPlaying() const { return false; }
+    // Stops in-view playback and waits for nothing; no effect when not playing.
+    void StopPlay() {}
     // Recomputes the end GoToEnd jumps to (after the pointer track changed).
     void UpdateEndTime() { m_core.UpdateEndTime(); }
 
