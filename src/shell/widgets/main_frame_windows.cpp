@@ -33,6 +33,7 @@ void CMainFrame::InstallFrameCommands()
     InstallRecordCommands(*this);
     InstallMovieCommands(*this);
     InstallEditToolCommands(*this);
+    InstallExportCommands(*this);
 }
 
 void CMainFrame::OnPopup()

@@ -74,7 +74,7 @@ public:
     bool IsAtEnd() const { return m_core.IsAtEnd(); }
     bool IsPlaying() const { return false; }
     // Stops in-view playback and waits for nothing; no effect when not playing.
-    void StopPlay() {}
+    void StopPlay() { }
     // Recomputes the end GoToEnd jumps to (after the pointer track changed).
     void UpdateEndTime() { m_core.UpdateEndTime(); }
 

@@ -27,6 +27,8 @@ void InstallRecordCommands(CMainFrame& frame);
 void InstallMovieCommands(CMainFrame& frame);
 // The mouse tools, Undo, Delete, layer order and Esc on the active editing view.
 void InstallEditToolCommands(CMainFrame& frame);
+// Export SWF on the active project.
+void InstallExportCommands(CMainFrame& frame);
 // Opens the property dialog of the active view's focused object; false when
 // no object has the focus.
 bool EditFocusedObject(CMainFrame& frame);
