@@ -1,0 +1,125 @@
+// File > Export SWF used as a user uses it: Ctrl+E on an open project shows
+// the options dialog, Return exports, and the movie and its page land beside
+// the project; the page goes to the desktop's opener (a stand-in here that
+// notes what it was asked to open). Screenshots stay in the test's output
+// folder.
+#include "core/document/glimpser.h"
+#include "objects/document_objects_impl.h"
+#include "objects/shap_kind_registry.h"
+#include "support/fake_app_services.h"
+#include "support/gui/gui_display.h"
+#include "support/gui/gui_program.h"
+#include "support/gui/xdo.h"
+#include "support/kvr_fixture_files.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+using namespace kvtest;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+std::string Bytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class ExportGui : public ::testing::Test {
+protected:
+    ExportGui()
+    {
+        kv::RegisterBuiltinShapKinds();
+        kv::installProjectObjects();
+    }
+    ~ExportGui() override { kv::setDocumentObjectsFactory(m_previous); }
+
+    kv::DocumentObjectsFactory m_previous = kv::setDocumentObjectsFactory({});
+};
+
+TEST_F(ExportGui, CtrlEWritesTheMovieAndOpensItsPage)
+{
+    FakeAppServices services;
+    ScopedAppServices installed(services);
+    TempDir work;
+    const fs::path folder = work / "demo";
+    const fs::path project = folder / "demo.kvr";
+    {
+        kv::glimpser document;
+        ASSERT_TRUE(document.load(fixtureDir() / "v21.kvr"));
+        fs::create_directories(folder);
+        document.folder = folder.string();
+        document.name = "demo";
+        ASSERT_TRUE(document.save());
+    }
+
+    // The desktop's opener: a script first on the PATH that writes down its argument.
+    const fs::path bin = work / "bin";
+    const fs::path opened = work / "opened.txt";
+    fs::create_directories(bin);
+    {
+        std::ofstream script(bin / "xdg-open");
+        script << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened.string() << "'\n";
+    }
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    const std::string searchPath = bin.string() + ":" + (path ? path : "/usr/bin:/bin");
+
+    const fs::path out = guiOutputFolder();
+    std::string why;
+    auto display = GuiDisplay::start(out, "1280x800x24", &why);
+    ASSERT_TRUE(display) << why;
+    auto kelvo = GuiProgram::start(
+        display->name(), { KV_GUI_PROGRAM, project.string() }, out, { { "PATH", searchPath } });
+    ASSERT_TRUE(kelvo);
+    ASSERT_TRUE(xdo::waitForWindow(display->name(), "^Kelvaro", 60s)) << kelvo->process().output();
+
+    // Ctrl+E works once the project's window is active; the splash goes with
+    // a click first.
+    std::optional<xdo::WindowId> dialog;
+    const auto deadline = std::chrono::steady_clock::now() + 90s;
+    while (!dialog && std::chrono::steady_clock::now() < deadline) {
+        const std::vector<xdo::WindowId> shown = xdo::visibleWindowsOf(display->name(), kelvo->pid());
+        if (shown.size() >= 2)
+            xdo::click(display->name(), xdo::geometry(display->name(), shown.back()).center());
+        if (!shown.empty()) {
+            xdo::activate(display->name(), shown.front());
+            xdo::key(display->name(), "ctrl+e");
+        }
+        dialog = xdo::waitForWindow(display->name(), "^Export SWF$", 1s);
+    }
+    if (!dialog)
+        xdo::screenshot(display->name(), out / "no_export_dialog.png");
+    ASSERT_TRUE(dialog) << kelvo->process().output();
+    xdo::steadyScreenshot(display->name(), xdo::geometry(display->name(), *dialog), out / "export_dialog.png");
+
+    ASSERT_TRUE(xdo::activate(display->name(), *dialog));
+    ASSERT_TRUE(xdo::key(display->name(), "Return"));
+
+    const fs::path movie = folder / "demo.swf";
+    const fs::path page = folder / "demo.html";
+    const auto written = std::chrono::steady_clock::now() + 120s;
+    while (!fs::exists(opened) && std::chrono::steady_clock::now() < written)
+        std::this_thread::sleep_for(200ms);
+    xdo::screenshot(display->name(), out / "after_export.png");
+    ASSERT_TRUE(fs::exists(opened)) << kelvo->process().output();
+
+    EXPECT_EQ(fs::path(Bytes(opened)).filename(), page.filename());
+    const std::string swf = Bytes(movie);
+    ASSERT_GE(swf.size(), 8u);
+    EXPECT_TRUE(swf.starts_with("FWS") || swf.starts_with("CWS")) << swf.substr(0, 3);
+    EXPECT_TRUE(fs::exists(page));
+    EXPECT_TRUE(fs::exists(folder / "demo.js"));
+
+    ASSERT_TRUE(xdo::key(display->name(), "alt+F4"));
+    const std::optional<int> code = kelvo->process().waitForExit(60s);
+    ASSERT_TRUE(code) << "still running after its window was closed";
+}
+
+} // namespace
