@@ -2,6 +2,7 @@
 
 #include "export/avi/export_test_helpers.h"
 #include "export/export_test_project.h"
+#include "objects/s_rect.h"
 #include "objects/s_sound_a.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
@@ -97,6 +98,41 @@ TEST_F(ExportAviTest, UncompressedFramesAreTheComposedPictures)
         EXPECT_EQ(0, std::memcmp(want.data(), frames.data() + i * frameBytes, frameBytes)) << "frame " << i;
     }
     EXPECT_EQ(kvtest::filesIn(dir.path()), (std::set<std::string> { "movie.avi" }));
+}
+
+TEST_F(ExportAviTest, ObjectsAndPointerAreDrawnAtTheirTimesAndBlocksAreClipped)
+{
+    kvtest::SyntheticProject flat(64, 48, { 0x10C020 });
+    flat.addFrame({ 0, { { { 0, 0, 64, 48 }, 0 } } });
+    // A block reaching past the capture rectangle (a project after Canvas
+    // Size) is cut at its edges.
+    flat.addFrame({ 100, { { { 50, 40, 90, 70 }, 0 } } });
+    flat.addFrame({ 200, {} });
+    auto rect = std::make_unique<SRect>(100, 150);
+    rect->x1 = 110, rect->y1 = 60, rect->x2 = 130, rect->y2 = 80; // screen pixels
+    rect->fillColor = 0x0000FFFF; // opaque red
+    kvtest::testObjects(*flat.doc).shapes.objects.push_back(std::move(rect));
+    flat.doc->track.samples.push_back({ 140, 60, 0, SAMPLE_MOVE, 0 });
+    options.exportCursor = true;
+    ASSERT_TRUE(ExportAvi(*flat.doc, options, nullptr).ok());
+    const std::string frames = decoded(options.outputPath, "0:v", { "-f", "rawvideo", "-pix_fmt", "bgr24" });
+    const size_t frameBytes = 64 * 48 * 3;
+    ASSERT_EQ(frames.size(), 4 * frameBytes);
+    auto pixel = [&](size_t frame, int x, int y) {
+        const auto* p
+            = reinterpret_cast<const uint8_t*>(frames.data()) + frame * frameBytes + size_t(y * 64 + x) * 3;
+        return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+    };
+    EXPECT_EQ(pixel(0, 20, 20), 0x10C020u);
+    EXPECT_EQ(pixel(1, 20, 20), 0xFF0000u); // the rectangle from 100 to 150
+    EXPECT_EQ(pixel(2, 20, 20), 0x10C020u);
+    // The pointer's tip at (40, 10) paints over the recording there.
+    int pointerPixels = 0;
+    for (int y = 10; y < 22; ++y)
+        for (int x = 40; x < 48; ++x)
+            pointerPixels += pixel(0, x, y) != 0x10C020u;
+    EXPECT_GT(pointerPixels, 10);
+    EXPECT_EQ(pixel(0, 30, 5), 0x10C020u);
 }
 
 TEST_F(ExportAviTest, NarrationIsPcmAtItsRateFromItsStart)
