@@ -74,28 +74,14 @@ CExportAviDlg::CExportAviDlg(const glimpser& project, std::vector<CompressorItem
     layout->addWidget(m_mouseCheck);
     layout->addWidget(m_soundCheck);
 
-    layout->addWidget(new QLabel(TranslatedQ("Avi file name:"), this));
-    auto* fileRow = new QHBoxLayout;
-    m_fileEdit = new QLineEdit(QString::fromStdString(m_options.outputPath.string()), this);
-    m_fileEdit->setObjectName("file");
-    m_fileEdit->setMinimumWidth(320);
-    auto* browse = new QPushButton(TranslatedQ("&Browse..."), this);
-    fileRow->addWidget(m_fileEdit);
-    fileRow->addWidget(browse);
-    layout->addLayout(fileRow);
-
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(TranslatedQ("&OK"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(TranslatedQ("&Cancel"), QDialogButtonBox::RejectRole);
-    layout->addWidget(buttons);
+    const ExportFileRow fileRow = AddExportFileRows(this, layout, "Avi file name:", m_options.outputPath);
+    m_fileEdit = fileRow.edit;
 
     m_compressorCombo->setCurrentIndex(m_selection);
     OnCompressorChange(m_selection);
     connect(m_compressorCombo, &QComboBox::currentIndexChanged, this, &CExportAviDlg::OnCompressorChange);
     connect(m_about, &QPushButton::clicked, this, &CExportAviDlg::OnAbout);
-    connect(browse, &QPushButton::clicked, this, &CExportAviDlg::OnBrowse);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CExportAviDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CExportAviDlg::reject);
+    connect(fileRow.browse, &QPushButton::clicked, this, &CExportAviDlg::OnBrowse);
 }
 
 void CExportAviDlg::OnCompressorChange(int index)
@@ -116,16 +102,9 @@ void CExportAviDlg::OnAbout()
 
 void CExportAviDlg::OnBrowse()
 {
-    std::string folder = ReadSetting(setting::default_project_dir, "");
-    if (folder.empty())
-        folder = appServices().GetSpecialFolder(CSIDL_PERSONAL, false).string();
-    const std::filesystem::path start = std::filesystem::path(folder) / (m_project.name + ".avi");
-    QString chosen = chooseSaveFile(this, QString::fromStdString(start.string()));
-    if (chosen.isEmpty())
-        return;
-    if (std::filesystem::path(chosen.toStdString()).extension().empty())
-        chosen += ".avi";
-    m_fileEdit->setText(chosen);
+    const QString chosen = ChooseExportFile(this, chooseSaveFile, m_project.name, ".avi");
+    if (!chosen.isEmpty())
+        m_fileEdit->setText(chosen);
 }
 
 void CExportAviDlg::accept()

@@ -2,6 +2,15 @@
 
 #include "export/widgets/ui_text.h"
 #include "platform/app_services.h"
+#include "platform/profile_register.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include <cstdio>
 #include <system_error>
@@ -44,6 +53,41 @@ bool ConfirmExportFileName(const std::filesystem::path& path)
         return false;
     }
     return true;
+}
+
+QString ChooseExportFile(
+    QWidget* parent, const ExportFileChooser& chooser, const std::string& projectName, const char* extension)
+{
+    std::string folder = ReadSetting(setting::default_project_dir, "");
+    if (folder.empty())
+        folder = appServices().GetSpecialFolder(CSIDL_PERSONAL, false).string();
+    const std::filesystem::path start = std::filesystem::path(folder) / (projectName + extension);
+    QString chosen = chooser(parent, QString::fromStdString(start.string()));
+    if (!chosen.isEmpty() && std::filesystem::path(chosen.toStdString()).extension().empty())
+        chosen += extension;
+    return chosen;
+}
+
+ExportFileRow AddExportFileRows(
+    QDialog* dialog, QVBoxLayout* layout, const char* label, const std::filesystem::path& file)
+{
+    ExportFileRow row;
+    layout->addWidget(new QLabel(TranslatedQ(label), dialog));
+    auto* fileRow = new QHBoxLayout;
+    row.edit = new QLineEdit(QString::fromStdString(file.string()), dialog);
+    row.edit->setObjectName("file");
+    row.edit->setMinimumWidth(320);
+    row.browse = new QPushButton(TranslatedQ("&Browse..."), dialog);
+    fileRow->addWidget(row.edit);
+    fileRow->addWidget(row.browse);
+    layout->addLayout(fileRow);
+    auto* buttons = new QDialogButtonBox(dialog);
+    buttons->addButton(TranslatedQ("&OK"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(TranslatedQ("&Cancel"), QDialogButtonBox::RejectRole);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return row;
 }
 
 } // namespace kv

@@ -49,27 +49,14 @@ CExportGifDlg::CExportGifDlg(const glimpser& project, QWidget* parent)
     m_cursorCheck = new QCheckBox(TranslatedQ("Export cursor"), this);
     m_cursorCheck->setChecked(ReadSetting(setting::gif_cursor) != 0);
     layout->addWidget(m_cursorCheck);
-    layout->addWidget(new QLabel(TranslatedQ("Gif file name:"), this));
-    auto* fileRow = new QHBoxLayout;
-    m_fileEdit = new QLineEdit(QString::fromStdString(m_options.outputPath.string()), this);
-    m_fileEdit->setObjectName("file");
-    m_fileEdit->setMinimumWidth(320);
-    auto* browse = new QPushButton(TranslatedQ("&Browse..."), this);
-    fileRow->addWidget(m_fileEdit);
-    fileRow->addWidget(browse);
-    layout->addLayout(fileRow);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(TranslatedQ("&OK"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(TranslatedQ("&Cancel"), QDialogButtonBox::RejectRole);
-    layout->addWidget(buttons);
+    const ExportFileRow fileRow = AddExportFileRows(this, layout, "Gif file name:", m_options.outputPath);
+    m_fileEdit = fileRow.edit;
 
     // The stored choice is shown; the current palette stays as it is.
     const int stored = ReadSetting(setting::gif_pal);
     m_paletteCombo->setCurrentIndex(stored >= 0 && stored <= kCustomPalette ? stored : 0);
     connect(m_paletteCombo, &QComboBox::activated, this, &CExportGifDlg::OnPaletteChange);
-    connect(browse, &QPushButton::clicked, this, &CExportGifDlg::OnBrowse);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CExportGifDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CExportGifDlg::reject);
+    connect(fileRow.browse, &QPushButton::clicked, this, &CExportGifDlg::OnBrowse);
 }
 
 void CExportGifDlg::OnPaletteChange(int index)
@@ -87,16 +74,9 @@ void CExportGifDlg::OnPaletteChange(int index)
 
 void CExportGifDlg::OnBrowse()
 {
-    std::string folder = ReadSetting(setting::default_project_dir, "");
-    if (folder.empty())
-        folder = appServices().GetSpecialFolder(CSIDL_PERSONAL, false).string();
-    const std::filesystem::path start = std::filesystem::path(folder) / (m_project.name + ".gif");
-    QString chosen = chooseSaveFile(this, QString::fromStdString(start.string()));
-    if (chosen.isEmpty())
-        return;
-    if (std::filesystem::path(chosen.toStdString()).extension().empty())
-        chosen += ".gif";
-    m_fileEdit->setText(chosen);
+    const QString chosen = ChooseExportFile(this, chooseSaveFile, m_project.name, ".gif");
+    if (!chosen.isEmpty())
+        m_fileEdit->setText(chosen);
 }
 
 void CExportGifDlg::accept()
