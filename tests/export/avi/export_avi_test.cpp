@@ -215,6 +215,18 @@ TEST_F(ExportAviTest, CancelAndFailuresLeaveNoFileBehind)
         EXPECT_FALSE(r.error.empty()) << f.what;
     }
     EXPECT_EQ(kvtest::filesIn(dir.path()), (std::set<std::string> { "movie.avi" }));
+
+    // A disk that fills up during the export.
+    options.compressor.encoder.clear();
+    options.outputPath = dir / "full.avi";
+    ExportResult full;
+    {
+        kvtest::FileSizeLimit limit(20000);
+        full = ExportAvi(*project.doc, options, nullptr);
+    }
+    EXPECT_EQ(full.status, ExportStatus::Failed);
+    EXPECT_FALSE(full.error.empty());
+    EXPECT_EQ(kvtest::filesIn(dir.path()), (std::set<std::string> { "movie.avi" }));
 }
 
 } // namespace

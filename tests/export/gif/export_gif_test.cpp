@@ -156,6 +156,16 @@ TEST_F(ExportGifTest, CancelAndFailuresLeaveNoFileBehind)
     EXPECT_EQ(r.status, ExportStatus::Failed);
     EXPECT_FALSE(r.error.empty());
     EXPECT_TRUE(kvtest::filesIn(dir.path()).empty());
+
+    // A disk that fills up while the file is written.
+    options.outputPath = dir / "movie.gif";
+    ExportResult full;
+    {
+        kvtest::FileSizeLimit limit(500);
+        full = ExportGif(*project.doc, options, nullptr);
+    }
+    EXPECT_EQ(full.status, ExportStatus::Failed);
+    EXPECT_TRUE(kvtest::filesIn(dir.path()).empty());
 }
 
 TEST_F(ExportGifTest, AnEightBitRecordingGivesItsOwnPaletteWithoutUsingItsLastEntryOpaque)
