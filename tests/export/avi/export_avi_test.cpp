@@ -135,6 +135,37 @@ TEST_F(ExportAviTest, ObjectsAndPointerAreDrawnAtTheirTimesAndBlocksAreClipped)
     EXPECT_EQ(pixel(0, 30, 5), 0x10C020u);
 }
 
+TEST_F(ExportAviTest, AnAlphaPointerKeepsItsShapeAndIsCutAtTheEdge)
+{
+    kvtest::SyntheticProject flat(64, 48, { 0x10C020 });
+    flat.addFrame({ 0, { { { 0, 0, 64, 48 }, 0 } } });
+    // A 4 x 8 opaque red picture with its hot spot at (1, 0), placed so
+    // that its left column lies off the canvas.
+    std::shared_ptr<Dib> picture = Dib::create(4, 8, 32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 4; ++x)
+            picture->setPixel(x, y, 0xFFFF0000u);
+    cursor_item& entry = flat.doc->track.cursors[0];
+    entry.replacement = picture;
+    entry.replacement_hotspot_x = 1;
+    entry.replacement_hotspot_y = 0;
+    flat.doc->track.samples.push_back({ 100, 60, 0, SAMPLE_MOVE, 0 }); // canvas (0, 10)
+    options.exportCursor = true;
+    ASSERT_TRUE(ExportAvi(*flat.doc, options, nullptr).ok());
+    const std::string frames = decoded(options.outputPath, "0:v", { "-f", "rawvideo", "-pix_fmt", "bgr24" });
+    ASSERT_EQ(frames.size(), 64u * 48 * 3);
+    std::string painted;
+    for (int y = 8; y < 20; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            const auto* p = reinterpret_cast<const uint8_t*>(frames.data()) + size_t(y * 64 + x) * 3;
+            painted += p[2] == 0xFF && p[1] == 0 && p[0] == 0 ? '#' : '.';
+        }
+        painted += '\n';
+    }
+    EXPECT_EQ(
+        painted, ".....\n.....\n###..\n###..\n###..\n###..\n###..\n###..\n###..\n###..\n.....\n.....\n");
+}
+
 TEST_F(ExportAviTest, NarrationIsPcmAtItsRateFromItsStart)
 {
     std::vector<int16_t> samples;
