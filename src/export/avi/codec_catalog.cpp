@@ -3,6 +3,7 @@
 #include "platform/av/avi_writer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 namespace kv {
@@ -24,6 +25,15 @@ bool ProbeCompressorSizes(CompressorItem& item, const EncoderSizeTest& accepts)
     return true;
 }
 
+namespace {
+std::atomic<bool> g_listReady { false };
+} // namespace
+
+bool CompressorListReady()
+{
+    return g_listReady.load();
+}
+
 const std::vector<CompressorItem>& CompressorList()
 {
     static std::once_flag once;
@@ -39,6 +49,7 @@ const std::vector<CompressorItem>& CompressorList()
             if (ProbeCompressorSizes(item, [&](int w, int h) { return VideoEncoderAccepts(e.name, w, h); }))
                 list.push_back(item);
         }
+        g_listReady = true;
     });
     return list;
 }

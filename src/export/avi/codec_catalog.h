@@ -25,6 +25,8 @@ bool ProbeCompressorSizes(CompressorItem& item, const EncoderSizeTest& accepts);
 
 // The list ("Uncompressed RGB" first); made on first use, then the same.
 const std::vector<CompressorItem>& CompressorList();
+// True once the list is made (CompressorList then returns at once).
+bool CompressorListReady();
 
 // The long name of the entry's encoder, for its About button.
 std::string CompressorAbout(const CompressorItem& item);

@@ -10,7 +10,6 @@
 #include "export/widgets/ui_text.h"
 #include "platform/app_services.h"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -99,10 +98,18 @@ VideoExportRun ExportAviFromDialog(QWidget* owner, const glimpser* project)
     run.result = { ExportStatus::Cancelled, {} };
     if (!project)
         return run;
-    // The first list probes every encoder; that takes a few seconds.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The first list probes every encoder, which takes a few seconds: on a
+    // worker, behind the progress dialog.
+    if (!CompressorListReady()) {
+        CZipbar wait(owner);
+        wait.setCaption(Translated("Export AVI"));
+        wait.setStatusText(Translated("Waiting for initializtion of AVI export dialog..."));
+        wait.setJob([](std::stop_token) { return !CompressorList().empty(); });
+        wait.exec();
+        if (wait.outcome() != CZipbar::Outcome::Done)
+            return run;
+    }
     const std::vector<CompressorItem>& list = CompressorList();
-    QApplication::restoreOverrideCursor();
     int selection = 0;
     AviExportOptions options = LoadAviExportOptions(*project, list, selection);
     CExportAviDlg dialog(*project, list, options, selection, owner);
