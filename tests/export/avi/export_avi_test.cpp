@@ -4,6 +4,7 @@
 #include "export/export_test_project.h"
 #include "objects/s_rect.h"
 #include "objects/s_sound_a.h"
+#include "support/file_size_limit.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 

@@ -4,15 +4,12 @@
 
 #include "core/util/swf_callback.h"
 
-#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
 
 namespace kvtest {
 
@@ -66,31 +63,6 @@ inline void writeWav16(
     u32(bytes);
     f.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(bytes));
 }
-
-// While it lives, files of this process cannot grow past `bytes`: writes
-// beyond fail as on a full disk (EFBIG, the signal ignored).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_before);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_before;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_before);
-        std::signal(SIGXFSZ, m_handler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_before {};
-    void (*m_handler)(int) = SIG_DFL;
-};
 
 inline std::set<std::string> filesIn(const std::filesystem::path& folder)
 {

@@ -2,6 +2,7 @@
 
 #include "export/avi/export_test_helpers.h"
 #include "export/export_test_project.h"
+#include "support/file_size_limit.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 
