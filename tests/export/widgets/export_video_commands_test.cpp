@@ -3,6 +3,7 @@
 #include "../export_test_project.h"
 #include "core/imaging/act_palette.h"
 #include "export/avi/avi_export_settings.h"
+#include "export/export_options.h"
 #include "export/widgets/color_table_dialog.h"
 #include "export/widgets/export_avi_dialog.h"
 #include "export/widgets/export_gif_dialog.h"
@@ -128,6 +129,21 @@ TEST_F(ExportVideoCommandsTest, AviDialogWithoutACompressorStaysOpen)
     dialog.findChild<QComboBox*>("compressor")->setCurrentIndex(0);
     dialog.accept();
     EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(ExportVideoCommandsTest, GifPaletteChoiceActsAtOnceEvenWhenCancelled)
+{
+    CExportGifDlg dialog(*project->doc);
+    int edits = 0;
+    dialog.editCustomPalette = [&](QWidget*) { ++edits; };
+    dialog.OnPaletteChange(5);
+    EXPECT_EQ(act_palette_current(), builtin_palette_mac());
+    EXPECT_EQ(ReadSetting(setting::gif_pal), 5);
+    dialog.OnPaletteChange(kCustomPalette);
+    EXPECT_EQ(edits, 1);
+    EXPECT_EQ(ReadSetting(setting::gif_pal), kCustomPalette);
+    dialog.reject();
+    EXPECT_EQ(act_palette_current(), builtin_palette_mac());
 }
 
 TEST_F(ExportVideoCommandsTest, ColourTableEditsTheCurrentPaletteAtOnce)
