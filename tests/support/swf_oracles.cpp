@@ -67,6 +67,15 @@ bool webChecksAvailable(std::string* why)
     return reason.empty();
 }
 
+ProcessResult runWebScript(
+    const std::string& script, const std::vector<std::string>& args, std::chrono::milliseconds timeout)
+{
+    std::vector<std::string> argv = { "node", (webDir() / script).string() };
+    argv.insert(argv.end(), args.begin(), args.end());
+    BrowserLock lock;
+    return runProcess(argv, timeout);
+}
+
 SwfParserResult runSwfParser(const std::filesystem::path& swf)
 {
     SwfParserResult r;

@@ -7,9 +7,11 @@
 #pragma once
 
 #include "platform/geom.h"
+#include "support/run_process.h"
 
 #include <QImage>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -27,6 +29,11 @@ bool webChecksAvailable(std::string* why = nullptr);
         if (!::kvtest::webChecksAvailable(&kvWhy_))                                                          \
             GTEST_SKIP() << "browser checks unavailable: " << kvWhy_;                                        \
     } while (0)
+
+// Runs a script of tests/web with node (the arguments after its path),
+// taking its turn on the browser lock that every browser check shares.
+ProcessResult runWebScript(const std::string& script, const std::vector<std::string>& args,
+    std::chrono::milliseconds timeout = std::chrono::seconds(120));
 
 struct SwfParserResult {
     bool ok = false;

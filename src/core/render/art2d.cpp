@@ -19,7 +19,7 @@ namespace kv {
 
 namespace {
 
-CArt2D* g_current = nullptr;
+thread_local CArt2D* g_current = nullptr;
 
 constexpr double kMinFlatness = 0.01;
 constexpr double kEllipseHandle = 0.5566502463054187;

@@ -18,7 +18,8 @@
 // winding rule, whatever the direction or overlap of their sub-paths.
 //
 // Threads: a renderer is used by one thread at a time. The current renderer
-// (Current / SetCurrent) is a process-wide pointer used on the GUI thread only.
+// (Current / SetCurrent) is a pointer of the calling thread: the GUI thread
+// and an export's worker each draw objects through their own.
 #pragma once
 
 #include "core/render/art_path.h"

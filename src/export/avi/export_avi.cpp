@@ -1,0 +1,152 @@
+#include "export/avi/export_avi.h"
+
+#include "core/document/glimpser.h"
+#include "core/imaging/file_bytes.h"
+#include "core/sound/wav_chunks.h"
+#include "core/util/swf_callback.h"
+#include "export/avi/movie_frame_composer.h"
+#include "objects/project_objects.h"
+#include "objects/s_sound_a.h"
+#include "platform/av/avi_writer.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace kv {
+
+namespace {
+
+// The narration: the first visible streaming sound object in list order.
+const SSoundA* FindAviSoundObject(glimpser& project)
+{
+    ProjectObjects* objects = projectObjectsOf(project);
+    if (!objects)
+        return nullptr;
+    for (const auto& s : objects->Shapes().objects)
+        if (s->type == SHAP_SOUND && s->visible && s->streaming == 1)
+            if (const auto* sound = dynamic_cast<const SSoundA*>(s.get()))
+                return sound;
+    return nullptr;
+}
+
+// The sound's samples as the movie plays them: silence before a sound that
+// starts after the movie, the part before the movie's start cut off.
+struct MovieAudio {
+    AviAudioFormat format;
+    std::vector<uint8_t> samples;
+};
+
+std::optional<MovieAudio> LoadMovieAudio(glimpser& project)
+{
+    const SSoundA* sound = FindAviSoundObject(project);
+    if (!sound || sound->fileName.empty())
+        return std::nullopt;
+    const auto bytes = read_file_bytes(std::filesystem::path(project.folder) / sound->fileName);
+    if (!bytes)
+        return std::nullopt;
+    const WavInfo info = snd_get_wav_info(sound->fileName.c_str(), *bytes);
+    const std::span<const uint8_t> data = WavSampleBytes(info, *bytes);
+    if (info.samplesPerSec <= 0 || info.channels <= 0
+        || (info.bytesPerSample != 1 && info.bytesPerSample != 2) || data.empty())
+        return std::nullopt;
+    MovieAudio audio;
+    audio.format = { info.samplesPerSec, info.channels, info.bytesPerSample * 8 };
+    const size_t block = size_t(info.channels) * size_t(info.bytesPerSample);
+    const int64_t offsetMs = int64_t(sound->startTime) - int64_t(project.start_time);
+    const size_t offsetBytes = size_t(std::abs(offsetMs)) * size_t(info.samplesPerSec) / 1000 * block;
+    if (offsetMs >= 0) {
+        audio.samples.assign(offsetBytes, info.bytesPerSample == 1 ? 0x80 : 0);
+        audio.samples.insert(audio.samples.end(), data.begin(), data.end());
+    } else if (offsetBytes < data.size()) {
+        audio.samples.assign(data.begin() + std::ptrdiff_t(offsetBytes), data.end());
+    }
+    audio.samples.resize(audio.samples.size() - audio.samples.size() % block);
+    return audio;
+}
+
+ExportResult failed(std::string error)
+{
+    return { ExportStatus::Failed, std::move(error) };
+}
+
+} // namespace
+
+int ClampAviQuality(int percent)
+{
+    return std::clamp(percent, 0, 100);
+}
+
+ExportResult ExportAvi(const glimpser& original, const AviExportOptions& options, swf_callback* progress)
+{
+    std::unique_ptr<glimpser> copy = original.clone();
+    if (!copy)
+        return failed("Out of memory.");
+    glimpser& project = *copy;
+    const Size video = FittedAviSize(project.capture_rect.size(), options.compressor);
+    if (video.cx <= 0 || video.cy <= 0)
+        return failed("The video compressor accepts no frame size for this movie.");
+    MovieFrameComposer composer(project, options.exportCursor);
+    if (!composer.ok())
+        return failed("The movie's pictures could not be made.");
+
+    std::vector<uint32_t> times;
+    for (const auto& f : project.frames)
+        times.push_back(f->time);
+    const std::vector<AviFrameStep> steps = AviFrameLoop(times, project.start_time);
+    if (progress)
+        progress->SetRange(int(times.size()));
+
+    std::optional<MovieAudio> audio;
+    if (options.exportSound)
+        audio = LoadMovieAudio(project);
+
+    AviWriter writer;
+    AviVideoSettings settings;
+    settings.encoder = options.compressor.encoder;
+    settings.size = video;
+    settings.quality = ClampAviQuality(options.quality);
+    if (!writer.open(options.outputPath, settings,
+            audio ? std::optional<AviAudioFormat>(audio->format) : std::nullopt))
+        return failed(writer.error());
+
+    const size_t audioBlock
+        = audio ? size_t(audio->format.channels) * size_t(audio->format.bitsPerSample / 8) : size_t(1);
+    size_t audioWritten = 0;
+    size_t painted = 0;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (ProgressCancelled(progress))
+            return { ExportStatus::Cancelled, {} };
+        while (painted < steps[i].framesPainted) {
+            composer.PaintRecordedFrame(*project.frames[painted]);
+            ++painted;
+            if (progress)
+                progress->SetPos(int(painted));
+        }
+        const Dib& frame = composer.Compose(steps[i].time);
+        // Dib rows are bottom-up: hand the top row and a negative stride.
+        if (!writer.writeFrame(frame.scanLine(0), frame.width(), frame.height(), -frame.stride()))
+            return failed(writer.error());
+        if (audio) {
+            // The sound up to the end of this frame, interleaved with the video.
+            const size_t upTo = std::min(audio->samples.size(),
+                size_t((i + 1) * size_t(audio->format.samplesPerSec) / 10) * audioBlock);
+            if (upTo > audioWritten) {
+                if (!writer.writeAudio(std::span(audio->samples).subspan(audioWritten, upTo - audioWritten)))
+                    return failed(writer.error());
+                audioWritten = upTo;
+            }
+        }
+    }
+    if (audio && audioWritten < audio->samples.size()
+        && !writer.writeAudio(std::span(audio->samples).subspan(audioWritten)))
+        return failed(writer.error());
+    if (ProgressCancelled(progress))
+        return { ExportStatus::Cancelled, {} };
+    if (!writer.finish())
+        return failed(writer.error());
+    if (progress)
+        progress->Done();
+    return {};
+}
+
+} // namespace kv

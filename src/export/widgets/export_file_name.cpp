@@ -1,0 +1,93 @@
+#include "export/widgets/export_file_name.h"
+
+#include "export/widgets/ui_text.h"
+#include "platform/app_services.h"
+#include "platform/profile_register.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <system_error>
+
+namespace kv {
+
+namespace {
+
+// A path that names no file yet can be created: made and removed again. The
+// exclusive mode never opens a file that appeared meanwhile, so nothing but
+// the file made here is removed.
+bool canCreateNewFile(const std::filesystem::path& path)
+{
+    if (path.empty())
+        return false;
+    std::FILE* file = std::fopen(path.c_str(), "wbx");
+    if (!file)
+        return false;
+    std::fclose(file);
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    return true;
+}
+
+} // namespace
+
+bool ConfirmExportFileName(const std::filesystem::path& path)
+{
+    const std::string name = path.string();
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (std::filesystem::is_regular_file(status)) {
+        const std::string question
+            = WithValue(Translated("%s file already exist,overwrite it(Yes/No)?"), name);
+        return appServices().ShowMainMessageBox(question, MB_YESNO) == IDYES;
+    }
+    // A folder or another special file cannot become the movie.
+    if (std::filesystem::exists(status) || !canCreateNewFile(path)) {
+        appServices().ShowMainMessageBox(WithValue(Translated("Bad file name :%s"), name), MB_OK);
+        return false;
+    }
+    return true;
+}
+
+QString ChooseExportFile(
+    QWidget* parent, const ExportFileChooser& chooser, const std::string& projectName, const char* extension)
+{
+    std::string folder = ReadSetting(setting::default_project_dir, "");
+    if (folder.empty())
+        folder = appServices().GetSpecialFolder(CSIDL_PERSONAL, false).string();
+    const std::filesystem::path start = std::filesystem::path(folder) / (projectName + extension);
+    QString chosen = chooser(parent, QString::fromStdString(start.string()));
+    if (!chosen.isEmpty() && std::filesystem::path(chosen.toStdString()).extension().empty())
+        chosen += extension;
+    return chosen;
+}
+
+ExportFileRow AddExportFileRows(
+    QDialog* dialog, QVBoxLayout* layout, const char* label, const std::filesystem::path& file)
+{
+    ExportFileRow row;
+    layout->addWidget(new QLabel(TranslatedQ(label), dialog));
+    auto* fileRow = new QHBoxLayout;
+    row.edit = new QLineEdit(QString::fromStdString(file.string()), dialog);
+    row.edit->setObjectName("file");
+    row.edit->setMinimumWidth(320);
+    row.browse = new QPushButton(TranslatedQ("&Browse..."), dialog);
+    fileRow->addWidget(row.edit);
+    fileRow->addWidget(row.browse);
+    layout->addLayout(fileRow);
+    auto* buttons = new QDialogButtonBox(dialog);
+    buttons->addButton(TranslatedQ("&OK"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(TranslatedQ("&Cancel"), QDialogButtonBox::RejectRole);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return row;
+}
+
+} // namespace kv

@@ -1,0 +1,40 @@
+// The file-name check of the export dialogs' OK: an existing file is
+// overwritten only when the user confirms it; a new name must be creatable.
+// Both refusals show the main message box. GUI thread only.
+#pragma once
+
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+class QDialog;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace kv {
+
+// True when the export may write the file.
+bool ConfirmExportFileName(const std::filesystem::path& path);
+
+// Browse: the save-file chooser started at default_project_dir (else the
+// documents folder) / (project name + extension); the chosen file, with the
+// extension added when it has none, or empty when the user cancelled.
+using ExportFileChooser = std::function<QString(QWidget* parent, const QString& start)>;
+QString ChooseExportFile(
+    QWidget* parent, const ExportFileChooser& chooser, const std::string& projectName, const char* extension);
+
+// The lower part of an export dialog: the file label, the file name (object
+// name "file") with its Browse button, then OK and Cancel wired to the
+// dialog's accept and reject.
+struct ExportFileRow {
+    QLineEdit* edit = nullptr;
+    QPushButton* browse = nullptr;
+};
+ExportFileRow AddExportFileRows(
+    QDialog* dialog, QVBoxLayout* layout, const char* label, const std::filesystem::path& file);
+
+} // namespace kv

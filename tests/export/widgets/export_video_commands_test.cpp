@@ -1,0 +1,191 @@
+#include "export/widgets/export_video_commands.h"
+
+#include "../export_test_project.h"
+#include "core/imaging/act_palette.h"
+#include "export/avi/avi_export_settings.h"
+#include "export/export_options.h"
+#include "export/widgets/color_table_dialog.h"
+#include "export/widgets/export_avi_dialog.h"
+#include "export/widgets/export_gif_dialog.h"
+#include "platform/profile_register.h"
+#include "support/fake_app_services.h"
+#include "support/scoped_profile.h"
+#include "support/temp_dir.h"
+#include "support/widget_test_app.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+
+#include <fstream>
+#include <sstream>
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ExportVideoCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kvtest::widgetTestApp();
+        act_palette_select("windows");
+        project = std::make_unique<kvtest::SyntheticProject>(40, 30, kvtest::paletteColours());
+        project->addRandomFrames(5, 7);
+        project->doc->folder = dir.path().string();
+        project->doc->name = "demo";
+        previous = SetExportedFileOpener([this](const fs::path& file) {
+            opened.push_back(file);
+            return true;
+        });
+    }
+    void TearDown() override { SetExportedFileOpener(previous); }
+
+    // Plays the user's part in the next modal dialog of type D.
+    template <typename D> void inDialog(std::function<void(D&)> act)
+    {
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, act] {
+            if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
+                poll->stop();
+                poll->deleteLater();
+                act(*d);
+            }
+        });
+        poll->start(5);
+    }
+
+    kvtest::ScopedTestObjects objects;
+    kvtest::ScopedProfile settings;
+    kvtest::FakeAppServices services;
+    kvtest::ScopedAppServices installed { services };
+    kvtest::TempDir dir;
+    std::unique_ptr<kvtest::SyntheticProject> project;
+    std::vector<fs::path> opened;
+    ExportedFileOpener previous;
+};
+
+TEST_F(ExportVideoCommandsTest, GifCommandWritesTheGifAndOpensItsPage)
+{
+    inDialog<CExportGifDlg>([](CExportGifDlg& d) { d.accept(); });
+    const VideoExportRun run = ExportGifFromDialog(nullptr, project->doc.get());
+    ASSERT_TRUE(run.result.ok()) << run.result.error;
+    EXPECT_TRUE(fs::exists(dir / "demo.gif"));
+    ASSERT_EQ(opened, (std::vector<fs::path> { dir / "demo.html" }));
+    std::ifstream page(dir / "demo.html");
+    std::stringstream text;
+    text << page.rdbuf();
+    EXPECT_NE(text.str().find("demo.gif"), std::string::npos);
+    EXPECT_TRUE(services.boxTexts().empty());
+}
+
+TEST_F(ExportVideoCommandsTest, FailedExportsSayWhyAndOpenNothing)
+{
+    GifExportOptions gif;
+    gif.outputPath = dir / "missing" / "demo.gif";
+    EXPECT_EQ(RunGifExport(nullptr, *project->doc, gif).result.status, ExportStatus::Failed);
+    AviExportOptions avi;
+    avi.compressor.encoder = "no-such-encoder";
+    avi.outputPath = dir / "demo.avi";
+    EXPECT_EQ(RunAviExport(nullptr, *project->doc, avi).result.status, ExportStatus::Failed);
+    EXPECT_EQ(services.boxTexts().size(), 2u);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_FALSE(fs::exists(dir / "missing" / "demo.html"));
+    EXPECT_FALSE(fs::exists(dir / "demo.avi"));
+}
+
+TEST_F(ExportVideoCommandsTest, AviCommandStoresTheChoicesAndOpensTheFile)
+{
+    WriteSetting(setting::avi_quality, 150);
+    inDialog<CExportAviDlg>([](CExportAviDlg& d) {
+        EXPECT_EQ(d.findChild<QSpinBox*>("quality")->value(), 100); // clamped
+        d.findChild<QCheckBox*>()->setChecked(false);
+        d.accept();
+    });
+    const VideoExportRun run = ExportAviFromDialog(nullptr, project->doc.get());
+    ASSERT_TRUE(run.result.ok()) << run.result.error;
+    EXPECT_EQ(opened, (std::vector<fs::path> { dir / "demo.avi" }));
+    EXPECT_EQ(ReadSetting(setting::avi_quality), 100);
+    EXPECT_EQ(ReadSetting(setting::avi_sel), 0);
+    EXPECT_EQ(ReadSetting(setting::avi_cursor), 0);
+}
+
+TEST_F(ExportVideoCommandsTest, AviDialogWithoutACompressorStaysOpen)
+{
+    CompressorItem only;
+    CExportAviDlg dialog(*project->doc, { only }, AviExportOptions {}, -1);
+    dialog.findChild<QLineEdit*>("file")->setText(QString::fromStdString((dir / "x.avi").string()));
+    dialog.show();
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(dialog.findChild<QPushButton*>("about")->isEnabled());
+    dialog.findChild<QComboBox*>("compressor")->setCurrentIndex(0);
+    dialog.accept();
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(ExportVideoCommandsTest, GifPaletteChoiceActsAtOnceEvenWhenCancelled)
+{
+    CExportGifDlg dialog(*project->doc);
+    int edits = 0;
+    dialog.editCustomPalette = [&](QWidget*) { ++edits; };
+    dialog.OnPaletteChange(5);
+    EXPECT_EQ(act_palette_current(), builtin_palette_mac());
+    EXPECT_EQ(ReadSetting(setting::gif_pal), 5);
+    dialog.OnPaletteChange(kCustomPalette);
+    EXPECT_EQ(edits, 1);
+    EXPECT_EQ(ReadSetting(setting::gif_pal), kCustomPalette);
+    dialog.reject();
+    EXPECT_EQ(act_palette_current(), builtin_palette_mac());
+}
+
+TEST_F(ExportVideoCommandsTest, ColourTableEditsTheCurrentPaletteAtOnce)
+{
+    CColorTableDlg dialog;
+    dialog.chooseColour = [](QWidget*, QColor) { return QColor(1, 2, 3); };
+    dialog.show();
+    QApplication::processEvents();
+    const SwatchGrid& g = dialog.grid();
+    ASSERT_EQ(g.cell(), 18);
+    // A click between swatches selects none and opens no colour dialog.
+    const QPoint gap = g.cellRect(0).topLeft() - QPoint(1, 1);
+    EXPECT_EQ(g.hit(gap), SwatchGrid::kNone);
+    const QPoint centre = g.cellRect(17).center();
+    EXPECT_EQ(g.hit(centre), 17);
+    QMouseEvent press(QEvent::MouseButtonPress, centre, centre, Qt::LeftButton, Qt::LeftButton, {});
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, centre, Qt::LeftButton, {}, {});
+    QApplication::sendEvent(&dialog, &press);
+    QApplication::sendEvent(&dialog, &release);
+    EXPECT_EQ(dialog.selection(), 17);
+    dialog.reject(); // Cancel keeps the edit
+    const ActPalette p = act_palette_current();
+    EXPECT_EQ(p[51], 1);
+    EXPECT_EQ(p[52], 2);
+    EXPECT_EQ(p[53], 3);
+
+    dialog.OnTableChange(1);
+    EXPECT_EQ(act_palette_current(), builtin_palette_mac());
+    dialog.OnTableChange(0);
+    EXPECT_EQ(act_palette_current(), builtin_palette_windows());
+
+    // .act round trip of 768 bytes.
+    act_palette_set_entry(5, 9, 8, 7);
+    dialog.chooseSaveFile = [&](QWidget*) { return QString::fromStdString((dir / "t.act").string()); };
+    dialog.chooseLoadFile = dialog.chooseSaveFile;
+    dialog.OnSave();
+    EXPECT_EQ(fs::file_size(dir / "t.act"), 768u);
+    const ActPalette saved = act_palette_current();
+    act_palette_select("mac");
+    dialog.OnLoad();
+    EXPECT_EQ(act_palette_current(), saved);
+}
+
+} // namespace
+} // namespace kv
