@@ -34,6 +34,10 @@ void CMainFrame::InstallFrameCommands()
     InstallMovieCommands(*this);
     InstallEditToolCommands(*this);
     InstallExportCommands(*this);
+    InstallGroupCommands(*this);
+    InstallLoadingScreenCommands(*this);
+    InstallRowCommands(*this);
+    InstallInsertCommands(*this);
 }
 
 void CMainFrame::OnPopup()
