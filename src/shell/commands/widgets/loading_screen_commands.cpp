@@ -19,6 +19,17 @@ namespace {
 
 enum : int { ID_LOADING_SCREEN = 324, ID_EXIT_LOADING_SCREEN = 32886, kLoadingScreenBar = 139 };
 
+// The frame's own title, without the name of a maximised project window that
+// the workspace adds after it.
+QString OwnTitle(const CMainFrame& frame)
+{
+    QString title = frame.windowTitle();
+    const qsizetype cut = title.lastIndexOf(QStringLiteral(" - ["));
+    if (cut > 0 && title.endsWith(QLatin1Char(']')))
+        title.truncate(cut);
+    return title;
+}
+
 CFrameTitleTip* Strip()
 {
     CTimeLineView* host = TimelineHost();
@@ -52,7 +63,7 @@ void InstallLoadingScreenCommands(CMainFrame& frame)
                 document->loading_screen_on = 1;
                 view->SetModified(true);
             }
-            *savedTitle = f->windowTitle();
+            *savedTitle = OwnTitle(*f);
             f->setWindowTitle(TranslateText("[%s] - Kelvaro")
                                   .replace(QStringLiteral("%s"), TranslateText("Loading screen")));
             view->viewport()->update();
