@@ -30,20 +30,6 @@ using namespace kvtest;
 using kv::kTimelineRowHeight;
 using namespace std::chrono_literals;
 
-// The box around the pixels of the recorded area (at `at` on the screen)
-// that differ from the recording, in recorded-screen coordinates.
-QRect ChangedBox(const QImage& shot, QPoint at)
-{
-    QRect box;
-    for (int y = 0; y < kRecordedArea.height() && at.y() + y < shot.height(); ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(shot.constScanLine(at.y() + y));
-        for (int x = 0; x < kRecordedArea.width() && at.x() + x < shot.width(); ++x)
-            if ((row[at.x() + x] ^ ScreenPixel(kRecordedArea.left + x, kRecordedArea.top + y)) & 0xFFFFFF)
-                box |= QRect(x + kRecordedArea.left, y + kRecordedArea.top, 1, 1);
-    }
-    return box;
-}
-
 // The box of objects from (x1, y1) to (x2, y2), give or take their handles
 // (a group's frame lies further out than an object's).
 bool Shows(const QRect& box, int x1, int y1, int x2, int y2, int margin = 8)
@@ -139,41 +125,15 @@ TEST(GroupGui, GroupMoveAndUngroupFromTheContextMenus)
     ASSERT_TRUE(xdo::waitForWindow(display->name(), "^Kelvaro", 60s)) << kelvo->process().output();
     const std::string& d = display->name();
 
-    std::optional<QPoint> at;
-    auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!at && std::chrono::steady_clock::now() < deadline) {
-        const std::vector<xdo::WindowId> shown = xdo::visibleWindowsOf(d, kelvo->pid());
-        if (shown.size() >= 2)
-            xdo::click(d, xdo::geometry(d, shown.back()).center()); // the splash
-        const QImage shot
-            = xdo::screenshot(d, folder / "group_0_opened.png").convertToFormat(QImage::Format_RGB32);
-        if (!shot.isNull())
-            at = findPicture(shot, recorded);
-        if (!at)
-            std::this_thread::sleep_for(500ms);
-    }
+    const std::optional<QPoint> at
+        = WaitForRecordingShown(d, kelvo->pid(), recorded, folder / "group_0_opened.png");
     ASSERT_TRUE(at) << "the project does not show; see group_0_opened.png\n" << kelvo->process().output();
     auto screen = [&](int x, int y) { return *at + QPoint(x - kRecordedArea.left, y - kRecordedArea.top); };
     const QRect viewArea(*at, QSize(kRecordedArea.width(), kRecordedArea.height()));
 
-    // Waits until the recorded area shows what `expect` accepts.
+    // Waits until the recorded area shows what `expect` accepts (screenshot `name`).
     auto step = [&](const char* name, std::function<bool(const QRect&)> expect, std::function<void()> retry) {
-        QRect box;
-        const auto until = std::chrono::steady_clock::now() + 30s;
-        auto nextRetry = std::chrono::steady_clock::now() + 3s;
-        while (std::chrono::steady_clock::now() < until) {
-            box = ChangedBox(xdo::screenshot(d, folder / name).convertToFormat(QImage::Format_RGB32), *at);
-            if (expect(box))
-                return std::string();
-            if (retry && std::chrono::steady_clock::now() > nextRetry) {
-                retry();
-                nextRetry = std::chrono::steady_clock::now() + 3s;
-            }
-            std::this_thread::sleep_for(200ms);
-        }
-        return std::string(name) + ": changed box " + std::to_string(box.left()) + ","
-            + std::to_string(box.top()) + " to " + std::to_string(box.right()) + ","
-            + std::to_string(box.bottom());
+        return WaitForRecordedBox(d, *at, folder / name, expect, retry);
     };
     auto showsRect = [](int x1, int y1, int x2, int y2, int margin = 8) {
         return [=](const QRect& box) { return Shows(box, x1, y1, x2, y2, margin); };
@@ -232,9 +192,10 @@ TEST(GroupGui, GroupMoveAndUngroupFromTheContextMenus)
         const std::string name = "group_1_drawn_" + std::to_string(i) + ".png";
         ASSERT_EQ(step(name.c_str(), showsRect(130, 110, l + 40, 150),
                       [&] {
-                          const QRect box = ChangedBox(xdo::screenshot(d, folder / "group_1_retry.png")
-                                                           .convertToFormat(QImage::Format_RGB32),
-                              *at);
+                          const QRect box
+                              = ChangedRecordedBox(xdo::screenshot(d, folder / "group_1_retry.png")
+                                                       .convertToFormat(QImage::Format_RGB32),
+                                  *at);
                           if (box.isEmpty() || box.right() < l)
                               draw();
                       }),
@@ -267,7 +228,7 @@ TEST(GroupGui, GroupMoveAndUngroupFromTheContextMenus)
 
     ASSERT_EQ(chooseFromMenu(grouped.first, objectMenuItem(0.75), "group_5_row_menu.png"), "");
     Bars ungrouped;
-    deadline = std::chrono::steady_clock::now() + 30s;
+    auto deadline = std::chrono::steady_clock::now() + 30s;
     while (ungrouped.count != 3 && std::chrono::steady_clock::now() < deadline) {
         shot = xdo::screenshot(d, folder / "group_6_ungrouped.png").convertToFormat(QImage::Format_RGB32);
         ungrouped = FindBars(shot, viewArea);
@@ -277,15 +238,8 @@ TEST(GroupGui, GroupMoveAndUngroupFromTheContextMenus)
     ASSERT_EQ(ungrouped.count, 3) << "see group_6_ungrouped.png";
     EXPECT_EQ(step("group_6_ungrouped.png", showsRect(150, 140, 310, 180), nullptr), "");
 
-    const auto written = std::filesystem::last_write_time(project);
-    std::this_thread::sleep_for(1100ms); // a new write time is a later second
     ASSERT_TRUE(xdo::activate(d, windows.front()));
-    ASSERT_TRUE(xdo::key(d, "ctrl+s"));
-    deadline = std::chrono::steady_clock::now() + 30s;
-    while (
-        std::filesystem::last_write_time(project) == written && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(200ms);
-    ASSERT_NE(std::filesystem::last_write_time(project), written) << "not saved";
+    ASSERT_TRUE(SaveWithCtrlS(d, project)) << "not saved";
     ASSERT_TRUE(xdo::key(d, "alt+F4"));
     const std::optional<int> code = kelvo->process().waitForExit(60s);
     ASSERT_TRUE(code) << "still running after its window was closed";
