@@ -13,6 +13,12 @@ using LoadingScreenCommands = ProjectFrameTest;
 TEST_F(LoadingScreenCommands, EnteringMakesTheBarAndCaptionOnceAndLeavingRestoresTheTitle)
 {
     Open();
+    // A rectangle of the movie, focused: it does not stay focused in the
+    // loading screen, where it is not shown.
+    view->editor().SetTool(kv::kToolRect);
+    view->editor().Press({ 40, 40 }, false);
+    view->editor().Release({ 80, 70 }, false);
+    ASSERT_TRUE(view->GetFocusObject());
     const QString title = frame->windowTitle();
     view->SetModified(false);
     ASSERT_TRUE(enabled(324));
@@ -24,17 +30,18 @@ TEST_F(LoadingScreenCommands, EnteringMakesTheBarAndCaptionOnceAndLeavingRestore
     EXPECT_TRUE(frame->toolBar(139)->isVisible());
     EXPECT_EQ(document->loading_screen_on, 1);
     EXPECT_TRUE(view->IsModified());
+    EXPECT_EQ(view->GetFocusObject(), nullptr);
     auto& objects = view->editor().objects()->objects;
-    ASSERT_EQ(objects.size(), 2u);
-    for (const auto& object : objects)
-        EXPECT_EQ(object->scene, kv::SCENE_LOADING);
+    ASSERT_EQ(objects.size(), 3u);
+    for (auto it = objects.begin(); it != std::prev(objects.end()); ++it)
+        EXPECT_EQ((*it)->scene, kv::SCENE_LOADING);
     EXPECT_FALSE(enabled(324)); // only from the movie's scene
 
     // A rectangle drawn now belongs to the loading screen.
     view->editor().SetTool(kv::kToolRect);
     view->editor().Press({ 40, 40 }, false);
     view->editor().Release({ 80, 70 }, false);
-    ASSERT_EQ(objects.size(), 3u);
+    ASSERT_EQ(objects.size(), 4u);
     EXPECT_EQ(objects.front()->scene, kv::SCENE_LOADING);
 
     action(32886)->trigger();
@@ -47,7 +54,7 @@ TEST_F(LoadingScreenCommands, EnteringMakesTheBarAndCaptionOnceAndLeavingRestore
     EXPECT_FALSE(frame->toolBar(139)->isVisible());
 
     action(324)->trigger(); // the second time adds nothing
-    EXPECT_EQ(objects.size(), 3u);
+    EXPECT_EQ(objects.size(), 4u);
     action(32886)->trigger();
     view->SetModified(false); // the project window's name changes: one name in the title still
     EXPECT_EQ(frame->windowTitle().count(QStringLiteral(" - [")), 1) << frame->windowTitle().toStdString();

@@ -30,6 +30,17 @@ QString OwnTitle(const CMainFrame& frame)
     return title;
 }
 
+// The objects of one scene are not shown in the other: nothing stays
+// selected across the switch, so that Delete or a nudge never reaches an
+// object the user cannot see.
+void SwitchScene(CCamView& view, int scene)
+{
+    view.ClearMultiSelection();
+    view.editor().SelectTool();
+    view.editor().SetFocusObject(nullptr, true);
+    view.SetScene(scene);
+}
+
 CFrameTitleTip* Strip()
 {
     CTimeLineView* host = TimelineHost();
@@ -57,7 +68,7 @@ void InstallLoadingScreenCommands(CMainFrame& frame)
             view->GoToStart();
             if (QToolBar* bar = f->toolBar(kLoadingScreenBar))
                 bar->show();
-            view->SetScene(kSceneLoading);
+            SwitchScene(*view, kSceneLoading);
             if (document->loading_screen_on != 1) {
                 view->editor().CreateLoadingScreenObjects();
                 document->loading_screen_on = 1;
@@ -81,7 +92,7 @@ void InstallLoadingScreenCommands(CMainFrame& frame)
                 return;
             if (CFrameTitleTip* strip = Strip(); strip && !strip->model().IsExpanded())
                 strip->model().ToggleCollapsed();
-            view->SetScene(kSceneMovie);
+            SwitchScene(*view, kSceneMovie);
             if (!savedTitle->isEmpty())
                 f->setWindowTitle(*savedTitle);
             if (QToolBar* bar = f->toolBar(kLoadingScreenBar))
