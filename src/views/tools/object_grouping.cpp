@@ -44,9 +44,15 @@ SGroup* ObjectEditor::GroupSelection()
         return nullptr;
 
     // Only the members leave the document; the other selected objects stay,
-    // unselected.
+    // unselected. A focused object among the selected ones is one of them
+    // like the others (in its layer's place among the children, and a
+    // focused sound stays out).
     m_selection = members;
     m_host.SelectionCleared();
+    if (m_focus) {
+        m_focus = nullptr;
+        m_host.FocusChanged(nullptr);
+    }
     std::vector<std::unique_ptr<Shap>> children = DeleteSelection(false);
     auto group = std::make_unique<SGroup>(int32_t(start), int32_t(end));
     group->scene = m_core.scene;

@@ -20,6 +20,7 @@ TEST_F(Grouping, GroupTakesTheSelectionInLayerOrderAndLeavesSoundsAndControlBars
     struct Case {
         const char* what;
         std::vector<int> selected; // indices into the objects below
+        int focused; // then focused (it stays in the selection), -1 none
         bool grouped;
         std::vector<int> children;
         int32_t start, end; // ms from the movie start
@@ -28,10 +29,13 @@ TEST_F(Grouping, GroupTakesTheSelectionInLayerOrderAndLeavesSoundsAndControlBars
     // 0 rectangle 100-2000, 1 sound 0-9000, 2 rectangle 300-2500,
     // 3 control-bar rectangle 50-9500, 4 rectangle 400-1200.
     const Case cases[] = {
-        { "two rectangles", { 0, 2 }, true, { 0, 2 }, 100, 2500, { 1, 3, 4 } },
-        { "picked bottom up, sound and bar along", { 3, 2, 1, 0 }, true, { 0, 2 }, 100, 2500, { 1, 3, 4 } },
-        { "the span is the members' own", { 4, 0 }, true, { 0, 4 }, 100, 2000, { 1, 2, 3 } },
-        { "only a sound and a control bar", { 1, 3 }, false, {}, 0, 0, { 0, 1, 2, 3, 4 } },
+        { "two rectangles", { 0, 2 }, -1, true, { 0, 2 }, 100, 2500, { 1, 3, 4 } },
+        { "picked bottom up, sound and bar along", { 3, 2, 1, 0 }, -1, true, { 0, 2 }, 100, 2500,
+            { 1, 3, 4 } },
+        { "the span is the members' own", { 4, 0 }, -1, true, { 0, 4 }, 100, 2000, { 1, 2, 3 } },
+        { "the top one focused keeps its layer", { 2, 0 }, 0, true, { 0, 2 }, 100, 2500, { 1, 3, 4 } },
+        { "a focused sound stays out", { 0, 1, 2 }, 1, true, { 0, 2 }, 100, 2500, { 1, 3, 4 } },
+        { "only a sound and a control bar", { 1, 3 }, -1, false, {}, 0, 0, { 0, 1, 2, 3, 4 } },
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -44,6 +48,10 @@ TEST_F(Grouping, GroupTakesTheSelectionInLayerOrderAndLeavesSoundsAndControlBars
         objects[3]->type = kv::SHAP_FC;
         for (int i : k.selected)
             editor.AddToSelection(objects[i]);
+        if (k.focused >= 0) {
+            editor.SetFocusObject(objects[k.focused]);
+            ASSERT_EQ(editor.focus(), objects[k.focused]);
+        }
         host.modified = false;
 
         kv::SGroup* group = editor.GroupSelection();

@@ -39,8 +39,9 @@ void InstallRowCommands(CMainFrame& frame);
 // Button, Sound, Images and Colorful Note: dialog first, then placed.
 void InstallInsertCommands(CMainFrame& frame);
 // Delete with a time range marked on the timeline strip: asks, then cuts the
-// range out of the active project. False when no range is marked (or the
-// view plays), for Delete to act on the selected objects instead.
+// range out of the active project. True when Delete is done with: a range
+// was marked, or the view plays (nothing is deleted then); false for Delete
+// to act on the selected objects instead.
 bool DeleteMarkedRange(CMainFrame& frame);
 // A time range is marked on the timeline strip.
 bool HasMarkedRange();

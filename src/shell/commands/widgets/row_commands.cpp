@@ -80,7 +80,11 @@ bool DeleteMarkedRange(CMainFrame& frame)
     glimpser* document = view ? view->GetDocument() : nullptr;
     CFrameTitleTip* strip = Strip();
     uint32_t low = 0, high = 0;
-    if (!document || !strip || view->IsPlaying() || !strip->GetSelectedRange(low, high))
+    if (!document || !strip)
+        return false;
+    if (view->IsPlaying()) // nothing is deleted while the movie plays in the view
+        return true;
+    if (!strip->GetSelectedRange(low, high))
         return false;
     if (frame.ShowMainMessageBox("Are you sure to delete this part of movie?", MB_YESNO) == IDYES) {
         const int32_t dragStart = strip->model().rangeStart();
