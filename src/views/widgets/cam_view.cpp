@@ -283,12 +283,6 @@ void CCamView::SetTrackShown(bool shown)
     viewport()->update();
 }
 
-void CCamView::SetBlocksShown(bool shown)
-{
-    m_core.showBlocks = shown;
-    viewport()->update();
-}
-
 Size CCamView::clientSize() const
 {
     return { viewport()->width(), viewport()->height() };
