@@ -6,6 +6,12 @@
 
 namespace kv {
 
+bool InGroupBand(const TreeRow& row, Point client)
+{
+    return client.x >= 1 && client.x <= 15 && client.y > row.rowRect.top + 4
+        && client.y < row.rowRect.top + 18;
+}
+
 RowContextTarget FindRowContextTarget(const RowModel& rows, Point client)
 {
     RowContextTarget target;
@@ -15,7 +21,8 @@ RowContextTarget FindRowContextTarget(const RowModel& rows, Point client)
     const TreeRow& row = *rows.rows()[size_t(index)];
     if (!rows.IsShown(row) || row.kind == ROW_SOUND)
         return target;
-    if (row.lockBox.contains(client) || row.eyeBox.contains(client)) {
+    if (row.lockBox.contains(client) || row.eyeBox.contains(client)
+        || (row.grouped() && InGroupBand(row, client))) {
         target.onBox = true;
         return target;
     }

@@ -5,9 +5,9 @@
 // pointer sample) selects that row, as a click would, and remembers the
 // element as the context item; the menu is the frame menu for a frame
 // marker and the object menu otherwise. A right-click on a row's eye or
-// lock box switches the box, as a click would, and opens the object menu.
-// Sound rows take no right-click. Rows as painting last laid them out.
-// GUI thread only.
+// lock box or on its group glyph switches the box or collapses or expands
+// the group, as a click would, and opens the object menu. Sound rows take no
+// right-click. Rows as painting last laid them out. GUI thread only.
 #pragma once
 
 #include "platform/geom.h"
@@ -16,6 +16,7 @@ namespace kv {
 
 class glimpser;
 class RowModel;
+struct TreeRow;
 struct rect_item;
 
 enum RowMenu : int { kObjectMenu = 191, kFrameMenu = 295 };
@@ -26,9 +27,13 @@ struct RowContextTarget {
     int row = -1;
     // The element under the click (object, frame or pointer sample), not owned.
     const void* item = nullptr;
-    // The click lies on the row's eye or lock box.
+    // The click lies on the row's eye or lock box or its group glyph.
     bool onBox = false;
 };
+
+// The band of a row's group glyph at the rows' left edge, where a press
+// collapses or expands the object rows (or the sound rows) as a group.
+bool InGroupBand(const TreeRow& row, Point client);
 
 RowContextTarget FindRowContextTarget(const RowModel& rows, Point client);
 

@@ -4,6 +4,7 @@
 #include "views/timeline/row_model.h"
 
 #include <QContextMenuEvent>
+#include <QMouseEvent>
 
 namespace kvtest {
 namespace {
@@ -112,6 +113,45 @@ TEST_F(RowCommands, ARightClickOnAFrameMarkerGivesTheFrameCommandsTheirFrame)
     const uint8_t count = frame3->count;
     action(296)->trigger();
     EXPECT_EQ(frame3->count, count);
+    kv::SetRowContextMenu({});
+}
+
+} // namespace
+} // namespace kvtest
+
+namespace kvtest {
+namespace {
+
+TEST_F(RowCommands, TheGroupGlyphCollapsesTheObjectRowsByClickAndByRightClick)
+{
+    Open(20);
+    kv::ObjectEditor& editor = view->editor();
+    editor.SetTool(kv::kToolRect);
+    editor.Press({ 40, 40 }, false);
+    editor.Release({ 80, 70 }, false);
+    std::vector<int> menus;
+    kv::SetRowContextMenu([&](int menu, QPoint) { menus.push_back(menu); });
+    rows->grab();
+    const kv::TreeRow* objectRow = nullptr;
+    for (const auto& row : rows->model().rows())
+        if (row->kind == kv::ROW_OBJECT)
+            objectRow = row.get();
+    ASSERT_TRUE(objectRow);
+    const QPoint glyph(8, objectRow->rowRect.top + 11);
+    ASSERT_TRUE(rows->model().GroupExpanded(kv::ROW_OBJECT));
+
+    QMouseEvent press(QEvent::MouseButtonPress, glyph, rows->mapToGlobal(glyph), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(rows, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, glyph, rows->mapToGlobal(glyph), Qt::LeftButton,
+        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(rows, &release);
+    EXPECT_FALSE(rows->model().GroupExpanded(kv::ROW_OBJECT));
+
+    QContextMenuEvent right(QContextMenuEvent::Mouse, glyph, rows->mapToGlobal(glyph));
+    QApplication::sendEvent(rows, &right);
+    EXPECT_TRUE(rows->model().GroupExpanded(kv::ROW_OBJECT));
+    EXPECT_EQ(menus, std::vector<int> { 191 });
     kv::SetRowContextMenu({});
 }
 

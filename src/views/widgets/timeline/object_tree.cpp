@@ -403,6 +403,15 @@ bool CObjectTree::PressRowElement(int index, Point p, bool ctrl)
         update();
         return true;
     }
+    // The group glyph collapses or expands the object (or sound) rows.
+    if (InGroupBand(row, p)) {
+        if (!row.grouped())
+            return true;
+        m_model.SetGroupExpanded(row.kind, !m_model.GroupExpanded(row.kind));
+        UpdateScrollBars();
+        update();
+        return true;
+    }
     if (row.kind == ROW_SOUND && row.object && row.rowRect.contains(p) && p.x > row.soundBarStartX
         && p.x < row.soundBarEndX) {
         m_gesture = BeginSoundBarGesture(*document, *row.object, t);
