@@ -35,7 +35,6 @@ void CMainFrame::InstallFrameCommands()
     InstallEditToolCommands(*this);
     InstallExportCommands(*this);
     InstallGroupCommands(*this);
-    InstallLoadingScreenCommands(*this);
     InstallRowCommands(*this);
     InstallInsertCommands(*this);
 }

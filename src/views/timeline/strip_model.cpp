@@ -72,15 +72,6 @@ void StripModel::SetOrigin(int64_t t)
     Changed();
 }
 
-void StripModel::ClearSelectedRange()
-{
-    if (!m_rangeShown)
-        return;
-    m_rangeShown = false;
-    m_host.RowsRangeChanged();
-    Changed();
-}
-
 bool StripModel::GetSelectedRange(uint32_t& low, uint32_t& high) const
 {
     if (!m_rangeShown)

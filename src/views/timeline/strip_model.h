@@ -90,8 +90,6 @@ public:
     bool rangeShown() const { return m_rangeShown; }
     int32_t rangeStart() const { return m_rangeStart; }
     int32_t rangeEnd() const { return m_rangeEnd; }
-    // Hides the selected range (after it was cut out of the movie).
-    void ClearSelectedRange();
     bool anchorSet() const { return m_anchorSet; }
     StripDrag dragMode() const { return m_drag; }
 

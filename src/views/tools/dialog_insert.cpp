@@ -28,15 +28,12 @@ uint8_t KindOf(DialogInsert what)
         return SHAP_SOUND;
     case DialogInsert::Image:
         return SHAP_IMAGE;
-    case DialogInsert::ColorfulNote:
-        return SHAP_DIM2;
     }
     return 0;
 }
 
 // Whether a confirmed object holds what it needs to stay. Buttons stay when
-// their wizard was finished, which is what a confirmed dialog means for
-// them; a colourful note's dialog does not confirm without its text.
+// their wizard was finished, which is what a confirmed dialog means for them.
 bool HasContent(const Shap& object)
 {
     switch (object.type) {
@@ -76,7 +73,6 @@ int ToolOfDialogInsert(DialogInsert what)
     case DialogInsert::Image:
         return kToolImage;
     case DialogInsert::Text:
-    case DialogInsert::ColorfulNote:
         return kToolText;
     }
     return kToolIdle;

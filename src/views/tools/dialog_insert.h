@@ -1,8 +1,7 @@
 // The objects that are set up in their dialog before they are placed: notes,
-// buttons, texts, sounds, pictures and colourful notes. Each is made by its
-// kind's factory (so a kind registered later drops in), gets the play time
-// to one second later and the view's scene, and opens its dialog through
-// ObjectDialogs. An object the user confirms with content (a text, a
+// buttons, texts, sounds and pictures. Each is made by its kind's factory,
+// gets the play time to one second later and the view's scene, and opens its
+// dialog through ObjectDialogs. An object the user confirms with content (a text, a
 // picture, a sound file, a finished button wizard) waits for the drag that
 // places it; a sound, which has no place on the frame, goes into the
 // document at once. Anything else is destroyed and the tool returns to 0.
@@ -14,7 +13,7 @@ namespace kv {
 class ObjectDialogs;
 class ObjectEditor;
 
-enum class DialogInsert { Note, Button, Text, Sound, Image, ColorfulNote };
+enum class DialogInsert { Note, Button, Text, Sound, Image };
 
 // The tool mode that places the object.
 int ToolOfDialogInsert(DialogInsert what);

@@ -136,6 +136,13 @@ void ObjectEditor::SelectTool()
     m_tool = kToolIdle;
 }
 
+void ObjectEditor::LeaveScene()
+{
+    SelectTool();
+    ClearMultiSelection();
+    SetFocusObject(nullptr, true);
+}
+
 void ObjectEditor::SetPendingObject(std::unique_ptr<Shap> object, int mode)
 {
     SelectTool();

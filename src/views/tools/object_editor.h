@@ -105,6 +105,11 @@ public:
     void SetTool(int mode) { m_tool = mode; }
     // SelectTool: drops the pending object, tool 0.
     void SelectTool();
+    // The view changes scene (the movie, the loading screen, crop mode),
+    // whose objects the other scenes do not show: the pending object, the
+    // focus and the multi-selection are dropped, so that no edit reaches an
+    // object the user cannot see.
+    void LeaveScene();
     // An object prepared elsewhere (a dialog, the group library) that the
     // next press of tool `mode` places.
     void SetPendingObject(std::unique_ptr<Shap> object, int mode);

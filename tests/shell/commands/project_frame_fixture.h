@@ -20,9 +20,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -74,19 +71,6 @@ protected:
         return action(id)->isEnabled();
     }
 
-    // Answers the next message box with the button of `answer` and keeps its text.
-    void AnswerNextBox(QMessageBox::StandardButton answer)
-    {
-        QTimer::singleShot(0, [this, answer] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return AnswerNextBox(answer);
-            boxText = box->text().toStdString();
-            if (QAbstractButton* button = box->button(answer))
-                button->click();
-        });
-    }
-
     TempDir m_programFolder;
     TempDir m_root;
     FakeAppServices m_services;
@@ -98,7 +82,6 @@ protected:
     kv::glimpser* document = nullptr;
     kv::CFrameTitleTip* strip = nullptr;
     kv::CObjectTree* rows = nullptr;
-    std::string boxText;
 };
 
 } // namespace kvtest

@@ -11,55 +11,6 @@ namespace {
 
 using RowCommands = ProjectFrameTest;
 
-// Marks the range from a to b (ms from the movie start) on the strip as a
-// drag over its ruler does.
-void MarkRange(kv::CFrameTitleTip& strip, int32_t a, int32_t b)
-{
-    kv::StripModel& m = strip.model();
-    const int y = 10;
-    m.Press({ m.scale().XOf(a) + 1, y });
-    m.Move({ m.scale().XOf(b) + 1, y });
-    m.Release({ m.scale().XOf(b) + 1, y }, false);
-}
-
-TEST_F(RowCommands, DeleteWithAMarkedRangeAsksThenCutsItOut)
-{
-    Open(50); // 5 s
-    const uint32_t length = document->end_time - document->start_time;
-    const size_t frames = document->frames.size();
-    // An object moved and then cut out with the range: its undo record goes.
-    kv::ObjectEditor& editor = view->editor();
-    editor.SetTool(kv::kToolRect);
-    editor.Press({ 40, 40 }, false);
-    editor.Release({ 80, 70 }, false);
-    editor.Nudge(1, 0);
-    editor.DeleteSelection(true);
-    ASSERT_TRUE(view->CanUndo());
-
-    MarkRange(*strip, 1000, 3000);
-    uint32_t low = 0, high = 0;
-    ASSERT_TRUE(strip->GetSelectedRange(low, high));
-    ASSERT_TRUE(enabled(206)) << "Delete serves a marked range without a selection";
-
-    view->SetModified(false);
-    AnswerNextBox(QMessageBox::No);
-    action(206)->trigger();
-    EXPECT_EQ(boxText, "Are you sure to delete this part of movie?");
-    EXPECT_EQ(document->frames.size(), frames);
-    EXPECT_TRUE(strip->GetSelectedRange(low, high));
-    EXPECT_TRUE(view->IsModified());
-
-    AnswerNextBox(QMessageBox::Yes);
-    action(206)->trigger();
-    EXPECT_LE(document->end_time - document->start_time, length - (high - low));
-    EXPECT_LT(document->frames.size(), frames);
-    EXPECT_FALSE(strip->GetSelectedRange(low, high));
-    EXPECT_EQ(strip->GetPosition(), 1000u);
-    EXPECT_EQ(view->GetPosition(), 1000u);
-    EXPECT_FALSE(view->CanUndo());
-    EXPECT_EQ(rows->model().document(), document);
-}
-
 TEST_F(RowCommands, ARightClickOnAFrameMarkerGivesTheFrameCommandsTheirFrame)
 {
     Open(50);

@@ -52,28 +52,10 @@ struct FakeDialogs : kv::ObjectDialogs {
     }
 };
 
-// A colourful note stand-in: its kind's factory makes it, its Edit runs a dialog.
-struct FakeColourfulNote : kv::Shap {
-    FakeColourfulNote()
-        : Shap(0, 0)
-    {
-        type = kv::SHAP_DIM2;
-    }
-    bool Edit(kv::ObjectDialogs& dialogs) override
-    {
-        kv::NoteDialogValues v;
-        return dialogs.RunNoteDialog(v);
-    }
-};
-
 struct DialogInsertTest : kvtest::EditorTest {
     void SetUp() override
     {
         EditorTest::SetUp();
-        if (const kv::ShapKindHooks* hooks = kv::FindShapKind(kv::SHAP_DIM2))
-            savedDim2 = *hooks;
-        kv::RegisterShapKind(
-            kv::SHAP_DIM2, { [] { return std::unique_ptr<kv::Shap>(new FakeColourfulNote); } });
         QImage image(30, 20, QImage::Format_RGB32);
         image.fill(Qt::red);
         const std::string path = (dir.path() / "shot.png").string();
@@ -81,15 +63,9 @@ struct DialogInsertTest : kvtest::EditorTest {
         dialogs.picture = shapes().GetImageItem(path, true);
         ASSERT_TRUE(dialogs.picture && dialogs.picture->HasPicture());
     }
-    void TearDown() override
-    {
-        kv::RegisterShapKind(kv::SHAP_DIM2, savedDim2);
-        EditorTest::TearDown();
-    }
 
     kvtest::TempDir dir;
     FakeDialogs dialogs;
-    kv::ShapKindHooks savedDim2;
 };
 
 TEST_F(DialogInsertTest, ConfirmedObjectsWaitForTheirDragAndTheRestAreDropped)
@@ -109,8 +85,6 @@ TEST_F(DialogInsertTest, ConfirmedObjectsWaitForTheirDragAndTheRestAreDropped)
         { "button wizard cancelled", DialogInsert::Button, false, true, false, kv::kToolIdle },
         { "picture", DialogInsert::Image, true, true, true, kv::kToolImage },
         { "picture without one chosen", DialogInsert::Image, true, false, false, kv::kToolIdle },
-        { "colourful note", DialogInsert::ColorfulNote, true, true, true, kv::kToolText },
-        { "colourful note cancelled", DialogInsert::ColorfulNote, false, true, false, kv::kToolIdle },
         { "sound without a file", DialogInsert::Sound, true, false, false, kv::kToolIdle },
     };
     core.scene = kv::kSceneLoading; // what is inserted now belongs to the loading screen
@@ -160,9 +134,11 @@ TEST_F(DialogInsertTest, ASoundJoinsTheProjectAtOnceAndAPictureKeepsItsSize)
 
 TEST_F(DialogInsertTest, AKindNothingRegisteredInsertsNothing)
 {
-    kv::RegisterShapKind(kv::SHAP_DIM2, {});
-    editor.SetTool(kv::kToolText);
-    EXPECT_FALSE(kv::InsertWithDialog(editor, DialogInsert::ColorfulNote, dialogs));
+    const kv::ShapKindHooks saved = *kv::FindShapKind(kv::SHAP_BUTTON);
+    kv::RegisterShapKind(kv::SHAP_BUTTON, {});
+    editor.SetTool(kv::kToolButton);
+    EXPECT_FALSE(kv::InsertWithDialog(editor, DialogInsert::Button, dialogs));
+    kv::RegisterShapKind(kv::SHAP_BUTTON, saved);
     EXPECT_EQ(dialogs.opened, 0);
     EXPECT_EQ(editor.tool(), kv::kToolIdle);
 }

@@ -109,13 +109,13 @@ void InstallEditToolCommands(CMainFrame& frame)
     table.SetHandler(ID_EDIT_UNDO, onView([](CCamView& v) { v.Undo(); }),
         whenView([](const CCamView& v) { return v.CanUndo(); }));
     // With a time range marked on the timeline, Delete belongs to the range.
-    table.SetHandler(ID_EDIT_DELETE, onView([f](CCamView& v) {
-        if (!DeleteMarkedRange(*f))
+    table.SetHandler(ID_EDIT_DELETE, onView([](CCamView& v) {
+        uint32_t low = 0, high = 0;
+        const TimelineStrip* strip = CurrentTimelineStrip();
+        if (!(strip && strip->GetSelectedRange(low, high)))
             v.DeleteSelection();
     }),
-        whenView([](const CCamView& v) {
-            return v.GetFocusObject() || v.HasMultiSelection() || HasMarkedRange();
-        }));
+        whenView([](const CCamView& v) { return v.GetFocusObject() || v.HasMultiSelection(); }));
     table.SetHandler(ID_LAYER_UP, onView([](CCamView& v) { v.editor().MoveFocusUp(); }), whenView(withFocus));
     table.SetHandler(
         ID_LAYER_DOWN, onView([](CCamView& v) { v.editor().MoveFocusDown(); }), whenView(withFocus));

@@ -31,20 +31,11 @@ void InstallEditToolCommands(CMainFrame& frame);
 void InstallExportCommands(CMainFrame& frame);
 // Group and Ungroup on the active editing view's selection.
 void InstallGroupCommands(CMainFrame& frame);
-// Entering and leaving the loading-screen scene.
-void InstallLoadingScreenCommands(CMainFrame& frame);
 // The timeline rows' context menus, the frame commands on the row item last
 // right-clicked, Show all frames and View rectangle.
 void InstallRowCommands(CMainFrame& frame);
-// Button, Sound, Images and Colorful Note: dialog first, then placed.
+// Button, Sound and Images: dialog first, then placed.
 void InstallInsertCommands(CMainFrame& frame);
-// Delete with a time range marked on the timeline strip: asks, then cuts the
-// range out of the active project. True when Delete is done with: a range
-// was marked, or the view plays (nothing is deleted then); false for Delete
-// to act on the selected objects instead.
-bool DeleteMarkedRange(CMainFrame& frame);
-// A time range is marked on the timeline strip.
-bool HasMarkedRange();
 // Opens the property dialog of the active view's focused object; false when
 // no object has the focus.
 bool EditFocusedObject(CMainFrame& frame);

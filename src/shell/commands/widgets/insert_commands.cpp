@@ -1,16 +1,12 @@
-// Insert > Button, Sound, Images and Colorful Note: each object is set up in
-// its dialog first (dialog_insert.h), then placed with a drag; a sound joins
-// the project at once. The dialog opens once the key or menu that asked for
-// it is done.
+// Insert > Button, Sound and Images: each object is set up in its dialog
+// first (dialog_insert.h), then placed with a drag; a sound joins the project
+// at once. The tool mode shows while the dialog is open.
 #include "dialogs/widgets/program_object_dialogs.h"
 #include "shell/commands/widgets/frame_handlers.h"
 #include "shell/widgets/main_frame.h"
 #include "views/tools/dialog_insert.h"
 #include "views/view_core.h"
 #include "views/widgets/cam_view.h"
-
-#include <QPointer>
-#include <QTimer>
 
 namespace kv {
 
@@ -35,24 +31,19 @@ void InstallInsertCommands(CMainFrame& frame)
         { 32797, DialogInsert::Button },
         { 32804, DialogInsert::Sound },
         { 32806, DialogInsert::Image },
-        { 32981, DialogInsert::ColorfulNote },
     };
     for (const Insert& insert : inserts) {
         const int mode = ToolOfDialogInsert(insert.what);
         frame.commands().SetHandler(
             insert.id,
-            [f, mode, what = insert.what] {
-                if (CCamView* view = EditableView(f))
-                    view->editor().SetTool(mode);
-                QTimer::singleShot(100, f, [frame = QPointer<CMainFrame>(f), what] {
-                    CCamView* view = EditableView(frame.data());
-                    if (!view)
-                        return;
-                    ProgramObjectDialogs dialogs(frame.data());
-                    InsertWithDialog(view->editor(), what, dialogs);
-                    view->viewport()->update();
-                    view->viewport()->setFocus();
-                });
+            [f, what = insert.what] {
+                CCamView* view = EditableView(f);
+                if (!view)
+                    return;
+                ProgramObjectDialogs dialogs(f);
+                InsertWithDialog(view->editor(), what, dialogs);
+                view->viewport()->update();
+                view->viewport()->setFocus();
             },
             [f, mode] {
                 CCamView* view = EditableView(f);

@@ -1,8 +1,6 @@
 // The timeline rows' context menus, the frame commands that act on the
-// recorded frame under the last right-click on a row, View rectangle, and
-// Delete of the time range marked on the timeline strip.
+// recorded frame under the last right-click on a row, and View rectangle.
 #include "core/document/glimpser.h"
-#include "platform/app_services.h"
 #include "shell/commands/main_frame_commands.h"
 #include "shell/commands/widgets/command_ui.h"
 #include "shell/commands/widgets/frame_handlers.h"
@@ -10,7 +8,6 @@
 #include "views/row_editing/row_context.h"
 #include "views/view_core.h"
 #include "views/widgets/cam_view.h"
-#include "views/widgets/timeline/frame_title_tip.h"
 #include "views/widgets/timeline/object_tree.h"
 #include "views/widgets/timeline/time_line_view.h"
 
@@ -37,12 +34,6 @@ CObjectTree* Rows()
     return host ? host->rows() : nullptr;
 }
 
-CFrameTitleTip* Strip()
-{
-    CTimeLineView* host = TimelineHost();
-    return host ? host->strip() : nullptr;
-}
-
 // The recorded frame under the last right-click on the rows, when it is
 // still one of the active project's frames.
 rect_item* ContextFrame(CMainFrame* f)
@@ -66,50 +57,6 @@ void FramesChanged(CMainFrame* f)
 }
 
 } // namespace
-
-bool HasMarkedRange()
-{
-    uint32_t low = 0, high = 0;
-    const CFrameTitleTip* strip = Strip();
-    return strip && strip->GetSelectedRange(low, high);
-}
-
-bool DeleteMarkedRange(CMainFrame& frame)
-{
-    CCamView* view = frame.activeView();
-    glimpser* document = view ? view->GetDocument() : nullptr;
-    CFrameTitleTip* strip = Strip();
-    uint32_t low = 0, high = 0;
-    if (!document || !strip)
-        return false;
-    if (view->IsPlaying()) // nothing is deleted while the movie plays in the view
-        return true;
-    if (!strip->GetSelectedRange(low, high))
-        return false;
-    if (frame.ShowMainMessageBox("Are you sure to delete this part of movie?", MB_YESNO) == IDYES) {
-        const int32_t dragStart = strip->model().rangeStart();
-        // The rows and the view's selection and undo list point at objects
-        // the cut may remove: both let go of them and are built again.
-        CObjectTree* rows = Rows();
-        if (rows)
-            rows->RemoveAllRows();
-        std::string error;
-        const bool cut = view->EditTimeRange(document, low, high, &error);
-        view->SetDocument(document);
-        if (rows)
-            rows->SetDocument(document);
-        if (cut) {
-            const uint32_t to = uint32_t(std::max(0, dragStart));
-            strip->SetPosition(to, false);
-            view->Seek(to);
-            strip->model().ClearSelectedRange();
-        } else if (!error.empty()) {
-            frame.ShowMainMessageBox(error, MB_OK);
-        }
-    }
-    view->SetModified(true);
-    return true;
-}
 
 void InstallRowCommands(CMainFrame& frame)
 {
