@@ -34,6 +34,9 @@ void CMainFrame::InstallFrameCommands()
     InstallMovieCommands(*this);
     InstallEditToolCommands(*this);
     InstallExportCommands(*this);
+    InstallGroupCommands(*this);
+    InstallRowCommands(*this);
+    InstallInsertCommands(*this);
 }
 
 void CMainFrame::OnPopup()

@@ -3,10 +3,10 @@
 #include "core/document/glimpser.h"
 #include "core/document/mouse_item.h"
 #include "objects/project_objects.h"
-#include "objects/s_dim.h"
 #include "objects/shap.h"
 #include "objects/shap_kind_registry.h"
 #include "objects/shap_list.h"
+#include "views/tools/new_object_placement.h"
 #include "views/tools/tool_state.h"
 #include "views/view_core.h"
 #include "views/view_transform.h"
@@ -136,11 +136,24 @@ void ObjectEditor::SelectTool()
     m_tool = kToolIdle;
 }
 
+void ObjectEditor::LeaveScene()
+{
+    SelectTool();
+    ClearMultiSelection();
+    SetFocusObject(nullptr, true);
+}
+
 void ObjectEditor::SetPendingObject(std::unique_ptr<Shap> object, int mode)
 {
     SelectTool();
     m_newObject = std::move(object);
     m_tool = mode;
+}
+
+std::unique_ptr<Shap> ObjectEditor::TakePendingObject()
+{
+    m_drag.dragNew = false;
+    return std::move(m_newObject);
 }
 
 bool ObjectEditor::BeginDialogInsert(std::unique_ptr<Shap> object, int mode, ObjectDialogs& dialogs,
@@ -186,8 +199,7 @@ void ObjectEditor::StartNewObject(Point client)
     m_newObject->startTime = t;
     m_newObject->endTime = t + 1000;
     m_newObject->scene = m_core.scene;
-    m_newObject->x1 = m_newObject->x2 = q.x;
-    m_newObject->y1 = m_newObject->y2 = q.y;
+    PlaceNewObject(*m_newObject, m_tool, q);
     m_host.InvalidateRect(BoundsOf(*m_newObject));
 }
 
@@ -196,14 +208,7 @@ void ObjectEditor::DragNewObject(Point client)
     if (!m_newObject || !m_drag.dragNew)
         return;
     const Rect before = BoundsOf(*m_newObject);
-    const Point q = ClientToObject(client);
-    m_newObject->x2 = q.x;
-    m_newObject->y2 = q.y;
-    // A note's pointer tip comes 50 pixels below its box, at its left edge.
-    if (auto* note = dynamic_cast<SDim*>(m_newObject.get()); note && m_tool == kToolNote) {
-        note->tipX = note->x1;
-        note->tipY = note->y2 + 50;
-    }
+    SizeNewObject(*m_newObject, m_tool, ClientToObject(client));
     m_host.InvalidateRect(before.united(BoundsOf(*m_newObject)));
 }
 

@@ -29,6 +29,7 @@ class Shap;
 class ShapList;
 class ViewCore;
 class ObjectDialogs;
+class SGroup;
 
 // What the editor needs of the window that shows it.
 class EditHost {
@@ -104,10 +105,17 @@ public:
     void SetTool(int mode) { m_tool = mode; }
     // SelectTool: drops the pending object, tool 0.
     void SelectTool();
+    // The view changes scene (the movie, the loading screen, crop mode),
+    // whose objects the other scenes do not show: the pending object, the
+    // focus and the multi-selection are dropped, so that no edit reaches an
+    // object the user cannot see.
+    void LeaveScene();
     // An object prepared elsewhere (a dialog, the group library) that the
     // next press of tool `mode` places.
     void SetPendingObject(std::unique_ptr<Shap> object, int mode);
     Shap* pendingObject() const { return m_newObject.get(); }
+    // Hands the pending object to the caller; the tool mode stays.
+    std::unique_ptr<Shap> TakePendingObject();
     // Dialog-first insertion: the object gets the play time to one second
     // later and the view's scene, and its dialog opens. When the user
     // confirms it and `stays` accepts what it holds (a text, say), it waits
@@ -163,6 +171,27 @@ public:
 
     // Moves the multi-selection, else the focused object, by object pixels.
     void Nudge(int dx, int dy);
+
+    // Grouping (object_grouping.cpp). GroupSelection takes the selected
+    // objects out of the document into a new group of the view's scene that
+    // spans their times, puts it on top and focuses it; sounds and
+    // control-bar rectangles are not grouped and stay where they are. Null,
+    // and nothing changes, without a multi-selection or when it holds nothing
+    // a group can take. No undo.
+    SGroup* GroupSelection();
+    // Puts the focused group's children back into the document on top, in
+    // their order, with the group's times; the emptied group leaves the
+    // document as one undoable deletion and the first child is focused. Null
+    // unless a group is focused and nothing is multi-selected.
+    Shap* UngroupFocus();
+    bool CanGroup() const { return !selection().empty(); }
+    bool CanUngroup() const;
+
+    // The loading screen's bar and "Loading..." text in the middle of the
+    // movie, shown from the play time for a second in the view's scene
+    // (loading_screen_objects.cpp). False, and nothing is added, without a
+    // document or when it holds a loading bar already.
+    bool CreateLoadingScreenObjects();
 
     // Style of the focused object; the alphas replace only the low byte.
     void SetFocusFillColor(uint32_t value);

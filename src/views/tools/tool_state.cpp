@@ -17,6 +17,8 @@ const ToolState& ToolStateFor(int mode)
         return MoveSelectionTool();
     case kToolRubberBand:
         return RubberBandTool();
+    case kToolPlace:
+        return PlaceObjectTool();
     default:
         return mode > kToolRubberBand ? InsertTool() : IdleTool();
     }

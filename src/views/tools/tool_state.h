@@ -37,5 +37,6 @@ const ToolState& MoveSelectionTool();
 const ToolState& RubberBandTool();
 const ToolState& InsertTool();
 const ToolState& DragSampleTool();
+const ToolState& PlaceObjectTool();
 
 } // namespace kv

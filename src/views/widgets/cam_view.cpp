@@ -273,6 +273,8 @@ void CCamView::SetCropOverlay(const Rect& crop, const QImage& pattern)
 
 void CCamView::SetScene(int scene)
 {
+    if (scene != m_core.scene)
+        m_editor.LeaveScene();
     m_core.scene = scene;
     viewport()->update();
 }

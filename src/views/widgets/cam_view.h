@@ -162,6 +162,13 @@ public:
     void SetScene(int scene);
     bool IsTrackShown() const { return m_core.showTrack; }
     void SetTrackShown(bool shown);
+    // The outlines of the recorded frames' changed blocks over the view.
+    bool AreBlocksShown() const { return m_core.showBlocks; }
+    void SetBlocksShown(bool shown)
+    {
+        m_core.showBlocks = shown;
+        viewport()->update();
+    }
 
     // EditingView
     glimpser* document() const override { return m_core.document(); }

@@ -27,40 +27,12 @@ namespace {
 using namespace kvtest;
 using namespace std::chrono_literals;
 
-// The box around the pixels of the recorded area (at `at` on the screen)
-// that differ from the recording; empty when none does.
-QRect ChangedBox(const QImage& shot, QPoint at)
-{
-    QRect box;
-    for (int y = 0; y < kRecordedArea.height(); ++y) {
-        if (at.y() + y >= shot.height())
-            break;
-        const QRgb* row = reinterpret_cast<const QRgb*>(shot.constScanLine(at.y() + y));
-        for (int x = 0; x < kRecordedArea.width() && at.x() + x < shot.width(); ++x)
-            if ((row[at.x() + x] ^ ScreenPixel(kRecordedArea.left + x, kRecordedArea.top + y)) & 0xFFFFFF)
-                box |= QRect(x, y, 1, 1);
-    }
-    return box;
-}
-
 // Object (recorded screen) corners; the box of a focused object reaches a
 // few pixels past them with its handles.
 bool Shows(const QRect& box, int x1, int y1, int x2, int y2)
 {
-    const int l = x1 - kRecordedArea.left, t = y1 - kRecordedArea.top;
-    const int r = x2 - kRecordedArea.left, b = y2 - kRecordedArea.top;
-    return std::abs(box.left() - l) <= 8 && std::abs(box.top() - t) <= 8 && std::abs(box.right() - r) <= 8
-        && std::abs(box.bottom() - b) <= 8;
-}
-
-std::string Describe(const QRect& box)
-{
-    if (box.isEmpty())
-        return "nothing changed";
-    return "changed box (" + std::to_string(box.left() + kRecordedArea.left) + ", "
-        + std::to_string(box.top() + kRecordedArea.top) + ")-("
-        + std::to_string(box.right() + kRecordedArea.left) + ", "
-        + std::to_string(box.bottom() + kRecordedArea.top) + ")";
+    return std::abs(box.left() - x1) <= 8 && std::abs(box.top() - y1) <= 8 && std::abs(box.right() - x2) <= 8
+        && std::abs(box.bottom() - y2) <= 8;
 }
 
 TEST(MouseToolsGui, DrawMoveResizeDeleteUndoAndSave)
@@ -85,43 +57,15 @@ TEST(MouseToolsGui, DrawMoveResizeDeleteUndoAndSave)
     ASSERT_TRUE(xdo::waitForWindow(display->name(), "^Kelvaro", 60s)) << kelvo->process().output();
     const std::string& d = display->name();
 
-    std::optional<QPoint> at;
-    auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!at && std::chrono::steady_clock::now() < deadline) {
-        const std::vector<xdo::WindowId> shown = xdo::visibleWindowsOf(d, kelvo->pid());
-        if (shown.size() >= 2)
-            xdo::click(d, xdo::geometry(d, shown.back()).center()); // the splash
-        const QImage shot
-            = xdo::screenshot(d, folder / "mouse_0_opened.png").convertToFormat(QImage::Format_RGB32);
-        if (!shot.isNull())
-            at = findPicture(shot, recorded);
-        if (!at)
-            std::this_thread::sleep_for(500ms);
-    }
+    std::optional<QPoint> at
+        = WaitForRecordingShown(d, kelvo->pid(), recorded, folder / "mouse_0_opened.png");
     ASSERT_TRUE(at) << "the project does not show; see mouse_0_opened.png\n" << kelvo->process().output();
     // The screen point of an object point.
     auto screen = [&](int x, int y) { return *at + QPoint(x - kRecordedArea.left, y - kRecordedArea.top); };
 
-    // Waits until the recorded area shows what `expect` accepts; the last
-    // screenshot is kept under `name`. `act` runs again every few seconds
-    // while it is not shown (for a key that came before its command was
-    // enabled); null when the step must run once only.
+    // Waits until the recorded area shows what `expect` accepts (screenshot `name`).
     auto step = [&](const char* name, std::function<bool(const QRect&)> expect, std::function<void()> retry) {
-        QRect box;
-        const auto until = std::chrono::steady_clock::now() + 30s;
-        auto nextRetry = std::chrono::steady_clock::now() + 3s;
-        while (std::chrono::steady_clock::now() < until) {
-            const QImage shot = xdo::screenshot(d, folder / name).convertToFormat(QImage::Format_RGB32);
-            box = ChangedBox(shot, *at);
-            if (expect(box))
-                return std::string();
-            if (retry && std::chrono::steady_clock::now() > nextRetry) {
-                retry();
-                nextRetry = std::chrono::steady_clock::now() + 3s;
-            }
-            std::this_thread::sleep_for(200ms);
-        }
-        return std::string(name) + ": " + Describe(box);
+        return WaitForRecordedBox(d, *at, folder / name, expect, retry);
     };
     auto showsRect = [](int x1, int y1, int x2, int y2) {
         return [=](const QRect& box) { return Shows(box, x1, y1, x2, y2); };
@@ -141,8 +85,8 @@ TEST(MouseToolsGui, DrawMoveResizeDeleteUndoAndSave)
     drawRectangle();
     ASSERT_EQ(step("mouse_1_drawn.png", showsRect(150, 120, 250, 200),
                   [&] {
-                      if (ChangedBox(xdo::screenshot(d, folder / "mouse_1_retry.png")
-                                         .convertToFormat(QImage::Format_RGB32),
+                      if (ChangedRecordedBox(xdo::screenshot(d, folder / "mouse_1_retry.png")
+                                                 .convertToFormat(QImage::Format_RGB32),
                               *at)
                               .isEmpty())
                           drawRectangle();
@@ -177,7 +121,7 @@ TEST(MouseToolsGui, DrawMoveResizeDeleteUndoAndSave)
     const QImage beforeMenu = xdo::screenshot(d, folder / "mouse_7_undo_move.png").copy(menuArea);
     ASSERT_TRUE(xdo::click(d, menuAt, 3));
     bool menuShown = false;
-    deadline = std::chrono::steady_clock::now() + 30s;
+    auto deadline = std::chrono::steady_clock::now() + 30s;
     while (!menuShown && std::chrono::steady_clock::now() < deadline) {
         menuShown = xdo::screenshot(d, folder / "mouse_7b_context_menu.png").copy(menuArea) != beforeMenu;
         if (!menuShown)
@@ -187,14 +131,7 @@ TEST(MouseToolsGui, DrawMoveResizeDeleteUndoAndSave)
     ASSERT_TRUE(xdo::key(d, "Escape"));
     ASSERT_EQ(step("mouse_7c_menu_closed.png", showsRect(180, 130, 300, 230), nullptr), "");
 
-    const auto written = std::filesystem::last_write_time(project);
-    std::this_thread::sleep_for(1100ms); // a new write time is a later second
-    ASSERT_TRUE(xdo::key(d, "ctrl+s"));
-    deadline = std::chrono::steady_clock::now() + 30s;
-    while (
-        std::filesystem::last_write_time(project) == written && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(200ms);
-    ASSERT_NE(std::filesystem::last_write_time(project), written) << "not saved";
+    ASSERT_TRUE(SaveWithCtrlS(d, project)) << "not saved";
 
     ASSERT_TRUE(xdo::activate(d, windows.front()));
     ASSERT_TRUE(xdo::key(d, "alt+F4"));
@@ -217,20 +154,9 @@ TEST(MouseToolsGui, DrawMoveResizeDeleteUndoAndSave)
     // Opened again, the program shows it there.
     auto again = GuiProgram::start(d, { KV_GUI_PROGRAM, project.string() }, folder);
     ASSERT_TRUE(again);
-    deadline = std::chrono::steady_clock::now() + 60s;
-    std::optional<QPoint> shownAt;
-    while (!shownAt && std::chrono::steady_clock::now() < deadline) {
-        const std::vector<xdo::WindowId> shown = xdo::visibleWindowsOf(d, again->pid());
-        if (shown.size() >= 2)
-            xdo::click(d, xdo::geometry(d, shown.back()).center()); // the splash
-        const QImage shot
-            = xdo::screenshot(d, folder / "mouse_8_reopened.png").convertToFormat(QImage::Format_RGB32);
-        // The picture's top rows, above the rectangle, place the recording.
-        if (!shot.isNull())
-            shownAt = findPicture(shot, recorded.copy(0, 0, recorded.width(), 40));
-        if (!shownAt)
-            std::this_thread::sleep_for(500ms);
-    }
+    // The picture's top rows, above the rectangle, place the recording.
+    const std::optional<QPoint> shownAt = WaitForRecordingShown(
+        d, again->pid(), recorded.copy(0, 0, recorded.width(), 40), folder / "mouse_8_reopened.png");
     ASSERT_TRUE(shownAt) << "the project does not show again; see mouse_8_reopened.png";
     at = shownAt;
     EXPECT_EQ(step("mouse_8_reopened.png", showsRect(180, 130, 300, 230), nullptr), "");

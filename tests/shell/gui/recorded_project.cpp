@@ -2,10 +2,13 @@
 
 #include "capture/headless_recorder.h"
 #include "platform/memory_grabber.h"
+#include "support/gui/screen_checks.h"
+#include "support/gui/xdo.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 namespace kvtest {
 
@@ -64,6 +67,72 @@ QImage RecordedPicture()
         for (int x = 0; x < recorded.width(); ++x)
             recorded.setPixel(x, y, 0xFF000000 | ScreenPixel(kRecordedArea.left + x, kRecordedArea.top + y));
     return recorded;
+}
+
+QRect ChangedRecordedBox(const QImage& shot, QPoint at)
+{
+    QRect box;
+    for (int y = 0; y < kRecordedArea.height() && at.y() + y < shot.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(shot.constScanLine(at.y() + y));
+        for (int x = 0; x < kRecordedArea.width() && at.x() + x < shot.width(); ++x)
+            if ((row[at.x() + x] ^ ScreenPixel(kRecordedArea.left + x, kRecordedArea.top + y)) & 0xFFFFFF)
+                box |= QRect(x + kRecordedArea.left, y + kRecordedArea.top, 1, 1);
+    }
+    return box;
+}
+
+std::optional<QPoint> WaitForRecordingShown(
+    const std::string& display, int pid, const QImage& picture, const std::filesystem::path& saveAs)
+{
+    std::optional<QPoint> at;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!at && std::chrono::steady_clock::now() < deadline) {
+        const std::vector<xdo::WindowId> shown = xdo::visibleWindowsOf(display, pid);
+        if (shown.size() >= 2)
+            xdo::click(display, xdo::geometry(display, shown.back()).center()); // the splash
+        const QImage shot = xdo::screenshot(display, saveAs).convertToFormat(QImage::Format_RGB32);
+        if (!shot.isNull())
+            at = findPicture(shot, picture);
+        if (!at)
+            std::this_thread::sleep_for(500ms);
+    }
+    return at;
+}
+
+std::string WaitForRecordedBox(const std::string& display, QPoint at, const std::filesystem::path& saveAs,
+    const std::function<bool(const QRect&)>& expect, const std::function<void()>& retry)
+{
+    QRect box;
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    auto nextRetry = std::chrono::steady_clock::now() + 3s;
+    while (std::chrono::steady_clock::now() < until) {
+        box = ChangedRecordedBox(xdo::screenshot(display, saveAs).convertToFormat(QImage::Format_RGB32), at);
+        if (expect(box))
+            return {};
+        if (retry && std::chrono::steady_clock::now() > nextRetry) {
+            retry();
+            nextRetry = std::chrono::steady_clock::now() + 3s;
+        }
+        std::this_thread::sleep_for(200ms);
+    }
+    if (box.isEmpty())
+        return saveAs.filename().string() + ": nothing changed";
+    return saveAs.filename().string() + ": changed box (" + std::to_string(box.left()) + ", "
+        + std::to_string(box.top()) + ")-(" + std::to_string(box.right()) + ", "
+        + std::to_string(box.bottom()) + ")";
+}
+
+bool SaveWithCtrlS(const std::string& display, const std::filesystem::path& project)
+{
+    const auto written = std::filesystem::last_write_time(project);
+    std::this_thread::sleep_for(1100ms); // a new write time is a later second
+    if (!xdo::key(display, "ctrl+s"))
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (
+        std::filesystem::last_write_time(project) == written && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(200ms);
+    return std::filesystem::last_write_time(project) != written;
 }
 
 } // namespace kvtest

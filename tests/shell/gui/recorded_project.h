@@ -7,10 +7,13 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
 
 namespace kvtest {
 
@@ -26,5 +29,30 @@ QImage RecordedPicture();
 // Records a second of the screen into folder/shown/shown.kvr and returns
 // that path. Needs widgetTestApp() and installed app services.
 std::filesystem::path RecordProject(const std::filesystem::path& folder);
+
+// The box of the pixels of the recorded area, shown with its top-left corner
+// at `at` on the screenshot, that differ from the recording, in recorded
+// screen coordinates (those of the objects); empty when none does.
+QRect ChangedRecordedBox(const QImage& shot, QPoint at);
+
+// Takes screenshots (the last one written to `saveAs`) until the box that
+// ChangedRecordedBox finds with the area at `at` is one that `expect`
+// accepts, for up to 30 s; meanwhile `retry`, when given, runs again every
+// 3 s (for a key that came before its command was enabled). Empty when
+// accepted, else the file name and the last box.
+std::string WaitForRecordedBox(const std::string& display, QPoint at, const std::filesystem::path& saveAs,
+    const std::function<bool(const QRect&)>& expect, const std::function<void()>& retry = {});
+
+// Ctrl+S to the program, then waits up to 30 s for the project file's write
+// time to change; false when it did not.
+bool SaveWithCtrlS(const std::string& display, const std::filesystem::path& project);
+
+// Waits up to a minute for the program's project window to show the
+// recorded area, clicking its splash away; where the area's top-left corner
+// lies on the screen, none when it does not show. `picture` is the part of
+// the recording to look for (its top rows when objects may cover the rest);
+// the last screenshot is written to `saveAs`.
+std::optional<QPoint> WaitForRecordingShown(
+    const std::string& display, int pid, const QImage& picture, const std::filesystem::path& saveAs);
 
 } // namespace kvtest

@@ -108,4 +108,19 @@ TEST_F(ViewTools, TheRectangleToolDrawsARectangleThatShowsAndArrowsNudgeIt)
     EXPECT_EQ(view.GetToolMode(), 0);
 }
 
+TEST_F(ViewTools, NothingStaysSelectedAcrossAChangeOfScene)
+{
+    view.BeginInsertRect();
+    drag(client(100, 80), client(180, 140));
+    ASSERT_TRUE(view.GetFocusObject());
+    view.SetScene(kv::kSceneLoading);
+    EXPECT_EQ(view.GetFocusObject(), nullptr);
+    key(Qt::Key_Right); // a nudge reaches nothing unseen
+    EXPECT_EQ(objects().front()->x1, 100);
+
+    view.BeginInsertRect();
+    view.SetScene(kv::kSceneMovie);
+    EXPECT_EQ(view.GetToolMode(), 0);
+}
+
 } // namespace

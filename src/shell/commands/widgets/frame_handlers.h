@@ -29,6 +29,13 @@ void InstallMovieCommands(CMainFrame& frame);
 void InstallEditToolCommands(CMainFrame& frame);
 // Export SWF on the active project.
 void InstallExportCommands(CMainFrame& frame);
+// Group and Ungroup on the active editing view's selection.
+void InstallGroupCommands(CMainFrame& frame);
+// The timeline rows' context menus, the frame commands on the row item last
+// right-clicked, Show all frames and View rectangle.
+void InstallRowCommands(CMainFrame& frame);
+// Button, Sound and Images: dialog first, then placed.
+void InstallInsertCommands(CMainFrame& frame);
 // Opens the property dialog of the active view's focused object; false when
 // no object has the focus.
 bool EditFocusedObject(CMainFrame& frame);

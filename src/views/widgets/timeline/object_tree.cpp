@@ -2,6 +2,7 @@
 
 #include "core/document/glimpser.h"
 #include "objects/shap.h"
+#include "views/row_editing/row_context.h"
 #include "views/row_editing/timeline_moves.h"
 #include "views/timeline/object_tip_layout.h"
 #include "views/timeline/row_painter.h"
@@ -10,6 +11,7 @@
 #include "views/widgets/timeline/obj_view.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,6 +22,12 @@
 namespace kv {
 
 namespace {
+
+RowContextMenu& InstalledRowMenu()
+{
+    static RowContextMenu menu;
+    return menu;
+}
 
 // The row icons, 18 × 18 each: pointer, note balloon, push button, line,
 // rectangle, ellipse, letter A, loudspeaker, picture, field box, letter G.
@@ -82,6 +90,11 @@ QImage MakeRowIcons()
 
 } // namespace
 
+void SetRowContextMenu(RowContextMenu menu)
+{
+    InstalledRowMenu() = std::move(menu);
+}
+
 CObjectTree::CObjectTree(QWidget* parent)
     : QWidget(parent)
     , m_hbar(new QScrollBar(Qt::Horizontal, this))
@@ -101,6 +114,7 @@ CObjectTree::CObjectTree(QWidget* parent)
 bool CObjectTree::SetDocument(glimpser* document)
 {
     m_gesture.reset(); // it points into the rows' old document
+    m_contextItem = nullptr;
     if (!m_model.SetDocument(document))
         return false;
     UpdateScrollBars();
@@ -115,6 +129,7 @@ void CObjectTree::RemoveAllRows()
     HideObjectTip();
     m_pressedRow = -1;
     m_gesture.reset();
+    m_contextItem = nullptr;
     m_model.RemoveAllRows();
     UpdateScrollBars();
     if (m_strip)
@@ -388,6 +403,15 @@ bool CObjectTree::PressRowElement(int index, Point p, bool ctrl)
         update();
         return true;
     }
+    // The group glyph collapses or expands the object (or sound) rows.
+    if (InGroupBand(row, p)) {
+        if (!row.grouped())
+            return true;
+        m_model.SetGroupExpanded(row.kind, !m_model.GroupExpanded(row.kind));
+        UpdateScrollBars();
+        update();
+        return true;
+    }
     if (row.kind == ROW_SOUND && row.object && row.rowRect.contains(p) && p.x > row.soundBarStartX
         && p.x < row.soundBarEndX) {
         m_gesture = BeginSoundBarGesture(*document, *row.object, t);
@@ -472,6 +496,25 @@ void CObjectTree::mouseReleaseEvent(QMouseEvent* event)
     if (row >= 0 && row == m_pressedRow && m_model.document())
         ClickRow(row, event->modifiers() & Qt::ControlModifier);
     m_pressedRow = -1;
+}
+
+void CObjectTree::contextMenuEvent(QContextMenuEvent* event)
+{
+    HideObjectTip();
+    event->accept();
+    m_contextItem = nullptr;
+    if (!m_model.document())
+        return;
+    const Point p { event->pos().x(), event->pos().y() };
+    const RowContextTarget target = FindRowContextTarget(m_model, p);
+    if (target.onBox) {
+        PressRowElement(m_model.RowAt(p), p, false);
+    } else if (target.row >= 0) {
+        m_contextItem = target.item;
+        ClickRow(target.row, false);
+    }
+    if (InstalledRowMenu())
+        InstalledRowMenu()(target.menu, event->globalPos());
 }
 
 void CObjectTree::mouseMoveEvent(QMouseEvent* event)

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QScrollBar;
@@ -23,6 +24,12 @@ namespace kv {
 
 class CFrameTitleTip;
 class TimelineViewPort;
+
+// Shows a context menu of the rows (191 the object menu, 295 the frame menu,
+// see row_context.h) at a global point; the shell installs it (the menus'
+// commands are the main frame's). No menu without one.
+using RowContextMenu = std::function<void(int menu, QPoint global)>;
+void SetRowContextMenu(RowContextMenu menu);
 
 class CObjectTree : public QWidget {
     Q_OBJECT
@@ -44,6 +51,10 @@ public:
     void SelectObjectRow(Shap* object);
     void ClearRowSelection();
     bool IsMouseRowSelected() const { return m_model.IsMouseRowSelected(); }
+    // The element (object, frame or pointer sample) under the last
+    // right-click; null when it hit none. It may have left the document
+    // since: users look it up there first (FindLiveFrame).
+    const void* GetContextItem() const { return m_contextItem; }
 
     // From the strip.
     void SetNameWidth(int pixels);
@@ -62,6 +73,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void LayoutBars();
@@ -84,6 +96,7 @@ private:
     int m_pressedRow = -1;
     std::unique_ptr<RowGesture> m_gesture;
     bool m_updatingBars = false;
+    const void* m_contextItem = nullptr;
 };
 
 } // namespace kv

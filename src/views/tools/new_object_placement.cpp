@@ -1,0 +1,83 @@
+#include "views/tools/new_object_placement.h"
+
+#include "objects/s_button.h"
+#include "objects/s_dim.h"
+#include "objects/s_image.h"
+#include "objects/s_image_item.h"
+#include "views/tools/object_editor.h"
+
+#include <optional>
+
+namespace kv {
+
+namespace {
+
+std::optional<Size> PictureSize(const SImageItem* item)
+{
+    if (!item || !item->HasPicture())
+        return std::nullopt;
+    return item->GetSize();
+}
+
+// A button's Up picture, for the faces that have pictures.
+std::optional<Size> UpPicture(const Shap& object)
+{
+    const auto* button = dynamic_cast<const SButton*>(&object);
+    if (!button || (button->faceKind != BUTTON_CUSTOM && button->faceKind != BUTTON_STYLE))
+        return std::nullopt;
+    return PictureSize(button->faceItems[BUTTON_UP]);
+}
+
+int ButtonKind(const Shap& object)
+{
+    const auto* button = dynamic_cast<const SButton*>(&object);
+    return button ? int(button->faceKind) : int(BUTTON_SQUARE);
+}
+
+} // namespace
+
+void PlaceNewObject(Shap& object, int tool, Point q)
+{
+    object.x1 = object.x2 = q.x;
+    object.y1 = object.y2 = q.y;
+    if (tool == kToolImage) {
+        const auto* image = dynamic_cast<const SImage*>(&object);
+        if (const auto size = PictureSize(image ? image->item : nullptr)) {
+            object.x2 = q.x + size->cx;
+            object.y2 = q.y + size->cy;
+        }
+    } else if (tool == kToolButton) {
+        if (const auto up = UpPicture(object)) {
+            if (ButtonKind(object) == BUTTON_CUSTOM)
+                object.x2 = q.x + up->cx;
+            object.y2 = q.y + up->cy;
+        }
+    }
+}
+
+void SizeNewObject(Shap& object, int tool, Point q)
+{
+    switch (tool) {
+    case kToolImage:
+    case kToolPlace:
+        return; // they keep the size they were placed with
+    case kToolButton:
+        if (UpPicture(object)) {
+            if (ButtonKind(object) == BUTTON_STYLE)
+                object.x2 = q.x; // the style picture's height stays
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    object.x2 = q.x;
+    object.y2 = q.y;
+    // A note's pointer tip comes 50 pixels below its box, at its left edge.
+    if (auto* note = dynamic_cast<SDim*>(&object); note && tool == kToolNote) {
+        note->tipX = note->x1;
+        note->tipY = note->y2 + 50;
+    }
+}
+
+} // namespace kv

@@ -1,0 +1,42 @@
+// Tool 21: the press puts the prepared object (a group from the group
+// library) with its first child's corner at the pointer, from the play time
+// for a second in the view's scene; the release hands it to the document. It
+// keeps its size while the button is held.
+#include "objects/s_group.h"
+#include "views/tools/object_editor.h"
+#include "views/tools/tool_state.h"
+
+namespace kv {
+
+namespace {
+
+class PlaceObject final : public ToolState {
+public:
+    void Press(ObjectEditor& editor, const PointerEvent& event) const override
+    {
+        editor.StartNewObject(event.client);
+        auto* group = dynamic_cast<SGroup*>(editor.pendingObject());
+        if (!group || group->children.empty())
+            return;
+        for (auto& child : group->children) {
+            child->scene = group->scene;
+            child->startTime = group->startTime;
+            child->endTime = group->endTime;
+        }
+        const Shap& first = *group->children.front();
+        group->Move(group->x1 - first.x1, group->y1 - first.y1);
+        editor.host().InvalidateAll();
+    }
+    void Drag(ObjectEditor&, const PointerEvent&) const override { }
+    void Release(ObjectEditor& editor, const PointerEvent&) const override { editor.CommitNewObject(); }
+};
+
+} // namespace
+
+const ToolState& PlaceObjectTool()
+{
+    static const PlaceObject state;
+    return state;
+}
+
+} // namespace kv

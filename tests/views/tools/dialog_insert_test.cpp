@@ -1,0 +1,146 @@
+#include "views/tools/dialog_insert.h"
+
+#include "editor_fixture.h"
+#include "objects/object_dialogs.h"
+#include "objects/s_button.h"
+#include "objects/s_dim.h"
+#include "objects/s_image.h"
+#include "objects/s_image_item.h"
+#include "objects/s_sound_a.h"
+#include "support/temp_dir.h"
+
+#include <QImage>
+
+namespace {
+
+using kv::DialogInsert;
+
+// Answers every dialog with OK or Cancel, filling in content when asked to.
+struct FakeDialogs : kv::ObjectDialogs {
+    bool ok = true;
+    bool content = true;
+    kv::SImageItem* picture = nullptr;
+    int opened = 0;
+
+    bool RunImageDialog(kv::ImageDialogValues& v) override
+    {
+        ++opened;
+        if (content) {
+            v.fileName = "shot.png";
+            v.item = picture;
+        }
+        return ok;
+    }
+    bool RunSoundDialog(kv::SoundDialogValues& v) override
+    {
+        ++opened;
+        v.hasFile = 1;
+        v.fileNames[1] = content ? "voice.wav" : "";
+        return ok;
+    }
+    bool RunNoteDialog(kv::NoteDialogValues& v) override
+    {
+        ++opened;
+        v.text = content ? "hello" : "";
+        return ok;
+    }
+    bool RunButtonWizard(kv::SButton& b) override
+    {
+        ++opened;
+        b.caption = "Go";
+        return ok;
+    }
+};
+
+struct DialogInsertTest : kvtest::EditorTest {
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        QImage image(30, 20, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        const std::string path = (dir.path() / "shot.png").string();
+        ASSERT_TRUE(image.save(QString::fromStdString(path)));
+        dialogs.picture = shapes().GetImageItem(path, true);
+        ASSERT_TRUE(dialogs.picture && dialogs.picture->HasPicture());
+    }
+
+    kvtest::TempDir dir;
+    FakeDialogs dialogs;
+};
+
+TEST_F(DialogInsertTest, ConfirmedObjectsWaitForTheirDragAndTheRestAreDropped)
+{
+    struct Case {
+        const char* what;
+        DialogInsert insert;
+        bool ok, content;
+        bool stays;
+        int tool; // after the dialog
+    };
+    const Case cases[] = {
+        { "note with text", DialogInsert::Note, true, true, true, kv::kToolNote },
+        { "note without text", DialogInsert::Note, true, false, false, kv::kToolIdle },
+        { "note cancelled", DialogInsert::Note, false, true, false, kv::kToolIdle },
+        { "finished button", DialogInsert::Button, true, true, true, kv::kToolButton },
+        { "button wizard cancelled", DialogInsert::Button, false, true, false, kv::kToolIdle },
+        { "picture", DialogInsert::Image, true, true, true, kv::kToolImage },
+        { "picture without one chosen", DialogInsert::Image, true, false, false, kv::kToolIdle },
+        { "sound without a file", DialogInsert::Sound, true, false, false, kv::kToolIdle },
+    };
+    core.scene = kv::kSceneLoading; // what is inserted now belongs to the loading screen
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        dialogs.ok = k.ok;
+        dialogs.content = k.content;
+        dialogs.opened = 0;
+        EXPECT_EQ(kv::InsertWithDialog(editor, k.insert, dialogs), k.stays);
+        EXPECT_EQ(dialogs.opened, 1);
+        EXPECT_EQ(editor.tool(), k.tool);
+        EXPECT_TRUE(order().empty());
+        if (!k.stays) {
+            EXPECT_EQ(editor.pendingObject(), nullptr);
+            continue;
+        }
+        ASSERT_NE(editor.pendingObject(), nullptr);
+        const int32_t t = int32_t(editor.playTime());
+        const kv::Shap& p = *editor.pendingObject();
+        EXPECT_EQ((std::array { p.startTime, p.endTime, p.scene }), (std::array { t, t + 1000, 1 }));
+        editor.SelectTool();
+    }
+}
+
+TEST_F(DialogInsertTest, ASoundJoinsTheProjectAtOnceAndAPictureKeepsItsSize)
+{
+    ASSERT_TRUE(kv::InsertWithDialog(editor, DialogInsert::Sound, dialogs));
+    EXPECT_EQ(editor.tool(), kv::kToolIdle);
+    EXPECT_EQ(editor.pendingObject(), nullptr);
+    ASSERT_EQ(order().size(), 1u);
+    auto* sound = dynamic_cast<kv::SSoundA*>(order().front());
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->fileName, "voice.wav");
+    EXPECT_TRUE(host.modified);
+
+    core.SetZoom(200);
+    editor.SetOrigin(core.transform({}).Origin());
+    ASSERT_TRUE(kv::InsertWithDialog(editor, DialogInsert::Image, dialogs));
+    drag(client(10, 15), { client(100, 100) }, client(200, 150));
+    ASSERT_EQ(order().size(), 2u);
+    const kv::Shap* picture = order().front();
+    EXPECT_EQ(picture->type, kv::SHAP_IMAGE);
+    EXPECT_EQ(
+        (std::array { picture->x1, picture->y1, picture->x2, picture->y2 }), (std::array { 10, 15, 40, 35 }));
+    EXPECT_EQ(editor.focus(), picture);
+}
+
+TEST_F(DialogInsertTest, AKindNothingRegisteredInsertsNothing)
+{
+    const kv::ShapKindHooks saved = *kv::FindShapKind(kv::SHAP_BUTTON);
+    kv::RegisterShapKind(kv::SHAP_BUTTON, {});
+    editor.SetTool(kv::kToolButton);
+    EXPECT_FALSE(kv::InsertWithDialog(editor, DialogInsert::Button, dialogs));
+    kv::RegisterShapKind(kv::SHAP_BUTTON, saved);
+    EXPECT_EQ(dialogs.opened, 0);
+    EXPECT_EQ(editor.tool(), kv::kToolIdle);
+}
+
+} // namespace
