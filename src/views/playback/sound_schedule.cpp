@@ -12,6 +12,8 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <mutex>
 
 namespace kv {
 
@@ -24,7 +26,9 @@ double PlaySpeed(double documentSpeed)
     return std::min(documentSpeed, 1000.0);
 }
 
-std::optional<int64_t> WaveFileLength(const std::filesystem::path& path)
+namespace {
+
+std::optional<int64_t> ReadWaveFileLength(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -36,6 +40,35 @@ std::optional<int64_t> WaveFileLength(const std::filesystem::path& path)
         return std::nullopt;
     const int64_t dataBytes = int64_t(info.frameCount) * info.bytesPerSample;
     return int64_t(double(dataBytes) * 1000.0 / double(bytesPerSecond));
+}
+
+} // namespace
+
+std::optional<int64_t> WaveFileLength(const std::filesystem::path& path)
+{
+    // Each playback asks again; a long narration is read once, not at every Play.
+    struct Known {
+        uintmax_t size;
+        std::filesystem::file_time_type written;
+        std::optional<int64_t> length;
+    };
+    static std::mutex lock;
+    static std::map<std::filesystem::path, Known> known;
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    const auto written = std::filesystem::last_write_time(path, error);
+    if (error)
+        return std::nullopt;
+    {
+        std::lock_guard guard(lock);
+        auto it = known.find(path);
+        if (it != known.end() && it->second.size == size && it->second.written == written)
+            return it->second.length;
+    }
+    const std::optional<int64_t> length = ReadWaveFileLength(path);
+    std::lock_guard guard(lock);
+    known[path] = { size, written, length };
+    return length;
 }
 
 std::vector<SoundClip> CollectSoundClips(glimpser& document, int scene, const SoundLength& lengthOf)

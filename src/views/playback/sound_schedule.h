@@ -41,7 +41,8 @@ struct SoundStart {
 using SoundLength = std::function<std::optional<int64_t>(const std::filesystem::path&)>;
 std::vector<SoundClip> CollectSoundClips(glimpser& document, int scene, const SoundLength& lengthOf);
 
-// The length of a WAVE file in ms; none when it cannot be read.
+// The length of a WAVE file in ms; none when it cannot be read. A file is
+// read again only when its size or time changed. Thread-safe.
 std::optional<int64_t> WaveFileLength(const std::filesystem::path& path);
 
 // The starts of the clips that still sound at S, by delay: a clip starting

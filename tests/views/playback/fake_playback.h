@@ -7,6 +7,7 @@
 #include "views/playback/sound_sink.h"
 
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,24 +45,42 @@ struct SinkCall {
     double seconds = 0;
 };
 
+// Thread-safe: the sound thread calls it while the test reads it through
+// snapshot().
 class RecordingSink final : public kv::SoundSink {
 public:
     explicit RecordingSink(std::function<uint32_t()> tick)
         : m_tick(std::move(tick))
     {
     }
-    void Restart() override { calls.push_back({ "restart", m_tick(), {}, 0 }); }
-    void Update() override { ++updates; }
+    void Restart() override { add({ "restart", m_tick(), {}, 0 }); }
+    void Update() override
+    {
+        std::lock_guard lock(m_lock);
+        ++updates;
+    }
     void StartLocalSound(const std::filesystem::path& path, double startSeconds) override
     {
-        calls.push_back({ "start", m_tick(), path.filename().string(), startSeconds });
+        add({ "start", m_tick(), path.filename().string(), startSeconds });
     }
-    void StopAllSounds() override { calls.push_back({ "stop", m_tick(), {}, 0 }); }
+    void StopAllSounds() override { add({ "stop", m_tick(), {}, 0 }); }
+
+    std::vector<SinkCall> snapshot() const
+    {
+        std::lock_guard lock(m_lock);
+        return calls;
+    }
 
     std::vector<SinkCall> calls; // Update calls are only counted
     int updates = 0;
 
 private:
+    void add(SinkCall call)
+    {
+        std::lock_guard lock(m_lock);
+        calls.push_back(std::move(call));
+    }
+    mutable std::mutex m_lock;
     std::function<uint32_t()> m_tick;
 };
 
