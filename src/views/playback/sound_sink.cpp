@@ -37,18 +37,20 @@ SoundSink* ProgramSoundSink()
         std::unique_ptr<EngineSoundSink> sink;
         bool tried = false;
     };
-    static Program program;
-    if (!program.tried) {
-        program.tried = true;
+    // Made once and kept to the end of the process: taking it down among
+    // the static destructors could outlive the audio layer it stands on.
+    static Program* program = new Program;
+    if (!program->tried) {
+        program->tried = true;
         auto engine = std::make_unique<SoundEngine>(MakeDeviceSoundOutput(), LoadSoundSettings(profile()));
         if (engine->snd_init()) {
-            program.engine = std::move(engine);
-            program.sink = std::make_unique<EngineSoundSink>(*program.engine);
+            program->engine = std::move(engine);
+            program->sink = std::make_unique<EngineSoundSink>(*program->engine);
         } else {
             msglog_add("playback: the sound output does not open; the project plays without sound\n");
         }
     }
-    return program.sink.get();
+    return program->sink.get();
 }
 
 } // namespace kv

@@ -91,6 +91,9 @@ public:
     void Rewind();
     void StopPlayback();
     bool IsPlaying() const { return m_play != nullptr; }
+    // Whether playback plays the project's sound objects (on after a
+    // document is attached; Dub turns it off while the microphone records).
+    void SetPlaySound(bool on) { m_core.playSound = on; }
     void StopPlay() { StopPlayback(); }
     // Recomputes the end GoToEnd jumps to (after the pointer track changed).
     void UpdateEndTime() { m_core.UpdateEndTime(); }

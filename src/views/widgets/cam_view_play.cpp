@@ -125,12 +125,14 @@ void CCamView::startPlayback(int mode)
         setup.range = { { low, high } };
 
     Clock& clock = PlaybackClock();
-    SoundSink* sink = m_core.playSound && setup.mode == PlayMode::Normal ? PlaybackSoundSink() : nullptr;
     std::vector<SoundStart> starts;
-    if (sink) {
+    SoundSink* sink = nullptr;
+    if (m_core.playSound && setup.mode == PlayMode::Normal) {
         const std::vector<SoundClip> clips = CollectSoundClips(*doc, m_core.scene, WaveFileLength);
         starts = MakeSoundSchedule(clips, int64_t(doc->start_time) + setup.start);
-        sink->Restart();
+        // The sound output opens only for a playback that has something to play.
+        if (!starts.empty() && (sink = PlaybackSoundSink()))
+            sink->Restart();
     }
 
     {
@@ -141,7 +143,7 @@ void CCamView::startPlayback(int mode)
         m_core.showTrack = false;
         composePlaying();
     }
-    if (!starts.empty())
+    if (sink)
         m_play->sound
             = std::make_unique<SoundThread>(std::move(starts), PlaySpeed(doc->play_speed), clock, *sink);
     connect(&m_play->timer, &QTimer::timeout, this, &CCamView::playStep);

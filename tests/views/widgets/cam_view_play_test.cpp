@@ -170,15 +170,20 @@ TEST_F(PlayFixture, APositionSetDuringPlaybackStopsItThereAndPlayAtTheEndDoesNot
     EXPECT_EQ(playStateChanges, 0);
 }
 
-TEST_F(PlayFixture, FastForwardPlaysToTheEndWithoutSound)
+TEST_F(PlayFixture, WithPlaySoundOffOrInFastForwardNoSoundPlays)
 {
     addSound("voice.wav", 0, 2500);
     doc->play_speed = 4;
-    view.FastForward();
-    ASSERT_TRUE(view.IsPlaying());
-    ASSERT_TRUE(playedToItsEnd());
-    EXPECT_EQ(view.GetPosition(), 3000u);
-    EXPECT_TRUE(sink.snapshot().empty());
+    for (bool fast : { false, true }) {
+        SCOPED_TRACE(fast ? "fast forward" : "play sound off");
+        strip.SetPosition(0, true);
+        view.SetPlaySound(fast);
+        fast ? view.FastForward() : view.Play();
+        ASSERT_TRUE(view.IsPlaying());
+        ASSERT_TRUE(playedToItsEnd());
+        EXPECT_EQ(view.GetPosition(), 3000u);
+        EXPECT_TRUE(sink.snapshot().empty());
+    }
 }
 
 } // namespace
