@@ -37,6 +37,7 @@ void CMainFrame::InstallFrameCommands()
     InstallGroupCommands(*this);
     InstallRowCommands(*this);
     InstallInsertCommands(*this);
+    InstallPlayCommands(*this);
 }
 
 void CMainFrame::OnPopup()

@@ -33,6 +33,7 @@ CCamView::CCamView(QWidget* parent)
 
 CCamView::~CCamView()
 {
+    StopPlayback();
     if (CurrentEditingView() == this)
         SetCurrentEditingView(nullptr);
     if (CArt2D::Current() == &m_composer.renderer())
@@ -59,6 +60,7 @@ bool CCamView::SetDocument(glimpser* document)
 
 void CCamView::ReleaseDocument()
 {
+    StopPlayback();
     std::lock_guard lock(m_composeLock);
     m_editor.Reset();
     m_core.Detach();
@@ -70,6 +72,7 @@ void CCamView::Seek(uint32_t t)
 {
     if (!m_core.document())
         return;
+    StopPlayback(); // the user moved the position while the project played
     std::lock_guard lock(m_composeLock);
     m_core.Seek(t);
     viewport()->update();
@@ -163,6 +166,7 @@ void CCamView::SetActive(bool active)
         viewport()->update();
         return;
     }
+    StopPlayback();
     // What an inactive view shows is its last composition, without marks.
     RedrawNow();
     m_active = false;
@@ -305,6 +309,10 @@ void CCamView::paintEvent(QPaintEvent* event)
         painter.fillRect(q, QColor::fromRgb(kWorkAreaColour));
         return;
     }
+    if (m_active && m_play) {
+        paintPlaying(painter, q);
+        return;
+    }
     if (m_active) {
         const Point scroll = GetScrollPosition();
         m_composer.Compose(m_core, scroll, clip, COMPOSE_ALL);
@@ -358,6 +366,8 @@ void CCamView::wheelEvent(QWheelEvent* event)
 
 void CCamView::scrollContentsBy(int, int)
 {
+    if (m_play)
+        composePlaying();
     viewport()->update();
 }
 

@@ -21,8 +21,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
+
+class QPainter;
 
 namespace kv {
 
@@ -39,6 +43,9 @@ void SetViewContextMenu(ViewContextMenu menu);
 // Runs the main frame's Properties command after a double click on the view;
 // the shell installs it. Nothing without one.
 void SetViewPropertiesCommand(std::function<void()> command);
+// Told on the GUI thread whenever a view's playback starts or ends; the
+// shell installs it. Nothing without one.
+void SetPlayStateListener(std::function<void()> listener);
 
 class CCamView : public QAbstractScrollArea, public EditingView, public SeekableView {
     Q_OBJECT
@@ -72,9 +79,22 @@ public:
     void StepBackward();
     bool IsAtStart() const { return m_core.IsAtStart(); }
     bool IsAtEnd() const { return m_core.IsAtEnd(); }
-    bool IsPlaying() const { return false; }
-    // Stops in-view playback and waits for nothing; no effect when not playing.
-    void StopPlay() { }
+    // In-view playback (cam_view_play.cpp): the project plays from the
+    // strip's position with its pointer, objects and sounds until the next
+    // stop flag, the end of the selected range or of the movie. Play stops a
+    // running playback and does nothing at the end of the recording;
+    // FastForward plays at twice the speed without sound, Rewind runs back to
+    // the start. Playback needs the current timeline strip. StopPlayback ends
+    // it where it is; it returns once the sound is stopped.
+    void Play();
+    void FastForward();
+    void Rewind();
+    void StopPlayback();
+    bool IsPlaying() const { return m_play != nullptr; }
+    // Whether playback plays the project's sound objects (on after a
+    // document is attached; Dub turns it off while the microphone records).
+    void SetPlaySound(bool on) { m_core.playSound = on; }
+    void StopPlay() { StopPlayback(); }
     // Recomputes the end GoToEnd jumps to (after the pointer track changed).
     void UpdateEndTime() { m_core.UpdateEndTime(); }
 
@@ -243,6 +263,16 @@ private:
     // else only this view.
     void moveTo(uint32_t t);
 
+    // Playback: one step at its time, the composition of a playing view,
+    // the end.
+    struct PlayState;
+    void startPlayback(int mode);
+    void playStep();
+    void composePlaying();
+    std::vector<Rect> drawPlayCursor(bool direct);
+    void paintPlaying(QPainter& painter, const QRect& area);
+    void endPlayback(bool flagReached, uint32_t flag);
+
     ViewCore m_core;
     ViewComposer m_composer;
     std::recursive_mutex m_composeLock;
@@ -254,6 +284,10 @@ private:
     QImage m_cropPattern;
     Point m_lastMouse;
     std::array<QCursor, CursorCount> m_cursors;
+    struct PlayStateDeleter {
+        void operator()(PlayState* play) const;
+    };
+    std::unique_ptr<PlayState, PlayStateDeleter> m_play;
 };
 
 } // namespace kv

@@ -36,6 +36,8 @@ void InstallGroupCommands(CMainFrame& frame);
 void InstallRowCommands(CMainFrame& frame);
 // Button, Sound and Images: dialog first, then placed.
 void InstallInsertCommands(CMainFrame& frame);
+// Play, Pause, Beginning, End and the steps on the active editing view.
+void InstallPlayCommands(CMainFrame& frame);
 // Opens the property dialog of the active view's focused object; false when
 // no object has the focus.
 bool EditFocusedObject(CMainFrame& frame);

@@ -1,0 +1,56 @@
+#include "views/playback/sound_sink.h"
+
+#include "capture/sound/sound_engine.h"
+#include "core/util/msglog.h"
+#include "platform/profile.h"
+
+namespace kv {
+
+void EngineSoundSink::Restart()
+{
+    std::lock_guard lock(m_lock);
+    m_engine.snd_restart();
+}
+
+void EngineSoundSink::Update()
+{
+    std::lock_guard lock(m_lock);
+    m_engine.snd_update({}, {}, {}, {});
+}
+
+void EngineSoundSink::StartLocalSound(const std::filesystem::path& path, double startSeconds)
+{
+    std::lock_guard lock(m_lock);
+    m_engine.snd_start_local_sound(path.string(), 1.0f, startSeconds, 0, {});
+}
+
+void EngineSoundSink::StopAllSounds()
+{
+    std::lock_guard lock(m_lock);
+    m_engine.snd_stop_all_sounds();
+}
+
+SoundSink* ProgramSoundSink()
+{
+    struct Program {
+        std::unique_ptr<SoundEngine> engine;
+        std::unique_ptr<EngineSoundSink> sink;
+        bool tried = false;
+    };
+    // Made once and kept to the end of the process: taking it down among
+    // the static destructors could outlive the audio layer it stands on.
+    static Program* program = new Program;
+    if (!program->tried) {
+        program->tried = true;
+        auto engine = std::make_unique<SoundEngine>(MakeDeviceSoundOutput(), LoadSoundSettings(profile()));
+        if (engine->snd_init()) {
+            program->engine = std::move(engine);
+            program->sink = std::make_unique<EngineSoundSink>(*program->engine);
+        } else {
+            msglog_add("playback: the sound output does not open; the project plays without sound\n");
+        }
+    }
+    return program->sink.get();
+}
+
+} // namespace kv
