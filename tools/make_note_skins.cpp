@@ -46,9 +46,9 @@ const std::vector<SkinLook>& looks()
 {
     static const std::vector<SkinLook> list {
         { "cloud", "Cloud", QColor(250, 250, 252), QColor(60, 110, 200), 12, { 0, 2 } },
-        { "sunny", "Sunny", QColor(255, 236, 150), QColor(220, 140, 20), 12, { 0, 1, 2, 3 } },
+        { "bubble", "Bubble", QColor(255, 236, 150), QColor(220, 140, 20), 12, { 0, 1, 2, 3 } },
         { "mint", "Mint", QColor(210, 245, 225), QColor(40, 150, 90), 6, { 1, 3 } },
-        { "card", "Card", QColor(245, 245, 245), QColor(120, 120, 120), 3, {} },
+        { "plain", "Plain", QColor(245, 245, 245), QColor(120, 120, 120), 3, {} },
     };
     return list;
 }

@@ -1,7 +1,7 @@
 # The built-in note skins (dims/<name>.dim and dims/<name>.tga), written by
 # tools/make_note_skins.
 set(kv_note_skin_files "")
-foreach(n cloud sunny mint card)
+foreach(n bubble cloud mint plain)
   list(APPEND kv_note_skin_files ${KV_DATA_OUTPUT_DIR}/dims/${n}.dim ${KV_DATA_OUTPUT_DIR}/dims/${n}.tga)
 endforeach()
 add_custom_command(OUTPUT ${kv_note_skin_files}

@@ -33,13 +33,13 @@ protected:
         static kvtest::FakeAppServices services;
         static kvtest::ScopedAppServices installed(services);
         LoadNoteSkins();
-        ASSERT_TRUE(noteSkins().Find("sunny.dim")) << "the shipped skins are built into bin/data/dims";
+        ASSERT_TRUE(noteSkins().Find("bubble.dim")) << "the shipped skins are built into bin/data/dims";
     }
 
     void SetUp() override
     {
         note.x1 = 100, note.y1 = 100, note.x2 = 300, note.y2 = 200;
-        useSkin("sunny.dim");
+        useSkin("bubble.dim");
     }
 
     void useSkin(const std::string& name)
@@ -60,8 +60,8 @@ TEST_F(ColourfulNotes, RecordKeepsTextSkinArrowAndReserved)
     Archive ar = Archive::forWriting();
     note.Serialize(ar, 20);
     const std::vector<uint8_t> bytes = ar.takeBytes();
-    const std::vector<uint8_t> tail { 77, 0, 0, 0, 4, 0, 0, 0, '{', 0, 0xE9, '}', 9, 0, 0, 0, 's', 'u', 'n',
-        'n', 'y', '.', 'd', 'i', 'm', 3, 0, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0 };
+    const std::vector<uint8_t> tail { 77, 0, 0, 0, 4, 0, 0, 0, '{', 0, 0xE9, '}', 10, 0, 0, 0, 'b', 'u', 'b',
+        'b', 'l', 'e', '.', 'd', 'i', 'm', 3, 0, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0 };
     ASSERT_GT(bytes.size(), tail.size());
     EXPECT_EQ(std::vector<uint8_t>(bytes.end() - std::ptrdiff_t(tail.size()), bytes.end()), tail);
 
@@ -70,7 +70,7 @@ TEST_F(ColourfulNotes, RecordKeepsTextSkinArrowAndReserved)
     back.Serialize(in, 20);
     EXPECT_EQ(back.rtfData, note.rtfData);
     EXPECT_EQ(back.reserved, 77);
-    EXPECT_EQ(back.skinName, "sunny.dim");
+    EXPECT_EQ(back.skinName, "bubble.dim");
     EXPECT_EQ(back.skin, note.skin);
     EXPECT_EQ(back.arrowSide, 3);
     EXPECT_EQ(back.arrowPos, 12);
@@ -224,8 +224,8 @@ TEST_F(ColourfulNotes, PictureHoldsTextAndExportsAsOneLosslessBitmap)
     // The skin's mint: no arrow at all on that side gives exactly the box.
     SDim2 plain(0, 1000);
     plain.x2 = 150, plain.y2 = 60;
-    plain.skinName = "card.dim";
-    plain.skin = noteSkins().Find("card.dim");
+    plain.skinName = "plain.dim";
+    plain.skin = noteSkins().Find("plain.dim");
     plain.RenderNote();
     ASSERT_TRUE(plain.noteImage);
     EXPECT_EQ(plain.noteImage->width(), 150);
@@ -274,7 +274,7 @@ TEST_F(ColourfulNotes, MovieShowsEachSkinAsTheEditorDrawsIt)
 {
     KV_SKIP_WITHOUT_WEB_CHECKS();
     const Size stageSize { 640, 480 };
-    for (const char* name : { "cloud.dim", "sunny.dim", "mint.dim", "card.dim" }) {
+    for (const char* name : { "cloud.dim", "bubble.dim", "mint.dim", "plain.dim" }) {
         const DimBg* skin = noteSkins().Find(name);
         ASSERT_TRUE(skin) << name;
         std::vector<std::unique_ptr<SDim2>> notes;

@@ -73,7 +73,7 @@ TEST_F(Note2Dialog, ExistingTextComesBackUnchangedAndTheBarShowsIt)
           "\\pard\\qc\\f0\\fs26\\b\\cf1 Centred\\par\\pard\\b0\\cf0\\fs40 big\\par}";
     ColourfulNoteDialogValues in;
     in.rtf.assign(text.begin(), text.end());
-    in.skinName = "card.dim";
+    in.skinName = "plain.dim";
     CNote2Dlg dialog(nullptr, in);
     // The card offers no arrows: the switch is hidden.
     EXPECT_TRUE(dialog.showArrowBox()->isHidden());

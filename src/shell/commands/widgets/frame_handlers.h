@@ -29,6 +29,8 @@ void InstallMovieCommands(CMainFrame& frame);
 void InstallEditToolCommands(CMainFrame& frame);
 // Export SWF on the active project.
 void InstallExportCommands(CMainFrame& frame);
+// Colorful Note (insert on the active editing view) and the skin editor.
+void InstallSkinCommands(CMainFrame& frame);
 // Opens the property dialog of the active view's focused object; false when
 // no object has the focus.
 bool EditFocusedObject(CMainFrame& frame);
