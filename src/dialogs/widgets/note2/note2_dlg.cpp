@@ -212,7 +212,9 @@ CNote2Dlg::CNote2Dlg(QWidget* parent, const ColourfulNoteDialogValues& values)
     // A new note starts in the face and size picked last (Tahoma, 8 points).
     int face = p.GetProfileInt(kProfileConfig, "dim2_font", -1);
     if (face < 0 || face >= m_faces->count()) {
+        // Tahoma, or on systems without it the sans face closest to it.
         face = m_faces->findText("Tahoma");
+        face = face >= 0 ? face : m_faces->findText("DejaVu Sans");
         face = face < 0 ? 0 : face;
     }
     m_showing = true;
