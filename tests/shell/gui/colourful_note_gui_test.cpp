@@ -2,8 +2,8 @@
 // the note's dialog, the text typed there is confirmed, a drag places the
 // note, and dragging its arrow tip from below the box round to its left side
 // moves the arrow there. The saved project holds the note with its text and
-// the arrow where it was left. Screenshots of each step are in the test's
-// output folder.
+// the arrow where it was left. Ctrl+Alt+Shift+F2 opens the skin editor. Screenshots of each step are in the
+// test's output folder.
 #include "core/document/glimpser.h"
 #include "core/rtf/rtf_reader.h"
 #include "objects/document_objects_impl.h"
@@ -140,6 +140,14 @@ TEST(ColourfulNoteGui, TypedNotePlacedAndItsArrowDraggedToTheLeftSide)
         std::filesystem::last_write_time(project) == written && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(200ms);
     ASSERT_NE(std::filesystem::last_write_time(project), written) << "not saved";
+    // The skin editor has a key of its own and no menu item.
+    ASSERT_TRUE(xdo::key(d, "ctrl+alt+shift+F2"));
+    const std::optional<xdo::WindowId> editor = xdo::waitForWindow(d, "^Modified dim background dialog", 30s);
+    xdo::screenshot(d, folder / "note_5_skin_editor.png");
+    ASSERT_TRUE(editor) << "no skin editor; see note_5_skin_editor.png";
+    ASSERT_TRUE(xdo::key(d, "Escape"));
+    ASSERT_TRUE(xdo::waitUntilGone(d, *editor, 30s));
+    ASSERT_TRUE(xdo::activate(d, windows.front()));
     ASSERT_TRUE(xdo::key(d, "alt+F4"));
     EXPECT_TRUE(kelvo->process().waitForExit(60s));
 
