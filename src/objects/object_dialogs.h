@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kv {
 
@@ -113,6 +114,16 @@ struct LoadingBarDialogValues {
     uint32_t barLineColour = 0;
 };
 
+// The colourful-note dialog: the note's RTF bytes, the file name of its skin,
+// whether it shows its skin's arrow, and its arrow mode (3: none). On OK the
+// text is the editor's, streamed out anew, and the skin the one chosen.
+struct ColourfulNoteDialogValues {
+    std::vector<uint8_t> rtf;
+    std::string skinName;
+    bool showArrow = true;
+    int arrowMode = 1;
+};
+
 class ObjectDialogs {
 public:
     virtual ~ObjectDialogs() = default;
@@ -129,6 +140,7 @@ public:
     // The button wizard over a working copy of the button, which it edits in
     // place; true when the user finished it.
     virtual bool RunButtonWizard(SButton&) { return false; }
+    virtual bool RunColourfulNoteDialog(ColourfulNoteDialogValues&) { return false; }
 };
 
 } // namespace kv

@@ -13,6 +13,7 @@
 #include "objects/s_rect_bar.h"
 #include "objects/s_sound_a.h"
 #include "objects/s_text.h"
+#include "objects/sdim2.h"
 #include "objects/shap_kind_registry.h"
 #include "objects/shap_list.h"
 #include "platform/app_services.h"
@@ -105,6 +106,7 @@ void RegisterBuiltinShapKinds()
     ShapKindHooks note;
     note.create = [] { return std::unique_ptr<Shap>(new SDim(0, 0)); };
     RegisterShapKind(SHAP_DIM, note);
+    RegisterShapKind(SHAP_DIM2, { [] { return std::unique_ptr<Shap>(new SDim2(0, 0)); } });
     RegisterShapKind(SHAP_RECT, { [] { return std::unique_ptr<Shap>(new SRect(0, 0)); } });
     RegisterShapKind(SHAP_FC, { [] { return std::unique_ptr<Shap>(new SFC(0, 0)); } });
     RegisterShapKind(SHAP_RECTBAR, { [] { return std::unique_ptr<Shap>(new SRectBar(0, 0)); } });

@@ -3,6 +3,7 @@
 #include "core/document/glimpser.h"
 #include "dialogs/widgets/button/button_sheet.h"
 #include "dialogs/widgets/image_sound/image_dialog.h"
+#include "dialogs/widgets/note2/note2_dlg.h"
 #include "dialogs/widgets/text/text_field_dialog.h"
 #include "dialogs/widgets/text/text_properties_dialog.h"
 #include "objects/editing_view.h"
@@ -54,6 +55,11 @@ bool ProgramObjectDialogs::RunButtonWizard(SButton& copy)
     const ButtonSheetPlaces places { services.GetProgramFolder() / "images",
         services.GetDataFolder() / "images", services.GetDataFolder() / "cumbut.dat" };
     return kv::RunButtonWizard(m_parent, copy, container, document, places);
+}
+
+bool ProgramObjectDialogs::RunColourfulNoteDialog(ColourfulNoteDialogValues& values)
+{
+    return kv::RunColourfulNoteDialog(m_parent, values);
 }
 
 } // namespace kv

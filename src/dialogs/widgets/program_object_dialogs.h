@@ -23,6 +23,7 @@ public:
     // pictures from, the active editing view's document.
     bool RunImageDialog(ImageDialogValues& values) override;
     bool RunButtonWizard(SButton& copy) override;
+    bool RunColourfulNoteDialog(ColourfulNoteDialogValues& values) override;
 
 private:
     QWidget* m_parent;

@@ -38,6 +38,7 @@ void CMainFrame::InstallFrameCommands()
     InstallRowCommands(*this);
     InstallInsertCommands(*this);
     InstallPlayCommands(*this);
+    InstallSkinCommands(*this);
 }
 
 void CMainFrame::OnPopup()

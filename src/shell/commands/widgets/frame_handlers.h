@@ -38,6 +38,8 @@ void InstallRowCommands(CMainFrame& frame);
 void InstallInsertCommands(CMainFrame& frame);
 // Play, Pause, Beginning, End and the steps on the active editing view.
 void InstallPlayCommands(CMainFrame& frame);
+// Colorful Note (insert on the active editing view) and the skin editor.
+void InstallSkinCommands(CMainFrame& frame);
 // Opens the property dialog of the active view's focused object; false when
 // no object has the focus.
 bool EditFocusedObject(CMainFrame& frame);

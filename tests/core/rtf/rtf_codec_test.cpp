@@ -1,0 +1,153 @@
+// The RTF subset codec: hand-written files read to the expected document,
+// every document written and read again unchanged, and damaged input read
+// without harm.
+#include "core/rtf/rtf_reader.h"
+#include "core/rtf/rtf_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace kv {
+namespace {
+
+std::string corpusFile(const char* name)
+{
+    std::ifstream in(std::string(KV_TEST_DATA_DIR) + "/rtf/" + name, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+RtfDocument readOk(std::string_view text)
+{
+    RtfReadResult r = ReadRtf(text);
+    EXPECT_TRUE(r.ok) << r.error;
+    return r.document;
+}
+
+TEST(RtfCodec, CorpusRoundTripsThroughTheWriter)
+{
+    for (const char* name : { "editor_output.rtf", "skipped_groups.rtf", "code_pages.rtf" }) {
+        SCOPED_TRACE(name);
+        const RtfDocument first = readOk(corpusFile(name));
+        ASSERT_FALSE(first.empty());
+        const std::string written = WriteRtf(first);
+        EXPECT_EQ(readOk(written), first) << written;
+        EXPECT_EQ(WriteRtf(readOk(written)), written);
+    }
+}
+
+TEST(RtfCodec, EditorOutputKeepsFormatsAndAlignment)
+{
+    const RtfDocument d = readOk(corpusFile("editor_output.rtf"));
+    ASSERT_EQ(d.paragraphs.size(), 3u);
+    const auto& p0 = d.paragraphs[0].runs;
+    ASSERT_EQ(p0.size(), 6u);
+    EXPECT_EQ(p0[0].text, "Plain ");
+    EXPECT_EQ(p0[0].format.face, "Tahoma");
+    EXPECT_EQ(p0[0].format.halfPoints, 16);
+    EXPECT_TRUE(p0[1].format.bold);
+    EXPECT_EQ(p0[1].text, "bold");
+    EXPECT_TRUE(p0[3].format.italic);
+    EXPECT_TRUE(p0[5].format.underline);
+    EXPECT_EQ(d.paragraphs[0].align, RtfAlign::Left);
+
+    const RtfParagraph& p1 = d.paragraphs[1];
+    EXPECT_EQ(p1.align, RtfAlign::Centre);
+    EXPECT_EQ(p1.runs[0].text, "Caf\xC3\xA9 \xE2\x82\xAC 100");
+    EXPECT_EQ(p1.runs[0].format.face, "Arial");
+    EXPECT_EQ(p1.runs[0].format.halfPoints, 32);
+    EXPECT_EQ(p1.runs[0].format.colour, 0x0000FFu);
+
+    const RtfParagraph& p2 = d.paragraphs[2];
+    EXPECT_EQ(p2.align, RtfAlign::Right);
+    EXPECT_EQ(RtfDocument { { p2 } }.plainText(), "right nested deeper back\nnext\ttabbed");
+    // The group's bold ends with the group; the inner italic too.
+    ASSERT_GE(p2.runs.size(), 4u);
+    EXPECT_EQ(p2.runs[0].format.colour, 0xFF8000u);
+    EXPECT_TRUE(p2.runs[1].format.bold);
+    EXPECT_TRUE(p2.runs[2].format.italic && p2.runs[2].format.bold);
+    EXPECT_FALSE(p2.runs[3].format.bold);
+}
+
+TEST(RtfCodec, SkippedDestinationsAndFieldResults)
+{
+    const RtfDocument d = readOk(corpusFile("skipped_groups.rtf"));
+    EXPECT_EQ(d.plainText(), "Before after\nlink text\nshown {braces} and \\backslash");
+    EXPECT_EQ(d.paragraphs[0].runs[0].format.face, "Times New Roman");
+}
+
+TEST(RtfCodec, CodePagesUnicodeAndReadOnlyFormats)
+{
+    const RtfDocument d = readOk(corpusFile("code_pages.rtf"));
+    ASSERT_EQ(d.paragraphs.size(), 2u);
+    // Cyrillic through the font's charset, \uc2 skipping two bytes, and a
+    // negative \u value.
+    EXPECT_EQ(d.paragraphs[0].runs[0].text, "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 ");
+    EXPECT_EQ(d.paragraphs[0].runs[1].text,
+        "\xE4\xB8\xAD"
+        "wide \xEF\x82\xB7");
+    const auto& runs = d.paragraphs[1].runs;
+    EXPECT_TRUE(runs[0].format.strike);
+    EXPECT_EQ(runs[2].format.vertical, RtfVertical::Super);
+    EXPECT_EQ(runs[4].format.vertical, RtfVertical::Sub);
+}
+
+TEST(RtfCodec, WriterOutputForTheEditorSubset)
+{
+    RtfDocument d;
+    RtfCharFormat f;
+    f.face = "Tahoma";
+    f.halfPoints = 16;
+    RtfCharFormat red = f;
+    red.colour = 0x0000FF;
+    red.bold = true;
+    d.paragraphs.push_back({ RtfAlign::Centre, { { f, "Hi \xE2\x82\xAC" }, { red, "{x}" } } });
+    const std::string rtf = WriteRtf(d);
+    EXPECT_EQ(rtf,
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl{\\f0\\fnil\\fcharset0 Tahoma;}}\r\n"
+        "{\\colortbl ;\\red255\\green0\\blue0;}\r\n"
+        "{\\*\\generator Kelvaro;}\\viewkind4\\uc1\\pard\\qc\\fs16 Hi \\u8364?\\b\\cf1 "
+        "\\{x\\}\\par\r\n}\r\n");
+    EXPECT_EQ(readOk(rtf), d);
+}
+
+TEST(RtfCodec, DamagedInputNeverCrashes)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        bool ok;
+        const char* plain;
+    };
+    const std::vector<Case> cases = {
+        { "not rtf", "hello", false, "" },
+        { "unclosed group", "{\\rtf1 abc{\\b def", false, "abcdef" },
+        { "extra closing brace stops", "{\\rtf1 abc}} def", true, "abc" },
+        { "huge numbers", "{\\rtf1\\fs99999999999999999999 a\\u999999999999 b\\uc99999999 c}", true, "" },
+        { "truncated hex escape", "{\\rtf1 ab\\'4", false, "ab" },
+        { "truncated control word", "{\\rtf1 ab\\", false, "ab" },
+        { "bad hex digits", "{\\rtf1 a\\'zzb}", true, "ab" },
+        { "bin beyond the end", "{\\rtf1 a\\bin999999 b}", false, "a" },
+        { "colour index past the table", "{\\rtf1{\\colortbl ;\\red1;}\\cf77 x}", true, "x" },
+        { "deep nesting", "{\\rtf1 " + std::string(500, '{') + "x" + std::string(500, '}') + "}", false, "" },
+        { "lone surrogate", "{\\rtf1 \\u-10000?a}", true, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RtfReadResult r = ReadRtf(c.text);
+        EXPECT_EQ(r.ok, c.ok) << r.error;
+        EXPECT_EQ(r.error.empty(), r.ok);
+        if (*c.plain) {
+            EXPECT_EQ(r.document.plainText(), c.plain);
+        }
+        // Whatever was read writes and reads back the same.
+        EXPECT_EQ(ReadRtf(WriteRtf(r.document)).document, r.document);
+    }
+    const RtfReadResult huge = ReadRtf(cases[3].text);
+    ASSERT_FALSE(huge.document.paragraphs.empty());
+    EXPECT_EQ(huge.document.paragraphs[0].runs[0].format.halfPoints, 3276);
+}
+
+} // namespace
+} // namespace kv
