@@ -5,6 +5,7 @@
 #include "shell/commands/main_frame_commands.h"
 #include "shell/commands/widgets/command_ui.h"
 #include "shell/commands/widgets/frame_handlers.h"
+#include "shell/commands/widgets/frame_state.h"
 #include "shell/frame_rules.h"
 #include "shell/translation/translation_table.h"
 #include "shell/widgets/my_status_bar.h"
@@ -34,6 +35,8 @@ void CMainFrame::InstallFrameCommands()
     InstallMovieCommands(*this);
     InstallEditToolCommands(*this);
     InstallExportCommands(*this);
+    InstallEditingCommands(*this);
+    InstallCommandRules(*this);
 }
 
 void CMainFrame::OnPopup()

@@ -15,7 +15,6 @@
 
 #include <QMenu>
 #include <QPointer>
-#include <QTimer>
 
 #include <memory>
 
@@ -123,11 +122,8 @@ void InstallEditToolCommands(CMainFrame& frame)
         ID_LAYER_TOP, onView([](CCamView& v) { v.editor().BringFocusToTop(); }), whenView(withFocus));
     table.SetHandler(
         ID_LAYER_BOTTOM, onView([](CCamView& v) { v.editor().SendFocusToBottom(); }), whenView(withFocus));
-    table.SetHandler(ID_CLEAR_SELECTION, onView([](CCamView& v) {
-        v.ClearMultiSelection();
-        v.SelectTool();
-    }),
-        whenView(always));
+    // Esc empties the multi-selection and leaves the tool as it is.
+    table.SetHandler(ID_CLEAR_SELECTION, onView([](CCamView& v) { v.ClearMultiSelection(); }));
 
     table.SetHandler(
         ID_MIX_AUDIO_LAYERS,
@@ -142,37 +138,27 @@ void InstallEditToolCommands(CMainFrame& frame)
         whenView([](CCamView& v) { return CountSelectedSounds(v.editor()) >= 2; }));
 
     // Notes and texts are set up in their dialog first, then placed with a
-    // drag; the dialog opens once the key or menu that asked for it is done.
+    // drag; the command table defers them until the menu or key is done.
     auto dialogInsert = [f](int mode, auto make, auto stays) {
         return [f, mode, make, stays] {
-            if (CCamView* view = EditableView(f))
-                view->editor().SetTool(mode);
-            QTimer::singleShot(100, f, [frame = QPointer<CMainFrame>(f), mode, make, stays] {
-                CCamView* view = frame ? EditableView(frame.data()) : nullptr;
-                if (!view)
-                    return;
-                ProgramObjectDialogs dialogs(frame.data());
-                view->editor().BeginDialogInsert(make(), mode, dialogs, stays);
-                view->viewport()->setFocus();
-            });
+            CCamView* view = EditableView(f);
+            if (!view)
+                return;
+            ProgramObjectDialogs dialogs(f);
+            view->editor().BeginDialogInsert(make(), mode, dialogs, stays);
+            view->viewport()->setFocus();
         };
     };
     table.SetHandler(ID_INSERT_TEXT,
         dialogInsert(
             kToolText, [] { return std::make_unique<SText>(0, 0); },
             [](const Shap& s) { return !static_cast<const SText&>(s).text.empty(); }),
-        [f] {
-            CCamView* view = EditableView(f);
-            return CommandState { view != nullptr, view && view->GetToolMode() == kToolText };
-        });
+        whenView(always));
     table.SetHandler(ID_INSERT_NOTE,
         dialogInsert(
             kToolNote, [] { return std::make_unique<SDim>(0, 0); },
             [](const Shap& s) { return !static_cast<const SDim&>(s).text.empty(); }),
-        [f] {
-            CCamView* view = EditableView(f);
-            return CommandState { view != nullptr, view && view->GetToolMode() == kToolNote };
-        });
+        whenView(always));
 
     // Properties of the focused object. The command may have a handler of its
     // own for the movie and the pointer track; the view's double click runs

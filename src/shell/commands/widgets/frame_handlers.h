@@ -29,6 +29,9 @@ void InstallMovieCommands(CMainFrame& frame);
 void InstallEditToolCommands(CMainFrame& frame);
 // Export SWF on the active project.
 void InstallExportCommands(CMainFrame& frame);
+// Zoom steps and presets, alignment, spacing and sizes, next and previous
+// flag, Moving to a frame, and the deferral of the insert dialogs.
+void InstallEditingCommands(CMainFrame& frame);
 // Opens the property dialog of the active view's focused object; false when
 // no object has the focus.
 bool EditFocusedObject(CMainFrame& frame);

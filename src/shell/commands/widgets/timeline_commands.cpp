@@ -46,8 +46,6 @@ void InstallTimelineCommands(CMainFrame& frame)
     AddFlagCommand(
         table, 32925, [](CFrameTitleTip& s) { s.RenameLabel(); }, actionHere);
     AddFlagCommand(table, 241, [](CFrameTitleTip& s) { s.model().DeleteFlag(); });
-    AddFlagCommand(table, 282, [](CFrameTitleTip& s) { s.model().GotoNextFlag(); });
-    AddFlagCommand(table, 283, [](CFrameTitleTip& s) { s.model().GotoPrevFlag(); });
     AddFlagCommand(table, 242, [](CFrameTitleTip& s) { s.model().RemoveAllFlags(); });
     table.SetHandler(
         32923, [] { SetObjectTipsOn(!IsObjectTipsOn()); },
