@@ -36,6 +36,7 @@ void CMainFrame::InstallFrameCommands()
     InstallEditToolCommands(*this);
     InstallExportCommands(*this);
     InstallEditingCommands(*this);
+    InstallToolbarCommands(*this);
     InstallCommandRules(*this);
 }
 
