@@ -37,6 +37,7 @@ void CMainFrame::InstallFrameCommands()
     InstallExportCommands(*this);
     InstallEditingCommands(*this);
     InstallToolbarCommands(*this);
+    InstallLoadingScreenCommands(*this);
     InstallCommandRules(*this);
 }
 

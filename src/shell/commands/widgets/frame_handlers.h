@@ -33,6 +33,9 @@ void InstallExportCommands(CMainFrame& frame);
 // Zoom steps and presets, alignment, spacing and sizes, next and previous
 // flag, Moving to a frame, and the deferral of the insert dialogs.
 void InstallEditingCommands(CMainFrame& frame);
+// Entering and leaving the loading-screen scene, removing the loading screen
+// and the play bar, and the mouse-track switch.
+void InstallLoadingScreenCommands(CMainFrame& frame);
 // The colour and line-width buttons' commands and the live alpha of the
 // colour pop-ups.
 void InstallToolbarCommands(CMainFrame& frame);

@@ -1,0 +1,199 @@
+// The frame's editing commands on an open project, run as a menu or key
+// runs them: through the command table.
+#include "core/document/glimpser.h"
+#include "objects/document_objects_impl.h"
+#include "objects/project_objects.h"
+#include "objects/s_rect.h"
+#include "objects/s_rect_bar.h"
+#include "shell/commands/widgets/command_ui.h"
+#include "shell/commands/widgets/open_in_browser.h"
+#include "shell/widgets/main_frame.h"
+#include "support/fake_app_services.h"
+#include "support/process_events.h"
+#include "support/scoped_profile.h"
+#include "support/temp_dir.h"
+#include "support/widget_test_app.h"
+#include "views/widgets/cam_view.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class EditingCommands : public ::testing::Test {
+protected:
+    EditingCommands()
+        : m_services(m_programFolder.path())
+        , m_installed(m_services)
+    {
+        kvtest::widgetTestApp();
+        m_previousObjects = setDocumentObjectsFactory({});
+        installProjectObjects();
+    }
+    ~EditingCommands() override { setDocumentObjectsFactory(m_previousObjects); }
+
+    // Opens an empty project of 10 s on a 400 × 300 canvas in the frame.
+    CCamView* OpenProject(CMainFrame& frame)
+    {
+        glimpser project;
+        project.folder = (m_root.path() / "Demo").string();
+        project.name = "Demo";
+        project.capture_rect = project.canvas_rect = { 0, 0, 400, 300 };
+        project.start_time = 1000;
+        project.end_time = 11000;
+        fs::create_directories(project.folder);
+        EXPECT_TRUE(project.save());
+        EXPECT_TRUE(frame.OpenProjectFile(project.file_path().string(), false));
+        return frame.activeView();
+    }
+
+    static SRect* AddRect(CCamView& view, int left, int width)
+    {
+        auto rect = std::make_unique<SRect>(1000, 3000);
+        rect->x1 = left;
+        rect->y1 = 10;
+        rect->x2 = left + width;
+        rect->y2 = 30;
+        auto* added = static_cast<SRect*>(view.editor().AddObject(std::move(rect)));
+        view.editor().AddToSelection(added);
+        return added;
+    }
+
+    static int CountOfKind(const glimpser& document, int kind)
+    {
+        int n = 0;
+        for (const auto& object : projectObjectsOf(document)->Shapes().objects)
+            n += object->type == kind;
+        return n;
+    }
+
+    kvtest::TempDir m_programFolder;
+    kvtest::TempDir m_root;
+    kvtest::FakeAppServices m_services;
+    kvtest::ScopedAppServices m_installed;
+    kvtest::ScopedProfile m_profile;
+    DocumentObjectsFactory m_previousObjects;
+};
+
+TEST_F(EditingCommands, AlignAndDistributeThreeSelectedObjects)
+{
+    CMainFrame frame;
+    CCamView* view = OpenProject(frame);
+    ASSERT_NE(view, nullptr);
+    CommandTable& table = frame.commands();
+    EXPECT_FALSE(table.State(32826).enabled) << "no selection";
+
+    SRect* a = AddRect(*view, 100, 10);
+    SRect* b = AddRect(*view, 0, 20);
+    SRect* c = AddRect(*view, 10, 5);
+    view->SetModified(false);
+    ASSERT_TRUE(table.Run(32832));
+    EXPECT_EQ((std::array { a->x1, b->x1, c->x1 }), (std::array { 100, 0, 50 }));
+    EXPECT_EQ(c->x2, 55);
+    EXPECT_TRUE(view->IsModified()) << "closing must ask to save the new places";
+
+    // The focused object is the reference when it is selected.
+    view->editor().SetFocusObject(c);
+    ASSERT_TRUE(table.Run(32826));
+    EXPECT_EQ((std::array { a->x1, b->x1, c->x1 }), (std::array { 50, 50, 50 }));
+    EXPECT_EQ((std::array { a->x2, b->x2, c->x2 }), (std::array { 60, 70, 55 }));
+    ASSERT_TRUE(table.Run(32834));
+    EXPECT_EQ((std::array { a->x2, b->x2, c->x2 }), (std::array { 55, 55, 55 }));
+}
+
+TEST_F(EditingCommands, ZoomStepsAndPresets)
+{
+    CMainFrame frame;
+    CCamView* view = OpenProject(frame);
+    ASSERT_NE(view, nullptr);
+    CommandTable& table = frame.commands();
+    ASSERT_TRUE(table.Run(160));
+    EXPECT_EQ(view->GetZoom(), 200);
+    ASSERT_TRUE(table.Run(160));
+    EXPECT_EQ(view->GetZoom(), 400);
+    EXPECT_FALSE(table.State(160).enabled);
+    ASSERT_TRUE(table.Run(189));
+    EXPECT_EQ(view->GetZoom(), 25);
+    EXPECT_TRUE(table.State(189).checked);
+    EXPECT_FALSE(table.Run(161)) << "25 % is the smallest step";
+}
+
+TEST_F(EditingCommands, LoadingScreenSceneIsEnteredAndLeft)
+{
+    CMainFrame frame;
+    CCamView* view = OpenProject(frame);
+    ASSERT_NE(view, nullptr);
+    const QString title = frame.windowTitle();
+    glimpser& document = *view->GetDocument();
+    CommandTable& table = frame.commands();
+    ASSERT_TRUE(table.Run(324));
+    EXPECT_EQ(view->GetScene(), 1);
+    EXPECT_EQ(document.loading_screen_on, 1);
+    EXPECT_EQ(CountOfKind(document, SHAP_RECTBAR), 1);
+    EXPECT_EQ(frame.windowTitle(), "[Loading screen] - Kelvaro");
+    EXPECT_FALSE(table.State(324).enabled) << "already in the scene";
+    EXPECT_FALSE(table.State(32796).enabled) << "notes belong to the movie scene";
+
+    ASSERT_TRUE(table.Run(32886));
+    EXPECT_EQ(view->GetScene(), 0);
+    EXPECT_EQ(frame.windowTitle(), title);
+    ASSERT_TRUE(table.Run(324));
+    EXPECT_EQ(CountOfKind(document, SHAP_RECTBAR), 1) << "the loading bar is made once";
+    ASSERT_TRUE(table.Run(32886));
+
+    ASSERT_TRUE(table.Run(327));
+    EXPECT_EQ(document.loading_screen_on, 0);
+    EXPECT_EQ(CountOfKind(document, SHAP_RECTBAR), 1) << "its objects stay";
+    EXPECT_FALSE(table.State(331).enabled) << "no loading screen, no play-bar removal";
+}
+
+TEST_F(EditingCommands, TwoInsertsInARowOpenOneDialog)
+{
+    CMainFrame frame;
+    CCamView* view = OpenProject(frame);
+    ASSERT_NE(view, nullptr);
+    CommandTable& table = frame.commands();
+
+    // Every dialog that opens is recorded and cancelled.
+    std::vector<std::string> dialogs;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            dialogs.push_back(modal->metaObject()->className());
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+        }
+    });
+    closer.start(10);
+
+    ASSERT_TRUE(table.Run(32803)); // text
+    EXPECT_EQ(view->GetToolMode(), 12) << "the tool shows at once";
+    table.Run(32796); // note, within the delay
+    EXPECT_EQ(view->GetToolMode(), 12) << "the second insert is ignored";
+    ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return dialogs.size() == 1; }));
+
+    // Had the note been kept, its dialog would come before the next one.
+    ASSERT_TRUE(table.Run(32803));
+    ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return dialogs.size() == 2; }));
+    EXPECT_EQ(dialogs[0], dialogs[1]);
+}
+
+TEST(OpenInBrowser, TheTargetIsOneArgumentWhateverItHolds)
+{
+    const QString odd = "/tmp/my page; rm -rf ~ \"x\".html";
+    const BrowserLaunch launch = BrowserCommand(odd);
+    EXPECT_EQ(launch.program, "xdg-open");
+    ASSERT_EQ(launch.arguments.size(), 1);
+    EXPECT_EQ(QUrl(launch.arguments[0]).toLocalFile(), odd);
+    EXPECT_EQ(BrowserCommand("https://example.org/a b").arguments.size(), 1);
+}
+
+} // namespace
+} // namespace kv
