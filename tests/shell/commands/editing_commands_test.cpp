@@ -8,6 +8,7 @@
 #include "shell/commands/widgets/command_ui.h"
 #include "shell/commands/widgets/open_in_browser.h"
 #include "shell/widgets/main_frame.h"
+#include "shell/widgets/toolbar/colour_menu_button.h"
 #include "support/fake_app_services.h"
 #include "support/process_events.h"
 #include "support/scoped_profile.h"
@@ -106,6 +107,33 @@ TEST_F(EditingCommands, AlignAndDistributeThreeSelectedObjects)
     EXPECT_EQ((std::array { a->x2, b->x2, c->x2 }), (std::array { 60, 70, 55 }));
     ASSERT_TRUE(table.Run(32834));
     EXPECT_EQ((std::array { a->x2, b->x2, c->x2 }), (std::array { 55, 55, 55 }));
+}
+
+TEST_F(EditingCommands, ColourButtonsFollowAndColourTheFocusedObject)
+{
+    CMainFrame frame;
+    CCamView* view = OpenProject(frame);
+    ASSERT_NE(view, nullptr);
+    SRect* rect = AddRect(*view, 100, 10);
+    view->editor().ClearMultiSelection();
+    CBCGColorMenuButton* fill = frame.commandUi().colourButton(32819);
+    ASSERT_NE(fill, nullptr);
+    frame.commandUi().UpdateStates();
+    EXPECT_FALSE(fill->isEnabled()) << "nothing has the focus";
+
+    rect->fillColor = 0x00FF00FF;
+    view->editor().SetFocusObject(rect);
+    frame.commandUi().UpdateStates();
+    EXPECT_TRUE(fill->isEnabled());
+    ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return fill->colour() == 0x00FF00; }))
+        << "the button shows the focused object's colour";
+
+    // Red at half opacity, as the pop-up gives it.
+    fill->SetColor(0x0000FF, true);
+    fill->SetAlpha(127);
+    ASSERT_TRUE(frame.commands().Run(32819));
+    EXPECT_EQ(rect->fillColor, 0x0000FF7Fu);
+    EXPECT_TRUE(view->IsModified());
 }
 
 TEST_F(EditingCommands, ZoomStepsAndPresets)

@@ -13,12 +13,19 @@
 
 #include <QPointer>
 #include <QTimer>
+#include <QToolBar>
 
 namespace kv {
 
 namespace {
 
-enum : int { ID_LINE_COLOUR = 32818, ID_FILL_COLOUR = 32819, ID_TEXT_COLOUR = 32820, ID_LINE_WIDTH = 32821 };
+enum : int {
+    ID_LINE_COLOUR = 32818,
+    ID_FILL_COLOUR = 32819,
+    ID_TEXT_COLOUR = 32820,
+    ID_LINE_WIDTH = 32821,
+    kAlignBar = 137,
+};
 
 CCamView* FocusView(CMainFrame& frame)
 {
@@ -84,11 +91,17 @@ void InstallToolbarCommands(CMainFrame& frame)
     });
     frame.commandUi().SetAlphaPickedHandler([f](int id, int alpha) { ApplyAlpha(*f, id, alpha); });
 
-    // The colour buttons follow the focused object.
+    // The colour buttons follow the focused object, and the align toolbar
+    // shows while objects are multi-selected.
     auto* follow = new QTimer(f);
     auto last = std::make_shared<uint64_t>(0);
     QObject::connect(follow, &QTimer::timeout, f, [f, last] {
         CCamView* view = f->activeView();
+        if (QToolBar* align = f->toolBar(kAlignBar)) {
+            const bool show = view && view->HasMultiSelection();
+            if (align->isHidden() == show)
+                align->setVisible(show);
+        }
         const Shap* focus = view ? view->GetFocusObject() : nullptr;
         const uint64_t id = focus ? focus->objectId() : 0;
         if (id == *last)

@@ -287,11 +287,9 @@ void CColorPopup::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    // The release of the press that opened the pop-up comes outside it; a
+    // press outside closes the pop-up by itself.
     const QPoint pos = event->position().toPoint();
-    if (!rect().contains(pos)) {
-        close();
-        return;
-    }
     const int cell = CellAt(pos);
     if (cell >= 0)
         ClickCell(cell);

@@ -110,9 +110,13 @@ void CLinePopup::mouseMoveEvent(QMouseEvent* event)
 
 void CLinePopup::mouseReleaseEvent(QMouseEvent* event)
 {
-    // A click beside the samples (the margins) chooses nothing: it would
-    // otherwise take the focused object's outline away.
-    const int width = WidthAt(event->position().toPoint());
+    // The release of the press that opened the pop-up comes outside it (a
+    // press outside closes the pop-up by itself). A click beside the samples
+    // chooses nothing: it would otherwise take the focused object's outline away.
+    const QPoint pos = event->position().toPoint();
+    if (!rect().contains(pos))
+        return;
+    const int width = WidthAt(pos);
     if (width > 0 && m_owner)
         m_owner->Choose(width);
     else

@@ -100,6 +100,8 @@ TEST_F(ToolbarButtonsTest, LinePopupOffersSixWidthsAndRunsTheCommandWithTheChose
     for (int i = 0; i < CLinePopup::kItems; ++i)
         EXPECT_EQ(CLinePopup::WidthAt(CLinePopup::ItemRect(i).center()), i + 1);
 
+    Release(*popup, { -5, -5 });
+    EXPECT_EQ(button.popup(), popup) << "the release of the opening press keeps it open";
     Release(*popup, { 2, 2 });
     EXPECT_EQ(width, -1) << "a click in the margin chooses nothing";
     EXPECT_EQ(button.GetLineWidth(), 1);
@@ -130,6 +132,8 @@ TEST_F(ToolbarButtonsTest, ColourPopupSlidesTheAlphaAndAppliesTheChosenColour)
     CColorPopup* popup = button.popup();
     ASSERT_NE(popup, nullptr);
     ASSERT_EQ(popup->layout().cells.size(), 22u);
+    Release(*popup, { 5, -10 });
+    ASSERT_EQ(button.popup(), popup) << "the release of the opening press keeps it open";
     const Rect slider = popup->layout().cells[0].rect;
     const int middle = slider.left + (slider.right - 1 - slider.left) / 2;
 
