@@ -47,6 +47,11 @@ void InstallTimelineCommands(CMainFrame& frame)
         table, 32925, [](CFrameTitleTip& s) { s.RenameLabel(); }, actionHere);
     AddFlagCommand(table, 241, [](CFrameTitleTip& s) { s.model().DeleteFlag(); });
     AddFlagCommand(table, 242, [](CFrameTitleTip& s) { s.model().RemoveAllFlags(); });
+    // Tab: the full timeline or its narrow strip.
+    table.SetHandler(32872, [] {
+        if (CTimeLineView* host = TimelineHost())
+            host->strip()->model().ToggleCollapsed();
+    });
     table.SetHandler(
         32923, [] { SetObjectTipsOn(!IsObjectTipsOn()); },
         [] {
