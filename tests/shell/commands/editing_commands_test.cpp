@@ -14,7 +14,10 @@
 #include "support/scoped_profile.h"
 #include "support/temp_dir.h"
 #include "support/widget_test_app.h"
+#include "views/view_test_recording.h"
 #include "views/widgets/cam_view.h"
+#include "views/widgets/timeline/frame_title_tip.h"
+#include "views/widgets/timeline/time_line_view.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -211,6 +214,58 @@ TEST_F(EditingCommands, TwoInsertsInARowOpenOneDialog)
     ASSERT_TRUE(table.Run(32803));
     ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return dialogs.size() == 2; }));
     EXPECT_EQ(dialogs[0], dialogs[1]);
+}
+
+// Marks the range from..to (ms) on the strip with two Ctrl+clicks, as a user does.
+void MarkRange(StripModel& strip, int from, int to)
+{
+    for (int t : { from, to }) {
+        const Point p { strip.scale().CellLeftOf(t) + 2, 12 };
+        strip.Press(p);
+        strip.Release(p, true);
+    }
+}
+
+TEST_F(EditingCommands, DeleteCutsTheMarkedRangeAfterYes)
+{
+    kvtest::SyntheticOptions options;
+    options.frames = 40;
+    options.samplesPerFrame = 0;
+    std::unique_ptr<glimpser> recording = kvtest::syntheticRecording(options);
+    recording->folder = (m_root.path() / "Cut").string();
+    recording->name = "Cut";
+    fs::create_directories(recording->folder);
+    ASSERT_TRUE(recording->save());
+
+    CMainFrame frame;
+    frame.resize(1000, 800);
+    frame.show();
+    ASSERT_TRUE(frame.OpenProjectFile(recording->file_path().string(), false));
+    CCamView* view = frame.activeView();
+    ASSERT_NE(view, nullptr);
+    glimpser& document = *view->GetDocument();
+    const uint32_t length = document.end_time - document.start_time;
+    ASSERT_GT(length, 1500u);
+    StripModel& strip = TimelineHost()->strip()->model();
+    MarkRange(strip, 500, 1000);
+    uint32_t low = 0, high = 0;
+    ASSERT_TRUE(strip.GetSelectedRange(low, high));
+    EXPECT_TRUE(frame.commands().State(206).enabled) << "a marked range can be deleted";
+
+    // No: the movie stays, the project counts as changed.
+    view->SetModified(false);
+    m_services.queueAnswer(IDNO);
+    ASSERT_TRUE(frame.commands().Run(206));
+    EXPECT_EQ(document.end_time - document.start_time, length);
+    EXPECT_TRUE(view->IsModified());
+    ASSERT_TRUE(strip.GetSelectedRange(low, high));
+
+    m_services.queueAnswer(IDYES);
+    ASSERT_TRUE(frame.commands().Run(206));
+    EXPECT_EQ(m_services.boxTexts().back(), "Are you sure to delete this part of movie?");
+    EXPECT_EQ(document.end_time - document.start_time, length - (high - low));
+    EXPECT_FALSE(strip.GetSelectedRange(low, high)) << "the cut range is no longer marked";
+    EXPECT_EQ(view->GetDocument(), &document);
 }
 
 TEST(OpenInBrowser, TheTargetIsOneArgumentWhateverItHolds)

@@ -1,5 +1,6 @@
 // The mouse tools, undo, delete, layer order and the Esc key: each acts on
 // the active project window's editing view and is disabled without one.
+#include "core/document/glimpser.h"
 #include "dialogs/widgets/program_object_dialogs.h"
 #include "objects/editing_view.h"
 #include "objects/s_dim.h"
@@ -10,8 +11,11 @@
 #include "shell/commands/widgets/command_ui.h"
 #include "shell/commands/widgets/frame_handlers.h"
 #include "shell/widgets/main_frame.h"
+#include "shell/widgets/main_frame_timeline.h"
 #include "views/row_editing/mix_audio_layers.h"
 #include "views/widgets/cam_view.h"
+#include "views/widgets/timeline/frame_title_tip.h"
+#include "views/widgets/timeline/time_line_view.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -47,6 +51,40 @@ CCamView* EditableView(CMainFrame* f)
 {
     CCamView* view = f->activeView();
     return view && view->IsReady() && view->GetScene() != kSceneCrop ? view : nullptr;
+}
+
+// Delete: with a time range marked on the timeline, that part of the movie
+// after the user's yes; otherwise the selected and focused objects. The
+// project is marked modified either way.
+void DeleteCommand(CMainFrame& frame)
+{
+    CCamView* view = frame.activeView();
+    CTimeLineView* host = TimelineHost();
+    if (!view)
+        return;
+    if (host && !view->IsPlaying()) {
+        uint32_t low = 0, high = 0;
+        CFrameTitleTip* strip = host->strip();
+        if (strip->GetSelectedRange(low, high)) {
+            glimpser* document = view->GetDocument();
+            if (document
+                && appServices().ShowMainMessageBox("Are you sure to delete this part of movie?", MB_YESNO)
+                    == IDYES) {
+                std::string error;
+                SetTimelineDocument(nullptr);
+                const bool cut = view->EditTimeRange(document, low, high, &error);
+                view->ReleaseDocument();
+                view->SetDocument(document);
+                SetTimelineDocument(view, cut ? low : view->GetPosition());
+                strip->model().HideRange();
+                if (!cut && !error.empty())
+                    appServices().ShowMainMessageBox(error, MB_OK);
+            }
+        } else {
+            view->DeleteSelection();
+        }
+    }
+    view->SetModified(true);
 }
 
 } // namespace
@@ -107,14 +145,7 @@ void InstallEditToolCommands(CMainFrame& frame)
 
     table.SetHandler(ID_EDIT_UNDO, onView([](CCamView& v) { v.Undo(); }),
         whenView([](const CCamView& v) { return v.CanUndo(); }));
-    // With a time range marked on the timeline, Delete belongs to the range.
-    table.SetHandler(ID_EDIT_DELETE, onView([](CCamView& v) {
-        uint32_t low = 0, high = 0;
-        const TimelineStrip* strip = CurrentTimelineStrip();
-        if (!(strip && strip->GetSelectedRange(low, high)))
-            v.DeleteSelection();
-    }),
-        whenView([](const CCamView& v) { return v.GetFocusObject() || v.HasMultiSelection(); }));
+    table.SetHandler(ID_EDIT_DELETE, [f] { DeleteCommand(*f); });
     table.SetHandler(ID_LAYER_UP, onView([](CCamView& v) { v.editor().MoveFocusUp(); }), whenView(withFocus));
     table.SetHandler(
         ID_LAYER_DOWN, onView([](CCamView& v) { v.editor().MoveFocusDown(); }), whenView(withFocus));
