@@ -120,39 +120,34 @@ void InstallEditToolCommands(CMainFrame& frame)
         };
     };
     auto always = [](const CCamView&) { return true; };
-    auto withFocus = [](const CCamView& v) { return v.GetFocusObject() != nullptr; };
 
     struct Tool {
         int id;
-        int mode;
         void (CCamView::*begin)();
     };
     const Tool tools[] = {
-        { ID_TOOL_SELECT, kToolIdle, &CCamView::SelectTool },
-        { ID_TOOL_LINE, kToolLine, &CCamView::BeginInsertLine },
-        { ID_TOOL_RECT, kToolRect, &CCamView::BeginInsertRect },
-        { ID_TOOL_ELLIPSE, kToolEllipse, &CCamView::BeginInsertEllipse },
-        { ID_TOOL_CONTROL_BAR, kToolControlBar, &CCamView::BeginInsertControlBar },
-        { ID_TOOL_TEXT_FIELD, kToolTextField, &CCamView::BeginInsertTextField },
+        { ID_TOOL_SELECT, &CCamView::SelectTool },
+        { ID_TOOL_LINE, &CCamView::BeginInsertLine },
+        { ID_TOOL_RECT, &CCamView::BeginInsertRect },
+        { ID_TOOL_ELLIPSE, &CCamView::BeginInsertEllipse },
+        { ID_TOOL_CONTROL_BAR, &CCamView::BeginInsertControlBar },
+        { ID_TOOL_TEXT_FIELD, &CCamView::BeginInsertTextField },
     };
-    for (const Tool& tool : tools) {
+    // The command rules enable and check the tools; the tools also wait
+    // while the view is in crop mode.
+    for (const Tool& tool : tools)
         table.SetHandler(
-            tool.id, onView([begin = tool.begin](CCamView& v) { (v.*begin)(); }), [f, mode = tool.mode] {
-                CCamView* view = EditableView(f);
-                return CommandState { view != nullptr, view && view->GetToolMode() == mode };
-            });
-    }
+            tool.id, onView([begin = tool.begin](CCamView& v) { (v.*begin)(); }), whenView(always));
 
-    table.SetHandler(ID_EDIT_UNDO, onView([](CCamView& v) { v.Undo(); }),
-        whenView([](const CCamView& v) { return v.CanUndo(); }));
+    table.SetHandler(ID_EDIT_UNDO, onView([](CCamView& v) { v.Undo(); }), whenView(always));
     table.SetHandler(ID_EDIT_DELETE, [f] { DeleteCommand(*f); });
-    table.SetHandler(ID_LAYER_UP, onView([](CCamView& v) { v.editor().MoveFocusUp(); }), whenView(withFocus));
+    table.SetHandler(ID_LAYER_UP, onView([](CCamView& v) { v.editor().MoveFocusUp(); }), whenView(always));
     table.SetHandler(
-        ID_LAYER_DOWN, onView([](CCamView& v) { v.editor().MoveFocusDown(); }), whenView(withFocus));
+        ID_LAYER_DOWN, onView([](CCamView& v) { v.editor().MoveFocusDown(); }), whenView(always));
     table.SetHandler(
-        ID_LAYER_TOP, onView([](CCamView& v) { v.editor().BringFocusToTop(); }), whenView(withFocus));
+        ID_LAYER_TOP, onView([](CCamView& v) { v.editor().BringFocusToTop(); }), whenView(always));
     table.SetHandler(
-        ID_LAYER_BOTTOM, onView([](CCamView& v) { v.editor().SendFocusToBottom(); }), whenView(withFocus));
+        ID_LAYER_BOTTOM, onView([](CCamView& v) { v.editor().SendFocusToBottom(); }), whenView(always));
     // Esc empties the multi-selection and leaves the tool as it is.
     table.SetHandler(ID_CLEAR_SELECTION, onView([](CCamView& v) { v.ClearMultiSelection(); }));
 
@@ -166,7 +161,7 @@ void InstallEditToolCommands(CMainFrame& frame)
             if (!outcome.done && !outcome.error.empty())
                 f->ShowMainMessageBox(outcome.error, MB_OK);
         },
-        whenView([](CCamView& v) { return CountSelectedSounds(v.editor()) >= 2; }));
+        whenView(always));
 
     // Notes and texts are set up in their dialog first, then placed with a
     // drag; the command table defers them until the menu or key is done.
@@ -196,7 +191,7 @@ void InstallEditToolCommands(CMainFrame& frame)
     // whichever the table holds.
     if (!table.HasHandler(ID_PROPERTIES)) {
         table.SetHandler(
-            ID_PROPERTIES, [f] { EditFocusedObject(*f); }, whenView(withFocus));
+            ID_PROPERTIES, [f] { EditFocusedObject(*f); }, whenView(always));
     }
     SetViewPropertiesCommand([frame = QPointer<CMainFrame>(f)] {
         if (frame)

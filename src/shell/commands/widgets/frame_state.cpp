@@ -75,7 +75,11 @@ FrameState CaptureFrameState(CMainFrame& frame)
     }
     s.windows = !frame.projectWindows().empty();
     s.projectOrPreviewActive = frame.workspace()->activeSubWindow() != nullptr;
+    // The recording control leaves its idle state only for a recording; an
+    // open project window is the "project open" state to the rules.
     s.recordState = frame.recordingControl().state();
+    if (s.recordState == kRecordIdle && frame.activeView())
+        s.recordState = kRecordOpened;
     s.mainWindowVisible = frame.isVisible();
     s.mainToolbarShown = Shown(frame.toolBar(133));
     s.editToolbarShown = Shown(frame.toolBar(134));
