@@ -151,13 +151,28 @@ TEST(CommandsGui, MenusKeysToolbarButtonsAndPopups)
     };
     // Whichever is the reference, the aligned rectangles all cover x = 185.
     const Box boxes[] = { { 150, 100, 200, 130 }, { 160, 140, 220, 170 }, { 170, 200, 230, 230 } };
+    // A rectangle shows when the middle of its box no longer shows the recording.
+    auto shows = [&](const Box& b) {
+        const QImage shot
+            = xdo::screenshot(d, folder / "cmds_2_drawn.png").convertToFormat(QImage::Format_RGB32);
+        const int x = (b.x1 + b.x2) / 2, y = (b.y1 + b.y2) / 2;
+        const QPoint p = screen(x, y);
+        return !shot.isNull() && ((shot.pixel(p) ^ ScreenPixel(x, y)) & 0xFFFFFF) != 0;
+    };
     int drawn = 0;
     for (const Box& b : boxes) {
-        ASSERT_TRUE(xdo::activate(d, main));
-        ASSERT_TRUE(xdo::key(d, "ctrl+4"));
-        // The tool is set by the key; the drag draws with it.
-        std::this_thread::sleep_for(300ms);
-        ASSERT_TRUE(xdo::drag(d, screen(b.x1, b.y1), screen(b.x2, b.y2)));
+        // The key and the drag come again when the tool was not yet picked
+        // (the drag then only marked a rubber band).
+        for (int attempt = 0; attempt < 5 && !shows(b); ++attempt) {
+            ASSERT_TRUE(xdo::activate(d, main));
+            ASSERT_TRUE(xdo::key(d, "ctrl+4"));
+            std::this_thread::sleep_for(300ms);
+            ASSERT_TRUE(xdo::drag(d, screen(b.x1, b.y1), screen(b.x2, b.y2)));
+            const auto until = std::chrono::steady_clock::now() + 3s;
+            while (!shows(b) && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(200ms);
+        }
+        ASSERT_TRUE(shows(b)) << "no rectangle drawn; see cmds_2_drawn.png";
         ++drawn;
     }
     xdo::screenshot(d, folder / "cmds_2_drawn.png");
