@@ -54,16 +54,22 @@ CommandState CommandTable::State(int id) const
     const Binding* binding = BindingOf(id);
     if (!binding)
         return {};
-    if (!binding->update)
-        return { true, false };
-    return binding->update();
+    const std::optional<CommandState> rule = m_rules ? m_rules(id) : std::nullopt;
+    const CommandState own = binding->update ? binding->update() : CommandState { true, false };
+    if (!rule)
+        return own;
+    return { rule->enabled && own.enabled, rule->checked };
 }
 
 bool CommandTable::Run(int id) const
 {
+    if (m_filter)
+        m_filter(id);
     const Binding* binding = BindingOf(id);
     if (!binding || !State(id).enabled)
         return false;
+    if (m_deferral && m_deferral(id, binding->handler))
+        return true;
     binding->handler();
     return true;
 }

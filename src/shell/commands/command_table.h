@@ -4,12 +4,15 @@
 // one place: a later handler lives in its own file under commands/ and is
 // installed with SetHandler.
 //
-// A command without a handler is disabled. A handler without an update rule
-// is always enabled. Texts are the untranslated sources; whoever shows them
-// passes them through the translation table. GUI thread only.
+// A command without a handler is disabled. Its state is the table's rule for
+// the id (SetRuleSource) and the handler's own update rule together: enabled
+// when both enable it (a missing one enables), checked as the table's rule
+// says when it has one for the id, else as the handler's rule says. Texts are the untranslated sources;
+// whoever shows them passes them through the translation table. GUI thread only.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@ namespace kv {
 struct CommandState {
     bool enabled = false;
     bool checked = false;
+    bool operator==(const CommandState&) const = default;
 };
 
 struct CommandInfo {
@@ -36,6 +40,13 @@ class CommandTable {
 public:
     using Handler = std::function<void()>;
     using UpdateRule = std::function<CommandState()>;
+    // The rule for an id; none when the table has no rule for it.
+    using RuleSource = std::function<std::optional<CommandState>(int id)>;
+    // Runs before every command the table runs, whether or not it is enabled.
+    using CommandFilter = std::function<void(int id)>;
+    // May take over an enabled command's run (to run its handler later);
+    // true when it did.
+    using Deferral = std::function<bool(int id, const Handler& handler)>;
 
     // Adds a command; an id already present is replaced.
     void Add(CommandInfo info);
@@ -48,9 +59,15 @@ public:
     bool SetHandler(int id, Handler handler, UpdateRule update = {});
     bool HasHandler(int id) const;
 
-    // Disabled and unchecked without a handler; otherwise the update rule's answer.
+    void SetRuleSource(RuleSource rules) { m_rules = std::move(rules); }
+    void SetCommandFilter(CommandFilter filter) { m_filter = std::move(filter); }
+    void SetDeferral(Deferral deferral) { m_deferral = std::move(deferral); }
+
+    // Disabled and unchecked without a handler; otherwise the rules' answer.
     CommandState State(int id) const;
-    // Runs the handler when the command is enabled; false when it did not run.
+    // Passes the id to the filter, then runs the handler when the command is
+    // enabled (or hands it to the deferral, which may take it over); false
+    // when the command is disabled or has no handler.
     bool Run(int id) const;
 
     // The tip a toolbar shows for the command.
@@ -65,6 +82,9 @@ private:
 
     std::vector<CommandInfo> m_commands;
     std::vector<std::pair<int, Binding>> m_bindings;
+    RuleSource m_rules;
+    CommandFilter m_filter;
+    Deferral m_deferral;
 };
 
 } // namespace kv

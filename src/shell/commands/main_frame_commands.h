@@ -73,10 +73,19 @@ std::vector<MenuItem> ViewContextMenuLayout();
 
 enum class DockSide { Top, Bottom, Left, Right };
 
+// How a toolbar shows a command: a plain button; the press-and-hold button
+// whose menu offers the note kinds; a colour pop-up button; the line-width
+// pop-up button.
+enum class ButtonKind { Plain, NoteSwitch, Colour, LineWidth };
+
 struct ToolbarButton {
     int id = 0; // 0: a separator
     int image = -1; // index in the toolbar's picture strip
+    ButtonKind kind = ButtonKind::Plain;
 };
+
+// The commands the object toolbar's press-and-hold button offers.
+std::vector<int> NoteSwitchCommands();
 
 struct ToolbarLayout {
     int barId = 0;

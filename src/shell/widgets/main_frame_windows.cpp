@@ -5,6 +5,7 @@
 #include "shell/commands/main_frame_commands.h"
 #include "shell/commands/widgets/command_ui.h"
 #include "shell/commands/widgets/frame_handlers.h"
+#include "shell/commands/widgets/frame_state.h"
 #include "shell/frame_rules.h"
 #include "shell/translation/translation_table.h"
 #include "shell/widgets/my_status_bar.h"
@@ -39,6 +40,10 @@ void CMainFrame::InstallFrameCommands()
     InstallInsertCommands(*this);
     InstallPlayCommands(*this);
     InstallSkinCommands(*this);
+    InstallEditingCommands(*this);
+    InstallToolbarCommands(*this);
+    InstallLoadingScreenCommands(*this);
+    InstallCommandRules(*this);
 }
 
 void CMainFrame::OnPopup()

@@ -81,6 +81,15 @@ bool StripModel::GetSelectedRange(uint32_t& low, uint32_t& high) const
     return true;
 }
 
+void StripModel::HideRange()
+{
+    if (!m_rangeShown)
+        return;
+    m_rangeShown = false;
+    m_host.RowsRangeChanged();
+    Changed();
+}
+
 void StripModel::ToggleCollapsed()
 {
     // Without a host that can change the strip's height the strip stays

@@ -88,6 +88,8 @@ public:
     // The selected range, ascending; false when none is shown.
     bool GetSelectedRange(uint32_t& low, uint32_t& high) const;
     bool rangeShown() const { return m_rangeShown; }
+    // Hides the selected range (after the range was cut out of the movie).
+    void HideRange();
     int32_t rangeStart() const { return m_rangeStart; }
     int32_t rangeEnd() const { return m_rangeEnd; }
     bool anchorSet() const { return m_anchorSet; }

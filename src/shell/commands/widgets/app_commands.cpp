@@ -1,12 +1,11 @@
 #include "shell/commands/main_frame_commands.h"
 #include "shell/commands/widgets/frame_handlers.h"
+#include "shell/commands/widgets/open_in_browser.h"
 #include "shell/widgets/about_dlg.h"
 #include "shell/widgets/cmd_dialog.h"
 #include "shell/widgets/main_frame.h"
 
 #include <QApplication>
-#include <QDesktopServices>
-#include <QUrl>
 
 namespace kv {
 
@@ -19,10 +18,8 @@ void InstallAppCommands(CMainFrame& frame)
         CAboutDlg about(QApplication::applicationVersion(), f);
         about.exec();
     });
-    table.SetHandler(ID_HELP, [] {
-        QDesktopServices::openUrl(
-            QUrl(QString::fromLatin1(CAboutDlg::kWebsite) + QStringLiteral("help/main.asp")));
-    });
+    table.SetHandler(ID_HELP,
+        [] { OpenInBrowser(QString::fromLatin1(CAboutDlg::kWebsite) + QStringLiteral("help/main.asp")); });
     table.SetHandler(ID_CONSOLE, [f] {
         CCmdDialog console(f);
         console.exec();

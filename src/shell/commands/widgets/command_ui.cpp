@@ -1,5 +1,8 @@
 #include "shell/commands/widgets/command_ui.h"
 
+#include "shell/widgets/toolbar/colour_menu_button.h"
+#include "shell/widgets/toolbar/line_type_button.h"
+#include "shell/widgets/toolbar/switch_button.h"
 #include "shell/widgets/translate_widgets.h"
 
 #include <QAction>
@@ -8,6 +11,7 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace kv {
 
@@ -111,14 +115,69 @@ QToolBar* CommandUi::BuildToolBar(const ToolbarLayout& layout, const QImage& str
         const QImage image = StripImage(strip, button.image);
         if (!image.isNull() && a->icon().isNull())
             a->setIcon(QIcon(QPixmap::fromImage(image)));
-        bar->addAction(a);
+        QWidget* w = nullptr;
+        if (button.kind == ButtonKind::Plain) {
+            bar->addAction(a);
+            w = bar->widgetForAction(a);
+        } else {
+            w = AddSpecialButton(bar, button, a);
+        }
         // A button without its picture grows to show its name instead.
-        if (QWidget* w = bar->widgetForAction(a))
+        if (w)
             w->setMinimumSize(layout.buttonSize, layout.buttonSize);
     }
     m_barTitles.emplace_back(bar, layout.title);
     bar->setWindowTitle(Translated(layout.title));
     return bar;
+}
+
+QWidget* CommandUi::AddSpecialButton(QToolBar* bar, const ToolbarButton& button, QAction* a)
+{
+    QToolButton* w = nullptr;
+    switch (button.kind) {
+    case ButtonKind::NoteSwitch: {
+        m_switchMenu = new QMenu(bar);
+        for (int id : NoteSwitchCommands())
+            if (QAction* item = action(id))
+                m_switchMenu->addAction(item);
+        m_switch = new CSwitchButton(a, m_switchMenu, bar);
+        // The button offers the kind chosen last, from wherever it was chosen.
+        for (int id : NoteSwitchCommands())
+            if (QAction* item = action(id))
+                connect(item, &QAction::triggered, m_switch, [this, item] { m_switch->SetCommand(item); });
+        w = m_switch;
+        break;
+    }
+    case ButtonKind::Colour: {
+        auto* colour = new CBCGColorMenuButton(a, {}, bar);
+        colour->EnableAutomaticButton(Translated("Transparency").toStdString(), kAutomaticColour, true);
+        colour->EnableOtherButton(Translated("Custom ").toStdString(), true);
+        m_colourButtons[button.id] = colour;
+        connect(colour, &CBCGColorMenuButton::alphaPicked, this, [this, id = button.id](int alpha) {
+            if (m_alphaPicked)
+                m_alphaPicked(id, alpha);
+        });
+        w = colour;
+        break;
+    }
+    case ButtonKind::LineWidth:
+        m_lineWidth = new CBCGLineTypeMenuButton(a, QString(), bar);
+        w = m_lineWidth;
+        break;
+    case ButtonKind::Plain:
+        break;
+    }
+    if (!w)
+        return nullptr;
+    w->setIconSize(bar->iconSize());
+    bar->addWidget(w);
+    return w;
+}
+
+CBCGColorMenuButton* CommandUi::colourButton(int id) const
+{
+    auto it = m_colourButtons.find(id);
+    return it == m_colourButtons.end() ? nullptr : it->second;
 }
 
 void CommandUi::UpdateStates()

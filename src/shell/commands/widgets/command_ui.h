@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@ class QToolBar;
 class QWidget;
 
 namespace kv {
+
+class CBCGColorMenuButton;
+class CBCGLineTypeMenuButton;
+class CSwitchButton;
 
 class CommandUi : public QObject {
     Q_OBJECT
@@ -42,6 +47,17 @@ public:
     // strip (a missing or short strip leaves the button without an icon).
     QToolBar* BuildToolBar(const ToolbarLayout& layout, const QImage& strip);
 
+    // The toolbars' special buttons; null until their toolbar is built.
+    CBCGColorMenuButton* colourButton(int id) const;
+    CBCGLineTypeMenuButton* lineWidthButton() const { return m_lineWidth; }
+    CSwitchButton* switchButton() const { return m_switch; }
+    // Called with the command id and the alpha while a colour pop-up's
+    // transparency slider moves.
+    void SetAlphaPickedHandler(std::function<void(int id, int alpha)> handler)
+    {
+        m_alphaPicked = std::move(handler);
+    }
+
     // Applies the table's states to every action.
     void UpdateStates();
     // Translates every text again from its source: actions, tips, menu and
@@ -55,12 +71,19 @@ public:
 private:
     static void TranslateAction(const CommandInfo& info, QAction& a);
     void AddMenuItems(QMenu* menu, const std::vector<MenuItem>& items);
+    // The button for a command of a special kind, added to the bar.
+    QWidget* AddSpecialButton(QToolBar* bar, const ToolbarButton& button, QAction* a);
 
     CommandTable& m_table;
     QMainWindow* m_window;
     std::map<int, QAction*> m_actions;
     std::vector<std::pair<QMenu*, std::string>> m_menuTitles;
     std::vector<std::pair<QToolBar*, std::string>> m_barTitles;
+    std::map<int, CBCGColorMenuButton*> m_colourButtons;
+    CBCGLineTypeMenuButton* m_lineWidth = nullptr;
+    CSwitchButton* m_switch = nullptr;
+    QMenu* m_switchMenu = nullptr;
+    std::function<void(int id, int alpha)> m_alphaPicked;
 };
 
 } // namespace kv

@@ -1,5 +1,6 @@
 // The mouse tools, undo, delete, layer order and the Esc key: each acts on
 // the active project window's editing view and is disabled without one.
+#include "core/document/glimpser.h"
 #include "dialogs/widgets/program_object_dialogs.h"
 #include "objects/editing_view.h"
 #include "objects/s_dim.h"
@@ -10,12 +11,14 @@
 #include "shell/commands/widgets/command_ui.h"
 #include "shell/commands/widgets/frame_handlers.h"
 #include "shell/widgets/main_frame.h"
+#include "shell/widgets/main_frame_timeline.h"
 #include "views/row_editing/mix_audio_layers.h"
 #include "views/widgets/cam_view.h"
+#include "views/widgets/timeline/frame_title_tip.h"
+#include "views/widgets/timeline/time_line_view.h"
 
 #include <QMenu>
 #include <QPointer>
-#include <QTimer>
 
 #include <memory>
 
@@ -48,6 +51,40 @@ CCamView* EditableView(CMainFrame* f)
 {
     CCamView* view = f->activeView();
     return view && view->IsReady() && view->GetScene() != kSceneCrop ? view : nullptr;
+}
+
+// Delete: with a time range marked on the timeline, that part of the movie
+// after the user's yes; otherwise the selected and focused objects. The
+// project is marked modified either way.
+void DeleteCommand(CMainFrame& frame)
+{
+    CCamView* view = frame.activeView();
+    CTimeLineView* host = TimelineHost();
+    if (!view)
+        return;
+    if (host && !view->IsPlaying()) {
+        uint32_t low = 0, high = 0;
+        CFrameTitleTip* strip = host->strip();
+        if (strip->GetSelectedRange(low, high)) {
+            glimpser* document = view->GetDocument();
+            if (document
+                && appServices().ShowMainMessageBox("Are you sure to delete this part of movie?", MB_YESNO)
+                    == IDYES) {
+                std::string error;
+                SetTimelineDocument(nullptr);
+                const bool cut = view->EditTimeRange(document, low, high, &error);
+                view->ReleaseDocument();
+                view->SetDocument(document);
+                SetTimelineDocument(view, cut ? low : view->GetPosition());
+                strip->model().HideRange();
+                if (!cut && !error.empty())
+                    appServices().ShowMainMessageBox(error, MB_OK);
+            }
+        } else {
+            view->DeleteSelection();
+        }
+    }
+    view->SetModified(true);
 }
 
 } // namespace
@@ -83,51 +120,36 @@ void InstallEditToolCommands(CMainFrame& frame)
         };
     };
     auto always = [](const CCamView&) { return true; };
-    auto withFocus = [](const CCamView& v) { return v.GetFocusObject() != nullptr; };
 
     struct Tool {
         int id;
-        int mode;
         void (CCamView::*begin)();
     };
     const Tool tools[] = {
-        { ID_TOOL_SELECT, kToolIdle, &CCamView::SelectTool },
-        { ID_TOOL_LINE, kToolLine, &CCamView::BeginInsertLine },
-        { ID_TOOL_RECT, kToolRect, &CCamView::BeginInsertRect },
-        { ID_TOOL_ELLIPSE, kToolEllipse, &CCamView::BeginInsertEllipse },
-        { ID_TOOL_CONTROL_BAR, kToolControlBar, &CCamView::BeginInsertControlBar },
-        { ID_TOOL_TEXT_FIELD, kToolTextField, &CCamView::BeginInsertTextField },
+        { ID_TOOL_SELECT, &CCamView::SelectTool },
+        { ID_TOOL_LINE, &CCamView::BeginInsertLine },
+        { ID_TOOL_RECT, &CCamView::BeginInsertRect },
+        { ID_TOOL_ELLIPSE, &CCamView::BeginInsertEllipse },
+        { ID_TOOL_CONTROL_BAR, &CCamView::BeginInsertControlBar },
+        { ID_TOOL_TEXT_FIELD, &CCamView::BeginInsertTextField },
     };
-    for (const Tool& tool : tools) {
+    // The command rules enable and check the tools; the tools also wait
+    // while the view is in crop mode.
+    for (const Tool& tool : tools)
         table.SetHandler(
-            tool.id, onView([begin = tool.begin](CCamView& v) { (v.*begin)(); }), [f, mode = tool.mode] {
-                CCamView* view = EditableView(f);
-                return CommandState { view != nullptr, view && view->GetToolMode() == mode };
-            });
-    }
+            tool.id, onView([begin = tool.begin](CCamView& v) { (v.*begin)(); }), whenView(always));
 
-    table.SetHandler(ID_EDIT_UNDO, onView([](CCamView& v) { v.Undo(); }),
-        whenView([](const CCamView& v) { return v.CanUndo(); }));
-    // With a time range marked on the timeline, Delete belongs to the range.
-    table.SetHandler(ID_EDIT_DELETE, onView([](CCamView& v) {
-        uint32_t low = 0, high = 0;
-        const TimelineStrip* strip = CurrentTimelineStrip();
-        if (!(strip && strip->GetSelectedRange(low, high)))
-            v.DeleteSelection();
-    }),
-        whenView([](const CCamView& v) { return v.GetFocusObject() || v.HasMultiSelection(); }));
-    table.SetHandler(ID_LAYER_UP, onView([](CCamView& v) { v.editor().MoveFocusUp(); }), whenView(withFocus));
+    table.SetHandler(ID_EDIT_UNDO, onView([](CCamView& v) { v.Undo(); }), whenView(always));
+    table.SetHandler(ID_EDIT_DELETE, [f] { DeleteCommand(*f); });
+    table.SetHandler(ID_LAYER_UP, onView([](CCamView& v) { v.editor().MoveFocusUp(); }), whenView(always));
     table.SetHandler(
-        ID_LAYER_DOWN, onView([](CCamView& v) { v.editor().MoveFocusDown(); }), whenView(withFocus));
+        ID_LAYER_DOWN, onView([](CCamView& v) { v.editor().MoveFocusDown(); }), whenView(always));
     table.SetHandler(
-        ID_LAYER_TOP, onView([](CCamView& v) { v.editor().BringFocusToTop(); }), whenView(withFocus));
+        ID_LAYER_TOP, onView([](CCamView& v) { v.editor().BringFocusToTop(); }), whenView(always));
     table.SetHandler(
-        ID_LAYER_BOTTOM, onView([](CCamView& v) { v.editor().SendFocusToBottom(); }), whenView(withFocus));
-    table.SetHandler(ID_CLEAR_SELECTION, onView([](CCamView& v) {
-        v.ClearMultiSelection();
-        v.SelectTool();
-    }),
-        whenView(always));
+        ID_LAYER_BOTTOM, onView([](CCamView& v) { v.editor().SendFocusToBottom(); }), whenView(always));
+    // Esc empties the multi-selection and leaves the tool as it is.
+    table.SetHandler(ID_CLEAR_SELECTION, onView([](CCamView& v) { v.ClearMultiSelection(); }));
 
     table.SetHandler(
         ID_MIX_AUDIO_LAYERS,
@@ -139,47 +161,37 @@ void InstallEditToolCommands(CMainFrame& frame)
             if (!outcome.done && !outcome.error.empty())
                 f->ShowMainMessageBox(outcome.error, MB_OK);
         },
-        whenView([](CCamView& v) { return CountSelectedSounds(v.editor()) >= 2; }));
+        whenView(always));
 
     // Notes and texts are set up in their dialog first, then placed with a
-    // drag; the dialog opens once the key or menu that asked for it is done.
+    // drag; the command table defers them until the menu or key is done.
     auto dialogInsert = [f](int mode, auto make, auto stays) {
         return [f, mode, make, stays] {
-            if (CCamView* view = EditableView(f))
-                view->editor().SetTool(mode);
-            QTimer::singleShot(100, f, [frame = QPointer<CMainFrame>(f), mode, make, stays] {
-                CCamView* view = frame ? EditableView(frame.data()) : nullptr;
-                if (!view)
-                    return;
-                ProgramObjectDialogs dialogs(frame.data());
-                view->editor().BeginDialogInsert(make(), mode, dialogs, stays);
-                view->viewport()->setFocus();
-            });
+            CCamView* view = EditableView(f);
+            if (!view)
+                return;
+            ProgramObjectDialogs dialogs(f);
+            view->editor().BeginDialogInsert(make(), mode, dialogs, stays);
+            view->viewport()->setFocus();
         };
     };
     table.SetHandler(ID_INSERT_TEXT,
         dialogInsert(
             kToolText, [] { return std::make_unique<SText>(0, 0); },
             [](const Shap& s) { return !static_cast<const SText&>(s).text.empty(); }),
-        [f] {
-            CCamView* view = EditableView(f);
-            return CommandState { view != nullptr, view && view->GetToolMode() == kToolText };
-        });
+        whenView(always));
     table.SetHandler(ID_INSERT_NOTE,
         dialogInsert(
             kToolNote, [] { return std::make_unique<SDim>(0, 0); },
             [](const Shap& s) { return !static_cast<const SDim&>(s).text.empty(); }),
-        [f] {
-            CCamView* view = EditableView(f);
-            return CommandState { view != nullptr, view && view->GetToolMode() == kToolNote };
-        });
+        whenView(always));
 
     // Properties of the focused object. The command may have a handler of its
     // own for the movie and the pointer track; the view's double click runs
     // whichever the table holds.
     if (!table.HasHandler(ID_PROPERTIES)) {
         table.SetHandler(
-            ID_PROPERTIES, [f] { EditFocusedObject(*f); }, whenView(withFocus));
+            ID_PROPERTIES, [f] { EditFocusedObject(*f); }, whenView(always));
     }
     SetViewPropertiesCommand([frame = QPointer<CMainFrame>(f)] {
         if (frame)

@@ -13,7 +13,6 @@ void InstallFileCommands(CMainFrame& frame)
 {
     CMainFrame* f = &frame;
     CommandTable& table = frame.commands();
-    auto withProject = [f] { return CommandState { f->activeView() != nullptr, false }; };
 
     table.SetHandler(ID_FILE_OPEN, [f] { f->OnFileOpen(); });
     // Save while the active project has unsaved changes and its view shows the movie.
@@ -23,30 +22,19 @@ void InstallFileCommands(CMainFrame& frame)
             const CCamView* view = f->activeView();
             return CommandState { view && view->IsModified() && view->GetScene() == 0, false };
         });
-    table.SetHandler(
-        ID_FILE_SAVE_AS, [f] { f->OnFileSaveAs(); }, withProject);
-    table.SetHandler(
-        ID_FILE_CLOSE,
-        [f] {
-            if (QMdiSubWindow* window = f->workspace()->activeSubWindow())
-                window->close();
-        },
-        [f] {
-            return CommandState { f->workspace()->activeSubWindow() != nullptr, false };
-        });
+    table.SetHandler(ID_FILE_SAVE_AS, [f] { f->OnFileSaveAs(); });
+    table.SetHandler(ID_FILE_CLOSE, [f] {
+        if (QMdiSubWindow* window = f->workspace()->activeSubWindow())
+            window->close();
+    });
     // Windows close in opening order; one whose user cancels keeps itself
     // and the ones after it open.
-    table.SetHandler(
-        ID_WINDOW_CLOSE_ALL,
-        [f] {
-            const std::vector<QMdiSubWindow*> windows = f->projectWindows();
-            for (QMdiSubWindow* window : windows)
-                if (!window->close())
-                    return;
-        },
-        [f] {
-            return CommandState { !f->projectWindows().empty(), false };
-        });
+    table.SetHandler(ID_WINDOW_CLOSE_ALL, [f] {
+        const std::vector<QMdiSubWindow*> windows = f->projectWindows();
+        for (QMdiSubWindow* window : windows)
+            if (!window->close())
+                return;
+    });
     for (int id = ID_OPEN_SAMPLE_FIRST; id < ID_OPEN_SAMPLE_FIRST + 4; ++id)
         table.SetHandler(id, [f, id] { f->OnOpenSample(id); });
 }

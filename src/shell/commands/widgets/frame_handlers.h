@@ -5,6 +5,7 @@
 namespace kv {
 
 class CMainFrame;
+class Shap;
 
 // Standard toolbar, Edit toolbar, Time line and Status bar: show or hide the
 // bar, checked while it is shown.
@@ -40,6 +41,17 @@ void InstallInsertCommands(CMainFrame& frame);
 void InstallPlayCommands(CMainFrame& frame);
 // Colorful Note (insert on the active editing view) and the skin editor.
 void InstallSkinCommands(CMainFrame& frame);
+// Zoom steps and presets, alignment, spacing and sizes, next and previous
+// flag, Moving to a frame, and the deferral of the insert dialogs.
+void InstallEditingCommands(CMainFrame& frame);
+// Entering and leaving the loading-screen scene, removing the loading screen
+// and the play bar, and the mouse-track switch.
+void InstallLoadingScreenCommands(CMainFrame& frame);
+// The colour and line-width buttons' commands and the live alpha of the
+// colour pop-ups.
+void InstallToolbarCommands(CMainFrame& frame);
+// Sets the fill, line and text colour buttons from the object's colours.
+void UpdateColorButtons(CMainFrame& frame, const Shap& object);
 // Opens the property dialog of the active view's focused object; false when
 // no object has the focus.
 bool EditFocusedObject(CMainFrame& frame);

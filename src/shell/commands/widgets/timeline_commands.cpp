@@ -46,9 +46,12 @@ void InstallTimelineCommands(CMainFrame& frame)
     AddFlagCommand(
         table, 32925, [](CFrameTitleTip& s) { s.RenameLabel(); }, actionHere);
     AddFlagCommand(table, 241, [](CFrameTitleTip& s) { s.model().DeleteFlag(); });
-    AddFlagCommand(table, 282, [](CFrameTitleTip& s) { s.model().GotoNextFlag(); });
-    AddFlagCommand(table, 283, [](CFrameTitleTip& s) { s.model().GotoPrevFlag(); });
     AddFlagCommand(table, 242, [](CFrameTitleTip& s) { s.model().RemoveAllFlags(); });
+    // Tab: the full timeline or its narrow strip.
+    table.SetHandler(32872, [] {
+        if (CTimeLineView* host = TimelineHost())
+            host->strip()->model().ToggleCollapsed();
+    });
     table.SetHandler(
         32923, [] { SetObjectTipsOn(!IsObjectTipsOn()); },
         [] {

@@ -10,18 +10,10 @@ void InstallWindowCommands(CMainFrame& frame)
 {
     CMainFrame* f = &frame;
     CommandTable& table = frame.commands();
-    auto anyWindow = [f] { return CommandState { !f->projectWindows().empty(), false }; };
-    table.SetHandler(
-        ID_WINDOW_CASCADE, [f] { f->workspace()->cascadeSubWindows(); }, anyWindow);
-    table.SetHandler(
-        ID_WINDOW_TILE, [f] { f->workspace()->tileSubWindows(); }, anyWindow);
-    table.SetHandler(
-        ID_WINDOW_ARRANGE, [f] { f->workspace()->tileSubWindows(); }, anyWindow);
-    table.SetHandler(
-        ID_POPUP, [f] { f->OnPopup(); },
-        [f] {
-            return CommandState { !f->isVisible(), false };
-        });
+    table.SetHandler(ID_WINDOW_CASCADE, [f] { f->workspace()->cascadeSubWindows(); });
+    table.SetHandler(ID_WINDOW_TILE, [f] { f->workspace()->tileSubWindows(); });
+    table.SetHandler(ID_WINDOW_ARRANGE, [f] { f->workspace()->tileSubWindows(); });
+    table.SetHandler(ID_POPUP, [f] { f->OnPopup(); });
 }
 
 } // namespace kv

@@ -1,0 +1,208 @@
+// The editing commands the frame carries out on the active view: zoom steps
+// and presets, alignment, spacing and sizes of the multi-selection, next and
+// previous flag, Moving to a frame, and the deferred opening of the insert
+// dialogs.
+#include "core/document/glimpser.h"
+#include "objects/shap.h"
+#include "shell/commands/insert_schedule.h"
+#include "shell/commands/view_steps.h"
+#include "shell/commands/widgets/frame_handlers.h"
+#include "shell/widgets/main_frame.h"
+#include "shell/widgets/translate_widgets.h"
+#include "views/timeline/timeline_markers.h"
+#include "views/tools/align.h"
+#include "views/widgets/cam_view.h"
+#include "views/widgets/timeline/frame_title_tip.h"
+#include "views/widgets/timeline/move_to_time_dlg.h"
+#include "views/widgets/timeline/time_line_view.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+namespace kv {
+
+namespace {
+
+Rect RectOf(const Shap& s)
+{
+    return { s.x1, s.y1, s.x2, s.y2 };
+}
+
+void SetRect(Shap& s, const Rect& r)
+{
+    s.x1 = r.left;
+    s.y1 = r.top;
+    s.x2 = r.right;
+    s.y2 = r.bottom;
+}
+
+// The view with a project whose multi-selection the command reshapes.
+CCamView* SelectionView(CMainFrame& frame)
+{
+    CCamView* view = frame.activeView();
+    return view && view->GetDocument() && view->HasMultiSelection() ? view : nullptr;
+}
+
+// The reshaped objects are shown and the project is marked modified, so that
+// closing it asks to save them.
+void SelectionReshaped(CCamView& view)
+{
+    view.editor().UpdateSelectionBounds();
+    view.SetModified(true);
+    view.viewport()->update();
+}
+
+// The selection's rectangles reshaped against the reference object.
+void ReshapeSelection(CMainFrame& frame, const std::function<Rect(const Rect& ref, const Rect& r)>& reshape)
+{
+    CCamView* view = SelectionView(frame);
+    if (!view)
+        return;
+    const std::vector<Shap*>& selection = view->editor().selection();
+    const std::vector<const void*> ids(selection.begin(), selection.end());
+    const Rect ref = RectOf(*selection[AlignReference(ids, view->GetFocusObject())]);
+    for (Shap* object : selection)
+        SetRect(*object, reshape(ref, RectOf(*object)));
+    SelectionReshaped(*view);
+}
+
+void DistributeSelection(CMainFrame& frame, bool horizontal)
+{
+    CCamView* view = SelectionView(frame);
+    if (!view || view->editor().selection().size() <= 2)
+        return;
+    const std::vector<Shap*>& selection = view->editor().selection();
+    std::vector<Rect> rects;
+    for (const Shap* object : selection)
+        rects.push_back(RectOf(*object));
+    rects = Distribute(rects, horizontal);
+    for (size_t i = 0; i < selection.size(); ++i)
+        SetRect(*selection[i], rects[i]);
+    SelectionReshaped(*view);
+}
+
+CFrameTitleTip* Strip()
+{
+    CTimeLineView* host = TimelineHost();
+    return host ? host->strip() : nullptr;
+}
+
+FlagTimes FlagTimesOf(const glimpser& document)
+{
+    FlagTimes times { document.stop_flags, {}, document.start_time, document.end_time };
+    if (const auto* markers = MarkerListOf(document))
+        for (const auto& m : *markers)
+            times.actions.push_back(m->time);
+    return times;
+}
+
+void StepFlag(CMainFrame& frame, bool next)
+{
+    const glimpser* document = frame.currentDocument();
+    CFrameTitleTip* strip = Strip();
+    if (!document || !strip || !frame.activeView())
+        return;
+    const FlagTimes times = FlagTimesOf(*document);
+    const int64_t position = strip->GetPosition();
+    const int64_t to = next ? NextFlagPosition(times, position) : PrevFlagPosition(times, position);
+    strip->SetPosition(uint32_t(std::max<int64_t>(to, 0)), true);
+}
+
+void MoveToFrame(CMainFrame& frame)
+{
+    CCamView* view = frame.activeView();
+    glimpser* document = view ? view->GetDocument() : nullptr;
+    if (!document)
+        return;
+    std::vector<Shap*> objects;
+    if (Shap* focus = view->GetFocusObject())
+        objects.push_back(focus);
+    else
+        objects = view->editor().selection();
+    if (objects.empty())
+        return;
+    const int64_t movieStart = document->start_time;
+    const int64_t first = objects.front()->startTime;
+    CMoveToTimeDlg dialog(
+        document, int32_t(first - movieStart), objects.front()->endTime - objects.front()->startTime, &frame);
+    TranslateWindow(&dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const uint32_t length = uint32_t(int64_t(document->end_time) - movieStart);
+    // A start past the movie's end puts the objects at its end.
+    uint32_t start = uint32_t(dialog.start());
+    if (start > length)
+        start = length;
+    for (Shap* object : objects) {
+        object->startTime = int32_t(movieStart + start);
+        object->endTime = object->startTime + dialog.duration();
+    }
+    view->SetModified(true);
+    if (CFrameTitleTip* strip = Strip())
+        strip->SetPosition(start, true);
+    view->TimelineEdited(false);
+    if (CTimeLineView* host = TimelineHost())
+        host->update();
+}
+
+} // namespace
+
+void InstallEditingCommands(CMainFrame& frame)
+{
+    CMainFrame* f = &frame;
+    CommandTable& table = frame.commands();
+    auto zoomTo = [f](auto percent) {
+        return [f, percent] {
+            if (CCamView* view = f->activeView(); view && view->GetDocument())
+                view->SetZoom(percent(view->GetZoom()));
+        };
+    };
+    table.SetHandler(160, zoomTo([](int z) { return ZoomStepIn(z); }));
+    table.SetHandler(161, zoomTo([](int z) { return ZoomStepOut(z); }));
+    for (auto [id, percent] :
+        { std::pair { 189, 25 }, { 360, 50 }, { 190, 75 }, { 361, 100 }, { 362, 200 }, { 188, 400 } })
+        table.SetHandler(id, zoomTo([percent](int) { return percent; }));
+
+    const std::pair<int, AlignEdge> edges[]
+        = { { 32826, AlignEdge::Left }, { 32827, AlignEdge::HCentre }, { 32828, AlignEdge::Right },
+              { 32829, AlignEdge::Top }, { 32830, AlignEdge::VCentre }, { 32831, AlignEdge::Bottom } };
+    for (auto [id, edge] : edges)
+        table.SetHandler(id, [f, edge] {
+            ReshapeSelection(*f, [edge](const Rect& ref, const Rect& r) { return AlignRect(edge, ref, r); });
+        });
+    const std::pair<int, SameSize> sizes[]
+        = { { 32834, SameSize::Width }, { 32835, SameSize::Height }, { 32836, SameSize::Both } };
+    for (auto [id, which] : sizes)
+        table.SetHandler(id, [f, which] {
+            ReshapeSelection(
+                *f, [which](const Rect& ref, const Rect& r) { return SameSizeRect(which, ref, r); });
+        });
+    table.SetHandler(32832, [f] { DistributeSelection(*f, true); });
+    table.SetHandler(32833, [f] { DistributeSelection(*f, false); });
+
+    table.SetHandler(282, [f] { StepFlag(*f, true); });
+    table.SetHandler(283, [f] { StepFlag(*f, false); });
+    table.SetHandler(292, [f] { MoveToFrame(*f); });
+
+    // The insert commands that open a dialog run kInsertDelayMs after the
+    // menu or key that asked for them; the tool shows at once.
+    auto schedule = std::make_shared<InsertSchedule>();
+    table.SetDeferral([frame = QPointer<CMainFrame>(f), schedule](int id, const CommandTable::Handler& run) {
+        const int tool = InsertSchedule::ToolOf(id);
+        if (tool == 0)
+            return false;
+        if (!schedule->Schedule(id))
+            return true;
+        if (CCamView* view = frame ? frame->activeView() : nullptr)
+            view->editor().SetTool(tool);
+        QTimer::singleShot(kInsertDelayMs, frame.data(), [schedule, run] {
+            schedule->Take();
+            run();
+        });
+        return true;
+    });
+}
+
+} // namespace kv

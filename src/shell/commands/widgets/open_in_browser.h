@@ -1,0 +1,23 @@
+// Opens a page, a file or an address in the desktop's browser or viewer.
+// The target is handed over as one argument, never through a shell, so
+// blanks, quotes and semicolons in a file name stay part of the name.
+// GUI thread only.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kv {
+
+// A local file path or a URL ("https:", "mailto:", "file:"); false when
+// neither the desktop nor the fallback opener took it.
+bool OpenInBrowser(const QString& target);
+
+// The fallback: the desktop's opener program and its arguments.
+struct BrowserLaunch {
+    QString program;
+    QStringList arguments;
+};
+BrowserLaunch BrowserCommand(const QString& target);
+
+} // namespace kv
