@@ -29,6 +29,8 @@ void InstallMovieCommands(CMainFrame& frame);
 void InstallEditToolCommands(CMainFrame& frame);
 // Export SWF on the active project.
 void InstallExportCommands(CMainFrame& frame);
+// Compress Movie, Movie Size, Split, Merge, Dub, ScreenShot and Options.
+void InstallLongOpCommands(CMainFrame& frame);
 // Opens the property dialog of the active view's focused object; false when
 // no object has the focus.
 bool EditFocusedObject(CMainFrame& frame);
