@@ -6,6 +6,7 @@
 #include "core/util/msglog.h"
 #include "dialogs/widgets/options/addin_msg_dlg.h"
 #include "platform/app_services.h"
+#include "platform/profile.h"
 #include "platform/profile_register.h"
 #include "shell/recording/recording_control.h"
 #include "shell/slide_show/slide_show.h"
@@ -48,6 +49,8 @@ void CMainFrame::OnBeginSlideShow()
         msglog_add("main frame: a slide show was asked to start while a recording is on; ignored\n");
         return;
     }
+    // The add-in's process wrote its settings: read them as they are now.
+    profile().sync();
     std::string why;
     std::optional<SlideShowProject> project = CreateSlideShowProject(SlideShowBaseFolder(), why);
     if (!project) {
