@@ -2,6 +2,7 @@
 
 #include "core/document/glimpser.h"
 #include "core/widgets/zipbar.h"
+#include "dialogs/widgets/options/addin_sheet.h"
 #include "dialogs/widgets/save_as/split_dlg.h"
 #include "export/cached_mp3.h"
 #include "platform/app_services.h"
@@ -24,6 +25,7 @@ namespace {
 constexpr int ID_COMPRESS_MOVIE = 289;
 constexpr int ID_MOVIE_SIZE = 32894;
 constexpr int ID_SPLIT_MOVIE = 311;
+constexpr int ID_OPTIONS = 291;
 constexpr unsigned kInformation = 0x40;
 
 MovieSizeDialog& movieSizeDialog()
