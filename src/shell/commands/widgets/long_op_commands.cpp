@@ -2,6 +2,7 @@
 
 #include "core/document/glimpser.h"
 #include "core/widgets/zipbar.h"
+#include "dialogs/widgets/merge/merga_dlg.h"
 #include "dialogs/widgets/options/addin_sheet.h"
 #include "dialogs/widgets/save_as/split_dlg.h"
 #include "export/cached_mp3.h"
@@ -25,6 +26,7 @@ namespace {
 constexpr int ID_COMPRESS_MOVIE = 289;
 constexpr int ID_MOVIE_SIZE = 32894;
 constexpr int ID_SPLIT_MOVIE = 311;
+constexpr int ID_MERGE_MOVIE = 312;
 constexpr int ID_OPTIONS = 291;
 constexpr unsigned kInformation = 0x40;
 
@@ -103,6 +105,28 @@ void SplitMovie(CMainFrame& frame)
         return;
     }
     Swap(*child, std::move(result.remaining));
+}
+
+void MergeMovie(CMainFrame& frame)
+{
+    QPointer<CMDICamChild> child = ActiveProject(frame);
+    if (!child)
+        return;
+    CMergaDlg dialog(&frame);
+    TranslateWindow(&dialog);
+    if (dialog.exec() != QDialog::Accepted || !child)
+        return;
+    glimpser& project = *child->document();
+    frame.ShowStatusWindow(TranslatedQ("Waiting for merge..."));
+    DeleteCachedMp3Files(project);
+    MergeResult result = MergeProject(project, dialog.path(), dialog.position() == 1, dialog.alignment());
+    frame.HideStatusWindow();
+    if (!result.merged) {
+        if (!result.error.empty())
+            appServices().ShowMainMessageBox(result.error, 0);
+        return;
+    }
+    Swap(*child, std::move(result.merged));
 }
 
 } // namespace
