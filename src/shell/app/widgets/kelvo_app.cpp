@@ -129,7 +129,8 @@ bool InitInstance(Running& r)
         return false;
     case StartPlan::OptionsSheet: {
         // The add-in's own options: the sheet alone, without the capture page.
-        CAddinSheet sheet(QString::fromStdString(Translated("Kelvaro") + Translated(" Add-On Options")), true);
+        CAddinSheet sheet(
+            QString::fromStdString(Translated("Kelvaro") + Translated(" Add-On Options")), true);
         TranslateWindow(&sheet);
         sheet.exec();
         return false;
