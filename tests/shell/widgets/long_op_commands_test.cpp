@@ -6,15 +6,19 @@
 #include "../../core/document/movie_fixture.h"
 #include "core/document/glimpser.h"
 #include "objects/document_objects_impl.h"
+#include "objects/s_sound_a.h"
 #include "shell/widgets/main_frame.h"
 #include "shell/widgets/mdi_cam_child.h"
 #include "support/fake_app_services.h"
+#include "support/process_events.h"
 #include "support/scoped_profile.h"
 #include "support/temp_dir.h"
 #include "support/widget_test_app.h"
 #include "views/widgets/cam_view.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace kv {
 namespace {
@@ -87,6 +91,44 @@ TEST_F(LongOpCommands, CompressReportsTheSizes)
     const std::string text = m_services.boxTexts().front();
     EXPECT_EQ(text.rfind("Movie size before compress: ", 0), 0u) << text;
     EXPECT_EQ(frame.activeProjectWindow()->document()->frame_count(), 12);
+}
+
+} // namespace
+} // namespace kv
+
+namespace kv {
+namespace {
+
+TEST_F(LongOpCommands, DubTogglesAndAddsTheRecordedSoundAtThePosition)
+{
+    CMainFrame frame;
+    ASSERT_TRUE(frame.OpenProjectFile(MakeMovie().string(), false));
+    std::ofstream(m_root / "demo" / "demo.wav") << "an older narration";
+    const size_t objects = frame.currentDocument()->objects->objectCount();
+    ASSERT_TRUE(frame.commands().Run(800));
+    if (!frame.commands().State(800).checked) {
+        // No recording device here: the reason is shown and nothing changes.
+        EXPECT_EQ(m_services.boxTexts().size(), 1u);
+        EXPECT_EQ(frame.currentDocument()->objects->objectCount(), objects);
+        return;
+    }
+    // SDL's dummy driver records silence as time passes.
+    kvtest::deliverEventsUntil([] { return false; }, std::chrono::milliseconds(300));
+    ASSERT_TRUE(frame.commands().Run(800));
+    EXPECT_FALSE(frame.commands().State(800).checked);
+    CCamView* view = frame.activeView();
+    ASSERT_TRUE(view);
+    if (!fs::exists(m_root / "demo" / "demo1.wav")) {
+        EXPECT_EQ(m_services.boxTexts().size(), 1u) << "nothing recorded: said so";
+        EXPECT_EQ(frame.currentDocument()->objects->objectCount(), objects);
+        return;
+    }
+    ASSERT_EQ(frame.currentDocument()->objects->objectCount(), objects + 1);
+    const auto* sound = dynamic_cast<const SSoundA*>(view->GetFocusObject());
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->fileName, "demo1.wav") << "demo.wav was taken";
+    EXPECT_EQ(uint32_t(sound->startTime), frame.currentDocument()->start_time);
+    EXPECT_TRUE(view->IsModified());
 }
 
 } // namespace

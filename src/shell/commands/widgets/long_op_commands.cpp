@@ -1,14 +1,17 @@
 #include "shell/commands/widgets/long_op_commands.h"
 
+#include "capture/sound/sound_recorder.h"
 #include "core/document/glimpser.h"
 #include "core/widgets/zipbar.h"
 #include "dialogs/widgets/merge/merga_dlg.h"
 #include "dialogs/widgets/options/addin_sheet.h"
 #include "dialogs/widgets/save_as/split_dlg.h"
 #include "export/cached_mp3.h"
+#include "objects/s_sound_a.h"
 #include "platform/app_services.h"
 #include "shell/commands/widgets/frame_handlers.h"
 #include "shell/long_ops/movie_operations.h"
+#include "shell/long_ops/sound_files.h"
 #include "shell/widgets/main_frame.h"
 #include "shell/widgets/mdi_cam_child.h"
 #include "shell/widgets/translate_widgets.h"
@@ -28,6 +31,7 @@ constexpr int ID_MOVIE_SIZE = 32894;
 constexpr int ID_SPLIT_MOVIE = 311;
 constexpr int ID_MERGE_MOVIE = 312;
 constexpr int ID_OPTIONS = 291;
+constexpr int ID_DUB = 800;
 constexpr unsigned kInformation = 0x40;
 
 MovieSizeDialog& movieSizeDialog()
@@ -105,6 +109,75 @@ void SplitMovie(CMainFrame& frame)
         return;
     }
     Swap(*child, std::move(result.remaining));
+}
+
+// Dub: the microphone recorded into a new sound file of the project while
+// the movie runs, ended by the same command.
+struct Dubbing {
+    QPointer<CMDICamChild> child;
+    std::string file; // in the project's folder
+    uint32_t start = 0; // ms on the recording clock
+    std::unique_ptr<SoundRecorder> recorder;
+};
+
+std::unique_ptr<Dubbing>& dubbing()
+{
+    static std::unique_ptr<Dubbing> current;
+    return current;
+}
+
+void StartDub(CMainFrame& frame)
+{
+    CMDICamChild* child = ActiveProject(frame);
+    if (!child)
+        return;
+    glimpser& project = *child->document();
+    auto dub = std::make_unique<Dubbing>();
+    dub->child = child;
+    dub->file = DubFileName(project.folder, project.name);
+    if (dub->file.empty()) {
+        appServices().ShowMainMessageBox(
+            Translated("No free name for the sound file in") + " " + project.folder, 0);
+        return;
+    }
+    const RecordSettings& format = frame.recordSettings();
+    dub->recorder = std::make_unique<SoundRecorder>();
+    dub->recorder->Prepare();
+    if (!dub->recorder->Start(format.soundSource, 1, format.soundRate, format.soundBits)) {
+        appServices().ShowMainMessageBox(dub->recorder->GetErrorText(), 0);
+        return;
+    }
+    dub->start = child->view()->GetPosition() + project.start_time;
+    dubbing() = std::move(dub);
+}
+
+void StopDub(CMainFrame& frame)
+{
+    std::unique_ptr<Dubbing> dub = std::move(dubbing());
+    if (!dub)
+        return;
+    if (dub->child)
+        dub->child->view()->StopPlay();
+    dub->recorder->Stop();
+    if (!dub->child || !dub->child->document())
+        return; // the project went meanwhile: nothing to add the sound to
+    CCamView& view = *dub->child->view();
+    glimpser& project = *dub->child->document();
+    const std::filesystem::path path = std::filesystem::path(project.folder) / dub->file;
+    if (!dub->recorder->SaveWave(path)) {
+        appServices().ShowMainMessageBox(dub->recorder->GetErrorText(), 0);
+        return;
+    }
+    dub->recorder->Finish();
+    auto sound = std::make_unique<SSoundA>(int32_t(dub->start), int32_t(dub->start + 1000));
+    sound->fileName = dub->file;
+    sound->scene = view.GetScene();
+    Shap* added = view.editor().AddObject(std::move(sound));
+    if (added)
+        view.editor().SetFocusObject(added);
+    view.SetModified(true);
+    view.RedrawNow();
+    (void)frame;
 }
 
 void MergeMovie(CMainFrame& frame)
@@ -202,6 +275,32 @@ void InstallLongOpCommands(CMainFrame& frame)
         });
     table.SetHandler(
         ID_SPLIT_MOVIE, [f] { SplitMovie(*f); }, withProject);
+    table.SetHandler(
+        ID_MERGE_MOVIE, [f] { MergeMovie(*f); }, withProject);
+    table.SetHandler(
+        ID_DUB,
+        [f] {
+            if (dubbing())
+                StopDub(*f);
+            else
+                StartDub(*f);
+        },
+        [f] {
+            return CommandState { dubbing() || (f->activeView() && f->currentDocument()),
+                dubbing() != nullptr };
+        });
+    table.SetHandler(ID_OPTIONS, [f] {
+        // The frame takes the stored hotkeys and recording settings again.
+        CAddinSheet sheet(
+            QString::fromStdString(Translated("Kelvaro") + Translated(" Options")), false,
+            [f] {
+                f->LoadRecordSettings();
+                f->RegisterRecordHotkeys();
+            },
+            f);
+        TranslateWindow(&sheet);
+        sheet.exec();
+    });
 }
 
 } // namespace kv
