@@ -67,14 +67,20 @@ TEST(LongOpsGui, SplitCancelledKeepsTheProjectAndCompressKeepsItsPictures)
     ASSERT_TRUE(kelvo);
     ASSERT_TRUE(xdo::waitForWindow(name, "^Kelvaro", 60s)) << kelvo->process().output();
 
-    // Tools > Split Movie..., once the splash went and the project's window
-    // is active.
+    // The splash goes by itself (a click might land on a toolbar button
+    // under a tip window instead).
+    std::vector<xdo::WindowId> main;
+    const auto alone = std::chrono::steady_clock::now() + 30s;
+    while ((main = xdo::visibleWindowsOf(name, kelvo->pid())).size() != 1
+        && std::chrono::steady_clock::now() < alone)
+        std::this_thread::sleep_for(200ms);
+    ASSERT_EQ(main.size(), 1u);
+
+    // Tools > Split Movie... on the project's window.
     std::optional<xdo::WindowId> split;
     const auto deadline = std::chrono::steady_clock::now() + 90s;
     while (!split && std::chrono::steady_clock::now() < deadline) {
         const std::vector<xdo::WindowId> shown = xdo::visibleWindowsOf(name, kelvo->pid());
-        if (shown.size() >= 2)
-            xdo::click(name, xdo::geometry(name, shown.back()).center());
         if (!shown.empty()) {
             xdo::activate(name, shown.front());
             xdo::key(name, "alt+t");
@@ -91,19 +97,20 @@ TEST(LongOpsGui, SplitCancelledKeepsTheProjectAndCompressKeepsItsPictures)
     EXPECT_EQ(Bytes(project), recorded);
 
     // Tools > Compress Movie...: the result comes as a message.
-    // (The splash may still be up: a click sends it away.)
-    std::vector<xdo::WindowId> main;
-    const auto alone = std::chrono::steady_clock::now() + 30s;
-    while ((main = xdo::visibleWindowsOf(name, kelvo->pid())).size() > 1
-        && std::chrono::steady_clock::now() < alone) {
-        xdo::click(name, xdo::geometry(name, main.back()).center());
-        std::this_thread::sleep_for(200ms);
+    // (The menu may open late on a busy machine: then the key is tried again.)
+    std::optional<xdo::WindowId> message;
+    const auto asked = std::chrono::steady_clock::now() + 60s;
+    while (!message && std::chrono::steady_clock::now() < asked) {
+        xdo::activate(name, main.front());
+        xdo::key(name, "alt+t");
+        std::this_thread::sleep_for(300ms);
+        xdo::key(name, "o");
+        message = xdo::waitForWindow(name, "^Kelvaro$", 10s); // the message box
+        if (!message)
+            xdo::key(name, "Escape");
     }
-    ASSERT_EQ(main.size(), 1u);
-    ASSERT_TRUE(xdo::activate(name, main.front()));
-    ASSERT_TRUE(xdo::key(name, "alt+t"));
-    ASSERT_TRUE(xdo::key(name, "o"));
-    const auto message = xdo::waitForNewWindowOf(name, kelvo->pid(), main, 60s);
+    if (!message)
+        xdo::screenshot(name, out / "no_compress_result.png");
     ASSERT_TRUE(message) << kelvo->process().output();
     xdo::steadyScreenshot(name, xdo::geometry(name, *message), out / "compress_result.png");
     // The box has the focus as it opens.
