@@ -43,6 +43,10 @@ struct FrameRecording;
 struct FrameRecordingDeleter {
     void operator()(FrameRecording* recording) const;
 };
+struct FrameSlideShow;
+struct FrameSlideShowDeleter {
+    void operator()(FrameSlideShow* show) const;
+};
 
 // The recording hotkeys and capture settings (profile section `application`).
 struct RecordSettings {
@@ -201,6 +205,16 @@ public:
     // The hotkey's text: 0 start/stop, 1 pause/resume.
     std::string GetHotkeyText(int which) const;
     RecordingControl& recordingControl();
+
+    // Slide-show recording (main_frame_slide_show.cpp). The add-in's begin
+    // request makes a "PPT<n>" project, shows the reminder when asked to,
+    // waits (without blocking) for the add-in to store the show's rectangle
+    // and arms a recording of it, started at once or by the hotkey; the end
+    // request stops it, or disarms a recording that never started.
+    void OnBeginSlideShow();
+    void OnEndSlideShow();
+    // The capture rectangle from the values the add-in stored.
+    void SetSlideShowRect();
     RecordSettings& recordSettingsForEdit() { return m_record; }
 
     // No context menu over the bars: the View menu and the program show and
@@ -225,6 +239,10 @@ private:
     // True when the message belonged to the recording.
     bool OnRecordingMessage(const Message& message);
     void OnRecordDone();
+    // A slide-show recording's project was opened: its mouse track is hidden
+    // when `ppt_hidemouse` is 1.
+    void SlideShowProjectOpened();
+    void SlideShowReady(bool startAtOnce);
     void ActivateProjectWindow(size_t index);
 
     WindowId m_windowId = 0;
@@ -247,6 +265,7 @@ private:
     CMDICamChild* m_activeChild = nullptr; // cleared by ProjectWindowGone
     std::unique_ptr<RecentProjects> m_recent;
     std::vector<QAction*> m_recentActions;
+    std::unique_ptr<FrameSlideShow, FrameSlideShowDeleter> m_slideShow;
     // Last, so that a running recording ends before the rest of the frame goes.
     std::unique_ptr<FrameRecording, FrameRecordingDeleter> m_recording;
 };

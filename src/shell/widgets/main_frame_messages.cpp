@@ -13,10 +13,10 @@ void CMainFrame::OnMessage(const Message& message)
         OnOpenFileMessage();
         break;
     case WM_KV_BEGINSLIDESHOW:
-        msglog_add("main frame: slide-show recording requested; not available in this build\n");
+        OnBeginSlideShow();
         break;
     case WM_KV_ENDSLIDESHOW:
-        msglog_add("main frame: end of slide-show recording requested; not available in this build\n");
+        OnEndSlideShow();
         break;
     default:
         if (OnRecordingMessage(message))

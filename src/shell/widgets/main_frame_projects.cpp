@@ -4,6 +4,7 @@
 
 #include "core/document/glimpser.h"
 #include "core/util/msglog.h"
+#include "dialogs/widgets/save_as/project_location_dlg.h"
 #include "objects/editing_view.h"
 #include "objects/project_objects.h"
 #include "platform/app_services.h"
@@ -204,13 +205,12 @@ void CMainFrame::SaveActiveProject()
 
 void CMainFrame::OnFileSaveAs()
 {
-    glimpser* document = currentDocument();
-    if (!document)
+    if (!currentDocument())
         return;
-    const QString chosen = QFileDialog::getSaveFileName(this, TranslateText("Save &as...").remove(u'&'),
-        QString::fromStdString(document->file_path().string()),
-        QString::fromStdString(QtFileFilter(Translated(kOpenFilter))));
-    SaveActiveProjectAs(chosen.toStdString());
+    CSaveAsDlg dialog(this);
+    TranslateWindow(&dialog);
+    if (dialog.exec() == QDialog::Accepted)
+        SaveActiveProjectAs(dialog.path() + ".kvr");
 }
 
 bool CMainFrame::SaveActiveProjectAs(const std::string& chosen)

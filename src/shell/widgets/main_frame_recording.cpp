@@ -316,6 +316,7 @@ void CMainFrame::OnRecordDone()
     msglog_add("main frame: recording done, opening %s\n", done->projectPath.c_str());
     if (done->saved && OpenProjectFile(done->projectPath, true, done->createdFiles)) {
         m_recording->control->ProjectOpened();
+        SlideShowProjectOpened();
         return;
     }
     ShowMainMessageBox("Capture ERROR!", MB_OK);

@@ -43,6 +43,7 @@ void CMainFrame::InstallFrameCommands()
     InstallEditingCommands(*this);
     InstallToolbarCommands(*this);
     InstallLoadingScreenCommands(*this);
+    InstallLongOpCommands(*this);
     InstallCommandRules(*this);
 }
 

@@ -52,6 +52,22 @@ bool CMDICamChild::AttachDocument()
     return m_document && m_view->SetDocument(m_document.get()) && m_view->GetDocument() == m_document.get();
 }
 
+std::unique_ptr<glimpser> CMDICamChild::ReplaceDocument(std::unique_ptr<glimpser> next)
+{
+    // The timeline's rows and the view let go of the old document first.
+    if (m_timelineShown)
+        SetTimelineDocument(nullptr);
+    m_view->ClearUndo();
+    m_view->ReleaseDocument();
+    std::swap(m_document, next);
+    AttachDocument();
+    if (m_timelineShown)
+        SetTimelineDocument(m_view, 0);
+    m_view->Seek(0);
+    m_view->SetModified(true);
+    return next;
+}
+
 std::string CMDICamChild::ProjectPath() const
 {
     return m_document ? m_document->file_path().string() : std::string();

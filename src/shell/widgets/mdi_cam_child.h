@@ -34,6 +34,11 @@ public:
     bool AttachDocument();
 
     glimpser* document() const { return m_document.get(); }
+    // Puts next in the place of the window's document (a long operation's
+    // finished copy): the view, the timeline and its strip show it from
+    // position 0, marked modified. Returns the document it replaced, no
+    // longer attached to anything.
+    std::unique_ptr<glimpser> ReplaceDocument(std::unique_ptr<glimpser> next);
     CCamView* view() const { return m_view; }
     // The document's project file, or empty without a document.
     std::string ProjectPath() const;

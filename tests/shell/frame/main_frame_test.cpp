@@ -132,11 +132,12 @@ TEST_F(MainFrameTest, MenusShowTheirTextsAndOnlyBuiltCommandsAreEnabled)
     EXPECT_EQ(frame.pauseText(), "Pa&use");
 
     CommandUi& ui = frame.commandUi();
-    for (int unbuilt : { int(ID_PLAY), 32772, 291, int(ID_WINDOW_CASCADE), int(ID_FILE_SAVE) })
+    for (int unbuilt : { int(ID_PLAY), 32772, 32914, int(ID_WINDOW_CASCADE), int(ID_FILE_SAVE) })
         EXPECT_FALSE(ui.action(unbuilt)->isEnabled()) << unbuilt;
     for (int built :
         { ID_FILE_NEW, ID_APP_EXIT, ID_APP_ABOUT, ID_VIEW_STATUS_BAR, ID_VIEW_MAIN_TOOLBAR, ID_FILE_OPEN })
         EXPECT_TRUE(ui.action(built)->isEnabled()) << built;
+    EXPECT_TRUE(ui.action(291)->isEnabled()) << "Options";
     EXPECT_TRUE(ui.action(ID_VIEW_MAIN_TOOLBAR)->isChecked());
     EXPECT_EQ(ui.action(ID_FILE_NEW)->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
     EXPECT_TRUE(frame.actions().contains(ui.action(ID_FILE_NEW))) << "keys work without opening a menu";

@@ -180,9 +180,10 @@ TEST_F(PrivateSession, OnlyASocketThatNobodyAnswersOnIsTakenOver)
     EXPECT_TRUE(whileProcessingEvents([] { return RunningInstance::Find() != nullptr; }));
 }
 
+// (-ppAddinConfig shows the add-in's options sheet and ends when it closes.)
 TEST_F(PrivateSession, AddinRequestsWithoutAnInstanceEndWithoutAWindow)
 {
-    for (const char* option : { "-ppEndRecord", "-ppAddinConfig" }) {
+    for (const char* option : { "-ppEndRecord" }) {
         SCOPED_TRACE(option);
         const kvtest::ProcessResult run = kvtest::runProcess({ kKelvo, option });
         EXPECT_TRUE(run.ok()) << run.err;

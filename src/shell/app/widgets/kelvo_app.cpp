@@ -14,10 +14,12 @@
 #include "capture/frame_diff_change_finder.h"
 #include "core/imaging/act_palette.h"
 #include "core/util/msglog.h"
+#include "dialogs/widgets/options/addin_sheet.h"
 #include "export/play_buttons.h"
 #include "objects/document_objects_impl.h"
 #include "objects/s_button.h"
 #include "objects/s_group.h"
+#include "platform/app_services.h"
 #include "platform/profile_register.h"
 #include "shell/app/app_version.h"
 #include "shell/app/command_line.h"
@@ -27,6 +29,7 @@
 #include "shell/translation/translation_table.h"
 #include "shell/widgets/main_frame.h"
 #include "shell/widgets/splash_wnd.h"
+#include "shell/widgets/translate_widgets.h"
 
 namespace kv {
 
@@ -124,10 +127,14 @@ bool InitInstance(Running& r)
         if (wasLive && !handedOver)
             msglog_add("The running instance did not take the request");
         return false;
-    case StartPlan::OptionsSheet:
-        // The add-in's options sheet is not part of this program yet.
-        msglog_add("The add-in options were asked for; there is no options sheet yet");
+    case StartPlan::OptionsSheet: {
+        // The add-in's own options: the sheet alone, without the capture page.
+        CAddinSheet sheet(
+            QString::fromStdString(Translated("Kelvaro") + Translated(" Add-On Options")), true);
+        TranslateWindow(&sheet);
+        sheet.exec();
         return false;
+    }
     case StartPlan::HiddenFrame:
         CreateMainFrame(r);
         r.frame->hide();

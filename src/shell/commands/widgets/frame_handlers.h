@@ -52,6 +52,8 @@ void InstallLoadingScreenCommands(CMainFrame& frame);
 void InstallToolbarCommands(CMainFrame& frame);
 // Sets the fill, line and text colour buttons from the object's colours.
 void UpdateColorButtons(CMainFrame& frame, const Shap& object);
+// Compress Movie, Movie Size, Split, Merge, Dub, ScreenShot and Options.
+void InstallLongOpCommands(CMainFrame& frame);
 // Opens the property dialog of the active view's focused object; false when
 // no object has the focus.
 bool EditFocusedObject(CMainFrame& frame);

@@ -1,0 +1,326 @@
+#include "dialogs/widgets/options/addin_sheet.h"
+
+#include "dialogs/capture/hotkey_keys.h"
+#include "dialogs/widgets/capture/capture_set_dlg.h"
+#include "dialogs/widgets/capture/hotkey_edit.h"
+#include "dialogs/widgets/capture/sound_set_dlg.h"
+#include "dialogs/widgets/dialog_buttons.h"
+#include "dialogs/widgets/message_box.h"
+#include "platform/app_services.h"
+#include "platform/profile_register.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace {
+
+QRadioButton* Radio(const char* text, const char* name, QWidget* parent)
+{
+    auto* button = new QRadioButton(TranslatedQ(text), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+}
+
+QCheckBox* Check(const char* text, const char* name, QWidget* parent)
+{
+    auto* box = new QCheckBox(TranslatedQ(text), parent);
+    box->setObjectName(QString::fromLatin1(name));
+    return box;
+}
+
+std::string DocumentsFolder()
+{
+    return appServices().GetSpecialFolder(CSIDL_PERSONAL, false).string();
+}
+
+} // namespace
+
+// ---- the recording page ----------------------------------------------------
+
+CAddinDlg::CAddinDlg(QWidget* parent)
+    : QWidget(parent)
+    , m_values(LoadRecordPageValues())
+    , m_sound { ReadSetting(setting::ex_nbits), ReadSetting(setting::ex_nfrequency),
+        ReadSetting(setting::ex_wavesound) }
+{
+    setObjectName(QStringLiteral("CAddinDlg"));
+    auto* layout = new QVBoxLayout(this);
+
+    auto* mode = new QGroupBox(TranslatedQ("Capture mode"), this);
+    auto* modeLayout = new QVBoxLayout(mode);
+    m_direct = Radio("DirectX (Default)", "directX", mode);
+    m_gdi = Radio("GDI", "gdi", mode);
+    modeLayout->addWidget(m_direct);
+    modeLayout->addWidget(m_gdi);
+    auto* grabbers = new QButtonGroup(mode);
+    grabbers->addButton(m_direct);
+    grabbers->addButton(m_gdi);
+    // Another stored grabber checks neither and stays until one is clicked.
+    m_direct->setChecked(m_values.captureType == 0);
+    m_gdi->setChecked(m_values.captureType == 1);
+    connect(m_direct, &QRadioButton::clicked, this, [this] { m_values.captureType = 0; });
+    connect(m_gdi, &QRadioButton::clicked, this, [this] { m_values.captureType = 1; });
+    layout->addWidget(mode);
+
+    auto* rate = new QGroupBox(TranslatedQ("Capture times per sec"), this);
+    auto* rateLayout = new QHBoxLayout(rate);
+    m_rateText = new QLineEdit(QString::number(m_values.captureRate), rate);
+    m_rateText->setObjectName(QStringLiteral("rate"));
+    m_rateText->setReadOnly(true);
+    m_rateText->setMaximumWidth(50);
+    m_slider = new QSlider(Qt::Horizontal, rate);
+    m_slider->setObjectName(QStringLiteral("rateSlider"));
+    m_slider->setRange(kRateSliderMin, kRateSliderMax);
+    m_slider->setValue(m_values.captureRate);
+    connect(m_slider, &QSlider::sliderReleased, this, [this] {
+        m_values.captureRate = m_slider->value();
+        m_rateText->setText(QString::number(m_values.captureRate));
+    });
+    rateLayout->addWidget(m_rateText);
+    rateLayout->addWidget(m_slider, 1);
+    layout->addWidget(rate);
+
+    auto* keys = new QGroupBox(TranslatedQ("Record Hotkey"), this);
+    auto* keysLayout = new QGridLayout(keys);
+    keysLayout->addWidget(new QLabel(TranslatedQ("Start / Stop"), keys), 0, 0);
+    keysLayout->addWidget(new QLabel(TranslatedQ("Pause / Resume"), keys), 1, 0);
+    m_startStop = new QPushButton(keys);
+    m_startStop->setObjectName(QStringLiteral("startStop"));
+    m_pauseResume = new QPushButton(keys);
+    m_pauseResume->setObjectName(QStringLiteral("pauseResume"));
+    keysLayout->addWidget(m_startStop, 0, 1);
+    keysLayout->addWidget(m_pauseResume, 1, 1);
+    connect(m_startStop, &QPushButton::clicked, this, [this] { ChooseHotkey(HotkeyRole::StartStop); });
+    connect(m_pauseResume, &QPushButton::clicked, this, [this] { ChooseHotkey(HotkeyRole::PauseResume); });
+    UpdateHotkeyTexts();
+    layout->addWidget(keys);
+
+    auto* audio = new QGroupBox(TranslatedQ("Audio"), this);
+    auto* audioLayout = new QHBoxLayout(audio);
+    m_recordSound = Check("Record sound", "recordSound", audio);
+    m_recordSound->setChecked(m_values.isRecordSound != 0);
+    connect(m_recordSound, &QCheckBox::clicked, this, [this](bool on) {
+        m_values.isRecordSound = on ? 1 : 0;
+        WriteSetting(setting::record_sound, on ? 1 : 0);
+    });
+    auto* setup = new QPushButton(TranslatedQ("&Setup..."), audio);
+    connect(setup, &QPushButton::clicked, this, [this] {
+        CSoundSetDlg dialog(m_sound, this);
+        if (dialog.exec() == QDialog::Accepted)
+            m_sound = dialog.choice();
+    });
+    audioLayout->addWidget(m_recordSound);
+    audioLayout->addStretch(1);
+    audioLayout->addWidget(setup);
+    layout->addWidget(audio);
+
+    m_tips = Check("Show record trackbar tip next time.", "recordTips", this);
+    m_tips->setChecked(m_values.recordTips == 1);
+    connect(
+        m_tips, &QCheckBox::clicked, this, [](bool on) { WriteSetting(setting::record_tips, on ? 1 : 0); });
+    layout->addWidget(m_tips);
+    layout->addStretch(1);
+}
+
+void CAddinDlg::UpdateHotkeyTexts()
+{
+    m_startStop->setText(QString::fromStdString(
+        RepairedHotkeyText(HotkeyRole::StartStop, m_values.beginAc, m_values.beginKey)));
+    m_pauseResume->setText(
+        QString::fromStdString(RepairedHotkeyText(HotkeyRole::PauseResume, m_values.endAc, m_values.endKey)));
+}
+
+void CAddinDlg::ChooseHotkey(HotkeyRole role)
+{
+    const bool start = role == HotkeyRole::StartStop;
+    int& code = start ? m_values.beginAc : m_values.endAc;
+    int& key = start ? m_values.beginKey : m_values.endKey;
+    CSelectHotkeyDlg dialog(
+        TranslatedQ(start ? "Press the key combination that will start and stop video capture"
+                          : "Press the key combination that will pause and resume video capture"),
+        key, FlagsFromModifierCode(code), this);
+    if (dialog.exec() == QDialog::Accepted) {
+        code = ModifierCodeFromFlags(dialog.flags());
+        key = dialog.key();
+    }
+    UpdateHotkeyTexts();
+}
+
+void CAddinDlg::OnOK()
+{
+    WriteSetting(setting::ex_nbits, m_sound.bits);
+    WriteSetting(setting::ex_nfrequency, m_sound.rate);
+    WriteSetting(setting::ex_wavesound, m_sound.source);
+    StoreRecordPageValues(m_values);
+}
+
+void CAddinDlg::OnCancel()
+{
+    RestoreRecordPageTips(m_values);
+}
+
+// ---- the presentation page -------------------------------------------------
+
+CAddinPowerPointPage::CAddinPowerPointPage(QWidget* parent)
+    : QWidget(parent)
+    , m_values(LoadPowerPointPageValues(DocumentsFolder()))
+{
+    setObjectName(QStringLiteral("CAddinPowerPointPage"));
+    auto* layout = new QVBoxLayout(this);
+    auto* size = new QGridLayout;
+    size->addWidget(new QLabel(TranslatedQ("Width:"), this), 0, 0);
+    m_width = new QLineEdit(QString::number(m_values.width), this);
+    m_width->setObjectName(QStringLiteral("width"));
+    size->addWidget(m_width, 0, 1);
+    size->addWidget(new QLabel(TranslatedQ("Height:"), this), 1, 0);
+    m_height = new QLineEdit(QString::number(m_values.height), this);
+    m_height->setObjectName(QStringLiteral("height"));
+    size->addWidget(m_height, 1, 1);
+    m_fullScreen = Check("FullScreen", "fullScreen", this);
+    m_fullScreen->setChecked(m_values.fullScreen != 0);
+    size->addWidget(m_fullScreen, 0, 2);
+    m_hideMouse = Check("Hide mouse track", "hideMouse", this);
+    m_hideMouse->setChecked(m_values.hideMouse != 0);
+    size->addWidget(m_hideMouse, 1, 2);
+    layout->addLayout(size);
+    auto enableSize = [this] {
+        m_width->setEnabled(!m_fullScreen->isChecked());
+        m_height->setEnabled(!m_fullScreen->isChecked());
+    };
+    enableSize();
+    connect(m_fullScreen, &QCheckBox::toggled, this, enableSize);
+
+    auto* mode = new QGroupBox(TranslatedQ("Record mode"), this);
+    auto* modeLayout = new QVBoxLayout(mode);
+    m_startWithShow = Radio("Launch Presentation and Start recording.", "startWithShow", mode);
+    m_startWithHotkey
+        = Radio("Launch Presentation and press hotkey to start recording.", "startWithHotkey", mode);
+    modeLayout->addWidget(m_startWithShow);
+    modeLayout->addWidget(m_startWithHotkey);
+    (m_values.showMode == 0 ? m_startWithShow : m_startWithHotkey)->setChecked(true);
+    layout->addWidget(mode);
+
+    m_showNote = Check("Show hotkey tip next time.", "showNote", this);
+    m_showNote->setChecked(m_values.showNote == 1);
+    connect(m_showNote, &QCheckBox::clicked, this,
+        [](bool on) { WriteSetting(setting::ppt_show_note, on ? 1 : 0); });
+    layout->addWidget(m_showNote);
+
+    layout->addWidget(new QLabel(TranslatedQ("Project directory"), this));
+    auto* folderRow = new QHBoxLayout;
+    m_folder = new QLineEdit(QString::fromStdString(m_values.folder), this);
+    m_folder->setObjectName(QStringLiteral("folder"));
+    m_folder->setReadOnly(true);
+    m_browse = new QPushButton(TranslatedQ("&Browse..."), this);
+    m_browse->setObjectName(QStringLiteral("browse"));
+    connect(m_browse, &QPushButton::clicked, this, &CAddinPowerPointPage::Browse);
+    folderRow->addWidget(m_folder, 1);
+    folderRow->addWidget(m_browse);
+    layout->addLayout(folderRow);
+    layout->addStretch(1);
+}
+
+void CAddinPowerPointPage::Browse()
+{
+    std::string chosen;
+    if (BrowseForFolder(chosen, TranslatedQ("Choose project root directory"), this, {}, m_values.folder)
+        && !chosen.empty()) {
+        m_values.folder = chosen;
+        WriteSetting(setting::ppt_dir, chosen);
+        m_folder->setText(QString::fromStdString(chosen));
+    }
+}
+
+bool CAddinPowerPointPage::Validate()
+{
+    for (QLineEdit* edit : { m_width, m_height }) {
+        bool ok = false;
+        edit->text().trimmed().toInt(&ok);
+        if (!ok) {
+            ShowMessageBox(this, "Please enter an integer.", MB_OK);
+            edit->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+void CAddinPowerPointPage::OnOK()
+{
+    PowerPointPageValues v = m_values;
+    v.width = m_width->text().trimmed().toInt();
+    v.height = m_height->text().trimmed().toInt();
+    v.fullScreen = m_fullScreen->isChecked() ? 1 : 0;
+    v.hideMouse = m_hideMouse->isChecked() ? 1 : 0;
+    v.showMode = m_startWithHotkey->isChecked() ? 1 : 0;
+    StorePowerPointPageValues(v);
+}
+
+void CAddinPowerPointPage::OnCancel()
+{
+    RestorePowerPointPageNote(m_values);
+}
+
+// ---- the sheet -------------------------------------------------------------
+
+CAddinSheet::CAddinSheet(
+    const QString& caption, bool withoutCapturePage, std::function<void()> saved, QWidget* parent)
+    : QDialog(parent)
+    , m_saved(std::move(saved))
+{
+    setObjectName(QStringLiteral("CAddinSheet"));
+    setWindowTitle(caption);
+    if (ReadSetting(setting::ppt_mode) == 1)
+        setWindowFlag(Qt::WindowStaysOnTopHint);
+    auto* layout = new QVBoxLayout(this);
+    m_tabs = new QTabWidget(this);
+    m_record = new CAddinDlg(m_tabs);
+    m_tabs->addTab(m_record, TranslatedQ("Kelvaro"));
+    if (!withoutCapturePage) {
+        m_capture = new CCaptureSetDlg(-1, m_tabs);
+        m_tabs->addTab(m_capture, TranslatedQ("Capture Setting"));
+    }
+    m_powerPoint = new CAddinPowerPointPage(m_tabs);
+    m_tabs->addTab(m_powerPoint, TranslatedQ("PowerPoint"));
+    layout->addWidget(m_tabs);
+    AddOkCancelButtons(*this, *layout);
+}
+
+void CAddinSheet::accept()
+{
+    if (!m_powerPoint->Validate()) {
+        m_tabs->setCurrentWidget(m_powerPoint);
+        return;
+    }
+    m_record->OnOK();
+    if (m_capture)
+        m_capture->OnOK();
+    m_powerPoint->OnOK();
+    QDialog::accept();
+    if (m_saved)
+        m_saved();
+}
+
+void CAddinSheet::reject()
+{
+    m_record->OnCancel();
+    if (m_capture)
+        m_capture->OnCancel();
+    m_powerPoint->OnCancel();
+    QDialog::reject();
+}
+
+} // namespace kv

@@ -1,0 +1,123 @@
+// The Options sheet: the recording settings that are not chosen per project
+// (CAddinDlg), the desktop effects (CCaptureSetDlg, left out for the
+// add-in's own options) and how a presentation's slide show is recorded
+// (CAddinPowerPointPage). The check boxes for the record tip, sound and the
+// slide-show tip write at the click and are put back by Cancel; everything
+// else is written by OK. GUI thread only.
+#pragma once
+
+#include "dialogs/capture/capture_choices.h"
+#include "dialogs/capture/hotkey_keys.h"
+#include "dialogs/options/options_values.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QTabWidget;
+
+namespace kv {
+
+class CCaptureSetDlg;
+
+// The recording page (tab "Kelvaro").
+class CAddinDlg : public QWidget {
+    Q_OBJECT
+public:
+    explicit CAddinDlg(QWidget* parent = nullptr);
+    void OnOK();
+    void OnCancel();
+
+    const RecordPageValues& values() const { return m_values; }
+    QRadioButton* directButton() const { return m_direct; }
+    QRadioButton* gdiButton() const { return m_gdi; }
+    QLineEdit* rateText() const { return m_rateText; }
+    QSlider* rateSlider() const { return m_slider; }
+    QPushButton* hotkeyButton(HotkeyRole role) const
+    {
+        return role == HotkeyRole::StartStop ? m_startStop : m_pauseResume;
+    }
+    QCheckBox* recordSoundBox() const { return m_recordSound; }
+    QCheckBox* tipBox() const { return m_tips; }
+
+private:
+    void ChooseHotkey(HotkeyRole role);
+    void UpdateHotkeyTexts();
+
+    RecordPageValues m_values;
+    SoundChoice m_sound;
+    QRadioButton* m_direct = nullptr;
+    QRadioButton* m_gdi = nullptr;
+    QLineEdit* m_rateText = nullptr;
+    QSlider* m_slider = nullptr;
+    QPushButton* m_startStop = nullptr;
+    QPushButton* m_pauseResume = nullptr;
+    QCheckBox* m_recordSound = nullptr;
+    QCheckBox* m_tips = nullptr;
+};
+
+// The presentation page (tab "PowerPoint").
+class CAddinPowerPointPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit CAddinPowerPointPage(QWidget* parent = nullptr);
+    // False, with the message shown, when width or height is not a whole number.
+    bool Validate();
+    void OnOK();
+    void OnCancel();
+
+    QLineEdit* widthEdit() const { return m_width; }
+    QLineEdit* heightEdit() const { return m_height; }
+    QCheckBox* fullScreenBox() const { return m_fullScreen; }
+    QCheckBox* hideMouseBox() const { return m_hideMouse; }
+    QRadioButton* showModeButton(int mode) const { return mode == 0 ? m_startWithShow : m_startWithHotkey; }
+    QCheckBox* showNoteBox() const { return m_showNote; }
+    QLineEdit* folderEdit() const { return m_folder; }
+    QPushButton* browseButton() const { return m_browse; }
+
+private:
+    void Browse();
+
+    PowerPointPageValues m_values;
+    QLineEdit* m_width = nullptr;
+    QLineEdit* m_height = nullptr;
+    QCheckBox* m_fullScreen = nullptr;
+    QCheckBox* m_hideMouse = nullptr;
+    QRadioButton* m_startWithShow = nullptr;
+    QRadioButton* m_startWithHotkey = nullptr;
+    QCheckBox* m_showNote = nullptr;
+    QLineEdit* m_folder = nullptr;
+    QPushButton* m_browse = nullptr;
+};
+
+class CAddinSheet : public QDialog {
+    Q_OBJECT
+public:
+    // withoutCapturePage: the add-in's own options (no "Capture Setting"
+    // tab). saved runs after OK stored the values (the main frame takes its
+    // hotkeys again). With `ppt_mode` 1 the sheet stays on top.
+    CAddinSheet(const QString& caption, bool withoutCapturePage, std::function<void()> saved = {},
+        QWidget* parent = nullptr);
+
+    QTabWidget* tabs() const { return m_tabs; }
+    CAddinDlg* recordPage() const { return m_record; }
+    CCaptureSetDlg* capturePage() const { return m_capture; }
+    CAddinPowerPointPage* powerPointPage() const { return m_powerPoint; }
+
+    void accept() override;
+    void reject() override;
+
+private:
+    std::function<void()> m_saved;
+    QTabWidget* m_tabs = nullptr;
+    CAddinDlg* m_record = nullptr;
+    CCaptureSetDlg* m_capture = nullptr;
+    CAddinPowerPointPage* m_powerPoint = nullptr;
+};
+
+} // namespace kv

@@ -1,0 +1,190 @@
+// The Options sheet on the offscreen platform: every control shows its
+// profile value, OK writes each one back, the click-written boxes are put
+// back by Cancel, and Cancel writes nothing else.
+#include "dialogs/widgets/capture/capture_set_dlg.h"
+#include "dialogs/widgets/message_box.h"
+#include "dialogs/widgets/options/addin_sheet.h"
+#include "platform/profile_register.h"
+#include "support/fake_app_services.h"
+#include "support/scoped_profile.h"
+#include "support/temp_dir.h"
+#include "support/widget_test_app.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace kv {
+namespace {
+
+class OptionsSheet : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kvtest::widgetTestApp();
+        m_previousBox = SetMessageBoxFunction([this](QWidget*, const std::string& text, unsigned style) {
+            return services.ShowMainMessageBox(text, style);
+        });
+        m_previousPicker = SetFolderPickerFunction(
+            [this](QWidget*, const QString&, const std::string&) { return picked; });
+    }
+    void TearDown() override
+    {
+        SetMessageBoxFunction(m_previousBox);
+        SetFolderPickerFunction(m_previousPicker);
+    }
+
+    // Every value either page reads or writes.
+    static std::map<std::string, int> intValues()
+    {
+        std::map<std::string, int> values;
+        for (const IntSetting* s : { &setting::capture_type, &setting::begin_ac, &setting::begin_key,
+                 &setting::end_ac, &setting::end_key, &setting::is_record_sound, &setting::capture_rate,
+                 &setting::record_tips, &setting::record_sound, &setting::ex_nbits, &setting::ex_nfrequency,
+                 &setting::ex_wavesound, &setting::ppt_width, &setting::ppt_height, &setting::ppt_fullscreen,
+                 &setting::ppt_hidemouse, &setting::ppt_showmode, &setting::ppt_show_note })
+            values[std::string(s->name)] = ReadSetting(*s, -12345);
+        return values;
+    }
+
+    kvtest::FakeAppServices services;
+    kvtest::ScopedAppServices scoped { services };
+    kvtest::ScopedProfile profile;
+    kvtest::TempDir dir;
+    std::string picked;
+
+private:
+    MessageBoxFunction m_previousBox;
+    FolderPickerFunction m_previousPicker;
+};
+
+TEST_F(OptionsSheet, TheOptionsShowThreePagesAndTheAddinsTwo)
+{
+    CAddinSheet options(QStringLiteral("Kelvaro Options"), false);
+    ASSERT_EQ(options.tabs()->count(), 3);
+    EXPECT_EQ(options.tabs()->tabText(1), QStringLiteral("Capture Setting"));
+    EXPECT_FALSE(options.windowFlags() & Qt::WindowStaysOnTopHint);
+
+    WriteSetting(setting::ppt_mode, 1);
+    CAddinSheet addin(QStringLiteral("Kelvaro Add-On Options"), true);
+    ASSERT_EQ(addin.tabs()->count(), 2);
+    EXPECT_EQ(addin.tabs()->tabText(0), QStringLiteral("Kelvaro"));
+    EXPECT_EQ(addin.tabs()->tabText(1), QStringLiteral("PowerPoint"));
+    EXPECT_FALSE(addin.capturePage());
+    EXPECT_TRUE(addin.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST_F(OptionsSheet, StoredValuesOpenInTheirControlsAndOkKeepsWhatWasNotChanged)
+{
+    const struct {
+        int captureType;
+        bool direct, gdi;
+    } grabbers[] = { { 0, true, false }, { 1, false, true }, { 3, false, false }, { 2, false, false } };
+    for (const auto& g : grabbers) {
+        SCOPED_TRACE(g.captureType);
+        WriteSetting(setting::capture_type, g.captureType);
+        WriteSetting(setting::capture_rate, 30);
+        WriteSetting(setting::ppt_showmode, 5);
+        WriteSetting(setting::ppt_fullscreen, 1);
+        WriteSetting(setting::ppt_width, 1024);
+        CAddinSheet sheet(QStringLiteral("Options"), true);
+        CAddinDlg& record = *sheet.recordPage();
+        CAddinPowerPointPage& show = *sheet.powerPointPage();
+        EXPECT_EQ(record.directButton()->isChecked(), g.direct);
+        EXPECT_EQ(record.gdiButton()->isChecked(), g.gdi);
+        EXPECT_EQ(record.rateText()->text(), QStringLiteral("10"));
+        EXPECT_EQ(record.rateSlider()->value(), 10);
+        EXPECT_EQ(record.hotkeyButton(HotkeyRole::StartStop)->text(), QStringLiteral("Alt+S"));
+        EXPECT_TRUE(show.showModeButton(1)->isChecked());
+        EXPECT_FALSE(show.widthEdit()->isEnabled()) << "full screen";
+        EXPECT_EQ(show.widthEdit()->text(), QStringLiteral("1024"));
+        sheet.accept();
+        // A grabber this page has no button for is not lost.
+        EXPECT_EQ(ReadSetting(setting::capture_type), g.captureType);
+        EXPECT_EQ(ReadSetting(setting::capture_rate), 10);
+        EXPECT_EQ(ReadSetting(setting::ppt_showmode), 1);
+        EXPECT_EQ(ReadSetting(setting::ppt_width), 1024);
+    }
+}
+
+TEST_F(OptionsSheet, OkWritesEveryControlsValue)
+{
+    bool saved = false;
+    CAddinSheet sheet(QStringLiteral("Options"), false, [&] { saved = true; });
+    CAddinDlg& record = *sheet.recordPage();
+    CAddinPowerPointPage& show = *sheet.powerPointPage();
+    record.gdiButton()->click();
+    record.rateSlider()->setValue(7);
+    emit record.rateSlider()->sliderReleased();
+    record.recordSoundBox()->click();
+    show.fullScreenBox()->click();
+    show.fullScreenBox()->click();
+    EXPECT_TRUE(show.widthEdit()->isEnabled());
+    show.widthEdit()->setText(QStringLiteral("800"));
+    show.heightEdit()->setText(QStringLiteral("600"));
+    show.hideMouseBox()->click();
+    show.showModeButton(1)->click();
+    picked = dir.path().string();
+    show.browseButton()->click();
+    EXPECT_EQ(ReadSetting(setting::ppt_dir), picked) << "written at once";
+    EXPECT_EQ(show.folderEdit()->text().toStdString(), picked);
+    sheet.accept();
+    EXPECT_TRUE(saved);
+
+    const std::pair<const IntSetting*, int> expected[] = {
+        { &setting::capture_type, 1 },
+        { &setting::capture_rate, 7 },
+        { &setting::is_record_sound, 1 },
+        { &setting::record_sound, 1 },
+        { &setting::begin_ac, 2 },
+        { &setting::begin_key, 83 },
+        { &setting::ppt_width, 800 },
+        { &setting::ppt_height, 600 },
+        { &setting::ppt_fullscreen, 0 },
+        { &setting::ppt_hidemouse, 0 },
+        { &setting::ppt_showmode, 1 },
+    };
+    for (const auto& [s, value] : expected)
+        EXPECT_EQ(ReadSetting(*s, -1), value) << s->name;
+}
+
+TEST_F(OptionsSheet, CancelPutsBackTheClickedBoxesAndWritesNothingElse)
+{
+    WriteSetting(setting::capture_type, 0);
+    WriteSetting(setting::record_tips, 1);
+    WriteSetting(setting::record_sound, 0);
+    WriteSetting(setting::ppt_show_note, 1);
+    const std::map<std::string, int> before = intValues();
+    CAddinSheet sheet(QStringLiteral("Options"), false);
+    CAddinDlg& record = *sheet.recordPage();
+    CAddinPowerPointPage& show = *sheet.powerPointPage();
+    record.tipBox()->click();
+    record.recordSoundBox()->click();
+    show.showNoteBox()->click();
+    EXPECT_EQ(ReadSetting(setting::record_tips), 0) << "written at the click";
+    EXPECT_EQ(ReadSetting(setting::ppt_show_note), 0) << "written at the click";
+    record.gdiButton()->click();
+    show.widthEdit()->setText(QStringLiteral("999"));
+    show.fullScreenBox()->click();
+    sheet.reject();
+    EXPECT_EQ(intValues(), before);
+}
+
+TEST_F(OptionsSheet, ASizeThatIsNoNumberKeepsTheSheetOpen)
+{
+    CAddinSheet sheet(QStringLiteral("Options"), false);
+    sheet.powerPointPage()->heightEdit()->setText(QStringLiteral("tall"));
+    sheet.accept();
+    EXPECT_EQ(sheet.result(), QDialog::Rejected);
+    EXPECT_EQ(sheet.tabs()->currentWidget(), sheet.powerPointPage());
+    EXPECT_EQ(services.boxTexts().size(), 1u);
+    EXPECT_EQ(ReadSetting(setting::ppt_height), 480) << "nothing written";
+}
+
+} // namespace
+} // namespace kv

@@ -1,0 +1,135 @@
+// The long operations' commands on the main frame (offscreen): the finished
+// copy takes the project's place in its window, marked modified, and the
+// open project was never the one worked on.
+#include "shell/commands/widgets/long_op_commands.h"
+
+#include "../../core/document/movie_fixture.h"
+#include "core/document/glimpser.h"
+#include "objects/document_objects_impl.h"
+#include "objects/s_sound_a.h"
+#include "shell/widgets/main_frame.h"
+#include "shell/widgets/mdi_cam_child.h"
+#include "support/fake_app_services.h"
+#include "support/process_events.h"
+#include "support/scoped_profile.h"
+#include "support/temp_dir.h"
+#include "support/widget_test_app.h"
+#include "views/widgets/cam_view.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LongOpCommands : public ::testing::Test {
+protected:
+    LongOpCommands()
+        : m_services(m_programFolder.path())
+        , m_installed(m_services)
+    {
+        kvtest::widgetTestApp();
+        m_previousObjects = setDocumentObjectsFactory({});
+        installProjectObjects();
+    }
+    ~LongOpCommands() override { setDocumentObjectsFactory(m_previousObjects); }
+
+    fs::path MakeMovie()
+    {
+        glimpser movie;
+        kvtest::buildMovie(movie);
+        movie.folder = (m_root / "demo").string();
+        movie.name = "demo";
+        fs::create_directories(movie.folder);
+        EXPECT_TRUE(movie.save());
+        return movie.file_path();
+    }
+
+    kvtest::TempDir m_programFolder;
+    kvtest::FakeAppServices m_services;
+    kvtest::ScopedAppServices m_installed;
+    kvtest::ScopedProfile m_profile;
+    kvtest::TempDir m_root;
+    DocumentObjectsFactory m_previousObjects;
+};
+
+TEST_F(LongOpCommands, AResizedCopyTakesTheProjectsPlace)
+{
+    CMainFrame frame;
+    ASSERT_TRUE(frame.OpenProjectFile(MakeMovie().string(), false));
+    CMDICamChild* window = frame.activeProjectWindow();
+    ASSERT_TRUE(window);
+    const glimpser* before = window->document();
+    EXPECT_FALSE(window->view()->IsModified());
+
+    ASSERT_TRUE(ResizeActiveMovie(frame, 48, 32, true));
+    ASSERT_EQ(frame.activeProjectWindow(), window);
+    const glimpser* after = window->document();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(window->view()->GetDocument(), after);
+    EXPECT_EQ(after->capture_rect.width(), 48);
+    EXPECT_EQ(after->capture_rect.height(), 32);
+    EXPECT_EQ(after->frame_count(), 12);
+    EXPECT_TRUE(window->view()->IsModified());
+    EXPECT_EQ(window->view()->GetPosition(), 0u);
+
+    // A size the movie cannot take leaves it as it is, and says so.
+    EXPECT_FALSE(ResizeActiveMovie(frame, 0, 0, false));
+    EXPECT_EQ(window->document(), after);
+    EXPECT_EQ(m_services.boxTexts().size(), 1u);
+}
+
+TEST_F(LongOpCommands, CompressReportsTheSizes)
+{
+    CMainFrame frame;
+    ASSERT_TRUE(frame.OpenProjectFile(MakeMovie().string(), false));
+    ASSERT_TRUE(CompressActiveMovie(frame));
+    ASSERT_EQ(m_services.boxTexts().size(), 1u);
+    const std::string text = m_services.boxTexts().front();
+    EXPECT_EQ(text.rfind("Movie size before compress: ", 0), 0u) << text;
+    EXPECT_EQ(frame.activeProjectWindow()->document()->frame_count(), 12);
+}
+
+} // namespace
+} // namespace kv
+
+namespace kv {
+namespace {
+
+TEST_F(LongOpCommands, DubTogglesAndAddsTheRecordedSoundAtThePosition)
+{
+    CMainFrame frame;
+    ASSERT_TRUE(frame.OpenProjectFile(MakeMovie().string(), false));
+    std::ofstream(m_root / "demo" / "demo.wav") << "an older narration";
+    const size_t objects = frame.currentDocument()->objects->objectCount();
+    ASSERT_TRUE(frame.commands().Run(800));
+    if (!frame.commands().State(800).checked) {
+        // No recording device here: the reason is shown and nothing changes.
+        EXPECT_EQ(m_services.boxTexts().size(), 1u);
+        EXPECT_EQ(frame.currentDocument()->objects->objectCount(), objects);
+        return;
+    }
+    // SDL's dummy driver records silence as time passes.
+    kvtest::deliverEventsUntil([] { return false; }, std::chrono::milliseconds(300));
+    ASSERT_TRUE(frame.commands().Run(800));
+    EXPECT_FALSE(frame.commands().State(800).checked);
+    CCamView* view = frame.activeView();
+    ASSERT_TRUE(view);
+    if (!fs::exists(m_root / "demo" / "demo1.wav")) {
+        EXPECT_EQ(m_services.boxTexts().size(), 1u) << "nothing recorded: said so";
+        EXPECT_EQ(frame.currentDocument()->objects->objectCount(), objects);
+        return;
+    }
+    ASSERT_EQ(frame.currentDocument()->objects->objectCount(), objects + 1);
+    const auto* sound = dynamic_cast<const SSoundA*>(view->GetFocusObject());
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->fileName, "demo1.wav") << "demo.wav was taken";
+    EXPECT_EQ(uint32_t(sound->startTime), frame.currentDocument()->start_time);
+    EXPECT_TRUE(view->IsModified());
+}
+
+} // namespace
+} // namespace kv
