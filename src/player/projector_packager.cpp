@@ -1,6 +1,7 @@
 #include "player/projector_packager.h"
 
 #include "platform/atomic_file.h"
+#include "platform/profile.h"
 #include "player/projector_block.h"
 
 #include <sys/stat.h>
@@ -84,6 +85,42 @@ std::filesystem::path ProposedProjectorPath(const std::filesystem::path& swf)
 std::string ProposedProjectorCaption(const std::filesystem::path& swf)
 {
     return swf.stem().string();
+}
+
+} // namespace kv
+
+namespace kv {
+
+namespace {
+
+struct OptionEntry {
+    const char* name;
+    bool ProjectorOptions::*member;
+    bool defaultValue;
+};
+
+constexpr OptionEntry kOptionEntries[] = {
+    { "swf2exe_fullscreen", &ProjectorOptions::fullScreen, false },
+    { "swf2exe_showmenu", &ProjectorOptions::showMenu, true },
+    { "swf2exe_play", &ProjectorOptions::play, true },
+    { "swf2exe_loop", &ProjectorOptions::loop, true },
+    { "swf2exe_100", &ProjectorOptions::actualSize, true },
+};
+
+} // namespace
+
+ProjectorOptions LoadProjectorOptions(const Profile& profile)
+{
+    ProjectorOptions options;
+    for (const OptionEntry& e : kOptionEntries)
+        options.*e.member = profile.GetProfileInt("config", e.name, e.defaultValue ? 1 : 0) != 0;
+    return options;
+}
+
+void SaveProjectorOptions(Profile& profile, const ProjectorOptions& options)
+{
+    for (const OptionEntry& e : kOptionEntries)
+        profile.WriteProfileInt("config", e.name, options.*e.member ? 1 : 0);
 }
 
 } // namespace kv

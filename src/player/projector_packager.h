@@ -55,3 +55,15 @@ std::filesystem::path ProposedProjectorPath(const std::filesystem::path& swf);
 std::string ProposedProjectorCaption(const std::filesystem::path& swf);
 
 } // namespace kv
+
+namespace kv {
+
+class Profile;
+
+// The dialog's five options as the profile (section `config`) keeps them:
+// swf2exe_fullscreen (default 0), swf2exe_showmenu, swf2exe_play,
+// swf2exe_loop and swf2exe_100 (default 1 each).
+ProjectorOptions LoadProjectorOptions(const Profile& profile);
+void SaveProjectorOptions(Profile& profile, const ProjectorOptions& options);
+
+} // namespace kv

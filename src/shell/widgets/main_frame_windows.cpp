@@ -34,6 +34,7 @@ void CMainFrame::InstallFrameCommands()
     InstallMovieCommands(*this);
     InstallEditToolCommands(*this);
     InstallExportCommands(*this);
+    InstallPreviewCommands(*this);
 }
 
 void CMainFrame::OnPopup()

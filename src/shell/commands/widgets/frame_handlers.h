@@ -29,6 +29,9 @@ void InstallMovieCommands(CMainFrame& frame);
 void InstallEditToolCommands(CMainFrame& frame);
 // Export SWF on the active project.
 void InstallExportCommands(CMainFrame& frame);
+// Play Control Bar (the play-bar dialog on the active project) and Convert
+// swf to exe (the projector builder).
+void InstallPreviewCommands(CMainFrame& frame);
 // Opens the property dialog of the active view's focused object; false when
 // no object has the focus.
 bool EditFocusedObject(CMainFrame& frame);
