@@ -32,7 +32,7 @@ namespace {
 // our own scheme goes through it.
 const char kPage[] = R"(<!doctype html>
 <html><head><meta charset="utf-8">
-<style>html,body{margin:0;padding:0;width:100%;height:100%;overflow:hidden;background:#fff}
+<style>html,body{margin:0;padding:0;width:100%;height:100%;overflow:hidden;background:#404040}
 #stage{width:100%;height:100%}#stage>*{width:100%;height:100%;display:block}</style>
 <script>
 const nativeFetch = fetch.bind(window);
@@ -178,7 +178,7 @@ public:
         view = new QWebEngineView(host);
         page = new QWebEnginePage(profile, view);
         page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
-        page->setBackgroundColor(Qt::white);
+        page->setBackgroundColor(QColor(0x40, 0x40, 0x40));
         view->setPage(page);
         view->setContextMenuPolicy(Qt::NoContextMenu);
     }
