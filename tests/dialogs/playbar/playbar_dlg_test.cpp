@@ -1,6 +1,7 @@
 #include "dialogs/widgets/playbar/playbar_dlg.h"
 
 #include "core/document/glimpser.h"
+#include "support/gui/gui_program.h"
 #include "support/widget_test_app.h"
 
 #include <QCheckBox>
@@ -39,6 +40,8 @@ TEST_F(PlayBarDlgTest, EachStyleShowsInTheViewAtOnceAndOkKeepsIt)
 
     for (int style : { 1, 2, 3 })
         dialog.styleList()->setCurrentIndex(style);
+    dialog.show();
+    dialog.grab().save(QString::fromStdString((kvtest::guiOutputFolder() / "playbar_dialog.png").string()));
     EXPECT_EQ(m_seenStyles, (std::vector<int> { 1, 2, 3 }));
     EXPECT_EQ(m_scrolls, 3);
     dialog.accept();

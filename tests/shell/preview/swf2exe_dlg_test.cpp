@@ -6,6 +6,7 @@
 #include "support/scoped_profile.h"
 #include "support/swf_handmade.h"
 #include "support/temp_dir.h"
+#include "support/gui/gui_program.h"
 #include "support/widget_test_app.h"
 
 #include <QCheckBox>
@@ -60,6 +61,8 @@ TEST_F(Swf2exeTest, OptionsComeFromTheProfileAndGoBackOnOk)
     d->ChooseSwf(QString::fromStdString((m_dir / "intro.swf").string()));
     EXPECT_EQ(d->exeEdit()->text().toStdString(), (m_dir / "intro.exe").string());
     EXPECT_EQ(d->captionEdit()->text(), "intro");
+    d->show();
+    d->grab().save(QString::fromStdString((kvtest::guiOutputFolder() / "swf2exe_dialog.png").string()));
     d->option(1)->setChecked(true);
     d->option(8)->setChecked(false);
     d->accept();

@@ -9,6 +9,7 @@
 #include "shell/widgets/swf_preview/preview_flash_wnd.h"
 #include "shell/widgets/swf_preview/swf_info_view.h"
 #include "support/fake_app_services.h"
+#include "support/gui/gui_program.h"
 #include "support/process_events.h"
 #include "support/scoped_profile.h"
 #include "support/swf_handmade.h"
@@ -96,6 +97,9 @@ TEST_F(SwfPreviewTest, PlaysPausesAndRewindsTheMovieFromItsInformationBar)
     EXPECT_EQ(track->maximum(), 40) << "the frame count is the movie's";
     EXPECT_TRUE(pause->isEnabled());
     EXPECT_FALSE(play->isEnabled());
+
+    // For a look: the bar above the movie, nothing cut off.
+    frame.grab().save(QString::fromStdString((kvtest::guiOutputFolder() / "preview.png").string()));
 
     pause->click();
     ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return play->isEnabled(); }));
