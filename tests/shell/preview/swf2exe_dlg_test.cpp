@@ -3,10 +3,10 @@
 #include "dialogs/widgets/message_box.h"
 #include "platform/profile.h"
 #include "player/projector_block.h"
+#include "support/gui/gui_program.h"
 #include "support/scoped_profile.h"
 #include "support/swf_handmade.h"
 #include "support/temp_dir.h"
-#include "support/gui/gui_program.h"
 #include "support/widget_test_app.h"
 
 #include <QCheckBox>
