@@ -200,7 +200,7 @@ std::vector<uint8_t> doActionTag(const Actions& actions)
     return tag;
 }
 
-std::vector<uint8_t> controlTag()
+std::vector<uint8_t> controlTag(bool play)
 {
     Actions a;
     auto getter = [](std::string_view member) {
@@ -221,6 +221,8 @@ std::vector<uint8_t> controlTag()
     a.addCallback("kvPlay", call("play", false));
     a.addCallback("kvStop", call("stop", false));
     a.addCallback("kvRewind", call("gotoAndStop", true));
+    if (!play)
+        a.op(0x07); // Stop
     return doActionTag(a);
 }
 
@@ -265,7 +267,7 @@ std::optional<std::vector<uint8_t>> AddFrameControl(std::span<const uint8_t> swf
         first = last = list->empty() ? movie->size() : list->back().start;
 
     std::vector<uint8_t> out(movie->begin(), movie->begin() + first);
-    const std::vector<uint8_t> control = controlTag();
+    const std::vector<uint8_t> control = controlTag(options.play);
     out.insert(out.end(), control.begin(), control.end());
     if (!options.loop && any) {
         out.insert(out.end(), movie->begin() + first, movie->begin() + last);

@@ -22,6 +22,8 @@ struct FrameControlOptions {
     // When false, the root timeline stops on its last frame instead of
     // starting again.
     bool loop = true;
+    // When false, the root timeline holds its first frame until kvPlay().
+    bool play = true;
 };
 
 // The copy with the frame control; nothing when the movie cannot be read

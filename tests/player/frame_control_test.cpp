@@ -62,6 +62,19 @@ TEST(FrameControl, WithoutLoopTheMovieStopsOnItsLastFrame)
     EXPECT_EQ(stop->actions[0].code, 0x07);
 }
 
+TEST(FrameControl, WithoutPlayTheFirstFrameStops)
+{
+    std::optional<std::vector<uint8_t>> copy = AddFrameControl(threeFrames(false), { .play = false });
+    ASSERT_TRUE(copy);
+    const kvtest::SwfFile f = kvtest::readSwf(*copy);
+    ASSERT_TRUE(f.ok());
+    EXPECT_EQ(codes(f), (std::vector<uint16_t> { 9, 12, 1, 1, 1, 0 }));
+    const kvtest::SwfDoAction* script = f.tags[1].as<kvtest::SwfDoAction>();
+    ASSERT_TRUE(script);
+    ASSERT_FALSE(script->actions.empty());
+    EXPECT_EQ(script->actions.back().code, 0x07) << "the script ends by stopping the timeline";
+}
+
 TEST(FrameControl, UnreadableMoviesGetNoCopy)
 {
     Bytes cut = threeFrames(false);

@@ -17,6 +17,20 @@
 namespace kv {
 namespace {
 
+// The share of strongly coloured pixels: the test picture's bars, not a
+// window's black, white or grey.
+double coloured(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += std::max({ c.red(), c.green(), c.blue() }) - std::min({ c.red(), c.green(), c.blue() })
+                > 100;
+        }
+    return image.isNull() ? 0 : double(count) / (image.width() * image.height());
+}
+
 class KvplayerGui : public ::testing::Test {
 protected:
     void SetUp() override
@@ -87,6 +101,39 @@ TEST_F(KvplayerGui, ProjectorOpensItsCaptionedWindowOnTheMoviesFirstFrame)
     }
     EXPECT_TRUE(at) << "the projector's window never showed the browser player's picture; see "
                     << (m_folder / "projector.png").string();
+}
+
+TEST_F(KvplayerGui, WithoutPlayAndMenuTheProjectorHoldsTheFirstFrameInABareWindow)
+{
+    // Ten seconds of ffmpeg's moving test picture.
+    const std::filesystem::path swf = m_folder / "moving.swf";
+    const kvtest::ProcessResult made = kvtest::runProcess({ "ffmpeg", "-loglevel", "error", "-y", "-f",
+        "lavfi", "-i", "testsrc=size=160x120:rate=10", "-t", "10", "-c:v", "flashsv", swf.string() });
+    ASSERT_TRUE(made.ok()) << made.err;
+    const std::filesystem::path exe = m_folder / "Still.exe";
+    const ProjectorOptions options { false, false, false, true, true };
+    ASSERT_TRUE(ProjectorPackager::Build({ KV_PLAYER_STUB, swf, exe, "Still", options.flags() }));
+
+    auto projector = start(exe, "still");
+    ASSERT_TRUE(projector);
+    const auto window = kvtest::xdo::waitForWindow(m_display->name(), "^Still$");
+    ASSERT_TRUE(window);
+    // No menu bar: the movie fills the window.
+    const QRect area = kvtest::xdo::geometry(m_display->name(), *window);
+    EXPECT_EQ(area.size(), QSize(160, 120));
+    // Once the picture is there it stays as it is.
+    QImage first;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        first = kvtest::xdo::screenshot(m_display->name(), m_folder / "still-first.png").copy(area);
+        if (coloured(first) > 0.3)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const QImage later = kvtest::xdo::screenshot(m_display->name(), m_folder / "still-later.png").copy(area);
+    ASSERT_GT(coloured(first), 0.3) << "the movie never showed";
+    EXPECT_TRUE(kvtest::samePixelsAt(later, first, { 0, 0 })) << "the movie moved on without Play";
 }
 
 TEST_F(KvplayerGui, StrippedCopyStillRunsItsOwnStubOnTheDefaultMovie)

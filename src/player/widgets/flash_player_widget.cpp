@@ -255,14 +255,13 @@ void FlashPlayerWidget::run(const QString& script)
 
 void FlashPlayerWidget::LoadMovie(std::vector<uint8_t> swf, bool play)
 {
-    std::optional<std::vector<uint8_t>> controlled = AddFrameControl(swf, { m_loop });
+    std::optional<std::vector<uint8_t>> controlled = AddFrameControl(swf, { m_loop, play });
     const std::vector<uint8_t>& bytes = controlled ? *controlled : swf;
     m_page->handler->movie = QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
     m_error.clear();
     m_ready = false;
     m_frame = m_total = 0;
     m_playing = play;
-    m_startPlaying = play;
     m_holding = false;
     ++m_load;
     m_sinceChange.restart();
@@ -330,8 +329,6 @@ void FlashPlayerWidget::takeState(const QVariant& state)
     const QString error = s.value(QStringLiteral("error")).toString();
     bool changed = frame != m_frame || total != m_total || error != m_error;
     m_ready = s.value(QStringLiteral("ready")).toBool();
-    if (m_ready && !wasReady && !m_startPlaying)
-        Rewind();
     if (rate > 0)
         m_frameRate = rate;
     // Right after Stop or Rewind the page may still report a frame it moved

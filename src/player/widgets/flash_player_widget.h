@@ -72,7 +72,6 @@ private:
     QString m_error;
     bool m_actualSize = true;
     bool m_loop = true;
-    bool m_startPlaying = true;
     bool m_ready = false;
     bool m_playing = false;
     int m_frame = 0;
