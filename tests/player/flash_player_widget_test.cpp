@@ -4,6 +4,7 @@
 
 #include "support/process_events.h"
 #include "support/swf_handmade.h"
+#include "support/web_player_tests.h"
 #include "support/widget_test_app.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ namespace kv {
 namespace {
 
 // The scheme must be known before the application is made.
-const bool g_prepared = (PrepareFlashPlayer(), true);
+const bool g_prepared = kvtest::prepareWebPlayerTests();
 
 const QString kPlayerFolder = QStringLiteral(KV_BINARY_DIR "/bin/data/ruffle");
 

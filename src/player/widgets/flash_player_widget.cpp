@@ -101,6 +101,8 @@ std::vector<uint8_t> readFile(const std::filesystem::path& path, bool& ok)
 #if KV_HAVE_WEBENGINE
 
 #if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+
 // The browser engine frees some of its own objects through a base class of
 // another size, which AddressSanitizer reports in code we cannot change.
 // Options named in ASAN_OPTIONS still win.
@@ -208,6 +210,13 @@ void PrepareFlashPlayer()
         | QWebEngineUrlScheme::CorsEnabled);
     QWebEngineUrlScheme::registerScheme(scheme);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+#if defined(__SANITIZE_ADDRESS__)
+    // The shared GL context loads the system's GL driver, which keeps a few
+    // bytes until exit and is unloaded before the leak check names it; kept
+    // loaded, its leaks carry its name (and tests/lsan.supp leaves them out).
+    for (const char* driver : { "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so" })
+        dlopen(driver, RTLD_NOW | RTLD_NODELETE);
+#endif
 }
 
 bool FlashPlayerAvailable()

@@ -14,6 +14,7 @@
 #include "support/scoped_profile.h"
 #include "support/swf_handmade.h"
 #include "support/temp_dir.h"
+#include "support/web_player_tests.h"
 #include "support/widget_test_app.h"
 
 #include <QMdiArea>
@@ -27,7 +28,7 @@ namespace kv {
 namespace {
 
 // The player's scheme must be known before the application is made.
-const bool g_prepared = (PrepareFlashPlayer(), true);
+const bool g_prepared = kvtest::prepareWebPlayerTests();
 
 // `count` white frames at 10 frames per second, 200 x 100 pixels.
 kvtest::Bytes movieOf(int count)
