@@ -211,9 +211,9 @@ void PrepareFlashPlayer()
     QWebEngineUrlScheme::registerScheme(scheme);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 #if defined(__SANITIZE_ADDRESS__)
-    // The shared GL context loads the system's GL driver, which keeps a few
-    // bytes until exit and is unloaded before the leak check names it; kept
-    // loaded, its leaks carry its name (and tests/lsan.supp leaves them out).
+    // The shared GL context loads the system's GL driver, which is unloaded
+    // at exit with blocks still in use; the leak check then finds them with
+    // nothing left pointing at them. Kept loaded, its data still holds them.
     for (const char* driver : { "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so" })
         dlopen(driver, RTLD_NOW | RTLD_NODELETE);
 #endif
