@@ -16,6 +16,14 @@ pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xext xfixes xi xtst)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale)
 
+# The SWF player of the preview and the projector runs in Qt WebEngine; without
+# it a player that shows only a notice is built, and everything else still is.
+find_package(Qt6 QUIET COMPONENTS WebEngineWidgets)
+option(KV_WEBENGINE "Play SWF movies in the preview and the projector through Qt WebEngine" ${Qt6WebEngineWidgets_FOUND})
+if(KV_WEBENGINE AND NOT Qt6WebEngineWidgets_FOUND)
+  message(FATAL_ERROR "KV_WEBENGINE is on but Qt WebEngine is not installed (Debian: qt6-webengine-dev)")
+endif()
+
 if(KV_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)

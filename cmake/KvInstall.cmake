@@ -7,6 +7,10 @@ include(GNUInstallDirs)
 if(TARGET kelvo)
   install(TARGETS kelvo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+# Projectors are copies of kvplayer, which Kelvo finds beside itself.
+if(TARGET kvplayer)
+  install(TARGETS kvplayer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 # The input hook library is loaded by name at run time; the program finds it
 # through its run path.
 if(TARGET kvsys)

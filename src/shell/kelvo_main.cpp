@@ -1,6 +1,7 @@
 // The program Kelvo.
 #include <QApplication>
 
+#include "player/widgets/flash_player_widget.h"
 #include "shell/app/kelvo_app_services.h"
 #include "shell/app/widgets/kelvo_app.h"
 #include "shell/crash/crash_handler.h"
@@ -22,6 +23,7 @@ bool HasCrashWindowSwitch(const QStringList& args)
 int main(int argc, char** argv)
 {
     kv::InstallCrashHandlers(argc, argv);
+    kv::PrepareFlashPlayer();
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
     if (HasCrashWindowSwitch(args)) {

@@ -44,6 +44,7 @@ void CMainFrame::InstallFrameCommands()
     InstallToolbarCommands(*this);
     InstallLoadingScreenCommands(*this);
     InstallLongOpCommands(*this);
+    InstallPreviewCommands(*this);
     InstallCommandRules(*this);
 }
 

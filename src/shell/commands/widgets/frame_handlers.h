@@ -54,6 +54,9 @@ void InstallToolbarCommands(CMainFrame& frame);
 void UpdateColorButtons(CMainFrame& frame, const Shap& object);
 // Compress Movie, Movie Size, Split, Merge, Dub, ScreenShot and Options.
 void InstallLongOpCommands(CMainFrame& frame);
+// Play Control Bar (the play-bar dialog on the active project) and Convert
+// swf to exe (the projector builder).
+void InstallPreviewCommands(CMainFrame& frame);
 // Opens the property dialog of the active view's focused object; false when
 // no object has the focus.
 bool EditFocusedObject(CMainFrame& frame);

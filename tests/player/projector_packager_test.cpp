@@ -1,0 +1,115 @@
+#include "player/projector_block.h"
+#include "player/projector_packager.h"
+
+#include "support/swf_handmade.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+namespace kv {
+namespace {
+
+std::vector<uint8_t> readAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), {} };
+}
+
+class ProjectorPackagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kvtest::writeBytes(dir / "kvplayer", stub);
+        kvtest::writeBytes(dir / "intro.swf", movie);
+        request
+            = { dir / "kvplayer", dir / "intro.swf", dir / "intro.exe", "Demo", ProjectorOptions {}.flags() };
+    }
+
+    kvtest::TempDir dir;
+    const std::vector<uint8_t> stub = { 0x7F, 'E', 'L', 'F', 1, 2, 3 };
+    const std::vector<uint8_t> movie
+        = kvtest::swfMovie(kvtest::concat({ kvtest::swfTag(1), kvtest::swfTag(0) }), 1);
+    ProjectorRequest request;
+};
+
+TEST_F(ProjectorPackagerTest, BuildsAnExecutableCopyOfTheStubWithTheMovie)
+{
+    ASSERT_TRUE(ProjectorPackager::Build(request)) << ProjectorPackager::Build(request).error;
+    const std::vector<uint8_t> exe = readAll(request.exe);
+    const std::vector<uint8_t> block = MakeProjectorBlock(30, "Demo", movie);
+    const std::vector<uint8_t> trailer = MakeProjectorTrailer(block.size());
+    ASSERT_EQ(exe.size(), stub.size() + block.size() + trailer.size());
+    EXPECT_TRUE(std::equal(stub.begin(), stub.end(), exe.begin()));
+    EXPECT_TRUE(std::equal(block.begin(), block.end(), exe.begin() + long(stub.size())));
+    EXPECT_TRUE(std::equal(trailer.begin(), trailer.end(), exe.end() - 16));
+
+    struct stat st { };
+    ASSERT_EQ(::stat(request.exe.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);
+
+    ProjectorMovie back = ReadProjectorMovie(request.exe);
+    EXPECT_EQ(back.caption, "Demo");
+    EXPECT_EQ(back.flags, 30u);
+    EXPECT_EQ(back.swf, movie);
+}
+
+TEST_F(ProjectorPackagerTest, FailuresLeaveNoNewFileAndKeepAnOldOne)
+{
+    auto junk = [](std::string s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+    std::vector<uint8_t> cut = movie;
+    cut.resize(cut.size() - 3);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> swf; // empty: no file
+        std::string caption;
+        std::string message;
+    } cases[] = {
+        { "missing movie", {}, "Demo", "Can't open your appointed .swf file" },
+        { "not a movie", junk("GIF89a and so on"), "Demo", "not a Flash movie" },
+        { "cut short", cut, "Demo", "cut short" },
+        { "too short", junk("FWS"), "Demo", "too short" },
+        { "caption too long", movie, std::string(254, 'x'), "at most 253 bytes" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(request.swf);
+        if (!c.swf.empty())
+            kvtest::writeBytes(request.swf, c.swf);
+        request.caption = c.caption;
+
+        std::filesystem::remove(request.exe);
+        FileResult r = ProjectorPackager::Build(request);
+        EXPECT_FALSE(r);
+        EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
+        EXPECT_FALSE(std::filesystem::exists(request.exe));
+
+        kvtest::writeBytes(request.exe, { 'o', 'l', 'd' });
+        EXPECT_FALSE(ProjectorPackager::Build(request));
+        EXPECT_EQ(readAll(request.exe), std::vector<uint8_t>({ 'o', 'l', 'd' }));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), c.swf.empty() ? 2 : 3)
+            << "a temporary file was left behind";
+    }
+}
+
+TEST_F(ProjectorPackagerTest, MissingStubIsReported)
+{
+    request.stub = dir / "nowhere";
+    FileResult r = ProjectorPackager::Build(request);
+    EXPECT_FALSE(r);
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_FALSE(std::filesystem::exists(request.exe));
+}
+
+TEST(ProjectorProposals, SwfPathGivesExeAndCaption)
+{
+    EXPECT_EQ(ProposedProjectorPath("/m/intro.swf"), std::filesystem::path("/m/intro.exe"));
+    EXPECT_EQ(ProposedProjectorCaption("/m/intro.swf"), "intro");
+    EXPECT_EQ(ProposedProjectorPath("/m/intro.SWF"), std::filesystem::path("/m/intro.exe"));
+}
+
+} // namespace
+} // namespace kv
