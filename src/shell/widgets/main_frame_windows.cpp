@@ -34,6 +34,8 @@ void CMainFrame::InstallFrameCommands()
     InstallMovieCommands(*this);
     InstallEditToolCommands(*this);
     InstallExportCommands(*this);
+    InstallClipboardCommands(*this);
+    InstallCropCanvasCommands(*this);
 }
 
 void CMainFrame::OnPopup()

@@ -33,6 +33,11 @@ public:
     // Attaches the document to the view; false when the view cannot show it.
     bool AttachDocument();
 
+    // Puts a new document (a cropped or resized copy of the old one) in the
+    // old one's place: the view and the timeline show it at position 0 and
+    // it is marked modified. False when the view cannot show it.
+    bool ReplaceDocument(std::unique_ptr<glimpser> document);
+
     glimpser* document() const { return m_document.get(); }
     CCamView* view() const { return m_view; }
     // The document's project file, or empty without a document.

@@ -3,6 +3,9 @@
 #include "core/document/frame_picture.h"
 #include "core/document/glimpser.h"
 #include "core/imaging/packed_image.h"
+#include "objects/project_objects.h"
+#include "objects/shap_list.h"
+#include "platform/dib.h"
 
 #include <new>
 #include <utility>
@@ -92,6 +95,18 @@ std::unique_ptr<glimpser> CropMovie(const Rect& crop, const glimpser* document, 
         SetError(error, "There is not enough memory to crop the movie.");
         return nullptr;
     }
+    // What the copy leaves at its defaults, the replacement must keep: where
+    // it is saved, its options and the pictures pasted since the last save.
+    copy->extension = document->extension;
+    copy->record_flags = document->record_flags;
+    copy->control_bar_preview = document->control_bar_preview;
+    copy->playbar_top = document->playbar_top;
+    copy->new_recording = document->new_recording;
+    if (document->cursor_style_bitmap)
+        copy->cursor_style_bitmap = std::make_unique<Dib>(*document->cursor_style_bitmap);
+    ProjectObjects* from = projectObjectsOf(*document);
+    if (ProjectObjects* to = projectObjectsOf(*copy); from && to)
+        to->Shapes().newFiles = from->Shapes().newFiles;
     copy->canvas_rect = M;
     copy->capture_rect = C;
 

@@ -319,6 +319,7 @@ void CCamView::paintEvent(QPaintEvent* event)
             m_composer.DrawCropOverlay(m_core, scroll, m_crop, m_cropPattern);
     }
     painter.drawImage(q, m_composer.back(), q);
+    paintCropGuide(painter);
     const std::vector<Point> line = m_editor.sampleDragLine();
     if (line.size() >= 2) {
         painter.setPen(QPen(Qt::black, 1));
@@ -356,6 +357,7 @@ void CCamView::wheelEvent(QWheelEvent* event)
 
 void CCamView::scrollContentsBy(int, int)
 {
+    UpdateRulerMarkers(m_lastMouse);
     viewport()->update();
 }
 
@@ -556,6 +558,9 @@ void CCamView::updateCursor(Point p)
 
 void CCamView::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton
+        && cropMousePress({ event->position().toPoint().x(), event->position().toPoint().y() }))
+        return;
     if (event->button() != Qt::LeftButton || !editable()) {
         QAbstractScrollArea::mousePressEvent(event);
         return;
@@ -569,6 +574,10 @@ void CCamView::mousePressEvent(QMouseEvent* event)
 
 void CCamView::mouseMoveEvent(QMouseEvent* event)
 {
+    UpdateRulerMarkers({ event->position().toPoint().x(), event->position().toPoint().y() });
+    if (cropMouseMove({ event->position().toPoint().x(), event->position().toPoint().y() },
+            event->buttons() & Qt::LeftButton))
+        return;
     if (!editable()) {
         QAbstractScrollArea::mouseMoveEvent(event);
         return;
@@ -585,6 +594,9 @@ void CCamView::mouseMoveEvent(QMouseEvent* event)
 
 void CCamView::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton
+        && cropMouseRelease({ event->position().toPoint().x(), event->position().toPoint().y() }))
+        return;
     if (event->button() != Qt::LeftButton || !editable()) {
         QAbstractScrollArea::mouseReleaseEvent(event);
         return;

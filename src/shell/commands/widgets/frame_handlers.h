@@ -29,6 +29,11 @@ void InstallMovieCommands(CMainFrame& frame);
 void InstallEditToolCommands(CMainFrame& frame);
 // Export SWF on the active project.
 void InstallExportCommands(CMainFrame& frame);
+// Cut, Copy, Paste and the frame picture (copied, or saved by ScreenShot)
+// of the active editing view.
+void InstallClipboardCommands(CMainFrame& frame);
+// Crop mode (enter, apply, cancel) and Canvas Size on the active project.
+void InstallCropCanvasCommands(CMainFrame& frame);
 // Opens the property dialog of the active view's focused object; false when
 // no object has the focus.
 bool EditFocusedObject(CMainFrame& frame);
