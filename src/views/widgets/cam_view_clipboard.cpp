@@ -105,6 +105,8 @@ std::string CCamView::Paste(ObjectDialogs& dialogs, const PasteTextChooser& choo
     const QMimeData* offered = QApplication::clipboard()->mimeData();
     if (!offered)
         return {};
+    // Pasted objects join the selection, whose frame is in client pixels.
+    syncEditorOrigin();
     // Read everything first: a dialog below may change the clipboard.
     const bool hasText = offered->hasText();
     const QString text = hasText ? offered->text() : QString();

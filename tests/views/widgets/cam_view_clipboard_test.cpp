@@ -171,6 +171,15 @@ TEST_F(ViewClipboard, TextAndPicturesFromOtherProgramsBecomeObjectsToPlace)
     ASSERT_NE(image, nullptr);
     ASSERT_NE(image->item, nullptr);
     EXPECT_EQ(image->item->GetSize().cx, 30);
+    // A drag places it.
+    kv::ObjectEditor& editor = second.editor();
+    editor.SetOrigin(second.core().transform(second.GetScrollPosition()).Origin());
+    const kv::Point o = editor.origin();
+    editor.StartNewObject({ o.x + 100, o.y + 50 });
+    editor.DragNewObject({ o.x + 130, o.y + 70 });
+    editor.CommitNewObject();
+    ASSERT_EQ(shapes(*target).objects.size(), 1u);
+    EXPECT_EQ(shapes(*target).objects.front()->type, kv::SHAP_IMAGE);
 
     // A cancelled picture leaves no file behind, and never overwrites one.
     dialogs.confirmImage = false;

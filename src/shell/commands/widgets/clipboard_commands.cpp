@@ -3,6 +3,7 @@
 #include "dialogs/widgets/paste_text/paste_text_dlg.h"
 #include "dialogs/widgets/program_object_dialogs.h"
 #include "platform/app_services.h"
+#include "shell/commands/widgets/command_ui.h"
 #include "shell/commands/widgets/frame_handlers.h"
 #include "shell/project/project_path.h"
 #include "shell/widgets/main_frame.h"
