@@ -104,6 +104,10 @@ void InstallClipboardCommands(CMainFrame& frame)
         [f] {
             return CommandState { EditableView(f) && CCamView::IsPasteAvailable(), false };
         });
+    // Paste follows the clipboard at once, so that a key pressed just after
+    // another program copied something finds the command enabled.
+    QObject::connect(
+        QApplication::clipboard(), &QClipboard::dataChanged, f, [f] { f->commandUi().UpdateStates(); });
     table.SetHandler(
         ID_COPY_FRAME,
         [f] {
