@@ -14,9 +14,20 @@
 #include <QGridLayout>
 #include <QMouseEvent>
 
+#include <filesystem>
+
 namespace {
 
 using kv::Rect;
+
+// A picture of the window in the build's "shots" folder, for a person to look at.
+void SaveShot(QWidget& window, const std::string& name)
+{
+    QCoreApplication::processEvents();
+    const auto dir = std::filesystem::path(KV_BINARY_DIR) / "shots";
+    std::filesystem::create_directories(dir);
+    window.grab().save(QString::fromStdString((dir / (name + ".png")).string()));
+}
 
 struct CropView : ::testing::Test {
     CropView()
@@ -79,6 +90,7 @@ TEST_F(CropView, EdgesDragWithinTheMovieAndTheCropIsApplied)
 
     // The veil tints what lies outside the crop and leaves the inside alone.
     const QImage after = grabbed();
+    SaveShot(view, "crop_mode");
     EXPECT_NE(after.pixel(40, 100), before.pixel(40, 100));
     EXPECT_GT(qRed(after.pixel(40, 100)), qRed(before.pixel(40, 100)) - 1);
     EXPECT_EQ(after.pixel(150, 100), before.pixel(150, 100));
@@ -118,6 +130,8 @@ TEST_F(CropView, RulersShowViewPixelsFromTheMoviesCorner)
     window.resize(516, 416);
     window.show();
     view.SetRulers(horizontal, vertical);
+    view.UpdateRulerMarkers({ 116, 66 });
+    SaveShot(window, "rulers_zoom_100");
     view.SetZoom(200);
     view.UpdateRulerMarkers({ 116, 66 });
     QCoreApplication::processEvents();
@@ -138,6 +152,7 @@ TEST_F(CropView, RulersShowViewPixelsFromTheMoviesCorner)
     EXPECT_EQ(h.pixel(2, H - 2), h.pixel(8, H - 2));
     const QImage v = vertical->grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_NE(v.pixel(H - 1, 16 + 100), v.pixel(H - 1, 16 + 105)); // "100" at movie pixel 50
+    SaveShot(window, "rulers_zoom_200");
     view.setParent(nullptr);
 }
 
