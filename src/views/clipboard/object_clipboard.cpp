@@ -9,7 +9,10 @@
 #include "objects/shap_list.h"
 #include "platform/archive.h"
 
+#include <algorithm>
+#include <exception>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 namespace kv {
@@ -94,7 +97,8 @@ ClipboardObjects DecodeObjectClipboard(std::span<const uint8_t> bytes)
             object->Serialize(ar, kCurrentFileVersion);
             result.objects.push_back(std::move(object));
         }
-    } catch (const ArchiveException&) {
+    } catch (const std::exception&) {
+        // A short or damaged record, or a size no memory can hold.
         for (auto& object : result.objects)
             object->ReleaseResources();
         result.objects.clear();
@@ -107,8 +111,13 @@ ClipboardObjects DecodeObjectClipboard(std::span<const uint8_t> bytes)
 void PlacePastedObject(Shap& object, bool sameProject, int64_t t)
 {
     const int64_t duration = sameProject ? int64_t(object.endTime) - object.startTime : 100;
-    object.startTime = int32_t(t);
-    object.endTime = int32_t(t + duration);
+    // Times stay 32-bit: a damaged span is cut at the largest time.
+    const auto clamp32 = [](int64_t v) {
+        return int32_t(
+            std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    };
+    object.startTime = clamp32(t);
+    object.endTime = clamp32(t + duration);
     object.Move(10, 10);
 }
 
