@@ -72,6 +72,34 @@ protected:
         return seen;
     }
 
+    // Enter on a still project at position 0. Right after start-up the
+    // focus may still be on its way from the closing splash to the main
+    // window, and a key pressed then reaches no active window, so no command
+    // takes it: a user who sees nothing move clicks into the window and
+    // presses Enter again. Half speed takes 3 s to the first flag, so a
+    // playback that started shows a later position within that time.
+    void StartPlaying()
+    {
+        for (int press = 0; press < 3; ++press) {
+            if (press > 0) {
+                // A click on the empty end of the main toolbar gives the
+                // program its focus back, as a user's click would.
+                const std::optional<xdo::WindowId> main = xdo::waitForWindow(display(), "^Kelvaro", 30s);
+                ASSERT_TRUE(main);
+                const QRect box = xdo::geometry(display(), *main);
+                xdo::click(display(), QPoint(box.right() - 60, box.top() + 38));
+            }
+            PressEnter();
+            const auto deadline = Clock::now() + 10s;
+            while (Clock::now() < deadline) {
+                const std::optional<Seen> seen = Look("starting.png");
+                if (seen && seen->position > 0)
+                    return;
+                std::this_thread::sleep_for(100ms);
+            }
+        }
+    }
+
     // Shots while the project plays from `from` towards `to`: each shows the
     // frame of the position on its strip (the two may be one step of 100 ms
     // apart, as the view and the strip repaint one after the other), the
@@ -104,7 +132,7 @@ protected:
 
 TEST_F(PlaybackGui, TheProjectPlaysToEachFlagWithTheStripFollowingAndPauseKeepsThePosition)
 {
-    PressEnter();
+    StartPlaying();
     ExpectShown({ 1500, {} }, "first_flag.png");
     ASSERT_FALSE(HasFailure());
 
