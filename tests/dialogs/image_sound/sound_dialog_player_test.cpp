@@ -3,52 +3,19 @@
 // and a stop or a new play ends the old thread at once.
 #include "dialogs/image_sound/sound_dialog_player.h"
 
-#include "views/playback/sound_sink.h"
+#include "fake_sound_sink.h"
 
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
 
 #include <atomic>
-#include <mutex>
 #include <thread>
 
 namespace kv {
 namespace {
 
-// Records what the player asks, from any thread.
-class FakeSink final : public SoundSink {
-public:
-    void Restart() override { }
-    void Update() override { ++updates; }
-    void StartLocalSound(const std::filesystem::path&, double) override { }
-    void StopAllSounds() override { ++stops; }
-    bool PlayFromStart(const std::filesystem::path& path, std::function<void()> ended) override
-    {
-        std::lock_guard lock(m_lock);
-        started.push_back(path);
-        m_ended = std::move(ended);
-        return path.extension() == ".wav";
-    }
-    // As the engine does when the sound has played to its end.
-    void End()
-    {
-        std::function<void()> ended;
-        {
-            std::lock_guard lock(m_lock);
-            ended = m_ended;
-        }
-        ended();
-    }
-
-    std::atomic<int> updates { 0 };
-    std::atomic<int> stops { 0 };
-    std::vector<std::filesystem::path> started;
-
-private:
-    std::mutex m_lock;
-    std::function<void()> m_ended;
-};
+using FakeSink = kvtest::FakeSoundSink;
 
 template <typename Done> bool WaitUntil(Done done)
 {

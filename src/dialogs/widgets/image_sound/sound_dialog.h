@@ -58,6 +58,8 @@ public:
     const std::filesystem::path& recordingPath() const { return m_recordingPath; }
     const std::filesystem::path& filePath() const { return m_filePath; }
     bool playing() const { return m_player.playing(); }
+    // Sample frames recorded so far; -1 when not recording.
+    int64_t recordedFrames() const { return m_recorder.GetPosition(); }
 
     // Takes the chosen file in as Browse does after its file dialog.
     void TakeFile(const std::filesystem::path& chosen);
