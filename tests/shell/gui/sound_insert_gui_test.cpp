@@ -48,23 +48,31 @@ TEST(SoundInsertGui, InsertSoundFromAWaveFileAddsItsRow)
     auto kelvo = GuiProgram::start(display->name(), { KV_GUI_PROGRAM, project.string() }, folder);
     ASSERT_TRUE(kelvo);
     const std::string& d = display->name();
-    ASSERT_TRUE(xdo::waitForWindow(d, "^Kelvaro", 60s)) << kelvo->process().output();
-    ASSERT_TRUE(WaitForRecordingShown(d, kelvo->pid(), RecordedPicture(), folder / "sound_0_opened.png"))
-        << "the project does not show; see sound_0_opened.png\n"
-        << kelvo->process().output();
-    const std::vector<xdo::WindowId> windows = xdo::visibleWindowsOf(d, kelvo->pid());
-    ASSERT_FALSE(windows.empty());
-    ASSERT_TRUE(xdo::activate(d, windows.front()));
+    const std::optional<xdo::WindowId> main = xdo::waitForWindow(d, "^Kelvaro", 60s);
+    ASSERT_TRUE(main) << kelvo->process().output();
+    const std::optional<QPoint> at
+        = WaitForRecordingShown(d, kelvo->pid(), RecordedPicture(), folder / "sound_0_opened.png");
+    ASSERT_TRUE(at) << "the project does not show; see sound_0_opened.png\n" << kelvo->process().output();
+    ASSERT_TRUE(xdo::activate(d, *main));
     const QImage before = xdo::screenshot(d, folder / "sound_1_before.png");
 
     // The key may come before the project's commands are enabled: again
     // until the dialog shows.
     std::optional<xdo::WindowId> dialog;
     for (int i = 0; i < 10 && !dialog; ++i) {
+        // The keys go to the editing view: a click on its empty grey part.
+        xdo::activate(d, *main);
+        xdo::click(d, *at + QPoint(kRecordedArea.width() + 150, 100));
         xdo::key(d, "ctrl+7");
         dialog = xdo::waitForWindow(d, "^Sound$", 3s);
     }
-    ASSERT_TRUE(dialog) << kelvo->process().output();
+    if (!dialog) {
+        xdo::screenshot(d, folder / "sound_1b_no_dialog.png");
+        std::string titles;
+        for (xdo::WindowId w : xdo::visibleWindowsOf(d, kelvo->pid()))
+            titles += "'" + xdo::title(d, w) + "' ";
+        FAIL() << "Ctrl+7 opened no sound dialog; windows: " << titles << kelvo->process().output();
+    }
     ASSERT_TRUE(xdo::activate(d, *dialog));
     const QRect area = xdo::geometry(d, *dialog);
     ASSERT_FALSE(area.isEmpty());
@@ -80,13 +88,22 @@ TEST(SoundInsertGui, InsertSoundFromAWaveFileAddsItsRow)
     xdo::steadyScreenshot(d, xdo::geometry(d, *picker), folder / "sound_3_picker.png");
     ASSERT_TRUE(
         runProcess({ "env", "DISPLAY=" + d, "xdotool", "type", "--delay", "20", wave.string() }, 30s).ok());
-    ASSERT_TRUE(xdo::key(d, "Return"));
-    ASSERT_TRUE(xdo::waitUntilGone(d, *picker)) << "see sound_3_picker.png";
+    // The name field's completion list may take the first Return.
+    bool picked = false;
+    for (int i = 0; i < 5 && !picked; ++i) {
+        xdo::key(d, "Return");
+        picked = xdo::waitUntilGone(d, *picker, 5s);
+    }
+    ASSERT_TRUE(picked) << "see sound_3_picker.png";
     ASSERT_TRUE(xdo::activate(d, *dialog));
     xdo::steadyScreenshot(d, area, folder / "sound_4_chosen.png");
     // OK is the first of the two buttons at the bottom right.
-    ASSERT_TRUE(xdo::click(d, area.bottomRight() - QPoint(137, 23)));
-    ASSERT_TRUE(xdo::waitUntilGone(d, *dialog)) << "see sound_4_chosen.png";
+    bool closed = false;
+    for (int i = 0; i < 5 && !closed; ++i) {
+        xdo::click(d, area.bottomRight() - QPoint(137, 23));
+        closed = xdo::waitUntilGone(d, *dialog, 5s);
+    }
+    ASSERT_TRUE(closed) << "see sound_4_chosen.png";
 
     // The timeline has one row more: the screen changed below the view.
     const QImage after = xdo::steadyScreenshot(d, before.rect(), folder / "sound_5_row.png");
@@ -94,7 +111,7 @@ TEST(SoundInsertGui, InsertSoundFromAWaveFileAddsItsRow)
     EXPECT_NE(after.copy(0, 500, after.width(), 300), before.copy(0, 500, before.width(), 300))
         << "no new row; see sound_5_row.png";
 
-    ASSERT_TRUE(xdo::activate(d, windows.front()));
+    ASSERT_TRUE(xdo::activate(d, *main));
     ASSERT_TRUE(SaveWithCtrlS(d, project)) << "not saved";
     ASSERT_TRUE(xdo::key(d, "alt+F4"));
     const std::optional<int> code = kelvo->process().waitForExit(60s);
