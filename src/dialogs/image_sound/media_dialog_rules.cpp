@@ -139,6 +139,19 @@ std::filesystem::path TakeSoundIntoProject(const std::filesystem::path& chosen,
     return path;
 }
 
+SoundFileTaken TakeSoundFile(const std::filesystem::path& chosen, const std::filesystem::path& projectFolder,
+    const std::function<void(const std::filesystem::path& mp3, const std::filesystem::path& wav)>& decodeMp3)
+{
+    if (chosen.empty())
+        return {};
+    const std::filesystem::path path = TakeSoundIntoProject(chosen, projectFolder, decodeMp3);
+    if (!SameFolder(path.parent_path(), projectFolder))
+        return { {}, "The sound file could not be copied into the project folder." };
+    if (Lower(path.extension().string()) == ".mp3")
+        return { {}, "The MP3 file could not be decoded." };
+    return { path, {} };
+}
+
 SoundDialogResult FinishSoundDialog(const std::string& fileName, const std::filesystem::path& recordingPath)
 {
     SoundDialogResult result;

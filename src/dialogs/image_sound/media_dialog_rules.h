@@ -71,6 +71,17 @@ std::filesystem::path CopyWithoutOverwriting(
 std::filesystem::path FreeNameFor(
     const std::filesystem::path& folder, const std::string& stem, const std::string& ext);
 
+// What Browse of the sound dialog makes of a chosen file (see
+// TakeSoundIntoProject): the path the sound then uses, inside the project
+// folder; or, with the path empty, the text to show when the file could not
+// be copied in or an MP3 file could not be decoded.
+struct SoundFileTaken {
+    std::filesystem::path path;
+    std::string error;
+};
+SoundFileTaken TakeSoundFile(const std::filesystem::path& chosen, const std::filesystem::path& projectFolder,
+    const std::function<void(const std::filesystem::path& mp3, const std::filesystem::path& wav)>& decodeMp3);
+
 // The values the sound dialog gives back on OK: the file name cut to its
 // name and extension; the recording's name when the recording exists,
 // else empty.

@@ -3,7 +3,10 @@
 // opens its dialog through one of these. GUI thread only.
 #pragma once
 
+#include "dialogs/capture/capture_choices.h"
 #include "dialogs/widgets/shapes/shape_object_dialogs.h"
+
+#include <functional>
 
 namespace kv {
 
@@ -24,6 +27,14 @@ public:
     bool RunImageDialog(ImageDialogValues& values) override;
     bool RunButtonWizard(SButton& copy) override;
     bool RunColourfulNoteDialog(ColourfulNoteDialogValues& values) override;
+    // The sound dialog works in the active editing view's project folder and
+    // plays through the in-view playback's sound sink.
+    bool RunSoundDialog(SoundDialogValues& values) override;
+
+    // The program's microphone format, which the sound dialog records in and
+    // its Setup changes (told through recordingFormatChanged when set).
+    SoundChoice recordingFormat;
+    std::function<void(const SoundChoice&)> recordingFormatChanged;
 
 private:
     QWidget* m_parent;

@@ -30,6 +30,25 @@ void EngineSoundSink::StopAllSounds()
     m_engine.snd_stop_all_sounds();
 }
 
+bool EngineSoundSink::PlayFromStart(const std::filesystem::path& path, std::function<void()> ended)
+{
+    std::lock_guard lock(m_lock);
+    const std::string name = path.string();
+    if (sfx_t* held = m_engine.snd_find_name(name, false)) {
+        m_engine.snd_reload_sound(held);
+    } else {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error))
+            return false;
+    }
+    m_engine.snd_start_local_sound(name, 1.0f, 0.0, 0, [ended = std::move(ended)](int event, int, SoundVec*) {
+        if (event == 1 && ended)
+            ended();
+    });
+    const sfx_t* sfx = m_engine.snd_find_name(name, false);
+    return sfx && sfx->cache;
+}
+
 SoundSink* ProgramSoundSink()
 {
     struct Program {

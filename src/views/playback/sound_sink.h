@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -22,6 +23,18 @@ public:
     // Starts the file at full volume from startSeconds into it.
     virtual void StartLocalSound(const std::filesystem::path& path, double startSeconds) = 0;
     virtual void StopAllSounds() = 0;
+    // Starts the file from its beginning at full volume, loading it again
+    // when the engine holds it already (the file may have been rewritten).
+    // ended runs once when the sound has played to its end, on the thread
+    // that calls Update and under the sink's lock: it must not call the sink.
+    // False when the file cannot be loaded. The default plays it as
+    // StartLocalSound does and never reports the end.
+    virtual bool PlayFromStart(const std::filesystem::path& path, std::function<void()> ended)
+    {
+        (void)ended;
+        StartLocalSound(path, 0);
+        return true;
+    }
 };
 
 // Forwards to the engine (not owned; it outlives the sink) under the sound
@@ -36,6 +49,7 @@ public:
     void Update() override;
     void StartLocalSound(const std::filesystem::path& path, double startSeconds) override;
     void StopAllSounds() override;
+    bool PlayFromStart(const std::filesystem::path& path, std::function<void()> ended) override;
 
 private:
     std::mutex m_lock;

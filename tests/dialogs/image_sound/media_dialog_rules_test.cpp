@@ -112,6 +112,37 @@ TEST(SoundDialogRules, ChosenFilesComeIntoTheProjectWithoutOverwriting)
     EXPECT_EQ(TakeSoundIntoProject(outside / "B.mp3", project, [](auto&, auto&) {}), project / "B.mp3");
 }
 
+TEST(SoundDialogRules, BrowseReportsFilesItCannotTakeIn)
+{
+    kvtest::TempDir dir;
+    const auto project = dir / "project";
+    std::filesystem::create_directories(project);
+    WriteText(dir / "voice.wav", "voice");
+    WriteText(dir / "song.mp3", "mp3");
+    auto decodeNothing = [](const std::filesystem::path&, const std::filesystem::path&) {};
+    auto decode
+        = [](const std::filesystem::path&, const std::filesystem::path& wav) { WriteText(wav, "pcm"); };
+    struct Case {
+        std::filesystem::path chosen, folder;
+        bool decodes;
+        std::filesystem::path want; // empty: an error is reported
+    };
+    const Case cases[] = {
+        { dir / "voice.wav", project, true, project / "voice.wav" },
+        { dir / "song.mp3", project, true, project / "song.wav" },
+        { dir / "missing.wav", project, true, {} },
+        { dir / "voice.wav", dir / "no such folder", true, {} },
+        { dir / "song.mp3", dir / "other", false, {} },
+    };
+    std::filesystem::create_directories(dir / "other");
+    for (const Case& c : cases) {
+        const SoundFileTaken taken = TakeSoundFile(
+            c.chosen, c.folder, c.decodes ? std::function(decode) : std::function(decodeNothing));
+        EXPECT_EQ(taken.path, c.want) << c.chosen << " into " << c.folder;
+        EXPECT_EQ(taken.error.empty(), !c.want.empty()) << c.chosen << " into " << c.folder;
+    }
+}
+
 TEST(SoundDialogRules, OnlyOneSoundStreams)
 {
     int asked = 0;

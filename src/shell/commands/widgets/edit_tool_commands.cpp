@@ -96,6 +96,7 @@ bool EditFocusedObject(CMainFrame& frame)
     if (!focus)
         return false;
     ProgramObjectDialogs dialogs(&frame);
+    UseFrameRecordingFormat(dialogs, frame);
     if (focus->Edit(dialogs)) {
         view->SetModified(true);
         view->viewport()->update();

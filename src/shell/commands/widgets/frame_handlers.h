@@ -66,4 +66,9 @@ void InstallCropCanvasCommands(CMainFrame& frame);
 // no object has the focus.
 bool EditFocusedObject(CMainFrame& frame);
 
+// Lets the object dialogs' sound dialog record in, and its Setup change, the
+// frame's microphone format.
+class ProgramObjectDialogs;
+void UseFrameRecordingFormat(ProgramObjectDialogs& dialogs, CMainFrame& frame);
+
 } // namespace kv

@@ -41,6 +41,7 @@ void InstallInsertCommands(CMainFrame& frame)
                 if (!view)
                     return;
                 ProgramObjectDialogs dialogs(f);
+                UseFrameRecordingFormat(dialogs, *f);
                 InsertWithDialog(view->editor(), what, dialogs);
                 view->viewport()->update();
                 view->viewport()->setFocus();

@@ -1,0 +1,135 @@
+// Insert > Sound as a user works it: Ctrl+7 opens the sound dialog, the file
+// option is picked, Browse takes a WAVE file from outside the project, OK
+// adds the sound; the timeline shows its row, and after a save the project
+// holds the sound object with the copy in its folder. Screenshots of each
+// step are kept in the test's output folder.
+#include "core/document/glimpser.h"
+#include "objects/document_objects_impl.h"
+#include "objects/project_objects.h"
+#include "objects/s_sound_a.h"
+#include "objects/shap_kind_registry.h"
+#include "objects/shap_list.h"
+#include "recorded_project.h"
+#include "support/fake_app_services.h"
+#include "support/gui/gui_display.h"
+#include "support/gui/gui_program.h"
+#include "support/gui/xdo.h"
+#include "support/run_process.h"
+#include "support/sound_checks.h"
+#include "support/temp_dir.h"
+#include "support/widget_test_app.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using namespace kvtest;
+using namespace std::chrono_literals;
+
+TEST(SoundInsertGui, InsertSoundFromAWaveFileAddsItsRow)
+{
+    kv::RegisterBuiltinShapKinds();
+    widgetTestApp();
+    FakeAppServices services;
+    ScopedAppServices installed(services);
+    TempDir projects;
+    const std::filesystem::path project = RecordProject(projects.path());
+    ASSERT_TRUE(std::filesystem::exists(project)) << ::testing::PrintToString(services.boxTexts());
+    const std::filesystem::path wave = projects / "elsewhere" / "voice.wav";
+    std::filesystem::create_directories(wave.parent_path());
+    makeToneWav(wave, 22050, 1, 16, 1.0);
+
+    const std::filesystem::path folder = guiOutputFolder();
+    std::string why;
+    auto display = GuiDisplay::start(folder, "1280x800x24", &why);
+    ASSERT_TRUE(display) << why;
+    auto kelvo = GuiProgram::start(display->name(), { KV_GUI_PROGRAM, project.string() }, folder);
+    ASSERT_TRUE(kelvo);
+    const std::string& d = display->name();
+    const std::optional<xdo::WindowId> main = xdo::waitForWindow(d, "^Kelvaro", 60s);
+    ASSERT_TRUE(main) << kelvo->process().output();
+    const std::optional<QPoint> at
+        = WaitForRecordingShown(d, kelvo->pid(), RecordedPicture(), folder / "sound_0_opened.png");
+    ASSERT_TRUE(at) << "the project does not show; see sound_0_opened.png\n" << kelvo->process().output();
+    ASSERT_TRUE(xdo::activate(d, *main));
+    const QImage before = xdo::screenshot(d, folder / "sound_1_before.png");
+
+    // The key may come before the project's commands are enabled: again
+    // until the dialog shows.
+    std::optional<xdo::WindowId> dialog;
+    for (int i = 0; i < 10 && !dialog; ++i) {
+        // The keys go to the editing view: a click on its empty grey part.
+        xdo::activate(d, *main);
+        xdo::click(d, *at + QPoint(kRecordedArea.width() + 150, 100));
+        xdo::key(d, "ctrl+7");
+        dialog = xdo::waitForWindow(d, "^Sound$", 3s);
+    }
+    if (!dialog) {
+        xdo::screenshot(d, folder / "sound_1b_no_dialog.png");
+        std::string titles;
+        for (xdo::WindowId w : xdo::visibleWindowsOf(d, kelvo->pid()))
+            titles += "'" + xdo::title(d, w) + "' ";
+        FAIL() << "Ctrl+7 opened no sound dialog; windows: " << titles << kelvo->process().output();
+    }
+    ASSERT_TRUE(xdo::activate(d, *dialog));
+    const QRect area = xdo::geometry(d, *dialog);
+    ASSERT_FALSE(area.isEmpty());
+    xdo::steadyScreenshot(d, area, folder / "sound_2_dialog.png");
+
+    // The file option lies at the dialog's top left.
+    ASSERT_TRUE(xdo::click(d, area.topLeft() + QPoint(18, 20)));
+    const std::vector<xdo::WindowId> known = xdo::visibleWindowsOf(d, kelvo->pid());
+    ASSERT_TRUE(xdo::key(d, "alt+b"));
+    const std::optional<xdo::WindowId> picker = xdo::waitForNewWindowOf(d, kelvo->pid(), known);
+    ASSERT_TRUE(picker) << "Browse opened no file dialog; see sound_2_dialog.png";
+    ASSERT_TRUE(xdo::activate(d, *picker));
+    xdo::steadyScreenshot(d, xdo::geometry(d, *picker), folder / "sound_3_picker.png");
+    ASSERT_TRUE(
+        runProcess({ "env", "DISPLAY=" + d, "xdotool", "type", "--delay", "20", wave.string() }, 30s).ok());
+    // The name field's completion list may take the first Return.
+    bool picked = false;
+    for (int i = 0; i < 5 && !picked; ++i) {
+        xdo::key(d, "Return");
+        picked = xdo::waitUntilGone(d, *picker, 5s);
+    }
+    ASSERT_TRUE(picked) << "see sound_3_picker.png";
+    ASSERT_TRUE(xdo::activate(d, *dialog));
+    xdo::steadyScreenshot(d, area, folder / "sound_4_chosen.png");
+    // OK is the first of the two buttons at the bottom right.
+    bool closed = false;
+    for (int i = 0; i < 5 && !closed; ++i) {
+        xdo::click(d, area.bottomRight() - QPoint(137, 23));
+        closed = xdo::waitUntilGone(d, *dialog, 5s);
+    }
+    ASSERT_TRUE(closed) << "see sound_4_chosen.png";
+
+    // The timeline has one row more: the screen changed below the view.
+    const QImage after = xdo::steadyScreenshot(d, before.rect(), folder / "sound_5_row.png");
+    ASSERT_FALSE(after.isNull());
+    EXPECT_NE(after.copy(0, 500, after.width(), 300), before.copy(0, 500, before.width(), 300))
+        << "no new row; see sound_5_row.png";
+
+    ASSERT_TRUE(xdo::activate(d, *main));
+    ASSERT_TRUE(SaveWithCtrlS(d, project)) << "not saved";
+    ASSERT_TRUE(xdo::key(d, "alt+F4"));
+    const std::optional<int> code = kelvo->process().waitForExit(60s);
+    ASSERT_TRUE(code) << "still running after its window was closed";
+    EXPECT_EQ(*code, 0) << kelvo->process().output();
+
+    const auto previous = kv::setDocumentObjectsFactory({});
+    kv::installProjectObjects();
+    kv::glimpser document;
+    const bool loaded = document.load(project);
+    kv::setDocumentObjectsFactory(previous);
+    ASSERT_TRUE(loaded);
+    std::vector<std::string> sounds;
+    for (const auto& object : kv::projectObjectsOf(document)->Shapes().objects)
+        if (const auto* sound = dynamic_cast<const kv::SSoundA*>(object.get()))
+            sounds.push_back(sound->fileName);
+    EXPECT_EQ(sounds, std::vector<std::string> { "voice.wav" });
+    EXPECT_EQ(readFileBytes(project.parent_path() / "voice.wav"), readFileBytes(wave));
+}
+
+} // namespace
