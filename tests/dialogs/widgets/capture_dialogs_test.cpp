@@ -5,11 +5,13 @@
 #include "dialogs/widgets/capture/hotkey_edit.h"
 #include "dialogs/widgets/capture/sound_set_dlg.h"
 #include "dialogs/widgets/message_box.h"
+#include "dialogs/widgets/new_project/new_project_sheet.h"
 #include "platform/audio/audio_in.h"
 #include "platform/profile_register.h"
 #include "support/fake_app_services.h"
 #include "support/scoped_env.h"
 #include "support/scoped_profile.h"
+#include "support/temp_dir.h"
 #include "support/widget_test_app.h"
 
 #include <QApplication>
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QWizard>
 
 #include <gtest/gtest.h>
 
@@ -257,6 +260,66 @@ TEST_F(CapturePages, WithoutSoundHardwareRecordSoundStaysOff)
     EXPECT_FALSE(page.soundSetupButton()->isEnabled());
     EXPECT_EQ(services.boxTexts(), (std::vector<std::string> { "No found sound in device" }));
     EXPECT_EQ(ReadSetting(setting::record_sound), 0);
+}
+
+} // namespace
+} // namespace kv
+
+namespace kv {
+namespace {
+
+// The wizard's two roads: the recording (the user's only one) and the empty
+// project behind the first page's hidden choice, with the buttons and
+// caption each page shows, going forward and back.
+TEST_F(CapturePages, TheWizardLeadsToARecordingOrToAnEmptyProject)
+{
+    kvtest::TempDir dir;
+    WriteSetting(setting::default_project_dir, dir.path().string());
+    WriteSetting(setting::capture_mode, 1);
+    CNewProjectSheet sheet(host);
+    sheet.show();
+    auto shows = [&](int id, bool back, bool next, bool finish) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(sheet.currentId(), id);
+        EXPECT_EQ(
+            sheet.button(QWizard::BackButton)->isVisible() && sheet.button(QWizard::BackButton)->isEnabled(),
+            back);
+        EXPECT_EQ(
+            sheet.button(QWizard::NextButton)->isVisible() && sheet.button(QWizard::NextButton)->isEnabled(),
+            next);
+        EXPECT_EQ(sheet.button(QWizard::FinishButton)->isVisible(), finish);
+    };
+    shows(CNewProjectSheet::kNamePage, false, true, false);
+    EXPECT_EQ(sheet.windowTitle(), "Create new project");
+    ASSERT_TRUE(sheet.namePage()->recordingButton()->isChecked());
+    EXPECT_FALSE(sheet.namePage()->emptyProjectButton()->isVisibleTo(&sheet));
+    sheet.namePage()->nameEdit()->setText(QStringLiteral("demo"));
+
+    sheet.next();
+    shows(CNewProjectSheet::kCapturePage, true, true, false);
+    sheet.next();
+    shows(CNewProjectSheet::kFinishPage, true, false, true);
+    EXPECT_EQ(sheet.setup().mode, kCaptureArea);
+    sheet.back();
+    sheet.back();
+    shows(CNewProjectSheet::kNamePage, false, true, false);
+    EXPECT_EQ(sheet.windowTitle(), "Create new project");
+
+    sheet.namePage()->emptyProjectButton()->setChecked(true);
+    sheet.next();
+    shows(CNewProjectSheet::kEmptyPage, true, false, true);
+    sheet.back();
+    shows(CNewProjectSheet::kNamePage, false, true, false);
+    EXPECT_EQ(sheet.windowTitle(), "Create new project");
+    sheet.next();
+    sheet.button(QWizard::FinishButton)->click();
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(sheet.setup().armed, 1);
+    EXPECT_EQ(sheet.setup().projectName, "demo");
+    EXPECT_EQ(sheet.setup().projectFolder, (dir.path() / "demo").string());
+    // The area chosen on the way does not make the empty project a recording.
+    EXPECT_EQ(sheet.setup().mode, kCaptureNone);
+    EXPECT_EQ(host.registrations, 0);
 }
 
 } // namespace
