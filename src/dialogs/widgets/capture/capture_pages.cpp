@@ -223,27 +223,17 @@ void CCaptureFinishPage::initializePage()
 {
     m_window = 0;
     m_area = {};
-    const char* instruction = "Choose error,please click 'Back' button.";
     const char* title = "";
     switch (m_setup.mode) {
     case kCaptureWindow:
-        instruction
-            = "Drag the selection tool at the right onto the window you wish to \nrecord. When you click "
-              "Finish, Kelvaro's window will minimize\nand you will be able to begin recording.";
         title = "Capture from window";
         m_tool->SetMode(CCaptureButton::kWindowMode);
         break;
     case kCaptureArea:
-        instruction
-            = "Click the selection tool at the right, then drag a rectangle over the \narea you wish to "
-              "record. When you click Finish, Kelvaro's\nwindow will minimize and you will be able to begin "
-              "recording.";
         title = "Capture from rectangle";
         m_tool->SetMode(CCaptureButton::kAreaMode);
         break;
     case kCaptureFullScreen:
-        instruction = "When you click Finish, Kelvaro's window will minimize and you\nwill be able to begin "
-                      "recording.";
         title = "Capture full screen";
         break;
     default:
@@ -252,7 +242,7 @@ void CCaptureFinishPage::initializePage()
     const bool selecting = m_setup.mode == kCaptureWindow || m_setup.mode == kCaptureArea;
     m_tool->setVisible(m_setup.mode != kCaptureFullScreen);
     m_toolLabel->setVisible(m_setup.mode != kCaptureFullScreen);
-    m_instruction->setText(Tr(instruction));
+    m_instruction->setText(Tr(CaptureInstruction(m_setup.mode)));
     if (wizard())
         wizard()->setWindowTitle(*title ? Tr(title) : QString());
     if (selecting)
