@@ -2,7 +2,10 @@
 // edit, the sound dialog's buttons, and the capture pages reading and
 // writing the profile and the frame's settings through a fake frame.
 #include "dialogs/widgets/capture/capture_pages.h"
+#include "dialogs/widgets/capture/ez_config_dlg.h"
+#include "dialogs/widgets/capture/glimpser_dlg.h"
 #include "dialogs/widgets/capture/hotkey_edit.h"
+#include "dialogs/widgets/capture/record_controls.h"
 #include "dialogs/widgets/capture/sound_set_dlg.h"
 #include "dialogs/widgets/message_box.h"
 #include "dialogs/widgets/new_project/new_project_sheet.h"
@@ -320,6 +323,104 @@ TEST_F(CapturePages, TheWizardLeadsToARecordingOrToAnEmptyProject)
     // The area chosen on the way does not make the empty project a recording.
     EXPECT_EQ(sheet.setup().mode, kCaptureNone);
     EXPECT_EQ(host.registrations, 0);
+}
+
+} // namespace
+} // namespace kv
+
+namespace kv {
+namespace {
+
+// The compact recorder: every button has its four faces from the program
+// folder, and each hands its own command on.
+TEST_F(CapturePages, TheRecorderPanelShowsItsFacesAndHandsOnItsCommands)
+{
+    const std::filesystem::path folder = std::filesystem::path(KV_BINARY_DIR) / "bin" / "data";
+    for (int n = 1; n <= 7; ++n) {
+        const QImage faces = LoadRecorderFaces(folder / "ui2", n);
+        ASSERT_EQ(faces.size(), QSize(156, 40));
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(qAlpha(faces.pixel(k * 39 + 19, 20)), 255) << "face " << n << " " << k << " missing";
+        EXPECT_NE(faces.copy(0, 0, 39, 40), faces.copy(39, 0, 39, 40)) << "pressed looks like at rest";
+    }
+    EXPECT_EQ(qAlpha(LoadRecorderFaces(folder / "no such folder", 1).pixel(19, 20)), 0);
+
+    std::vector<int> posted;
+    int stops = 0, pauses = 0;
+    RecorderPanelActions actions { [&](int command) { posted.push_back(command); }, [&] { ++stops; },
+        [&] { ++pauses; } };
+    CGlimpserDlg panel(host, actions, folder);
+    EXPECT_EQ(panel.windowTitle(), "Glimpser");
+    const struct {
+        CGlimpserDlg::Button button;
+        std::vector<int> posted;
+        int stops, pauses;
+    } cases[] = {
+        { CGlimpserDlg::kRecord, { 950 }, 0, 0 },
+        { CGlimpserDlg::kPlay, {}, 0, 0 },
+        { CGlimpserDlg::kStop, {}, 1, 0 },
+        { CGlimpserDlg::kPause, {}, 0, 1 },
+        { CGlimpserDlg::kHelp, { 363 }, 0, 0 },
+        { CGlimpserDlg::kExit, { 57665 }, 0, 0 },
+    };
+    for (const auto& c : cases) {
+        posted.clear();
+        stops = pauses = 0;
+        EXPECT_EQ(panel.button(c.button)->size(), QSize(39, 40));
+        panel.button(c.button)->click();
+        EXPECT_EQ(posted, c.posted) << c.button;
+        EXPECT_EQ(stops, c.stops) << c.button;
+        EXPECT_EQ(pauses, c.pauses) << c.button;
+    }
+    RecorderFaceButton* stop = panel.button(CGlimpserDlg::kStop);
+    EXPECT_EQ(stop->faceOffset(), 0);
+    stop->setDown(true);
+    EXPECT_EQ(stop->faceOffset(), 39);
+    stop->setDown(false);
+    stop->setEnabled(false);
+    EXPECT_EQ(stop->faceOffset(), 117);
+}
+
+TEST_F(CapturePages, EzConfigStoresItsChoicesAndRegistersTheHotkeysAgain)
+{
+    WriteSetting(setting::ezmode, 1);
+    WriteSetting(setting::capture_mode, 2);
+    host.rate = 25;
+    {
+        CEzConfigDlg dialog(host);
+        EXPECT_TRUE(dialog.ezModeButton(1)->isChecked());
+        EXPECT_TRUE(dialog.captureModeButton(2)->isChecked());
+        EXPECT_EQ(dialog.controls().rateBox()->text(), "25");
+        EXPECT_EQ(dialog.controls().hotkeyButton(HotkeyRole::StartStop)->text(), "Alt+S");
+        dialog.ezModeButton(2)->setChecked(true);
+        dialog.captureModeButton(0)->setChecked(true);
+        dialog.controls().recordSoundBox()->click();
+        dialog.accept();
+    }
+    EXPECT_EQ(ReadSetting(setting::ezmode), 2);
+    EXPECT_EQ(ReadSetting(setting::capture_mode), 0);
+    EXPECT_EQ(ReadSetting(setting::record_sound), 1);
+    EXPECT_TRUE(host.recordSound);
+    EXPECT_EQ(host.rate, 25);
+    EXPECT_EQ(host.registrations, 1);
+
+    // Stored values no button stands for stay as they are.
+    WriteSetting(setting::ezmode, 5);
+    WriteSetting(setting::capture_mode, 7);
+    {
+        CEzConfigDlg dialog(host);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FALSE(dialog.ezModeButton(i)->isChecked());
+            EXPECT_FALSE(dialog.captureModeButton(i)->isChecked());
+        }
+        dialog.controls().rateSlider()->triggerAction(QAbstractSlider::SliderToMinimum);
+        QCoreApplication::processEvents();
+        dialog.accept();
+    }
+    EXPECT_EQ(ReadSetting(setting::ezmode), 5);
+    EXPECT_EQ(ReadSetting(setting::capture_mode), 7);
+    EXPECT_EQ(host.rate, 1);
+    EXPECT_EQ(host.registrations, 2);
 }
 
 } // namespace
