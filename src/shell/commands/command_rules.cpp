@@ -151,7 +151,7 @@ std::optional<CommandState> CommandRule(int id, const FrameState& s)
     case 32936:
         return On(V && !s.playing && R && S0);
     case 800:
-        return On(V && D && (s.dubbing || !s.playing));
+        return On(V && D && (s.dubbing || !s.playing), s.dubbing);
     // Zoom steps
     case 160:
         return On(P && V && s.zoom != 400);

@@ -97,7 +97,8 @@ TEST_F(ExportGui, CtrlEWritesTheMovieAndOpensItsPage)
     if (!dialog)
         xdo::screenshot(display->name(), out / "no_export_dialog.png");
     ASSERT_TRUE(dialog) << kelvo->process().output();
-    xdo::steadyScreenshot(display->name(), xdo::geometry(display->name(), *dialog), out / "export_dialog.png");
+    xdo::steadyScreenshot(
+        display->name(), xdo::geometry(display->name(), *dialog), out / "export_dialog.png");
 
     ASSERT_TRUE(xdo::activate(display->name(), *dialog));
     ASSERT_TRUE(xdo::key(display->name(), "Return"));

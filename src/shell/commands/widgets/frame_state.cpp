@@ -3,6 +3,7 @@
 #include "core/document/glimpser.h"
 #include "objects/editing_view.h"
 #include "objects/shap.h"
+#include "shell/commands/widgets/long_op_commands.h"
 #include "shell/recording/recording_control.h"
 #include "shell/widgets/main_frame.h"
 #include "views/timeline/timeline_markers.h"
@@ -37,6 +38,7 @@ void CaptureView(const CCamView& view, FrameState& s)
     s.atStart = view.IsAtStart();
     s.atEnd = view.IsAtEnd();
     s.trackShown = view.IsTrackShown();
+    s.viewRectShown = view.AreBlocksShown();
     const Shap* focus = view.GetFocusObject();
     s.focus = focus != nullptr;
     s.focusIsGroup = focus && focus->type == SHAP_GROUP;
@@ -51,6 +53,7 @@ void CaptureView(const CCamView& view, FrameState& s)
 FrameState CaptureFrameState(CMainFrame& frame)
 {
     FrameState s;
+    s.dubbing = IsDubbing();
     const glimpser* document = frame.currentDocument();
     if (const CCamView* view = frame.activeView())
         CaptureView(*view, s);

@@ -214,6 +214,11 @@ void MergeMovie(CMainFrame& frame)
 
 } // namespace
 
+bool IsDubbing()
+{
+    return dubbing() != nullptr;
+}
+
 void SetMovieSizeDialog(MovieSizeDialog dialog)
 {
     movieSizeDialog() = std::move(dialog);

@@ -32,6 +32,9 @@ void SetMovieSizeDialog(MovieSizeDialog dialog);
 // dialog; false when it was cancelled, failed or there is no project.
 bool ResizeActiveMovie(CMainFrame& frame, int width, int height, bool smooth);
 
+// A dub is recording now.
+bool IsDubbing();
+
 // Recompresses the active project on a worker with the progress dialog and
 // reports the sizes; false when it was cancelled or failed.
 bool CompressActiveMovie(CMainFrame& frame);
