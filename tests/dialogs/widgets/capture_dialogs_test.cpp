@@ -7,6 +7,7 @@
 #include "dialogs/widgets/capture/hotkey_edit.h"
 #include "dialogs/widgets/capture/record_controls.h"
 #include "dialogs/widgets/capture/sound_set_dlg.h"
+#include "dialogs/widgets/dialog_boxes_fixture.h"
 #include "dialogs/widgets/message_box.h"
 #include "dialogs/widgets/new_project/new_project_sheet.h"
 #include "platform/audio/audio_in.h"
@@ -139,25 +140,10 @@ public:
     bool devices = true;
 };
 
-class CapturePages : public ::testing::Test {
+class CapturePages : public kvtest::DialogBoxesTest {
 protected:
-    void SetUp() override
-    {
-        kvtest::widgetTestApp();
-        m_previousBox = SetMessageBoxFunction([this](QWidget*, const std::string& text, unsigned style) {
-            return services.ShowMainMessageBox(text, style);
-        });
-    }
-    void TearDown() override { SetMessageBoxFunction(m_previousBox); }
-
-    kvtest::FakeAppServices services;
-    kvtest::ScopedAppServices scoped { services };
-    kvtest::ScopedProfile profile;
     FakeHost host;
     CaptureSetup setup;
-
-private:
-    MessageBoxFunction m_previousBox;
 };
 
 TEST_F(CapturePages, StoredModeChecksItsButtonAndNextStoresTheChoice)

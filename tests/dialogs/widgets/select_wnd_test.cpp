@@ -3,10 +3,7 @@
 // closes only with a picked window that still exists.
 #include "dialogs/widgets/capture/capture_button.h"
 #include "dialogs/widgets/capture/select_wnd.h"
-#include "dialogs/widgets/message_box.h"
-#include "support/fake_app_services.h"
-#include "support/scoped_profile.h"
-#include "support/widget_test_app.h"
+#include "dialogs/widgets/dialog_boxes_fixture.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -21,24 +18,7 @@
 namespace kv {
 namespace {
 
-class SelectWnd : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        kvtest::widgetTestApp();
-        m_previousBox = SetMessageBoxFunction([this](QWidget*, const std::string& text, unsigned style) {
-            return services.ShowMainMessageBox(text, style);
-        });
-    }
-    void TearDown() override { SetMessageBoxFunction(m_previousBox); }
-
-    kvtest::FakeAppServices services;
-    kvtest::ScopedAppServices scoped { services };
-    kvtest::ScopedProfile profile;
-
-private:
-    MessageBoxFunction m_previousBox;
-};
+using SelectWnd = kvtest::DialogBoxesTest;
 
 void dragTool(CCaptureButton* tool, QPoint to)
 {
