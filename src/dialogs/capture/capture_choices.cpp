@@ -67,6 +67,24 @@ std::string CaptureSelectionProblem(int mode, bool windowExists, const Rect& are
     return {};
 }
 
+const char* CaptureInstruction(int mode)
+{
+    switch (mode) {
+    case kCaptureWindow:
+        return "Drag the selection tool at the right onto the window you wish to \nrecord. When you click "
+               "Finish, Kelvaro's window will minimize\nand you will be able to begin recording.";
+    case kCaptureArea:
+        return "Click the selection tool at the right, then drag a rectangle over the \narea you wish to "
+               "record. When you click Finish, Kelvaro's\nwindow will minimize and you will be able to begin "
+               "recording.";
+    case kCaptureFullScreen:
+        return "When you click Finish, Kelvaro's window will minimize and you\nwill be able to begin "
+               "recording.";
+    default:
+        return "Choose error,please click 'Back' button.";
+    }
+}
+
 SoundChoice NormalizedSoundChoice(const SoundChoice& stored)
 {
     SoundChoice choice;

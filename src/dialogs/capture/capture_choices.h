@@ -46,6 +46,10 @@ inline constexpr int kRateSliderMax = 10;
 // with no width or height); empty when the selection will do.
 std::string CaptureSelectionProblem(int mode, bool windowExists, const Rect& area);
 
+// The instruction shown above the selection tool for a capture mode
+// (untranslated; it breaks its own lines).
+const char* CaptureInstruction(int mode);
+
 // The microphone format of the sound dialog: sample size 8 or 16 bits, rate
 // 8000, 11025, 22050 or 44100, source 1 microphone, 0 the computer's own
 // output, 2 the current source left as it is.

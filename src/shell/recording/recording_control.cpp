@@ -3,6 +3,7 @@
 #include "core/util/msglog.h"
 #include "objects/project_objects.h"
 #include "objects/s_sound_a.h"
+#include "platform/tick_clock.h"
 
 #include <filesystem>
 
@@ -62,13 +63,20 @@ bool RecordingControl::StartRecording()
     m_state = kRecording;
     m_document = std::move(document);
     m_engine = std::move(engine);
+    if (m_desktop.SwitchOff(EffectsWantedFromProfile(m_desktop.effects().AccelerationLevel())))
+        request.cursorShadowWasOn = true;
+    const uint32_t startTick = GetTickCount();
     if (!m_engine->start(std::move(request))) {
+        m_desktop.Restore();
         m_engine.reset();
         m_document.reset();
         m_state = kRecordArmed;
         m_showMessage("The recording could not be started.");
         return false;
     }
+    // The moments on the frames' own clock, for whoever checks a recording's
+    // times against what happened.
+    msglog_add("recording: started at tick %u\n", startTick);
     return true;
 }
 
@@ -78,6 +86,7 @@ void RecordingControl::PauseRecording()
         return;
     m_engine->pause();
     m_state = kRecordPaused;
+    msglog_add("recording: paused at tick %u\n", GetTickCount());
 }
 
 void RecordingControl::ResumeRecording()
@@ -86,6 +95,7 @@ void RecordingControl::ResumeRecording()
         return;
     m_engine->resume();
     m_state = kRecording;
+    msglog_add("recording: resumed at tick %u\n", GetTickCount());
 }
 
 void RecordingControl::StopRecording()
@@ -96,6 +106,7 @@ void RecordingControl::StopRecording()
     // The engine resumes a paused recording and sets its stop flag; the
     // capture loop leaves on its own time and the thread posts its end.
     m_stopping = true;
+    msglog_add("recording: stopped at tick %u\n", GetTickCount());
     m_engine->stop(std::chrono::milliseconds(0));
     m_state = kRecording;
 }
@@ -136,6 +147,7 @@ std::optional<FinishedRecording> RecordingControl::OnRecordDone()
     m_engine->wait();
     m_engine.reset();
     m_document.reset();
+    m_desktop.Restore();
     m_stopping = false;
     m_armed = false;
 

@@ -19,6 +19,7 @@
 #include "capture/capture_engine.h"
 #include "platform/geom.h"
 #include "platform/message_bus.h"
+#include "shell/recording/desktop_effects_switch.h"
 
 #include <functional>
 #include <memory>
@@ -112,6 +113,10 @@ public:
     // The pause offset of the running recording, ms.
     uint32_t pauseOffset() const { return m_engine ? m_engine->pauseOffset() : 0; }
 
+    // The desktop whose effects a recording switches off (the system's by
+    // default); only between recordings.
+    void setDesktopEffects(DesktopEffects& effects) { m_desktop.setEffects(effects); }
+
     // What the engine tells its owner (recording_owner.h).
     void showCaptureMessage(const std::string& text) override;
     void soundRecorded(glimpser& document, const std::string& file, uint32_t start, uint32_t end) override;
@@ -131,6 +136,8 @@ private:
     std::unique_ptr<CaptureEngine> m_engine;
     std::vector<std::string> m_soundFiles; // written on the capture thread before it posts
     bool m_saved = false;
+    // Off from the start to the end of a recording, however it ends.
+    DesktopEffectsSwitch m_desktop { systemDesktopEffects() };
 };
 
 } // namespace kv

@@ -2,14 +2,20 @@
 // edit, the sound dialog's buttons, and the capture pages reading and
 // writing the profile and the frame's settings through a fake frame.
 #include "dialogs/widgets/capture/capture_pages.h"
+#include "dialogs/widgets/capture/ez_config_dlg.h"
+#include "dialogs/widgets/capture/glimpser_dlg.h"
 #include "dialogs/widgets/capture/hotkey_edit.h"
+#include "dialogs/widgets/capture/record_controls.h"
 #include "dialogs/widgets/capture/sound_set_dlg.h"
+#include "dialogs/widgets/dialog_boxes_fixture.h"
 #include "dialogs/widgets/message_box.h"
+#include "dialogs/widgets/new_project/new_project_sheet.h"
 #include "platform/audio/audio_in.h"
 #include "platform/profile_register.h"
 #include "support/fake_app_services.h"
 #include "support/scoped_env.h"
 #include "support/scoped_profile.h"
+#include "support/temp_dir.h"
 #include "support/widget_test_app.h"
 
 #include <QApplication>
@@ -19,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QWizard>
 
 #include <gtest/gtest.h>
 
@@ -133,25 +140,10 @@ public:
     bool devices = true;
 };
 
-class CapturePages : public ::testing::Test {
+class CapturePages : public kvtest::DialogBoxesTest {
 protected:
-    void SetUp() override
-    {
-        kvtest::widgetTestApp();
-        m_previousBox = SetMessageBoxFunction([this](QWidget*, const std::string& text, unsigned style) {
-            return services.ShowMainMessageBox(text, style);
-        });
-    }
-    void TearDown() override { SetMessageBoxFunction(m_previousBox); }
-
-    kvtest::FakeAppServices services;
-    kvtest::ScopedAppServices scoped { services };
-    kvtest::ScopedProfile profile;
     FakeHost host;
     CaptureSetup setup;
-
-private:
-    MessageBoxFunction m_previousBox;
 };
 
 TEST_F(CapturePages, StoredModeChecksItsButtonAndNextStoresTheChoice)
@@ -257,6 +249,164 @@ TEST_F(CapturePages, WithoutSoundHardwareRecordSoundStaysOff)
     EXPECT_FALSE(page.soundSetupButton()->isEnabled());
     EXPECT_EQ(services.boxTexts(), (std::vector<std::string> { "No found sound in device" }));
     EXPECT_EQ(ReadSetting(setting::record_sound), 0);
+}
+
+} // namespace
+} // namespace kv
+
+namespace kv {
+namespace {
+
+// The wizard's two roads: the recording (the user's only one) and the empty
+// project behind the first page's hidden choice, with the buttons and
+// caption each page shows, going forward and back.
+TEST_F(CapturePages, TheWizardLeadsToARecordingOrToAnEmptyProject)
+{
+    kvtest::TempDir dir;
+    WriteSetting(setting::default_project_dir, dir.path().string());
+    WriteSetting(setting::capture_mode, 1);
+    CNewProjectSheet sheet(host);
+    sheet.show();
+    auto shows = [&](int id, bool back, bool next, bool finish) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(sheet.currentId(), id);
+        EXPECT_EQ(
+            sheet.button(QWizard::BackButton)->isVisible() && sheet.button(QWizard::BackButton)->isEnabled(),
+            back);
+        EXPECT_EQ(
+            sheet.button(QWizard::NextButton)->isVisible() && sheet.button(QWizard::NextButton)->isEnabled(),
+            next);
+        EXPECT_EQ(sheet.button(QWizard::FinishButton)->isVisible(), finish);
+    };
+    shows(CNewProjectSheet::kNamePage, false, true, false);
+    EXPECT_EQ(sheet.windowTitle(), "Create new project");
+    ASSERT_TRUE(sheet.namePage()->recordingButton()->isChecked());
+    EXPECT_FALSE(sheet.namePage()->emptyProjectButton()->isVisibleTo(&sheet));
+    sheet.namePage()->nameEdit()->setText(QStringLiteral("demo"));
+
+    sheet.next();
+    shows(CNewProjectSheet::kCapturePage, true, true, false);
+    sheet.next();
+    shows(CNewProjectSheet::kFinishPage, true, false, true);
+    EXPECT_EQ(sheet.setup().mode, kCaptureArea);
+    sheet.back();
+    sheet.back();
+    shows(CNewProjectSheet::kNamePage, false, true, false);
+    EXPECT_EQ(sheet.windowTitle(), "Create new project");
+
+    sheet.namePage()->emptyProjectButton()->setChecked(true);
+    sheet.next();
+    shows(CNewProjectSheet::kEmptyPage, true, false, true);
+    sheet.back();
+    shows(CNewProjectSheet::kNamePage, false, true, false);
+    EXPECT_EQ(sheet.windowTitle(), "Create new project");
+    sheet.next();
+    sheet.button(QWizard::FinishButton)->click();
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(sheet.setup().armed, 1);
+    EXPECT_EQ(sheet.setup().projectName, "demo");
+    EXPECT_EQ(sheet.setup().projectFolder, (dir.path() / "demo").string());
+    // The area chosen on the way does not make the empty project a recording.
+    EXPECT_EQ(sheet.setup().mode, kCaptureNone);
+    EXPECT_EQ(host.registrations, 0);
+}
+
+} // namespace
+} // namespace kv
+
+namespace kv {
+namespace {
+
+// The compact recorder: every button has its four faces from the program
+// folder, and each hands its own command on.
+TEST_F(CapturePages, TheRecorderPanelShowsItsFacesAndHandsOnItsCommands)
+{
+    const std::filesystem::path folder = std::filesystem::path(KV_BINARY_DIR) / "bin" / "data";
+    for (int n = 1; n <= 7; ++n) {
+        const QImage faces = LoadRecorderFaces(folder / "ui2", n);
+        ASSERT_EQ(faces.size(), QSize(156, 40));
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(qAlpha(faces.pixel(k * 39 + 19, 20)), 255) << "face " << n << " " << k << " missing";
+        EXPECT_NE(faces.copy(0, 0, 39, 40), faces.copy(39, 0, 39, 40)) << "pressed looks like at rest";
+    }
+    EXPECT_EQ(qAlpha(LoadRecorderFaces(folder / "no such folder", 1).pixel(19, 20)), 0);
+
+    std::vector<int> posted;
+    int stops = 0, pauses = 0;
+    RecorderPanelActions actions { [&](int command) { posted.push_back(command); }, [&] { ++stops; },
+        [&] { ++pauses; } };
+    CGlimpserDlg panel(host, actions, folder);
+    EXPECT_EQ(panel.windowTitle(), "Glimpser");
+    const struct {
+        CGlimpserDlg::Button button;
+        std::vector<int> posted;
+        int stops, pauses;
+    } cases[] = {
+        { CGlimpserDlg::kRecord, { 950 }, 0, 0 },
+        { CGlimpserDlg::kPlay, {}, 0, 0 },
+        { CGlimpserDlg::kStop, {}, 1, 0 },
+        { CGlimpserDlg::kPause, {}, 0, 1 },
+        { CGlimpserDlg::kHelp, { 363 }, 0, 0 },
+        { CGlimpserDlg::kExit, { 57665 }, 0, 0 },
+    };
+    for (const auto& c : cases) {
+        posted.clear();
+        stops = pauses = 0;
+        EXPECT_EQ(panel.button(c.button)->size(), QSize(39, 40));
+        panel.button(c.button)->click();
+        EXPECT_EQ(posted, c.posted) << c.button;
+        EXPECT_EQ(stops, c.stops) << c.button;
+        EXPECT_EQ(pauses, c.pauses) << c.button;
+    }
+    RecorderFaceButton* stop = panel.button(CGlimpserDlg::kStop);
+    EXPECT_EQ(stop->faceOffset(), 0);
+    stop->setDown(true);
+    EXPECT_EQ(stop->faceOffset(), 39);
+    stop->setDown(false);
+    stop->setEnabled(false);
+    EXPECT_EQ(stop->faceOffset(), 117);
+}
+
+TEST_F(CapturePages, EzConfigStoresItsChoicesAndRegistersTheHotkeysAgain)
+{
+    WriteSetting(setting::ezmode, 1);
+    WriteSetting(setting::capture_mode, 2);
+    host.rate = 25;
+    {
+        CEzConfigDlg dialog(host);
+        EXPECT_TRUE(dialog.ezModeButton(1)->isChecked());
+        EXPECT_TRUE(dialog.captureModeButton(2)->isChecked());
+        EXPECT_EQ(dialog.controls().rateBox()->text(), "25");
+        EXPECT_EQ(dialog.controls().hotkeyButton(HotkeyRole::StartStop)->text(), "Alt+S");
+        dialog.ezModeButton(2)->setChecked(true);
+        dialog.captureModeButton(0)->setChecked(true);
+        dialog.controls().recordSoundBox()->click();
+        dialog.accept();
+    }
+    EXPECT_EQ(ReadSetting(setting::ezmode), 2);
+    EXPECT_EQ(ReadSetting(setting::capture_mode), 0);
+    EXPECT_EQ(ReadSetting(setting::record_sound), 1);
+    EXPECT_TRUE(host.recordSound);
+    EXPECT_EQ(host.rate, 25);
+    EXPECT_EQ(host.registrations, 1);
+
+    // Stored values no button stands for stay as they are.
+    WriteSetting(setting::ezmode, 5);
+    WriteSetting(setting::capture_mode, 7);
+    {
+        CEzConfigDlg dialog(host);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FALSE(dialog.ezModeButton(i)->isChecked());
+            EXPECT_FALSE(dialog.captureModeButton(i)->isChecked());
+        }
+        dialog.controls().rateSlider()->triggerAction(QAbstractSlider::SliderToMinimum);
+        QCoreApplication::processEvents();
+        dialog.accept();
+    }
+    EXPECT_EQ(ReadSetting(setting::ezmode), 5);
+    EXPECT_EQ(ReadSetting(setting::capture_mode), 7);
+    EXPECT_EQ(host.rate, 1);
+    EXPECT_EQ(host.registrations, 2);
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -224,6 +225,8 @@ TEST_F(RecordingGui, AnAreaRecordedWithTheHotkeysReadsBackWithoutThePause)
     ASSERT_TRUE(xdo::waitUntilGone(display(), *wizard)) << "Finish did not close the wizard";
 
     // The recording: start, work, pause 2 s, resume, stop, all by hotkey.
+    // The working window flickers while keys come and a little after, so
+    // that every frame up to the stop holds a change.
     ASSERT_TRUE(xdo::activate(display(), *targetWindow));
     const auto started = Clock::now();
     ASSERT_TRUE(xdo::key(display(), "alt+s"));
@@ -237,16 +240,15 @@ TEST_F(RecordingGui, AnAreaRecordedWithTheHotkeysReadsBackWithoutThePause)
     ASSERT_FALSE(typed.isNull());
     const auto typedAt = Clock::now();
     ASSERT_TRUE(xdo::key(display(), "alt+p"));
-    const auto pausedAt = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(2)); // the user's pause
+    const auto resuming = Clock::now();
     ASSERT_TRUE(xdo::key(display(), "alt+p"));
-    const auto resumedAt = Clock::now();
     // Typing goes on up to the stop, so that frames keep coming.
     ASSERT_TRUE(xdotool(
         { "mousemove", "--sync", std::to_string(work.left() + 200), std::to_string(work.top() + 60) }));
     ASSERT_TRUE(xdotool({ "type", "--delay", "80", " and on" }));
+    const auto stopping = Clock::now();
     ASSERT_TRUE(xdo::key(display(), "alt+s"));
-    const auto stopped = Clock::now();
 
     // The recording is saved and the frame tries to open it: a new window
     // of Kelvo (the project, or the message of a project that did not open).
@@ -282,11 +284,46 @@ TEST_F(RecordingGui, AnAreaRecordedWithTheHotkeysReadsBackWithoutThePause)
     ASSERT_TRUE(sound);
     EXPECT_EQ(sound->fileName, "demo.wav");
     ASSERT_GE(loaded.frames.size(), 3u);
-    // Frame times skip the pause.
-    auto ms = [](auto d) { return double(std::chrono::duration_cast<milliseconds>(d).count()); };
-    const double wall = ms(stopped - started) - ms(resumedAt - pausedAt);
-    const double recorded = double(loaded.frames.back()->time - loaded.frames.front()->time);
-    EXPECT_NEAR(recorded, wall, 300) << "frames span " << recorded << " ms of " << wall << " ms worked";
+    // Frame times skip the pause. The program reports the moments it acted
+    // on the hotkeys, on the clock its frame times come from (the system's
+    // monotonic milliseconds, which this test reads too); each lies after
+    // the test sent its key. The first frame comes before any pause, so its
+    // time is such a moment as well.
+    auto tickOf = [](Clock::time_point t) {
+        return uint32_t(std::chrono::duration_cast<milliseconds>(t.time_since_epoch()).count());
+    };
+    auto reported = [&](const std::string& what) -> uint32_t {
+        const std::regex pattern("recording: " + what + " at tick ([0-9]+)");
+        std::smatch match;
+        EXPECT_TRUE(std::regex_search(log, match, pattern)) << what << " not reported\n" << log;
+        return match.empty() ? 0 : uint32_t(std::stoul(match[1]));
+    };
+    const uint32_t startTick = reported("started"), pauseTick = reported("paused"),
+                   resumeTick = reported("resumed"), stopTick = reported("stopped");
+    EXPECT_GE(int32_t(startTick - tickOf(started)), 0);
+    EXPECT_GE(int32_t(pauseTick - tickOf(typedAt)), 0);
+    EXPECT_GE(int32_t(resumeTick - tickOf(resuming)), 0);
+    EXPECT_GE(int32_t(stopTick - tickOf(stopping)), 0);
+    // Frame times are kept in the project to the 100 ms below them, and at
+    // 10 a second a frame is taken every 101 ms, so each end of the span is
+    // checked against the program's moment with those two steps allowed
+    // for. The first frame is taken at the start; the working window
+    // flickers up to the stop, so the last frame is the last one taken
+    // before the stop, its time less the program's pause.
+    constexpr int32_t kStoredStep = 100, kFrameStep = 101;
+    const uint32_t first = loaded.frames.front()->time;
+    const uint32_t last = loaded.frames.back()->time;
+    const uint32_t pause = resumeTick - pauseTick;
+    const int32_t afterStart = int32_t(first - startTick);
+    const int32_t beforeStop = int32_t(stopTick - pause - last);
+    std::printf("recording span: frames %u ms, worked %u ms; first frame %d ms after the start, last %d ms "
+                "before the stop\n",
+        last - first, stopTick - startTick - pause, afterStart, beforeStop);
+    EXPECT_GT(afterStart, -kStoredStep);
+    EXPECT_LT(afterStart, 500) << "the first frame comes late";
+    EXPECT_GE(beforeStop, 0) << "a frame after the stop";
+    EXPECT_LT(beforeStop, kStoredStep + 2 * kFrameStep)
+        << "the last frames are missing or the pause is not skipped";
     // Clicks and keys are in the pointer track.
     bool click = false, key = false;
     for (const kv::mouse_item& sample : loaded.track.samples) {
@@ -299,7 +336,7 @@ TEST_F(RecordingGui, AnAreaRecordedWithTheHotkeysReadsBackWithoutThePause)
     // The picture after the typing shows the typed text as the screen did.
     // The screen stood still from the screenshot until the pause, and frames
     // after the pause take the times right after it: compose a little before.
-    const uint32_t t = loaded.start_time + uint32_t(ms(typedAt - started)) - 150;
+    const uint32_t t = pauseTick - 150;
     const kv::SurfacePtr picture = kvtest::composedPicture(loaded, t);
     ASSERT_TRUE(picture);
     ASSERT_EQ(picture->width(), drawn.width());

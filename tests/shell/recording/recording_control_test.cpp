@@ -6,10 +6,12 @@
 #include "objects/project_objects.h"
 #include "objects/s_sound_a.h"
 #include "platform/memory_grabber.h"
+#include "shell/recording/fake_desktop_effects.h"
 #include "shell/recording/recording_control.h"
 #include "support/disk_audio.h"
 #include "support/fake_app_services.h"
 #include "support/process_events.h"
+#include "support/scoped_profile.h"
 #include "support/temp_dir.h"
 #include "support/widget_test_app.h"
 
@@ -29,6 +31,8 @@ protected:
     {
         kvtest::widgetTestApp();
         m_window = RegisterWindow([this](const Message& m) {
+            if (!control)
+                return;
             if (m.message == WM_KV_RECORDDONE)
                 m_done = control->OnRecordDone();
             else if (m.message == WM_KV_CAPTUREMESSAGE)
@@ -47,6 +51,7 @@ protected:
         control = std::make_unique<RecordingControl>(
             m_window, services, [this] { return settings; },
             [this](const std::string& text) { messages.push_back(text); });
+        control->setDesktopEffects(desktop);
     }
     void TearDown() override
     {
@@ -72,6 +77,8 @@ protected:
 
     kvtest::FakeAppServices services;
     kvtest::ScopedAppServices scoped { services };
+    kvtest::ScopedProfile profile;
+    kvtest::FakeDesktopEffects desktop;
     kvtest::TempDir dir;
     RecordingSettings settings;
     std::vector<std::string> messages;
@@ -135,6 +142,27 @@ TEST_F(RecordingControlTest, ARecordingStartedByTheCommandStopsAtTheFirstHotkeyP
     EXPECT_TRUE(m_done->saved);
 }
 
+// The desktop's effects are off from the start to the end of a recording,
+// whether it ends by a stop or with the control.
+TEST_F(RecordingControlTest, TheDesktopsEffectsAreOffWhileARecordingRuns)
+{
+    desktop.settings = { { DesktopEffect::CursorShadow, true }, { DesktopEffect::MenuFade, true } };
+    control->Arm(capture(dir.path().string(), true));
+    ASSERT_TRUE(control->StartRecording());
+    EXPECT_FALSE(desktop.settings[DesktopEffect::CursorShadow]);
+    EXPECT_FALSE(desktop.settings[DesktopEffect::MenuFade]);
+    control->StopRecording();
+    ASSERT_TRUE(waitForDone());
+    EXPECT_TRUE(desktop.settings[DesktopEffect::CursorShadow]);
+    EXPECT_TRUE(desktop.settings[DesktopEffect::MenuFade]);
+
+    control->Arm(capture(dir.path().string(), true));
+    ASSERT_TRUE(control->StartRecording());
+    EXPECT_FALSE(desktop.settings[DesktopEffect::MenuFade]);
+    control.reset();
+    EXPECT_TRUE(desktop.settings[DesktopEffect::MenuFade]);
+}
+
 TEST_F(RecordingControlTest, AFinishedRecordingNamesOnlyItsOwnFilesInAnExistingFolder)
 {
     std::ofstream(dir / "letter.txt") << "the user's own file";
@@ -170,6 +198,8 @@ TEST(RecordingControlSound, TheNarrationBecomesTheProjectsSoundObject)
     installProjectObjects();
     kvtest::FakeAppServices services;
     kvtest::ScopedAppServices scoped { services };
+    kvtest::ScopedProfile profile;
+    kvtest::FakeDesktopEffects desktop;
     kvtest::TempDir dir;
     kvtest::DiskAudio audio(dir / "in.raw", dir / "out.raw", -1);
     ASSERT_FALSE(kvtest::makeTone(dir / "in.raw", 22050, 16, 6.0, 1000).empty());

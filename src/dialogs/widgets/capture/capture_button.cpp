@@ -1,6 +1,7 @@
 #include "dialogs/widgets/capture/capture_button.h"
 
 #include "dialogs/widgets/capture/capture_rect_wnd.h"
+#include "dialogs/widgets/capture/window_outline.h"
 #include "platform/profile_register.h"
 
 #include <QMouseEvent>
@@ -20,7 +21,27 @@ CCaptureButton::CCaptureButton(Callbacks callbacks, QWidget* parent)
 
 CCaptureButton::~CCaptureButton()
 {
+    m_blinker.Stop();
     delete m_overlay.data();
+    delete m_outline.data();
+}
+
+void CCaptureButton::FrameWindow(ScreenWindowId window)
+{
+    const std::optional<Rect> area = window && m_windows ? m_windows->WindowRect(window) : std::nullopt;
+    if (!area) {
+        if (m_outline)
+            m_outline->hide();
+        return;
+    }
+    if (!m_outline)
+        m_outline = new WindowOutline(this->window());
+    m_outline->ShowAround(*area);
+}
+
+void CCaptureButton::FlashWindowFrame(ScreenWindowId window)
+{
+    m_blinker.Start(kWindowFrameBlink, [this, window](bool shown) { FrameWindow(shown ? window : 0); });
 }
 
 void CCaptureButton::SetMode(int mode)
@@ -67,6 +88,8 @@ void CCaptureButton::mousePressEvent(QMouseEvent* event)
         m_picked = 0;
         m_framed = 0;
         m_dragging = true;
+        m_blinker.Stop();
+        FrameWindow(0);
         setCursor(Qt::CrossCursor);
     }
     m_pressedFace = true;
@@ -82,6 +105,8 @@ void CCaptureButton::mouseMoveEvent(QMouseEvent* event)
         return;
     const std::optional<ScreenWindowId> under = m_windows->WindowAt({ global.x(), global.y() });
     const ScreenWindowId w = under.value_or(0);
+    if (w != m_framed)
+        FrameWindow(w);
     if (w != 0 && w != m_framed) {
         m_picked = w;
         if (m_callbacks.windowFramed)
@@ -99,7 +124,10 @@ void CCaptureButton::mouseReleaseEvent(QMouseEvent* event)
         m_dragging = false;
         m_pressedFace = false;
         m_framed = 0;
+        FrameWindow(0);
         update();
+        if (m_picked)
+            FlashWindowFrame(m_picked);
         if (m_callbacks.windowPicked)
             m_callbacks.windowPicked(m_picked);
         return;

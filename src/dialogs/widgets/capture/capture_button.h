@@ -5,6 +5,7 @@
 // callbacks. GUI thread only.
 #pragma once
 
+#include "dialogs/widgets/capture/blinker.h"
 #include "dialogs/widgets/capture/capture_rect_wnd.h"
 #include "platform/geom.h"
 #include "platform/screen_windows.h"
@@ -16,6 +17,8 @@
 #include <memory>
 
 namespace kv {
+
+class WindowOutline;
 
 class CCaptureButton : public QAbstractButton {
     Q_OBJECT
@@ -44,6 +47,11 @@ public:
     std::array<int, 4> lastArea() const { return m_lastArea; }
     ScreenWindows* screenWindows() const { return m_windows.get(); }
 
+    // Blinks a frame around the window twice (about 700 ms, on timers) and
+    // leaves it unframed.
+    void FlashWindowFrame(ScreenWindowId window);
+    const Blinker& frameBlinker() const { return m_blinker; }
+
     QSize sizeHint() const override { return { 33, 32 }; }
 
 protected:
@@ -54,6 +62,7 @@ protected:
 
 private:
     void SetCaptureRect(int x1, int y1, int x2, int y2);
+    void FrameWindow(ScreenWindowId window);
 
     Callbacks m_callbacks;
     int m_mode = kWindowMode;
@@ -65,6 +74,8 @@ private:
     std::unique_ptr<ScreenWindows> m_windows;
     // A child of the button's window, deleted with the button.
     QPointer<CCaptureRectWnd> m_overlay;
+    QPointer<WindowOutline> m_outline;
+    Blinker m_blinker;
 };
 
 } // namespace kv

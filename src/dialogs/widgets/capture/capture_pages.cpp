@@ -3,8 +3,7 @@
 #include "core/util/msglog.h"
 #include "dialogs/capture/grabber_speed.h"
 #include "dialogs/widgets/capture/capture_button.h"
-#include "dialogs/widgets/capture/hotkey_edit.h"
-#include "dialogs/widgets/capture/sound_set_dlg.h"
+#include "dialogs/widgets/capture/record_controls.h"
 #include "dialogs/widgets/message_box.h"
 #include "platform/app_services.h"
 #include "platform/profile_register.h"
@@ -148,49 +147,7 @@ CCaptureFinishPage::CCaptureFinishPage(CaptureSetup& setup, CaptureHost& host, Q
     layout->addWidget(info, 1, 0, 1, 3);
 
     auto* keys = new QGridLayout;
-    keys->addWidget(new QLabel(Tr("Start / Stop"), this), 0, 0);
-    m_startKey = new QPushButton(this);
-    m_startKey->setObjectName(QStringLiteral("startKey"));
-    keys->addWidget(m_startKey, 0, 1);
-    keys->addWidget(new QLabel(Tr("Pause / Resume"), this), 1, 0);
-    m_pauseKey = new QPushButton(this);
-    m_pauseKey->setObjectName(QStringLiteral("pauseKey"));
-    keys->addWidget(m_pauseKey, 1, 1);
-    connect(m_startKey, &QPushButton::clicked, this, [this] { ChooseHotkey(HotkeyRole::StartStop); });
-    connect(m_pauseKey, &QPushButton::clicked, this, [this] { ChooseHotkey(HotkeyRole::PauseResume); });
-    m_recordSound = new QCheckBox(Tr("Record sound"), this);
-    m_soundSetup = new QPushButton(Tr("&Setup..."), this);
-    keys->addWidget(m_recordSound, 2, 0);
-    keys->addWidget(m_soundSetup, 2, 1);
-    connect(m_recordSound, &QCheckBox::clicked, this, [this](bool on) {
-        ApplyRecordSound(on);
-        WriteSetting(setting::record_sound, m_recordSound->isChecked() ? 1 : 0);
-    });
-    connect(m_soundSetup, &QPushButton::clicked, this, [this] {
-        CSoundSetDlg dialog(m_host.soundChoice(), this);
-        if (dialog.exec() == QDialog::Accepted)
-            m_host.setSoundChoice(dialog.choice());
-    });
-    keys->addWidget(new QLabel(Tr("Capture times per sec"), this), 3, 0);
-    m_rateText = new QLineEdit(this);
-    m_rateText->setObjectName(QStringLiteral("rate"));
-    m_rateText->setReadOnly(true);
-    m_rateText->setMaximumWidth(60);
-    keys->addWidget(m_rateText, 3, 1);
-    m_rateSlider = new QSlider(Qt::Horizontal, this);
-    m_rateSlider->setObjectName(QStringLiteral("rateSlider"));
-    m_rateSlider->setRange(kRateSliderMin, kRateSliderMax);
-    m_rateSlider->setPageStep(1);
-    keys->addWidget(m_rateSlider, 4, 0, 1, 2);
-    // The rate follows the slider when the pointer lets it go (and on keys).
-    connect(m_rateSlider, &QSlider::sliderReleased, this,
-        [this] { m_rateText->setText(QString::number(m_rateSlider->value())); });
-    connect(m_rateSlider, &QSlider::actionTriggered, this, [this](int) {
-        if (!m_rateSlider->isSliderDown())
-            QMetaObject::invokeMethod(
-                this, [this] { m_rateText->setText(QString::number(m_rateSlider->value())); },
-                Qt::QueuedConnection);
-    });
+    m_controls = new RecordControls(m_host, this, keys, 0);
     layout->addLayout(keys, 2, 0, 1, 2);
 
     auto* grabbers = new QGroupBox(Tr("Capture mode"), this);
@@ -223,27 +180,17 @@ void CCaptureFinishPage::initializePage()
 {
     m_window = 0;
     m_area = {};
-    const char* instruction = "Choose error,please click 'Back' button.";
     const char* title = "";
     switch (m_setup.mode) {
     case kCaptureWindow:
-        instruction
-            = "Drag the selection tool at the right onto the window you wish to \nrecord. When you click "
-              "Finish, Kelvaro's window will minimize\nand you will be able to begin recording.";
         title = "Capture from window";
         m_tool->SetMode(CCaptureButton::kWindowMode);
         break;
     case kCaptureArea:
-        instruction
-            = "Click the selection tool at the right, then drag a rectangle over the \narea you wish to "
-              "record. When you click Finish, Kelvaro's\nwindow will minimize and you will be able to begin "
-              "recording.";
         title = "Capture from rectangle";
         m_tool->SetMode(CCaptureButton::kAreaMode);
         break;
     case kCaptureFullScreen:
-        instruction = "When you click Finish, Kelvaro's window will minimize and you\nwill be able to begin "
-                      "recording.";
         title = "Capture full screen";
         break;
     default:
@@ -252,7 +199,7 @@ void CCaptureFinishPage::initializePage()
     const bool selecting = m_setup.mode == kCaptureWindow || m_setup.mode == kCaptureArea;
     m_tool->setVisible(m_setup.mode != kCaptureFullScreen);
     m_toolLabel->setVisible(m_setup.mode != kCaptureFullScreen);
-    m_instruction->setText(Tr(instruction));
+    m_instruction->setText(Tr(CaptureInstruction(m_setup.mode)));
     if (wizard())
         wizard()->setWindowTitle(*title ? Tr(title) : QString());
     if (selecting)
@@ -260,11 +207,9 @@ void CCaptureFinishPage::initializePage()
     for (QLabel* label : m_info)
         label->clear();
 
-    LoadRecordSound();
-    const int rate = m_host.captureRate();
-    m_rateSlider->setValue(std::clamp(rate, kRateSliderMin, kRateSliderMax));
-    m_rateText->setText(QString::number(rate));
-    UpdateHotkeyTexts();
+    m_controls->LoadRecordSound();
+    m_controls->ShowRate(m_host.captureRate());
+    m_controls->UpdateHotkeyTexts();
 }
 
 void CCaptureFinishPage::cleanupPage()
@@ -280,7 +225,7 @@ bool CCaptureFinishPage::validatePage()
     m_setup.armed = 1;
     m_setup.window = m_window;
     m_setup.area = m_area;
-    m_setup.recordSound = m_recordSound->isChecked() ? 1 : 0;
+    m_setup.recordSound = m_controls->recordSound() ? 1 : 0;
     ScreenWindows* windows = m_tool->screenWindows();
     const bool windowExists = m_window != 0 && windows && windows->Exists(m_window);
     const std::string problem = CaptureSelectionProblem(m_setup.mode, windowExists, m_area);
@@ -288,11 +233,9 @@ bool CCaptureFinishPage::validatePage()
         ShowMessageBox(this, problem, MB_OK);
         return false;
     }
-    m_host.setRecordSound(m_recordSound->isChecked());
-    bool ok = false;
-    const int rate = m_rateText->text().toInt(&ok);
-    if (ok)
-        m_host.setCaptureRate(rate);
+    m_host.setRecordSound(m_controls->recordSound());
+    if (const std::optional<int> rate = m_controls->rate())
+        m_host.setCaptureRate(*rate);
     if (!m_host.RegisterRecordHotkeys())
         return false;
     m_host.showMainWindow(true);
@@ -306,36 +249,35 @@ void CCaptureFinishPage::SetInfoTexts(const QString& a, const QString& b, const 
     m_info[2]->setText(c);
 }
 
+QPushButton* CCaptureFinishPage::hotkeyButton(HotkeyRole role) const
+{
+    return m_controls->hotkeyButton(role);
+}
+QCheckBox* CCaptureFinishPage::recordSoundBox() const
+{
+    return m_controls->recordSoundBox();
+}
+QPushButton* CCaptureFinishPage::soundSetupButton() const
+{
+    return m_controls->soundSetupButton();
+}
+QLineEdit* CCaptureFinishPage::rateBox() const
+{
+    return m_controls->rateBox();
+}
+QSlider* CCaptureFinishPage::rateSlider() const
+{
+    return m_controls->rateSlider();
+}
+
 void CCaptureFinishPage::UpdateHotkeyTexts()
 {
-    for (HotkeyRole role : { HotkeyRole::StartStop, HotkeyRole::PauseResume }) {
-        CaptureHost::Hotkey hotkey = m_host.hotkey(role);
-        const CaptureHost::Hotkey stored = hotkey;
-        const std::string text = RepairedHotkeyText(role, hotkey.code, hotkey.key);
-        if (hotkey.code != stored.code || hotkey.key != stored.key)
-            m_host.setHotkey(role, hotkey);
-        hotkeyButton(role)->setText(QString::fromStdString(text));
-    }
+    m_controls->UpdateHotkeyTexts();
 }
 
 void CCaptureFinishPage::LoadRecordSound()
 {
-    m_recordSound->setChecked(ReadSetting(setting::record_sound) != 0);
-    ApplyRecordSound(m_recordSound->isChecked());
-}
-
-void CCaptureFinishPage::ApplyRecordSound(bool wanted)
-{
-    if (!wanted) {
-        m_soundSetup->setEnabled(false);
-        return;
-    }
-    if (m_host.HasSoundDevices()) {
-        m_soundSetup->setEnabled(true);
-        return;
-    }
-    m_recordSound->setChecked(false);
-    ShowMessageBox(this, "No found sound in device", MB_OK);
+    m_controls->LoadRecordSound();
 }
 
 void CCaptureFinishPage::TestCaptureSpeed()
@@ -354,19 +296,6 @@ void CCaptureFinishPage::TestCaptureSpeed()
         button->setChecked(true);
     if (choice.freezeWarning)
         ShowMessageBox(this, "Freeze may happen, close Hardware accleration and then have a try.", MB_OK);
-}
-
-void CCaptureFinishPage::ChooseHotkey(HotkeyRole role)
-{
-    const char* prompt = role == HotkeyRole::StartStop
-        ? "Press the key combination that will start and stop video capture"
-        : "Press the key combination that will pause and resume video capture";
-    const CaptureHost::Hotkey current = m_host.hotkey(role);
-    CSelectHotkeyDlg dialog(Tr(prompt), current.key, FlagsFromModifierCode(current.code), this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    m_host.setHotkey(role, { ModifierCodeFromFlags(dialog.flags()), dialog.key() });
-    UpdateHotkeyTexts();
 }
 
 } // namespace kv

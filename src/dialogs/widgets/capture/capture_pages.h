@@ -21,6 +21,7 @@ class QSlider;
 namespace kv {
 
 class CCaptureButton;
+class RecordControls;
 
 class CCapturePage : public QWizardPage {
     Q_OBJECT
@@ -54,22 +55,17 @@ public:
     void LoadRecordSound();
 
     CCaptureButton* tool() const { return m_tool; }
-    QPushButton* hotkeyButton(HotkeyRole role) const
-    {
-        return role == HotkeyRole::StartStop ? m_startKey : m_pauseKey;
-    }
-    QCheckBox* recordSoundBox() const { return m_recordSound; }
-    QPushButton* soundSetupButton() const { return m_soundSetup; }
-    QLineEdit* rateBox() const { return m_rateText; }
-    QSlider* rateSlider() const { return m_rateSlider; }
+    QPushButton* hotkeyButton(HotkeyRole role) const;
+    QCheckBox* recordSoundBox() const;
+    QPushButton* soundSetupButton() const;
+    QLineEdit* rateBox() const;
+    QSlider* rateSlider() const;
     QLabel* infoLabel(int index) const { return m_info[index]; }
     QLabel* instruction() const { return m_instruction; }
 
 private:
-    void ChooseHotkey(HotkeyRole role);
     // Picks the faster grabber ("Select a mode automatically...").
     void TestCaptureSpeed();
-    void ApplyRecordSound(bool wanted);
 
     CaptureSetup& m_setup;
     CaptureHost& m_host;
@@ -79,12 +75,7 @@ private:
     QLabel* m_toolLabel = nullptr;
     CCaptureButton* m_tool = nullptr;
     QLabel* m_info[3] = {};
-    QPushButton* m_startKey = nullptr;
-    QPushButton* m_pauseKey = nullptr;
-    QCheckBox* m_recordSound = nullptr;
-    QPushButton* m_soundSetup = nullptr;
-    QLineEdit* m_rateText = nullptr;
-    QSlider* m_rateSlider = nullptr;
+    RecordControls* m_controls = nullptr;
     QButtonGroup* m_grabbers = nullptr;
 };
 

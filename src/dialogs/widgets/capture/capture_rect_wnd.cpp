@@ -98,23 +98,23 @@ void CCaptureRectWnd::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), Qt::black);
     else
         painter.drawImage(QPoint(0, 0), m_screenshot);
-    if (m_state == 1 && m_corner != QPoint(-12, -12)) {
+    if (m_state == 2) {
+        const Rect area = m_area.normalized();
+        const QRect r = toQRect(area);
+        painter.fillRect(r, QColor(255, 0, 0, 80));
+        painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(r.adjusted(0, 0, -1, -1));
+        const QColor highlight = palette().color(QPalette::Highlight);
+        for (const Rect& handle : AreaControl::HandleRects(area))
+            painter.fillRect(toQRect(handle), highlight);
+    }
+    if ((m_state == 1 || m_bandShown) && m_corner != QPoint(-12, -12)) {
         painter.setPen(QPen(QColor(0, 128, 255), 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(std::min(m_anchor.x(), m_corner.x()), std::min(m_anchor.y(), m_corner.y()),
             std::abs(m_corner.x() - m_anchor.x()), std::abs(m_corner.y() - m_anchor.y()));
     }
-    if (m_state != 2)
-        return;
-    const Rect area = m_area.normalized();
-    const QRect r = toQRect(area);
-    painter.fillRect(r, QColor(255, 0, 0, 80));
-    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(r.adjusted(0, 0, -1, -1));
-    const QColor highlight = palette().color(QPalette::Highlight);
-    for (const Rect& handle : AreaControl::HandleRects(area))
-        painter.fillRect(toQRect(handle), highlight);
 }
 
 void CCaptureRectWnd::ShowLabel(int x1, int y1, int x2, int y2)
@@ -147,6 +147,8 @@ void CCaptureRectWnd::mousePressEvent(QMouseEvent* event)
         m_ok->hide();
         return;
     }
+    m_blinker.Stop();
+    m_bandShown = false;
     m_anchor = p;
     m_corner = { -12, -12 };
     m_state = 1;
@@ -184,6 +186,11 @@ void CCaptureRectWnd::mouseReleaseEvent(QMouseEvent* event)
         const auto [x1, y1, x2, y2] = m_area.GetArea();
         ShowLabel(x1, y1, x2, y2);
         PlaceOkButton();
+        m_bandShown = true;
+        m_blinker.Start(kRubberBandBlink, [this](bool shown) {
+            m_bandShown = shown;
+            update();
+        });
         update();
     }
     if (m_handleDrag) {
@@ -202,6 +209,8 @@ void CCaptureRectWnd::keyReleaseEvent(QKeyEvent* event)
 
 void CCaptureRectWnd::Accept()
 {
+    m_blinker.Stop();
+    m_bandShown = false;
     releaseKeyboard();
     hide();
     const auto [x1, y1, x2, y2] = m_area.GetArea();

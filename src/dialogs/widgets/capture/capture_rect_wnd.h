@@ -6,6 +6,7 @@
 #pragma once
 
 #include "dialogs/capture/area_control.h"
+#include "dialogs/widgets/capture/blinker.h"
 
 #include <QImage>
 #include <QWidget>
@@ -34,6 +35,9 @@ public:
     int state() const { return m_state; }
     AreaControl& areaControl() { return m_area; }
     QPushButton* okButton() const { return m_ok; }
+    // The rubber band just let go blinks on timers while its area shows.
+    const Blinker& bandBlinker() const { return m_blinker; }
+    bool bandShown() const { return m_bandShown; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -55,6 +59,8 @@ private:
     QPoint m_anchor;
     QPoint m_corner { -12, -12 };
     bool m_handleDrag = false;
+    bool m_bandShown = false; // the band outline after the button went up
+    Blinker m_blinker;
     QLabel* m_label = nullptr;
     QPushButton* m_ok = nullptr;
     QString m_labelFormat;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 namespace kv {
 
@@ -45,6 +46,13 @@ CNewProjectPage::CNewProjectPage(CaptureSetup& setup, QWidget* parent)
                                  "with the recording."),
             this);
     layout->addWidget(note, 4, 0, 1, 3);
+    m_emptyRoad = new QRadioButton(TranslatedQ("Create an empty project"), this);
+    m_emptyRoad->setObjectName(QStringLiteral("emptyProject"));
+    m_recordRoad = new QRadioButton(TranslatedQ("Create a project by screen capture"), this);
+    m_recordRoad->setObjectName(QStringLiteral("recordProject"));
+    m_recordRoad->setChecked(true);
+    m_emptyRoad->hide();
+    m_recordRoad->hide();
     layout->setRowStretch(5, 1);
     connect(m_name, &QLineEdit::textChanged, this, &CNewProjectPage::UpdateFolder);
     connect(m_browse, &QPushButton::clicked, this, &CNewProjectPage::Browse);
@@ -113,6 +121,32 @@ bool CNewProjectPage::validatePage()
     return true;
 }
 
+// ---- empty project -------------------------------------------------------
+
+CEmptyProjectPage::CEmptyProjectPage(CaptureSetup& setup, QWidget* parent)
+    : QWizardPage(parent)
+    , m_setup(setup)
+{
+    setObjectName(QStringLiteral("CEmptyProjectPage"));
+    setTitle(TranslatedQ("Project finished"));
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(new QLabel(TranslatedQ("Click '&Finish' button to create this empty project.\n\nClick "
+                                             "'&Back' botton to choose again."),
+                          this),
+        0, 0);
+    layout->setRowStretch(1, 1);
+    setFinalPage(true);
+}
+
+bool CEmptyProjectPage::validatePage()
+{
+    m_setup.armed = 1;
+    // A mode chosen on the capture road before going back would otherwise
+    // arm a recording of nothing for an empty project.
+    m_setup.mode = kCaptureNone;
+    return true;
+}
+
 // ---- the sheet -----------------------------------------------------------
 
 CNewProjectSheet::CNewProjectSheet(CaptureHost& host, QWidget* parent)
@@ -130,10 +164,17 @@ CNewProjectSheet::CNewProjectSheet(CaptureHost& host, QWidget* parent)
     m_namePage = new CNewProjectPage(m_setup, this);
     m_capturePage = new CCapturePage(m_setup, m_host, this);
     m_finishPage = new CCaptureFinishPage(m_setup, m_host, this);
+    m_emptyPage = new CEmptyProjectPage(m_setup, this);
     setPage(kNamePage, m_namePage);
     setPage(kCapturePage, m_capturePage);
     setPage(kFinishPage, m_finishPage);
+    setPage(kEmptyPage, m_emptyPage);
     m_finishPage->setFinalPage(true);
+    // The first page names the wizard whenever it shows, also after Back.
+    connect(this, &QWizard::currentIdChanged, this, [this](int id) {
+        if (id == kNamePage)
+            setWindowTitle(TranslatedQ("Create new project"));
+    });
     g_pNewProjectSheet = this;
 }
 
@@ -141,6 +182,23 @@ CNewProjectSheet::~CNewProjectSheet()
 {
     if (g_pNewProjectSheet == this)
         g_pNewProjectSheet = nullptr;
+}
+
+int CNewProjectSheet::NextPageOf(int current, bool emptyProject)
+{
+    switch (current) {
+    case kNamePage:
+        return emptyProject ? kEmptyPage : kCapturePage;
+    case kCapturePage:
+        return kFinishPage;
+    default:
+        return -1;
+    }
+}
+
+int CNewProjectSheet::nextId() const
+{
+    return NextPageOf(currentId(), m_namePage->emptyProjectButton()->isChecked());
 }
 
 CNewProjectSheet* CNewProjectSheet::instance()

@@ -11,6 +11,7 @@
 
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 
 namespace kv {
 
@@ -30,6 +31,11 @@ public:
     QLineEdit* nameEdit() const { return m_name; }
     QLineEdit* folderEdit() const { return m_folder; }
     QPushButton* browseButton() const { return m_browse; }
+    // The road after this page: an empty project or a recording. Both
+    // buttons stay hidden and the recording is chosen; nothing the user
+    // sees changes it.
+    QRadioButton* emptyProjectButton() const { return m_emptyRoad; }
+    QRadioButton* recordingButton() const { return m_recordRoad; }
     const std::string& rootFolder() const { return m_root; }
 
 private:
@@ -41,12 +47,31 @@ private:
     QLineEdit* m_name = nullptr;
     QLineEdit* m_folder = nullptr;
     QPushButton* m_browse = nullptr;
+    QRadioButton* m_emptyRoad = nullptr;
+    QRadioButton* m_recordRoad = nullptr;
+};
+
+// The last page of an empty project: Finish creates it without recording.
+class CEmptyProjectPage : public QWizardPage {
+    Q_OBJECT
+public:
+    CEmptyProjectPage(CaptureSetup& setup, QWidget* parent = nullptr);
+
+    bool validatePage() override;
+
+private:
+    CaptureSetup& m_setup;
 };
 
 class CNewProjectSheet : public QWizard {
     Q_OBJECT
 public:
-    enum PageId { kNamePage = 0, kCapturePage = 1, kFinishPage = 2 };
+    enum PageId { kNamePage = 0, kCapturePage = 1, kFinishPage = 2, kEmptyPage = 3 };
+
+    // The page after `current` (-1 after a last page); emptyProject: the
+    // first page's road.
+    static int NextPageOf(int current, bool emptyProject);
+    int nextId() const override;
 
     CNewProjectSheet(CaptureHost& host, QWidget* parent = nullptr);
     ~CNewProjectSheet() override;
@@ -58,6 +83,7 @@ public:
     CNewProjectPage* namePage() const { return m_namePage; }
     CCapturePage* capturePage() const { return m_capturePage; }
     CCaptureFinishPage* finishPage() const { return m_finishPage; }
+    CEmptyProjectPage* emptyPage() const { return m_emptyPage; }
 
     void reject() override;
 
@@ -67,6 +93,7 @@ private:
     CNewProjectPage* m_namePage = nullptr;
     CCapturePage* m_capturePage = nullptr;
     CCaptureFinishPage* m_finishPage = nullptr;
+    CEmptyProjectPage* m_emptyPage = nullptr;
 };
 
 } // namespace kv
