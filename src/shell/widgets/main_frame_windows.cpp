@@ -45,6 +45,8 @@ void CMainFrame::InstallFrameCommands()
     InstallLoadingScreenCommands(*this);
     InstallLongOpCommands(*this);
     InstallPreviewCommands(*this);
+    InstallTranslateCommands(*this);
+    InstallGroupLibraryCommands(*this);
     InstallCommandRules(*this);
 }
 

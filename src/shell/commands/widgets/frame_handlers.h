@@ -57,6 +57,10 @@ void InstallLongOpCommands(CMainFrame& frame);
 // Play Control Bar (the play-bar dialog on the active project) and Convert
 // swf to exe (the projector builder).
 void InstallPreviewCommands(CMainFrame& frame);
+// The translation editor.
+void InstallTranslateCommands(CMainFrame& frame);
+// Adding to and inserting from the group library.
+void InstallGroupLibraryCommands(CMainFrame& frame);
 // Opens the property dialog of the active view's focused object; false when
 // no object has the focus.
 bool EditFocusedObject(CMainFrame& frame);
