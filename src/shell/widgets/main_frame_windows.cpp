@@ -47,6 +47,7 @@ void CMainFrame::InstallFrameCommands()
     InstallPreviewCommands(*this);
     InstallTranslateCommands(*this);
     InstallGroupLibraryCommands(*this);
+    InstallPortfolioCommands(*this);
     InstallCommandRules(*this);
 }
 

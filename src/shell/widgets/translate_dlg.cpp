@@ -6,6 +6,7 @@
 #include "shell/widgets/group_library/group_library_dlg.h"
 #include "shell/widgets/group_library/group_name_dlg.h"
 #include "shell/widgets/main_frame.h"
+#include "shell/widgets/portfolio/portfolio_dlg.h"
 #include "shell/widgets/translate_widgets.h"
 
 #include <QApplication>
@@ -373,6 +374,8 @@ void HarvestResourceTexts(QWidget* parent)
         [&] { return std::make_unique<CAboutDlg>(QString(), parent); },
         [&] { return std::make_unique<CEduDlg4>(nullptr, parent); },
         [&] { return std::make_unique<CEduDlg5>(noGroups, parent); },
+        // No folder: nothing is listed or created.
+        [&] { return std::make_unique<CEduDlg3>(std::filesystem::path(), std::filesystem::path(), parent); },
     };
     for (const auto& make : dialogs) {
         const std::unique_ptr<QWidget> dialog = make();

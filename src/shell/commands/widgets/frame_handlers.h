@@ -61,6 +61,8 @@ void InstallPreviewCommands(CMainFrame& frame);
 void InstallTranslateCommands(CMainFrame& frame);
 // Adding to and inserting from the group library.
 void InstallGroupLibraryCommands(CMainFrame& frame);
+// The pupils' portfolio dialog and the portfolio page.
+void InstallPortfolioCommands(CMainFrame& frame);
 // Opens the property dialog of the active view's focused object; false when
 // no object has the focus.
 bool EditFocusedObject(CMainFrame& frame);
