@@ -15,6 +15,7 @@ packages=(
   libcairo2-dev fonts-liberation fonts-dejavu-core
   openbox desktop-file-utils # GUI tests: a window manager on their display; the desktop entry's validator
   python3 # writes and checks the project-file fixtures (tests/tools/kvr_fixtures.py)
+  xclip # GUI tests: another program's clipboard
 )
 # Installed with their recommends, as they were tried.
 packages_with_recommends=(chromium)

@@ -45,6 +45,8 @@ void CMainFrame::InstallFrameCommands()
     InstallLoadingScreenCommands(*this);
     InstallLongOpCommands(*this);
     InstallPreviewCommands(*this);
+    InstallClipboardCommands(*this);
+    InstallCropCanvasCommands(*this);
     InstallTranslateCommands(*this);
     InstallGroupLibraryCommands(*this);
     InstallPortfolioCommands(*this);

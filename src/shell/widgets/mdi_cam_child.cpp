@@ -12,6 +12,9 @@
 #include "shell/widgets/main_frame_timeline.h"
 #include "shell/widgets/my_status_bar.h"
 #include "views/widgets/cam_view.h"
+#include "views/widgets/rulers.h"
+
+#include <QGridLayout>
 
 #include <QCloseEvent>
 
@@ -25,11 +28,22 @@ CMDICamChild::CMDICamChild(
 {
     setObjectName(QStringLiteral("projectWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
-    // The view fills the window; the rulers will take a strip above and to
-    // the left of it.
-    m_view = new CCamView(this);
+    // The rulers take a 16-pixel strip above and to the left of the view.
+    auto* body = new QWidget(this);
+    auto* grid = new QGridLayout(body);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    auto* horizontal = new CRuber(true, body);
+    horizontal->setFixedHeight(CRuber::kThickness);
+    auto* vertical = new CRuber(false, body);
+    vertical->setFixedWidth(CRuber::kThickness);
+    m_view = new CCamView(body);
     m_view->setObjectName(QStringLiteral("camView"));
-    setWidget(m_view);
+    grid->addWidget(horizontal, 0, 0, 1, 2);
+    grid->addWidget(vertical, 1, 0);
+    grid->addWidget(m_view, 1, 1);
+    setWidget(body);
+    m_view->SetRulers(horizontal, vertical);
     connect(m_view, &CCamView::modifiedChanged, this, &CMDICamChild::SetModifiedMark);
 }
 

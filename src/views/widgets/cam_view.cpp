@@ -329,6 +329,7 @@ void CCamView::paintEvent(QPaintEvent* event)
             m_composer.DrawCropOverlay(m_core, scroll, m_crop, m_cropPattern);
     }
     painter.drawImage(q, m_composer.back(), q);
+    paintCropGuide(painter);
     const std::vector<Point> line = m_editor.sampleDragLine();
     if (line.size() >= 2) {
         painter.setPen(QPen(Qt::black, 1));
@@ -368,6 +369,7 @@ void CCamView::scrollContentsBy(int, int)
 {
     if (m_play)
         composePlaying();
+    UpdateRulerMarkers(m_lastMouse);
     viewport()->update();
 }
 
@@ -568,6 +570,9 @@ void CCamView::updateCursor(Point p)
 
 void CCamView::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton
+        && cropMousePress({ event->position().toPoint().x(), event->position().toPoint().y() }))
+        return;
     if (event->button() != Qt::LeftButton || !editable()) {
         QAbstractScrollArea::mousePressEvent(event);
         return;
@@ -581,6 +586,10 @@ void CCamView::mousePressEvent(QMouseEvent* event)
 
 void CCamView::mouseMoveEvent(QMouseEvent* event)
 {
+    UpdateRulerMarkers({ event->position().toPoint().x(), event->position().toPoint().y() });
+    if (cropMouseMove({ event->position().toPoint().x(), event->position().toPoint().y() },
+            event->buttons() & Qt::LeftButton))
+        return;
     if (!editable()) {
         QAbstractScrollArea::mouseMoveEvent(event);
         return;
@@ -597,6 +606,9 @@ void CCamView::mouseMoveEvent(QMouseEvent* event)
 
 void CCamView::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton
+        && cropMouseRelease({ event->position().toPoint().x(), event->position().toPoint().y() }))
+        return;
     if (event->button() != Qt::LeftButton || !editable()) {
         QAbstractScrollArea::mouseReleaseEvent(event);
         return;

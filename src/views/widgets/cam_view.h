@@ -20,9 +20,11 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,12 @@ class Shap;
 struct mouse_item;
 class CCamView;
 class CObjectTree;
+class CRuber;
+class ObjectDialogs;
+
+// Asks whether pasted text becomes a text box (0) or a note (1); nothing
+// when the user cancels. The shell passes its dialog.
+using PasteTextChooser = std::function<std::optional<int>(QWidget* parent)>;
 
 // Shows the editing view's context menu at a global point; the shell installs
 // it (the menu's commands are the main frame's). No menu without one.
@@ -178,6 +186,40 @@ public:
     // outside it, drawn over the view in scene 2.
     void SetCropOverlay(const Rect& crop, const QImage& pattern);
 
+    // The clipboard (cam_view_clipboard.cpp). The objects travel under the
+    // program's own type, the frame and pasted pictures as images, pasted
+    // text as text. Copy puts the selection there (the frame picture when
+    // nothing is selected); Cut copies, then deletes the selection with undo.
+    // Paste takes, as far as the clipboard offers them, text (a text box or
+    // note set up in its dialog and placed with a drag), a picture (saved
+    // into the project folder as a picture object placed the same way) and
+    // objects (on top, offset, selected). It returns the message for a
+    // refused or failed paste, else an empty string.
+    static bool IsPasteAvailable();
+    void Copy();
+    void Cut();
+    std::string Paste(ObjectDialogs& dialogs, const PasteTextChooser& chooseText);
+    void CopyFrameAsBitmap();
+    // The frame picture as a .bmp file; false without a document or when the
+    // file cannot be written.
+    bool SaveFrameAsBitmap(const std::filesystem::path& path);
+
+    // Crop mode (cam_view_crop.cpp), while the scene is kSceneCrop: the crop
+    // rectangle starts as the whole movie and its edges are dragged with the
+    // mouse. ApplyCrop gives the cropped copy of the document (null, with the
+    // reason in error, when the rectangle leaves nothing); the caller puts it
+    // in place of the view's document. EndCropMode ends both ways.
+    void BeginCrop();
+    std::unique_ptr<glimpser> ApplyCrop(std::string* error);
+    void CancelCrop() { EndCropMode(); }
+    void EndCropMode();
+    const Rect& cropRect() const { return m_crop; }
+
+    // The project window's rulers (not owned; null for none): their scale
+    // follows the scroll position and their markers the pointer.
+    void SetRulers(CRuber* horizontal, CRuber* vertical);
+    void UpdateRulerMarkers(Point pointer);
+
     int GetScene() const { return m_core.scene; }
     void SetScene(int scene);
     bool IsTrackShown() const { return m_core.showTrack; }
@@ -272,6 +314,14 @@ private:
     std::vector<Rect> drawPlayCursor(bool direct);
     void paintPlaying(QPainter& painter, const QRect& area);
     void endPlayback(bool flagReached, uint32_t flag);
+    // Crop mode's mouse handling; true when the event was crop mode's.
+    bool cropMousePress(Point p);
+    bool cropMouseMove(Point p, bool buttonDown);
+    bool cropMouseRelease(Point p);
+    void paintCropGuide(QPainter& painter);
+    std::string pasteText(ObjectDialogs& dialogs, const PasteTextChooser& chooseText, const QString& text);
+    std::string pastePicture(ObjectDialogs& dialogs, const QImage& picture);
+    std::string pasteObjects(const QByteArray& payload);
 
     ViewCore m_core;
     ViewComposer m_composer;
@@ -282,6 +332,10 @@ private:
     ObjectEditor m_editor { m_core, m_host };
     Rect m_crop;
     QImage m_cropPattern;
+    int m_nCropEdge = 0;
+    Point m_ptGuide;
+    CRuber* m_horzRuler = nullptr;
+    CRuber* m_vertRuler = nullptr;
     Point m_lastMouse;
     std::array<QCursor, CursorCount> m_cursors;
     struct PlayStateDeleter {

@@ -57,6 +57,11 @@ void InstallLongOpCommands(CMainFrame& frame);
 // Play Control Bar (the play-bar dialog on the active project) and Convert
 // swf to exe (the projector builder).
 void InstallPreviewCommands(CMainFrame& frame);
+// Cut, Copy, Paste and the frame picture (copied, or saved by ScreenShot)
+// of the active editing view.
+void InstallClipboardCommands(CMainFrame& frame);
+// Crop mode (enter, apply, cancel) and Canvas Size on the active project.
+void InstallCropCanvasCommands(CMainFrame& frame);
 // The translation editor.
 void InstallTranslateCommands(CMainFrame& frame);
 // Adding to and inserting from the group library.

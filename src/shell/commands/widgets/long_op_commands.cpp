@@ -3,6 +3,7 @@
 #include "capture/sound/sound_recorder.h"
 #include "core/document/glimpser.h"
 #include "core/widgets/zipbar.h"
+#include "dialogs/widgets/canvas_size/scale_dlg.h"
 #include "dialogs/widgets/merge/merga_dlg.h"
 #include "dialogs/widgets/options/addin_sheet.h"
 #include "dialogs/widgets/save_as/split_dlg.h"
@@ -34,9 +35,18 @@ constexpr int ID_OPTIONS = 291;
 constexpr int ID_DUB = 800;
 constexpr unsigned kInformation = 0x40;
 
+// The movie's size dialog, over the recorded area's size.
+std::optional<MovieSizeChoice> AskMovieSize(QWidget* owner, const glimpser& movie)
+{
+    CScaleDlg dialog(Size { movie.capture_rect.width(), movie.capture_rect.height() }, owner);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return MovieSizeChoice { dialog.width(), dialog.height(), dialog.smooth() };
+}
+
 MovieSizeDialog& movieSizeDialog()
 {
-    static MovieSizeDialog dialog;
+    static MovieSizeDialog dialog = AskMovieSize;
     return dialog;
 }
 

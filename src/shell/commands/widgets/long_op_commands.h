@@ -22,8 +22,9 @@ struct MovieSizeChoice {
     bool smooth = false;
 };
 
-// The dialog Movie Size asks with (the movie's size dialog installs it);
-// none means the user cancelled. Movie Size is disabled while none is set.
+// The dialog Movie Size asks with (the movie's size dialog unless a test
+// installs another); none means the user cancelled. Movie Size is disabled
+// while an empty one is set.
 using MovieSizeDialog = std::function<std::optional<MovieSizeChoice>(QWidget* owner, const glimpser& movie)>;
 void SetMovieSizeDialog(MovieSizeDialog dialog);
 
