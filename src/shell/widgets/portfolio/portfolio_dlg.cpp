@@ -105,8 +105,10 @@ CEduDlg3::CEduDlg3(std::filesystem::path folder, std::filesystem::path programFo
     connect(m_ok, &QPushButton::clicked, this, &CEduDlg3::accept);
     connect(addButton("cancel", "&Cancel"), &QPushButton::clicked, this, &CEduDlg3::reject);
     layout->addLayout(buttons);
-    resize(520, 300);
+    resize(560, 300);
     TranslateWindow(this);
+    // Room for the translated text with its mnemonic.
+    review->setMinimumWidth(review->sizeHint().width() + 16);
 
     std::error_code ec;
     std::filesystem::create_directories(m_folder, ec);
