@@ -7,6 +7,7 @@
 #include "platform/archive.h"
 #include "platform/atomic_file.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace kv {
@@ -165,6 +166,31 @@ void GroupLibrary::Add(std::string name, std::unique_ptr<Shap> group)
         m_codec.linkImages(*group, m_images);
     m_entries.push_back({ std::move(name), std::move(group) });
     m_changed = true;
+}
+
+bool GroupLibrary::Rename(size_t index, std::string name)
+{
+    if (index >= m_entries.size())
+        return false;
+    m_entries[index].name = std::move(name);
+    m_changed = true;
+    return true;
+}
+
+bool GroupLibrary::Remove(size_t index)
+{
+    if (index >= m_entries.size())
+        return false;
+    Destroy(m_entries[index].group);
+    m_entries.erase(m_entries.begin() + std::ptrdiff_t(index));
+    m_changed = true;
+    return true;
+}
+
+bool GroupLibrary::HasName(std::string_view name) const
+{
+    return std::any_of(
+        m_entries.begin(), m_entries.end(), [&](const GroupEntry& e) { return e.name == name; });
 }
 
 void GroupLibrary::Free()

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kv {
@@ -70,6 +71,13 @@ public:
     // Appends a group at the tail; the library owns it and links its pictures
     // to the library's image store.
     void Add(std::string name, std::unique_ptr<Shap> group);
+    // Renames the entry at index; false for an index out of range.
+    bool Rename(size_t index, std::string name);
+    // Releases, destroys and removes the entry at index; false for an index
+    // out of range.
+    bool Remove(size_t index);
+    // True when an entry has exactly this name (byte-wise).
+    bool HasName(std::string_view name) const;
     // Releases and destroys every group.
     void Free();
 

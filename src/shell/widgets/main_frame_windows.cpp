@@ -47,6 +47,9 @@ void CMainFrame::InstallFrameCommands()
     InstallPreviewCommands(*this);
     InstallClipboardCommands(*this);
     InstallCropCanvasCommands(*this);
+    InstallTranslateCommands(*this);
+    InstallGroupLibraryCommands(*this);
+    InstallPortfolioCommands(*this);
     InstallCommandRules(*this);
 }
 

@@ -62,6 +62,12 @@ void InstallPreviewCommands(CMainFrame& frame);
 void InstallClipboardCommands(CMainFrame& frame);
 // Crop mode (enter, apply, cancel) and Canvas Size on the active project.
 void InstallCropCanvasCommands(CMainFrame& frame);
+// The translation editor.
+void InstallTranslateCommands(CMainFrame& frame);
+// Adding to and inserting from the group library.
+void InstallGroupLibraryCommands(CMainFrame& frame);
+// The pupils' portfolio dialog and the portfolio page.
+void InstallPortfolioCommands(CMainFrame& frame);
 // Opens the property dialog of the active view's focused object; false when
 // no object has the focus.
 bool EditFocusedObject(CMainFrame& frame);
