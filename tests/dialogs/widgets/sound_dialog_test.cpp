@@ -55,7 +55,10 @@ protected:
     {
         std::ofstream(path, std::ios::binary) << text;
     }
-    static bool Enabled(CSoundDlg& dialog, const char* name) { return control<QWidget>(dialog, name).isEnabled(); }
+    static bool Enabled(CSoundDlg& dialog, const char* name)
+    {
+        return control<QWidget>(dialog, name).isEnabled();
+    }
 
     kvtest::TempDir dir;
     std::filesystem::path project = dir / "project";
@@ -157,7 +160,8 @@ TEST_F(SoundDialogTest, BrowseCopiesWithoutOverwritingAndDecodesMp3)
     CSoundDlg dialog(values, Place());
     dialog.TakeFile(outside / "voice.wav");
     EXPECT_EQ(dialog.filePath(), project / "voice_1.wav");
-    EXPECT_EQ(kvtest::readFileBytes(project / "voice.wav").size(), std::string("the project's own voice").size());
+    EXPECT_EQ(
+        kvtest::readFileBytes(project / "voice.wav").size(), std::string("the project's own voice").size());
 
     dialog.TakeFile(outside / "Tune.MP3");
     EXPECT_EQ(dialog.filePath(), project / "Tune.wav");

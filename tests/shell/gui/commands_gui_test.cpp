@@ -132,6 +132,13 @@ TEST(CommandsGui, MenusKeysToolbarButtonsAndPopups)
         // The key comes again when the menu bar was still busy with the last menu.
         std::optional<xdo::WindowId> popup;
         for (int attempt = 0; attempt < 4 && !popup; ++attempt) {
+            if (attempt > 0) {
+                // A key that came while the program had no active window
+                // reached no menu: a click on the empty end of the main
+                // toolbar gives it the focus, as a user's click would.
+                const QRect box = xdo::geometry(d, main);
+                xdo::click(d, QPoint(box.right() - 60, box.top() + 38));
+            }
             ASSERT_TRUE(xdo::activate(d, main));
             ASSERT_TRUE(xdo::key(d, std::string("alt+") + menu));
             popup = xdo::waitForNewWindowOf(d, kelvo->pid(), windows, 10s);

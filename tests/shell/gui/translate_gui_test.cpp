@@ -43,12 +43,21 @@ TEST(TranslateGui, TheHiddenKeyOpensTheEditorAndATypedTranslationIsSaved)
     }
     ASSERT_TRUE(main);
 
-    const std::vector<xdo::WindowId> before = xdo::visibleWindowsOf(d, kelvo->pid());
-    ASSERT_TRUE(xdo::activate(d, *main));
-    ASSERT_TRUE(xdo::key(d, "ctrl+alt+shift+F1"));
-    const auto editor = xdo::waitForNewWindowOf(d, kelvo->pid(), before);
+    // The new window takes its title a moment after it shows. A key that
+    // came while the program had no active window opened nothing: a click on
+    // the empty end of the main toolbar gives it the focus, as a user's
+    // click would.
+    std::optional<xdo::WindowId> editor;
+    for (int attempt = 0; attempt < 3 && !editor; ++attempt) {
+        if (attempt > 0) {
+            const QRect main_box = xdo::geometry(d, *main);
+            xdo::click(d, QPoint(main_box.right() - 60, main_box.top() + 38));
+        }
+        ASSERT_TRUE(xdo::activate(d, *main));
+        ASSERT_TRUE(xdo::key(d, "ctrl+alt+shift+F1"));
+        editor = xdo::waitForWindow(d, "^Translate$", 15s);
+    }
     ASSERT_TRUE(editor) << "no editor opened";
-    EXPECT_EQ(xdo::title(d, *editor), "Translate");
     const QRect box = xdo::geometry(d, *editor);
     EXPECT_TRUE(QRect(0, 0, 1280, 800).contains(box)) << "the editor runs off the screen";
     const QImage shot = xdo::steadyScreenshot(d, box, folder / "translate_editor.png");
