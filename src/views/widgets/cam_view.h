@@ -102,6 +102,7 @@ public:
     // Whether playback plays the project's sound objects (on after a
     // document is attached; Dub turns it off while the microphone records).
     void SetPlaySound(bool on) { m_core.playSound = on; }
+    bool IsPlaySoundOn() const { return m_core.playSound; }
     void StopPlay() { StopPlayback(); }
     // Recomputes the end GoToEnd jumps to (after the pointer track changed).
     void UpdateEndTime() { m_core.UpdateEndTime(); }

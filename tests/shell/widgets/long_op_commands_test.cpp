@@ -112,12 +112,16 @@ TEST_F(LongOpCommands, DubTogglesAndAddsTheRecordedSoundAtThePosition)
         EXPECT_EQ(frame.currentDocument()->objects->objectCount(), objects);
         return;
     }
+    // The movie plays, silently, while the narration records.
+    CCamView* view = frame.activeView();
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->IsPlaying() || view->IsAtEnd());
+    EXPECT_TRUE(view->IsPlaySoundOn()) << "the view's sound is back on for later playbacks";
     // SDL's dummy driver records silence as time passes.
     kvtest::deliverEventsUntil([] { return false; }, std::chrono::milliseconds(300));
     ASSERT_TRUE(frame.commands().Run(800));
     EXPECT_FALSE(frame.commands().State(800).checked);
-    CCamView* view = frame.activeView();
-    ASSERT_TRUE(view);
+    EXPECT_FALSE(view->IsPlaying());
     if (!fs::exists(m_root / "demo" / "demo1.wav")) {
         EXPECT_EQ(m_services.boxTexts().size(), 1u) << "nothing recorded: said so";
         EXPECT_EQ(frame.currentDocument()->objects->objectCount(), objects);

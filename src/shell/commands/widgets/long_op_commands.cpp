@@ -158,6 +158,12 @@ void StartDub(CMainFrame& frame)
         return;
     }
     dub->start = child->view()->GetPosition() + project.start_time;
+    // The movie plays silently under the narration; the running playback
+    // keeps no sound of its own once it has started.
+    CCamView& view = *child->view();
+    view.SetPlaySound(false);
+    view.Play();
+    view.SetPlaySound(true);
     dubbing() = std::move(dub);
 }
 
