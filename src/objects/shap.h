@@ -76,7 +76,8 @@ public:
     // archive being read; every field is always written. Short reads throw
     // ArchiveException.
     virtual bool Serialize(Archive& ar, int version);
-    // 3: draws the object at the time (ms from the movie's start). Mode
+    // 3: draws the object at the time (ms on the recording clock, as the
+    // objects' own start and end times are). Mode
     // DRAW_FULL renders into the current CArt2D and, where the kind needs it,
     // the canvas; DRAW_OUTLINE draws the inverted outline for drag feedback.
     virtual void Draw(Canvas& canvas, int originX, int originY, int zoom, int mode, int32_t timeMs);

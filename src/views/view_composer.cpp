@@ -258,7 +258,8 @@ void ViewComposer::DrawObjects(const ViewCore& core, const ViewTransform& t, con
     Canvas canvas(*m_layer);
     for (Shap* s : objects) {
         CArt2D::SetCurrent(&m_art);
-        s->Draw(canvas, o.x, o.y, t.zoom, DRAW_FULL, int32_t(core.position()));
+        s->Draw(canvas, o.x, o.y, t.zoom, DRAW_FULL,
+            int32_t(int64_t(core.position()) + core.document()->start_time));
     }
     CArt2D::SetCurrent(previous);
     m_art.SetClip(std::nullopt);
@@ -276,7 +277,8 @@ bool ViewComposer::DrawObjectsOnScreenImage(const ViewCore& core, Dib& picture)
     const Rect& cap = core.document()->capture_rect;
     for (Shap* s : core.VisibleObjects()) {
         CArt2D::SetCurrent(&art);
-        s->Draw(canvas, -cap.left, -cap.top, core.zoom(), DRAW_FULL, int32_t(core.position()));
+        s->Draw(canvas, -cap.left, -cap.top, core.zoom(), DRAW_FULL,
+            int32_t(int64_t(core.position()) + core.document()->start_time));
     }
     CArt2D::SetCurrent(previous);
     return true;

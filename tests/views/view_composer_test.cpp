@@ -286,8 +286,9 @@ public:
         : Shap(start, end)
     {
     }
-    void Draw(kv::Canvas&, int ox, int oy, int zoom, int, int32_t) override
+    void Draw(kv::Canvas&, int ox, int oy, int zoom, int, int32_t timeMs) override
     {
+        drawnAt = timeMs;
         kv::CArt2D* art = kv::CArt2D::Current();
         ASSERT_NE(art, nullptr);
         const kv::Rect r = ViewRect(ox, oy, zoom);
@@ -297,6 +298,7 @@ public:
         kv::RenderedPath area = art->MakeRendered(path);
         art->FillRendered(area, fillColor);
     }
+    int32_t drawnAt = -1; // the time of the last drawing
 };
 
 TEST(ViewComposer, ObjectsDrawThroughTheViewsRendererInTheirTimeSpan)
@@ -310,6 +312,7 @@ TEST(ViewComposer, ObjectsDrawThroughTheViewsRendererInTheirTimeSpan)
     auto box = std::make_unique<FilledBox>(doc->start_time + 1000, doc->start_time + 2000);
     box->x1 = 120, box->y1 = 110, box->x2 = 160, box->y2 = 150;
     box->fillColor = kv::Colour::fromRgb(0, 255, 0).toPopupValue(255);
+    const FilledBox& drawn = *box;
     kv::projectObjectsOf(*doc)->Shapes().objects.push_front(std::move(box));
 
     const QImage before = kv::ComposeViewImage(*doc, 500, 100, { 300, 250 });
@@ -317,6 +320,9 @@ TEST(ViewComposer, ObjectsDrawThroughTheViewsRendererInTheirTimeSpan)
     EXPECT_NE(at(before, 16 + 30, 16 + 30), qRgb(0, 255, 0));
     EXPECT_EQ(at(during, 16 + 60, 16 + 60), qRgb(0, 255, 0)); // (130, 130) at 200 %
     EXPECT_NE(at(during, 16 + 100, 16 + 100), qRgb(0, 255, 0)); // (150, 150) is outside
+    // Objects get the time on the clock their own times are on (a picture
+    // picks its animation frame by it).
+    EXPECT_EQ(drawn.drawnAt, int32_t(doc->start_time + 1500));
     EXPECT_EQ(kv::CArt2D::Current(), nullptr); // the previous renderer is back
 
     // The frame as a picture of its own, for the clipboard.

@@ -102,7 +102,7 @@ void MovieFrameComposer::DrawObjects(uint32_t t)
         if (!s.visible || s.scene != SCENE_MOVIE || T < s.startTime || T > s.endTime)
             continue;
         CArt2D::SetCurrent(&art);
-        s.Draw(canvas, -cap.left, -cap.top, 100, DRAW_FULL, int32_t(t - m_project.start_time));
+        s.Draw(canvas, -cap.left, -cap.top, 100, DRAW_FULL, int32_t(t));
     }
 }
 

@@ -63,19 +63,9 @@ TEST(ColourfulNoteGui, TypedNotePlacedAndItsArrowDraggedToTheLeftSide)
     ASSERT_TRUE(xdo::waitForWindow(display->name(), "^Kelvaro", 60s)) << kelvo->process().output();
     const std::string& d = display->name();
 
-    std::optional<QPoint> at;
-    auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!at && std::chrono::steady_clock::now() < deadline) {
-        const std::vector<xdo::WindowId> shown = xdo::visibleWindowsOf(d, kelvo->pid());
-        if (shown.size() >= 2)
-            xdo::click(d, xdo::geometry(d, shown.back()).center()); // the splash
-        const QImage shot
-            = xdo::screenshot(d, folder / "note_0_opened.png").convertToFormat(QImage::Format_RGB32);
-        if (!shot.isNull())
-            at = findPicture(shot, recorded);
-        if (!at)
-            std::this_thread::sleep_for(500ms);
-    }
+    const std::optional<QPoint> at
+        = WaitForRecordingShown(d, kelvo->pid(), recorded, folder / "note_0_opened.png");
+    std::chrono::steady_clock::time_point deadline;
     ASSERT_TRUE(at) << "the project does not show; see note_0_opened.png\n" << kelvo->process().output();
     auto screen = [&](int x, int y) { return *at + QPoint(x - kRecordedArea.left, y - kRecordedArea.top); };
     // Waits until the changed part of the recorded area passes the check.

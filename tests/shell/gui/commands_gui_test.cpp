@@ -106,19 +106,9 @@ TEST(CommandsGui, MenusKeysToolbarButtonsAndPopups)
     ASSERT_TRUE(xdo::waitForWindow(display->name(), "^Kelvaro", 60s)) << kelvo->process().output();
     const std::string& d = display->name();
 
-    std::optional<QPoint> at;
-    auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!at && std::chrono::steady_clock::now() < deadline) {
-        const std::vector<xdo::WindowId> shown = xdo::visibleWindowsOf(d, kelvo->pid());
-        if (shown.size() >= 2)
-            xdo::click(d, xdo::geometry(d, shown.back()).center()); // the splash
-        const QImage shot
-            = xdo::screenshot(d, folder / "cmds_0_opened.png").convertToFormat(QImage::Format_RGB32);
-        if (!shot.isNull())
-            at = findPicture(shot, recorded);
-        if (!at)
-            std::this_thread::sleep_for(500ms);
-    }
+    const std::optional<QPoint> at
+        = WaitForRecordingShown(d, kelvo->pid(), recorded, folder / "cmds_0_opened.png");
+    std::chrono::steady_clock::time_point deadline;
     ASSERT_TRUE(at) << "the project does not show; see cmds_0_opened.png\n" << kelvo->process().output();
     auto screen = [&](int x, int y) { return *at + QPoint(x - kRecordedArea.left, y - kRecordedArea.top); };
     const std::vector<xdo::WindowId> windows = xdo::visibleWindowsOf(d, kelvo->pid());

@@ -116,7 +116,7 @@ void CObjView::paintEvent(QPaintEvent*)
         CArt2D::SetCurrent(&art);
         Canvas canvas(*dib);
         const Point origin = ObjectTipOrigin(*m_object);
-        m_object->Draw(canvas, origin.x, origin.y, 100, DRAW_FULL, 0);
+        m_object->Draw(canvas, origin.x, origin.y, 100, DRAW_FULL, m_object->startTime);
         CArt2D::SetCurrent(previous);
         art.Detach();
         QImage picture(w, h, QImage::Format_RGB32);
