@@ -99,6 +99,24 @@ QImage CommandUi::StripImage(const QImage& strip, int index)
     return strip.copy(index * side, 0, side, side);
 }
 
+namespace {
+
+// The picture of the switch button's other note kind: the note's own picture
+// with its colour channels turned (the yellow bubble becomes a cyan one), so
+// the button keeps its size whichever kind it offers.
+QImage OtherNoteImage(const QImage& note)
+{
+    QImage other = note.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < other.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(other.scanLine(y));
+        for (int x = 0; x < other.width(); ++x)
+            row[x] = qRgba(qBlue(row[x]), qRed(row[x]), qGreen(row[x]), qAlpha(row[x]));
+    }
+    return other;
+}
+
+} // namespace
+
 QToolBar* CommandUi::BuildToolBar(const ToolbarLayout& layout, const QImage& strip)
 {
     auto* bar = new QToolBar(m_window);
@@ -115,6 +133,10 @@ QToolBar* CommandUi::BuildToolBar(const ToolbarLayout& layout, const QImage& str
         const QImage image = StripImage(strip, button.image);
         if (!image.isNull() && a->icon().isNull())
             a->setIcon(QIcon(QPixmap::fromImage(image)));
+        if (button.kind == ButtonKind::NoteSwitch && !image.isNull())
+            for (int id : NoteSwitchCommands())
+                if (QAction* other = action(id); other && other->icon().isNull())
+                    other->setIcon(QIcon(QPixmap::fromImage(OtherNoteImage(image))));
         QWidget* w = nullptr;
         if (button.kind == ButtonKind::Plain) {
             bar->addAction(a);
