@@ -109,6 +109,13 @@ TEST_F(MoviePropertiesGui, DefaultClickSoundReachesEveryClickOfTheSavedProject)
         if (shown.size() >= 2)
             xdo::click(display->name(), xdo::geometry(display->name(), shown.back()).center());
         if (!shown.empty()) {
+            // A key that came while the program had no active window reached
+            // no command: a click on the empty end of the main toolbar gives
+            // it the focus, as a user's click would.
+            if (shown.size() == 1) {
+                const QRect box = xdo::geometry(display->name(), shown.front());
+                xdo::click(display->name(), QPoint(box.right() - 60, box.top() + 38));
+            }
             xdo::activate(display->name(), shown.front());
             xdo::key(display->name(), "ctrl+shift+m");
         }
