@@ -40,20 +40,20 @@ std::string CColorButton::Tooltip() const
     return hex;
 }
 
-ColourPopupLayout LayOutColourPopup(const ColourPopupSpec& spec)
+ColourPopupLayout LayOutColourPopup(const ColourPopupLook& look)
 {
     ColourPopupLayout out;
-    const int count = int(spec.palette.size());
-    out.columns = spec.columns > 0 ? spec.columns : int(std::sqrt(double(count))) + 1;
+    const int count = int(look.palette.size());
+    out.columns = look.columns > 0 ? look.columns : int(std::sqrt(double(count))) + 1;
     out.rows = (count + out.columns - 1) / out.columns;
-    const int cw = spec.cellWidth, ch = spec.cellHeight;
+    const int cw = look.cellWidth, ch = look.cellHeight;
     const int wide = 3 * ch / 2;
 
     out.width = cw * out.columns + 8;
     out.height = out.rows * ch + 8;
-    if (!spec.automaticLabel.empty())
+    if (!look.automaticLabel.empty())
         out.height += wide;
-    if (!spec.dialogLabel.empty())
+    if (!look.dialogLabel.empty())
         out.height += wide - 4;
 
     const int L = 0, R = out.width, T = 0;
@@ -69,23 +69,23 @@ ColourPopupLayout LayOutColourPopup(const ColourPopupSpec& spec)
         x = rowStart;
         out.cells.push_back(std::move(cell));
     };
-    if (!spec.automaticLabel.empty()) {
+    if (!look.automaticLabel.empty()) {
         out.transparency = 0;
         wideButton(
-            { CColorButton::Transparency, spec.current, spec.current == kNoColour, spec.automaticLabel, {} },
+            { CColorButton::Transparency, look.current, look.current == kNoColour, look.automaticLabel, {} },
             wide);
     }
-    for (uint32_t colour : spec.palette) {
+    for (uint32_t colour : look.palette) {
         if (x + cw >= R + 4) {
             y += ch;
             x = rowStart;
         }
         out.cells.push_back(
-            { CColorButton::Colour, colour, int64_t(colour) == spec.current, {}, { x, y, x + cw, y + ch } });
+            { CColorButton::Colour, colour, int64_t(colour) == look.current, {}, { x, y, x + cw, y + ch } });
         x += cw;
     }
-    if (!spec.dialogLabel.empty())
-        wideButton({ CColorButton::Dialog, kNoColour, false, spec.dialogLabel, {} }, wide - 4);
+    if (!look.dialogLabel.empty())
+        wideButton({ CColorButton::Dialog, kNoColour, false, look.dialogLabel, {} }, wide - 4);
     return out;
 }
 

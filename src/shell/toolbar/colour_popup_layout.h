@@ -45,7 +45,7 @@ struct CColorButton {
 };
 
 // What the pop-up shows: from the owning button.
-struct ColourPopupSpec {
+struct ColourPopupLook {
     std::vector<uint32_t> palette;
     int columns = -1; // -1: (int)sqrt(count) + 1
     int64_t current = kNoColour;
@@ -65,7 +65,7 @@ struct ColourPopupLayout {
     int transparency = -1;
 };
 
-ColourPopupLayout LayOutColourPopup(const ColourPopupSpec& spec);
+ColourPopupLayout LayOutColourPopup(const ColourPopupLook& look);
 
 // The transparency slider: left edge opaque, right edge clear.
 class TransparencySlider {

@@ -3,6 +3,8 @@
 // the project; the page goes to the desktop's opener (a stand-in here that
 // notes what it was asked to open). Screenshots stay in the test's output
 // folder.
+#include "recorded_project.h"
+
 #include "core/document/glimpser.h"
 #include "objects/document_objects_impl.h"
 #include "objects/shap_kind_registry.h"
@@ -82,25 +84,8 @@ TEST_F(ExportGui, CtrlEWritesTheMovieAndOpensItsPage)
 
     // Ctrl+E works once the project's window is active; the splash goes with
     // a click first.
-    std::optional<xdo::WindowId> dialog;
-    const auto deadline = std::chrono::steady_clock::now() + 90s;
-    while (!dialog && std::chrono::steady_clock::now() < deadline) {
-        const std::vector<xdo::WindowId> shown = xdo::visibleWindowsOf(display->name(), kelvo->pid());
-        if (shown.size() >= 2)
-            xdo::click(display->name(), xdo::geometry(display->name(), shown.back()).center());
-        if (!shown.empty()) {
-            // A key that came while the program had no active window reached
-            // no command: a click on the empty end of the main toolbar gives
-            // it the focus, as a user's click would.
-            if (shown.size() == 1) {
-                const QRect box = xdo::geometry(display->name(), shown.front());
-                xdo::click(display->name(), QPoint(box.right() - 60, box.top() + 38));
-            }
-            xdo::activate(display->name(), shown.front());
-            xdo::key(display->name(), "ctrl+e");
-        }
-        dialog = xdo::waitForWindow(display->name(), "^Export SWF$", 1s);
-    }
+    const std::optional<xdo::WindowId> dialog
+        = PressUntilWindow(display->name(), kelvo->pid(), "ctrl+e", "^Export SWF$");
     if (!dialog)
         xdo::screenshot(display->name(), out / "no_export_dialog.png");
     ASSERT_TRUE(dialog) << kelvo->process().output();

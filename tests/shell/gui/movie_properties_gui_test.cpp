@@ -3,6 +3,8 @@
 // puts the program's click sound on every click of the saved project, and
 // Ctrl+P on the timeline's mouse row shows the mouse sheet. Screenshots stay
 // in the test's output folder.
+#include "recorded_project.h"
+
 #include "core/document/glimpser.h"
 #include "dialogs/mouse_sheet/mouse_sound_choice.h"
 #include "objects/document_objects_impl.h"
@@ -101,26 +103,8 @@ TEST_F(MoviePropertiesGui, DefaultClickSoundReachesEveryClickOfTheSavedProject)
 
     // Ctrl+Shift+M works once the project's window is active; the splash
     // goes with a click first.
-    std::optional<xdo::WindowId> dialog;
-    const auto deadline = std::chrono::steady_clock::now() + 90s;
-    while (!dialog && std::chrono::steady_clock::now() < deadline) {
-        const std::vector<xdo::WindowId> shown = xdo::visibleWindowsOf(display->name(), kelvo->pid());
-        // A second window is the splash (or a tip): a click sends it away.
-        if (shown.size() >= 2)
-            xdo::click(display->name(), xdo::geometry(display->name(), shown.back()).center());
-        if (!shown.empty()) {
-            // A key that came while the program had no active window reached
-            // no command: a click on the empty end of the main toolbar gives
-            // it the focus, as a user's click would.
-            if (shown.size() == 1) {
-                const QRect box = xdo::geometry(display->name(), shown.front());
-                xdo::click(display->name(), QPoint(box.right() - 60, box.top() + 38));
-            }
-            xdo::activate(display->name(), shown.front());
-            xdo::key(display->name(), "ctrl+shift+m");
-        }
-        dialog = xdo::waitForWindow(display->name(), "^Mouse sound dialog$", 1s);
-    }
+    const std::optional<xdo::WindowId> dialog
+        = PressUntilWindow(display->name(), kelvo->pid(), "ctrl+shift+m", "^Mouse sound dialog$");
     if (!dialog)
         xdo::screenshot(display->name(), out / "no_mouse_sound_dialog.png");
     ASSERT_TRUE(dialog) << kelvo->process().output();

@@ -135,4 +135,26 @@ bool SaveWithCtrlS(const std::string& display, const std::filesystem::path& proj
     return std::filesystem::last_write_time(project) != written;
 }
 
+std::optional<xdo::WindowId> PressUntilWindow(
+    const std::string& display, int pid, const std::string& key, const std::string& title)
+{
+    std::optional<xdo::WindowId> window;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (!window && std::chrono::steady_clock::now() < deadline) {
+        const std::vector<xdo::WindowId> shown = xdo::visibleWindowsOf(display, pid);
+        if (shown.size() >= 2) {
+            xdo::click(display, xdo::geometry(display, shown.back()).center());
+        } else if (shown.size() == 1) {
+            const QRect box = xdo::geometry(display, shown.front());
+            xdo::click(display, QPoint(box.right() - 60, box.top() + 38));
+        }
+        if (!shown.empty()) {
+            xdo::activate(display, shown.front());
+            xdo::key(display, key);
+        }
+        window = xdo::waitForWindow(display, title, std::chrono::seconds(1));
+    }
+    return window;
+}
+
 } // namespace kvtest

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/geom.h"
+#include "support/gui/xdo.h"
 
 #include <QImage>
 #include <QPoint>
@@ -54,5 +55,13 @@ bool SaveWithCtrlS(const std::string& display, const std::filesystem::path& proj
 // the last screenshot is written to `saveAs`.
 std::optional<QPoint> WaitForRecordingShown(
     const std::string& display, int pid, const QImage& picture, const std::filesystem::path& saveAs);
+
+// Sends `key` to the program's main window until a window titled to match
+// `title` shows, for up to 90 s: each round clicks a splash (or tip) away, or
+// else the empty end of the main toolbar (a key that came while the program
+// had no active window reached no command), as a user would. None when no
+// such window showed.
+std::optional<xdo::WindowId> PressUntilWindow(
+    const std::string& display, int pid, const std::string& key, const std::string& title);
 
 } // namespace kvtest

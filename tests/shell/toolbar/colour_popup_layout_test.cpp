@@ -7,15 +7,15 @@
 namespace kv {
 namespace {
 
-ColourPopupSpec ToolbarSpec(int64_t current)
+ColourPopupLook ToolbarSpec(int64_t current)
 {
-    ColourPopupSpec spec;
-    spec.palette = DefaultPalette();
-    spec.current = current;
-    spec.automaticLabel = "Transparency";
-    spec.dialogLabel = "Custom ";
-    spec.cellWidth = spec.cellHeight = 23;
-    return spec;
+    ColourPopupLook look;
+    look.palette = DefaultPalette();
+    look.current = current;
+    look.automaticLabel = "Transparency";
+    look.dialogLabel = "Custom ";
+    look.cellWidth = look.cellHeight = 23;
+    return look;
 }
 
 TEST(ColourPopupLayout, TwentyColoursInFiveColumnsOfFourRows)

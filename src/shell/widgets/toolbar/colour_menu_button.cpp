@@ -115,16 +115,16 @@ bool CBCGColorMenuButton::OpenColorDialog()
     return true;
 }
 
-ColourPopupSpec CBCGColorMenuButton::PopupSpec() const
+ColourPopupLook CBCGColorMenuButton::PopupLook() const
 {
-    ColourPopupSpec spec;
-    spec.palette = m_palette;
-    spec.current = m_colour;
-    spec.automaticLabel = m_automaticLabel;
-    spec.dialogLabel = m_dialogLabel;
+    ColourPopupLook look;
+    look.palette = m_palette;
+    look.current = m_colour;
+    look.automaticLabel = m_automaticLabel;
+    look.dialogLabel = m_dialogLabel;
     const int cell = std::max(iconSize().width(), 16) + 1;
-    spec.cellWidth = spec.cellHeight = cell;
-    return spec;
+    look.cellWidth = look.cellHeight = cell;
+    return look;
 }
 
 CColorPopup* CBCGColorMenuButton::OpenPopup()
@@ -164,7 +164,7 @@ void CBCGColorMenuButton::paintEvent(QPaintEvent* event)
 CColorPopup::CColorPopup(CBCGColorMenuButton* owner)
     : QWidget(owner, Qt::Popup)
     , m_owner(owner)
-    , m_layout(LayOutColourPopup(owner->PopupSpec()))
+    , m_layout(LayOutColourPopup(owner->PopupLook()))
     , m_slider(owner->GetAlpha())
 {
     setAttribute(Qt::WA_DeleteOnClose);

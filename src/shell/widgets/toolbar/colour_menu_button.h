@@ -50,7 +50,7 @@ public:
     // Opens the pop-up under the button; the open pop-up, or null.
     CColorPopup* OpenPopup();
     CColorPopup* popup() const { return m_popup; }
-    ColourPopupSpec PopupSpec() const;
+    ColourPopupLook PopupLook() const;
 
 signals:
     // The slider moved to this alpha while the pop-up is open.
