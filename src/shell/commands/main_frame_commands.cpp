@@ -233,9 +233,10 @@ std::vector<ToolbarLayout> MainToolbarLayouts()
     return {
         { 133, 128, "main", "Standard", true, DockSide::Top, 26, 22,
             { { 57600, 0 }, { 57601, 1 }, { 57603, 2 }, {}, { 32772, 3 }, {}, { 57635, 4 }, { 57634, 5 },
-                { 57637, 6 }, { 57643, 8 }, { 207, 9 }, {}, { 32779, 12 }, { 32776, 13 }, { 32780, 15 },
-                { 800, 16 }, {}, { 32818, 17, ButtonKind::Colour }, { 32819, 18, ButtonKind::Colour },
-                { 32820, 19, ButtonKind::Colour }, { 32821, 20, ButtonKind::LineWidth } } },
+                { 57637, 6 }, { 57643, 8 }, { 207, 9 }, {}, { 32779, 12 }, { 32776, kPlayPictureImage },
+                { 32780, 15 }, { 800, 16 }, {}, { 32818, 17, ButtonKind::Colour },
+                { 32819, 18, ButtonKind::Colour }, { 32820, 19, ButtonKind::Colour },
+                { 32821, 20, ButtonKind::LineWidth } } },
         { 134, 147, "object", "Edit", true, DockSide::Right, 30, 24,
             { { 32795, 0 }, { 32796, 1, ButtonKind::NoteSwitch }, { 32797, 2 }, { 32798, 3 }, { 32801, 4 },
                 { 32800, 5 }, { 32803, 6 }, { 32804, 7 }, { 32806, 8 }, { 32900, 9 } } },

@@ -99,6 +99,12 @@ struct ToolbarLayout {
     std::vector<ToolbarButton> buttons;
 };
 
+// The main toolbar's Play button shows one of two images of its strip: the
+// play picture while the project stands, the pause picture while it plays.
+inline constexpr int kMainToolbarBarId = 133;
+inline constexpr int kPlayPictureImage = 13;
+inline constexpr int kPausePictureImage = 14;
+
 // The seven toolbars in creation order: main, object, layer, align, crop,
 // loading screen, window.
 std::vector<ToolbarLayout> MainToolbarLayouts();

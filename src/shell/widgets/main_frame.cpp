@@ -169,6 +169,15 @@ void CMainFrame::CreateBars()
         addToolBar(AreaOf(layout.dock), bar);
         bar->setVisible(layout.shown);
         m_toolBars.emplace(layout.barId, bar);
+        if (layout.barId == kMainToolbarBarId) {
+            const QImage strip = registeredPicture(layout.resource);
+            const QImage play = CommandUi::StripImage(strip, kPlayPictureImage);
+            const QImage pause = CommandUi::StripImage(strip, kPausePictureImage);
+            if (!play.isNull() && !pause.isNull()) {
+                m_playIcon = QIcon(QPixmap::fromImage(play));
+                m_pauseIcon = QIcon(QPixmap::fromImage(pause));
+            }
+        }
     }
 
     m_statusBar = new CMyStatusBar(this);

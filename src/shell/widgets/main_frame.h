@@ -10,6 +10,7 @@
 #include "shell/group_library.h"
 #include "shell/widgets/msg_dlg.h"
 
+#include <QIcon>
 #include <QImage>
 #include <QMainWindow>
 #include <QPointer>
@@ -136,6 +137,10 @@ public:
     void OnPopup();
     // Tells the frame that playback started or stopped; any thread.
     void PostPlayStateChanged() const;
+    // The Play button shows the pause picture and the Control menu's Play
+    // item the Pause text while the active project plays; the play picture
+    // and text otherwise.
+    void UpdatePlayButton();
 
     // Texts of the Control menu's Play item in its two roles.
     const QString& playText() const { return m_playText; }
@@ -262,6 +267,8 @@ private:
     std::vector<QAction*> m_windowListActions;
     QString m_playText;
     QString m_pauseText;
+    QIcon m_playIcon; // null when the toolbar's picture is missing
+    QIcon m_pauseIcon;
     CMDICamChild* m_activeChild = nullptr; // cleared by ProjectWindowGone
     std::unique_ptr<RecentProjects> m_recent;
     std::vector<QAction*> m_recentActions;

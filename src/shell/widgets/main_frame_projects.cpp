@@ -340,6 +340,7 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window)
     m_activeChild = next;
     if (next)
         next->Activate();
+    UpdatePlayButton();
 }
 
 void CMainFrame::ProjectWindowGone(CMDICamChild* window)

@@ -150,6 +150,7 @@ void CMainFrame::Retranslate()
         m_playText = TranslateText(play->text.c_str());
     if (const CommandInfo* pause = m_commands.Find(ID_PAUSE))
         m_pauseText = TranslateText(pause->text.c_str());
+    UpdatePlayButton();
     m_timeline->setWindowTitle(TranslateText("Time line"));
     m_statusBar->Retranslate();
     // The menu bar lays its buttons out again for the new texts.

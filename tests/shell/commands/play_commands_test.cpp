@@ -56,6 +56,27 @@ protected:
         return doc->file_path();
     }
 
+    // A main toolbar picture whose image i is a square of grey i × 10.
+    QImage WriteMainToolbarPicture()
+    {
+        QImage strip(22 * 22, 22, QImage::Format_RGB32);
+        for (int i = 0; i < 22; ++i)
+            for (int y = 0; y < 22; ++y)
+                for (int x = 0; x < 22; ++x)
+                    strip.setPixel(i * 22 + x, y, qRgb(i * 10, i * 10, i * 10));
+        fs::create_directories(m_programFolder.path() / "ui3");
+        EXPECT_TRUE(strip.save(
+            QString::fromStdString((m_programFolder.path() / "ui3" / "main_toolbar.png").string())));
+        return strip;
+    }
+
+    // The colour in the middle of an action's icon.
+    static QRgb IconColour(const QAction* a)
+    {
+        const QImage image = a->icon().pixmap(22, 22).toImage();
+        return image.isNull() ? 0 : image.pixel(11, 11) & 0xFFFFFF;
+    }
+
     // The enabled commands among the play family.
     static std::vector<int> Enabled(CMainFrame& frame)
     {
@@ -118,6 +139,32 @@ TEST_F(PlayCommands, PlayTogglesAndThePositionCommandsWaitWhileTheProjectPlays)
     view->StepForward();
     EXPECT_EQ(Enabled(frame), (std::vector<int> { 32782 }));
     view->SetScene(kSceneMovie);
+}
+
+TEST_F(PlayCommands, ThePlayButtonShowsThePausePictureAndTheMenuThePauseTextWhileTheProjectPlays)
+{
+    WriteMainToolbarPicture();
+    CMainFrame frame;
+    frame.show();
+    frame.OpenProjectByPath(MakeProject().string());
+    CCamView* view = frame.activeView();
+    ASSERT_NE(view, nullptr);
+    QAction* play = frame.commandUi().action(32776);
+    const QRgb playPicture = qRgb(130, 130, 130) & 0xFFFFFF;
+    const QRgb pausePicture = qRgb(140, 140, 140) & 0xFFFFFF;
+    EXPECT_EQ(IconColour(play), playPicture);
+    EXPECT_EQ(play->text(), frame.playText());
+
+    play->trigger();
+    ASSERT_TRUE(view->IsPlaying());
+    EXPECT_EQ(IconColour(play), pausePicture);
+    EXPECT_EQ(play->text(), frame.pauseText());
+    EXPECT_NE(frame.playText(), frame.pauseText());
+
+    // A playback that reaches the end by itself puts both back.
+    ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return !view->IsPlaying(); }, 60s));
+    ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return play->text() == frame.playText(); }, 30s));
+    EXPECT_EQ(IconColour(play), playPicture);
 }
 
 } // namespace

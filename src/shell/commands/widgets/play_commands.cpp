@@ -51,6 +51,8 @@ void InstallPlayCommands(CMainFrame& frame)
                 } catch (const std::exception& e) {
                     msglog_add("command %d: %s\n", id, e.what());
                 }
+                if (id == ID_PLAY || id == ID_PAUSE)
+                    f->UpdatePlayButton();
             },
             [f, rule] {
                 const CCamView* v = f->activeView();
