@@ -19,6 +19,9 @@ namespace {
 
 using IdBytes = std::array<uint8_t, 8>;
 
+// The bytes of a local socket's path, without its ending zero.
+constexpr qsizetype kMaxSocketPath = 107;
+
 void putLe32(uint8_t* out, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
@@ -63,12 +66,15 @@ bool readExactly(QLocalSocket& socket, uint8_t* out, qint64 n, int timeoutMs)
 
 QString InstanceSocketName()
 {
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || !QDir(folder).exists())
-        folder = QDir::tempPath();
     const QByteArray where = QString::fromStdString(profile().fileName().string()).toUtf8();
     const QByteArray hash = QCryptographicHash::hash(where, QCryptographicHash::Sha256).toHex().left(16);
-    return folder + QStringLiteral("/kelvo-%1-%2").arg(getuid()).arg(QString::fromLatin1(hash));
+    const QString file = QStringLiteral("/kelvo-%1-%2").arg(getuid()).arg(QString::fromLatin1(hash));
+    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    // A socket's path holds at most 107 bytes; under a deeper runtime folder
+    // the temporary folder serves.
+    if (folder.isEmpty() || !QDir(folder).exists() || (folder + file).toLocal8Bit().size() > kMaxSocketPath)
+        folder = QDir::tempPath();
+    return folder + file;
 }
 
 std::optional<InstanceId> ReadRegisteredInstance()

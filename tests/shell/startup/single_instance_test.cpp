@@ -180,6 +180,17 @@ TEST_F(PrivateSession, OnlyASocketThatNobodyAnswersOnIsTakenOver)
     EXPECT_TRUE(whileProcessingEvents([] { return RunningInstance::Find() != nullptr; }));
 }
 
+TEST_F(PrivateSession, ADeepRuntimeFolderStillGivesASocketThatWorks)
+{
+    const std::filesystem::path deep = m_root / std::string(100, 'r');
+    std::filesystem::create_directories(deep);
+    setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
+    EXPECT_LE(InstanceSocketName().toLocal8Bit().size(), 107);
+    InstanceServer server(m_window);
+    ASSERT_TRUE(server.Register());
+    EXPECT_TRUE(whileProcessingEvents([] { return RunningInstance::Find() != nullptr; }));
+}
+
 // (-ppAddinConfig shows the add-in's options sheet and ends when it closes.)
 TEST_F(PrivateSession, AddinRequestsWithoutAnInstanceEndWithoutAWindow)
 {
