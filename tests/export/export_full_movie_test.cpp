@@ -42,6 +42,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <span>
 
@@ -144,6 +145,33 @@ double coveredShare(const QImage& shot, const Rect& r)
     return double(covered) / double(r.width() * r.height());
 }
 
+// Where the pointer's tip stands on a movie frame, in the recording's
+// pixels, or nothing once the track has ended: each sample shows on its own
+// frame; with smoothing it moves on the frames up to the next sample's by
+// equal steps toward it (rounded toward zero).
+std::optional<Point> pointerOnFrame(
+    const std::vector<kv::mouse_item>& samples, uint32_t start, uint32_t frame, bool smooth)
+{
+    std::optional<Point> at;
+    uint32_t lastPlaced = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const uint32_t f = i == 0 ? 0 : kv::TimeToFrame(samples[i].time, start, 1.0, 0);
+        const Point here { samples[i].x, samples[i].y };
+        Point next = here;
+        uint32_t n = 1;
+        if (smooth && i + 1 < samples.size()) {
+            next = { samples[i + 1].x, samples[i + 1].y };
+            n = kv::TimeToFrame(samples[i + 1].time, start, 1.0, 0) - f;
+        }
+        for (uint32_t k = 0; k < n && f + k <= frame; ++k) {
+            at = Point { here.x + (next.x - here.x) * int32_t(k) / int32_t(n),
+                here.y + (next.y - here.y) * int32_t(k) / int32_t(n) };
+            lastPlaced = f + k;
+        }
+    }
+    return frame > lastPlaced ? std::nullopt : at;
+}
+
 struct Recorded {
     std::unique_ptr<kv::glimpser> project;
     kvtest::RecordingOwnerLog::Sound narration;
@@ -234,7 +262,6 @@ TEST(FullMovieExport, ObjectsSoundsAndThePointerPlayAtTheirTimes)
     const uint32_t start = project.start_time;
     project.control_bar_style = 0;
     project.cursor_style = 1;
-    project.smooth_mouse_track = 0;
 
     // The recording saw the moves and the click.
     std::vector<kv::mouse_item> samples(project.track.samples.begin(), project.track.samples.end());
@@ -293,7 +320,7 @@ TEST(FullMovieExport, ObjectsSoundsAndThePointerPlayAtTheirTimes)
     colourful.rtfData.assign(rtf.begin(), rtf.end());
     auto& button
         = addObject(project, std::make_unique<kv::SButton>(int32_t(start + 1100), int32_t(start + 4400)));
-    button.x1 = 300, button.y1 = 200, button.x2 = 400, button.y2 = 240;
+    button.x1 = 300, button.y1 = 135, button.x2 = 400, button.y2 = 170;
     button.faceKind = kv::BUTTON_SQUARE;
     button.caption = "Open";
     button.font = kv::LogFont::pointFont(100, "DejaVu Sans");
@@ -318,10 +345,10 @@ TEST(FullMovieExport, ObjectsSoundsAndThePointerPlayAtTheirTimes)
         { "picture", { 264, 34, 336, 86 }, 2000, 3500 },
         { "note", { 14, 184, 146, 236 }, 1100, 4400 },
         { "colourful note", { 124, 19, 236, 71 }, 1800, 4200 },
-        { "button", { 264, 174, 356, 206 }, 1100, 4400 },
+        { "button", { 264, 109, 356, 136 }, 1100, 4400 },
     };
-    const Rect objectPlaces[] = { { 5, 175, 170, 280 }, { 115, 10, 245, 125 }, { 255, 165, 365, 215 } };
-    const Point buttonCentre { 310, 190 };
+    const Rect objectPlaces[] = { { 5, 175, 170, 280 }, { 115, 10, 245, 125 }, { 255, 100, 365, 145 } };
+    const Point buttonCentre { 310, 122 };
     // The event sounds start on the frames of their objects and clicks.
     std::multiset<uint32_t> soundFrames { 15, 30 };
     for (const kv::mouse_item& m : samples)
@@ -343,6 +370,7 @@ TEST(FullMovieExport, ObjectsSoundsAndThePointerPlayAtTheirTimes)
         kv::WorkerJob job;
         job.project = &project;
         job.options.outputPath = dir / (std::string(c.name) + ".swf");
+        job.options.smoothMouseTrack = true; // as the export dialog proposes
         const kv::ExportResult result = kv::ExportSwf(job);
         ASSERT_TRUE(result.ok()) << result.error;
         lastMovie = job.options.outputPath;
@@ -387,19 +415,18 @@ TEST(FullMovieExport, ObjectsSoundsAndThePointerPlayAtTheirTimes)
         EXPECT_EQ(played.requests,
             buttonShows ? std::vector<std::string> { "/clicked.html" } : std::vector<std::string> {});
 
-        // The pointer stands at the last sample of the stop frame or before;
-        // after the track's last frame it has gone.
-        const kv::mouse_item* last = nullptr;
-        for (const kv::mouse_item& m : samples)
-            if (kv::TimeToFrame(m.time, start, 1.0, 0) <= uint32_t(stopFrame))
-                last = &m;
-        ASSERT_TRUE(last && last->kind != kv::SAMPLE_HIDDEN);
+        // The pointer stands where the track puts it on the stop frame; after
+        // the track's last frame it has gone.
+        ASSERT_TRUE(std::none_of(samples.begin(), samples.end(),
+            [](const kv::mouse_item& m) { return m.kind == kv::SAMPLE_HIDDEN; }));
+        const std::optional<Point> pointer
+            = pointerOnFrame(samples, start, uint32_t(stopFrame), job.options.smoothMouseTrack);
         const Rect dark = darkPixels(shot, objectPlaces);
-        if (kv::TimeToFrame(samples.back().time, start, 1.0, 0) < uint32_t(stopFrame)) {
+        if (!pointer) {
             EXPECT_TRUE(dark.isEmpty()) << played.pngs[0];
             continue;
         }
-        const Point tip { last->x - kArea.left, last->y - kArea.top };
+        const Point tip { pointer->x - kArea.left, pointer->y - kArea.top };
         EXPECT_NEAR(dark.left, tip.x, 2) << played.pngs[0];
         EXPECT_NEAR(dark.top, tip.y, 2) << played.pngs[0];
     }
