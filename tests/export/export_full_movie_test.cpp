@@ -442,7 +442,15 @@ TEST(FullMovieExport, ObjectsSoundsAndThePointerPlayAtTheirTimes)
         << "track " << track.size() << ", narration " << narrationPcm.size() << " samples";
     const double toneInNarration = onset(narrationPcm, kRate);
     ASSERT_GT(toneInNarration, 0);
-    EXPECT_NEAR(onset(track, kRate), toneInNarration, 0.1) << "the tone is at " << toneInNarration << " s";
+    // On the movie's clock the track starts with the frame of the narration's
+    // start (checked above); on the project's, the tone is where the
+    // narration has it after its start.
+    const double toneInProject = int32_t(recorded.narration.start - start) / 1000.0 + toneInNarration;
+    const double toneInMovie
+        = kv::TimeToFrame(recorded.narration.start, start, 1.0, 0) / 10.0 + onset(track, kRate);
+    EXPECT_NEAR(toneInMovie, toneInProject, 0.1)
+        << "the tone is at " << toneInNarration << " s of the narration, which starts at "
+        << int32_t(recorded.narration.start - start) << " ms";
     // The two sounds and the click sound, each of its source's length (the
     // encoder adds up to a few frames).
     std::vector<double> events;
