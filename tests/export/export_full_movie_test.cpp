@@ -153,7 +153,7 @@ std::optional<Point> pointerOnFrame(
     const std::vector<kv::mouse_item>& samples, uint32_t start, uint32_t frame, bool smooth)
 {
     std::optional<Point> at;
-    uint32_t lastPlaced = 0;
+    uint32_t lastPlaced = 0; // of the whole track
     for (size_t i = 0; i < samples.size(); ++i) {
         const uint32_t f = i == 0 ? 0 : kv::TimeToFrame(samples[i].time, start, 1.0, 0);
         const Point here { samples[i].x, samples[i].y };
@@ -163,9 +163,10 @@ std::optional<Point> pointerOnFrame(
             next = { samples[i + 1].x, samples[i + 1].y };
             n = kv::TimeToFrame(samples[i + 1].time, start, 1.0, 0) - f;
         }
-        for (uint32_t k = 0; k < n && f + k <= frame; ++k) {
-            at = Point { here.x + (next.x - here.x) * int32_t(k) / int32_t(n),
-                here.y + (next.y - here.y) * int32_t(k) / int32_t(n) };
+        for (uint32_t k = 0; k < n; ++k) {
+            if (f + k <= frame)
+                at = Point { here.x + (next.x - here.x) * int32_t(k) / int32_t(n),
+                    here.y + (next.y - here.y) * int32_t(k) / int32_t(n) };
             lastPlaced = f + k;
         }
     }
