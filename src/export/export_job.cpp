@@ -54,6 +54,8 @@ ExportResult ExportSwf(WorkerJob& job)
         if (ProgressCancelled(job.progress))
             return { ExportStatus::Cancelled, {} };
 
+        // The dialog's choice of smoothing is the movie's, not the open project's.
+        copy.smooth_mouse_track = job.options.smoothMouseTrack ? 1 : 0;
         ApplyExportStopFlags(copy, job.options.autoStop, job.play_button_times);
         const bool video = job.options.screenVideo
             && (copy.end_time - copy.start_time) / 10 < kScreenVideoMaxDuration / 10;

@@ -1,11 +1,12 @@
 // A project recorded by the recording engine on a private X screen, with the
 // microphone (SDL's disk driver plays a marked tone into it), pointer moves
-// and a click, gets a picture, two sound objects and click sounds, and goes
-// through the whole SWF export. In the browser player the picture shows only
-// within its times and the pointer stands where the recording saw it; ffmpeg
-// decodes the movie's sound track to the narration, the tone at its place.
-// (Notes and buttons join this check once those kinds add themselves to a
-// movie.)
+// and a click, gets a picture, a note, a colourful note on a skin, a button
+// that opens a link, two sound objects and click sounds, and goes through the
+// whole SWF export. In the browser player each object shows only within its
+// times, the button opens its link only while it shows, and the pointer
+// stands where the recording saw it; the event sounds start on their frames;
+// ffmpeg decodes the movie's sound track to the narration, the tone at its
+// place.
 #include "export/export_job.h"
 
 #include "../capture/headless_recorder.h"
@@ -15,9 +16,13 @@
 #include "export_runs.h"
 #include "objects/document_objects_impl.h"
 #include "objects/project_objects.h"
+#include "objects/s_button.h"
+#include "objects/s_dim.h"
 #include "objects/s_image.h"
 #include "objects/s_image_item.h"
 #include "objects/s_sound_a.h"
+#include "objects/sdim2.h"
+#include "objects/skins/dim_manager.h"
 #include "platform/atomic_file.h"
 #include "platform/tick_clock.h"
 #include "support/disk_audio.h"
@@ -28,7 +33,6 @@
 #include "support/swf_oracles.h"
 #include "support/swf_reader.h"
 #include "support/temp_dir.h"
-#include "support/wave_bytes.h"
 #include "support/xvfb_server.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +42,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <set>
+#include <span>
 
 // X headers last: their macros clash with the headers above.
 #include "../capture/x_drawing_client.h"
@@ -89,23 +96,18 @@ std::vector<int16_t> decodeToMono(
     return kvtest::decodeToMono(input, raw, map, kRate);
 }
 
-void writeWav(const fs::path& path, const std::vector<int16_t>& samples)
-{
-    using namespace kvtest::wavefile;
-    Bytes data;
-    for (int16_t v : samples)
-        put16(data, uint16_t(v));
-    const Bytes file = riff({ chunk("fmt ", fmtBody(1, 1, kRate, 16)), chunk("data", data) });
-    ASSERT_TRUE(kv::WriteFileAtomically(path, { std::span<const uint8_t>(file) }).ok);
-}
-
-// The bounding box of the pointer style's black outline in a shot, or an
+// The bounding box of the pointer style's black outline in a shot, outside
+// the places of the objects (their text and outlines are dark too), or an
 // empty rectangle.
-Rect darkPixels(const QImage& shot)
+Rect darkPixels(const QImage& shot, std::span<const Rect> objects)
 {
     Rect box { INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN };
     for (int y = 0; y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x) {
+            if (std::any_of(objects.begin(), objects.end(), [&](const Rect& r) {
+                    return r.contains(Point { x, y });
+                }))
+                continue;
             const QRgb c = shot.pixel(x, y);
             if (qRed(c) < 50 && qGreen(c) < 50 && qBlue(c) < 50)
                 box = { std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
@@ -124,6 +126,51 @@ int redPixels(const QImage& shot)
             n += qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60;
         }
     return n;
+}
+
+// The share of a shot's pixels within `r` (stage pixels) that differ from
+// the recording's background: about 1 where an object covers it, 0 where
+// none does.
+double coveredShare(const QImage& shot, const Rect& r)
+{
+    int covered = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            const QRgb c = shot.pixel(x, y);
+            covered += std::abs(qRed(c) - int((kBackground >> 16) & 0xFF))
+                    + std::abs(qGreen(c) - int((kBackground >> 8) & 0xFF))
+                    + std::abs(qBlue(c) - int(kBackground & 0xFF))
+                > 30;
+        }
+    return double(covered) / double(r.width() * r.height());
+}
+
+// Where the pointer's tip stands on a movie frame, in the recording's
+// pixels, or nothing once the track has ended: each sample shows on its own
+// frame; with smoothing it moves on the frames up to the next sample's by
+// equal steps toward it (rounded toward zero).
+std::optional<Point> pointerOnFrame(
+    const std::vector<kv::mouse_item>& samples, uint32_t start, uint32_t frame, bool smooth)
+{
+    std::optional<Point> at;
+    uint32_t lastPlaced = 0; // of the whole track
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const uint32_t f = i == 0 ? 0 : kv::TimeToFrame(samples[i].time, start, 1.0, 0);
+        const Point here { samples[i].x, samples[i].y };
+        Point next = here;
+        uint32_t n = 1;
+        if (smooth && i + 1 < samples.size()) {
+            next = { samples[i + 1].x, samples[i + 1].y };
+            n = kv::TimeToFrame(samples[i + 1].time, start, 1.0, 0) - f;
+        }
+        for (uint32_t k = 0; k < n; ++k) {
+            if (f + k <= frame)
+                at = Point { here.x + (next.x - here.x) * int32_t(k) / int32_t(n),
+                    here.y + (next.y - here.y) * int32_t(k) / int32_t(n) };
+            lastPlaced = f + k;
+        }
+    }
+    return frame > lastPlaced ? std::nullopt : at;
 }
 
 struct Recorded {
@@ -216,7 +263,6 @@ TEST(FullMovieExport, ObjectsSoundsAndThePointerPlayAtTheirTimes)
     const uint32_t start = project.start_time;
     project.control_bar_style = 0;
     project.cursor_style = 1;
-    project.smooth_mouse_track = 0;
 
     // The recording saw the moves and the click.
     std::vector<kv::mouse_item> samples(project.track.samples.begin(), project.track.samples.end());
@@ -253,13 +299,71 @@ TEST(FullMovieExport, ObjectsSoundsAndThePointerPlayAtTheirTimes)
     project.track.click_sound = "click.wav";
     project.rebuild_click_sounds();
 
-    // Three movies that stop before, during and after the picture's time.
+    // A note, a colourful note and a button that opens a link, each kept off
+    // the pointer's way. The note and the button start one frame after the
+    // first stop below and go one frame before the last.
+    auto& note = addObject(project, std::make_unique<kv::SDim>(int32_t(start + 1100), int32_t(start + 4400)));
+    note.x1 = 50, note.y1 = 210, note.x2 = 190, note.y2 = 270;
+    note.tipX = 200, note.tipY = 300;
+    note.text = "A note";
+    note.font = kv::LogFont::pointFont(100, "DejaVu Sans");
+    note.fillColor = 0x78F0FFFF;
+    kv::LoadNoteSkins();
+    auto& colourful
+        = addObject(project, std::make_unique<kv::SDim2>(int32_t(start + 1800), int32_t(start + 4200)));
+    colourful.x1 = 160, colourful.y1 = 45, colourful.x2 = 280, colourful.y2 = 105;
+    colourful.skinName = "bubble.dim";
+    colourful.skin = kv::noteSkins().Find(colourful.skinName);
+    ASSERT_TRUE(colourful.skin) << "the shipped skins are built into bin/data/dims";
+    colourful.arrowSide = kv::ARROW_BOTTOM;
+    colourful.arrowPos = 30;
+    const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil DejaVu Sans;}}\\f0\\fs20 Look here\\par}";
+    colourful.rtfData.assign(rtf.begin(), rtf.end());
+    auto& button
+        = addObject(project, std::make_unique<kv::SButton>(int32_t(start + 1100), int32_t(start + 4400)));
+    button.x1 = 300, button.y1 = 135, button.x2 = 400, button.y2 = 170;
+    button.faceKind = kv::BUTTON_SQUARE;
+    button.caption = "Open";
+    button.font = kv::LogFont::pointFont(100, "DejaVu Sans");
+    button.fillColor = button.overFaceColor = button.downFaceColor = 0x00C000FF;
+    {
+        auto link = std::make_unique<kv::SEvent>();
+        link->kind = kv::EVENT_GETURL;
+        link->text1 = "clicked.html";
+        link->text3 = "_blank";
+        button.actions.events.push_back(std::move(link));
+    }
+
+    // Where each object lies on the stage, shrunk by a few pixels for the
+    // check that it shows, and the places that the pointer check leaves out
+    // (the notes' pointers and arrows included).
+    struct Shown {
+        const char* name;
+        Rect body;
+        uint32_t from, to; // ms after the start
+    };
+    const Shown shown[] = {
+        { "picture", { 264, 34, 336, 86 }, 2000, 3500 },
+        { "note", { 14, 184, 146, 236 }, 1100, 4400 },
+        { "colourful note", { 124, 19, 236, 71 }, 1800, 4200 },
+        { "button", { 264, 109, 356, 136 }, 1100, 4400 },
+    };
+    const Rect objectPlaces[] = { { 5, 175, 170, 280 }, { 115, 10, 245, 125 }, { 255, 100, 365, 145 } };
+    const Point buttonCentre { 310, 122 };
+    // The event sounds start on the frames of their objects and clicks.
+    std::multiset<uint32_t> soundFrames { 15, 30 };
+    for (const kv::mouse_item& m : samples)
+        if (m.kind == kv::SAMPLE_CLICK)
+            soundFrames.insert(kv::TimeToFrame(m.time, start, 1.0, 0));
+
+    // Three movies that stop before, during and after the objects' times. In
+    // each the button's place is clicked after the first shot: only while
+    // the button shows does the test server see its link asked for.
     struct Check {
         const char* name;
         uint32_t stop; // ms after the start
-        bool picture;
     };
-    const Check checks[] = { { "before", 1000, false }, { "during", 2800, true }, { "after", 4500, false } };
+    const Check checks[] = { { "before", 1000 }, { "during", 2800 }, { "after", 4500 } };
     fs::path lastMovie;
     for (const Check& c : checks) {
         SCOPED_TRACE(c.name);
@@ -267,6 +371,7 @@ TEST(FullMovieExport, ObjectsSoundsAndThePointerPlayAtTheirTimes)
         kv::WorkerJob job;
         job.project = &project;
         job.options.outputPath = dir / (std::string(c.name) + ".swf");
+        job.options.smoothMouseTrack = true; // as the export dialog proposes
         const kv::ExportResult result = kv::ExportSwf(job);
         ASSERT_TRUE(result.ok()) << result.error;
         lastMovie = job.options.outputPath;
@@ -279,34 +384,50 @@ TEST(FullMovieExport, ObjectsSoundsAndThePointerPlayAtTheirTimes)
         // The sound track starts on the frame of the narration's start.
         const auto frames = file.frames();
         size_t headFrame = frames.size();
+        std::multiset<uint32_t> startFrames;
         for (size_t f = 0; f < frames.size(); ++f)
-            for (const kvtest::SwfTag* t : frames[f])
+            for (const kvtest::SwfTag* t : frames[f]) {
                 if (t->code == kvtest::swfcode::SoundStreamHead)
                     headFrame = f;
+                if (t->code == kvtest::swfcode::StartSound)
+                    startFrames.insert(uint32_t(f));
+            }
         EXPECT_EQ(headFrame, kv::TimeToFrame(recorded.narration.start, start, 1.0, 0));
+        EXPECT_EQ(startFrames, soundFrames);
 
         const kv::Size stage { kArea.width(), kArea.height() };
         const int stopFrame = int(c.stop / 100);
+        const int shotAt = stopFrame * 100 + 2500;
+        // The link's request reaches the test server well before the last shot.
         const kvtest::SwfPlayResult played = kvtest::playSwf(job.options.outputPath, stage,
-            { stopFrame * 100 + 2500 }, {}, kvtest::keptShots(std::string("full-") + c.name), 60000);
+            { shotAt, shotAt + 4300 }, { { shotAt + 300, buttonCentre.x, buttonCentre.y } },
+            kvtest::keptShots(std::string("full-") + c.name), 60000);
         ASSERT_TRUE(played.ok) << played.error;
         const QImage& shot = played.images[0];
-        EXPECT_EQ(redPixels(shot) > 80 * 60 * 9 / 10, c.picture)
+        for (const Shown& o : shown) {
+            const bool showing = c.stop >= o.from && c.stop <= o.to;
+            const double share = coveredShare(shot, o.body);
+            EXPECT_TRUE(showing ? share > 0.9 : share < 0.02)
+                << o.name << " covers " << share << " of its place, " << played.pngs[0];
+        }
+        EXPECT_EQ(redPixels(shot) > 80 * 60 * 9 / 10, c.stop >= 2000 && c.stop <= 3500)
             << redPixels(shot) << " red pixels, " << played.pngs[0];
+        const bool buttonShows = c.stop >= 1100 && c.stop <= 4400;
+        EXPECT_EQ(played.requests,
+            buttonShows ? std::vector<std::string> { "/clicked.html" } : std::vector<std::string> {});
 
-        // The pointer stands at the last sample of the stop frame or before;
-        // after the track's last frame it has gone.
-        const kv::mouse_item* last = nullptr;
-        for (const kv::mouse_item& m : samples)
-            if (kv::TimeToFrame(m.time, start, 1.0, 0) <= uint32_t(stopFrame))
-                last = &m;
-        ASSERT_TRUE(last && last->kind != kv::SAMPLE_HIDDEN);
-        const Rect dark = darkPixels(shot);
-        if (kv::TimeToFrame(samples.back().time, start, 1.0, 0) < uint32_t(stopFrame)) {
+        // The pointer stands where the track puts it on the stop frame; after
+        // the track's last frame it has gone.
+        ASSERT_TRUE(std::none_of(samples.begin(), samples.end(),
+            [](const kv::mouse_item& m) { return m.kind == kv::SAMPLE_HIDDEN; }));
+        const std::optional<Point> pointer
+            = pointerOnFrame(samples, start, uint32_t(stopFrame), job.options.smoothMouseTrack);
+        const Rect dark = darkPixels(shot, objectPlaces);
+        if (!pointer) {
             EXPECT_TRUE(dark.isEmpty()) << played.pngs[0];
             continue;
         }
-        const Point tip { last->x - kArea.left, last->y - kArea.top };
+        const Point tip { pointer->x - kArea.left, pointer->y - kArea.top };
         EXPECT_NEAR(dark.left, tip.x, 2) << played.pngs[0];
         EXPECT_NEAR(dark.top, tip.y, 2) << played.pngs[0];
     }
@@ -322,7 +443,15 @@ TEST(FullMovieExport, ObjectsSoundsAndThePointerPlayAtTheirTimes)
         << "track " << track.size() << ", narration " << narrationPcm.size() << " samples";
     const double toneInNarration = onset(narrationPcm, kRate);
     ASSERT_GT(toneInNarration, 0);
-    EXPECT_NEAR(onset(track, kRate), toneInNarration, 0.1) << "the tone is at " << toneInNarration << " s";
+    // On the movie's clock the track starts with the frame of the narration's
+    // start (checked above); on the project's, the tone is where the
+    // narration has it after its start.
+    const double toneInProject = int32_t(recorded.narration.start - start) / 1000.0 + toneInNarration;
+    const double toneInMovie
+        = kv::TimeToFrame(recorded.narration.start, start, 1.0, 0) / 10.0 + onset(track, kRate);
+    EXPECT_NEAR(toneInMovie, toneInProject, 0.1)
+        << "the tone is at " << toneInNarration << " s of the narration, which starts at "
+        << int32_t(recorded.narration.start - start) << " ms";
     // The two sounds and the click sound, each of its source's length (the
     // encoder adds up to a few frames).
     std::vector<double> events;

@@ -5,6 +5,7 @@
 #include "core/widgets/zipbar.h"
 #include "export/widgets/export_swf_command.h"
 #include "export_test_project.h"
+#include "movie_view.h"
 #include "platform/atomic_file.h"
 #include "support/fake_app_services.h"
 #include "support/swf_reader.h"
@@ -19,6 +20,7 @@
 #include <QTimer>
 
 #include <future>
+#include <set>
 
 namespace kv {
 namespace {
@@ -131,6 +133,42 @@ TEST_F(ExportJobTest, WritesTheMovieAndThePageFromACopyOfTheProject)
     // The loop at the end went into the copy's markers, not the project's.
     EXPECT_EQ(snapshot(*project->doc), before);
     EXPECT_TRUE(services.boxTexts().empty()) << services.boxTexts().front();
+}
+
+TEST_F(ExportJobTest, TheSmoothingChoiceMovesThePointerInTheMovieOnly)
+{
+    glimpser& doc = *project->doc;
+    doc.track.init();
+    for (auto [at, x] : { std::pair { 0u, int16_t(100) }, { 400u, int16_t(200) } }) {
+        mouse_item m;
+        m.time = doc.start_time + at;
+        m.x = x;
+        m.y = 90;
+        doc.track.samples.push_back(m);
+    }
+    for (const bool smooth : { true, false }) {
+        SCOPED_TRACE(smooth ? "smooth" : "not smooth");
+        doc.smooth_mouse_track = smooth ? 0 : 1;
+        job.options.smoothMouseTrack = smooth;
+        const ExportResult r = ExportSwf(job);
+        ASSERT_TRUE(r.ok()) << r.error;
+        const kvtest::SwfFile swf = kvtest::readSwfFile(job.options.outputPath.string());
+        ASSERT_TRUE(swf.ok());
+        // The pointer lies above everything else: its places are those at the
+        // top depth.
+        const std::vector<kvtest::ShownFrame> frames = kvtest::shownFrames(swf);
+        uint16_t top = 0;
+        for (const auto& frame : frames)
+            if (!frame.empty())
+                top = std::max(top, frame.rbegin()->first);
+        std::set<double> places;
+        for (const auto& frame : frames)
+            if (auto it = frame.find(top); it != frame.end())
+                places.insert(it->second.x);
+        // Smoothed: one place per frame from the first sample to the second.
+        EXPECT_EQ(places.size(), smooth ? 5u : 2u);
+        EXPECT_EQ(doc.smooth_mouse_track, smooth ? 0 : 1);
+    }
 }
 
 TEST_F(ExportJobTest, AFailedExportIsReportedAndWritesNoPage)
