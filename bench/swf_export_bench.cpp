@@ -15,7 +15,9 @@
 // Prints frames per second and the real-time factor (recorded seconds per
 // second of export) for our export on every core and limited to two cores
 // (the process's CPUs narrowed to two, the image pass given two threads), and
-// the ratios of our times to ffmpeg's.
+// the ratios of our times to ffmpeg's. The image pass's CPU seconds show
+// whether idle cores were waiting on each other or on other programs: the
+// same CPU time on two cores and on eight means the threads do not contend.
 //
 // Options: --frames N (default 6000: ten minutes), --quick (300 frames: a
 // smoke run), --text (the stretch shows a document window with anti-aliased
@@ -244,13 +246,14 @@ void OurSwfExport(benchmark::State& state, int cores)
             ? "on " + std::to_string(cores) + " cores"
             : "on every core (" + std::to_string(std::thread::hardware_concurrency()) + ")";
         kvbench::addNote("our export %s: %d frames (%zu stored) in %.2f s = %.1f frames/s = %.1fx real time "
-                         "(copy %.2f s, image pass %.2f s keeping %.1f cores busy, movie %.2f s), %.2f MB",
+                         "(copy %.2f s, image pass %.2f s keeping %.1f cores busy "
+                         "(%.1f CPU s), movie %.2f s), %.2f MB",
             where.c_str(), gFrames, r.project->frames.size(), seconds, double(gFrames) / seconds,
-            realTimeFactor(seconds), cloned, prepared - cloned, passCores, seconds - prepared,
-            state.counters["output_MB"].value);
+            realTimeFactor(seconds), cloned, prepared - cloned, passCores, passCores * (prepared - cloned),
+            seconds - prepared, state.counters["output_MB"].value);
         if (cores == 2)
-            kvbench::addNote("aim of at least 5x real time on two cores: %s",
-                realTimeFactor(seconds) >= 5 ? "met" : "NOT met");
+            kvbench::addNote("aim of at least 25x real time on two cores: %s",
+                realTimeFactor(seconds) >= 25 ? "met" : "NOT met");
     }
 }
 
