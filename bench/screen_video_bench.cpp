@@ -26,6 +26,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -87,6 +88,7 @@ double ownCpuSeconds()
 // Defined ahead of sizeRatios below, so that it is still there when that
 // prints at exit.
 std::map<std::string, uintmax_t> g_outputSizes;
+std::map<std::string, double> g_cpuSeconds; // per encoding
 
 bool EncodeWithHFVideo(const fs::path& raw, const fs::path& swf, int block)
 {
@@ -170,9 +172,11 @@ void Run(benchmark::State& state, const Encoder& encoder, int set)
     g_outputSizes[name] = fs::file_size(swf);
     state.counters["output_bytes"] = double(fs::file_size(swf));
     state.counters["cpu_s"] = cpu / double(state.iterations());
+    g_cpuSeconds[name] = cpu / double(state.iterations());
 }
 
-// Printed after the runs: output sizes as ratios, like the times.
+// Printed after the runs: output sizes and CPU times as ratios, like the
+// times.
 struct SizeRatios {
     ~SizeRatios()
     {
@@ -183,8 +187,9 @@ struct SizeRatios {
                     const std::string s = std::string(subject) + "/" + kSetNames[set];
                     const std::string b = std::string(baseline) + "/" + kSetNames[set];
                     if (sizes.count(s) && sizes.count(b) && sizes[b] > 0)
-                        std::printf("size ratio %s / %s = %.3f (%ju / %ju bytes)\n", s.c_str(), b.c_str(),
-                            double(sizes[s]) / double(sizes[b]), sizes[s], sizes[b]);
+                        std::printf("size ratio %s / %s = %.3f (%ju / %ju bytes), CPU time ratio %.2f\n",
+                            s.c_str(), b.c_str(), double(sizes[s]) / double(sizes[b]), sizes[s], sizes[b],
+                            g_cpuSeconds[s] / std::max(g_cpuSeconds[b], 1e-9));
                 }
     }
 } sizeRatios;
