@@ -15,10 +15,15 @@
 // Prints frames per second and the real-time factor (recorded seconds per
 // second of export) for our export on every core and limited to two cores
 // (the process's CPUs narrowed to two, the image pass given two threads), and
-// the ratios of our times to ffmpeg's.
+// the ratios of our times to ffmpeg's. The image pass's CPU seconds show
+// whether idle cores were waiting on each other or on other programs: the
+// same CPU time on two cores and on eight means the threads do not contend.
 //
 // Options: --frames N (default 6000: ten minutes), --quick (300 frames: a
-// smoke run). Google Benchmark's own options work as usual.
+// smoke run), --text (the stretch shows a document window with anti-aliased
+// text instead, from text_desktop.h: frames that pack about as large as
+// recorded ones, where the made-up desktop packs several times smaller).
+// Google Benchmark's own options work as usual.
 #include "bench_options.h"
 #include "child_process.h"
 #include "ratio_reporter.h"
@@ -29,6 +34,7 @@
 #include "export/export_images.h"
 #include "export/export_swf_bitmaps.h"
 #include "swf/video/screen_scene.h"
+#include "text_desktop.h"
 
 #include <fcntl.h>
 #include <sched.h>
@@ -56,6 +62,7 @@ constexpr int kFramesPerSecond = 10;
 constexpr int kStretch = 100; // frames of desktop work that repeat
 
 int gFrames = 6000;
+bool gText = false; // the stretch is drawn by desktopTextFrame
 
 double secondsSince(Clock::time_point start)
 {
@@ -105,7 +112,10 @@ struct Recording {
         kvtest::ScreenCanvas canvas(kWidth, kHeight);
         std::vector<uint8_t> previous;
         for (int p = 0; p <= kStretch; ++p) {
-            kvtest::desktopFrame(canvas, p % kStretch);
+            if (gText)
+                kvbench::desktopTextFrame(canvas, p % kStretch);
+            else
+                kvtest::desktopFrame(canvas, p % kStretch);
             Change change;
             change.rect = p == 0 ? kv::Rect { 0, 0, kWidth, kHeight } : ChangedArea(previous, canvas.pixels);
             previous = canvas.pixels;
@@ -236,12 +246,14 @@ void OurSwfExport(benchmark::State& state, int cores)
             ? "on " + std::to_string(cores) + " cores"
             : "on every core (" + std::to_string(std::thread::hardware_concurrency()) + ")";
         kvbench::addNote("our export %s: %d frames (%zu stored) in %.2f s = %.1f frames/s = %.1fx real time "
-                         "(copy %.2f s, image pass %.2f s keeping %.1f cores busy, movie %.2f s)",
+                         "(copy %.2f s, image pass %.2f s keeping %.1f cores busy "
+                         "(%.1f CPU s), movie %.2f s), %.2f MB",
             where.c_str(), gFrames, r.project->frames.size(), seconds, double(gFrames) / seconds,
-            realTimeFactor(seconds), cloned, prepared - cloned, passCores, seconds - prepared);
+            realTimeFactor(seconds), cloned, prepared - cloned, passCores, passCores * (prepared - cloned),
+            seconds - prepared, state.counters["output_MB"].value);
         if (cores == 2)
-            kvbench::addNote("aim of at least 5x real time on two cores: %s",
-                realTimeFactor(seconds) >= 5 ? "met" : "NOT met");
+            kvbench::addNote("aim of at least 25x real time on two cores: %s",
+                realTimeFactor(seconds) >= 25 ? "met" : "NOT met");
     }
 }
 
@@ -290,8 +302,10 @@ void FfmpegScreenVideo(benchmark::State& state)
         setRates(state, seconds, swf);
         state.counters["ffmpeg_cpu_s"] = ffmpeg->cpuSeconds();
         kvbench::addNote(
-            "ffmpeg flashsv: %d frames in %.2f s = %.1f frames/s = %.1fx real time (ffmpeg's CPU %.2f s)",
-            gFrames, seconds, double(gFrames) / seconds, realTimeFactor(seconds), ffmpeg->cpuSeconds());
+            "ffmpeg flashsv: %d frames in %.2f s = %.1f frames/s = %.1fx real time (ffmpeg's CPU "
+            "%.2f s), %.2f MB",
+            gFrames, seconds, double(gFrames) / seconds, realTimeFactor(seconds), ffmpeg->cpuSeconds(),
+            state.counters["output_MB"].value);
     }
 }
 
@@ -302,6 +316,7 @@ int main(int argc, char** argv)
     kvbench::BenchOptions args(argc, argv);
     if (args.flag("--quick"))
         gFrames = 300;
+    gText = args.flag("--text");
     gFrames = args.number("--frames", gFrames, 2, 360000);
 
     const std::string suffix = "/iterations:1/manual_time";

@@ -1,0 +1,206 @@
+// The compressor the export packs its pictures with: zlib at level 9 (what
+// the image pass and the Screen Video encoder use) against libdeflate at
+// levels 6 to 12, which writes the same zlib format, on the same blocks in
+// the same run. Each prints its time and its size as ratios to zlib's; a
+// faster deflate is only of use at a size ratio of 1 or less.
+//
+// Two kinds of blocks, each from two sets of 1920 x 1080 frames (made_up:
+// swf/video/screen_scene.h; text: text_desktop.h, which packs like a
+// recorded window):
+// - image: the image pass's blocks, the changed box of each frame as the
+//   32-bit alpha, red, green, blue picture that goes into the movie;
+// - video: the Screen Video encoder's changed 32 x 32 blocks, bottom row
+//   first, every block of the first frame.
+// One thread each: the ratios hold per core.
+#include "ratio_reporter.h"
+#include "text_desktop.h"
+
+#include "core/imaging/color_reduce.h"
+#include "platform/geom.h"
+#include "swf/video/screen_scene.h"
+
+#include <libdeflate.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080, kFrames = 40, kBlock = 32;
+
+using Blocks = std::vector<std::vector<uint8_t>>;
+
+struct BlockSets {
+    Blocks image;
+    Blocks video;
+};
+
+// The changed box of two frames; the whole frame when there is no previous.
+kv::Rect changedBox(const std::vector<uint8_t>* previous, const std::vector<uint8_t>& frame)
+{
+    if (!previous)
+        return { 0, 0, kWidth, kHeight };
+    int left = kWidth, top = kHeight, right = 0, bottom = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const size_t at = (size_t(y) * kWidth + size_t(x)) * 3;
+            if (std::memcmp(&frame[at], &(*previous)[at], 3) != 0) {
+                left = std::min(left, x), right = std::max(right, x + 1);
+                top = std::min(top, y), bottom = y + 1;
+            }
+        }
+    return right > left ? kv::Rect { left, top, right, bottom } : kv::Rect {};
+}
+
+BlockSets cutBlocks(bool text)
+{
+    BlockSets sets;
+    kvtest::ScreenCanvas canvas(kWidth, kHeight);
+    std::vector<uint8_t> previous;
+    for (int n = 0; n < kFrames; ++n) {
+        if (text)
+            kvbench::desktopTextFrame(canvas, n);
+        else
+            kvtest::desktopFrame(canvas, n);
+        const std::vector<uint8_t>* before = n ? &previous : nullptr;
+        if (const kv::Rect box = changedBox(before, canvas.pixels); !box.isEmpty()) {
+            kv::SurfacePtr block = kvtest::pictureOf(canvas, box.left, box.top, box.width(), box.height());
+            kv::SurfacePtr argb = kv::surface_reduce_colors(*block, kv::REDUCE_ARGB32, true);
+            if (!argb)
+                std::abort();
+            sets.image.emplace_back(argb->data().begin(), argb->data().end());
+        }
+        for (int y0 = 0; y0 < kHeight; y0 += kBlock) {
+            const int h = std::min(kBlock, kHeight - y0), top = kHeight - y0 - h;
+            for (int x = 0; x < kWidth; x += kBlock) {
+                const size_t offset = size_t(x) * 3, length = size_t(std::min(kBlock, kWidth - x)) * 3;
+                bool changed = !before;
+                for (int j = top; j < top + h && !changed; ++j)
+                    changed = std::memcmp(&canvas.pixels[size_t(j) * kWidth * 3 + offset],
+                                  &previous[size_t(j) * kWidth * 3 + offset], length)
+                        != 0;
+                if (!changed)
+                    continue;
+                std::vector<uint8_t> pixels;
+                for (int j = top + h - 1; j >= top; --j) {
+                    const uint8_t* row = &canvas.pixels[size_t(j) * kWidth * 3 + offset];
+                    pixels.insert(pixels.end(), row, row + length);
+                }
+                sets.video.push_back(std::move(pixels));
+            }
+        }
+        previous = canvas.pixels;
+    }
+    return sets;
+}
+
+const BlockSets& blocks(bool text)
+{
+    static const BlockSets madeUp = cutBlocks(false);
+    static const BlockSets withText = cutBlocks(true);
+    return text ? withText : madeUp;
+}
+
+// The total compressed size of the blocks; level 0 stands for zlib at 9.
+size_t compressAll(const Blocks& all, int level, std::vector<uint8_t>& out)
+{
+    size_t total = 0;
+    if (level == 0) {
+        for (const auto& in : all) {
+            uLongf length = compressBound(uLong(in.size()));
+            out.resize(std::max<size_t>(out.size(), length));
+            if (compress2(out.data(), &length, in.data(), uLong(in.size()), 9) != Z_OK)
+                return 0;
+            total += length;
+        }
+        return total;
+    }
+    std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor(
+        libdeflate_alloc_compressor(level), libdeflate_free_compressor);
+    if (!compressor)
+        return 0;
+    for (const auto& in : all) {
+        out.resize(std::max(out.size(), libdeflate_zlib_compress_bound(compressor.get(), in.size())));
+        const size_t length
+            = libdeflate_zlib_compress(compressor.get(), in.data(), in.size(), out.data(), out.size());
+        if (length == 0)
+            return 0;
+        total += length;
+    }
+    return total;
+}
+
+std::map<std::string, size_t> g_sizes;
+
+const int kLevels[] = { 0, 6, 8, 9, 10, 12 };
+
+std::string compressorName(int level)
+{
+    return level == 0 ? "zlib9" : "libdeflate" + std::to_string(level);
+}
+
+std::string caseName(bool text, bool video, int level)
+{
+    return std::string("Deflate/") + (text ? "text/" : "made_up/") + (video ? "video/" : "image/")
+        + compressorName(level);
+}
+
+void Compress(benchmark::State& state, bool text, bool video, int level)
+{
+    const BlockSets& sets = blocks(text);
+    const Blocks& all = video ? sets.video : sets.image;
+    std::vector<uint8_t> out;
+    size_t size = 0;
+    for (auto _ : state) {
+        size = compressAll(all, level, out);
+        if (size == 0)
+            return state.SkipWithError("the compressor failed");
+    }
+    size_t raw = 0;
+    for (const auto& block : all)
+        raw += block.size();
+    state.counters["packed_bytes"] = double(size);
+    state.counters["packed_%"] = 100.0 * double(size) / double(raw);
+    g_sizes[caseName(text, video, level)] = size;
+}
+
+struct SizeRatios {
+    ~SizeRatios()
+    {
+        for (bool text : { false, true })
+            for (bool video : { false, true })
+                for (int level : kLevels) {
+                    const std::string subject = caseName(text, video, level),
+                                      baseline = caseName(text, video, 0);
+                    if (level && g_sizes.count(subject) && g_sizes[baseline])
+                        std::printf("size ratio %s / %s = %.4f\n", subject.c_str(), baseline.c_str(),
+                            double(g_sizes[subject]) / double(g_sizes[baseline]));
+                }
+    }
+} sizeRatios;
+
+const bool registered = [] {
+    for (bool text : { false, true })
+        for (bool video : { false, true })
+            for (int level : kLevels) {
+                benchmark::RegisterBenchmark(caseName(text, video, level).c_str(),
+                    [=](benchmark::State& state) { Compress(state, text, video, level); })
+                    ->Unit(benchmark::kMillisecond)
+                    ->Iterations(2)
+                    ->UseRealTime();
+                if (level)
+                    kvbench::compare(caseName(text, video, level) + "/iterations:2/real_time",
+                        caseName(text, video, 0) + "/iterations:2/real_time");
+            }
+    return true;
+}();
+
+} // namespace
+
+KV_BENCHMARK_MAIN()
