@@ -60,6 +60,7 @@ constexpr KnownText kKnownTexts[] = {
     { "CMoveToTimeDlg", "Moving to a frame" },
     { "CActionSheet", "Event" },
     { "CButtonSheet", "Button" },
+    { "CButtonDlg", "Custom image button" },
     { "CBKColorDlg", "Background Color" },
     { "CCanvasSizeDlg", "Canvas Size" },
     { "CCompressFrameDlg", "Compress movie" },
@@ -68,8 +69,10 @@ constexpr KnownText kKnownTexts[] = {
     { "CLoadingSetDlg", "Loading screen" },
     { "CMergaDlg", "Merge movie" },
     { "CModifDim2", "Modified dim background dialog" },
+    { "CMousePage2", "?????????" },
     { "CMousePropDlg", "Mouse type" },
     { "CMouseSheet2", "Scheme" },
+    { "CMouseSheet", "Customize:" },
     { "CMouseSoundDlg", "Mouse sound dialog" },
     { "CNote2Dlg", "Colorful Note Properties" },
     { "CPasteTextDlg", "Paste text to:" },
@@ -115,10 +118,14 @@ TEST_F(HarvestDialogsTest, EachRegisteredDialogGivesItsTextsToAnEmptyTable)
         EXPECT_TRUE(tested.count(dialog.className)) << dialog.className;
 }
 
-// The dialog classes of the program's sources: every class derived from a
-// dialog or wizard, or from such a class, in a header below a widgets/
-// folder.
-std::set<std::string> DialogClassesInSources()
+// The classes declared in the headers below the sources' widgets/ folders
+// (all of them), and those among them derived from a dialog or wizard, or
+// from such a class (the dialogs).
+struct WidgetClasses {
+    std::set<std::string> all;
+    std::set<std::string> dialogs;
+};
+WidgetClasses WidgetClassesInSources()
 {
     const std::regex declaration(R"(class\s+(\w+)\s*(?:final\s*)?:\s*public\s+(\w+))");
     std::vector<std::pair<std::string, std::string>> derived;
@@ -134,16 +141,19 @@ std::set<std::string> DialogClassesInSources()
         for (std::sregex_iterator it(source.begin(), source.end(), declaration), end; it != end; ++it)
             derived.emplace_back((*it)[1], (*it)[2]);
     }
-    std::set<std::string> dialogs { "QDialog", "QWizard" };
-    for (size_t before = 0; before != dialogs.size();) {
-        before = dialogs.size();
+    WidgetClasses classes;
+    classes.dialogs = { "QDialog", "QWizard" };
+    for (size_t before = 0; before != classes.dialogs.size();) {
+        before = classes.dialogs.size();
         for (const auto& [name, base] : derived)
-            if (dialogs.count(base))
-                dialogs.insert(name);
+            if (classes.dialogs.count(base))
+                classes.dialogs.insert(name);
     }
-    dialogs.erase("QDialog");
-    dialogs.erase("QWizard");
-    return dialogs;
+    classes.dialogs.erase("QDialog");
+    classes.dialogs.erase("QWizard");
+    for (const auto& [name, base] : derived)
+        classes.all.insert(name);
+    return classes;
 }
 
 TEST_F(HarvestDialogsTest, EveryDialogClassOfTheSourcesIsRegistered)
@@ -158,12 +168,13 @@ TEST_F(HarvestDialogsTest, EveryDialogClassOfTheSourcesIsRegistered)
     std::set<std::string> registered;
     for (const HarvestedDialog& dialog : HarvestedDialogs())
         registered.insert(std::string(dialog.className));
-    const std::set<std::string> sources = DialogClassesInSources();
-    ASSERT_GT(sources.size(), 40u);
-    for (const std::string& name : sources)
+    const WidgetClasses sources = WidgetClassesInSources();
+    ASSERT_GT(sources.dialogs.size(), 40u);
+    for (const std::string& name : sources.dialogs)
         EXPECT_TRUE(registered.count(name) || leftOut.count(name)) << name << " is missing from the harvest";
+    // Pages that no sheet shows are registered too.
     for (const std::string& name : registered)
-        EXPECT_TRUE(sources.count(name)) << name << " is no dialog class of the sources";
+        EXPECT_TRUE(sources.all.count(name)) << name << " is no class of the sources";
 }
 
 } // namespace

@@ -17,7 +17,9 @@
 #include "dialogs/widgets/image_sound/image_dialog.h"
 #include "dialogs/widgets/image_sound/sound_dialog.h"
 #include "dialogs/widgets/merge/merga_dlg.h"
+#include "dialogs/widgets/mouse_sheet/mouse_page2.h"
 #include "dialogs/widgets/mouse_sheet/mouse_prop_dlg.h"
+#include "dialogs/widgets/mouse_sheet/mouse_sheet.h"
 #include "dialogs/widgets/mouse_sheet/mouse_sheet2.h"
 #include "dialogs/widgets/mouse_sheet/mouse_sound_dlg.h"
 #include "dialogs/widgets/movie_props/bk_color_dlg.h"
@@ -33,6 +35,7 @@
 #include "dialogs/widgets/save_as/split_dlg.h"
 #include "dialogs/widgets/shapes/shape_dialog.h"
 #include "dialogs/widgets/skin_editor/modif_dim2.h"
+#include "dialogs/widgets/spare/button_dlg.h"
 #include "dialogs/widgets/spare/compress_frame_dlg.h"
 #include "dialogs/widgets/text/text_field_dialog.h"
 #include "dialogs/widgets/text/text_properties_dialog.h"
@@ -153,6 +156,7 @@ const std::vector<HarvestedDialog>& HarvestedDialogs()
             [](S& s, P p) {
                 return Make<CButtonSheet>(s.button, nullptr, &s.document, ButtonSheetPlaces {}, p);
             } },
+        { "CButtonDlg", [](S& s, P p) { return Make<CButtonDlg>(s.button, nullptr, p); } },
         { "CBKColorDlg", [](S&, P p) { return Make<CBKColorDlg>(BackgroundValues {}, p); } },
         { "CCanvasSizeDlg", [](S& s, P p) { return Make<CCanvasSizeDlg>(s.document, p); } },
         { "CCompressFrameDlg", [](S&, P p) { return Make<CCompressFrameDlg>(p); } },
@@ -161,6 +165,7 @@ const std::vector<HarvestedDialog>& HarvestedDialogs()
         { "CLoadingSetDlg", [](S&, P p) { return Make<CLoadingSetDlg>(LoadingScreenValues {}, p); } },
         { "CMergaDlg", [](S&, P p) { return Make<CMergaDlg>(p); } },
         { "CModifDim2", [](S&, P p) { return Make<CModifDim2>(p); } },
+        { "CMousePage2", [](S& s, P p) { return Make<CMousePage2>(&s.document, p); } },
         { "CMousePropDlg", [](S& s, P p) { return Make<CMousePropDlg>(s.document, p); } },
         // The Sound page first, so that both pages are built.
         { "CMouseSheet2",
@@ -168,6 +173,7 @@ const std::vector<HarvestedDialog>& HarvestedDialogs()
                 return Make<CMouseSheet2>(TranslatedQ("Mouse"), &s.document, s.pointers,
                     std::filesystem::path(), SoundListFiles {}, 1, p);
             } },
+        { "CMouseSheet", [](S&, P p) { return Make<CMouseSheet>(TranslatedQ("Mouse"), p); } },
         { "CMouseSoundDlg",
             [](S&, P p) { return Make<CMouseSoundDlg>(MouseSoundChoice {}, std::filesystem::path(), p); } },
         { "CNote2Dlg", [](S&, P p) { return Make<CNote2Dlg>(p, ColourfulNoteDialogValues {}); } },
