@@ -1,10 +1,18 @@
+#include "core/document/glimpser.h"
+#include "objects/document_objects_impl.h"
+#include "objects/editing_view.h"
+#include "objects/object_profile.h"
+#include "objects/shap_list.h"
 #include "shell/translation/translation_table.h"
 #include "shell/translation/widgets/harvest_dialogs.h"
 #include "support/fake_app_services.h"
 #include "support/scoped_profile.h"
+#include "support/temp_dir.h"
 #include "support/widget_test_app.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
 
 #include <fstream>
 #include <regex>
@@ -116,6 +124,44 @@ TEST_F(HarvestDialogsTest, EachRegisteredDialogGivesItsTextsToAnEmptyTable)
     // Every entry of the table has its known text here.
     for (const HarvestedDialog& dialog : HarvestedDialogs())
         EXPECT_TRUE(tested.count(dialog.className)) << dialog.className;
+}
+
+class ProjectView : public EditingView {
+public:
+    explicit ProjectView(glimpser* project)
+        : m_project(project)
+    {
+    }
+    glimpser* document() const override { return m_project; }
+    int GetZoom() const override { return 100; }
+    Point GetMovieOffset() const override { return {}; }
+    Point GetScrollPosition() const override { return {}; }
+    Point lastMousePoint() const override { return {}; }
+
+private:
+    glimpser* m_project;
+};
+
+TEST_F(HarvestDialogsTest, TheOpenProjectLendsNothingToTheStandIns)
+{
+    CollectingServices services;
+    kvtest::ScopedAppServices scope(services);
+    // A new button takes the face pictures of the last one into the active
+    // project's container.
+    kvtest::TempDir dir;
+    const std::string face = (dir / "face.png").string();
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString(face)));
+    WriteObjectProfileString("button", "_item0", face);
+    glimpser project;
+    project.objects = std::make_unique<DocumentObjectsImpl>();
+    ProjectView view(&project);
+    SetCurrentEditingView(&view);
+    HarvestDialogTexts(nullptr);
+    EXPECT_EQ(CurrentEditingView(), &view);
+    SetCurrentEditingView(nullptr);
+    EXPECT_FALSE(projectObjectsOf(project)->Shapes().FindImageItemByName(face));
 }
 
 // The classes declared in the headers below the sources' widgets/ folders
