@@ -61,6 +61,8 @@
 
 #include <QWidget>
 
+#include <exception>
+
 namespace kv {
 
 namespace {
@@ -236,8 +238,14 @@ void HarvestDialog(const HarvestedDialog& dialog, QWidget* parent)
 
 void HarvestDialogTexts(QWidget* parent)
 {
-    for (const HarvestedDialog& dialog : HarvestedDialogs())
-        HarvestDialog(dialog, parent);
+    for (const HarvestedDialog& dialog : HarvestedDialogs()) {
+        // A dialog that cannot be built is left out; the others still give
+        // their texts.
+        try {
+            HarvestDialog(dialog, parent);
+        } catch (const std::exception&) {
+        }
+    }
 }
 
 } // namespace kv

@@ -29,12 +29,12 @@ struct HarvestedDialog {
 const std::vector<HarvestedDialog>& HarvestedDialogs();
 
 // Builds one registered dialog from fresh stand-in data, translates it (which
-// collects its texts) and throws it away.
+// collects its texts) and throws it away. Exceptions of the building pass.
 void HarvestDialog(const HarvestedDialog& dialog, QWidget* parent);
 
-// Does so for every registered dialog. The active editing view and timeline
-// strip are set aside meanwhile, so that the stand-in objects take nothing
-// from the open project.
+// Does so for every registered dialog; one whose building throws is left
+// out. The active editing view and timeline strip are set aside meanwhile,
+// so that the stand-in objects take nothing from the open project.
 void HarvestDialogTexts(QWidget* parent);
 
 } // namespace kv
