@@ -1,12 +1,8 @@
 #include "shell/widgets/translate_dlg.h"
 
 #include "platform/app_services.h"
-#include "shell/group_library.h"
-#include "shell/widgets/about_dlg.h"
-#include "shell/widgets/group_library/group_library_dlg.h"
-#include "shell/widgets/group_library/group_name_dlg.h"
+#include "shell/translation/widgets/harvest_dialogs.h"
 #include "shell/widgets/main_frame.h"
-#include "shell/widgets/portfolio/portfolio_dlg.h"
 #include "shell/widgets/translate_widgets.h"
 
 #include <QApplication>
@@ -367,20 +363,7 @@ void CTranslateDlg::OpenFile(const std::filesystem::path& file)
 void HarvestResourceTexts(QWidget* parent)
 {
     HarvestCommandTexts(translationTable());
-    // The dialogs that can be built on their own; each is translated once
-    // (which collects its texts) and thrown away unshown.
-    GroupLibrary noGroups;
-    const std::vector<std::function<std::unique_ptr<QWidget>()>> dialogs {
-        [&] { return std::make_unique<CAboutDlg>(QString(), parent); },
-        [&] { return std::make_unique<CEduDlg4>(nullptr, parent); },
-        [&] { return std::make_unique<CEduDlg5>(noGroups, parent); },
-        // No folder: nothing is listed or created.
-        [&] { return std::make_unique<CEduDlg3>(std::filesystem::path(), std::filesystem::path(), parent); },
-    };
-    for (const auto& make : dialogs) {
-        const std::unique_ptr<QWidget> dialog = make();
-        TranslateWindow(dialog.get());
-    }
+    HarvestDialogTexts(parent);
     // The editor's own texts, without building a second editor.
     for (const char* text : { "Translate", "&Delete", "&Search...", "Sa&ve...", "&Open...",
              "&Clear translate string", "String list:", "Translate string:", "Find what:", "Match &case",

@@ -84,9 +84,10 @@ private:
     QRadioButton* m_down = nullptr;
 };
 
-// Looks up the texts of the commands, menus and toolbars and of the
-// program's dialogs (each built with the parent, translated and thrown
-// away) through the program's table, so that it collects the texts it does
+// Looks up the texts of the commands, menus and toolbars, of every dialog
+// of the harvest table (shell/translation/widgets/harvest_dialogs.h: each
+// built with the parent, translated and thrown away) and of the editor
+// itself through the program's table, so that it collects the texts it does
 // not hold yet.
 void HarvestResourceTexts(QWidget* parent);
 

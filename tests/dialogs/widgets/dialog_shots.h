@@ -1,6 +1,7 @@
-// Helpers of the dialog widget tests: a control by object name, the check
-// that every visible control lies inside its window, and a screenshot kept in
-// the build's "shots" folder for a person to look at.
+// Helpers of the dialog widget tests: a control by object name, the checks
+// that every visible control lies inside its window and that no two overlap,
+// and a screenshot kept in the build's "shots" folder for a person to look
+// at.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace kvtest {
 
@@ -30,6 +32,25 @@ inline void ExpectNothingCutOff(QWidget& window)
         const QRect inWindow(child->mapTo(&window, QPoint(0, 0)), child->size());
         EXPECT_TRUE(window.rect().contains(inWindow))
             << child->objectName().toStdString() << " " << child->metaObject()->className();
+    }
+}
+
+// No two visible controls with the same parent overlap.
+inline void ExpectNoOverlap(QWidget& window)
+{
+    QList<QWidget*> parents = window.findChildren<QWidget*>();
+    parents.prepend(&window);
+    for (QWidget* parent : parents) {
+        std::vector<QWidget*> shown;
+        for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->isVisible() && !w->isWindow())
+                shown.push_back(w);
+        for (size_t i = 0; i < shown.size(); ++i)
+            for (size_t j = i + 1; j < shown.size(); ++j)
+                EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+                    << shown[i]->metaObject()->className() << " " << shown[i]->objectName().toStdString()
+                    << " / " << shown[j]->metaObject()->className() << " "
+                    << shown[j]->objectName().toStdString();
     }
 }
 

@@ -100,10 +100,11 @@ TEST_F(TranslateDlgTest, TypedTranslationsAreStoredOnRowChangeAndOnCancel)
 
 TEST_F(TranslateDlgTest, DeletingTheLastRowMakesRowZeroCurrentWithItsOwnTexts)
 {
-    Load(std::string("Alpha\0A\0Zulu\0Z\0", 16));
+    // "~" sorts after the first byte of every text the program harvests.
+    Load(std::string("Alpha\0A\0~Zulu\0Z\0", 17));
     auto dlg = Open();
     const size_t last = dlg->rows().size() - 1;
-    ASSERT_EQ(dlg->rows()[last].source, "Zulu");
+    ASSERT_EQ(dlg->rows()[last].source, "~Zulu");
     Select(*dlg, last);
     answer = IDNO;
     dlg->OnDelete();
@@ -118,7 +119,7 @@ TEST_F(TranslateDlgTest, DeletingTheLastRowMakesRowZeroCurrentWithItsOwnTexts)
     dlg->accept();
     // Nothing of Zulu went into row 0, and Zulu is gone from the table.
     EXPECT_EQ(translationTable().TranslateText("Alpha"), "A");
-    EXPECT_FALSE(RowOf(*Open(), "Zulu"));
+    EXPECT_FALSE(RowOf(*Open(), "~Zulu"));
 }
 
 TEST_F(TranslateDlgTest, SearchSelectsTheMatchOrSaysNothingWasFound)

@@ -40,7 +40,8 @@ QString Tr(const char* text)
     return QString::fromStdString(Translated(text));
 }
 
-// A picture item's cached bitmap as a Qt image (premultiplied alpha for 32 bits).
+} // namespace
+
 QImage ItemPicture(SImageItem* item)
 {
     if (!item || !item->HasPicture())
@@ -63,8 +64,6 @@ QImage ItemPicture(SImageItem* item)
     }
     return out;
 }
-
-} // namespace
 
 // The Test Button
 
@@ -242,14 +241,34 @@ QPushButton* CaptionPage::colourButton(const QString& text, uint32_t& field, boo
     return button;
 }
 
+bool ChooseCaptionFont(QWidget* parent, SButton& button)
+{
+    const LogFont current = button.font.value_or(LogFont::pointFont(120, "Arial"));
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, qFontOf(current), parent, Tr("Font"));
+    if (ok)
+        button.font = logFontOf(chosen, current);
+    return ok;
+}
+
+bool ChooseFacePicture(
+    SButton& button, int face, const std::function<bool(ImageDialogValues&)>& runImageDialog)
+{
+    ImageDialogValues values;
+    values.fileName = button.faceNames[size_t(face)];
+    if (!runImageDialog(values))
+        return false;
+    std::string lower = values.fileName;
+    std::transform(
+        lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    button.SetFace(face, lower, values.item);
+    return true;
+}
+
 void CaptionPage::chooseFont()
 {
     SButton& b = m_sheet.button();
-    const LogFont current = b.font.value_or(LogFont::pointFont(120, "Arial"));
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, qFontOf(current), this, Tr("Font"));
-    if (ok) {
-        b.font = logFontOf(chosen, current);
+    if (ChooseCaptionFont(this, b)) {
         m_caption->setFont(qFontOf(*b.font));
         m_test->update();
     }
@@ -543,16 +562,9 @@ void CButtonPage4::cleanupPage()
 
 void CButtonPage4::browse(int state)
 {
-    SButton& b = m_sheet.button();
-    ImageDialogValues values;
-    values.fileName = b.faceNames[size_t(state)];
-    if (!RunImageDialog(this, values, m_sheet.container()))
-        return;
-    std::string lower = values.fileName;
-    std::transform(
-        lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    b.SetFace(state, lower, values.item);
-    showFaces();
+    if (ChooseFacePicture(m_sheet.button(), state,
+            [this](ImageDialogValues& values) { return RunImageDialog(this, values, m_sheet.container()); }))
+        showFaces();
 }
 
 void CButtonPage4::addSet()

@@ -25,6 +25,21 @@ namespace kv {
 
 class CButtonSheet;
 class SButton;
+class SImageItem;
+struct ImageDialogValues;
+
+// A picture item's picture as a Qt image (premultiplied alpha for 32 bits);
+// null without one. The item's cached bitmap is made when missing.
+QImage ItemPicture(SImageItem* item);
+
+// Opens the font dialog on the button's caption font (Arial 12 pt without
+// one); when confirmed, the button takes the chosen font and true comes back.
+bool ChooseCaptionFont(QWidget* parent, SButton& button);
+
+// Runs the image dialog on face k's file name; when confirmed, the face takes
+// the chosen picture under its file name in lower case and true comes back.
+bool ChooseFacePicture(
+    SButton& button, int face, const std::function<bool(ImageDialogValues&)>& runImageDialog);
 
 // The sample of the button: follows the pointer (Over), a press (Down) and
 // shows Up otherwise, drawn by the page's face drawing.

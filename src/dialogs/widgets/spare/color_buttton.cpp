@@ -1,0 +1,10 @@
+#include "dialogs/widgets/spare/color_buttton.h"
+
+namespace kv {
+
+CColorButtton::CColorButtton(QWidget* parent)
+    : QPushButton(parent)
+{
+}
+
+} // namespace kv
