@@ -119,3 +119,58 @@ void TestMissingMainProgram(void)
     CHECK(g_world.app->refs == 1, "the application still has %ld references", (long)g_world.app->refs);
     MockWorldFree();
 }
+
+// Closes the message box the add-in shows, keeping its text.
+static char s_boxText[256];
+static HHOOK s_hook;
+
+static LRESULT CALLBACK CloseMessageBox(int code, WPARAM w, LPARAM l)
+{
+    if (code == HCBT_ACTIVATE) {
+        char cls[32] = "";
+        GetClassNameA((HWND)w, cls, sizeof cls);
+        if (strcmp(cls, "#32770") == 0) {
+            GetDlgItemTextA((HWND)w, 0xFFFF, s_boxText, sizeof s_boxText);
+            PostMessageA((HWND)w, WM_COMMAND, IDOK, 0);
+        }
+    }
+    return CallNextHookEx(s_hook, code, w, l);
+}
+
+void TestConnectionWithoutEvents(void)
+{
+    const struct {
+        BOOL noContainer;
+        const char* message;
+    } cases[] = {
+        { TRUE, "Couldn't get IConnectionPointContainer interface." },
+        { FALSE, "Couldn't find connection point via event GUID." },
+    };
+    for (size_t c = 0; c < sizeof cases / sizeof cases[0]; ++c) {
+        MockWorldCreate();
+        ResetProfile();
+        SetProfileValue("ppt_fullscreen", 1);
+        if (cases[c].noContainer)
+            g_world.app->lpContainerVtbl = NULL;
+        else
+            g_world.app->point.iid = IID_IDispatch; // offers other events only
+        s_boxText[0] = 0;
+        s_hook = SetWindowsHookExA(WH_CBT, CloseMessageBox, NULL, GetCurrentThreadId());
+        IDTExtensibility2* addin = ConnectAddin(KV_CONNECT_AT_STARTUP);
+        UnhookWindowsHookEx(s_hook);
+        CHECK(strcmp(s_boxText, cases[c].message) == 0, "the message was \"%s\"", s_boxText);
+
+        // The bar and its buttons still work, without the end-of-show event.
+        CHECK(MockLogHas("Button1.Caption=BSTR:Kelvaro"), "no bar:\n%s", MockLog());
+        ClearKelvoLog();
+        Mock* record = FindMockControl(L"Kelvaro");
+        CHECK(record && MockFire(record, KV_DISPID_CLICK, 2) == S_OK, "click");
+        char line[1024];
+        KelvoCallLine(line, sizeof line, L"Kelvo.exe", "-ppBeginRecord");
+        CHECK(WaitForKelvoLine(line), "Kelvo was not started with: %s", line);
+
+        DisconnectAddin(addin);
+        CHECK(g_world.app->refs == 1, "the application still has %ld references", (long)g_world.app->refs);
+        MockWorldFree();
+    }
+}

@@ -44,6 +44,7 @@ int main(void)
         { "ClassFactory", TestClassFactory },
         { "CommandBar", TestCommandBar },
         { "MissingMainProgram", TestMissingMainProgram },
+        { "ConnectionWithoutEvents", TestConnectionWithoutEvents },
         { "EventSinks", TestEventSinks },
         { "RecordClick", TestRecordClick },
         { "RecordClickFailures", TestRecordClickFailures },

@@ -63,6 +63,7 @@ void TestRegistration(void);
 void TestClassFactory(void);
 void TestCommandBar(void);
 void TestMissingMainProgram(void);
+void TestConnectionWithoutEvents(void);
 void TestEventSinks(void);
 void TestRecordClick(void);
 void TestRecordClickFailures(void);

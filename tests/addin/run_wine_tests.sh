@@ -3,7 +3,9 @@
 # private 1024 x 768 X display.
 #   run_wine_tests.sh WINE64 CROSS_BIN_DIR WORK_DIR
 # The add-in, the host and the fake Kelvo are copied into a folder whose name
-# has blanks, as "Program Files" has.
+# has blanks, as "Program Files" has; a second fake Kelvo lies where an
+# unquoted start of "...\Kelvaro Add In\Kelvo.exe" would find a program
+# first ("...\Kelvaro.exe"), and logs into its own folder, not the add-in's.
 set -euo pipefail
 wine=$1 bin=$2 work=$3
 wineserver="$(dirname "$wine")/wineserver"
@@ -12,6 +14,7 @@ rm -rf "$work"
 folder="$work/Kelvaro Add In"
 mkdir -p "$folder"
 cp "$bin/KVAddin.dll" "$bin/addin_host.exe" "$bin/Kelvo.exe" "$folder/"
+cp "$bin/Kelvo.exe" "$work/Kelvaro.exe"
 
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 xvfb_pid=""
