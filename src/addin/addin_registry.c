@@ -1,20 +1,21 @@
 #include "addin_registry.h"
 
 #include <stdio.h>
+#include <wchar.h>
 
-void SetKeyDefault(HKEY root, const char* key, const char* value, const char* subkey)
+void SetKeyDefault(HKEY root, const wchar_t* key, const wchar_t* value, const wchar_t* subkey)
 {
-    char path[512];
-    int n = subkey ? snprintf(path, sizeof path, "%s\\%s", key, subkey)
-                   : snprintf(path, sizeof path, "%s", key);
-    if (n < 0 || n >= (int)sizeof path)
+    wchar_t path[512];
+    int n = subkey ? _snwprintf(path, 512, L"%ls\\%ls", key, subkey) : _snwprintf(path, 512, L"%ls", key);
+    if (n < 0 || n >= 512)
         return;
     HKEY h;
-    if (RegCreateKeyExA(root, path, 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL, &h, NULL)
+    if (RegCreateKeyExW(root, path, 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL, &h, NULL)
         != ERROR_SUCCESS)
         return;
     if (value)
-        RegSetValueExA(h, NULL, 0, REG_SZ, (const BYTE*)value, (DWORD)strlen(value) + 1);
+        RegSetValueExW(
+            h, NULL, 0, REG_SZ, (const BYTE*)value, (DWORD)((wcslen(value) + 1) * sizeof(wchar_t)));
     RegCloseKey(h);
 }
 

@@ -7,8 +7,8 @@
 
 // Creates or opens root\key (plus "\" + subkey when given) and, when value is
 // given, stores it as the key's default string. A key that cannot be created
-// is skipped.
-void SetKeyDefault(HKEY root, const char* key, const char* value, const char* subkey);
+// is skipped. Wide strings, so that any module path can be stored.
+void SetKeyDefault(HKEY root, const wchar_t* key, const wchar_t* value, const wchar_t* subkey);
 
 // Writes HKEY_CURRENT_USER "Software\Microsoft\Office\<host>\Addins\<progId>"
 // with LoadBehavior, CommandLineSafe 0 and, when name is given, FriendlyName

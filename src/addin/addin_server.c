@@ -45,17 +45,17 @@ STDAPI DllCanUnloadNow(void)
 
 STDAPI DllRegisterServer(void)
 {
-    char module[512];
-    DWORD n = GetModuleFileNameA(g_addinInstance, module, sizeof module);
+    wchar_t module[512];
+    DWORD n = GetModuleFileNameW(g_addinInstance, module, 512);
     // A truncated name would register a library that does not exist.
-    if (n == 0 || n >= sizeof module)
+    if (n == 0 || n >= 512)
         return E_FAIL;
-    const char* clsidKey = "CLSID\\" KV_ADDIN_CLSID_TEXT;
-    SetKeyDefault(HKEY_CLASSES_ROOT, clsidKey, KV_ADDIN_NAME, NULL);
-    SetKeyDefault(HKEY_CLASSES_ROOT, clsidKey, module, "InprocServer32");
-    SetKeyDefault(HKEY_CLASSES_ROOT, clsidKey, KV_ADDIN_PROGID, "ProgID");
-    SetKeyDefault(HKEY_CLASSES_ROOT, KV_ADDIN_PROGID, KV_ADDIN_NAME, NULL);
-    SetKeyDefault(HKEY_CLASSES_ROOT, KV_ADDIN_PROGID, KV_ADDIN_CLSID_TEXT, "CLSID");
+    const wchar_t* clsidKey = L"CLSID\\" KV_ADDIN_CLSID_TEXT;
+    SetKeyDefault(HKEY_CLASSES_ROOT, clsidKey, L"" KV_ADDIN_NAME, NULL);
+    SetKeyDefault(HKEY_CLASSES_ROOT, clsidKey, module, L"InprocServer32");
+    SetKeyDefault(HKEY_CLASSES_ROOT, clsidKey, L"" KV_ADDIN_PROGID, L"ProgID");
+    SetKeyDefault(HKEY_CLASSES_ROOT, L"" KV_ADDIN_PROGID, L"" KV_ADDIN_NAME, NULL);
+    SetKeyDefault(HKEY_CLASSES_ROOT, L"" KV_ADDIN_PROGID, L"" KV_ADDIN_CLSID_TEXT, L"CLSID");
     RegisterOfficeAddin("PowerPoint", KV_ADDIN_PROGID, KV_ADDIN_NAME, 3);
     return S_OK;
 }
