@@ -165,6 +165,7 @@ static void DropButtonSink(ButtonClickSink** slot)
     if (!*slot)
         return;
     UnadviseButton(*slot);
+    (*slot)->addin = NULL; // a button that still holds the sink reaches nothing
     IDispatch_Release((IDispatch*)*slot);
     *slot = NULL;
 }
