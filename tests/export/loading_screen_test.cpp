@@ -6,6 +6,7 @@
 #include "core/imaging/act_palette.h"
 #include "export_runs.h"
 #include "export_test_project.h"
+#include "objects/s_action.h"
 #include "objects/s_rect_bar.h"
 #include "objects/s_text.h"
 #include "support/swf_oracles.h"
@@ -455,23 +456,52 @@ int GreenBarLength(const QImage& shot)
     return n;
 }
 
+// Whether the loading screen's colours are gone from the canvas.
+bool LoadingScreenGone(const QImage& shot)
+{
+    int loadingPixels = 0;
+    for (int y = 0; y < kH; y += 4)
+        for (int x = 0; x < kW; x += 4)
+            loadingPixels += Near(shot.pixel(x, y), Rgb(kFill)) || Near(shot.pixel(x, y), Rgb(kBorder));
+    return loadingPixels < 40;
+}
+
 // A movie whose transfer broke off part way stays on its loading screen,
 // with the bar at the share that came; the whole movie sent slowly shows its
 // recording once it is there. The player used here fetches the whole file
 // before it starts a movie, so "part way" is a transfer that ended early.
+// When the share is met only after the first frame (here a timeline action
+// in that frame lowers `loaded` to 0), the screen's own loop takes it away
+// and the movie plays.
 TEST(LoadingScreen, ShowsInTheBrowserPlayerWhileTheMovieIsPartlyThereThenPlays)
 {
     KV_SKIP_WITHOUT_WEB_CHECKS();
     kvtest::ScopedTestObjects objects;
     act_palette_select("windows");
     kvtest::TempDir dir;
-    for (int playbar : { 0, 1 }) {
-        SCOPED_TRACE(playbar);
-        kvtest::SyntheticProject p = projectWithLoadingScreen(60, playbar, false, 11);
-        const std::filesystem::path swf = dir.path() / ("movie" + std::to_string(playbar) + ".swf");
-        const SwfFile file = exported(p, swf);
+    struct Case {
+        const char* name;
+        int playbar;
+        bool lowerLoaded;
+    } cases[] = { { "no-bar", 0, false }, { "bar1", 1, false }, { "met-later", 0, true } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kvtest::SyntheticProject p = projectWithLoadingScreen(60, c.playbar, false, 11);
+        if (c.lowerLoaded) {
+            auto flag = std::make_unique<SAction>();
+            flag->kind = ACTION_EVENTS;
+            flag->time = 0;
+            auto set = std::make_unique<SEvent>();
+            set->kind = EVENT_SET;
+            set->text1 = "0";
+            set->text2 = "loaded";
+            flag->events.push_back(std::move(set));
+            kvtest::testObjects(*p.doc).markers.push_back(std::move(flag));
+        }
+        const std::filesystem::path swf = dir.path() / (std::string(c.name) + ".swf");
+        exported(p, swf);
         const int size = int(std::filesystem::file_size(swf));
-        const int height = kH + (playbar ? GetPlaybarHeight(playbar) : 0);
+        const int height = kH + (c.playbar ? GetPlaybarHeight(c.playbar) : 0);
         const std::filesystem::path keep = kvtest::keptShots("loading-screen");
         const std::filesystem::path shots = keep.empty() ? dir.path() / "shots" : keep;
 
@@ -479,9 +509,13 @@ TEST(LoadingScreen, ShowsInTheBrowserPlayerWhileTheMovieIsPartlyThereThenPlays)
         const LoadingRun cut = playSlowly(swf, height,
             { "--rate", std::to_string(size / 12), "--cut", std::to_string(size * 2 / 5), "--shot", "600",
                 "--shot", "1800" },
-            shots / ("cut-bar" + std::to_string(playbar)));
+            shots / ("cut-" + std::string(c.name)));
         ASSERT_TRUE(cut.ok) << cut.error;
         ASSERT_EQ(cut.shots.size(), 2u);
+        if (c.lowerLoaded) {
+            EXPECT_TRUE(LoadingScreenGone(cut.shots[1]));
+            continue;
+        }
         for (const QImage& shot : cut.shots) {
             EXPECT_TRUE(Near(shot.pixel(1, kH / 2), Rgb(kBorder))) << std::hex << shot.pixel(1, kH / 2);
             EXPECT_TRUE(Near(shot.pixel(8, kH / 2), Rgb(kFill))) << std::hex << shot.pixel(8, kH / 2);
@@ -494,18 +528,12 @@ TEST(LoadingScreen, ShowsInTheBrowserPlayerWhileTheMovieIsPartlyThereThenPlays)
         // The whole movie, over about two seconds.
         const LoadingRun full = playSlowly(swf, height,
             { "--rate", std::to_string(size / 20 + 1), "--during", "900", "--shot", "1500" },
-            shots / ("full-bar" + std::to_string(playbar)));
+            shots / ("full-" + std::string(c.name)));
         ASSERT_TRUE(full.ok) << full.error;
         ASSERT_EQ(full.shots.size(), 1u);
         ASSERT_EQ(full.during.size(), 1u);
         EXPECT_EQ(full.sentBeforeLoaded, full.size);
-        const QImage& later = full.shots[0];
-        int loadingPixels = 0;
-        for (int y = 0; y < kH; y += 4)
-            for (int x = 0; x < kW; x += 4)
-                loadingPixels += Near(later.pixel(x, y), Rgb(kFill)) || Near(later.pixel(x, y), Rgb(kBorder));
-        EXPECT_LT(loadingPixels, 40) << "the loading screen is still there";
-        (void)file;
+        EXPECT_TRUE(LoadingScreenGone(full.shots[0]));
     }
 }
 
