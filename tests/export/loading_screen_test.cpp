@@ -76,9 +76,16 @@ kvtest::SyntheticProject projectWithLoadingScreen(int frames, int playbar, bool 
     return p;
 }
 
-SwfFile exported(kvtest::SyntheticProject& p, const std::filesystem::path& out)
+// The whole export (copy, stop flags, image pass, movie) with a default
+// job's options, as recorded blocks or as a screen-video stream.
+SwfFile exported(kvtest::SyntheticProject& p, const std::filesystem::path& out, bool screenVideo = false)
 {
-    const ExportResult r = kvtest::exportProject(p, out);
+    WorkerJob job;
+    job.project = p.doc.get();
+    job.options.outputPath = out;
+    job.options.palette = builtin_palette_windows();
+    job.options.screenVideo = screenVideo;
+    const ExportResult r = ExportSwf(job);
     EXPECT_TRUE(r.ok()) << r.error;
     SwfFile file = kvtest::readSwfFile(out.string());
     EXPECT_TRUE(file.ok()) << (file.problems.empty() ? "" : file.problems.front());
@@ -108,14 +115,16 @@ TEST(LoadingScreen, AddsNoFrameAndLeavesEveryTagOfTheMovieAsItWas)
         const char* name;
         int playbar;
         bool fade;
+        bool video;
         int clipFrames;
-    } cases[] = { { "no bar", 0, false, 2 }, { "bar 2, fade", 2, true, 13 } };
+    } cases[] = { { "no bar", 0, false, false, 2 }, { "bar 2, fade", 2, true, false, 13 },
+        { "screen video, bar 1", 1, false, true, 2 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         kvtest::SyntheticProject p = projectWithLoadingScreen(12, c.playbar, c.fade);
-        const SwfFile with = exported(p, dir.path() / "with.swf");
+        const SwfFile with = exported(p, dir.path() / "with.swf", c.video);
         p.doc->loading_screen_on = 0;
-        const SwfFile without = exported(p, dir.path() / "without.swf");
+        const SwfFile without = exported(p, dir.path() / "without.swf", c.video);
         ASSERT_FALSE(without.tags.empty());
         EXPECT_EQ(with.header.frameCount, without.header.frameCount);
         EXPECT_EQ(with.frames().size(), without.frames().size());
