@@ -11,6 +11,7 @@
 #include "swf/hf/hf_stage.h"
 #include "swf/swf_action_records.h"
 #include "swf/swf_control_tags.h"
+#include "swf/swf_error.h"
 #include "swf/swf_movie.h"
 #include "swf/swf_place_tags.h"
 #include "swf/swf_stream.h"
@@ -122,7 +123,7 @@ public:
         m_records.push_back(std::move(record));
         return *this;
     }
-    // Appends the script, then a branch over it.
+    // Appends the records of another script.
     Script& append(Script&& other)
     {
         for (auto& r : other.m_records)
@@ -328,9 +329,16 @@ bool AddLoadingScreen(SwfExportState& s, glimpser& project)
             }
             std::unique_ptr<Shap> copy = object.Clone();
             copy->startTime = copy->endTime = int32_t(std::min<uint32_t>(project.start_time, INT32_MAX));
-            depth
-                += std::max(1, copy->AddToMovie(s.origin.x, s.origin.y, holder->scratch, &project, depth, 0));
-            SortTags(holder->scratch.GetFrame(0).TakeTags(), definitions, frame1);
+            try {
+                depth += std::max(
+                    1, copy->AddToMovie(s.origin.x, s.origin.y, holder->scratch, &project, depth, 0));
+                SortTags(holder->scratch.GetFrame(0).TakeTags(), definitions, frame1);
+            } catch (const SWFError& error) {
+                // The screen goes without it; the movie itself is not at stake.
+                msglog_add("loading screen: an object of kind %d is left out of the movie: %s\n",
+                    int(object.type), error.what());
+                holder->scratch.GetFrame(0).TakeTags();
+            }
         }
     }
 
