@@ -35,6 +35,10 @@ constexpr int32_t kPropFramesLoaded = 12;
 
 // Alphas of the fade's rectangles, one every second frame of the clip.
 constexpr uint8_t kFadeAlphas[] = { 255, 204, 153, 102, 51 };
+// The loading clip's frames at most (the loop, the fade), and the stage frame
+// after them.
+constexpr uint32_t kLoadingClipFrames = 2 + 2 * std::size(kFadeAlphas) + 1;
+constexpr uint32_t kClipLeavesAt = kLoadingClipFrames + 1;
 
 class FActionPrevFrame : public FActionCodeOnly {
 public:
@@ -396,6 +400,13 @@ bool AddLoadingScreen(SwfExportState& s, glimpser& project)
     HFActionLoadingScript(HFActionLoadingScript::Form::FrameEntry, !s.playbar, false, false)
         .AddToDoAction(*entry);
     mine.push_back(std::move(entry));
+
+    // A movie long enough to be split into clips places again, at each
+    // clip's start, what stands on stage at the end of the clip before: the
+    // screen leaves the timeline once its clip has run to its end, so that
+    // it stays in the first clip.
+    if (s.stage.frameCount() >= SWFMovie::kSplitFrameCount)
+        s.stage.GetFrame(kClipLeavesAt).AddTag(std::make_unique<FCTRemoveObject2>(kLoadingClipDepth));
 
     HFStageFrame& frame0 = s.stage.GetFrame(0);
     Tags tags = frame0.TakeTags();

@@ -191,6 +191,38 @@ TEST(LoadingScreen, AddsNoFrameAndLeavesEveryTagOfTheMovieAsItWas)
     }
 }
 
+// A movie long enough to be split into clips: the split places again, at a
+// clip's start, what stood on stage at the end of the clip before; the
+// loading screen stands in the first clip only.
+TEST(LoadingScreen, InAMovieSplitIntoClipsStandsInTheFirstClipOnly)
+{
+    kvtest::ScopedTestObjects objects;
+    act_palette_select("windows");
+    kvtest::TempDir dir;
+    kvtest::SyntheticProject p = projectWithLoadingScreen(20, 0, true);
+    p.addFrame({ 1599900, { { { 0, 0, kW, kH }, 1000 } } });
+    const SwfFile file = exported(p, dir.path() / "long.swf");
+    const auto clips = file.all<kvtest::SwfSprite>();
+    ASSERT_GE(clips.size(), 40u) << "not split";
+
+    std::vector<const kvtest::SwfSprite*> holding;
+    for (const kvtest::SwfSprite* clip : clips)
+        for (const SwfTag& t : clip->tags)
+            if (const auto* place = t.as<kvtest::SwfPlace>(); place && place->depth == kLoadingClipDepth)
+                holding.push_back(clip);
+    ASSERT_EQ(holding.size(), 1u);
+    const kvtest::SwfSprite* first = nullptr;
+    for (const kvtest::SwfPlace* place : file.all<kvtest::SwfPlace>())
+        if (place->name.value_or("") == "c0")
+            first = SpriteOf(file, place->characterId.value_or(0));
+    EXPECT_EQ(holding[0], first);
+    bool removed = false;
+    for (const SwfTag& t : first->tags)
+        if (const auto* remove = t.as<kvtest::SwfRemove>())
+            removed |= remove->depth == kLoadingClipDepth;
+    EXPECT_TRUE(removed);
+}
+
 // A project without a loading screen, or whose loading percentage is 0
 // ("Add Loading screen" unticked), gets none.
 TEST(LoadingScreen, OnlyWhenTheProjectHasOneAndALoadingPercentage)
