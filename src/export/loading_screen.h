@@ -13,7 +13,9 @@
 // (the same class) hides the clip at once when the movie is already there,
 // and without a play bar stops the main timeline while it waits. With a play
 // bar the bar's own frames do the waiting (swf/swf_playbar_frames.h), and the
-// loading screen stands in the frame before them.
+// loading screen stands in the frame before them. In a movie long enough to
+// be split into clips the screen stands in the first clip, whose timeline its
+// scripts then stop and play instead of the main timeline's.
 //
 // Runs on the export's worker thread, on the export's copy of the project.
 #pragma once
