@@ -512,7 +512,7 @@ bool LoadingScreenGone(const QImage& shot)
 // recording once it is there. The player used here fetches the whole file
 // before it starts a movie, so "part way" is a transfer that ended early.
 // When the share is met only after the first frame (here a timeline action
-// in that frame lowers `loaded` to 0), the screen's own loop takes it away
+// in that frame lowers `loaded` to 0), the screen's own loop fades it out
 // and the movie plays.
 TEST(LoadingScreen, ShowsInTheBrowserPlayerWhileTheMovieIsPartlyThereThenPlays)
 {
@@ -527,7 +527,8 @@ TEST(LoadingScreen, ShowsInTheBrowserPlayerWhileTheMovieIsPartlyThereThenPlays)
     } cases[] = { { "no-bar", 0, false }, { "bar1", 1, false }, { "met-later", 0, true } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        kvtest::SyntheticProject p = projectWithLoadingScreen(60, c.playbar, false, 11);
+        // The case whose screen goes away fades it out.
+        kvtest::SyntheticProject p = projectWithLoadingScreen(60, c.playbar, c.lowerLoaded, 11);
         if (c.lowerLoaded) {
             auto flag = std::make_unique<SAction>();
             flag->kind = ACTION_EVENTS;
