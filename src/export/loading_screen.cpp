@@ -17,6 +17,7 @@
 #include "swf/swf_stream.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -200,11 +201,14 @@ HRectClip::HRectClip(const SRectBar* bar, Point origin)
     const int64_t inset = int64_t(bar->lineWidth) + bar->barLineWidth;
     const int64_t x1 = std::min(bar->x1, bar->x2) + inset, x2 = std::max(bar->x1, bar->x2) - inset;
     const int64_t y1 = std::min(bar->y1, bar->y2) + inset, y2 = std::max(bar->y1, bar->y2) - inset;
+    // The coordinates of a damaged file are held within 32 bits first.
+    auto fit
+        = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, int64_t(INT32_MIN), int64_t(INT32_MAX))); };
     if (x2 > x1 && y2 > y1) {
-        left = ShapeTwips(int32_t(x1), origin.x);
-        right = ShapeTwips(int32_t(x2), origin.x);
-        top = ShapeTwips(int32_t(y1), origin.y);
-        bottom = ShapeTwips(int32_t(y2), origin.y);
+        left = ShapeTwips(fit(x1), origin.x);
+        right = ShapeTwips(fit(x2), origin.x);
+        top = ShapeTwips(fit(y1), origin.y);
+        bottom = ShapeTwips(fit(y2), origin.y);
     }
     fillColour = bar->barFillColor;
     lineColour = bar->barLineColor;
