@@ -2,6 +2,7 @@
 
 #include "core/document/glimpser.h"
 #include "core/util/swf_callback.h"
+#include "export/loading_screen.h"
 #include "export/objects_in_movie.h"
 #include "export/playbar.h"
 #include "export/pointer_track.h"
@@ -98,6 +99,7 @@ void AddMovieContents(SwfExportState& s, glimpser& project)
         return;
     AddPointerTrack(s, project);
     AddStreamingSounds(s, project);
+    AddLoadingScreen(s, project);
 }
 
 FileResult WriteStage(HFStage& stage, const std::filesystem::path& output, bool compress)

@@ -78,8 +78,8 @@ template <class F> void Report(swf_callback* progress, F f)
 void BeginMovie(SwfExportState& s, glimpser& project, const SwfBitmapsOptions& options);
 
 // Everything after the recorded frames: stop flags and timeline markers, the
-// annotation objects with their sounds, the pointer track and the streaming
-// sounds, in that order.
+// annotation objects with their sounds, the pointer track, the streaming
+// sounds and the loading screen (export/loading_screen.h), in that order.
 void AddMovieContents(SwfExportState& s, glimpser& project);
 
 // Writes the stage to output, compressed when asked (through a scratch file

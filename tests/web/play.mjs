@@ -39,7 +39,7 @@ import { createServer } from "node:http";
 import { readFileSync, readdirSync, mkdirSync } from "node:fs";
 import { join, dirname, resolve, basename } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import { chromium } from "playwright-core";
+import { launchChromium, playerPage } from "./player_page.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const ruffleDir = join(here, "node_modules", "@ruffle-rs", "ruffle");
@@ -117,38 +117,7 @@ function typeOf(name) {
   return "application/octet-stream";
 }
 
-const page = `<!doctype html>
-<html><head><meta charset="utf-8"><style>
-html,body{margin:0;padding:0;overflow:hidden;background:#808080}
-#player{display:block;width:${opts.width}px;height:${opts.height}px}
-</style></head><body>
-<script>
-window.RufflePlayer = window.RufflePlayer || {};
-window.RufflePlayer.config = {
-  publicPath: "/ruffle/", autoplay: "on", unmuteOverlay: "hidden", splashScreen: false,
-  contextMenu: "off", letterbox: "off", warnOnUnsupportedContent: false,
-  allowScriptAccess: true, polyfills: false, logLevel: "warn"
-};
-</script>
-<script src="/ruffle/ruffle.js"></script>
-<script>
-window.kvState = { loaded: false, error: null };
-window.addEventListener("load", () => {
-  const player = window.RufflePlayer.newest().createPlayer();
-  player.id = "player";
-  document.body.appendChild(player);
-  // The player opens a notice over the movie when the pointer first enters
-  // it on a software renderer; it would cover the movie in hover tests.
-  if (player.shadowRoot) {
-    const hide = document.createElement("style");
-    hide.textContent = "#hardware-acceleration-modal{display:none !important}";
-    player.shadowRoot.appendChild(hide);
-  }
-  player.addEventListener("loadeddata", () => { window.kvState.loaded = performance.now(); });
-  player.addEventListener("loadedmetadata", () => { window.kvState.metadata = player.ruffle().metadata; });
-  player.ruffle().load({ url: "/movie.swf" }).catch((e) => { window.kvState.error = String(e); });
-});
-</script></body></html>`;
+const page = playerPage(opts.width, opts.height);
 
 const ruffleFiles = new Set(readdirSync(ruffleDir));
 const requests = [];
@@ -225,13 +194,7 @@ async function run() {
   const origin = `http://127.0.0.1:${server.address().port}`;
   const url = !pageDir ? `${origin}/index.html`
     : opts.via === "file" ? pathToFileURL(opts.page).href : `${origin}/${encodeURIComponent(pageName)}`;
-  browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-      "--disable-background-networking", "--disable-component-update", "--disable-sync",
-      "--autoplay-policy=no-user-gesture-required"],
-  });
+  browser = await launchChromium(["--autoplay-policy=no-user-gesture-required"]);
   const context = await browser.newContext({ viewport: { width: opts.width, height: opts.height }, deviceScaleFactor: 1 });
   const blocked = [];
   if (pageDir) {

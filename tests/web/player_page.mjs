@@ -1,0 +1,52 @@
+// What the browser checks share: the page that plays /movie.swf in the Ruffle
+// player at a stage size, and headless chromium started for them.
+//
+// The page serves the player from /ruffle/ and records in window.kvState when
+// the movie loaded (performance.now()), its metadata, or the player's error.
+import { chromium } from "playwright-core";
+
+// One CSS pixel per stage pixel.
+export function playerPage(width, height) {
+  return `<!doctype html>
+<html><head><meta charset="utf-8"><style>
+html,body{margin:0;padding:0;overflow:hidden;background:#808080}
+#player{display:block;width:${width}px;height:${height}px}
+</style></head><body>
+<script>
+window.RufflePlayer = window.RufflePlayer || {};
+window.RufflePlayer.config = {
+  publicPath: "/ruffle/", autoplay: "on", unmuteOverlay: "hidden", splashScreen: false,
+  contextMenu: "off", letterbox: "off", warnOnUnsupportedContent: false,
+  allowScriptAccess: true, polyfills: false, logLevel: "warn"
+};
+</script>
+<script src="/ruffle/ruffle.js"></script>
+<script>
+window.kvState = { loaded: false, error: null };
+window.addEventListener("load", () => {
+  const player = window.RufflePlayer.newest().createPlayer();
+  player.id = "player";
+  document.body.appendChild(player);
+  // The player opens a notice over the movie when the pointer first enters
+  // it on a software renderer; it would cover the movie in hover tests.
+  if (player.shadowRoot) {
+    const hide = document.createElement("style");
+    hide.textContent = "#hardware-acceleration-modal{display:none !important}";
+    player.shadowRoot.appendChild(hide);
+  }
+  player.addEventListener("loadeddata", () => { window.kvState.loaded = performance.now(); });
+  player.addEventListener("loadedmetadata", () => { window.kvState.metadata = player.ruffle().metadata; });
+  player.ruffle().load({ url: "/movie.swf" }).catch((e) => { window.kvState.error = String(e); });
+});
+</script></body></html>`;
+}
+
+// Debian's chromium, headless, with nothing of its own going to the network.
+export function launchChromium(extraArgs = []) {
+  return chromium.launch({
+    executablePath: "/usr/bin/chromium",
+    headless: true,
+    args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+      "--disable-background-networking", "--disable-component-update", "--disable-sync", ...extraArgs],
+  });
+}
