@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
 #include <thread>
 
@@ -25,12 +24,6 @@ using namespace kvtest;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-std::string Bytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(CompressCancelGui, CancelEndsTheRunningCompressionAtOnce)
 {
     widgetTestApp();
@@ -39,7 +32,7 @@ TEST(CompressCancelGui, CancelEndsTheRunningCompressionAtOnce)
     TempDir projects;
     const fs::path project = MakeLargeProject(projects.path());
     ASSERT_TRUE(fs::exists(project));
-    const std::string saved = Bytes(project);
+    const std::string saved = FileBytes(project);
     std::printf("The project has %zu bytes\n", saved.size());
 
     const fs::path out = guiOutputFolder();
@@ -78,10 +71,10 @@ TEST(CompressCancelGui, CancelEndsTheRunningCompressionAtOnce)
     if (!ended)
         xdo::screenshot(name, out / "still_running.png");
     ASSERT_TRUE(ended) << "still running after its window was closed: the project changed?";
-    EXPECT_EQ(Bytes(project), saved);
+    EXPECT_EQ(FileBytes(project), saved);
 
     // The program's own measure: the cancel to the dialog's end.
-    const std::string log = Bytes(kelvo->home() / ".local/share/Kelvo/kelvo.log");
+    const std::string log = FileBytes(kelvo->home() / ".local/share/Kelvo/kelvo.log");
     std::smatch found;
     ASSERT_TRUE(
         std::regex_search(log, found, std::regex("the cancelled job ended at \\d+ ms, (\\d+) ms after")))

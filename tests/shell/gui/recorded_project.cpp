@@ -9,11 +9,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 namespace kvtest {
 
 using namespace std::chrono_literals;
+
+std::string FileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 // A screen whose every pixel of the recorded area differs from its
 // neighbours, so that any misplaced or scaled pixel shows.

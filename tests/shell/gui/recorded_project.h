@@ -19,6 +19,9 @@
 
 namespace kvtest {
 
+// A file's bytes; empty when it cannot be read.
+std::string FileBytes(const std::filesystem::path& path);
+
 // The recorded area of the screen.
 constexpr kv::Rect kRecordedArea { 100, 80, 420, 280 };
 
