@@ -105,8 +105,7 @@ TEST_F(LibraryPointerGui, AChosenLibraryPointerIsTheExportedMoviesPointer)
         (fs::path(KV_GUI_PROGRAM).parent_path() / "data" / "mouse" / "arrow_large.png").string()));
     ASSERT_FALSE(chosen.isNull());
 
-    // The desktop's opener: a script first on the PATH that notes that the
-    // export finished.
+    // The desktop's opener: a script first on the PATH that opens nothing.
     const fs::path bin = work / "bin";
     const fs::path opened = work / "opened.txt";
     fs::create_directories(bin);
@@ -123,7 +122,8 @@ TEST_F(LibraryPointerGui, AChosenLibraryPointerIsTheExportedMoviesPointer)
     auto display = GuiDisplay::start(out, "1280x800x24", &why);
     ASSERT_TRUE(display) << why;
     const std::string name = display->name();
-    auto kelvo = GuiProgram::start(name, { KV_GUI_PROGRAM, project.string() }, out, { { "PATH", searchPath } });
+    auto kelvo
+        = GuiProgram::start(name, { KV_GUI_PROGRAM, project.string() }, out, { { "PATH", searchPath } });
     ASSERT_TRUE(kelvo);
     ASSERT_TRUE(xdo::waitForWindow(name, "^Kelvaro", 60s)) << kelvo->process().output();
 
@@ -154,17 +154,22 @@ TEST_F(LibraryPointerGui, AChosenLibraryPointerIsTheExportedMoviesPointer)
     ASSERT_TRUE(xdo::waitUntilGone(name, *sheet));
 
     // Ctrl+E, and Return in the export dialog.
-    const std::optional<xdo::WindowId> dialog = PressUntilWindow(name, kelvo->pid(), "ctrl+e", "^Export SWF$");
+    const std::optional<xdo::WindowId> dialog
+        = PressUntilWindow(name, kelvo->pid(), "ctrl+e", "^Export SWF$");
     ASSERT_TRUE(dialog) << kelvo->process().output();
     ASSERT_TRUE(xdo::activate(name, *dialog));
     ASSERT_TRUE(xdo::key(name, "Return"));
-    const auto written = std::chrono::steady_clock::now() + 120s;
-    while (!fs::exists(opened) && std::chrono::steady_clock::now() < written)
-        std::this_thread::sleep_for(200ms);
+    // The movie is written in whole (its page may then open).
+    const fs::path written = folder / "pointer.swf";
+    SwfFile movie;
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (fs::exists(written) && (movie = readSwfFile(written.string())).ok() && !movie.tags.empty())
+            break;
+        std::this_thread::sleep_for(500ms);
+    }
     xdo::screenshot(name, out / "after_export.png");
-    ASSERT_TRUE(fs::exists(opened)) << kelvo->process().output();
-
-    const SwfFile movie = readSwfFile((folder / "pointer.swf").string());
+    ASSERT_TRUE(fs::exists(written)) << kelvo->process().output();
     ASSERT_TRUE(movie.ok()) << movie.problems.front();
     int holding = 0;
     for (const SwfBitmap* bitmap : movie.all<SwfBitmap>())
