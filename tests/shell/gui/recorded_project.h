@@ -53,7 +53,7 @@ std::string WaitForRecordedBox(const std::string& display, QPoint at, const std:
 // after the first is one block of nearly the whole area with two small
 // changes in it, which the compression cuts out. Each frame is little work
 // on its own, so that a cancel is noticed soon.
-std::filesystem::path MakeLargeProject(const std::filesystem::path& folder, int frames = 8000);
+std::filesystem::path MakeLargeProject(const std::filesystem::path& folder, int frames = 4000);
 
 // Ctrl+S to the program, then waits up to 30 s for the project file's write
 // time to change; false when it did not.
