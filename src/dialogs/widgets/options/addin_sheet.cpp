@@ -10,7 +10,6 @@
 #include "platform/app_services.h"
 #include "platform/profile_register.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -361,13 +360,6 @@ void CAddinSheet::accept()
         m_saved();
 }
 
-void WarnOfFreezes(QWidget* owner)
-{
-    ShowMessageBox(owner, "Freeze may happen, close Hardware accleration and then have a try.", MB_OK);
-    CAddinSheet sheet(TranslatedQ("Kelvaro"), false, {}, owner);
-    sheet.exec();
-}
-
 void CAddinSheet::reject()
 {
     m_record->OnCancel();
@@ -375,6 +367,15 @@ void CAddinSheet::reject()
         m_capture->OnCancel();
     m_powerPoint->OnCancel();
     QDialog::reject();
+}
+
+// ---- the freeze warning ----------------------------------------------------
+
+void WarnOfFreezes(QWidget* owner)
+{
+    ShowMessageBox(owner, "Freeze may happen, close Hardware accleration and then have a try.", MB_OK);
+    CAddinSheet sheet(TranslatedQ("Kelvaro"), false, {}, owner);
+    sheet.exec();
 }
 
 } // namespace kv
