@@ -9,6 +9,7 @@
 #include "support/gui/gui_program.h"
 #include "support/gui/xdo.h"
 #include "support/scoped_env.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,6 @@ using namespace kvtest;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// (Short names: the sheet's socket lies in the test's folder, and a socket's
-// path is limited to 107 bytes.)
 TEST(AddinGui, Raise)
 {
     const fs::path out = guiOutputFolder();
@@ -27,7 +26,12 @@ TEST(AddinGui, Raise)
     auto display = GuiDisplay::start(out, "1280x800x24", &why);
     ASSERT_TRUE(display) << why;
     const std::string name = display->name();
-    auto kelvo = GuiProgram::start(name, { KV_GUI_PROGRAM, "-ppAddinConfig" }, out);
+    // The sheet's socket lies in the runtime folder, and a socket's path is
+    // limited to 107 bytes: a short folder rather than one in the test's.
+    TempDir runtimeFolder;
+    fs::permissions(runtimeFolder.path(), fs::perms::owner_all, fs::perm_options::replace);
+    auto kelvo = GuiProgram::start(name, { KV_GUI_PROGRAM, "-ppAddinConfig" }, out,
+        { { "XDG_RUNTIME_DIR", runtimeFolder.path().string() } });
     ASSERT_TRUE(kelvo);
     const std::optional<xdo::WindowId> sheet = xdo::waitForWindow(name, "Add-On Options$", 60s);
     ASSERT_TRUE(sheet) << kelvo->process().output();
@@ -43,7 +47,7 @@ TEST(AddinGui, Raise)
     xdo::screenshot(name, out / "behind.png");
 
     // The add-in's side: the same profile and runtime folder as the sheet's.
-    ScopedEnv runtime("XDG_RUNTIME_DIR", (kelvo->home() / "runtime").string());
+    ScopedEnv runtime("XDG_RUNTIME_DIR", runtimeFolder.path().string());
     kv::Profile sheetProfile(kelvo->home() / ".config/MORVANE/Kelvo.ini");
     kv::Profile* previous = kv::setProfile(&sheetProfile);
     std::unique_ptr<kv::RunningInstance> peer = kv::RunningInstance::FindAddinOptions(10000);
