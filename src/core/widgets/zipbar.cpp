@@ -2,6 +2,7 @@
 
 #include "core/util/msglog.h"
 #include "platform/app_services.h"
+#include "platform/tick_clock.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -198,9 +199,12 @@ void CZipbar::finish(bool succeeded)
         return;
     if (m_worker.joinable())
         m_worker.join(); // it has posted its last message; this returns at once
-    if (m_stop.stop_requested())
+    if (m_stop.stop_requested()) {
         m_outcome = Outcome::Cancelled;
-    else
+        const uint32_t now = GetTickCount();
+        msglog_add(
+            "CZipbar: the cancelled job ended at %u ms, %u ms after the cancel\n", now, now - m_cancelTick);
+    } else
         m_outcome = succeeded ? Outcome::Done : Outcome::Failed;
     applyUpdate();
     if (m_outcome == Outcome::Done)
@@ -220,6 +224,8 @@ void CZipbar::reject()
         return;
     }
     // The job stops at its next check; WM_KV_JOB_DONE then ends the dialog.
+    m_cancelTick = GetTickCount();
+    msglog_add("CZipbar: cancel requested at %u ms\n", m_cancelTick);
     m_stop.request_stop();
     m_cancelButton->setEnabled(false);
 }

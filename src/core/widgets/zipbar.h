@@ -11,6 +11,7 @@
 // outside: it sets the stop flag that the job polls (through its stop token or
 // IsCancelled) and the dialog ends once the job has returned. When exec()
 // returns, the worker has finished and the caller may free the job's data.
+// The message log gets the tick counts of the cancel and of the dialog's end.
 #pragma once
 
 #include "core/util/swf_callback.h"
@@ -101,6 +102,7 @@ private:
     std::thread m_worker;
     bool m_started = false;
     Outcome m_outcome = Outcome::Running;
+    uint32_t m_cancelTick = 0; // when Cancel asked a running job to stop
     WindowId m_window = 0;
 };
 

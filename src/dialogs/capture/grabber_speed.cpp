@@ -3,6 +3,7 @@
 #include "core/util/msglog.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace kv {
 
@@ -67,6 +68,16 @@ GrabberSpeeds MeasureGrabbers(const CaptureServices& services)
     if (speeds.gdiOpened)
         speeds.gdiTotal = run(nullptr);
     return speeds;
+}
+
+std::optional<GrabberChoice> TestGrabbers(const CaptureServices& services)
+{
+    try {
+        return ChooseGrabber(MeasureGrabbers(services));
+    } catch (const std::exception& e) {
+        msglog_add("grabber speed test: %s\n", e.what());
+        return std::nullopt;
+    }
 }
 
 } // namespace kv

@@ -9,6 +9,7 @@
 #include "dialogs/capture/capture_choices.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace kv {
 
@@ -32,5 +33,9 @@ GrabberChoice ChooseGrabber(const GrabberSpeeds& speeds);
 // Measures both grabbers with the engine made of `services` (its clock
 // times the grabs).
 GrabberSpeeds MeasureGrabbers(const CaptureServices& services);
+
+// The whole test: measures and chooses. None when the test failed; the
+// failure is logged, as the test shows no error of its own.
+std::optional<GrabberChoice> TestGrabbers(const CaptureServices& services);
 
 } // namespace kv

@@ -3,9 +3,14 @@
 // on OK. Any thread; touches only the profile.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace kv {
+
+// The presentation add-in's request to bring its options sheet (a start with
+// -ppAddinConfig) to the front; both parameters 0.
+inline constexpr uint32_t WM_KV_ADDIN_RAISE = 0x721;
 
 // The recording page ("Kelvaro").
 struct RecordPageValues {

@@ -41,8 +41,10 @@ IdBytes toBytes(const InstanceId& id)
     return bytes;
 }
 
-bool isRequest(uint32_t message)
+bool isRequest(InstanceServer::Role role, uint32_t message)
 {
+    if (role == InstanceServer::Role::AddinOptions)
+        return message == instance::kAddinRaise;
     return message == instance::kOpenFile || message == instance::kEndSlideShow
         || message == instance::kBeginSlideShow;
 }
@@ -75,6 +77,11 @@ QString InstanceSocketName()
     if (folder.isEmpty() || !QDir(folder).exists() || (folder + file).toLocal8Bit().size() > kMaxSocketPath)
         folder = QDir::tempPath();
     return folder + file;
+}
+
+QString AddinOptionsSocketName()
+{
+    return InstanceSocketName() + QStringLiteral("-options");
 }
 
 std::optional<InstanceId> ReadRegisteredInstance()
@@ -116,6 +123,19 @@ std::unique_ptr<RunningInstance> RunningInstance::Find(int timeoutMs)
     return std::unique_ptr<RunningInstance>(new RunningInstance(std::move(impl)));
 }
 
+std::unique_ptr<RunningInstance> RunningInstance::FindAddinOptions(int timeoutMs)
+{
+    auto impl = std::make_unique<Impl>();
+    impl->socket.connectToServer(AddinOptionsSocketName());
+    if (!impl->socket.waitForConnected(timeoutMs))
+        return nullptr;
+    // No profile value names the sheet; any listener that greets will do.
+    IdBytes greeting;
+    if (!readExactly(impl->socket, greeting.data(), qint64(greeting.size()), timeoutMs))
+        return nullptr;
+    return std::unique_ptr<RunningInstance>(new RunningInstance(std::move(impl)));
+}
+
 bool RunningInstance::HandOver(uint32_t message, int timeoutMs)
 {
     uint8_t request[4];
@@ -128,8 +148,9 @@ bool RunningInstance::HandOver(uint32_t message, int timeoutMs)
     return readExactly(socket, &answer, 1, timeoutMs) && answer == 1;
 }
 
-InstanceServer::InstanceServer(WindowId frame)
-    : m_id { uint32_t(getpid()), frame }
+InstanceServer::InstanceServer(WindowId target, Role role)
+    : m_id { uint32_t(getpid()), target }
+    , m_role(role)
 {
 }
 
@@ -137,7 +158,7 @@ InstanceServer::~InstanceServer() = default;
 
 bool InstanceServer::Register()
 {
-    const QString name = InstanceSocketName();
+    const QString name = m_role == Role::MainFrame ? InstanceSocketName() : AddinOptionsSocketName();
     // Never take the socket from an instance that answers on it (listening
     // would replace its socket file).
     QLocalSocket probe;
@@ -158,6 +179,8 @@ bool InstanceServer::Register()
     m_server = std::move(server);
     QObject::connect(
         m_server.get(), &QLocalServer::newConnection, m_server.get(), [this] { onConnection(); });
+    if (m_role != Role::MainFrame)
+        return true;
     const IdBytes bytes = toBytes(m_id);
     return WriteSetting(setting::one, bytes);
 }
@@ -171,14 +194,15 @@ void InstanceServer::onConnection()
         // A starter that says nothing is not waited for.
         QTimer::singleShot(5000, socket, [socket] { socket->disconnectFromServer(); });
         const WindowId frame = m_id.window;
-        QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, frame] {
+        const Role role = m_role;
+        QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, frame, role] {
             if (socket->bytesAvailable() < 4)
                 return;
             uint8_t request[4];
             socket->read(reinterpret_cast<char*>(request), 4);
             const uint32_t message = getLe32(request);
             bool posted = false;
-            if (isRequest(message)) {
+            if (isRequest(role, message)) {
                 // The starter wrote `ddefilename` just before; read it afresh.
                 if (message == instance::kOpenFile)
                     profile().sync();

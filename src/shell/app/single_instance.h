@@ -12,8 +12,13 @@
 // 4-byte message number; the instance answers 1 byte, 1 when it posted the
 // message to its frame and 0 when it refused it. Only the three request
 // numbers are accepted.
+//
+// The add-in's options sheet (a start with -ppAddinConfig, which has no main
+// frame and never registers) listens the same way on a socket of its own
+// beside the instance's, and takes only the add-in's raise request.
 #pragma once
 
+#include "dialogs/options/options_values.h"
 #include "platform/message_bus.h"
 #include "shell/shell_messages.h"
 
@@ -32,6 +37,8 @@ namespace instance {
 inline constexpr uint32_t kOpenFile = WM_KV_OPENFILE; // the path is in `ddefilename`
 inline constexpr uint32_t kEndSlideShow = WM_KV_ENDSLIDESHOW;
 inline constexpr uint32_t kBeginSlideShow = WM_KV_BEGINSLIDESHOW;
+// To the add-in's options sheet only: come to the front.
+inline constexpr uint32_t kAddinRaise = WM_KV_ADDIN_RAISE;
 } // namespace instance
 
 struct InstanceId {
@@ -44,6 +51,8 @@ struct InstanceId {
 // $XDG_RUNTIME_DIR (else the temporary folder), named after the user id and a
 // hash of the profile file's path.
 QString InstanceSocketName();
+// The add-in's options sheet's socket: the instance's name + "-options".
+QString AddinOptionsSocketName();
 
 // The instance `one` names: none unless exactly 8 bytes with two nonzero
 // numbers are stored. Reads the profile afresh (another process writes it).
@@ -56,10 +65,11 @@ public:
     // The live instance, or none when `one` is missing or malformed, nobody
     // listens, or the instance that answers is not the one `one` names.
     static std::unique_ptr<RunningInstance> Find(int timeoutMs = 1000);
+    // The add-in's options sheet that listens, or none.
+    static std::unique_ptr<RunningInstance> FindAddinOptions(int timeoutMs = 1000);
     ~RunningInstance();
 
-    // Hands one of the three requests over; true when the instance posted it
-    // to its main frame.
+    // Hands a request over; true when the listener posted it to its window.
     bool HandOver(uint32_t message, int timeoutMs = 1000);
 
 private:
@@ -72,13 +82,19 @@ private:
 // to the main frame's window. Lives on the GUI thread.
 class InstanceServer {
 public:
-    explicit InstanceServer(WindowId frame);
+    enum class Role {
+        MainFrame, // the instance's socket and `one`; the three requests
+        AddinOptions, // the options sheet's socket; the raise request only
+    };
+    // target: the window the requests are posted to.
+    explicit InstanceServer(WindowId target, Role role = Role::MainFrame);
     ~InstanceServer();
     InstanceServer(const InstanceServer&) = delete;
     InstanceServer& operator=(const InstanceServer&) = delete;
 
-    // Listens (taking over a socket file that no live instance answers on)
-    // and writes `one`. False when either failed; then nothing is written.
+    // Listens (taking over a socket file that no live listener answers on)
+    // and, as the main frame's, writes `one`. False when either failed; then
+    // nothing is written.
     bool Register();
 
     InstanceId id() const { return m_id; }
@@ -87,6 +103,7 @@ private:
     void onConnection();
 
     InstanceId m_id;
+    Role m_role;
     std::unique_ptr<QLocalServer> m_server;
 };
 

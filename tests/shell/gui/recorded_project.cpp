@@ -1,6 +1,7 @@
 #include "recorded_project.h"
 
 #include "capture/headless_recorder.h"
+#include "core/document/movie_fixture.h"
 #include "platform/memory_grabber.h"
 #include "support/gui/screen_checks.h"
 #include "support/gui/xdo.h"
@@ -8,11 +9,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 namespace kvtest {
 
 using namespace std::chrono_literals;
+
+std::string FileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 // A screen whose every pixel of the recorded area differs from its
 // neighbours, so that any misplaced or scaled pixel shows.
@@ -58,6 +66,44 @@ std::filesystem::path RecordProject(const std::filesystem::path& folder)
     recorder.pump(300ms);
     EXPECT_TRUE(recorder.stopAndWait());
     return folder / "shown" / "shown.kvr";
+}
+
+std::filesystem::path MakeLargeProject(const std::filesystem::path& folder, int frames)
+{
+    constexpr int w = 640, h = 480;
+    const kv::Rect block { 4, 4, w - 4, h - 4 };
+    kv::glimpser doc;
+    doc.capture_rect = doc.canvas_rect = { 0, 0, w, h };
+    doc.screen_rect = { 0, 0, 1280, 800 };
+    doc.start_time = 1000;
+    // Two plain pictures that differ in two small squares, packed once: the
+    // frames show them in turn (a plain picture packs small, so that the
+    // file stays a few megabytes).
+    kv::SurfacePtr picture = solidPicture(w, h, 0x5080B0);
+    addFrame(doc, doc.start_time, *picture, { { 0, 0, w, h } });
+    std::vector<kv::PackedImage> packed;
+    for (uint32_t colour : { 0xC04010u, 0x20A040u }) {
+        kv::surface_fill_rect(*picture, 40, 30, 16, 16, colour);
+        kv::surface_fill_rect(*picture, w - 60, h - 50, 16, 16, ~colour & 0xFFFFFF);
+        kv::SurfacePtr part = kv::surface_alloc(block.width(), block.height(), 32, 0xFF0000, 0xFF00, 0xFF);
+        kv::surface_blit(*part, 0, 0, *picture, block.left, block.top, block.width(), block.height());
+        packed.push_back(kv::lossless_encode(*part, kv::PACK_LZO));
+    }
+    for (int k = 1; k < frames; ++k) {
+        auto frame = std::make_unique<kv::rect_item>();
+        frame->time = doc.start_time + 100 * uint32_t(k);
+        frame->count = 1;
+        frame->kinds[0] = kv::BLOCK_PACKED;
+        frame->rects[0] = block;
+        frame->data[0] = packed[size_t(k % 2)];
+        doc.frames.push_back(std::move(frame));
+    }
+    doc.end_time = doc.start_time + 100 * uint32_t(frames);
+    doc.folder = (folder / "large").string();
+    doc.name = "large";
+    std::filesystem::create_directories(doc.folder);
+    EXPECT_TRUE(doc.save());
+    return doc.file_path();
 }
 
 QImage RecordedPicture()
@@ -138,6 +184,12 @@ bool SaveWithCtrlS(const std::string& display, const std::filesystem::path& proj
 std::optional<xdo::WindowId> PressUntilWindow(
     const std::string& display, int pid, const std::string& key, const std::string& title)
 {
+    return PressUntilWindow(display, pid, std::vector<std::string> { key }, title);
+}
+
+std::optional<xdo::WindowId> PressUntilWindow(
+    const std::string& display, int pid, const std::vector<std::string>& keys, const std::string& title)
+{
     std::optional<xdo::WindowId> window;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (!window && std::chrono::steady_clock::now() < deadline) {
@@ -150,7 +202,8 @@ std::optional<xdo::WindowId> PressUntilWindow(
         }
         if (!shown.empty()) {
             xdo::activate(display, shown.front());
-            xdo::key(display, key);
+            for (const std::string& key : keys)
+                xdo::key(display, key);
         }
         window = xdo::waitForWindow(display, title, std::chrono::seconds(1));
     }

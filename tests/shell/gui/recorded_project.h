@@ -15,8 +15,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kvtest {
+
+// A file's bytes; empty when it cannot be read.
+std::string FileBytes(const std::filesystem::path& path);
 
 // The recorded area of the screen.
 constexpr kv::Rect kRecordedArea { 100, 80, 420, 280 };
@@ -44,6 +48,13 @@ QRect ChangedRecordedBox(const QImage& shot, QPoint at);
 std::string WaitForRecordedBox(const std::string& display, QPoint at, const std::filesystem::path& saveAs,
     const std::function<bool(const QRect&)>& expect, const std::function<void()>& retry = {});
 
+// A long recording of a large area, saved as folder/large/large.kvr, that
+// Compress Movie takes seconds over, also in a Release build: every frame
+// after the first is one block of nearly the whole area with two small
+// changes in it, which the compression cuts out. Each frame is little work
+// on its own, so that a cancel is noticed soon.
+std::filesystem::path MakeLargeProject(const std::filesystem::path& folder, int frames = 4000);
+
 // Ctrl+S to the program, then waits up to 30 s for the project file's write
 // time to change; false when it did not.
 bool SaveWithCtrlS(const std::string& display, const std::filesystem::path& project);
@@ -63,5 +74,9 @@ std::optional<QPoint> WaitForRecordingShown(
 // such window showed.
 std::optional<xdo::WindowId> PressUntilWindow(
     const std::string& display, int pid, const std::string& key, const std::string& title);
+// The same with keys pressed one after the other, e.g. a menu's and its
+// item's.
+std::optional<xdo::WindowId> PressUntilWindow(
+    const std::string& display, int pid, const std::vector<std::string>& keys, const std::string& title);
 
 } // namespace kvtest

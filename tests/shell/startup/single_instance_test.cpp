@@ -152,6 +152,47 @@ TEST_F(PrivateSession, TheInstanceTakesOnlyTheThreeRequests)
     EXPECT_TRUE(received.empty());
 }
 
+// The add-in's options sheet listens beside the instance, takes only the
+// raise request, and the instance refuses it.
+TEST_F(PrivateSession, TheAddinRaisesItsOptionsSheetThroughItsOwnSocket)
+{
+    const WindowId sheetWindow
+        = RegisterWindow([this](const Message& m) { received.push_back(m.message + 1); });
+    {
+        InstanceServer instance(m_window);
+        ASSERT_TRUE(instance.Register());
+        InstanceServer sheet(sheetWindow, InstanceServer::Role::AddinOptions);
+        ASSERT_TRUE(sheet.Register());
+        EXPECT_EQ(ReadRegisteredInstance(), instance.id()) << "the sheet leaves `one` alone";
+
+        const struct {
+            bool toSheet;
+            uint32_t message;
+            bool taken;
+        } requests[] = {
+            { true, instance::kAddinRaise, true },
+            { true, instance::kOpenFile, false },
+            { true, instance::kBeginSlideShow, false },
+            { false, instance::kAddinRaise, false },
+        };
+        for (const auto& r : requests) {
+            SCOPED_TRACE(r.message);
+            const bool taken = whileProcessingEvents([r] {
+                std::unique_ptr<RunningInstance> peer
+                    = r.toSheet ? RunningInstance::FindAddinOptions() : RunningInstance::Find();
+                return peer && peer->HandOver(r.message);
+            });
+            EXPECT_EQ(taken, r.taken);
+        }
+        QCoreApplication::processEvents();
+        // Only the raise arrived, at the sheet's window.
+        EXPECT_EQ(received, std::vector<uint32_t> { instance::kAddinRaise + 1 });
+    }
+    UnregisterWindow(sheetWindow);
+    // Nobody listens once the sheet has closed.
+    EXPECT_FALSE(whileProcessingEvents([] { return RunningInstance::FindAddinOptions(200) != nullptr; }));
+}
+
 TEST_F(PrivateSession, OnlyASocketThatNobodyAnswersOnIsTakenOver)
 {
     {

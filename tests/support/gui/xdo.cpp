@@ -160,6 +160,18 @@ bool activate(const std::string& display, WindowId window)
         .ok();
 }
 
+bool waitUntilActive(const std::string& display, WindowId window, milliseconds timeout)
+{
+    return pollUntil(
+        [&] {
+            const ProcessResult r
+                = runOn(display, { "xdotool", "getactivewindow" }, std::chrono::seconds(20));
+            const std::vector<WindowId> ids = parseIds(r.out);
+            return !ids.empty() && ids.front() == window;
+        },
+        timeout);
+}
+
 bool key(const std::string& display, const std::string& keys)
 {
     return runOn(display, { "xdotool", "key", "--clearmodifiers", keys }, std::chrono::seconds(20)).ok();

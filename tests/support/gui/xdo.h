@@ -49,6 +49,11 @@ std::string property(const std::string& display, WindowId window, const std::str
 // Raises and focuses the window and waits until it has the focus.
 bool activate(const std::string& display, WindowId window);
 
+// Waits until the window manager names `window` as the active one; false on
+// time-out.
+bool waitUntilActive(
+    const std::string& display, WindowId window, milliseconds timeout = std::chrono::seconds(20));
+
 // Key presses through XTest, e.g. "alt+f", "Escape", "ctrl+shift+F1".
 bool key(const std::string& display, const std::string& keys);
 

@@ -1,10 +1,10 @@
 #include "dialogs/widgets/capture/capture_pages.h"
 
-#include "core/util/msglog.h"
 #include "dialogs/capture/grabber_speed.h"
 #include "dialogs/widgets/capture/capture_button.h"
 #include "dialogs/widgets/capture/record_controls.h"
 #include "dialogs/widgets/message_box.h"
+#include "dialogs/widgets/options/addin_sheet.h"
 #include "platform/app_services.h"
 #include "platform/profile_register.h"
 
@@ -283,19 +283,14 @@ void CCaptureFinishPage::LoadRecordSound()
 void CCaptureFinishPage::TestCaptureSpeed()
 {
     m_host.ShowStatus(Translated("Waiting for test capture speed..."));
-    GrabberChoice choice;
-    try {
-        choice = ChooseGrabber(MeasureGrabbers(CaptureServices {}));
-    } catch (const std::exception& e) {
-        msglog_add("grabber speed test: %s\n", e.what());
-        m_host.HideStatus();
-        return;
-    }
+    const std::optional<GrabberChoice> choice = TestGrabbers(CaptureServices {});
     m_host.HideStatus();
-    if (QAbstractButton* button = m_grabbers->button(choice.button))
+    if (!choice)
+        return;
+    if (QAbstractButton* button = m_grabbers->button(choice->button))
         button->setChecked(true);
-    if (choice.freezeWarning)
-        ShowMessageBox(this, "Freeze may happen, close Hardware accleration and then have a try.", MB_OK);
+    if (choice->freezeWarning)
+        WarnOfFreezes(this);
 }
 
 } // namespace kv

@@ -1,5 +1,6 @@
 #include "dialogs/widgets/options/addin_sheet.h"
 
+#include "dialogs/capture/grabber_speed.h"
 #include "dialogs/capture/hotkey_keys.h"
 #include "dialogs/widgets/capture/capture_set_dlg.h"
 #include "dialogs/widgets/capture/hotkey_edit.h"
@@ -57,6 +58,15 @@ CAddinDlg::CAddinDlg(QWidget* parent)
         ReadSetting(setting::ex_wavesound) }
 {
     setObjectName(QStringLiteral("CAddinDlg"));
+    m_window = RegisterWindow([this](const Message& message) {
+        if (message.message != WM_KV_ADDIN_RAISE)
+            return;
+        QWidget* sheet = window();
+        if (sheet->isMinimized())
+            sheet->showNormal();
+        sheet->raise();
+        sheet->activateWindow();
+    });
     auto* layout = new QVBoxLayout(this);
 
     auto* mode = new QGroupBox(TranslatedQ("Capture mode"), this);
@@ -73,6 +83,10 @@ CAddinDlg::CAddinDlg(QWidget* parent)
     m_gdi->setChecked(m_values.captureType == 1);
     connect(m_direct, &QRadioButton::clicked, this, [this] { m_values.captureType = 0; });
     connect(m_gdi, &QRadioButton::clicked, this, [this] { m_values.captureType = 1; });
+    m_automatic = new QPushButton(TranslatedQ("&Select a mode automatically..."), mode);
+    m_automatic->setObjectName(QStringLiteral("automatic"));
+    connect(m_automatic, &QPushButton::clicked, this, &CAddinDlg::TestCaptureSpeed);
+    modeLayout->addWidget(m_automatic);
     layout->addWidget(mode);
 
     auto* rate = new QGroupBox(TranslatedQ("Capture times per sec"), this);
@@ -135,6 +149,11 @@ CAddinDlg::CAddinDlg(QWidget* parent)
     layout->addStretch(1);
 }
 
+CAddinDlg::~CAddinDlg()
+{
+    UnregisterWindow(m_window);
+}
+
 void CAddinDlg::UpdateHotkeyTexts()
 {
     m_startStop->setText(QString::fromStdString(
@@ -157,6 +176,33 @@ void CAddinDlg::ChooseHotkey(HotkeyRole role)
         key = dialog.key();
     }
     UpdateHotkeyTexts();
+}
+
+void CAddinDlg::TestCaptureSpeed()
+{
+    std::optional<GrabberChoice> choice;
+    {
+        // The page's own status window, centred over the page.
+        QLabel status(
+            TranslatedQ("Waiting for test capture speed..."), this, Qt::Tool | Qt::FramelessWindowHint);
+        status.setObjectName(QStringLiteral("testStatus"));
+        status.setFrameStyle(QFrame::Box);
+        status.setMargin(12);
+        status.adjustSize();
+        QRect where = status.frameGeometry();
+        where.moveCenter(mapToGlobal(rect().center()));
+        status.move(where.topLeft());
+        status.show();
+        status.repaint();
+        choice = TestGrabbers(m_captureServices);
+    }
+    window()->activateWindow();
+    if (!choice)
+        return;
+    m_values.captureType = choice->button == kGrabberGdi ? 1 : 0;
+    (choice->button == kGrabberGdi ? m_gdi : m_direct)->setChecked(true);
+    if (choice->freezeWarning)
+        WarnOfFreezes(this);
 }
 
 void CAddinDlg::OnOK()
@@ -321,6 +367,15 @@ void CAddinSheet::reject()
         m_capture->OnCancel();
     m_powerPoint->OnCancel();
     QDialog::reject();
+}
+
+// ---- the freeze warning ----------------------------------------------------
+
+void WarnOfFreezes(QWidget* owner)
+{
+    ShowMessageBox(owner, "Freeze may happen, close Hardware accleration and then have a try.", MB_OK);
+    CAddinSheet sheet(TranslatedQ("Kelvaro"), false, {}, owner);
+    sheet.exec();
 }
 
 } // namespace kv

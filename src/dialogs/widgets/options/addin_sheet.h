@@ -6,9 +6,11 @@
 // else is written by OK. GUI thread only.
 #pragma once
 
+#include "capture/capture_engine.h"
 #include "dialogs/capture/capture_choices.h"
 #include "dialogs/capture/hotkey_keys.h"
 #include "dialogs/options/options_values.h"
+#include "platform/message_bus.h"
 
 #include <QDialog>
 
@@ -30,6 +32,7 @@ class CAddinDlg : public QWidget {
     Q_OBJECT
 public:
     explicit CAddinDlg(QWidget* parent = nullptr);
+    ~CAddinDlg() override;
     void OnOK();
     void OnCancel();
 
@@ -44,9 +47,20 @@ public:
     }
     QCheckBox* recordSoundBox() const { return m_recordSound; }
     QCheckBox* tipBox() const { return m_tips; }
+    QPushButton* automaticButton() const { return m_automatic; }
+    // The page's message window: WM_KV_ADDIN_RAISE posted to it brings the
+    // sheet to the top and to the foreground.
+    WindowId windowId() const { return m_window; }
+
+    // The grabbers that "Select a mode automatically..." times (the X
+    // display's unless set).
+    void setCaptureServices(CaptureServices services) { m_captureServices = std::move(services); }
 
 private:
     void ChooseHotkey(HotkeyRole role);
+    // Times both grabbers while the page's own status window shows, checks
+    // the faster, and warns of freezes. Blocks the GUI thread meanwhile.
+    void TestCaptureSpeed();
     void UpdateHotkeyTexts();
 
     RecordPageValues m_values;
@@ -59,6 +73,9 @@ private:
     QPushButton* m_pauseResume = nullptr;
     QCheckBox* m_recordSound = nullptr;
     QCheckBox* m_tips = nullptr;
+    QPushButton* m_automatic = nullptr;
+    CaptureServices m_captureServices;
+    WindowId m_window = 0;
 };
 
 // The presentation page (tab "PowerPoint").
@@ -119,5 +136,10 @@ private:
     CCaptureSetDlg* m_capture = nullptr;
     CAddinPowerPointPage* m_powerPoint = nullptr;
 };
+
+// After a grabber test found a DirectX grab slow: the freeze warning, then
+// the whole Options sheet, modally over owner, so that the hardware
+// acceleration can be lowered.
+void WarnOfFreezes(QWidget* owner);
 
 } // namespace kv

@@ -132,6 +132,10 @@ bool InitInstance(Running& r)
         CAddinSheet sheet(
             QString::fromStdString(Translated("Kelvaro") + Translated(" Add-On Options")), true);
         TranslateWindow(&sheet);
+        // The add-in brings the sheet to the front through its own socket.
+        InstanceServer raise(sheet.recordPage()->windowId(), InstanceServer::Role::AddinOptions);
+        if (!raise.Register())
+            msglog_add("The add-in's options cannot be raised by the add-in");
         sheet.exec();
         return false;
     }

@@ -4,18 +4,21 @@
 #include "dialogs/widgets/capture/capture_set_dlg.h"
 #include "dialogs/widgets/message_box.h"
 #include "dialogs/widgets/options/addin_sheet.h"
+#include "platform/memory_grabber.h"
 #include "platform/profile_register.h"
 #include "support/fake_app_services.h"
 #include "support/scoped_profile.h"
 #include "support/temp_dir.h"
 #include "support/widget_test_app.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -184,6 +187,102 @@ TEST_F(OptionsSheet, ASizeThatIsNoNumberKeepsTheSheetOpen)
     EXPECT_EQ(sheet.tabs()->currentWidget(), sheet.powerPointPage());
     EXPECT_EQ(services.boxTexts().size(), 1u);
     EXPECT_EQ(ReadSetting(setting::ppt_height), 480) << "nothing written";
+}
+
+// A clock that only moves when told to.
+class StillClock : public CaptureClock {
+public:
+    uint32_t tick() override { return m_now; }
+    void sleepMs(uint32_t ms) override { m_now += ms; }
+    void advance(uint32_t ms) { m_now += ms; }
+
+private:
+    uint32_t m_now = 5000;
+};
+
+// A screen whose grab number `slowGrab` takes a second by the clock.
+class SlowScreen : public MemoryGrabber {
+public:
+    SlowScreen(StillClock& clock, int slowGrab)
+        : MemoryGrabber(ScreenFormat { { 160, 120 }, 32 })
+        , m_clock(clock)
+        , m_slowGrab(slowGrab)
+    {
+    }
+    GrabResult grab(const Rect& area, PixelBuffer& out) override
+    {
+        if (++m_grabs == m_slowGrab)
+            m_clock.advance(1000);
+        return MemoryGrabber::grab(area, out);
+    }
+
+private:
+    StillClock& m_clock;
+    int m_slowGrab;
+    int m_grabs = 0;
+};
+
+CaptureServices MemoryScreen(StillClock& clock, bool directOpens, int slowGrab)
+{
+    CaptureServices capture;
+    capture.openGdiGrabber = [] {
+        return GrabberOpenResult { std::make_unique<MemoryGrabber>(ScreenFormat { { 160, 120 }, 32 }), {} };
+    };
+    capture.openDxGrabber = [&clock, directOpens, slowGrab] {
+        if (!directOpens)
+            return GrabberOpenResult { nullptr, "no shared memory" };
+        return GrabberOpenResult { std::make_unique<SlowScreen>(clock, slowGrab), {} };
+    };
+    capture.openCursorSource = nullptr;
+    capture.clock = &clock;
+    return capture;
+}
+
+// "Select a mode automatically..." checks the faster grabber, which OK then
+// stores; a slow DirectX grab warns of freezes and opens the whole sheet.
+TEST_F(OptionsSheet, TheGrabberTestChecksTheFasterGrabberAndWarnsOfFreezes)
+{
+    const struct {
+        const char* why;
+        int captureType; // stored before
+        bool directOpens;
+        int slowGrab; // the DirectX grab that takes a second; 0 for none
+        int stored; // capture_type after OK
+        bool warning;
+    } table[] = {
+        { "DirectX does not open", 0, false, 0, 1, false },
+        { "equally fast: DirectX", 1, true, 0, 0, false },
+        { "one DirectX grab is slow", 0, true, 5, 1, true },
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.why);
+        const size_t boxes = services.boxTexts().size();
+        WriteSetting(setting::capture_type, row.captureType);
+        StillClock clock;
+        CAddinSheet sheet(QStringLiteral("Kelvaro Add-On Options"), true);
+        CAddinDlg& record = *sheet.recordPage();
+        record.setCaptureServices(MemoryScreen(clock, row.directOpens, row.slowGrab));
+        int nestedPages = 0;
+        if (row.warning)
+            QTimer::singleShot(0, [&] {
+                auto* nested = qobject_cast<CAddinSheet*>(QApplication::activeModalWidget());
+                ASSERT_TRUE(nested);
+                nestedPages = nested->tabs()->count();
+                nested->reject();
+            });
+        record.automaticButton()->click();
+        EXPECT_EQ(record.directButton()->isChecked(), row.stored == 0);
+        EXPECT_EQ(record.gdiButton()->isChecked(), row.stored == 1);
+        EXPECT_EQ(ReadSetting(setting::capture_type), row.captureType) << "nothing stored before OK";
+        ASSERT_EQ(services.boxTexts().size(), boxes + (row.warning ? 1u : 0u));
+        if (row.warning) {
+            EXPECT_EQ(services.boxTexts().back(),
+                "Freeze may happen, close Hardware accleration and then have a try.");
+            EXPECT_EQ(nestedPages, 3) << "the sheet with the capture page";
+        }
+        sheet.accept();
+        EXPECT_EQ(ReadSetting(setting::capture_type), row.stored);
+    }
 }
 
 } // namespace

@@ -1,0 +1,87 @@
+// Compress Movie on a project large enough that it runs for seconds, cancelled
+// from its progress dialog as a user would: the dialog goes at once, no
+// result comes, and the project is as it was (the program closes without
+// asking to save, and the file is untouched). The program's own log holds
+// the span from the cancel to the dialog's end, which must stay within
+// 200 ms; the span from the click to the window gone, as seen from outside
+// (xdotool's own start-up included), is logged as well.
+#include "recorded_project.h"
+#include "support/fake_app_services.h"
+#include "support/gui/gui_display.h"
+#include "support/gui/gui_program.h"
+#include "support/gui/xdo.h"
+#include "support/temp_dir.h"
+#include "support/widget_test_app.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <thread>
+
+namespace {
+
+using namespace kvtest;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+TEST(CompressCancelGui, CancelEndsTheRunningCompressionAtOnce)
+{
+    widgetTestApp();
+    FakeAppServices services;
+    ScopedAppServices installed(services);
+    TempDir projects;
+    const fs::path project = MakeLargeProject(projects.path());
+    ASSERT_TRUE(fs::exists(project));
+    const std::string saved = FileBytes(project);
+    std::printf("The project has %zu bytes\n", saved.size());
+
+    const fs::path out = guiOutputFolder();
+    std::string why;
+    auto display = GuiDisplay::start(out, "1280x800x24", &why);
+    ASSERT_TRUE(display) << why;
+    const std::string name = display->name();
+    auto kelvo = GuiProgram::start(name, { KV_GUI_PROGRAM, project.string() }, out);
+    ASSERT_TRUE(kelvo);
+    ASSERT_TRUE(xdo::waitForWindow(name, "^Kelvaro", 60s)) << kelvo->process().output();
+
+    // Tools > Compress Movie...
+    const std::optional<xdo::WindowId> progress = PressUntilWindow(
+        name, kelvo->pid(), std::vector<std::string> { "alt+t", "o" }, "^Compressing movie$");
+    ASSERT_TRUE(progress) << kelvo->process().output();
+    const QRect box = xdo::geometry(name, *progress);
+    xdo::screenshot(name, out / "compressing.png");
+
+    // "Cancel" sits at the dialog's bottom right.
+    const auto click = std::chrono::steady_clock::now();
+    ASSERT_TRUE(xdo::click(name, QPoint(box.right() - 50, box.bottom() - 22)));
+    ASSERT_TRUE(xdo::waitUntilGone(name, *progress, 30s)) << "the dialog stayed after Cancel";
+    const auto gone
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - click);
+    std::printf("From the click on Cancel to the progress dialog gone, seen from outside: %lld ms\n",
+        static_cast<long long>(gone.count()));
+    xdo::screenshot(name, out / "cancelled.png");
+
+    // No result comes, and the program closes without asking to save.
+    EXPECT_FALSE(xdo::waitForWindow(name, "^Kelvaro$", 2s)) << "a message box came after Cancel";
+    const std::vector<xdo::WindowId> shown = xdo::visibleWindowsOf(name, kelvo->pid());
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_TRUE(xdo::activate(name, shown.front()));
+    ASSERT_TRUE(xdo::key(name, "alt+F4"));
+    const bool ended = kelvo->process().waitForExit(60s).has_value();
+    if (!ended)
+        xdo::screenshot(name, out / "still_running.png");
+    ASSERT_TRUE(ended) << "still running after its window was closed: the project changed?";
+    EXPECT_EQ(FileBytes(project), saved);
+
+    // The program's own measure: the cancel to the dialog's end.
+    const std::string log = FileBytes(kelvo->home() / ".local/share/Kelvo/kelvo.log");
+    std::smatch found;
+    ASSERT_TRUE(
+        std::regex_search(log, found, std::regex("the cancelled job ended at \\d+ ms, (\\d+) ms after")))
+        << log;
+    const int span = std::stoi(found[1].str());
+    std::printf("From the cancel to the dialog's end, in the program's log: %d ms\n", span);
+    EXPECT_LE(span, 200);
+}
+
+} // namespace
