@@ -44,6 +44,13 @@ LogFont FaceListFont(std::string_view faceName)
     font.lfOutPrecision = 3; // as the system enumerates outline faces
     font.lfClipPrecision = 2;
     font.lfQuality = 1;
+    // Where two foundries make a face the list tells them apart as
+    // "Face [Foundry]"; the font itself is named by the face alone.
+    if (faceName.size() > 3 && faceName.back() == ']') {
+        const size_t open = faceName.rfind(" [");
+        if (open != std::string_view::npos && open > 0)
+            faceName = faceName.substr(0, open);
+    }
     font.setFaceName(faceName);
     return font;
 }

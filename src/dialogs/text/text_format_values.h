@@ -41,7 +41,8 @@ FontChoices ChoicesOf(const LogFont& font);
 // and the height of the size.
 LogFont FontFromChoices(const LogFont& face, int sizeIndex, const FontChoices& choices, int dpi = kScreenDpi);
 
-// The face list's LOGFONT of a face: height 16, width 0, weight 400.
+// The face list's LOGFONT of a face: height 16, width 0, weight 400. A
+// list entry "Face [Foundry]" names the face "Face".
 LogFont FaceListFont(std::string_view faceName);
 
 // An object's text (lines ended by carriage return and line feed) as a text

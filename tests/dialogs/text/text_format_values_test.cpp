@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace kv {
 namespace {
 
@@ -47,6 +49,18 @@ TEST(TextFormatValues, FontFromTheBarsChoices)
     EXPECT_FALSE(back.italic);
     EXPECT_TRUE(back.underline);
     EXPECT_FALSE(ChoicesOf(LogFont { .lfWeight = 400 }).bold);
+}
+
+TEST(TextFormatValues, FaceListEntriesNameTheFaceWithoutItsFoundry)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "C059 [UKWN]", "C059" },
+        { "Liberation Sans", "Liberation Sans" },
+        { "Odd [Name", "Odd [Name" },
+        { "[Only]", "[Only]" },
+    };
+    for (const auto& [entry, face] : cases)
+        EXPECT_EQ(FaceListFont(entry).faceName(), face) << entry;
 }
 
 TEST(TextFormatValues, LineBreaksBetweenObjectAndEdit)

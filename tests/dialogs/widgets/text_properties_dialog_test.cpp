@@ -89,6 +89,24 @@ TEST(TextPropertiesDialog, TextBoxOpensWithItsValuesAndReturnsChoices)
     EXPECT_EQ(changed.text, "a\r\nb");
 }
 
+TEST(TextPropertiesDialog, AFaceTheSystemDoesNotListStaysTheFace)
+{
+    kvtest::widgetTestApp();
+    TextDialogValues values;
+    values.text = "x";
+    values.font = LogFont::pointFont(120, "Kelvaro Unlisted Face");
+    TextPropertiesDialog dialog(values);
+    dialog.show();
+    EXPECT_EQ(control<QFontComboBox>(dialog, "face").currentText(), "Kelvaro Unlisted Face");
+    EXPECT_EQ(control<QLabel>(dialog, "faceName").text(), "Kelvaro Unlisted Face");
+    // A new size or style keeps the face rather than taking the list's first.
+    control<QComboBox>(dialog, "size").setCurrentIndex(13);
+    control<QToolButton>(dialog, "bold").click();
+    const TextDialogValues changed = dialog.textValues();
+    EXPECT_EQ(changed.font.faceName(), "Kelvaro Unlisted Face");
+    EXPECT_EQ(changed.font.lfWeight, 700);
+}
+
 TEST(TextPropertiesDialog, NoteOpensWithItsKind)
 {
     kvtest::widgetTestApp();

@@ -31,8 +31,8 @@ QSize ColourButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
     const int h = std::max(23, metrics.height() + 10);
-    // The swatch takes the button's height, then the text and a margin.
-    return { h - 4 + metrics.horizontalAdvance(text().remove(QLatin1Char('&'))) + 10, h };
+    // The swatch takes the button's height, then a gap, the text and a margin.
+    return { h - 2 + metrics.horizontalAdvance(text().remove(QLatin1Char('&'))) + 8, h };
 }
 
 void ColourButton::paintEvent(QPaintEvent*)
@@ -60,7 +60,8 @@ void ColourButton::paintEvent(QPaintEvent*)
     painter.setBrush(ToQColor(m_colour));
     painter.drawRect(swatch);
     painter.setPen(Qt::black);
-    painter.drawText(QRect(r.left() + h - 4, r.top() + 3, r.width() - (h - 4), h - 6),
+    // The text keeps a small gap from the swatch.
+    painter.drawText(QRect(r.left() + h - 2, r.top() + 3, r.width() - (h - 2), h - 6),
         Qt::AlignLeft | Qt::AlignVCenter, label);
 }
 

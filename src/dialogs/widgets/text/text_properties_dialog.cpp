@@ -167,7 +167,16 @@ void TextPropertiesDialog::load(const std::string& text, uint32_t colour, const 
     m_font = font;
     m_colour = colour;
     const QSignalBlocker faceBlock(m_face), sizeBlock(m_size), b(m_bold), i(m_italic), u(m_underline);
-    const int face = m_face->findText(QString::fromStdString(font.faceName()), Qt::MatchExactly);
+    // A face this system does not list ("Arial" where fontconfig only stands
+    // in for it) still shows as the object's face, first in the list: the
+    // first listed face instead would show the wrong name and replace the
+    // face as soon as the size or style is changed.
+    const QString faceName = QString::fromStdString(font.faceName());
+    int face = m_face->findText(faceName, Qt::MatchExactly);
+    if (face < 0 && !faceName.isEmpty()) {
+        m_face->insertItem(0, faceName);
+        face = 0;
+    }
     m_face->setCurrentIndex(face >= 0 ? face : 0);
     m_size->setCurrentIndex(SizeIndexForHeight(font.lfHeight));
     const FontChoices choices = ChoicesOf(font);
