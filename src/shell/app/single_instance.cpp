@@ -21,6 +21,8 @@ using IdBytes = std::array<uint8_t, 8>;
 
 // The bytes of a local socket's path, without its ending zero.
 constexpr qsizetype kMaxSocketPath = 107;
+// The add-in options sheet's socket is the instance socket's name with this.
+constexpr char kOptionsSuffix[] = "-options";
 
 void putLe32(uint8_t* out, uint32_t v)
 {
@@ -72,16 +74,17 @@ QString InstanceSocketName()
     const QByteArray hash = QCryptographicHash::hash(where, QCryptographicHash::Sha256).toHex().left(16);
     const QString file = QStringLiteral("/kelvo-%1-%2").arg(getuid()).arg(QString::fromLatin1(hash));
     QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    // A socket's path holds at most 107 bytes; under a deeper runtime folder
-    // the temporary folder serves.
-    if (folder.isEmpty() || !QDir(folder).exists() || (folder + file).toLocal8Bit().size() > kMaxSocketPath)
+    // A socket's path holds at most 107 bytes, the options sheet's longer
+    // name too; under a deeper runtime folder the temporary folder serves.
+    const qsizetype longest = (folder + file).toLocal8Bit().size() + qsizetype(sizeof kOptionsSuffix) - 1;
+    if (folder.isEmpty() || !QDir(folder).exists() || longest > kMaxSocketPath)
         folder = QDir::tempPath();
     return folder + file;
 }
 
 QString AddinOptionsSocketName()
 {
-    return InstanceSocketName() + QStringLiteral("-options");
+    return InstanceSocketName() + QLatin1String(kOptionsSuffix);
 }
 
 std::optional<InstanceId> ReadRegisteredInstance()

@@ -226,7 +226,7 @@ TEST_F(PrivateSession, ADeepRuntimeFolderStillGivesASocketThatWorks)
     const std::filesystem::path deep = m_root / std::string(100, 'r');
     std::filesystem::create_directories(deep);
     setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
-    EXPECT_LE(InstanceSocketName().toLocal8Bit().size(), 107);
+    EXPECT_LE(AddinOptionsSocketName().toLocal8Bit().size(), 107);
     InstanceServer server(m_window);
     ASSERT_TRUE(server.Register());
     EXPECT_TRUE(whileProcessingEvents([] { return RunningInstance::Find() != nullptr; }));
