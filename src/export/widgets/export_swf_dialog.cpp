@@ -104,6 +104,8 @@ CExportSWFDlg::CExportSWFDlg(const glimpser& project, ExportOptions options, QWi
     m_compressCheck = checkBox("compress", "Compress Swf file", this);
     m_fileEdit = new QLineEdit(this);
     m_fileEdit->setObjectName("file_name");
+    // Wide enough for a usual path to show more than its last folder.
+    m_fileEdit->setMinimumWidth(m_fileEdit->fontMetrics().averageCharWidth() * 40);
     auto* browse = new QPushButton(TranslatedQ("&Browse..."), this);
     browse->setObjectName("browse");
     browse->setAutoDefault(false);
