@@ -216,6 +216,7 @@ void grabDiffPack(benchmark::State& state, const ScreenSize& size, const Grabber
     if (!grab(*current))
         return state.SkipWithError("grab failed");
 
+    std::vector<uint8_t> rows;
     double grabTime = 0, diffTime = 0, copyTime = 0, packTime = 0;
     size_t packed = 0;
     int blocks = 0;
@@ -232,7 +233,7 @@ void grabDiffPack(benchmark::State& state, const ScreenSize& size, const Grabber
         frame.count = uint8_t(diff.count());
         const kv::PixelBuffer& source = kind.scale ? *full : *current;
         for (int i = 0; i < diff.count(); ++i)
-            kv::takeBlock(frame, i, source, diff.rects()[size_t(i)], format, kind.grabMode != 1);
+            kv::takeBlock(frame, i, source, diff.rects()[size_t(i)], format, kind.grabMode != 1, rows);
         const auto t3 = Clock::now();
         kv::CompressItem(frame);
         const auto t4 = Clock::now();
@@ -373,7 +374,7 @@ void recordingCpu(
             "recording %s%s with %s: %.1f s (teardown %.1f s), %d frames, CPU %.2f s = %.2f%% of "
             "one core, %.1f ms a "
             "frame; capture queue at most %d, %d when stopped%s",
-            motion ? "" : " (still screen)", size.text.c_str(), kind.name, recorded, teardown, watch.frames(),
+            size.text.c_str(), motion ? "" : " (still screen)", kind.name, recorded, teardown, watch.frames(),
             cpu, 100 * cpu / recorded, 1000 * cpu / std::max(1, watch.frames()), watch.longest(),
             queuedAtStop, watch.overflowed() ? "; STOPPED EARLY: the queue kept growing" : "");
         if (!motion)

@@ -126,6 +126,7 @@ int CaptureEngine::setUp(WindowId notifyWindow, std::optional<Rect> area, bool g
     m_diff.setupCapture(m_captureRect, m_scale, m_current->rowOrder(), m_format.colourBits());
     m_lastFrameTime = m_currentTime = m_clock.tick();
     m_firstStep = false;
+    m_unchanged = false;
 
     if (!m_compressor.start(m_doc)) {
         freeGrabber();
@@ -193,6 +194,7 @@ void CaptureEngine::freeGrabber()
     m_previous.reset();
     m_full.reset();
     m_grabber.reset();
+    m_blockRows = {};
 }
 
 // ---- steps --------------------------------------------------------------
@@ -230,7 +232,11 @@ bool CaptureEngine::screen_shot_dx_step_one()
         }
     }
 
-    for (;;) {
+    // Nothing drawn in the area since the last grab: this frame is the last
+    // one again, so it is neither grabbed nor compared. The pointer is still
+    // sampled.
+    m_unchanged = skipUndrawnFrames && !m_grabber->mayHaveChanged(m_captureRect);
+    while (!m_unchanged) {
         std::swap(m_current, m_previous);
         const GrabResult grabbed = m_scale
             ? m_grabber->grabScaled(m_captureRect, m_scale, *m_full, *m_current)
@@ -262,7 +268,9 @@ bool CaptureEngine::screen_shot_dx_step_one()
 
 void CaptureEngine::screen_shot_dx_step_two()
 {
-    if (m_current && m_previous)
+    if (m_unchanged)
+        m_diff.setNoChange();
+    else if (m_current && m_previous)
         m_diff.DiffFrames(*m_current, *m_previous);
 }
 
@@ -280,7 +288,7 @@ void CaptureEngine::screen_shot_dx_step_three()
         const Rect rect = m_diff.rects()[size_t(i)];
         frame->rects[size_t(i)] = rect;
         const Rect local = rect.translated(-m_captureRect.left, -m_captureRect.top);
-        if (!takeBlock(*frame, i, source, local, m_format, m_grabMode != 1))
+        if (!takeBlock(*frame, i, source, local, m_format, m_grabMode != 1, m_blockRows))
             msglog_add(m_grabMode == 1 ? "create_bitmap error!" : "s_create_surface error!");
     }
     m_doc.queue_push(std::move(frame));

@@ -72,12 +72,19 @@ bool markChanges(const uint8_t* current, const uint8_t* previous, int height, in
         uint8_t rowChanged = 0;
         int j = 0;
         for (; j + kChunk <= width; j += kChunk) {
+            // A chunk whose columns are all marked can only tell whether the
+            // row changed: once the row is known to have changed, it is not
+            // read at all. Under full-screen motion this leaves one chunk a
+            // row to read.
+            const bool known = chunkAllMarked(columns + j);
+            if (known && rowChanged)
+                continue;
             const uint8_t* pa = a + size_t(j) * B;
             const uint8_t* pb = b + size_t(j) * B;
             if ((chunkDifference<B>(pa, pb) & wordMask) == 0)
                 continue;
-            if (exactWords && chunkAllMarked(columns + j)) {
-                rowChanged = 1; // nothing new to learn about these columns
+            if (known && exactWords) {
+                rowChanged = 1;
                 continue;
             }
             for (int p = 0; p < kChunk; ++p) {
@@ -87,6 +94,8 @@ bool markChanges(const uint8_t* current, const uint8_t* previous, int height, in
             }
         }
         for (; j < width; ++j) {
+            if (rowChanged && columns[j])
+                continue;
             const uint8_t d
                 = ((loadPixel<B>(a + size_t(j) * B) ^ loadPixel<B>(b + size_t(j) * B)) & mask) != 0;
             columns[j] |= d;

@@ -54,6 +54,9 @@ public:
     int DiffFramesToRects(const uint8_t* current, const uint8_t* previous, int bitsPerPixel, int width,
         int height, int stride, Rect* out);
 
+    // The result of comparing two equal pictures, without comparing them.
+    void setNoChange() { m_count = 0; }
+
     int count() const { return m_count; }
     std::span<const Rect> rects() const { return { m_rects.data(), size_t(m_count) }; }
 

@@ -1,7 +1,9 @@
 // ScreenGrabber: reads rectangles of the screen into pixel buffers at the
 // screen's own depth. Two X11 grabbers implement it (a plain XGetImage one and
 // an MIT-SHM one, opened with openX11ImageGrabber and openX11ShmGrabber), and
-// MemoryGrabber serves an in-memory screen to tests.
+// MemoryGrabber serves an in-memory screen to tests. The X11 grabbers also
+// tell when nothing was drawn in an area, from the server's DAMAGE reports
+// where it has that extension.
 //
 // Threads: a grabber and the buffers it fills are used by one thread at a
 // time (the capture thread, or the main thread during the speed test).
@@ -51,6 +53,17 @@ public:
     // per pixel and at least the area's size; any row order works. On failure
     // out's contents are unspecified.
     virtual GrabResult grab(const Rect& area, PixelBuffer& out) = 0;
+
+    // Whether area (screen coordinates) may show anything new since the
+    // previous call, so that a recorder can skip the grab and comparison of
+    // a still screen. The first call, and grabbers that cannot tell, answer
+    // true. What a call reports is forgotten: after a true the caller must
+    // grab (until a grab succeeds) before it may rely on the next answer.
+    virtual bool mayHaveChanged(const Rect& area)
+    {
+        (void)area;
+        return true;
+    }
 
     // Grabs area at full size into full and a reduced copy (scale 2 or 4) into
     // scaled, whose size must be at least scaledSize(area.size(), scale); see

@@ -16,6 +16,8 @@ public:
     RowOrder rowOrder() const override { return m_order; }
     std::unique_ptr<PixelBuffer> createBuffer(Size size) override;
     GrabResult grab(const Rect& area, PixelBuffer& out) override;
+    // False while the test says that it draws nothing (reportNothingDrawn).
+    bool mayHaveChanged(const Rect&) override { return !m_nothingDrawn; }
 
     // The screen's pixels, top-down, in the screen format.
     PixelBuffer& screen() { return m_screen; }
@@ -26,6 +28,9 @@ public:
     void failReads(int attempts) { m_failReads = attempts; }
     // Reads tried so far, failed or not.
     int readCount() const { return m_reads; }
+    // Whether mayHaveChanged tells that nothing was drawn, as a screen with
+    // damage reports would while the test leaves it alone.
+    void reportNothingDrawn(bool on) { m_nothingDrawn = on; }
 
 private:
     ScreenFormat m_format;
@@ -33,6 +38,7 @@ private:
     PixelBuffer m_screen;
     int m_failReads = 0;
     int m_reads = 0;
+    bool m_nothingDrawn = false;
 };
 
 } // namespace kv

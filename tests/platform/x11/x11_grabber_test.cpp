@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <poll.h>
 
 // Last: Xlib's macros (None, Bool, Status) clash with the headers above.
@@ -251,6 +252,47 @@ TEST(X11Grabbers, MissingDisplayIsAnErrorNotACrash)
         GrabberOpenResult opened = g.open(":9871");
         EXPECT_FALSE(opened.grabber);
         EXPECT_FALSE(opened.error.empty());
+    }
+}
+
+// A grabber tells that nothing was drawn in an area only when the server
+// reported no drawing there since the last question; a server without the
+// DAMAGE extension leaves every area possibly changed.
+TEST(X11Grabbers, DamageReportsTellWhetherAnAreaMayHaveChanged)
+{
+    const Rect area { 100, 50, 300, 150 };
+    struct Step {
+        const char* what;
+        std::optional<Rect> drawn; // in the painter's window, which covers the screen
+        bool changed;
+    };
+    const Step steps[] = {
+        { "first question", std::nullopt, true },
+        { "still", std::nullopt, false },
+        { "inside", Rect { 150, 60, 151, 61 }, true },
+        { "still again", std::nullopt, false },
+        { "outside", Rect { 0, 0, 100, 50 }, false },
+        { "across the right edge", Rect { 299, 149, 320, 160 }, true },
+        { "touching the edge from outside", Rect { 300, 50, 310, 150 }, false },
+    };
+    for (const bool damage : { true, false }) {
+        auto server = kvtest::XvfbServer::start("400x300x24", 10000,
+            damage ? std::vector<std::string> {} : std::vector<std::string> { "-extension", "DAMAGE" });
+        ASSERT_TRUE(server) << "Xvfb did not start";
+        Painter painter(server->displayName(), { 0, 0, 400, 300 });
+        ASSERT_TRUE(painter.ready()) << "the test window was not shown";
+        for (const NamedOpener& g : kGrabbers) {
+            SCOPED_TRACE(testing::Message() << g.name << (damage ? "" : " without DAMAGE"));
+            GrabberOpenResult opened = g.open(server->displayName());
+            ASSERT_TRUE(opened.grabber) << opened.error;
+            for (const Step& step : steps) {
+                if (step.drawn) {
+                    painter.fill(*step.drawn, { 10, 20, 30 });
+                    painter.sync();
+                }
+                EXPECT_EQ(opened.grabber->mayHaveChanged(area), step.changed || !damage) << step.what;
+            }
+        }
     }
 }
 
