@@ -21,10 +21,6 @@ constexpr Colour kPreviousFill { 0x010203 };
 // another thread, to be told by posting.
 thread_local bool t_onCaptureThread = false;
 
-// The longest sleep of the frame pacing, so that stop and pause are not kept
-// waiting.
-constexpr uint32_t kPacingSliceMs = 10;
-
 std::string formatResult(const char* format, int value)
 {
     char text[64];
@@ -215,8 +211,7 @@ bool CaptureEngine::screen_shot_dx_step_one()
         m_firstStep = true;
     }
     // The next frame is due once more than the frame interval has passed.
-    // The thread sleeps until then, in slices short enough that a stop or a
-    // pause is seen at once, rather than waking every millisecond.
+    // The thread sleeps until then; a stop or a pause wakes it at once.
     while (pacing) {
         if (m_stop)
             return false;
@@ -224,7 +219,11 @@ bool CaptureEngine::screen_shot_dx_step_one()
             return false;
         const uint32_t elapsed = now() - m_lastFrameTime;
         const uint32_t due = frameInterval + 1;
-        m_clock.sleepMs(elapsed < due ? std::min(due - elapsed, kPacingSliceMs) : 1);
+        {
+            std::unique_lock guard(m_stateLock);
+            m_clock.sleepUnlessWoken(elapsed < due ? due - elapsed : 1, m_stateChanged, guard,
+                [this] { return m_stop || m_paused; });
+        }
         m_currentTime = now();
         if (m_currentTime - m_lastFrameTime > frameInterval) {
             m_lastFrameTime = m_currentTime;
@@ -292,6 +291,7 @@ void CaptureEngine::screen_shot_dx_step_three()
             msglog_add(m_grabMode == 1 ? "create_bitmap error!" : "s_create_surface error!");
     }
     m_doc.queue_push(std::move(frame));
+    m_compressor.framePushed();
 }
 
 // ---- teardown -----------------------------------------------------------
@@ -568,6 +568,7 @@ void CaptureEngine::pause()
     m_paused = true;
     if (m_recorder)
         m_recorder->Pause();
+    m_stateChanged.notify_all(); // the frame pacing sleeps no longer
 }
 
 void CaptureEngine::resume()

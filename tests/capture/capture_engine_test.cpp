@@ -375,6 +375,28 @@ TEST_F(CaptureEngineTest, StopEndsARunningRecordingAndWaitsOnlyAsLongAsAllowed)
     EXPECT_EQ(owner.saves(), std::vector<bool> { true });
 }
 
+// Between frames the capture thread sleeps until the next one is due; a
+// stop or a pause must not wait for that.
+TEST_F(CaptureEngineTest, StopAndPauseWakeARecordingWaitingForItsNextFrame)
+{
+    CaptureServices s = services();
+    s.clock = &systemCaptureClock();
+    engine = std::make_unique<CaptureEngine>(doc, owner, s);
+    engine->frameInterval = 600000; // ten minutes
+    engine->abandon = true;
+    ASSERT_TRUE(engine->start(areaRequest(dir.path())));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!engine->busy() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(engine->busy());
+    // Paused and resumed while waiting, the recording goes on waiting.
+    engine->pause();
+    engine->resume();
+    EXPECT_TRUE(engine->busy());
+    EXPECT_TRUE(engine->stop(std::chrono::seconds(60)));
+    engine->wait();
+}
+
 TEST_F(CaptureEngineTest, PointerSamplesUseTheCurrentShapeAndTrackInput)
 {
     ASSERT_EQ(engine->init_shot_dx(0, std::nullopt, 0), CAPTURE_OK);
