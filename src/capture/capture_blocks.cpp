@@ -59,6 +59,19 @@ void clearPadding(Surface& block, int y, size_t used)
     std::memset(block.row(y) + used, 0, block.stride() - used);
 }
 
+// Copies the pixels of area as they are into rows stride bytes apart from
+// `rows` on, clearing each row's padding.
+void copyRows(const PixelBuffer& buffer, const Rect& area, uint8_t* rows, size_t stride)
+{
+    const int bpp = buffer.bytesPerPixel();
+    const size_t used = size_t(area.width()) * size_t(bpp);
+    for (int y = 0; y < area.height(); ++y) {
+        uint8_t* dst = rows + size_t(y) * stride;
+        std::memcpy(dst, buffer.scanLine(area.top + y) + size_t(area.left) * bpp, used);
+        std::memset(dst + used, 0, stride - used);
+    }
+}
+
 } // namespace
 
 SurfacePtr copyBlock24(const PixelBuffer& buffer, const Rect& area, const ScreenFormat& format)
@@ -126,12 +139,7 @@ SurfacePtr copyBlockScreen(const PixelBuffer& buffer, const Rect& area, const Sc
             std::memcpy(block->palette() + i * 3, &format.palette[size_t(i) * 4], 3);
     else
         std::memset(block->palette(), 0, block->paletteBytes());
-    const int bpp = buffer.bytesPerPixel();
-    const size_t used = size_t(w) * size_t(bpp);
-    for (int y = 0; y < h; ++y) {
-        std::memcpy(block->row(y), buffer.scanLine(area.top + y) + size_t(area.left) * bpp, used);
-        clearPadding(*block, y, used);
-    }
+    copyRows(buffer, area, block->row(0), block->stride());
     return block;
 }
 
@@ -159,13 +167,7 @@ bool takeBlock(rect_item& frame, int i, const PixelBuffer& buffer, const Rect& a
         // no fresh picture whose pages the system must first clear.
         if (rows.size() < bytes)
             rows.resize(bytes);
-        const size_t used = size_t(w) * size_t(buffer.bytesPerPixel());
-        for (int y = 0; y < h; ++y) {
-            uint8_t* dst = rows.data() + size_t(y) * stride;
-            std::memcpy(
-                dst, buffer.scanLine(area.top + y) + size_t(area.left) * buffer.bytesPerPixel(), used);
-            std::memset(dst + used, 0, stride - used);
-        }
+        copyRows(buffer, area, rows.data(), stride);
         picture = { rows.data(), bytes };
     }
     frame.data[size_t(i)] = lossless_encode_rows(picture, uint8_t(depth), uint16_t(w), uint16_t(h), stride,
