@@ -123,6 +123,7 @@ int CaptureEngine::setUp(WindowId notifyWindow, std::optional<Rect> area, bool g
     m_lastFrameTime = m_currentTime = m_clock.tick();
     m_firstStep = false;
     m_unchanged = false;
+    m_drawn = m_drawnDuringGrab = {};
 
     if (!m_compressor.start(m_doc)) {
         freeGrabber();
@@ -233,8 +234,13 @@ bool CaptureEngine::screen_shot_dx_step_one()
 
     // Nothing drawn in the area since the last grab: this frame is the last
     // one again, so it is neither grabbed nor compared. The pointer is still
-    // sampled.
-    m_unchanged = skipUndrawnFrames && !m_grabber->mayHaveChanged(m_captureRect);
+    // sampled. What is drawn while the screen is read may or may not be in
+    // the picture: it is asked for again right after the grab and compared
+    // in this frame and the next.
+    Rect drawn = m_captureRect;
+    if (skipUndrawnFrames)
+        drawn = m_grabber->drawnSince(m_captureRect).united(m_drawnDuringGrab);
+    m_unchanged = drawn.isEmpty();
     while (!m_unchanged) {
         std::swap(m_current, m_previous);
         const GrabResult grabbed = m_scale
@@ -242,6 +248,8 @@ bool CaptureEngine::screen_shot_dx_step_one()
             : m_grabber->grab(m_captureRect, *m_current);
         if (grabbed) {
             m_failedGrabs = 0;
+            m_drawnDuringGrab = skipUndrawnFrames ? m_grabber->drawnSince(m_captureRect) : Rect {};
+            m_drawn = drawn.united(m_drawnDuringGrab);
             break;
         }
         // Keep the last good picture as the one to compare with.
@@ -270,7 +278,7 @@ void CaptureEngine::screen_shot_dx_step_two()
     if (m_unchanged)
         m_diff.setNoChange();
     else if (m_current && m_previous)
-        m_diff.DiffFrames(*m_current, *m_previous);
+        m_diff.DiffFrames(*m_current, *m_previous, m_drawn);
 }
 
 void CaptureEngine::screen_shot_dx_step_three()

@@ -9,9 +9,10 @@
 // microphone; then repeats three steps until stopped: wait for the next frame
 // time and grab (step one), compare with the previous grab (step two), copy
 // the changed rectangles into a frame on the document's capture queue (step
-// three). When the grabber can tell that nothing was drawn in the area since
-// the last grab, steps one and two skip the grab and the comparison and the
-// frame is the "no change" one, as for two equal grabs. The teardown stops the microphone, unloads the hook,
+// three). When the grabber can tell what was drawn, step two compares only
+// there, and when nothing was drawn in the area since the last grab, steps
+// one and two skip the grab and the comparison and the frame is the "no
+// change" one, as for two equal grabs. The teardown stops the microphone, unloads the hook,
 // waits until every frame is packed, saves the project and frees the recording.
 //
 // Times are the tick count minus the pause offset (the sum of all pauses so
@@ -229,6 +230,8 @@ private:
     std::atomic<bool> m_capturing { false };
     bool m_firstStep = false;
     bool m_unchanged = false; // step one found nothing drawn since the last grab
+    Rect m_drawn; // where the last two grabs may differ (screen coordinates)
+    Rect m_drawnDuringGrab; // drawn between the last grab's request and its end
     uint32_t m_lastFrameTime = 0;
     uint32_t m_currentTime = 0;
     bool m_failed = false;

@@ -54,16 +54,12 @@ public:
     // out's contents are unspecified.
     virtual GrabResult grab(const Rect& area, PixelBuffer& out) = 0;
 
-    // Whether area (screen coordinates) may show anything new since the
-    // previous call, so that a recorder can skip the grab and comparison of
-    // a still screen. The first call, and grabbers that cannot tell, answer
-    // true. What a call reports is forgotten: after a true the caller must
-    // grab (until a grab succeeds) before it may rely on the next answer.
-    virtual bool mayHaveChanged(const Rect& area)
-    {
-        (void)area;
-        return true;
-    }
+    // What may have been drawn inside area (screen coordinates) since the
+    // previous call: an empty rectangle when nothing was, else a rectangle
+    // inside area that holds all of it, so that a recorder can skip the grab
+    // of a still screen and compare only where something was drawn. The
+    // first call, and grabbers that cannot tell, answer area itself.
+    virtual Rect drawnSince(const Rect& area) { return area; }
 
     // Grabs area at full size into full and a reduced copy (scale 2 or 4) into
     // scaled, whose size must be at least scaledSize(area.size(), scale); see

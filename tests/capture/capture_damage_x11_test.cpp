@@ -1,8 +1,9 @@
 // Recording a private X screen with and without the server's damage reports
 // gives the same frames: two engines take their steps in turn on the same
 // screen while a client draws a script of changes and still periods; one
-// skips the frames with nothing drawn, the other grabs and compares every
-// frame. The skipping one must read the screen only when something was drawn.
+// skips the frames with nothing drawn and compares only where something was,
+// the other grabs and compares every whole frame. The first must read the
+// screen only when something was drawn in the area.
 #include "capture/capture_engine.h"
 
 #include "capture_fakes.h"
@@ -12,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <vector>
 
 // X headers last: their macros clash with the headers above.
@@ -41,7 +41,7 @@ public:
         ++*m_grabs;
         return m_inner->grab(area, out);
     }
-    bool mayHaveChanged(const Rect& area) override { return m_inner->mayHaveChanged(area); }
+    Rect drawnSince(const Rect& area) override { return m_inner->drawnSince(area); }
 
 private:
     std::unique_ptr<kv::ScreenGrabber> m_inner;
@@ -130,27 +130,29 @@ TEST_P(DamageOnX, SkippedStillFramesLeaveTheRecordingAsItWouldBe)
     // Each step: what the client draws before the frame (none: a still
     // frame), and whether the skipping side must read the screen.
     struct Step {
-        std::optional<Rect> rect;
+        std::vector<Rect> rects;
         uint32_t colour;
         bool read;
     };
     const Step script[] = {
-        { std::nullopt, 0, true }, // the first frame is always read
-        { std::nullopt, 0, false },
-        { Rect { 100, 100, 130, 120 }, 0xFF0000, true },
-        { std::nullopt, 0, false },
-        { std::nullopt, 0, false },
-        { Rect { 0, 0, 30, 20 }, 0x00FF00, false }, // outside the area
-        { Rect { 590, 440, 640, 480 }, 0x3366CC, true }, // across its corner
-        { Rect { 100, 100, 130, 120 }, 0xFF0000, true }, // drawn, but unchanged
-        { std::nullopt, 0, false },
-        { Rect { 41, 31, 42, 32 }, 0xFFFFFF, true },
-        { Rect { 300, 200, 500, 400 }, 0x123456, true },
+        { {}, 0, true }, // the first frame is always read
+        { {}, 0, false },
+        { { { 100, 100, 130, 120 } }, 0xFF0000, true },
+        { {}, 0, false },
+        { {}, 0, false },
+        { { { 0, 0, 30, 20 } }, 0x00FF00, false }, // outside the area
+        { { { 590, 440, 640, 480 } }, 0x3366CC, true }, // across its corner
+        { { { 100, 100, 130, 120 } }, 0xFF0000, true }, // drawn, but unchanged
+        { {}, 0, false },
+        { { { 41, 31, 42, 32 } }, 0xFFFFFF, true },
+        { { { 100, 100, 130, 120 } }, 0x202020, true }, // back to the background
+        { { { 60, 40, 70, 50 }, { 500, 400, 510, 410 } }, 0x00FFFF, true }, // two blocks
+        { { { 300, 200, 500, 400 } }, 0x123456, true },
     };
     for (size_t i = 0; i < std::size(script); ++i) {
         SCOPED_TRACE(testing::Message() << "step " << i);
-        if (script[i].rect)
-            client.fill(*script[i].rect, script[i].colour);
+        for (const Rect& r : script[i].rects)
+            client.fill(r, script[i].colour);
         const int before = skipping.grabs;
         skipping.step();
         grabbing.step();
@@ -163,7 +165,7 @@ TEST_P(DamageOnX, SkippedStillFramesLeaveTheRecordingAsItWouldBe)
 
     const auto a = skipping.finish(), b = grabbing.finish();
     ASSERT_EQ(a->frames.size(), b->frames.size());
-    EXPECT_EQ(a->frames.size(), 5u); // the first frame and four changes
+    EXPECT_EQ(a->frames.size(), 7u); // the first frame and six changes
     for (size_t f = 0; f < a->frames.size(); ++f) {
         SCOPED_TRACE(testing::Message() << "frame " << f);
         const kv::rect_item &x = *a->frames[f], &y = *b->frames[f];

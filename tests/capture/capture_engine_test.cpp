@@ -263,7 +263,10 @@ TEST_F(CaptureEngineTest, FramesWithNothingDrawnAreNeitherGrabbedNorCompared)
     step();
     ASSERT_EQ(doc.queue_pending() + doc.frame_count(), 2);
 
+    // What may have been drawn while the last grab read the screen is
+    // grabbed once more.
     screen->reportNothingDrawn(true);
+    step();
     const int reads = screen->readCount();
     const size_t samples = doc.track.samples.size();
     for (int i = 0; i < 3; ++i) {

@@ -53,22 +53,21 @@ DamageWatch::~DamageWatch()
     XFixesDestroyRegion(d, m_handles->parts);
 }
 
-bool DamageWatch::takeDamage(const Rect& area)
+Rect DamageWatch::takeDamage(const Rect& area)
 {
     Display* d = m_connection->display();
-    bool touched = true;
+    Rect drawn = area;
     {
         ErrorTrap trap(d);
         XDamageSubtract(d, m_handles->damage, None, m_handles->parts);
         int count = 0;
         XRectangle* rects = XFixesFetchRegion(d, m_handles->parts, &count);
         if (trap.errorCode() == 0 && (rects || count == 0)) {
-            touched = false;
-            for (int i = 0; i < count && !touched; ++i) {
+            drawn = {};
+            for (int i = 0; i < count; ++i) {
                 const Rect r { rects[i].x, rects[i].y, rects[i].x + int(rects[i].width),
                     rects[i].y + int(rects[i].height) };
-                touched = r.left < area.right && area.left < r.right && r.top < area.bottom
-                    && area.top < r.bottom;
+                drawn = drawn.united(r.intersected(area));
             }
         }
         if (rects)
@@ -77,7 +76,7 @@ bool DamageWatch::takeDamage(const Rect& area)
     // The reports themselves are not needed: drop them before they pile up.
     XEvent event;
     while (XCheckTypedEvent(d, m_handles->eventBase + XDamageNotify, &event)) { }
-    return touched;
+    return drawn;
 }
 
 } // namespace kv::x11

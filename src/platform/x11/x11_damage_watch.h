@@ -22,11 +22,11 @@ public:
     DamageWatch& operator=(const DamageWatch&) = delete;
 
     // Takes everything reported drawn since the previous call (on the first
-    // call: since the watch was opened) and tells whether some of it touches
-    // area (screen coordinates). One round trip; the server has handled every
-    // drawing request it received before this one. True when the server's
-    // answer cannot be read.
-    bool takeDamage(const Rect& area);
+    // call: since the watch was opened) and returns the bounding box of its
+    // part inside area (screen coordinates; empty when none). One round trip:
+    // the server has handled every drawing request it received before this
+    // one. area itself when the server's answer cannot be read.
+    Rect takeDamage(const Rect& area);
 
 private:
     struct Handles;

@@ -15,16 +15,16 @@ GrabberBase::GrabberBase(std::shared_ptr<Connection> connection, ScreenFormat fo
 
 GrabberBase::~GrabberBase() = default;
 
-bool GrabberBase::mayHaveChanged(const Rect& area)
+Rect GrabberBase::drawnSince(const Rect& area)
 {
     if (!m_damage)
-        return true;
+        return area;
     // The first answer also starts the watch afresh: what was drawn before
     // the caller's first grab does not count.
-    const bool damaged = m_damage->takeDamage(area);
+    const Rect drawn = m_damage->takeDamage(area);
     const bool first = !m_asked;
     m_asked = true;
-    return first || damaged;
+    return first ? area : drawn;
 }
 
 bool openScreen(const std::string& displayName, std::shared_ptr<Connection>& connection, ScreenFormat& format,

@@ -19,7 +19,7 @@ public:
     ~GrabberBase() override;
 
     const ScreenFormat& format() const override { return m_format; }
-    bool mayHaveChanged(const Rect& area) override;
+    Rect drawnSince(const Rect& area) override;
 
 protected:
     std::shared_ptr<Connection> m_connection;

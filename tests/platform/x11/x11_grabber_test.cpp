@@ -255,25 +255,26 @@ TEST(X11Grabbers, MissingDisplayIsAnErrorNotACrash)
     }
 }
 
-// A grabber tells that nothing was drawn in an area only when the server
-// reported no drawing there since the last question; a server without the
-// DAMAGE extension leaves every area possibly changed.
-TEST(X11Grabbers, DamageReportsTellWhetherAnAreaMayHaveChanged)
+// A grabber tells what was drawn in an area since the last question: nothing
+// when the server reported no drawing there, else a part of the area that
+// holds all of the drawing in it. A server without the DAMAGE extension
+// leaves the whole area possibly changed.
+TEST(X11Grabbers, DamageReportsTellWhereAnAreaMayHaveChanged)
 {
     const Rect area { 100, 50, 300, 150 };
     struct Step {
         const char* what;
         std::optional<Rect> drawn; // in the painter's window, which covers the screen
-        bool changed;
+        Rect inArea; // the drawing's part inside the area
     };
     const Step steps[] = {
-        { "first question", std::nullopt, true },
-        { "still", std::nullopt, false },
-        { "inside", Rect { 150, 60, 151, 61 }, true },
-        { "still again", std::nullopt, false },
-        { "outside", Rect { 0, 0, 100, 50 }, false },
-        { "across the right edge", Rect { 299, 149, 320, 160 }, true },
-        { "touching the edge from outside", Rect { 300, 50, 310, 150 }, false },
+        { "first question", std::nullopt, area },
+        { "still", std::nullopt, {} },
+        { "inside", Rect { 150, 60, 151, 61 }, Rect { 150, 60, 151, 61 } },
+        { "still again", std::nullopt, {} },
+        { "outside", Rect { 0, 0, 100, 50 }, {} },
+        { "across the bottom-right corner", Rect { 290, 140, 320, 160 }, Rect { 290, 140, 300, 150 } },
+        { "touching the edge from outside", Rect { 300, 50, 310, 150 }, {} },
     };
     for (const bool damage : { true, false }) {
         auto server = kvtest::XvfbServer::start("400x300x24", 10000,
@@ -286,11 +287,19 @@ TEST(X11Grabbers, DamageReportsTellWhetherAnAreaMayHaveChanged)
             GrabberOpenResult opened = g.open(server->displayName());
             ASSERT_TRUE(opened.grabber) << opened.error;
             for (const Step& step : steps) {
+                SCOPED_TRACE(step.what);
                 if (step.drawn) {
                     painter.fill(*step.drawn, { 10, 20, 30 });
                     painter.sync();
                 }
-                EXPECT_EQ(opened.grabber->mayHaveChanged(area), step.changed || !damage) << step.what;
+                const Rect got = opened.grabber->drawnSince(area);
+                if (!damage) {
+                    EXPECT_EQ(got, area);
+                    continue;
+                }
+                EXPECT_EQ(got.isEmpty(), step.inArea.isEmpty());
+                EXPECT_EQ(got.united(step.inArea), got) << "the drawing is not all inside";
+                EXPECT_EQ(area.united(got), area) << "more than the area";
             }
         }
     }
