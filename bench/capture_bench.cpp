@@ -1,7 +1,8 @@
 // The recording engine's cost on a private Xvfb of each size asked for.
 //
-// Per frame: grab, difference, copy the changed blocks and pack them (the
-// engine's three steps plus the compression thread's work), for each grabber
+// Per frame: grab, difference (where the server reports drawing), copy the
+// changed blocks and pack them (the engine's three steps plus the compression
+// thread's work), for each grabber
 // (XGetImage, MIT-SHM, MIT-SHM comparing half-size pictures), against a plain
 // XGetImage, a whole-frame comparison, and a copy and LZO packing of the
 // whole changed frame, of the same screen. Only these steps are timed; a
@@ -213,26 +214,33 @@ void grabDiffPack(benchmark::State& state, const ScreenSize& size, const Grabber
     };
     kv::FrameDiff diff;
     diff.setupCapture(area, kind.scale, current->rowOrder(), format.colourBits());
+    grabber.drawnSince(area); // the first answer is the whole area
     if (!grab(*current))
         return state.SkipWithError("grab failed");
+    kv::Rect drawnDuringGrab = grabber.drawnSince(area);
 
+    std::vector<uint8_t> rows;
     double grabTime = 0, diffTime = 0, copyTime = 0, packTime = 0;
     size_t packed = 0;
     int blocks = 0;
     for (auto _ : state) {
         s.change(wholeScreen);
         const auto t0 = Clock::now();
+        // As the engine does: the pictures are compared where the server
+        // reports drawing before and after the grab.
+        const kv::Rect drawn = grabber.drawnSince(area).united(drawnDuringGrab);
         std::swap(current, previous);
         if (!grab(*current))
             return state.SkipWithError("grab failed");
+        drawnDuringGrab = grabber.drawnSince(area);
         const auto t1 = Clock::now();
-        diff.DiffFrames(*current, *previous);
+        diff.DiffFrames(*current, *previous, drawn.united(drawnDuringGrab));
         const auto t2 = Clock::now();
         kv::rect_item frame;
         frame.count = uint8_t(diff.count());
         const kv::PixelBuffer& source = kind.scale ? *full : *current;
         for (int i = 0; i < diff.count(); ++i)
-            kv::takeBlock(frame, i, source, diff.rects()[size_t(i)], format, kind.grabMode != 1);
+            kv::takeBlock(frame, i, source, diff.rects()[size_t(i)], format, kind.grabMode != 1, rows);
         const auto t3 = Clock::now();
         kv::CompressItem(frame);
         const auto t4 = Clock::now();
@@ -373,7 +381,7 @@ void recordingCpu(
             "recording %s%s with %s: %.1f s (teardown %.1f s), %d frames, CPU %.2f s = %.2f%% of "
             "one core, %.1f ms a "
             "frame; capture queue at most %d, %d when stopped%s",
-            motion ? "" : " (still screen)", size.text.c_str(), kind.name, recorded, teardown, watch.frames(),
+            size.text.c_str(), motion ? "" : " (still screen)", kind.name, recorded, teardown, watch.frames(),
             cpu, 100 * cpu / recorded, 1000 * cpu / std::max(1, watch.frames()), watch.longest(),
             queuedAtStop, watch.overflowed() ? "; STOPPED EARLY: the queue kept growing" : "");
         if (!motion)

@@ -12,7 +12,7 @@ pkg_check_modules(LIBART REQUIRED IMPORTED_TARGET libart-2.0)
 pkg_check_modules(LAME REQUIRED IMPORTED_TARGET lame)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
-pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xext xfixes xi xtst)
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xext xfixes xdamage xi xtst)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale)
 

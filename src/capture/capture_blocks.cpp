@@ -59,6 +59,19 @@ void clearPadding(Surface& block, int y, size_t used)
     std::memset(block.row(y) + used, 0, block.stride() - used);
 }
 
+// Copies the pixels of area as they are into rows stride bytes apart from
+// `rows` on, clearing each row's padding.
+void copyRows(const PixelBuffer& buffer, const Rect& area, uint8_t* rows, size_t stride)
+{
+    const int bpp = buffer.bytesPerPixel();
+    const size_t used = size_t(area.width()) * size_t(bpp);
+    for (int y = 0; y < area.height(); ++y) {
+        uint8_t* dst = rows + size_t(y) * stride;
+        std::memcpy(dst, buffer.scanLine(area.top + y) + size_t(area.left) * bpp, used);
+        std::memset(dst + used, 0, stride - used);
+    }
+}
+
 } // namespace
 
 SurfacePtr copyBlock24(const PixelBuffer& buffer, const Rect& area, const ScreenFormat& format)
@@ -126,35 +139,41 @@ SurfacePtr copyBlockScreen(const PixelBuffer& buffer, const Rect& area, const Sc
             std::memcpy(block->palette() + i * 3, &format.palette[size_t(i) * 4], 3);
     else
         std::memset(block->palette(), 0, block->paletteBytes());
-    const int bpp = buffer.bytesPerPixel();
-    const size_t used = size_t(w) * size_t(bpp);
-    for (int y = 0; y < h; ++y) {
-        std::memcpy(block->row(y), buffer.scanLine(area.top + y) + size_t(area.left) * bpp, used);
-        clearPadding(*block, y, used);
-    }
+    copyRows(buffer, area, block->row(0), block->stride());
     return block;
 }
 
 bool takeBlock(rect_item& frame, int i, const PixelBuffer& buffer, const Rect& area,
-    const ScreenFormat& format, bool screenDepth)
+    const ScreenFormat& format, bool screenDepth, std::vector<uint8_t>& rows)
 {
     const int depth = buffer.bitsPerPixel();
     const bool packable = screenDepth && inside(buffer, area) && depth == format.bitsPerPixel
-        && (depth == 16 || depth == 24 || depth == 32) && area.left == 0 && area.width() == buffer.width()
-        && buffer.rowOrder() == RowOrder::TopDown
-        && buffer.stride() == surface_stride_for(area.width(), depth);
-    if (packable) {
-        const size_t stride = size_t(buffer.stride());
-        frame.data[size_t(i)]
-            = lossless_encode_rows({ buffer.scanLine(area.top), stride * size_t(area.height()) },
-                uint8_t(depth), uint16_t(area.width()), uint16_t(area.height()), uint16_t(stride),
-                format.redMask, format.greenMask, format.blueMask, kCapturePackMethod);
-        frame.kinds[size_t(i)] = BLOCK_PACKED;
-        return !frame.data[size_t(i)].empty();
+        && (depth == 16 || depth == 24 || depth == 32);
+    if (!packable) {
+        frame.captured[size_t(i)]
+            = screenDepth ? copyBlockScreen(buffer, area, format) : copyBlock24(buffer, area, format);
+        return frame.captured[size_t(i)] != nullptr;
     }
-    frame.captured[size_t(i)]
-        = screenDepth ? copyBlockScreen(buffer, area, format) : copyBlock24(buffer, area, format);
-    return frame.captured[size_t(i)] != nullptr;
+    const int w = area.width(), h = area.height();
+    const uint16_t stride = surface_stride_for(w, depth);
+    const size_t bytes = size_t(stride) * size_t(h);
+    std::span<const uint8_t> picture;
+    if (area.left == 0 && w == buffer.width() && buffer.rowOrder() == RowOrder::TopDown
+        && buffer.stride() == stride) {
+        // Whole rows lie in the grabbed picture as the packed one has them.
+        picture = { buffer.scanLine(area.top), bytes };
+    } else {
+        // Other blocks are gathered into memory kept from frame to frame:
+        // no fresh picture whose pages the system must first clear.
+        if (rows.size() < bytes)
+            rows.resize(bytes);
+        copyRows(buffer, area, rows.data(), stride);
+        picture = { rows.data(), bytes };
+    }
+    frame.data[size_t(i)] = lossless_encode_rows(picture, uint8_t(depth), uint16_t(w), uint16_t(h), stride,
+        format.redMask, format.greenMask, format.blueMask, kCapturePackMethod);
+    frame.kinds[size_t(i)] = BLOCK_PACKED;
+    return !frame.data[size_t(i)].empty();
 }
 
 } // namespace kv

@@ -8,6 +8,9 @@
 #include "platform/pixel_buffer.h"
 #include "platform/screen_format.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace kv {
 
 // The pixels of area (in buffer coordinates) as a 24-bit picture (blue, green,
@@ -22,13 +25,15 @@ SurfacePtr copyBlock24(const PixelBuffer& buffer, const Rect& area, const Screen
 SurfacePtr copyBlockScreen(const PixelBuffer& buffer, const Rect& area, const ScreenFormat& format);
 
 // Takes block i of a captured frame out of buffer (area in buffer
-// coordinates): copyBlockScreen when screenDepth, else copyBlock24, into
-// frame.captured[i] for the compression thread. Whole rows of a top-down
-// buffer at 16, 24 or 32 bits whose stride is the packed picture's are
-// packed at once instead (frame.data[i], kind BLOCK_PACKED), straight from
-// the buffer: the same record, without copying the picture first. False
-// when the block could be neither copied nor packed.
+// coordinates). Blocks at the screen's depth of 16, 24 or 32 bits are packed
+// at once into frame.data[i] (kind BLOCK_PACKED): whole rows of a top-down
+// buffer whose stride is the packed picture's straight from the buffer, any
+// other area after gathering its rows into `rows`, memory the caller keeps
+// between frames. The record is the one the compression thread makes of
+// copyBlockScreen's picture. Other blocks (8-bit screens, or 24-bit blocks
+// when not screenDepth) are copied into frame.captured[i] for the compression
+// thread. False when the block could be neither copied nor packed.
 bool takeBlock(rect_item& frame, int i, const PixelBuffer& buffer, const Rect& area,
-    const ScreenFormat& format, bool screenDepth);
+    const ScreenFormat& format, bool screenDepth, std::vector<uint8_t>& rows);
 
 } // namespace kv

@@ -21,10 +21,6 @@ constexpr Colour kPreviousFill { 0x010203 };
 // another thread, to be told by posting.
 thread_local bool t_onCaptureThread = false;
 
-// The longest sleep of the frame pacing, so that stop and pause are not kept
-// waiting.
-constexpr uint32_t kPacingSliceMs = 10;
-
 std::string formatResult(const char* format, int value)
 {
     char text[64];
@@ -126,6 +122,8 @@ int CaptureEngine::setUp(WindowId notifyWindow, std::optional<Rect> area, bool g
     m_diff.setupCapture(m_captureRect, m_scale, m_current->rowOrder(), m_format.colourBits());
     m_lastFrameTime = m_currentTime = m_clock.tick();
     m_firstStep = false;
+    m_unchanged = false;
+    m_drawn = m_drawnDuringGrab = {};
 
     if (!m_compressor.start(m_doc)) {
         freeGrabber();
@@ -193,6 +191,7 @@ void CaptureEngine::freeGrabber()
     m_previous.reset();
     m_full.reset();
     m_grabber.reset();
+    m_blockRows = {};
 }
 
 // ---- steps --------------------------------------------------------------
@@ -213,8 +212,7 @@ bool CaptureEngine::screen_shot_dx_step_one()
         m_firstStep = true;
     }
     // The next frame is due once more than the frame interval has passed.
-    // The thread sleeps until then, in slices short enough that a stop or a
-    // pause is seen at once, rather than waking every millisecond.
+    // The thread sleeps until then; a stop or a pause wakes it at once.
     while (pacing) {
         if (m_stop)
             return false;
@@ -222,7 +220,11 @@ bool CaptureEngine::screen_shot_dx_step_one()
             return false;
         const uint32_t elapsed = now() - m_lastFrameTime;
         const uint32_t due = frameInterval + 1;
-        m_clock.sleepMs(elapsed < due ? std::min(due - elapsed, kPacingSliceMs) : 1);
+        {
+            std::unique_lock guard(m_stateLock);
+            m_clock.sleepUnlessWoken(elapsed < due ? due - elapsed : 1, m_stateChanged, guard,
+                [this] { return m_stop || m_paused; });
+        }
         m_currentTime = now();
         if (m_currentTime - m_lastFrameTime > frameInterval) {
             m_lastFrameTime = m_currentTime;
@@ -230,13 +232,24 @@ bool CaptureEngine::screen_shot_dx_step_one()
         }
     }
 
-    for (;;) {
+    // Nothing drawn in the area since the last grab: this frame is the last
+    // one again, so it is neither grabbed nor compared. The pointer is still
+    // sampled. What is drawn while the screen is read may or may not be in
+    // the picture: it is asked for again right after the grab and compared
+    // in this frame and the next.
+    Rect drawn = m_captureRect;
+    if (skipUndrawnFrames)
+        drawn = m_grabber->drawnSince(m_captureRect).united(m_drawnDuringGrab);
+    m_unchanged = drawn.isEmpty();
+    while (!m_unchanged) {
         std::swap(m_current, m_previous);
         const GrabResult grabbed = m_scale
             ? m_grabber->grabScaled(m_captureRect, m_scale, *m_full, *m_current)
             : m_grabber->grab(m_captureRect, *m_current);
         if (grabbed) {
             m_failedGrabs = 0;
+            m_drawnDuringGrab = skipUndrawnFrames ? m_grabber->drawnSince(m_captureRect) : Rect {};
+            m_drawn = drawn.united(m_drawnDuringGrab);
             break;
         }
         // Keep the last good picture as the one to compare with.
@@ -262,8 +275,10 @@ bool CaptureEngine::screen_shot_dx_step_one()
 
 void CaptureEngine::screen_shot_dx_step_two()
 {
-    if (m_current && m_previous)
-        m_diff.DiffFrames(*m_current, *m_previous);
+    if (m_unchanged)
+        m_diff.setNoChange();
+    else if (m_current && m_previous)
+        m_diff.DiffFrames(*m_current, *m_previous, m_drawn);
 }
 
 void CaptureEngine::screen_shot_dx_step_three()
@@ -280,10 +295,11 @@ void CaptureEngine::screen_shot_dx_step_three()
         const Rect rect = m_diff.rects()[size_t(i)];
         frame->rects[size_t(i)] = rect;
         const Rect local = rect.translated(-m_captureRect.left, -m_captureRect.top);
-        if (!takeBlock(*frame, i, source, local, m_format, m_grabMode != 1))
+        if (!takeBlock(*frame, i, source, local, m_format, m_grabMode != 1, m_blockRows))
             msglog_add(m_grabMode == 1 ? "create_bitmap error!" : "s_create_surface error!");
     }
     m_doc.queue_push(std::move(frame));
+    m_compressor.framePushed();
 }
 
 // ---- teardown -----------------------------------------------------------
@@ -560,6 +576,7 @@ void CaptureEngine::pause()
     m_paused = true;
     if (m_recorder)
         m_recorder->Pause();
+    m_stateChanged.notify_all(); // the frame pacing sleeps no longer
 }
 
 void CaptureEngine::resume()

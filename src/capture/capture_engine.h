@@ -9,8 +9,11 @@
 // microphone; then repeats three steps until stopped: wait for the next frame
 // time and grab (step one), compare with the previous grab (step two), copy
 // the changed rectangles into a frame on the document's capture queue (step
-// three). The teardown stops the microphone, unloads the hook, waits until
-// every frame is packed, saves the project and frees the recording.
+// three). When the grabber can tell what was drawn, step two compares only
+// there, and when nothing was drawn in the area since the last grab, steps
+// one and two skip the grab and the comparison and the frame is the "no
+// change" one, as for two equal grabs. The teardown stops the microphone, unloads the hook,
+// waits until every frame is packed, saves the project and frees the recording.
 //
 // Times are the tick count minus the pause offset (the sum of all pauses so
 // far); the document's start time is the plain tick count at set-up.
@@ -112,6 +115,9 @@ public:
     // Settings read at set-up.
     uint32_t frameInterval = 100; // ms; 1000 / capture rate
     bool pacing = true; // step one waits for the frame interval
+    // Step one skips the grab when the grabber reports nothing drawn in the
+    // area since the last one; off for timing the grabs themselves.
+    bool skipUndrawnFrames = true;
     bool abandon = false; // the teardown saves neither sound nor project
     bool recordSound = false;
     SoundFormat soundFormat;
@@ -205,6 +211,7 @@ private:
     ScreenFormat m_format;
     Rect m_captureRect;
     FrameDiff m_diff;
+    std::vector<uint8_t> m_blockRows; // blocks gathered for packing, kept between frames
 
     CompressionThread m_compressor;
     // The pointer and the hook are set up and torn down by the capture
@@ -222,6 +229,9 @@ private:
 
     std::atomic<bool> m_capturing { false };
     bool m_firstStep = false;
+    bool m_unchanged = false; // step one found nothing drawn since the last grab
+    Rect m_drawn; // where the last two grabs may differ (screen coordinates)
+    Rect m_drawnDuringGrab; // drawn between the last grab's request and its end
     uint32_t m_lastFrameTime = 0;
     uint32_t m_currentTime = 0;
     bool m_failed = false;

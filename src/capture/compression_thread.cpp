@@ -31,6 +31,7 @@ bool CompressionThread::start(glimpser& document)
     finish();
     m_stop = false;
     m_capturing = true;
+    m_pushed = false;
     try {
         m_thread = std::thread([this, &document] { run(document); });
     } catch (const std::system_error&) {
@@ -38,6 +39,15 @@ bool CompressionThread::start(glimpser& document)
         return false;
     }
     return true;
+}
+
+void CompressionThread::framePushed()
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_pushed = true;
+    }
+    m_wake.notify_one();
 }
 
 void CompressionThread::run(glimpser& document)
@@ -51,7 +61,10 @@ void CompressionThread::run(glimpser& document)
             if (m_capturing)
                 std::this_thread::sleep_for(10ms);
         } else {
-            std::this_thread::sleep_for(10ms);
+            // A push after the look above has set the flag already.
+            std::unique_lock guard(m_lock);
+            m_wake.wait(guard, [this] { return m_pushed || m_stop; });
+            m_pushed = false;
         }
     }
     // Frames pushed after the last look are packed too.
@@ -64,7 +77,11 @@ void CompressionThread::finish()
     if (!m_thread.joinable())
         return;
     m_capturing = false;
-    m_stop = true;
+    {
+        std::lock_guard guard(m_lock);
+        m_stop = true;
+    }
+    m_wake.notify_one();
     m_thread.join();
 }
 

@@ -1,13 +1,16 @@
 // The compression thread of a recording: takes captured frames off the
 // document's capture queue (which moves them to the frame list) and packs
-// their blocks with the LZO packer. While the recording runs it rests 10 ms
-// after each frame so that it does not compete with the grabber; once the
+// their blocks with the LZO packer. It sleeps while the queue is empty until
+// framePushed() is called. While the recording runs it rests 10 ms after
+// each frame so that it does not compete with the grabber; once the
 // recording stops it drains the queue without resting.
 #pragma once
 
 #include "core/document/glimpser.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace kv {
@@ -30,6 +33,9 @@ public:
     // Starts packing the queue of document. False (logged "CreateThread
     // error!") when the thread cannot be made.
     bool start(glimpser& document);
+    // A frame was put on the queue: the thread, which sleeps while the queue
+    // is empty, looks again. Any thread.
+    void framePushed();
     // The recording stopped: pack without resting.
     void recordingStopped() { m_capturing = false; }
     // Waits until the queue is empty, then stops and joins the thread, so
@@ -43,6 +49,9 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop { false };
     std::atomic<bool> m_capturing { false };
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_pushed = false; // under m_lock
 };
 
 } // namespace kv

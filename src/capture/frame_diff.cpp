@@ -72,12 +72,19 @@ bool markChanges(const uint8_t* current, const uint8_t* previous, int height, in
         uint8_t rowChanged = 0;
         int j = 0;
         for (; j + kChunk <= width; j += kChunk) {
+            // A chunk whose columns are all marked can only tell whether the
+            // row changed: once the row is known to have changed, it is not
+            // read at all. Under full-screen motion this leaves one chunk a
+            // row to read.
+            const bool known = chunkAllMarked(columns + j);
+            if (known && rowChanged)
+                continue;
             const uint8_t* pa = a + size_t(j) * B;
             const uint8_t* pb = b + size_t(j) * B;
             if ((chunkDifference<B>(pa, pb) & wordMask) == 0)
                 continue;
-            if (exactWords && chunkAllMarked(columns + j)) {
-                rowChanged = 1; // nothing new to learn about these columns
+            if (known && exactWords) {
+                rowChanged = 1;
                 continue;
             }
             for (int p = 0; p < kChunk; ++p) {
@@ -87,6 +94,8 @@ bool markChanges(const uint8_t* current, const uint8_t* previous, int height, in
             }
         }
         for (; j < width; ++j) {
+            if (rowChanged && columns[j])
+                continue;
             const uint8_t d
                 = ((loadPixel<B>(a + size_t(j) * B) ^ loadPixel<B>(b + size_t(j) * B)) & mask) != 0;
             columns[j] |= d;
@@ -133,11 +142,11 @@ void buildTwoBoxes(const uint8_t* current, const uint8_t* previous, int height, 
 
 // Where the first gap of more than gap entries between two marked entries
 // lies: the middle of the gap, or -1.
-int findSplit(const std::vector<uint8_t>& map, int length, int gap)
+int findSplit(const uint8_t* map, int length, int gap)
 {
     int last = -1;
     for (int i = 0; i < length; ++i) {
-        if (!map[size_t(i)])
+        if (!map[i])
             continue;
         if (last >= 0 && i - last > gap)
             return last + (i - last) / 2;
@@ -177,10 +186,15 @@ void FrameDiff::FreeFrameDiff()
 void FrameDiff::DiffFrames(
     const uint8_t* current, const uint8_t* previous, int bitsPerPixel, int height, int stride, int width)
 {
-    diff(current, previous, bitsPerPixel, height, stride, width, m_order);
+    diff(current, previous, bitsPerPixel, height, stride, width, m_order, { 0, 0, width, height });
 }
 
 void FrameDiff::DiffFrames(const PixelBuffer& current, const PixelBuffer& previous)
+{
+    DiffFrames(current, previous, m_capture);
+}
+
+void FrameDiff::DiffFrames(const PixelBuffer& current, const PixelBuffer& previous, const Rect& changed)
 {
     if (current.size() != previous.size() || current.bitsPerPixel() != previous.bitsPerPixel()
         || current.stride() != previous.stride() || current.rowOrder() != previous.rowOrder()) {
@@ -188,7 +202,8 @@ void FrameDiff::DiffFrames(const PixelBuffer& current, const PixelBuffer& previo
         return;
     }
     diff(current.bits(), previous.bits(), current.bitsPerPixel(), current.height(), current.stride(),
-        current.width(), current.rowOrder());
+        current.width(), current.rowOrder(),
+        storedWindow(changed, current.width(), current.height(), current.rowOrder()));
 }
 
 int FrameDiff::DiffFramesToRects(const uint8_t* current, const uint8_t* previous, int bitsPerPixel, int width,
@@ -199,8 +214,26 @@ int FrameDiff::DiffFramesToRects(const uint8_t* current, const uint8_t* previous
     return m_count;
 }
 
+Rect FrameDiff::storedWindow(const Rect& changed, int width, int height, RowOrder order) const
+{
+    Rect r = changed.intersected(m_capture).translated(-m_capture.left, -m_capture.top);
+    if (r.isEmpty() || width <= 0 || height <= 0)
+        return {};
+    if (m_scale) {
+        // A reduced pixel averages its box; the last column and row also
+        // take in what is left over of the area.
+        const int s = m_scale;
+        r = { std::min(r.left / s, width - 1), std::min(r.top / s, height - 1),
+            std::min((r.right - 1) / s, width - 1) + 1, std::min((r.bottom - 1) / s, height - 1) + 1 };
+    }
+    r = r.intersected({ 0, 0, width, height });
+    if (order == RowOrder::BottomUp)
+        r = { r.left, height - r.bottom, r.right, height - r.top };
+    return r;
+}
+
 void FrameDiff::diff(const uint8_t* current, const uint8_t* previous, int bitsPerPixel, int height,
-    int stride, int width, RowOrder order)
+    int stride, int width, RowOrder order, const Rect& window)
 {
     m_count = 0;
     const int bpp = bitsPerPixel / 8;
@@ -213,19 +246,25 @@ void FrameDiff::diff(const uint8_t* current, const uint8_t* previous, int bitsPe
         m_rows.resize(size_t(height));
     std::fill_n(m_columns.begin(), width, 0);
     std::fill_n(m_rows.begin(), height, 0);
+    const Rect w = window.intersected({ 0, 0, width, height });
+    if (w.isEmpty())
+        return;
 
-    findBoxes(current, previous, bpp, height, stride, width);
+    // Outside the window the pictures are equal: only its pixels are read,
+    // and its boxes are the whole pictures' boxes.
+    const size_t offset = size_t(w.top) * size_t(stride) + size_t(w.left) * size_t(bpp);
+    findBoxes(current + offset, previous + offset, bpp, w.height(), stride, w.width(), w.left, w.top);
     for (int k = 0; k < m_count; ++k)
         finishBox(m_rects[size_t(k)], height, order);
     dropEmptyBoxes();
 }
 
-void FrameDiff::findBoxes(
-    const uint8_t* current, const uint8_t* previous, int bpp, int height, int stride, int width)
+void FrameDiff::findBoxes(const uint8_t* current, const uint8_t* previous, int bpp, int height, int stride,
+    int width, int x0, int y0)
 {
     const uint32_t mask = bpp == 4 ? m_colourBits : m_colourBits & ((1u << (8 * bpp)) - 1);
-    uint8_t* columns = m_columns.data();
-    uint8_t* rows = m_rows.data();
+    uint8_t* columns = m_columns.data() + x0;
+    uint8_t* rows = m_rows.data() + y0;
     bool any = false;
     switch (bpp) {
     case 1:
@@ -246,10 +285,10 @@ void FrameDiff::findBoxes(
 
     // Columns are tried before rows; only the first gap counts.
     bool byColumn = true;
-    int at = findSplit(m_columns, width, m_gap);
+    int at = findSplit(columns, width, m_gap);
     if (at < 0) {
         byColumn = false;
-        at = findSplit(m_rows, height, m_gap);
+        at = findSplit(rows, height, m_gap);
     }
     if (at >= 0) {
         m_count = 2;
@@ -271,22 +310,28 @@ void FrameDiff::findBoxes(
                 current, previous, height, stride, width, mask, rows, byColumn, at, m_rects.data());
             break;
         }
-        return;
+    } else {
+        Rect box { width, height, 0, 0 };
+        for (int j = 0; j < width; ++j)
+            if (columns[j]) {
+                box.left = std::min(box.left, j);
+                box.right = std::max(box.right, j);
+            }
+        for (int i = 0; i < height; ++i)
+            if (rows[i]) {
+                box.top = std::min(box.top, i);
+                box.bottom = std::max(box.bottom, i);
+            }
+        m_count = 1;
+        m_rects[0] = box;
     }
-
-    Rect box { width, height, 0, 0 };
-    for (int j = 0; j < width; ++j)
-        if (columns[j]) {
-            box.left = std::min(box.left, j);
-            box.right = std::max(box.right, j);
-        }
-    for (int i = 0; i < height; ++i)
-        if (rows[i]) {
-            box.top = std::min(box.top, i);
-            box.bottom = std::max(box.bottom, i);
-        }
-    m_count = 1;
-    m_rects[0] = box;
+    // Back from the window to the whole picture (right and bottom stay
+    // inclusive; a box left empty by the split stays empty).
+    for (int k = 0; k < m_count; ++k) {
+        Rect& b = m_rects[size_t(k)];
+        if (b.left <= b.right && b.top <= b.bottom)
+            b = b.translated(x0, y0);
+    }
 }
 
 // A box of changed columns and stored rows (right and bottom inclusive)

@@ -50,9 +50,15 @@ public:
     // The same for two buffers of equal size and depth; their own row order
     // decides the flip.
     void DiffFrames(const PixelBuffer& current, const PixelBuffer& previous);
+    // The same when the pictures are known to be equal outside changed (screen
+    // coordinates): only the pixels under it are read, with the same result.
+    void DiffFrames(const PixelBuffer& current, const PixelBuffer& previous, const Rect& changed);
     // DiffFrames, then copies the count() rectangles to out (room for 2).
     int DiffFramesToRects(const uint8_t* current, const uint8_t* previous, int bitsPerPixel, int width,
         int height, int stride, Rect* out);
+
+    // The result of comparing two equal pictures, without comparing them.
+    void setNoChange() { m_count = 0; }
 
     int count() const { return m_count; }
     std::span<const Rect> rects() const { return { m_rects.data(), size_t(m_count) }; }
@@ -62,10 +68,14 @@ public:
     int scale() const { return m_scale; }
 
 private:
+    // The pixels of the compared pictures (stored rows) under changed.
+    Rect storedWindow(const Rect& changed, int width, int height, RowOrder order) const;
     void diff(const uint8_t* current, const uint8_t* previous, int bitsPerPixel, int height, int stride,
-        int width, RowOrder order);
+        int width, RowOrder order, const Rect& window);
+    // Marks and boxes the width × height pixels at current and previous,
+    // which lie at column x0 and stored row y0 of the pictures.
     void findBoxes(const uint8_t* current, const uint8_t* previous, int bytesPerPixel, int height, int stride,
-        int width);
+        int width, int x0, int y0);
     void finishBox(Rect& box, int height, RowOrder order) const;
     void dropEmptyBoxes();
 

@@ -1,7 +1,9 @@
 // ScreenGrabber: reads rectangles of the screen into pixel buffers at the
 // screen's own depth. Two X11 grabbers implement it (a plain XGetImage one and
 // an MIT-SHM one, opened with openX11ImageGrabber and openX11ShmGrabber), and
-// MemoryGrabber serves an in-memory screen to tests.
+// MemoryGrabber serves an in-memory screen to tests. The X11 grabbers also
+// tell when nothing was drawn in an area, from the server's DAMAGE reports
+// where it has that extension.
 //
 // Threads: a grabber and the buffers it fills are used by one thread at a
 // time (the capture thread, or the main thread during the speed test).
@@ -51,6 +53,13 @@ public:
     // per pixel and at least the area's size; any row order works. On failure
     // out's contents are unspecified.
     virtual GrabResult grab(const Rect& area, PixelBuffer& out) = 0;
+
+    // What may have been drawn inside area (screen coordinates) since the
+    // previous call: an empty rectangle when nothing was, else a rectangle
+    // inside area that holds all of it, so that a recorder can skip the grab
+    // of a still screen and compare only where something was drawn. The
+    // first call, and grabbers that cannot tell, answer area itself.
+    virtual Rect drawnSince(const Rect& area) { return area; }
 
     // Grabs area at full size into full and a reduced copy (scale 2 or 4) into
     // scaled, whose size must be at least scaledSize(area.size(), scale); see

@@ -16,6 +16,9 @@ public:
     RowOrder rowOrder() const override { return m_order; }
     std::unique_ptr<PixelBuffer> createBuffer(Size size) override;
     GrabResult grab(const Rect& area, PixelBuffer& out) override;
+    // Nothing while the test says that it draws nothing (reportNothingDrawn),
+    // else the whole area.
+    Rect drawnSince(const Rect& area) override { return m_nothingDrawn ? Rect {} : area; }
 
     // The screen's pixels, top-down, in the screen format.
     PixelBuffer& screen() { return m_screen; }
@@ -26,6 +29,9 @@ public:
     void failReads(int attempts) { m_failReads = attempts; }
     // Reads tried so far, failed or not.
     int readCount() const { return m_reads; }
+    // Whether drawnSince tells that nothing was drawn, as a screen with
+    // damage reports would while the test leaves it alone.
+    void reportNothingDrawn(bool on) { m_nothingDrawn = on; }
 
 private:
     ScreenFormat m_format;
@@ -33,6 +39,7 @@ private:
     PixelBuffer m_screen;
     int m_failReads = 0;
     int m_reads = 0;
+    bool m_nothingDrawn = false;
 };
 
 } // namespace kv

@@ -151,38 +151,45 @@ TEST(CaptureBlocks, CopiesEveryPixelAndClearsRowPaddingForEachDepth)
     }
 }
 
-// Whole rows are packed straight from the grabbed buffer: the record must be
-// the one the compression thread makes of the copied picture.
-TEST(CaptureBlocks, WholeRowsArePackedInPlaceAsTheCopyWouldBe)
+// Blocks at the screen's depth are packed at once, whole rows straight from
+// the grabbed buffer and other areas through memory kept between blocks: the
+// record must be the one the compression thread makes of the copied picture,
+// whatever an earlier, larger block left in that memory.
+TEST(CaptureBlocks, BlocksAtScreenDepthArePackedAtOnceAsTheCopyWouldBe)
 {
     struct Take {
         Rect area;
         RowOrder order;
         bool screenDepth;
-        bool inPlace;
     };
     const Take takes[] = {
-        { { 0, 0, 37, 11 }, RowOrder::TopDown, true, true },
-        { { 0, 4, 37, 5 }, RowOrder::TopDown, true, true },
-        { { 1, 0, 37, 11 }, RowOrder::TopDown, true, false }, // not whole rows
-        { { 0, 0, 37, 11 }, RowOrder::BottomUp, true, false }, // rows stored the other way
-        { { 0, 0, 37, 11 }, RowOrder::TopDown, false, false }, // widened to 24 bits first
+        { { 0, 0, 37, 11 }, RowOrder::TopDown, true }, // whole rows, in place
+        { { 0, 4, 37, 5 }, RowOrder::TopDown, true },
+        { { 1, 0, 37, 11 }, RowOrder::TopDown, true }, // not whole rows
+        { { 3, 2, 8, 9 }, RowOrder::TopDown, true }, // odd width after a wider block
+        { { 36, 10, 37, 11 }, RowOrder::TopDown, true }, // the last pixel
+        { { 0, 0, 37, 11 }, RowOrder::BottomUp, true }, // rows stored the other way
+        { { 0, 0, 37, 11 }, RowOrder::TopDown, false }, // widened to 24 bits first
     };
+    std::vector<uint8_t> rows;
     for (const FormatCase& f : kFormats) {
         const ScreenFormat format = formatOf(f);
         for (const Take& t : takes) {
-            SCOPED_TRACE(std::string(f.name) + " area top " + std::to_string(t.area.top) + " left "
-                + std::to_string(t.area.left) + (t.order == RowOrder::BottomUp ? " bottom-up" : "")
+            SCOPED_TRACE(std::string(f.name) + " area " + std::to_string(t.area.left) + ","
+                + std::to_string(t.area.top) + " " + std::to_string(t.area.width()) + "x"
+                + std::to_string(t.area.height()) + (t.order == RowOrder::BottomUp ? " bottom-up" : "")
                 + (t.screenDepth ? "" : " 24-bit"));
             const auto buffer = randomBuffer({ 37, 11 }, f.bitsPerPixel, t.order, 5);
+            if (!rows.empty())
+                std::fill(rows.begin(), rows.end(), uint8_t(0xA5)); // leftovers of earlier blocks
             rect_item frame;
-            ASSERT_TRUE(takeBlock(frame, 0, *buffer, t.area, format, t.screenDepth));
+            ASSERT_TRUE(takeBlock(frame, 0, *buffer, t.area, format, t.screenDepth, rows));
             SurfacePtr copy = t.screenDepth ? copyBlockScreen(*buffer, t.area, format)
                                             : copyBlock24(*buffer, t.area, format);
             ASSERT_TRUE(copy);
-            const bool inPlace = t.inPlace && f.bitsPerPixel != 8;
-            EXPECT_EQ(frame.captured[0] == nullptr, inPlace);
-            if (inPlace) {
+            const bool packed = t.screenDepth && f.bitsPerPixel != 8;
+            EXPECT_EQ(frame.captured[0] == nullptr, packed);
+            if (packed) {
                 EXPECT_EQ(frame.kinds[0], BLOCK_PACKED);
                 EXPECT_EQ(frame.data[0], lossless_encode(*copy, kCapturePackMethod));
             } else {
@@ -203,7 +210,8 @@ TEST(CaptureBlocks, AnAreaOutsideTheBufferGivesNoBlock)
         EXPECT_FALSE(copyBlock24(*buffer, area, format));
         EXPECT_FALSE(copyBlockScreen(*buffer, area, format));
         rect_item frame;
-        EXPECT_FALSE(takeBlock(frame, 0, *buffer, area, format, true));
+        std::vector<uint8_t> rows;
+        EXPECT_FALSE(takeBlock(frame, 0, *buffer, area, format, true, rows));
     }
 }
 

@@ -252,6 +252,48 @@ TEST_F(CaptureEngineTest, SavedFramesComposeToTheScreenAtEachTime)
     }
 }
 
+// A grabber that reports nothing drawn is not read: the frame is the "no
+// change" one, the pointer is still sampled, and the next grab is compared
+// with the last picture grabbed, not with an older one.
+TEST_F(CaptureEngineTest, FramesWithNothingDrawnAreNeitherGrabbedNorCompared)
+{
+    ASSERT_EQ(engine->init_shot_dx(0, Rect { 0, 0, 200, 100 }, 0), CAPTURE_OK);
+    step(); // the first frame: the whole area
+    screen->screen().fillRect({ 10, 10, 20, 20 }, 0xFF0000);
+    step();
+    ASSERT_EQ(doc.queue_pending() + doc.frame_count(), 2);
+
+    // What may have been drawn while the last grab read the screen is
+    // grabbed once more.
+    screen->reportNothingDrawn(true);
+    step();
+    const int reads = screen->readCount();
+    const size_t samples = doc.track.samples.size();
+    for (int i = 0; i < 3; ++i) {
+        pointer->pointer = { { 40 + i, 50 }, 7 };
+        clock.advance(200); // unmoved samples count again after 50 ms
+        step();
+    }
+    EXPECT_EQ(screen->readCount(), reads);
+    EXPECT_EQ(engine->frameDiff().count(), 0);
+    EXPECT_EQ(doc.queue_pending() + doc.frame_count(), 2);
+    EXPECT_EQ(doc.track.samples.size(), samples + 3);
+
+    screen->reportNothingDrawn(false);
+    screen->screen().fillRect({ 150, 60, 151, 61 }, 0x00FF00);
+    step();
+    EXPECT_EQ(std::vector<Rect>(engine->frameDiff().rects().begin(), engine->frameDiff().rects().end()),
+        (std::vector<Rect> { { 148, 58, 152, 62 } }));
+
+    // Timing the grabs: every frame is read, whatever the grabber reports.
+    screen->reportNothingDrawn(true);
+    engine->skipUndrawnFrames = false;
+    const int before = screen->readCount();
+    step();
+    EXPECT_GT(screen->readCount(), before);
+    EXPECT_EQ(engine->frameDiff().count(), 0);
+}
+
 TEST_F(CaptureEngineTest, FramesArePacedByTheIntervalAndPausesAreSubtracted)
 {
     ASSERT_EQ(engine->init_shot_dx(0, std::nullopt, 0), CAPTURE_OK);
@@ -334,6 +376,28 @@ TEST_F(CaptureEngineTest, StopEndsARunningRecordingAndWaitsOnlyAsLongAsAllowed)
     EXPECT_FALSE(engine->busy());
     engine->wait();
     EXPECT_EQ(owner.saves(), std::vector<bool> { true });
+}
+
+// Between frames the capture thread sleeps until the next one is due; a
+// stop or a pause must not wait for that.
+TEST_F(CaptureEngineTest, StopAndPauseWakeARecordingWaitingForItsNextFrame)
+{
+    CaptureServices s = services();
+    s.clock = &systemCaptureClock();
+    engine = std::make_unique<CaptureEngine>(doc, owner, s);
+    engine->frameInterval = 600000; // ten minutes
+    engine->abandon = true;
+    ASSERT_TRUE(engine->start(areaRequest(dir.path())));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!engine->busy() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(engine->busy());
+    // Paused and resumed while waiting, the recording goes on waiting.
+    engine->pause();
+    engine->resume();
+    EXPECT_TRUE(engine->busy());
+    EXPECT_TRUE(engine->stop(std::chrono::seconds(60)));
+    engine->wait();
 }
 
 TEST_F(CaptureEngineTest, PointerSamplesUseTheCurrentShapeAndTrackInput)

@@ -97,6 +97,40 @@ TEST(FrameDiff, GivesTheExpectedRectanglesAtEveryDepth)
         }
 }
 
+// Told where the pictures may differ, the comparison reads only there and
+// must give what the whole comparison gives: windows just around the
+// changes, in either row order and at every scale, and a window with no
+// change under it.
+TEST(FrameDiff, AWindowAroundTheChangesGivesTheWholeResult)
+{
+    for (const RowOrder order : { RowOrder::TopDown, RowOrder::BottomUp })
+        for (int bitsPerPixel : { 16, 24, 32 })
+            for (const Case& c : kCases) {
+                SCOPED_TRACE(testing::Message() << c.name << ", " << bitsPerPixel << " bits"
+                                                << (order == RowOrder::BottomUp ? ", bottom-up" : ""));
+                FrameDiff d;
+                d.setupCapture(c.capture, c.scale, order, 0xFFFF);
+                Pictures p(comparedSize(c.capture, c.scale), bitsPerPixel, order);
+                const int s = c.scale ? c.scale : 1;
+                Rect window; // the screen pixels behind the changed ones
+                for (Change ch : c.changes) {
+                    p.current.setPixel(ch.x, ch.y, 0x00112233);
+                    const int right = ch.x == p.current.width() - 1 ? c.capture.width() : (ch.x + 1) * s;
+                    const int bottom = ch.y == p.current.height() - 1 ? c.capture.height() : (ch.y + 1) * s;
+                    window = window.united(
+                        Rect { ch.x * s, ch.y * s, right, bottom }.translated(c.capture.left, c.capture.top));
+                }
+                d.DiffFrames(p.current, p.previous);
+                const std::vector<Rect> whole(d.rects().begin(), d.rects().end());
+                d.DiffFrames(p.current, p.previous, window);
+                EXPECT_EQ(std::vector<Rect>(d.rects().begin(), d.rects().end()), whole);
+                if (!c.changes.empty()) {
+                    d.DiffFrames(p.current, p.previous, Rect { 0, 0, c.capture.left, c.capture.top });
+                    EXPECT_EQ(d.count(), 0);
+                }
+            }
+}
+
 TEST(FrameDiff, PaddingByteOfThirtyTwoBitPixelsIsNoChange)
 {
     FrameDiff d;

@@ -43,6 +43,7 @@ GrabberSpeeds MeasureGrabbers(const CaptureServices& services)
     glimpser document;
     SilentOwner owner;
     CaptureEngine engine(document, owner, quiet);
+    engine.skipUndrawnFrames = false; // every grab is timed, drawn on or not
     auto run = [&](uint32_t* longest) {
         engine.pacing = false;
         const uint32_t start = clock.tick();

@@ -6,6 +6,27 @@
 
 namespace kv::x11 {
 
+GrabberBase::GrabberBase(std::shared_ptr<Connection> connection, ScreenFormat format)
+    : m_connection(std::move(connection))
+    , m_format(std::move(format))
+    , m_damage(DamageWatch::open(m_connection))
+{
+}
+
+GrabberBase::~GrabberBase() = default;
+
+Rect GrabberBase::drawnSince(const Rect& area)
+{
+    if (!m_damage)
+        return area;
+    // The first answer also starts the watch afresh: what was drawn before
+    // the caller's first grab does not count.
+    const Rect drawn = m_damage->takeDamage(area);
+    const bool first = !m_asked;
+    m_asked = true;
+    return first ? area : drawn;
+}
+
 bool openScreen(const std::string& displayName, std::shared_ptr<Connection>& connection, ScreenFormat& format,
     std::string& error)
 {

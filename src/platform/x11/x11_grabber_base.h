@@ -5,6 +5,7 @@
 
 #include "platform/grabber.h"
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_damage_watch.h"
 
 #include <memory>
 #include <string>
@@ -13,17 +14,20 @@ namespace kv::x11 {
 
 class GrabberBase : public ScreenGrabber {
 public:
-    GrabberBase(std::shared_ptr<Connection> connection, ScreenFormat format)
-        : m_connection(std::move(connection))
-        , m_format(std::move(format))
-    {
-    }
+    // Watches the screen's damage when the server reports it.
+    GrabberBase(std::shared_ptr<Connection> connection, ScreenFormat format);
+    ~GrabberBase() override;
 
     const ScreenFormat& format() const override { return m_format; }
+    Rect drawnSince(const Rect& area) override;
 
 protected:
     std::shared_ptr<Connection> m_connection;
     ScreenFormat m_format;
+
+private:
+    std::unique_ptr<DamageWatch> m_damage; // none: every area may have changed
+    bool m_asked = false;
 };
 
 // Opens the display (empty name: $DISPLAY) and reads its screen format;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <poll.h>
 
 // Last: Xlib's macros (None, Bool, Status) clash with the headers above.
@@ -251,6 +252,56 @@ TEST(X11Grabbers, MissingDisplayIsAnErrorNotACrash)
         GrabberOpenResult opened = g.open(":9871");
         EXPECT_FALSE(opened.grabber);
         EXPECT_FALSE(opened.error.empty());
+    }
+}
+
+// A grabber tells what was drawn in an area since the last question: nothing
+// when the server reported no drawing there, else a part of the area that
+// holds all of the drawing in it. A server without the DAMAGE extension
+// leaves the whole area possibly changed.
+TEST(X11Grabbers, DamageReportsTellWhereAnAreaMayHaveChanged)
+{
+    const Rect area { 100, 50, 300, 150 };
+    struct Step {
+        const char* what;
+        std::optional<Rect> drawn; // in the painter's window, which covers the screen
+        Rect inArea; // the drawing's part inside the area
+    };
+    const Step steps[] = {
+        { "first question", std::nullopt, area },
+        { "still", std::nullopt, {} },
+        { "inside", Rect { 150, 60, 151, 61 }, Rect { 150, 60, 151, 61 } },
+        { "still again", std::nullopt, {} },
+        { "outside", Rect { 0, 0, 100, 50 }, {} },
+        { "across the bottom-right corner", Rect { 290, 140, 320, 160 }, Rect { 290, 140, 300, 150 } },
+        { "touching the edge from outside", Rect { 300, 50, 310, 150 }, {} },
+    };
+    for (const bool damage : { true, false }) {
+        auto server = kvtest::XvfbServer::start("400x300x24", 10000,
+            damage ? std::vector<std::string> {} : std::vector<std::string> { "-extension", "DAMAGE" });
+        ASSERT_TRUE(server) << "Xvfb did not start";
+        Painter painter(server->displayName(), { 0, 0, 400, 300 });
+        ASSERT_TRUE(painter.ready()) << "the test window was not shown";
+        for (const NamedOpener& g : kGrabbers) {
+            SCOPED_TRACE(testing::Message() << g.name << (damage ? "" : " without DAMAGE"));
+            GrabberOpenResult opened = g.open(server->displayName());
+            ASSERT_TRUE(opened.grabber) << opened.error;
+            for (const Step& step : steps) {
+                SCOPED_TRACE(step.what);
+                if (step.drawn) {
+                    painter.fill(*step.drawn, { 10, 20, 30 });
+                    painter.sync();
+                }
+                const Rect got = opened.grabber->drawnSince(area);
+                if (!damage) {
+                    EXPECT_EQ(got, area);
+                    continue;
+                }
+                EXPECT_EQ(got.isEmpty(), step.inArea.isEmpty());
+                EXPECT_EQ(got.united(step.inArea), got) << "the drawing is not all inside";
+                EXPECT_EQ(area.united(got), area) << "more than the area";
+            }
+        }
     }
 }
 
