@@ -124,6 +124,7 @@ int CaptureEngine::setUp(WindowId notifyWindow, std::optional<Rect> area, bool g
     m_firstStep = false;
     m_unchanged = false;
     m_drawn = m_drawnDuringGrab = {};
+    m_lastWholeCompare = m_currentTime - kWholeCompareMs; // the first frame is whole
 
     if (!m_compressor.start(m_doc)) {
         freeGrabber();
@@ -238,8 +239,13 @@ bool CaptureEngine::screen_shot_dx_step_one()
     // the picture: it is asked for again right after the grab and compared
     // in this frame and the next.
     Rect drawn = m_captureRect;
-    if (skipUndrawnFrames)
+    if (!skipUndrawnFrames || m_currentTime - m_lastWholeCompare >= kWholeCompareMs) {
+        m_lastWholeCompare = m_currentTime;
+        if (skipUndrawnFrames)
+            m_grabber->drawnSince(m_captureRect); // what it reported is in this grab
+    } else {
         drawn = m_grabber->drawnSince(m_captureRect).united(m_drawnDuringGrab);
+    }
     m_unchanged = drawn.isEmpty();
     while (!m_unchanged) {
         std::swap(m_current, m_previous);

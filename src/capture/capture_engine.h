@@ -118,6 +118,10 @@ public:
     // Step one skips the grab when the grabber reports nothing drawn in the
     // area since the last one; off for timing the grabs themselves.
     bool skipUndrawnFrames = true;
+    // Drawing the server does not report (straight to the screen, video
+    // overlays) still reaches the recording: the whole area is grabbed and
+    // compared at least this often (ms of recording clock).
+    static constexpr uint32_t kWholeCompareMs = 2000;
     bool abandon = false; // the teardown saves neither sound nor project
     bool recordSound = false;
     SoundFormat soundFormat;
@@ -232,6 +236,7 @@ private:
     bool m_unchanged = false; // step one found nothing drawn since the last grab
     Rect m_drawn; // where the last two grabs may differ (screen coordinates)
     Rect m_drawnDuringGrab; // drawn between the last grab's request and its end
+    uint32_t m_lastWholeCompare = 0; // time of the last frame compared over the whole area
     uint32_t m_lastFrameTime = 0;
     uint32_t m_currentTime = 0;
     bool m_failed = false;

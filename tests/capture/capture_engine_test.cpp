@@ -294,6 +294,25 @@ TEST_F(CaptureEngineTest, FramesWithNothingDrawnAreNeitherGrabbedNorCompared)
     EXPECT_EQ(engine->frameDiff().count(), 0);
 }
 
+// Drawing the server never reports still reaches the recording, at the
+// latest when the whole area is compared again.
+TEST_F(CaptureEngineTest, UnreportedDrawingIsRecordedByTheNextWholeComparison)
+{
+    ASSERT_EQ(engine->init_shot_dx(0, Rect { 0, 0, 200, 100 }, 0), CAPTURE_OK);
+    step();
+    const uint32_t whole = engine->currentTime();
+    screen->reportNothingDrawn(true);
+    step(); // what the first grab may have missed
+    screen->screen().fillRect({ 10, 10, 20, 20 }, 0xFF0000);
+    while (engine->currentTime() - whole < CaptureEngine::kWholeCompareMs) {
+        EXPECT_EQ(engine->frameDiff().count(), 0) << "at " << engine->currentTime() - whole << " ms";
+        clock.advance(150);
+        step();
+    }
+    EXPECT_EQ(std::vector<Rect>(engine->frameDiff().rects().begin(), engine->frameDiff().rects().end()),
+        (std::vector<Rect> { { 8, 8, 21, 21 } }));
+}
+
 TEST_F(CaptureEngineTest, FramesArePacedByTheIntervalAndPausesAreSubtracted)
 {
     ASSERT_EQ(engine->init_shot_dx(0, std::nullopt, 0), CAPTURE_OK);
