@@ -117,13 +117,10 @@ TEST(GroupGui, GroupMoveAndUngroupFromTheContextMenus)
     const QImage recorded = RecordedPicture();
 
     const std::filesystem::path folder = guiOutputFolder();
-    std::string why;
-    auto display = GuiDisplay::start(folder, "1280x800x24", &why);
-    ASSERT_TRUE(display) << why;
-    auto kelvo = GuiProgram::start(display->name(), { KV_GUI_PROGRAM, project.string() }, folder);
-    ASSERT_TRUE(kelvo);
-    ASSERT_TRUE(xdo::waitForWindow(display->name(), "^Kelvaro", 60s)) << kelvo->process().output();
-    const std::string& d = display->name();
+    StartedProgram started = StartWithProject(folder, project);
+    ASSERT_TRUE(started) << started.error;
+    const auto& kelvo = started.program;
+    const std::string& d = started.display->name();
 
     const std::optional<QPoint> at
         = WaitForRecordingShown(d, kelvo->pid(), recorded, folder / "group_0_opened.png");
@@ -245,14 +242,10 @@ TEST(GroupGui, GroupMoveAndUngroupFromTheContextMenus)
     ASSERT_TRUE(code) << "still running after its window was closed";
     EXPECT_EQ(*code, 0) << kelvo->process().output();
 
-    const auto previous = kv::setDocumentObjectsFactory({});
-    kv::installProjectObjects();
-    kv::glimpser document;
-    const bool loaded = document.load(project);
-    kv::setDocumentObjectsFactory(previous);
-    ASSERT_TRUE(loaded);
+    const std::unique_ptr<kv::glimpser> document = LoadProject(project);
+    ASSERT_TRUE(document);
     std::vector<std::array<int32_t, 4>> corners;
-    for (const auto& object : kv::projectObjectsOf(document)->Shapes().objects) {
+    for (const auto& object : kv::projectObjectsOf(*document)->Shapes().objects) {
         EXPECT_EQ(object->type, kv::SHAP_RECT);
         corners.push_back({ object->x1, object->y1, object->x2, object->y2 });
     }

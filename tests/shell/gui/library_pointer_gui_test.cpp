@@ -70,17 +70,7 @@ bool HoldsPicture(const SwfBitmap& bitmap, const QImage& picture)
     return true;
 }
 
-class LibraryPointerGui : public ::testing::Test {
-protected:
-    LibraryPointerGui()
-    {
-        kv::RegisterBuiltinShapKinds();
-        kv::installProjectObjects();
-    }
-    ~LibraryPointerGui() override { kv::setDocumentObjectsFactory(m_previous); }
-
-    kv::DocumentObjectsFactory m_previous = kv::setDocumentObjectsFactory({});
-};
+class LibraryPointerGui : public ProjectObjectsTest { };
 
 TEST_F(LibraryPointerGui, AChosenLibraryPointerIsTheExportedMoviesPointer)
 {
@@ -118,14 +108,10 @@ TEST_F(LibraryPointerGui, AChosenLibraryPointerIsTheExportedMoviesPointer)
     const std::string searchPath = bin.string() + ":" + (path ? path : "/usr/bin:/bin");
 
     const fs::path out = guiOutputFolder();
-    std::string why;
-    auto display = GuiDisplay::start(out, "1280x800x24", &why);
-    ASSERT_TRUE(display) << why;
-    const std::string name = display->name();
-    auto kelvo
-        = GuiProgram::start(name, { KV_GUI_PROGRAM, project.string() }, out, { { "PATH", searchPath } });
-    ASSERT_TRUE(kelvo);
-    ASSERT_TRUE(xdo::waitForWindow(name, "^Kelvaro", 60s)) << kelvo->process().output();
+    StartedProgram started = StartWithProject(out, project, { { "PATH", searchPath } });
+    ASSERT_TRUE(started) << started.error;
+    const std::string& name = started.display->name();
+    const auto& kelvo = started.program;
 
     // Ctrl+P with the timeline's mouse row selected (as it is when a project
     // opens): the mouse sheet, on its pointers page.

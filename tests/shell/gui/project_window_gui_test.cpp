@@ -41,12 +41,10 @@ TEST(ProjectWindowGui, StartedWithAProjectShowsItsFirstFrameAsRecorded)
     ASSERT_TRUE(findPicture(composed, recorded)) << "the composition holds the recorded screen";
 
     const std::filesystem::path folder = guiOutputFolder();
-    std::string why;
-    auto display = GuiDisplay::start(folder, "1280x800x24", &why);
-    ASSERT_TRUE(display) << why;
-    auto kelvo = GuiProgram::start(display->name(), { KV_GUI_PROGRAM, project.string() }, folder);
-    ASSERT_TRUE(kelvo);
-    ASSERT_TRUE(xdo::waitForWindow(display->name(), "^Kelvaro", 60s)) << kelvo->process().output();
+    StartedProgram started = StartWithProject(folder, project);
+    ASSERT_TRUE(started) << started.error;
+    const auto& display = started.display;
+    const auto& kelvo = started.program;
 
     // The splash goes with a click, as a user sends it away; then the
     // recorded picture shows in the project window.

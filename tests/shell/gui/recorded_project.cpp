@@ -2,6 +2,7 @@
 
 #include "capture/headless_recorder.h"
 #include "core/document/movie_fixture.h"
+#include "objects/shap_kind_registry.h"
 #include "platform/memory_grabber.h"
 #include "support/gui/screen_checks.h"
 #include "support/gui/xdo.h"
@@ -20,6 +21,47 @@ std::string FileBytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::unique_ptr<kv::glimpser> LoadProject(const std::filesystem::path& path)
+{
+    const auto previous = kv::setDocumentObjectsFactory({});
+    kv::installProjectObjects();
+    auto document = std::make_unique<kv::glimpser>();
+    const bool loaded = document->load(path);
+    kv::setDocumentObjectsFactory(previous);
+    return loaded ? std::move(document) : nullptr;
+}
+
+ProjectObjectsTest::ProjectObjectsTest()
+    : m_previous(kv::setDocumentObjectsFactory({}))
+{
+    kv::RegisterBuiltinShapKinds();
+    kv::installProjectObjects();
+}
+
+ProjectObjectsTest::~ProjectObjectsTest()
+{
+    kv::setDocumentObjectsFactory(m_previous);
+}
+
+StartedProgram StartWithProject(const std::filesystem::path& folder, const std::filesystem::path& project,
+    const std::map<std::string, std::string>& extraEnv)
+{
+    StartedProgram started;
+    started.display = GuiDisplay::start(folder, "1280x800x24", &started.error);
+    if (!started.display) {
+        if (started.error.empty())
+            started.error = "no display";
+        return started;
+    }
+    started.program
+        = GuiProgram::start(started.display->name(), { KV_GUI_PROGRAM, project.string() }, folder, extraEnv);
+    if (!started.program)
+        started.error = "the program could not be started";
+    else if (!xdo::waitForWindow(started.display->name(), "^Kelvaro", 60s))
+        started.error = "no program window: " + started.program->process().output();
+    return started;
 }
 
 // A screen whose every pixel of the recorded area differs from its

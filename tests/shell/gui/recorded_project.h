@@ -3,8 +3,14 @@
 // screenshot).
 #pragma once
 
+#include "core/document/glimpser.h"
+#include "objects/document_objects_impl.h"
 #include "platform/geom.h"
+#include "support/gui/gui_display.h"
+#include "support/gui/gui_program.h"
 #include "support/gui/xdo.h"
+
+#include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPoint>
@@ -13,6 +19,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +29,39 @@ namespace kvtest {
 
 // A file's bytes; empty when it cannot be read.
 std::string FileBytes(const std::filesystem::path& path);
+
+// Loads a project file with its objects (the project objects' factory is
+// installed for the load only); null when it does not load.
+std::unique_ptr<kv::glimpser> LoadProject(const std::filesystem::path& path);
+
+// A test that writes projects with objects: the kinds are registered and the
+// project objects' factory installed for the test's time, the earlier
+// factory put back afterwards.
+class ProjectObjectsTest : public ::testing::Test {
+protected:
+    ProjectObjectsTest();
+    ~ProjectObjectsTest() override;
+
+private:
+    kv::DocumentObjectsFactory m_previous;
+};
+
+// The program started as a user starts it with a project, on a private
+// display of its own. The program ends before the display.
+struct StartedProgram {
+    std::unique_ptr<GuiDisplay> display;
+    std::unique_ptr<GuiProgram> program;
+    // What did not start; empty when all did.
+    std::string error;
+
+    explicit operator bool() const { return error.empty(); }
+};
+
+// Starts a 1280x800 display whose logs go into `folder`, the program on it
+// with `project` (its log and home in `folder`, `extraEnv` added to its
+// environment), and waits up to 60 s for a window titled "Kelvaro...".
+StartedProgram StartWithProject(const std::filesystem::path& folder, const std::filesystem::path& project,
+    const std::map<std::string, std::string>& extraEnv = {});
 
 // The recorded area of the screen.
 constexpr kv::Rect kRecordedArea { 100, 80, 420, 280 };
