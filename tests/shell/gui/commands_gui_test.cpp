@@ -93,20 +93,13 @@ TEST(CommandsGui, MenusKeysToolbarButtonsAndPopups)
     FakeAppServices services;
     ScopedAppServices installed(services);
     TempDir projects;
-    const std::filesystem::path project = RecordProject(projects.path());
-    ASSERT_TRUE(std::filesystem::exists(project));
-    const QImage recorded = RecordedPicture();
-
     const std::filesystem::path folder = guiOutputFolder();
-    StartedProgram started = StartWithProject(folder, project);
-    ASSERT_TRUE(started) << started.error;
+    const OpenedRecording opened = OpenRecording(projects.path(), folder, "cmds_0_opened.png");
+    ASSERT_TRUE(opened.error.empty()) << opened.error << ::testing::PrintToString(services.boxTexts());
+    const auto& [project, started, at, error] = opened;
     const auto& kelvo = started.program;
     const std::string& d = started.display->name();
-
-    const std::optional<QPoint> at
-        = WaitForRecordingShown(d, kelvo->pid(), recorded, folder / "cmds_0_opened.png");
     std::chrono::steady_clock::time_point deadline;
-    ASSERT_TRUE(at) << "the project does not show; see cmds_0_opened.png\n" << kelvo->process().output();
     auto screen = [&](int x, int y) { return *at + QPoint(x - kRecordedArea.left, y - kRecordedArea.top); };
     const std::vector<xdo::WindowId> windows = xdo::visibleWindowsOf(d, kelvo->pid());
     ASSERT_EQ(windows.size(), 1u);

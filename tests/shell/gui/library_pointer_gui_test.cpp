@@ -95,17 +95,10 @@ TEST_F(LibraryPointerGui, AChosenLibraryPointerIsTheExportedMoviesPointer)
         (fs::path(KV_GUI_PROGRAM).parent_path() / "data" / "mouse" / "arrow_large.png").string()));
     ASSERT_FALSE(chosen.isNull());
 
-    // The desktop's opener: a script first on the PATH that opens nothing.
-    const fs::path bin = work / "bin";
+    // The desktop's opener: a script first on the PATH that writes down its
+    // argument and opens nothing.
     const fs::path opened = work / "opened.txt";
-    fs::create_directories(bin);
-    {
-        std::ofstream script(bin / "xdg-open");
-        script << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened.string() << "'\n";
-    }
-    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
-    const char* path = std::getenv("PATH");
-    const std::string searchPath = bin.string() + ":" + (path ? path : "/usr/bin:/bin");
+    const std::string searchPath = PathWithFakeOpener(work.path(), opened);
 
     const fs::path out = guiOutputFolder();
     StartedProgram started = StartWithProject(out, project, { { "PATH", searchPath } });

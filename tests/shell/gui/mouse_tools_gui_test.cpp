@@ -44,19 +44,13 @@ TEST(MouseToolsGui, DrawMoveResizeDeleteUndoAndSave)
     FakeAppServices services;
     ScopedAppServices installed(services);
     TempDir projects;
-    const std::filesystem::path project = RecordProject(projects.path());
-    ASSERT_TRUE(std::filesystem::exists(project)) << ::testing::PrintToString(services.boxTexts());
-    const QImage recorded = RecordedPicture();
-
     const std::filesystem::path folder = guiOutputFolder();
-    StartedProgram started = StartWithProject(folder, project);
-    ASSERT_TRUE(started) << started.error;
+    OpenedRecording opened = OpenRecording(projects.path(), folder, "mouse_0_opened.png");
+    ASSERT_TRUE(opened.error.empty()) << opened.error << ::testing::PrintToString(services.boxTexts());
+    auto& [project, started, at, error] = opened;
     const auto& kelvo = started.program;
     const std::string& d = started.display->name();
-
-    std::optional<QPoint> at
-        = WaitForRecordingShown(d, kelvo->pid(), recorded, folder / "mouse_0_opened.png");
-    ASSERT_TRUE(at) << "the project does not show; see mouse_0_opened.png\n" << kelvo->process().output();
+    const QImage recorded = RecordedPicture();
     // The screen point of an object point.
     auto screen = [&](int x, int y) { return *at + QPoint(x - kRecordedArea.left, y - kRecordedArea.top); };
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -62,6 +63,19 @@ StartedProgram StartWithProject(const std::filesystem::path& folder, const std::
     else if (!xdo::waitForWindow(started.display->name(), "^Kelvaro", 60s))
         started.error = "no program window: " + started.program->process().output();
     return started;
+}
+
+std::string PathWithFakeOpener(const std::filesystem::path& folder, const std::filesystem::path& opened)
+{
+    const std::filesystem::path bin = folder / "bin";
+    std::filesystem::create_directories(bin);
+    {
+        std::ofstream script(bin / "xdg-open");
+        script << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened.string() << "'\n";
+    }
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    return bin.string() + ":" + (path ? path : "/usr/bin:/bin");
 }
 
 // A screen whose every pixel of the recorded area differs from its
@@ -185,6 +199,28 @@ std::optional<QPoint> WaitForRecordingShown(
             std::this_thread::sleep_for(500ms);
     }
     return at;
+}
+
+OpenedRecording OpenRecording(
+    const std::filesystem::path& projects, const std::filesystem::path& folder, const std::string& shot)
+{
+    OpenedRecording opened;
+    opened.project = RecordProject(projects);
+    if (!std::filesystem::exists(opened.project)) {
+        opened.error = "the recording wrote no project";
+        return opened;
+    }
+    opened.started = StartWithProject(folder, opened.project);
+    if (!opened.started) {
+        opened.error = opened.started.error;
+        return opened;
+    }
+    GuiProgram& program = *opened.started.program;
+    opened.at = WaitForRecordingShown(
+        opened.started.display->name(), program.pid(), RecordedPicture(), folder / shot);
+    if (!opened.at)
+        opened.error = "the project does not show; see " + shot + "\n" + program.process().output();
+    return opened;
 }
 
 std::string WaitForRecordedBox(const std::string& display, QPoint at, const std::filesystem::path& saveAs,

@@ -63,6 +63,11 @@ struct StartedProgram {
 StartedProgram StartWithProject(const std::filesystem::path& folder, const std::filesystem::path& project,
     const std::map<std::string, std::string>& extraEnv = {});
 
+// Writes a desktop opener, folder/bin/xdg-open, that opens nothing but
+// writes the path it is given into `opened`; returns a PATH with that folder
+// first, for the program's environment.
+std::string PathWithFakeOpener(const std::filesystem::path& folder, const std::filesystem::path& opened);
+
 // The recorded area of the screen.
 constexpr kv::Rect kRecordedArea { 100, 80, 420, 280 };
 
@@ -107,6 +112,24 @@ bool SaveWithCtrlS(const std::string& display, const std::filesystem::path& proj
 // the last screenshot is written to `saveAs`.
 std::optional<QPoint> WaitForRecordingShown(
     const std::string& display, int pid, const QImage& picture, const std::filesystem::path& saveAs);
+
+// A recorded project open in the program, which runs on a display of its
+// own and shows the recording.
+struct OpenedRecording {
+    std::filesystem::path project;
+    StartedProgram started;
+    // Where the recorded area's top-left corner lies on the screen.
+    std::optional<QPoint> at;
+    // What failed; empty when the recording shows.
+    std::string error;
+};
+
+// Records a project into `projects` (RecordProject), starts the program
+// with it, its output in `folder` (StartWithProject), and waits for the
+// recording to show (WaitForRecordingShown, the last screenshot written to
+// folder/`shot`). Needs widgetTestApp() and installed app services.
+OpenedRecording OpenRecording(
+    const std::filesystem::path& projects, const std::filesystem::path& folder, const std::string& shot);
 
 // Sends `key` to the program's main window until a window titled to match
 // `title` shows, for up to 90 s: each round clicks a splash (or tip) away, or
