@@ -68,10 +68,7 @@ TEST(ProjectWindowGui, StartedWithAProjectShowsItsFirstFrameAsRecorded)
     const std::vector<xdo::WindowId> windows = xdo::visibleWindowsOf(display->name(), kelvo->pid());
     ASSERT_FALSE(windows.empty());
     ASSERT_TRUE(xdo::activate(display->name(), windows.front()));
-    ASSERT_TRUE(xdo::key(display->name(), "alt+F4"));
-    const std::optional<int> code = kelvo->process().waitForExit(60s);
-    ASSERT_TRUE(code) << "still running after its window was closed";
-    EXPECT_EQ(*code, 0) << kelvo->process().output();
+    ASSERT_EQ(CloseCleanly(display->name(), *kelvo), "");
 }
 
 } // namespace

@@ -183,6 +183,18 @@ QRect ChangedRecordedBox(const QImage& shot, QPoint at)
     return box;
 }
 
+std::string CloseCleanly(const std::string& display, GuiProgram& program)
+{
+    if (!xdo::key(display, "alt+F4"))
+        return "Alt+F4 could not be sent";
+    const std::optional<int> code = program.process().waitForExit(60s);
+    if (!code)
+        return "still running after its window was closed";
+    if (*code != 0)
+        return "ended with code " + std::to_string(*code) + ": " + program.process().output();
+    return {};
+}
+
 std::optional<QPoint> WaitForRecordingShown(
     const std::string& display, int pid, const QImage& picture, const std::filesystem::path& saveAs)
 {

@@ -105,6 +105,11 @@ std::filesystem::path MakeLargeProject(const std::filesystem::path& folder, int 
 // time to change; false when it did not.
 bool SaveWithCtrlS(const std::string& display, const std::filesystem::path& project);
 
+// Alt+F4 to the program's active window, then waits up to 60 s for the
+// program to end; empty when it ended with code 0, else what went wrong,
+// with the program's output.
+std::string CloseCleanly(const std::string& display, GuiProgram& program);
+
 // Waits up to a minute for the program's project window to show the
 // recorded area, clicking its splash away; where the area's top-left corner
 // lies on the screen, none when it does not show. `picture` is the part of

@@ -111,10 +111,7 @@ TEST(SoundInsertGui, InsertSoundFromAWaveFileAddsItsRow)
 
     ASSERT_TRUE(xdo::activate(d, *main));
     ASSERT_TRUE(SaveWithCtrlS(d, project)) << "not saved";
-    ASSERT_TRUE(xdo::key(d, "alt+F4"));
-    const std::optional<int> code = kelvo->process().waitForExit(60s);
-    ASSERT_TRUE(code) << "still running after its window was closed";
-    EXPECT_EQ(*code, 0) << kelvo->process().output();
+    ASSERT_EQ(CloseCleanly(d, *kelvo), "");
 
     const std::unique_ptr<kv::glimpser> document = LoadProject(project);
     ASSERT_TRUE(document);
