@@ -122,37 +122,8 @@ void AddRecordedBlocks(SwfExportState& s, glimpser& project, swf_callback* progr
 ExportResult ExportSwfBitmaps(const std::filesystem::path& output, glimpser& project, swf_callback* progress,
     const SwfBitmapsOptions& options)
 {
-    if (FileResult r = CanCreateFile(output); !r)
-        return { ExportStatus::Failed, r.error };
-    try {
-        const size_t objectCount = project.objects ? project.objects->objectCount() : 0;
-        Report(progress, [&](swf_callback& p) {
-            p.SetRange(int(2 * project.frames.size() + project.track.samples.size() + objectCount));
-        });
-
-        SwfExportState s;
-        s.progress = progress;
-        BeginMovie(s, project, options);
-
-        AddRecordedBlocks(s, project, progress);
-        if (ProgressCancelled(progress))
-            return { ExportStatus::Cancelled, {} };
-        AddMovieContents(s, project);
-        if (ProgressCancelled(progress))
-            return { ExportStatus::Cancelled, {} };
-
-        s.stage.SetSplitOptions(0, SplitFrameOffset(s.playbar));
-        if (ProgressCancelled(progress))
-            return { ExportStatus::Cancelled, {} };
-        if (FileResult r = WriteStage(s.stage, output, options.compress); !r)
-            return { ExportStatus::Failed, r.error };
-        Report(progress, [](swf_callback& p) { p.Done(); });
-        return { ExportStatus::Written, {}, s.playbar ? int(project.control_bar_style) : 0 };
-    } catch (const std::bad_alloc&) {
-        return { ExportStatus::Failed, "There is not enough memory to build the movie." };
-    } catch (const std::exception& e) {
-        return { ExportStatus::Failed, e.what() };
-    }
+    return RunSwfExport(output, project, progress, options, 0,
+        [&](SwfExportState& s) { AddRecordedBlocks(s, project, progress); });
 }
 
 } // namespace kv

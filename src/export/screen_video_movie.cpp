@@ -87,20 +87,9 @@ void AddVideoFrames(SwfExportState& s, HFVideo& video, glimpser& project, Point 
 ExportResult ExportSwfVideo(const std::filesystem::path& output, glimpser& project, swf_callback* progress,
     const SwfBitmapsOptions& options)
 {
-    if (FileResult r = CanCreateFile(output); !r)
-        return { ExportStatus::Failed, r.error };
-    try {
-        const size_t objectCount = project.objects ? project.objects->objectCount() : 0;
-        Report(progress, [&](swf_callback& p) {
-            p.SetRange(int(2 * project.frames.size() + project.track.samples.size() + objectCount));
-        });
-
-        SwfExportState s;
-        s.progress = progress;
-        BeginMovie(s, project, options);
+    return RunSwfExport(output, project, progress, options, 1, [&](SwfExportState& s) {
         if (!s.playbar)
             s.firstDepth = s.nextDepth = 1;
-
         const Point capture = project.capture_rect.topLeft();
         auto video = std::make_unique<PlacedVideo>(
             int32_t((int64_t(capture.x) - s.origin.x) * 20), int32_t((int64_t(capture.y) - s.origin.y) * 20));
@@ -109,23 +98,9 @@ ExportResult ExportSwfVideo(const std::filesystem::path& output, glimpser& proje
         s.stage.GetFrame(s.frameOffset).AddObject(*video);
         AddVideoFrames(s, *video, project, capture);
         if (ProgressCancelled(progress))
-            return { ExportStatus::Cancelled, {} };
+            return;
         video->GetStreamTag();
-        video.reset();
-
-        AddMovieContents(s, project);
-        if (ProgressCancelled(progress))
-            return { ExportStatus::Cancelled, {} };
-        s.stage.SetSplitOptions(1, SplitFrameOffset(s.playbar));
-        if (FileResult r = WriteStage(s.stage, output, options.compress); !r)
-            return { ExportStatus::Failed, r.error };
-        Report(progress, [](swf_callback& p) { p.Done(); });
-        return { ExportStatus::Written, {}, s.playbar ? int(project.control_bar_style) : 0 };
-    } catch (const std::bad_alloc&) {
-        return { ExportStatus::Failed, "There is not enough memory to build the movie." };
-    } catch (const std::exception& e) {
-        return { ExportStatus::Failed, e.what() };
-    }
+    });
 }
 
 } // namespace kv

@@ -17,6 +17,7 @@
 #include "swf/swf_playbar_tags.h"
 
 #include <algorithm>
+#include <new>
 
 namespace kv {
 
@@ -110,6 +111,42 @@ FileResult WriteStage(HFStage& stage, const std::filesystem::path& output, bool 
     if (FileResult r = stage.WriteMovie(scratch.path); !r)
         return r;
     return CompressSwfFile(output, scratch.path);
+}
+
+ExportResult RunSwfExport(const std::filesystem::path& output, glimpser& project, swf_callback* progress,
+    const SwfBitmapsOptions& options, int splitMode, const std::function<void(SwfExportState&)>& addRecorded)
+{
+    if (FileResult r = CanCreateFile(output); !r)
+        return { ExportStatus::Failed, r.error };
+    try {
+        const size_t objectCount = project.objects ? project.objects->objectCount() : 0;
+        Report(progress, [&](swf_callback& p) {
+            p.SetRange(int(2 * project.frames.size() + project.track.samples.size() + objectCount));
+        });
+
+        SwfExportState s;
+        s.progress = progress;
+        BeginMovie(s, project, options);
+
+        addRecorded(s);
+        if (ProgressCancelled(progress))
+            return { ExportStatus::Cancelled, {} };
+        AddMovieContents(s, project);
+        if (ProgressCancelled(progress))
+            return { ExportStatus::Cancelled, {} };
+
+        s.stage.SetSplitOptions(splitMode, SplitFrameOffset(s.playbar));
+        if (ProgressCancelled(progress))
+            return { ExportStatus::Cancelled, {} };
+        if (FileResult r = WriteStage(s.stage, output, options.compress); !r)
+            return { ExportStatus::Failed, r.error };
+        Report(progress, [](swf_callback& p) { p.Done(); });
+        return { ExportStatus::Written, {}, s.playbar ? int(project.control_bar_style) : 0 };
+    } catch (const std::bad_alloc&) {
+        return { ExportStatus::Failed, "There is not enough memory to build the movie." };
+    } catch (const std::exception& e) {
+        return { ExportStatus::Failed, e.what() };
+    }
 }
 
 } // namespace kv

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -85,5 +86,14 @@ void AddMovieContents(SwfExportState& s, glimpser& project);
 // Writes the stage to output, compressed when asked (through a scratch file
 // beside it).
 FileResult WriteStage(HFStage& stage, const std::filesystem::path& output, bool compress);
+
+// One movie export from start to end, the recorded frames left to the
+// driver: checks that output can be created, sets the progress range, begins
+// the movie, runs `addRecorded` (which may leave early on a cancel), adds the
+// movie's contents, splits the movie (`splitMode` as HFStage takes it) and
+// writes it. A cancel, a failure and running out of memory come back in the
+// result.
+ExportResult RunSwfExport(const std::filesystem::path& output, glimpser& project, swf_callback* progress,
+    const SwfBitmapsOptions& options, int splitMode, const std::function<void(SwfExportState&)>& addRecorded);
 
 } // namespace kv

@@ -14,6 +14,7 @@
 #include "support/temp_dir.h"
 #include "swf/hf/hf_stage.h"
 #include "swf/swf_playbar_frames.h"
+#include "synthetic_export_test.h"
 
 #include <gtest/gtest.h>
 
@@ -55,10 +56,10 @@ template <class T> T& addBottom(ShapList& shapes, std::unique_ptr<T> object)
     return o;
 }
 
-class ObjectsInMovieTest : public ::testing::Test {
+class ObjectsInMovieTest : public kvtest::SyntheticExportTest {
 protected:
     ObjectsInMovieTest()
-        : project(160, 120, { 0x808080 })
+        : SyntheticExportTest(160, 120, { 0x808080 })
     {
         doc().control_bar_style = 0;
         doc().folder = dir.path().string();
@@ -85,12 +86,6 @@ protected:
         EXPECT_TRUE(file.ok()) << (file.problems.empty() ? "" : file.problems.front());
         return file;
     }
-
-    kvtest::ScopedTestObjects objects;
-    kvtest::FakeAppServices services;
-    kvtest::ScopedAppServices installed { services };
-    kvtest::TempDir dir;
-    kvtest::SyntheticProject project;
     Mp3CacheRecord created;
 };
 

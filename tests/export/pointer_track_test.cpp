@@ -5,6 +5,7 @@
 #include "movie_view.h"
 #include "support/fake_app_services.h"
 #include "support/temp_dir.h"
+#include "synthetic_export_test.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +25,10 @@ struct Sample {
 constexpr int16_t kY = 90;
 constexpr int kNone = -1;
 
-class PointerTrackTest : public ::testing::Test {
+class PointerTrackTest : public kvtest::SyntheticExportTest {
 protected:
     PointerTrackTest()
-        : project(200, 150, { 0x336699 })
+        : SyntheticExportTest(200, 150, { 0x336699 })
     {
         project.doc->control_bar_style = 0;
         project.doc->track.init();
@@ -83,12 +84,6 @@ protected:
     {
         return { project.doc->track.cursors[0].hotspot_x, project.doc->track.cursors[0].hotspot_y };
     }
-
-    kvtest::ScopedTestObjects objects;
-    kvtest::FakeAppServices services;
-    kvtest::ScopedAppServices installed { services };
-    kvtest::TempDir dir;
-    kvtest::SyntheticProject project;
 };
 
 TEST_F(PointerTrackTest, ThePointerIsPlacedAtItsSamplesFramesAndGoesAfterTheLast)

@@ -10,6 +10,7 @@
 #include "support/swf_oracles.h"
 #include "support/swf_reader.h"
 #include "support/temp_dir.h"
+#include "synthetic_export_test.h"
 
 #include <QCryptographicHash>
 
@@ -56,20 +57,14 @@ std::string bgrMd5(const QImage& image)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toStdString();
 }
 
-class ScreenVideoMovieTest : public ::testing::Test {
+class ScreenVideoMovieTest : public kvtest::SyntheticExportTest {
 protected:
     ScreenVideoMovieTest()
-        : project(200, 136, kvtest::paletteColours())
+        : SyntheticExportTest(200, 136, kvtest::paletteColours())
     {
         project.doc->control_bar_style = 0;
         project.doc->track.visible = 0;
     }
-
-    kvtest::ScopedTestObjects objects;
-    kvtest::FakeAppServices services;
-    kvtest::ScopedAppServices installed { services };
-    kvtest::TempDir dir;
-    kvtest::SyntheticProject project;
 };
 
 TEST_F(ScreenVideoMovieTest, TheStreamDecodesToTheRecordingsPicturesExactly)

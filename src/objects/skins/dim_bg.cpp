@@ -193,37 +193,14 @@ Rect DimBg::GetMinSize() const
 
 void DimBg::GetPartRect(int part, Rect& r) const
 {
-    switch (part) {
-    case 0:
-        r = { bg0.left, bg0.top, bg1.left, bg1.top };
-        break;
-    case 1:
-        r = { bg1.left, bg0.top, bg1.right, bg1.top };
-        break;
-    case 2:
-        r = { bg1.right, bg0.top, bg0.right, bg1.top };
-        break;
-    case 3:
-        r = { bg0.left, bg1.top, bg1.left, bg1.bottom };
-        break;
-    case 4:
-        r = { bg1.left, bg1.top, bg1.right, bg1.bottom };
-        break;
-    case 5:
-        r = { bg1.right, bg1.top, bg0.right, bg1.bottom };
-        break;
-    case 6:
-        r = { bg0.left, bg1.bottom, bg1.left, bg0.bottom };
-        break;
-    case 7:
-        r = { bg1.left, bg1.bottom, bg1.right, bg0.bottom };
-        break;
-    case 8:
-        r = { bg1.right, bg1.bottom, bg0.right, bg0.bottom };
-        break;
-    default:
-        break;
-    }
+    if (part < 0 || part > 8)
+        return;
+    // Parts run left to right, top to bottom over the grid that the inner
+    // rectangle cuts from the outer one.
+    const int32_t xs[] = { bg0.left, bg1.left, bg1.right, bg0.right };
+    const int32_t ys[] = { bg0.top, bg1.top, bg1.bottom, bg0.bottom };
+    const int column = part % 3, row = part / 3;
+    r = { xs[column], ys[row], xs[column + 1], ys[row + 1] };
 }
 
 } // namespace kv

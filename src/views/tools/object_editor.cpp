@@ -414,75 +414,70 @@ ObjectList::iterator FindIn(ObjectList& list, const Shap* object)
 
 } // namespace
 
-void ObjectEditor::MoveFocusUp()
+template <typename F> void ObjectEditor::moveFocusLayer(F move)
 {
     Prune();
     ShapList* list = objects();
     if (!list || !m_focus)
         return;
     auto& objects = list->objects;
-    auto it = FindIn(objects, m_focus);
-    if (it == objects.begin())
-        return;
-    auto before = std::prev(it);
-    if (!IsShownNow(**before))
-        return;
-    objects.splice(before, objects, it);
-    afterLayerMove(*m_focus);
+    if (move(objects, FindIn(objects, m_focus)))
+        afterLayerMove(*m_focus);
+}
+
+void ObjectEditor::MoveFocusUp()
+{
+    moveFocusLayer([this](ObjectList& objects, ObjectList::iterator it) {
+        if (it == objects.begin())
+            return false;
+        auto before = std::prev(it);
+        if (!IsShownNow(**before))
+            return false;
+        objects.splice(before, objects, it);
+        return true;
+    });
 }
 
 void ObjectEditor::MoveFocusDown()
 {
-    Prune();
-    ShapList* list = objects();
-    if (!list || !m_focus)
-        return;
-    auto& objects = list->objects;
-    auto it = FindIn(objects, m_focus);
-    auto after = std::next(it);
-    if (after == objects.end() || !IsShownNow(**after))
-        return;
-    objects.splice(std::next(after), objects, it);
-    afterLayerMove(*m_focus);
+    moveFocusLayer([this](ObjectList& objects, ObjectList::iterator it) {
+        auto after = std::next(it);
+        if (after == objects.end() || !IsShownNow(**after))
+            return false;
+        objects.splice(std::next(after), objects, it);
+        return true;
+    });
 }
 
 void ObjectEditor::BringFocusToTop()
 {
-    Prune();
-    ShapList* list = objects();
-    if (!list || !m_focus)
-        return;
-    auto& objects = list->objects;
-    auto it = FindIn(objects, m_focus);
-    for (auto other = objects.begin(); other != objects.end(); ++other) {
-        if (other == it || !IsShownNow(**other))
-            continue;
-        if (other != std::next(it)) {
+    moveFocusLayer([this](ObjectList& objects, ObjectList::iterator it) {
+        for (auto other = objects.begin(); other != objects.end(); ++other) {
+            if (other == it || !IsShownNow(**other))
+                continue;
+            if (other == std::next(it))
+                return false;
             objects.splice(other, objects, it);
-            afterLayerMove(*m_focus);
+            return true;
         }
-        return;
-    }
+        return false;
+    });
 }
 
 void ObjectEditor::SendFocusToBottom()
 {
-    Prune();
-    ShapList* list = objects();
-    if (!list || !m_focus)
-        return;
-    auto& objects = list->objects;
-    auto it = FindIn(objects, m_focus);
-    for (auto other = objects.rbegin(); other != objects.rend(); ++other) {
-        auto base = std::prev(other.base()); // the element `other` names
-        if (base == it || !IsShownNow(**base))
-            continue;
-        if (std::next(base) != it) {
+    moveFocusLayer([this](ObjectList& objects, ObjectList::iterator it) {
+        for (auto other = objects.rbegin(); other != objects.rend(); ++other) {
+            auto base = std::prev(other.base()); // the element `other` names
+            if (base == it || !IsShownNow(**base))
+                continue;
+            if (std::next(base) == it)
+                return false;
             objects.splice(std::next(base), objects, it);
-            afterLayerMove(*m_focus);
+            return true;
         }
-        return;
-    }
+        return false;
+    });
 }
 
 void ObjectEditor::Nudge(int dx, int dy)

@@ -245,6 +245,10 @@ private:
     void removeObject(
         Shap* object, int32_t serial, bool recordUndo, std::vector<std::unique_ptr<Shap>>& handedOut);
     void afterLayerMove(Shap& object);
+    // Runs a layer move of the focused object: `move(objects, at)` gets the
+    // focus's list and its place in it and returns whether it moved it;
+    // nothing runs without a focus.
+    template <typename F> void moveFocusLayer(F move);
     // Runs a style change on the focused object: modified, repainted.
     template <typename F> void changeFocusStyle(F change);
 

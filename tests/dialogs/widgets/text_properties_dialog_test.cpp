@@ -1,20 +1,24 @@
 // The text box and note dialogs open with the object's values, fit their
 // window, and hand back what the user chose (the given font when the font
 // was not touched).
+#include "dialogs/widgets/text/text_field_dialog.h"
 #include "dialogs/widgets/text/text_properties_dialog.h"
 
 #include "support/widget_test_app.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFontComboBox>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 
 #include <filesystem>
+#include <utility>
 
 namespace kv {
 namespace {
@@ -127,6 +131,50 @@ TEST(TextPropertiesDialog, NoteOpensWithItsKind)
     control<QRadioButton>(dialog, "kindStraight").click();
     EXPECT_EQ(dialog.noteValues().noteKind, 0);
     EXPECT_EQ(dialog.noteValues().font, values.font);
+}
+
+// Runs a text dialog over values holding `text`: whether it said OK, and
+// the text afterwards.
+template <class Values, bool (*Run)(QWidget*, Values&)>
+std::pair<bool, std::string> runWith(const std::string& text)
+{
+    Values values;
+    values.text = text;
+    const bool ok = Run(nullptr, values);
+    return { ok, values.text };
+}
+
+// The text dialogs run modally: Cancel leaves the values as they were, OK
+// gives back what the dialog holds.
+TEST(TextDialogsRun, OkWritesTheEditedValuesBackAndCancelLeavesThem)
+{
+    kvtest::widgetTestApp();
+    // Types into the next modal dialog's text and closes it.
+    auto answer = [](bool ok) {
+        QTimer::singleShot(0, [ok] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            if (auto* edit = dialog->findChild<QTextEdit*>("text"))
+                edit->setPlainText("typed");
+            ok ? dialog->accept() : dialog->reject();
+        });
+    };
+    const struct {
+        const char* name;
+        std::pair<bool, std::string> (*run)(const std::string&);
+    } runs[] = {
+        { "text box", &runWith<TextDialogValues, RunTextBoxDialog> },
+        { "note", &runWith<NoteDialogValues, RunNoteDialog> },
+        { "text field", &runWith<TextFieldDialogValues, RunTextFieldDialog> },
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.name);
+        answer(false);
+        EXPECT_EQ(r.run("before"), std::pair(false, std::string("before")));
+        answer(true);
+        EXPECT_EQ(r.run("before"), std::pair(true, std::string("typed")));
+    }
 }
 
 } // namespace

@@ -54,6 +54,30 @@ TEST(DimBgGeometry, PictureFrameTextAndTip)
     EXPECT_EQ(skin->GetMinSize(), (Rect { 0, 0, 24, 38 }));
 }
 
+// The nine frame parts of the picture: corners, edges and centre, row by
+// row; a number outside 0..8 leaves the rectangle alone.
+TEST(DimBgGeometry, NinePartsOfThePicture)
+{
+    auto skin = fixtureSkin();
+    skin->bg0 = { 0, 0, 30, 40 };
+    skin->bg1 = { 5, 6, 20, 31 };
+    const Rect parts[] = {
+        { 0, 0, 5, 6 }, { 5, 0, 20, 6 }, { 20, 0, 30, 6 }, //
+        { 0, 6, 5, 31 }, { 5, 6, 20, 31 }, { 20, 6, 30, 31 }, //
+        { 0, 31, 5, 40 }, { 5, 31, 20, 40 }, { 20, 31, 30, 40 }, //
+    };
+    for (int part = 0; part < 9; ++part) {
+        Rect r;
+        skin->GetPartRect(part, r);
+        EXPECT_EQ(r, parts[part]) << "part " << part;
+    }
+    for (int part : { -1, 9 }) {
+        Rect r { 1, 2, 3, 4 };
+        skin->GetPartRect(part, r);
+        EXPECT_EQ(r, (Rect { 1, 2, 3, 4 })) << "part " << part;
+    }
+}
+
 TEST(DimBgGeometry, DragDistanceGivesBackThePosition)
 {
     auto skin = fixtureSkin();

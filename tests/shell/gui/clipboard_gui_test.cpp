@@ -37,17 +37,6 @@ using namespace std::chrono_literals;
 
 constexpr uint32_t kShift = 3600000; // the second project was recorded an hour later
 
-// Loads a project file with its objects; null when it does not load.
-std::unique_ptr<kv::glimpser> LoadProject(const std::filesystem::path& path)
-{
-    const auto previous = kv::setDocumentObjectsFactory({});
-    kv::installProjectObjects();
-    auto document = std::make_unique<kv::glimpser>();
-    const bool loaded = document->load(path);
-    kv::setDocumentObjectsFactory(previous);
-    return loaded ? std::move(document) : nullptr;
-}
-
 // The recorded project with a rectangle over it for its first 900 ms, and a
 // copy of its recording moved an hour later, without objects, in its own
 // folder.

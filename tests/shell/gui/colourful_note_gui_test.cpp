@@ -29,20 +29,6 @@ namespace {
 using namespace kvtest;
 using namespace std::chrono_literals;
 
-// The box, in recorded-screen coordinates, of the pixels of the recorded
-// area that differ from the recording; empty when none does.
-QRect ChangedArea(const QImage& shot, QPoint at)
-{
-    QRect box;
-    for (int y = 0; y < kRecordedArea.height() && at.y() + y < shot.height(); ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(shot.constScanLine(at.y() + y));
-        for (int x = 0; x < kRecordedArea.width() && at.x() + x < shot.width(); ++x)
-            if ((row[at.x() + x] ^ ScreenPixel(kRecordedArea.left + x, kRecordedArea.top + y)) & 0xFFFFFF)
-                box |= QRect(x + kRecordedArea.left, y + kRecordedArea.top, 1, 1);
-    }
-    return box;
-}
-
 TEST(ColourfulNoteGui, TypedNotePlacedAndItsArrowDraggedToTheLeftSide)
 {
     kv::RegisterBuiltinShapKinds();
@@ -50,37 +36,17 @@ TEST(ColourfulNoteGui, TypedNotePlacedAndItsArrowDraggedToTheLeftSide)
     FakeAppServices services;
     ScopedAppServices installed(services);
     TempDir projects;
-    const std::filesystem::path project = RecordProject(projects.path());
-    ASSERT_TRUE(std::filesystem::exists(project)) << ::testing::PrintToString(services.boxTexts());
-    const QImage recorded = RecordedPicture();
-
     const std::filesystem::path folder = guiOutputFolder();
-    std::string why;
-    auto display = GuiDisplay::start(folder, "1280x800x24", &why);
-    ASSERT_TRUE(display) << why;
-    auto kelvo = GuiProgram::start(display->name(), { KV_GUI_PROGRAM, project.string() }, folder);
-    ASSERT_TRUE(kelvo);
-    ASSERT_TRUE(xdo::waitForWindow(display->name(), "^Kelvaro", 60s)) << kelvo->process().output();
-    const std::string& d = display->name();
-
-    const std::optional<QPoint> at
-        = WaitForRecordingShown(d, kelvo->pid(), recorded, folder / "note_0_opened.png");
+    const OpenedRecording opened = OpenRecording(projects.path(), folder, "note_0_opened.png");
+    ASSERT_TRUE(opened.error.empty()) << opened.error << ::testing::PrintToString(services.boxTexts());
+    const auto& [project, started, at, error] = opened;
+    const auto& kelvo = started.program;
+    const std::string& d = started.display->name();
     std::chrono::steady_clock::time_point deadline;
-    ASSERT_TRUE(at) << "the project does not show; see note_0_opened.png\n" << kelvo->process().output();
     auto screen = [&](int x, int y) { return *at + QPoint(x - kRecordedArea.left, y - kRecordedArea.top); };
     // Waits until the changed part of the recorded area passes the check.
     auto waitFor = [&](const char* name, std::function<bool(const QRect&)> expect) {
-        QRect box;
-        const auto until = std::chrono::steady_clock::now() + 30s;
-        while (std::chrono::steady_clock::now() < until) {
-            box = ChangedArea(xdo::screenshot(d, folder / name).convertToFormat(QImage::Format_RGB32), *at);
-            if (expect(box))
-                return std::string();
-            std::this_thread::sleep_for(200ms);
-        }
-        return std::string(name) + ": changed (" + std::to_string(box.left()) + ", "
-            + std::to_string(box.top()) + ")-(" + std::to_string(box.right()) + ", "
-            + std::to_string(box.bottom()) + ")";
+        return WaitForRecordedBox(d, *at, folder / name, expect);
     };
 
     const std::vector<xdo::WindowId> windows = xdo::visibleWindowsOf(d, kelvo->pid());
@@ -122,14 +88,7 @@ TEST(ColourfulNoteGui, TypedNotePlacedAndItsArrowDraggedToTheLeftSide)
                   [](const QRect& b) { return b.left() <= 133 && b.bottom() <= 210 && b.bottom() >= 200; }),
         "");
 
-    const auto written = std::filesystem::last_write_time(project);
-    std::this_thread::sleep_for(1100ms);
-    ASSERT_TRUE(xdo::key(d, "ctrl+s"));
-    deadline = std::chrono::steady_clock::now() + 30s;
-    while (
-        std::filesystem::last_write_time(project) == written && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(200ms);
-    ASSERT_NE(std::filesystem::last_write_time(project), written) << "not saved";
+    ASSERT_TRUE(SaveWithCtrlS(d, project)) << "not saved";
     // The skin editor has a key of its own and no menu item.
     ASSERT_TRUE(xdo::key(d, "ctrl+alt+shift+F2"));
     const std::optional<xdo::WindowId> editor = xdo::waitForWindow(d, "^Modified dim background dialog", 30s);
@@ -141,13 +100,9 @@ TEST(ColourfulNoteGui, TypedNotePlacedAndItsArrowDraggedToTheLeftSide)
     ASSERT_TRUE(xdo::key(d, "alt+F4"));
     EXPECT_TRUE(kelvo->process().waitForExit(60s));
 
-    const auto previous = kv::setDocumentObjectsFactory({});
-    kv::installProjectObjects();
-    kv::glimpser document;
-    const bool loaded = document.load(project);
-    kv::setDocumentObjectsFactory(previous);
-    ASSERT_TRUE(loaded);
-    const auto& objects = kv::projectObjectsOf(document)->Shapes().objects;
+    const std::unique_ptr<kv::glimpser> document = LoadProject(project);
+    ASSERT_TRUE(document);
+    const auto& objects = kv::projectObjectsOf(*document)->Shapes().objects;
     ASSERT_EQ(objects.size(), 1u);
     ASSERT_EQ(objects.front()->type, kv::SHAP_DIM2);
     const auto& note = static_cast<const kv::SDim2&>(*objects.front());

@@ -93,23 +93,13 @@ TEST(CommandsGui, MenusKeysToolbarButtonsAndPopups)
     FakeAppServices services;
     ScopedAppServices installed(services);
     TempDir projects;
-    const std::filesystem::path project = RecordProject(projects.path());
-    ASSERT_TRUE(std::filesystem::exists(project));
-    const QImage recorded = RecordedPicture();
-
     const std::filesystem::path folder = guiOutputFolder();
-    std::string why;
-    auto display = GuiDisplay::start(folder, "1280x800x24", &why);
-    ASSERT_TRUE(display) << why;
-    auto kelvo = GuiProgram::start(display->name(), { KV_GUI_PROGRAM, project.string() }, folder);
-    ASSERT_TRUE(kelvo);
-    ASSERT_TRUE(xdo::waitForWindow(display->name(), "^Kelvaro", 60s)) << kelvo->process().output();
-    const std::string& d = display->name();
-
-    const std::optional<QPoint> at
-        = WaitForRecordingShown(d, kelvo->pid(), recorded, folder / "cmds_0_opened.png");
+    const OpenedRecording opened = OpenRecording(projects.path(), folder, "cmds_0_opened.png");
+    ASSERT_TRUE(opened.error.empty()) << opened.error << ::testing::PrintToString(services.boxTexts());
+    const auto& [project, started, at, error] = opened;
+    const auto& kelvo = started.program;
+    const std::string& d = started.display->name();
     std::chrono::steady_clock::time_point deadline;
-    ASSERT_TRUE(at) << "the project does not show; see cmds_0_opened.png\n" << kelvo->process().output();
     auto screen = [&](int x, int y) { return *at + QPoint(x - kRecordedArea.left, y - kRecordedArea.top); };
     const std::vector<xdo::WindowId> windows = xdo::visibleWindowsOf(d, kelvo->pid());
     ASSERT_EQ(windows.size(), 1u);
@@ -228,13 +218,9 @@ TEST(CommandsGui, MenusKeysToolbarButtonsAndPopups)
     const std::optional<int> code = kelvo->process().waitForExit(60s);
     ASSERT_TRUE(code) << "still running after its window was closed";
 
-    const auto previous = kv::setDocumentObjectsFactory({});
-    kv::installProjectObjects();
-    kv::glimpser document;
-    const bool loaded = document.load(project);
-    kv::setDocumentObjectsFactory(previous);
-    ASSERT_TRUE(loaded);
-    const auto& objects = kv::projectObjectsOf(document)->Shapes().objects;
+    const std::unique_ptr<kv::glimpser> document = LoadProject(project);
+    ASSERT_TRUE(document);
+    const auto& objects = kv::projectObjectsOf(*document)->Shapes().objects;
     ASSERT_EQ(int(objects.size()), drawn) << "the hold inserted nothing";
     std::set<int> lefts, widths;
     for (const auto& object : objects) {

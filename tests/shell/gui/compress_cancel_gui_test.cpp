@@ -36,13 +36,10 @@ TEST(CompressCancelGui, CancelEndsTheRunningCompressionAtOnce)
     std::printf("The project has %zu bytes\n", saved.size());
 
     const fs::path out = guiOutputFolder();
-    std::string why;
-    auto display = GuiDisplay::start(out, "1280x800x24", &why);
-    ASSERT_TRUE(display) << why;
-    const std::string name = display->name();
-    auto kelvo = GuiProgram::start(name, { KV_GUI_PROGRAM, project.string() }, out);
-    ASSERT_TRUE(kelvo);
-    ASSERT_TRUE(xdo::waitForWindow(name, "^Kelvaro", 60s)) << kelvo->process().output();
+    StartedProgram started = StartWithProject(out, project);
+    ASSERT_TRUE(started) << started.error;
+    const std::string& name = started.display->name();
+    const auto& kelvo = started.program;
 
     // Tools > Compress Movie...
     const std::optional<xdo::WindowId> progress = PressUntilWindow(

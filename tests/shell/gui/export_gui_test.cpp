@@ -27,23 +27,7 @@ using namespace kvtest;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-std::string Bytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class ExportGui : public ::testing::Test {
-protected:
-    ExportGui()
-    {
-        kv::RegisterBuiltinShapKinds();
-        kv::installProjectObjects();
-    }
-    ~ExportGui() override { kv::setDocumentObjectsFactory(m_previous); }
-
-    kv::DocumentObjectsFactory m_previous = kv::setDocumentObjectsFactory({});
-};
+class ExportGui : public ProjectObjectsTest { };
 
 TEST_F(ExportGui, CtrlEWritesTheMovieAndOpensItsPage)
 {
@@ -61,26 +45,16 @@ TEST_F(ExportGui, CtrlEWritesTheMovieAndOpensItsPage)
         ASSERT_TRUE(document.save());
     }
 
-    // The desktop's opener: a script first on the PATH that writes down its argument.
-    const fs::path bin = work / "bin";
+    // The desktop's opener: a script first on the PATH that writes down its
+    // argument and opens nothing.
     const fs::path opened = work / "opened.txt";
-    fs::create_directories(bin);
-    {
-        std::ofstream script(bin / "xdg-open");
-        script << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened.string() << "'\n";
-    }
-    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
-    const char* path = std::getenv("PATH");
-    const std::string searchPath = bin.string() + ":" + (path ? path : "/usr/bin:/bin");
+    const std::string searchPath = PathWithFakeOpener(work.path(), opened);
 
     const fs::path out = guiOutputFolder();
-    std::string why;
-    auto display = GuiDisplay::start(out, "1280x800x24", &why);
-    ASSERT_TRUE(display) << why;
-    auto kelvo = GuiProgram::start(
-        display->name(), { KV_GUI_PROGRAM, project.string() }, out, { { "PATH", searchPath } });
-    ASSERT_TRUE(kelvo);
-    ASSERT_TRUE(xdo::waitForWindow(display->name(), "^Kelvaro", 60s)) << kelvo->process().output();
+    StartedProgram started = StartWithProject(out, project, { { "PATH", searchPath } });
+    ASSERT_TRUE(started) << started.error;
+    const auto& display = started.display;
+    const auto& kelvo = started.program;
 
     // Ctrl+E works once the project's window is active; the splash goes with
     // a click first.
@@ -103,8 +77,8 @@ TEST_F(ExportGui, CtrlEWritesTheMovieAndOpensItsPage)
     xdo::screenshot(display->name(), out / "after_export.png");
     ASSERT_TRUE(fs::exists(opened)) << kelvo->process().output();
 
-    EXPECT_EQ(fs::path(Bytes(opened)).filename(), page.filename());
-    const std::string swf = Bytes(movie);
+    EXPECT_EQ(fs::path(FileBytes(opened)).filename(), page.filename());
+    const std::string swf = FileBytes(movie);
     ASSERT_GE(swf.size(), 8u);
     EXPECT_TRUE(swf.starts_with("FWS") || swf.starts_with("CWS")) << swf.substr(0, 3);
     EXPECT_TRUE(fs::exists(page));

@@ -112,22 +112,12 @@ TEST(GroupGui, GroupMoveAndUngroupFromTheContextMenus)
     FakeAppServices services;
     ScopedAppServices installed(services);
     TempDir projects;
-    const std::filesystem::path project = RecordProject(projects.path());
-    ASSERT_TRUE(std::filesystem::exists(project)) << ::testing::PrintToString(services.boxTexts());
-    const QImage recorded = RecordedPicture();
-
     const std::filesystem::path folder = guiOutputFolder();
-    std::string why;
-    auto display = GuiDisplay::start(folder, "1280x800x24", &why);
-    ASSERT_TRUE(display) << why;
-    auto kelvo = GuiProgram::start(display->name(), { KV_GUI_PROGRAM, project.string() }, folder);
-    ASSERT_TRUE(kelvo);
-    ASSERT_TRUE(xdo::waitForWindow(display->name(), "^Kelvaro", 60s)) << kelvo->process().output();
-    const std::string& d = display->name();
-
-    const std::optional<QPoint> at
-        = WaitForRecordingShown(d, kelvo->pid(), recorded, folder / "group_0_opened.png");
-    ASSERT_TRUE(at) << "the project does not show; see group_0_opened.png\n" << kelvo->process().output();
+    const OpenedRecording opened = OpenRecording(projects.path(), folder, "group_0_opened.png");
+    ASSERT_TRUE(opened.error.empty()) << opened.error << ::testing::PrintToString(services.boxTexts());
+    const auto& [project, started, at, error] = opened;
+    const auto& kelvo = started.program;
+    const std::string& d = started.display->name();
     auto screen = [&](int x, int y) { return *at + QPoint(x - kRecordedArea.left, y - kRecordedArea.top); };
     const QRect viewArea(*at, QSize(kRecordedArea.width(), kRecordedArea.height()));
 
@@ -240,19 +230,12 @@ TEST(GroupGui, GroupMoveAndUngroupFromTheContextMenus)
 
     ASSERT_TRUE(xdo::activate(d, windows.front()));
     ASSERT_TRUE(SaveWithCtrlS(d, project)) << "not saved";
-    ASSERT_TRUE(xdo::key(d, "alt+F4"));
-    const std::optional<int> code = kelvo->process().waitForExit(60s);
-    ASSERT_TRUE(code) << "still running after its window was closed";
-    EXPECT_EQ(*code, 0) << kelvo->process().output();
+    ASSERT_EQ(CloseCleanly(d, *kelvo), "");
 
-    const auto previous = kv::setDocumentObjectsFactory({});
-    kv::installProjectObjects();
-    kv::glimpser document;
-    const bool loaded = document.load(project);
-    kv::setDocumentObjectsFactory(previous);
-    ASSERT_TRUE(loaded);
+    const std::unique_ptr<kv::glimpser> document = LoadProject(project);
+    ASSERT_TRUE(document);
     std::vector<std::array<int32_t, 4>> corners;
-    for (const auto& object : kv::projectObjectsOf(document)->Shapes().objects) {
+    for (const auto& object : kv::projectObjectsOf(*document)->Shapes().objects) {
         EXPECT_EQ(object->type, kv::SHAP_RECT);
         corners.push_back({ object->x1, object->y1, object->x2, object->y2 });
     }

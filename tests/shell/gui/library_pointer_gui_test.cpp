@@ -70,17 +70,7 @@ bool HoldsPicture(const SwfBitmap& bitmap, const QImage& picture)
     return true;
 }
 
-class LibraryPointerGui : public ::testing::Test {
-protected:
-    LibraryPointerGui()
-    {
-        kv::RegisterBuiltinShapKinds();
-        kv::installProjectObjects();
-    }
-    ~LibraryPointerGui() override { kv::setDocumentObjectsFactory(m_previous); }
-
-    kv::DocumentObjectsFactory m_previous = kv::setDocumentObjectsFactory({});
-};
+class LibraryPointerGui : public ProjectObjectsTest { };
 
 TEST_F(LibraryPointerGui, AChosenLibraryPointerIsTheExportedMoviesPointer)
 {
@@ -105,27 +95,16 @@ TEST_F(LibraryPointerGui, AChosenLibraryPointerIsTheExportedMoviesPointer)
         (fs::path(KV_GUI_PROGRAM).parent_path() / "data" / "mouse" / "arrow_large.png").string()));
     ASSERT_FALSE(chosen.isNull());
 
-    // The desktop's opener: a script first on the PATH that opens nothing.
-    const fs::path bin = work / "bin";
+    // The desktop's opener: a script first on the PATH that writes down its
+    // argument and opens nothing.
     const fs::path opened = work / "opened.txt";
-    fs::create_directories(bin);
-    {
-        std::ofstream script(bin / "xdg-open");
-        script << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened.string() << "'\n";
-    }
-    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
-    const char* path = std::getenv("PATH");
-    const std::string searchPath = bin.string() + ":" + (path ? path : "/usr/bin:/bin");
+    const std::string searchPath = PathWithFakeOpener(work.path(), opened);
 
     const fs::path out = guiOutputFolder();
-    std::string why;
-    auto display = GuiDisplay::start(out, "1280x800x24", &why);
-    ASSERT_TRUE(display) << why;
-    const std::string name = display->name();
-    auto kelvo
-        = GuiProgram::start(name, { KV_GUI_PROGRAM, project.string() }, out, { { "PATH", searchPath } });
-    ASSERT_TRUE(kelvo);
-    ASSERT_TRUE(xdo::waitForWindow(name, "^Kelvaro", 60s)) << kelvo->process().output();
+    StartedProgram started = StartWithProject(out, project, { { "PATH", searchPath } });
+    ASSERT_TRUE(started) << started.error;
+    const std::string& name = started.display->name();
+    const auto& kelvo = started.program;
 
     // Ctrl+P with the timeline's mouse row selected (as it is when a project
     // opens): the mouse sheet, on its pointers page.

@@ -26,12 +26,6 @@ using namespace kvtest;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-std::string Bytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The project's pictures at a few times from its start.
 std::vector<QImage> Pictures(const fs::path& project)
 {
@@ -54,18 +48,15 @@ TEST(LongOpsGui, SplitCancelledKeepsTheProjectAndCompressKeepsItsPictures)
     TempDir projects;
     const fs::path project = RecordProject(projects.path());
     ASSERT_TRUE(fs::exists(project));
-    const std::string recorded = Bytes(project);
+    const std::string recorded = FileBytes(project);
     const std::vector<QImage> before = Pictures(project);
     ASSERT_EQ(before.size(), 4u);
 
     const fs::path out = guiOutputFolder();
-    std::string why;
-    auto display = GuiDisplay::start(out, "1280x800x24", &why);
-    ASSERT_TRUE(display) << why;
-    const std::string name = display->name();
-    auto kelvo = GuiProgram::start(name, { KV_GUI_PROGRAM, project.string() }, out);
-    ASSERT_TRUE(kelvo);
-    ASSERT_TRUE(xdo::waitForWindow(name, "^Kelvaro", 60s)) << kelvo->process().output();
+    StartedProgram started = StartWithProject(out, project);
+    ASSERT_TRUE(started) << started.error;
+    const std::string& name = started.display->name();
+    const auto& kelvo = started.program;
 
     // The splash goes by itself (a click might land on a toolbar button
     // under a tip window instead).
@@ -94,7 +85,7 @@ TEST(LongOpsGui, SplitCancelledKeepsTheProjectAndCompressKeepsItsPictures)
     xdo::steadyScreenshot(name, xdo::geometry(name, *split), out / "split_dialog.png");
     ASSERT_TRUE(xdo::key(name, "Escape"));
     ASSERT_TRUE(xdo::waitUntilGone(name, *split));
-    EXPECT_EQ(Bytes(project), recorded);
+    EXPECT_EQ(FileBytes(project), recorded);
 
     // Tools > Compress Movie...: the result comes as a message.
     // (The menu may open late on a busy machine: then the key is tried again.)
@@ -120,7 +111,7 @@ TEST(LongOpsGui, SplitCancelledKeepsTheProjectAndCompressKeepsItsPictures)
     // Saved, the compressed project shows what the recording showed.
     ASSERT_TRUE(xdo::activate(name, main.front()));
     const auto saved = std::chrono::steady_clock::now() + 30s;
-    while (Bytes(project) == recorded && std::chrono::steady_clock::now() < saved) {
+    while (FileBytes(project) == recorded && std::chrono::steady_clock::now() < saved) {
         xdo::key(name, "ctrl+s");
         std::this_thread::sleep_for(500ms);
     }

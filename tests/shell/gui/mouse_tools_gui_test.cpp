@@ -44,22 +44,13 @@ TEST(MouseToolsGui, DrawMoveResizeDeleteUndoAndSave)
     FakeAppServices services;
     ScopedAppServices installed(services);
     TempDir projects;
-    const std::filesystem::path project = RecordProject(projects.path());
-    ASSERT_TRUE(std::filesystem::exists(project)) << ::testing::PrintToString(services.boxTexts());
-    const QImage recorded = RecordedPicture();
-
     const std::filesystem::path folder = guiOutputFolder();
-    std::string why;
-    auto display = GuiDisplay::start(folder, "1280x800x24", &why);
-    ASSERT_TRUE(display) << why;
-    auto kelvo = GuiProgram::start(display->name(), { KV_GUI_PROGRAM, project.string() }, folder);
-    ASSERT_TRUE(kelvo);
-    ASSERT_TRUE(xdo::waitForWindow(display->name(), "^Kelvaro", 60s)) << kelvo->process().output();
-    const std::string& d = display->name();
-
-    std::optional<QPoint> at
-        = WaitForRecordingShown(d, kelvo->pid(), recorded, folder / "mouse_0_opened.png");
-    ASSERT_TRUE(at) << "the project does not show; see mouse_0_opened.png\n" << kelvo->process().output();
+    OpenedRecording opened = OpenRecording(projects.path(), folder, "mouse_0_opened.png");
+    ASSERT_TRUE(opened.error.empty()) << opened.error << ::testing::PrintToString(services.boxTexts());
+    auto& [project, started, at, error] = opened;
+    const auto& kelvo = started.program;
+    const std::string& d = started.display->name();
+    const QImage recorded = RecordedPicture();
     // The screen point of an object point.
     auto screen = [&](int x, int y) { return *at + QPoint(x - kRecordedArea.left, y - kRecordedArea.top); };
 
@@ -134,18 +125,11 @@ TEST(MouseToolsGui, DrawMoveResizeDeleteUndoAndSave)
     ASSERT_TRUE(SaveWithCtrlS(d, project)) << "not saved";
 
     ASSERT_TRUE(xdo::activate(d, windows.front()));
-    ASSERT_TRUE(xdo::key(d, "alt+F4"));
-    const std::optional<int> code = kelvo->process().waitForExit(60s);
-    ASSERT_TRUE(code) << "still running after its window was closed";
-    EXPECT_EQ(*code, 0) << kelvo->process().output();
+    ASSERT_EQ(CloseCleanly(d, *kelvo), "");
 
-    const auto previous = kv::setDocumentObjectsFactory({});
-    kv::installProjectObjects();
-    kv::glimpser document;
-    const bool loaded = document.load(project);
-    kv::setDocumentObjectsFactory(previous);
-    ASSERT_TRUE(loaded);
-    const auto& objects = kv::projectObjectsOf(document)->Shapes().objects;
+    const std::unique_ptr<kv::glimpser> document = LoadProject(project);
+    ASSERT_TRUE(document);
+    const auto& objects = kv::projectObjectsOf(*document)->Shapes().objects;
     ASSERT_EQ(objects.size(), 1u);
     const kv::Shap& rect = *objects.front();
     EXPECT_EQ(rect.type, kv::SHAP_RECT);

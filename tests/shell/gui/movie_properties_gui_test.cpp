@@ -29,12 +29,6 @@ using namespace kvtest;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-std::string Bytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The click sounds of the project file: (time, file) of each role sound.
 std::vector<std::pair<uint32_t, std::string>> ClickSounds(const fs::path& project)
 {
@@ -54,17 +48,7 @@ std::vector<std::pair<uint32_t, std::string>> ClickSounds(const fs::path& projec
     return sounds;
 }
 
-class MoviePropertiesGui : public ::testing::Test {
-protected:
-    MoviePropertiesGui()
-    {
-        kv::RegisterBuiltinShapKinds();
-        kv::installProjectObjects();
-    }
-    ~MoviePropertiesGui() override { kv::setDocumentObjectsFactory(m_previous); }
-
-    kv::DocumentObjectsFactory m_previous = kv::setDocumentObjectsFactory({});
-};
+class MoviePropertiesGui : public ProjectObjectsTest { };
 
 TEST_F(MoviePropertiesGui, DefaultClickSoundReachesEveryClickOfTheSavedProject)
 {
@@ -94,12 +78,10 @@ TEST_F(MoviePropertiesGui, DefaultClickSoundReachesEveryClickOfTheSavedProject)
     ASSERT_TRUE(ClickSounds(project).empty());
 
     const fs::path out = guiOutputFolder();
-    std::string why;
-    auto display = GuiDisplay::start(out, "1280x800x24", &why);
-    ASSERT_TRUE(display) << why;
-    auto kelvo = GuiProgram::start(display->name(), { KV_GUI_PROGRAM, project.string() }, out);
-    ASSERT_TRUE(kelvo);
-    ASSERT_TRUE(xdo::waitForWindow(display->name(), "^Kelvaro", 60s)) << kelvo->process().output();
+    StartedProgram started = StartWithProject(out, project);
+    ASSERT_TRUE(started) << started.error;
+    const auto& display = started.display;
+    const auto& kelvo = started.program;
 
     // Ctrl+Shift+M works once the project's window is active; the splash
     // goes with a click first.
@@ -147,8 +129,8 @@ TEST_F(MoviePropertiesGui, DefaultClickSoundReachesEveryClickOfTheSavedProject)
         EXPECT_EQ(sounds[i].first, clickTimes[i]);
         EXPECT_EQ(sounds[i].second, kv::kDefaultClickSound);
     }
-    EXPECT_EQ(Bytes(folder / kv::kDefaultClickSound),
-        Bytes(fs::path(KV_GUI_PROGRAM).parent_path() / "data" / "defclick.wav"));
+    EXPECT_EQ(FileBytes(folder / kv::kDefaultClickSound),
+        FileBytes(fs::path(KV_GUI_PROGRAM).parent_path() / "data" / "defclick.wav"));
     EXPECT_FALSE(fs::exists(folder / kv::kDefaultKeySound)) << "key presses kept no sound";
 
     ASSERT_TRUE(xdo::key(display->name(), "alt+F4"));

@@ -41,12 +41,10 @@ TEST(ProjectWindowGui, StartedWithAProjectShowsItsFirstFrameAsRecorded)
     ASSERT_TRUE(findPicture(composed, recorded)) << "the composition holds the recorded screen";
 
     const std::filesystem::path folder = guiOutputFolder();
-    std::string why;
-    auto display = GuiDisplay::start(folder, "1280x800x24", &why);
-    ASSERT_TRUE(display) << why;
-    auto kelvo = GuiProgram::start(display->name(), { KV_GUI_PROGRAM, project.string() }, folder);
-    ASSERT_TRUE(kelvo);
-    ASSERT_TRUE(xdo::waitForWindow(display->name(), "^Kelvaro", 60s)) << kelvo->process().output();
+    StartedProgram started = StartWithProject(folder, project);
+    ASSERT_TRUE(started) << started.error;
+    const auto& display = started.display;
+    const auto& kelvo = started.program;
 
     // The splash goes with a click, as a user sends it away; then the
     // recorded picture shows in the project window.
@@ -70,10 +68,7 @@ TEST(ProjectWindowGui, StartedWithAProjectShowsItsFirstFrameAsRecorded)
     const std::vector<xdo::WindowId> windows = xdo::visibleWindowsOf(display->name(), kelvo->pid());
     ASSERT_FALSE(windows.empty());
     ASSERT_TRUE(xdo::activate(display->name(), windows.front()));
-    ASSERT_TRUE(xdo::key(display->name(), "alt+F4"));
-    const std::optional<int> code = kelvo->process().waitForExit(60s);
-    ASSERT_TRUE(code) << "still running after its window was closed";
-    EXPECT_EQ(*code, 0) << kelvo->process().output();
+    ASSERT_EQ(CloseCleanly(display->name(), *kelvo), "");
 }
 
 } // namespace

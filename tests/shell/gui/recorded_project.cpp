@@ -2,6 +2,7 @@
 
 #include "capture/headless_recorder.h"
 #include "core/document/movie_fixture.h"
+#include "objects/shap_kind_registry.h"
 #include "platform/memory_grabber.h"
 #include "support/gui/screen_checks.h"
 #include "support/gui/xdo.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -20,6 +22,60 @@ std::string FileBytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::unique_ptr<kv::glimpser> LoadProject(const std::filesystem::path& path)
+{
+    const auto previous = kv::setDocumentObjectsFactory({});
+    kv::installProjectObjects();
+    auto document = std::make_unique<kv::glimpser>();
+    const bool loaded = document->load(path);
+    kv::setDocumentObjectsFactory(previous);
+    return loaded ? std::move(document) : nullptr;
+}
+
+ProjectObjectsTest::ProjectObjectsTest()
+    : m_previous(kv::setDocumentObjectsFactory({}))
+{
+    kv::RegisterBuiltinShapKinds();
+    kv::installProjectObjects();
+}
+
+ProjectObjectsTest::~ProjectObjectsTest()
+{
+    kv::setDocumentObjectsFactory(m_previous);
+}
+
+StartedProgram StartWithProject(const std::filesystem::path& folder, const std::filesystem::path& project,
+    const std::map<std::string, std::string>& extraEnv)
+{
+    StartedProgram started;
+    started.display = GuiDisplay::start(folder, "1280x800x24", &started.error);
+    if (!started.display) {
+        if (started.error.empty())
+            started.error = "no display";
+        return started;
+    }
+    started.program
+        = GuiProgram::start(started.display->name(), { KV_GUI_PROGRAM, project.string() }, folder, extraEnv);
+    if (!started.program)
+        started.error = "the program could not be started";
+    else if (!xdo::waitForWindow(started.display->name(), "^Kelvaro", 60s))
+        started.error = "no program window: " + started.program->process().output();
+    return started;
+}
+
+std::string PathWithFakeOpener(const std::filesystem::path& folder, const std::filesystem::path& opened)
+{
+    const std::filesystem::path bin = folder / "bin";
+    std::filesystem::create_directories(bin);
+    {
+        std::ofstream script(bin / "xdg-open");
+        script << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened.string() << "'\n";
+    }
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    return bin.string() + ":" + (path ? path : "/usr/bin:/bin");
 }
 
 // A screen whose every pixel of the recorded area differs from its
@@ -127,6 +183,18 @@ QRect ChangedRecordedBox(const QImage& shot, QPoint at)
     return box;
 }
 
+std::string CloseCleanly(const std::string& display, GuiProgram& program)
+{
+    if (!xdo::key(display, "alt+F4"))
+        return "Alt+F4 could not be sent";
+    const std::optional<int> code = program.process().waitForExit(60s);
+    if (!code)
+        return "still running after its window was closed";
+    if (*code != 0)
+        return "ended with code " + std::to_string(*code) + ": " + program.process().output();
+    return {};
+}
+
 std::optional<QPoint> WaitForRecordingShown(
     const std::string& display, int pid, const QImage& picture, const std::filesystem::path& saveAs)
 {
@@ -143,6 +211,28 @@ std::optional<QPoint> WaitForRecordingShown(
             std::this_thread::sleep_for(500ms);
     }
     return at;
+}
+
+OpenedRecording OpenRecording(
+    const std::filesystem::path& projects, const std::filesystem::path& folder, const std::string& shot)
+{
+    OpenedRecording opened;
+    opened.project = RecordProject(projects);
+    if (!std::filesystem::exists(opened.project)) {
+        opened.error = "the recording wrote no project";
+        return opened;
+    }
+    opened.started = StartWithProject(folder, opened.project);
+    if (!opened.started) {
+        opened.error = opened.started.error;
+        return opened;
+    }
+    GuiProgram& program = *opened.started.program;
+    opened.at = WaitForRecordingShown(
+        opened.started.display->name(), program.pid(), RecordedPicture(), folder / shot);
+    if (!opened.at)
+        opened.error = "the project does not show; see " + shot + "\n" + program.process().output();
+    return opened;
 }
 
 std::string WaitForRecordedBox(const std::string& display, QPoint at, const std::filesystem::path& saveAs,

@@ -3,8 +3,14 @@
 // screenshot).
 #pragma once
 
+#include "core/document/glimpser.h"
+#include "objects/document_objects_impl.h"
 #include "platform/geom.h"
+#include "support/gui/gui_display.h"
+#include "support/gui/gui_program.h"
 #include "support/gui/xdo.h"
+
+#include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPoint>
@@ -13,6 +19,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +29,44 @@ namespace kvtest {
 
 // A file's bytes; empty when it cannot be read.
 std::string FileBytes(const std::filesystem::path& path);
+
+// Loads a project file with its objects (the project objects' factory is
+// installed for the load only); null when it does not load.
+std::unique_ptr<kv::glimpser> LoadProject(const std::filesystem::path& path);
+
+// A test that writes projects with objects: the kinds are registered and the
+// project objects' factory installed for the test's time, the earlier
+// factory put back afterwards.
+class ProjectObjectsTest : public ::testing::Test {
+protected:
+    ProjectObjectsTest();
+    ~ProjectObjectsTest() override;
+
+private:
+    kv::DocumentObjectsFactory m_previous;
+};
+
+// The program started as a user starts it with a project, on a private
+// display of its own. The program ends before the display.
+struct StartedProgram {
+    std::unique_ptr<GuiDisplay> display;
+    std::unique_ptr<GuiProgram> program;
+    // What did not start; empty when all did.
+    std::string error;
+
+    explicit operator bool() const { return error.empty(); }
+};
+
+// Starts a 1280x800 display whose logs go into `folder`, the program on it
+// with `project` (its log and home in `folder`, `extraEnv` added to its
+// environment), and waits up to 60 s for a window titled "Kelvaro...".
+StartedProgram StartWithProject(const std::filesystem::path& folder, const std::filesystem::path& project,
+    const std::map<std::string, std::string>& extraEnv = {});
+
+// Writes a desktop opener, folder/bin/xdg-open, that opens nothing but
+// writes the path it is given into `opened`; returns a PATH with that folder
+// first, for the program's environment.
+std::string PathWithFakeOpener(const std::filesystem::path& folder, const std::filesystem::path& opened);
 
 // The recorded area of the screen.
 constexpr kv::Rect kRecordedArea { 100, 80, 420, 280 };
@@ -59,6 +105,11 @@ std::filesystem::path MakeLargeProject(const std::filesystem::path& folder, int 
 // time to change; false when it did not.
 bool SaveWithCtrlS(const std::string& display, const std::filesystem::path& project);
 
+// Alt+F4 to the program's active window, then waits up to 60 s for the
+// program to end; empty when it ended with code 0, else what went wrong,
+// with the program's output.
+std::string CloseCleanly(const std::string& display, GuiProgram& program);
+
 // Waits up to a minute for the program's project window to show the
 // recorded area, clicking its splash away; where the area's top-left corner
 // lies on the screen, none when it does not show. `picture` is the part of
@@ -66,6 +117,24 @@ bool SaveWithCtrlS(const std::string& display, const std::filesystem::path& proj
 // the last screenshot is written to `saveAs`.
 std::optional<QPoint> WaitForRecordingShown(
     const std::string& display, int pid, const QImage& picture, const std::filesystem::path& saveAs);
+
+// A recorded project open in the program, which runs on a display of its
+// own and shows the recording.
+struct OpenedRecording {
+    std::filesystem::path project;
+    StartedProgram started;
+    // Where the recorded area's top-left corner lies on the screen.
+    std::optional<QPoint> at;
+    // What failed; empty when the recording shows.
+    std::string error;
+};
+
+// Records a project into `projects` (RecordProject), starts the program
+// with it, its output in `folder` (StartWithProject), and waits for the
+// recording to show (WaitForRecordingShown, the last screenshot written to
+// folder/`shot`). Needs widgetTestApp() and installed app services.
+OpenedRecording OpenRecording(
+    const std::filesystem::path& projects, const std::filesystem::path& folder, const std::string& shot);
 
 // Sends `key` to the program's main window until a window titled to match
 // `title` shows, for up to 90 s: each round clicks a splash (or tip) away, or

@@ -14,6 +14,7 @@
 #include "objects/s_sound_a.h"
 #include "platform/global_hotkeys.h"
 #include "platform/message_bus.h"
+#include "recorded_project.h"
 #include "support/disk_audio.h"
 #include "support/gui/gui_display.h"
 #include "support/gui/gui_program.h"
@@ -37,14 +38,6 @@ namespace {
 using namespace kvtest;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class RecordingGui : public testing::Test {
 protected:
@@ -123,7 +116,7 @@ protected:
             m_kelvo->process().waitForExit(milliseconds(500));
         }
     }
-    std::string kelvoLog() { return readFile(m_kelvo->home() / ".local/share/Kelvo/kelvo.log"); }
+    std::string kelvoLog() { return FileBytes(m_kelvo->home() / ".local/share/Kelvo/kelvo.log"); }
 
     std::filesystem::path m_folder;
     std::unique_ptr<GuiDisplay> m_display;
@@ -264,7 +257,7 @@ TEST_F(RecordingGui, AnAreaRecordedWithTheHotkeysReadsBackWithoutThePause)
     ASSERT_FALSE(m_kelvo->process().running());
     const std::string log = kelvoLog();
     EXPECT_NE(log.find("opening " + project.string()), std::string::npos) << log;
-    const std::string profile = readFile(m_kelvo->home() / ".config/MORVANE/Kelvo.ini");
+    const std::string profile = FileBytes(m_kelvo->home() / ".config/MORVANE/Kelvo.ini");
     EXPECT_NE(profile.find("capture_rate=10"), std::string::npos) << profile;
     // The narration: a sound file of the project that holds the tone.
     const kvtest::SoxStat stat = kvtest::soxStat(project.parent_path() / "demo.wav");

@@ -6,6 +6,7 @@
 #include "core/document/glimpser.h"
 #include "objects/document_objects_impl.h"
 #include "platform/profile.h"
+#include "recorded_project.h"
 #include "support/gui/gui_display.h"
 #include "support/gui/gui_program.h"
 #include "support/gui/xdo.h"
@@ -23,14 +24,6 @@ namespace {
 using namespace kvtest;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 bool waitFor(const std::function<bool()>& done, std::chrono::seconds limit)
 {
@@ -60,8 +53,8 @@ TEST(SlideShowGui, PptRect)
     // The running instance takes hand-overs once it registered.
     const std::filesystem::path ini = home / ".config/MORVANE/Kelvo.ini";
     ASSERT_TRUE(
-        waitFor([&] { return readFile(ini).find("one=") != std::string::npos; }, std::chrono::seconds(30)))
-        << readFile(ini);
+        waitFor([&] { return FileBytes(ini).find("one=") != std::string::npos; }, std::chrono::seconds(30)))
+        << FileBytes(ini);
 
     // The settings the add-in's options page left: start at once, no
     // reminder, no balloon; PPT0 is taken already. (Written once Kelvo

@@ -42,12 +42,10 @@ TEST(SoundInsertGui, InsertSoundFromAWaveFileAddsItsRow)
     makeToneWav(wave, 22050, 1, 16, 1.0);
 
     const std::filesystem::path folder = guiOutputFolder();
-    std::string why;
-    auto display = GuiDisplay::start(folder, "1280x800x24", &why);
-    ASSERT_TRUE(display) << why;
-    auto kelvo = GuiProgram::start(display->name(), { KV_GUI_PROGRAM, project.string() }, folder);
-    ASSERT_TRUE(kelvo);
-    const std::string& d = display->name();
+    StartedProgram started = StartWithProject(folder, project);
+    ASSERT_TRUE(started) << started.error;
+    const std::string& d = started.display->name();
+    const auto& kelvo = started.program;
     const std::optional<xdo::WindowId> main = xdo::waitForWindow(d, "^Kelvaro", 60s);
     ASSERT_TRUE(main) << kelvo->process().output();
     const std::optional<QPoint> at
@@ -113,19 +111,12 @@ TEST(SoundInsertGui, InsertSoundFromAWaveFileAddsItsRow)
 
     ASSERT_TRUE(xdo::activate(d, *main));
     ASSERT_TRUE(SaveWithCtrlS(d, project)) << "not saved";
-    ASSERT_TRUE(xdo::key(d, "alt+F4"));
-    const std::optional<int> code = kelvo->process().waitForExit(60s);
-    ASSERT_TRUE(code) << "still running after its window was closed";
-    EXPECT_EQ(*code, 0) << kelvo->process().output();
+    ASSERT_EQ(CloseCleanly(d, *kelvo), "");
 
-    const auto previous = kv::setDocumentObjectsFactory({});
-    kv::installProjectObjects();
-    kv::glimpser document;
-    const bool loaded = document.load(project);
-    kv::setDocumentObjectsFactory(previous);
-    ASSERT_TRUE(loaded);
+    const std::unique_ptr<kv::glimpser> document = LoadProject(project);
+    ASSERT_TRUE(document);
     std::vector<std::string> sounds;
-    for (const auto& object : kv::projectObjectsOf(document)->Shapes().objects)
+    for (const auto& object : kv::projectObjectsOf(*document)->Shapes().objects)
         if (const auto* sound = dynamic_cast<const kv::SSoundA*>(object.get()))
             sounds.push_back(sound->fileName);
     EXPECT_EQ(sounds, std::vector<std::string> { "voice.wav" });

@@ -156,10 +156,7 @@ TextFieldDialogValues TextFieldDialog::values() const
 bool RunTextFieldDialog(QWidget* parent, TextFieldDialogValues& values)
 {
     TextFieldDialog dialog(values, parent);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    values = dialog.values();
-    return true;
+    return ExecForValues(dialog, values, &TextFieldDialog::values);
 }
 
 } // namespace kv

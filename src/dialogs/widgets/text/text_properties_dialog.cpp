@@ -279,19 +279,13 @@ NoteDialogValues TextPropertiesDialog::noteValues() const
 bool RunTextBoxDialog(QWidget* parent, TextDialogValues& values)
 {
     TextPropertiesDialog dialog(values, parent);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    values = dialog.textValues();
-    return true;
+    return ExecForValues(dialog, values, &TextPropertiesDialog::textValues);
 }
 
 bool RunNoteDialog(QWidget* parent, NoteDialogValues& values)
 {
     TextPropertiesDialog dialog(values, parent);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    values = dialog.noteValues();
-    return true;
+    return ExecForValues(dialog, values, &TextPropertiesDialog::noteValues);
 }
 
 } // namespace kv
