@@ -2,8 +2,10 @@
 
 #include "platform/profile_register.h"
 
+#include <QObject>
 #include <QStandardPaths>
 #include <QString>
+#include <QVariant>
 
 #include <atomic>
 #include <cstdio>
@@ -101,6 +103,23 @@ std::string Translated(std::string text)
 QString TranslatedQ(const char* text)
 {
     return QString::fromStdString(Translated(text ? text : ""));
+}
+
+namespace {
+
+constexpr const char* kUntranslated = "kvUntranslated";
+
+} // namespace
+
+void KeepUntranslated(QObject* widget)
+{
+    if (widget)
+        widget->setProperty(kUntranslated, true);
+}
+
+bool IsKeptUntranslated(const QObject* widget)
+{
+    return widget && widget->property(kUntranslated).toBool();
 }
 
 AppServices* setAppServices(AppServices* services)

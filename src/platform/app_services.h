@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+class QObject;
 class QString;
 
 namespace kv {
@@ -62,6 +63,13 @@ AppServices& appServices();
 // one way every layer translates. Any thread.
 std::string Translated(std::string text);
 QString TranslatedQ(const char* text);
+
+// Marks a widget whose text is no text of the program but a value filled in
+// by code (a number, a name, a text built from a translated format): window
+// translation leaves its text alone, so that the translation table never
+// collects one entry per value. GUI thread only.
+void KeepUntranslated(QObject* widget);
+bool IsKeptUntranslated(const QObject* widget);
 
 // Installs services (not owned; must outlive their use). Null restores the
 // default. Returns the services installed before (null for the default).

@@ -1,5 +1,6 @@
 #include "player/widgets/flash_player_widget.h"
 
+#include "platform/app_services.h"
 #include "player/frame_control.h"
 
 #include <QCoreApplication>
@@ -379,7 +380,8 @@ FlashPlayerWidget::FlashPlayerWidget(QString, QWidget* parent)
     : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
-    auto* notice = new QLabel(tr("This copy of Kelvo was built without a Flash movie player."), this);
+    auto* notice
+        = new QLabel(TranslatedQ("This copy of Kelvo was built without a Flash movie player."), this);
     notice->setAlignment(Qt::AlignCenter);
     notice->setWordWrap(true);
     layout->addWidget(notice);

@@ -3,6 +3,7 @@
 // empty movie when it carries none, in a window of its own titled with the
 // projector's caption, honouring the projector's flags: full screen, menu
 // bar, start playing, loop, and the movie at its own size.
+#include "platform/app_services.h"
 #include "player/frame_control.h"
 #include "player/projector_block.h"
 #include "player/widgets/flash_player_widget.h"
@@ -43,7 +44,7 @@ int main(int argc, char** argv)
     player->SetLoop(movie.flags & kv::kProjectorLoop);
     window.setCentralWidget(player);
 
-    auto* fullScreen = new QAction(QObject::tr("&Full screen"), &window);
+    auto* fullScreen = new QAction(kv::TranslatedQ("&Full screen"), &window);
     fullScreen->setCheckable(true);
     fullScreen->setShortcut(QKeySequence(Qt::Key_F11));
     QObject::connect(fullScreen, &QAction::toggled, &window,
@@ -55,14 +56,14 @@ int main(int argc, char** argv)
     window.addAction(fullScreen);
 
     if (movie.flags & kv::kProjectorShowMenu) {
-        QMenu* menu = window.menuBar()->addMenu(QObject::tr("&Movie"));
-        menu->addAction(QObject::tr("&Play"), player, [player] { player->Play(); });
-        menu->addAction(QObject::tr("Pau&se"), player, [player] { player->Stop(); });
-        menu->addAction(QObject::tr("&Rewind"), player, [player] { player->Rewind(); });
+        QMenu* menu = window.menuBar()->addMenu(kv::TranslatedQ("&Movie"));
+        menu->addAction(kv::TranslatedQ("&Play"), player, [player] { player->Play(); });
+        menu->addAction(kv::TranslatedQ("Pau&se"), player, [player] { player->Stop(); });
+        menu->addAction(kv::TranslatedQ("&Rewind"), player, [player] { player->Rewind(); });
         menu->addSeparator();
         menu->addAction(fullScreen);
         menu->addSeparator();
-        menu->addAction(QObject::tr("E&xit"), QKeySequence::Quit, &window, &QWidget::close);
+        menu->addAction(kv::TranslatedQ("E&xit"), QKeySequence::Quit, &window, &QWidget::close);
     }
 
     QSize size(550, 400);

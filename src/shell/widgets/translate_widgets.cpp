@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QString>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVariant>
 #include <QWidget>
@@ -24,6 +25,8 @@ struct Kept {
 };
 constexpr Kept kText { "kvSourceText", "kvShownText" };
 constexpr Kept kTitle { "kvSourceTitle", "kvShownTitle" };
+// A page of a tab widget keeps the source of its tab's text.
+constexpr Kept kTab { "kvSourceTab", "kvShownTab" };
 
 // The translation of a text an object shows. A second translation starts
 // again from the kept source, unless the text changed in the meantime.
@@ -45,6 +48,14 @@ void translateOne(QWidget* w)
 {
     if (w->isWindow() && !w->windowTitle().isEmpty())
         w->setWindowTitle(translateShown(w, w->windowTitle(), kTitle));
+    if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+        for (int i = 0; i < tabs->count(); ++i)
+            if (QWidget* page = tabs->widget(i))
+                tabs->setTabText(i, translateShown(page, tabs->tabText(i), kTab));
+    }
+    // Values that code fills in are no texts of the program.
+    if (IsKeptUntranslated(w))
+        return;
     // Toolbar buttons show their action's text; actions are translated with
     // the menus and toolbars that hold them.
     if (qobject_cast<QToolButton*>(w))

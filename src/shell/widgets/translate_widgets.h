@@ -14,9 +14,10 @@ class QString;
 namespace kv {
 
 // Translates the window's own title and the texts of its buttons (push, check
-// and radio buttons), labels and group boxes, and those of every child widget
-// below it. Edit boxes, lists, combo boxes, tabs and toolbar buttons are not
-// touched.
+// and radio buttons), labels, group boxes and the tabs of its tab widgets, and
+// those of every child widget below it. Edit boxes, lists, combo boxes and
+// toolbar buttons are not touched (their items are values, or are translated
+// by the code that fills them in), nor widgets marked KeepUntranslated.
 void TranslateWindow(QWidget* window);
 
 // Translates the texts of every item of the menu and of its submenus (the

@@ -58,6 +58,7 @@ TEST_F(NewProjectPage, TheFolderFollowsEveryKeystrokeAndTheChosenRoot)
     const std::string root = dir.path().string();
     {
         CNewProjectPage page(setup);
+        page.initializePage();
         EXPECT_EQ(ReadSetting(setting::default_dir), root);
         EXPECT_EQ(page.folderEdit()->text().toStdString(), root + "/");
         page.nameEdit()->setText(QStringLiteral("de"));

@@ -8,15 +8,18 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QToolButton>
 
 #include <fstream>
+#include <functional>
 
 namespace kv {
 namespace {
@@ -75,6 +78,70 @@ TEST_F(TranslateWidgetsTest, DialogTextsFollowTheTableAcrossReTranslation)
     EXPECT_EQ(ok->text(), "&OK");
     EXPECT_EQ(check->text(), "Compresser");
     EXPECT_EQ(label->text(), "Couleurs");
+}
+
+TEST_F(TranslateWidgetsTest, EachWidgetKindFollowsTheTableOrKeepsItsValue)
+{
+    using namespace std::string_literals;
+    // Each kind shows "Palette"; the first table says "Farben", the second
+    // "Couleurs". Values that code fills in keep their text in both.
+    struct Kind {
+        const char* name;
+        std::function<QWidget*(QWidget& window)> make;
+        std::function<QString(QWidget*)> shown;
+        bool translated;
+    };
+    const Kind kinds[] = {
+        { "window title",
+            [](QWidget& w) {
+                w.setWindowTitle("Palette");
+                return &w;
+            },
+            [](QWidget* w) { return w->windowTitle(); }, true },
+        { "group box title", [](QWidget& w) { return new QGroupBox("Palette", &w); },
+            [](QWidget* w) { return static_cast<QGroupBox*>(w)->title(); }, true },
+        { "tab text",
+            [](QWidget& w) {
+                auto* tabs = new QTabWidget(&w);
+                tabs->addTab(new QWidget(tabs), "Palette");
+                return tabs;
+            },
+            [](QWidget* w) { return static_cast<QTabWidget*>(w)->tabText(0); }, true },
+        { "check box", [](QWidget& w) { return new QCheckBox("Palette", &w); },
+            [](QWidget* w) { return static_cast<QCheckBox*>(w)->text(); }, true },
+        { "combo box item (a value, or translated when filled in)",
+            [](QWidget& w) {
+                auto* combo = new QComboBox(&w);
+                combo->addItem("Palette");
+                return combo;
+            },
+            [](QWidget* w) { return static_cast<QComboBox*>(w)->itemText(0); }, false },
+        { "label marked as a value",
+            [](QWidget& w) {
+                auto* label = new QLabel("Palette", &w);
+                KeepUntranslated(label);
+                return label;
+            },
+            [](QWidget* w) { return static_cast<QLabel*>(w)->text(); }, false },
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        QWidget window;
+        QWidget* widget = kind.make(window);
+        loadLanguage("Palette\0Farben\0"s);
+        TranslateWindow(&window);
+        EXPECT_EQ(kind.shown(widget), kind.translated ? "Farben" : "Palette");
+        loadLanguage("Palette\0Couleurs\0"s);
+        TranslateWindow(&window);
+        EXPECT_EQ(kind.shown(widget), kind.translated ? "Couleurs" : "Palette");
+    }
+    // A value is never collected as a text.
+    QWidget window;
+    auto* value = new QLabel("Play speed: 1.0", &window);
+    KeepUntranslated(value);
+    loadLanguage(""s);
+    TranslateWindow(&window);
+    EXPECT_EQ(translationTable().GetTranslationCount(), 0u);
 }
 
 TEST_F(TranslateWidgetsTest, MenusAndSubmenusAreTranslatedItemByItem)

@@ -1,10 +1,12 @@
 #include "core/document/glimpser.h"
+#include "dialogs/widgets/movie_props/bk_color_dlg.h"
 #include "objects/document_objects_impl.h"
 #include "objects/editing_view.h"
 #include "objects/object_profile.h"
 #include "objects/shap_list.h"
 #include "shell/translation/translation_table.h"
 #include "shell/translation/widgets/harvest_dialogs.h"
+#include "shell/widgets/translate_widgets.h"
 #include "support/fake_app_services.h"
 #include "support/scoped_profile.h"
 #include "support/temp_dir.h"
@@ -13,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLabel>
 
+#include <cctype>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -80,6 +84,7 @@ constexpr KnownText kKnownTexts[] = {
     { "CMousePage2", "?????????" },
     { "CMousePropDlg", "Mouse type" },
     { "CMouseSheet2", "Scheme" },
+    { "CMouseSheet2", "Sound" }, // a tab's text
     { "CMouseSheet", "Customize:" },
     { "CMouseSoundDlg", "Mouse sound dialog" },
     { "CNote2Dlg", "Colorful Note Properties" },
@@ -124,6 +129,119 @@ TEST_F(HarvestDialogsTest, EachRegisteredDialogGivesItsTextsToAnEmptyTable)
     // Every entry of the table has its known text here.
     for (const HarvestedDialog& dialog : HarvestedDialogs())
         EXPECT_TRUE(tested.count(dialog.className)) << dialog.className;
+}
+
+// Builds every registered dialog of the class and translates it.
+void HarvestClass(std::string_view className)
+{
+    bool registered = false;
+    for (const HarvestedDialog& dialog : HarvestedDialogs())
+        if (dialog.className == className) {
+            HarvestDialog(dialog, nullptr);
+            registered = true;
+        }
+    EXPECT_TRUE(registered) << className;
+}
+
+TEST_F(HarvestDialogsTest, TextsFilledInWithValuesAreHarvestedAsTheirFormatsOnly)
+{
+    struct FilledIn {
+        const char* className;
+        const char* format; // null: the value has no format of its own
+        const char* value;
+    };
+    constexpr FilledIn kFilledIn[] = {
+        { "CBKColorDlg", "Play speed: %.1f", "Play speed: 1.0" },
+        { "CCompressFrameDlg", "To delete the frames stay on the screen less than %.1f s.",
+            "To delete the frames stay on the screen less than 1.0 s." },
+        { "CCanvasSizeDlg", nullptr, "+0" },
+        { "CCanvasSizeDlg", nullptr, "0" },
+        { "CModifDim2", nullptr, "b0" },
+        { "CNewProjectSheet", nullptr, "F11" },
+        { "CAddinSheet", nullptr, "Alt+S" },
+        { "CAddinMsgDlg", nullptr, "Esc" },
+        // The default font face of a new button is no text of other dialogs.
+        { "CAboutDlg", nullptr, "Arial" },
+    };
+    for (const FilledIn& filled : kFilledIn) {
+        SCOPED_TRACE(filled.value);
+        CollectingServices services;
+        kvtest::ScopedAppServices scope(services);
+        HarvestClass(filled.className);
+        if (filled.format)
+            EXPECT_TRUE(services.Holds(filled.format));
+        EXPECT_FALSE(services.Holds(filled.value));
+    }
+
+    // The translated format is what the label fills in.
+    CollectingServices services;
+    kvtest::ScopedAppServices scope(services);
+    services.table.TranslateText("Play speed: %.1f");
+    services.table.SetTranslationText(0, "Tempo: %.1f");
+    CBKColorDlg dialog(BackgroundValues {});
+    TranslateWindow(&dialog);
+    auto* label = dialog.findChild<QLabel*>("playSpeedLabel");
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), "Tempo: 1.0");
+}
+
+TEST_F(HarvestDialogsTest, TheHarvestLeavesTheProfileAlone)
+{
+    CollectingServices services;
+    kvtest::ScopedAppServices scope(services);
+    profile.profile().WriteProfileString(kProfileApplication, "one", "1");
+    const std::filesystem::path file = profile.profile().fileName();
+    const auto bytes = [&file] {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const std::string before = bytes();
+    ASSERT_FALSE(before.empty());
+    HarvestDialogTexts(nullptr);
+    profile.profile().sync();
+    EXPECT_EQ(bytes(), before);
+}
+
+// Whether the line calls Qt's own translation: tr( as a word of its own,
+// QT_TR_NOOP or QCoreApplication::translate.
+bool CallsQtTranslation(const std::string& line)
+{
+    if (line.find("QT_TR_NOOP") != std::string::npos
+        || line.find("QCoreApplication::translate") != std::string::npos)
+        return true;
+    for (size_t at = line.find("tr"); at != std::string::npos; at = line.find("tr", at + 1)) {
+        const bool wordStart
+            = at == 0 || !(std::isalnum(static_cast<unsigned char>(line[at - 1])) || line[at - 1] == '_');
+        const size_t next = line.find_first_not_of(' ', at + 2);
+        if (wordStart && next != std::string::npos && line[next] == '(')
+            return true;
+    }
+    return false;
+}
+
+TEST_F(HarvestDialogsTest, NoSourceTranslatesThroughQtsOwnTables)
+{
+    // Qt's tr() bypasses the program's table: its texts are never translated
+    // nor listed in the translation editor.
+    for (const char* line : { "tr(\"Sound\")", "x = QObject::tr (\"a\");", "QT_TR_NOOP(\"b\")" })
+        EXPECT_TRUE(CallsQtTranslation(line)) << line;
+    for (const char* line : { "ptr(p)", "str(\"a\")", "TranslatedQ(\"a\")", "m_tr = 1;" })
+        EXPECT_FALSE(CallsQtTranslation(line)) << line;
+    size_t scanned = 0;
+    for (const auto& entry :
+        std::filesystem::recursive_directory_iterator(std::filesystem::path(KV_SOURCE_DIR) / "src")) {
+        const auto extension = entry.path().extension();
+        if (extension != ".h" && extension != ".cpp")
+            continue;
+        ++scanned;
+        std::ifstream in(entry.path());
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number)
+            EXPECT_FALSE(CallsQtTranslation(line)) << entry.path().string() << ":" << number << ": " << line;
+    }
+    EXPECT_GT(scanned, 100u);
 }
 
 class ProjectView : public EditingView {

@@ -99,25 +99,27 @@ CCanvasSizeDlg::CCanvasSizeDlg(glimpser& document, QWidget* parent)
     : QDialog(parent)
     , m_document(document)
 {
-    setWindowTitle(tr("Canvas Size"));
+    setWindowTitle(TranslatedQ("Canvas Size"));
     m_document.canvas_rect = FitCanvas(m_document.canvas_rect, m_document.capture_rect);
     const int w = std::abs(m_document.canvas_rect.width());
     const int h = std::abs(m_document.canvas_rect.height());
 
     auto* layout = new QVBoxLayout(this);
     auto* sizes = new QGridLayout;
-    sizes->addWidget(new QLabel(tr("Current size:"), this), 0, 0, 1, 3);
-    sizes->addWidget(new QLabel(tr("Width:"), this), 1, 0);
+    sizes->addWidget(new QLabel(TranslatedQ("Current size:"), this), 0, 0, 1, 3);
+    sizes->addWidget(new QLabel(TranslatedQ("Width:"), this), 1, 0);
     auto* currentWidth = new QLabel(QString::number(w), this);
     currentWidth->setObjectName("currentWidth");
+    KeepUntranslated(currentWidth);
     sizes->addWidget(currentWidth, 1, 1);
-    sizes->addWidget(new QLabel(tr("Height:"), this), 2, 0);
+    sizes->addWidget(new QLabel(TranslatedQ("Height:"), this), 2, 0);
     auto* currentHeight = new QLabel(QString::number(h), this);
     currentHeight->setObjectName("currentHeight");
+    KeepUntranslated(currentHeight);
     sizes->addWidget(currentHeight, 2, 1);
 
-    sizes->addWidget(new QLabel(tr("New size:"), this), 3, 0, 1, 3);
-    sizes->addWidget(new QLabel(tr("Width:"), this), 4, 0);
+    sizes->addWidget(new QLabel(TranslatedQ("New size:"), this), 3, 0, 1, 3);
+    sizes->addWidget(new QLabel(TranslatedQ("Width:"), this), 4, 0);
     m_width = new QSpinBox(this);
     m_width->setObjectName("newWidth");
     m_width->setRange(0, 4800);
@@ -125,8 +127,9 @@ CCanvasSizeDlg::CCanvasSizeDlg(glimpser& document, QWidget* parent)
     sizes->addWidget(m_width, 4, 1);
     m_widthChangeLabel = new QLabel(QString::fromStdString(CanvasChangeText(0)), this);
     m_widthChangeLabel->setObjectName("widthChange");
+    KeepUntranslated(m_widthChangeLabel);
     sizes->addWidget(m_widthChangeLabel, 4, 2);
-    sizes->addWidget(new QLabel(tr("Height:"), this), 5, 0);
+    sizes->addWidget(new QLabel(TranslatedQ("Height:"), this), 5, 0);
     m_height = new QSpinBox(this);
     m_height->setObjectName("newHeight");
     m_height->setRange(0, 4800);
@@ -134,11 +137,12 @@ CCanvasSizeDlg::CCanvasSizeDlg(glimpser& document, QWidget* parent)
     sizes->addWidget(m_height, 5, 1);
     m_heightChangeLabel = new QLabel(QString::fromStdString(CanvasChangeText(0)), this);
     m_heightChangeLabel->setObjectName("heightChange");
+    KeepUntranslated(m_heightChangeLabel);
     sizes->addWidget(m_heightChangeLabel, 5, 2);
     layout->addLayout(sizes);
 
     auto* anchorRow = new QHBoxLayout;
-    anchorRow->addWidget(new QLabel(tr("Anchor:"), this));
+    anchorRow->addWidget(new QLabel(TranslatedQ("Anchor:"), this));
     m_grid = new AnchorGrid(*this);
     anchorRow->addWidget(m_grid);
     anchorRow->addStretch(1);

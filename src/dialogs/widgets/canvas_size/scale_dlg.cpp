@@ -1,6 +1,7 @@
 #include "dialogs/widgets/canvas_size/scale_dlg.h"
 
 #include "dialogs/widgets/dialog_buttons.h"
+#include "platform/app_services.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -15,7 +16,7 @@ CScaleDlg::CScaleDlg(Size base, QWidget* parent)
     : QDialog(parent)
     , m_base(base)
 {
-    setWindowTitle(tr("Movie Size"));
+    setWindowTitle(TranslatedQ("Movie Size"));
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     const char* names[] = { "width", "height", "widthPercent", "heightPercent" };
@@ -24,25 +25,25 @@ CScaleDlg::CScaleDlg(Size base, QWidget* parent)
         m_fields[i]->setObjectName(names[i]);
         connect(m_fields[i], &QLineEdit::textChanged, this, [this, i] { fieldTyped(Field(i)); });
     }
-    grid->addWidget(new QLabel(tr("Width:"), this), 0, 0);
+    grid->addWidget(new QLabel(TranslatedQ("Width:"), this), 0, 0);
     grid->addWidget(m_fields[Width], 0, 1);
-    grid->addWidget(new QLabel(tr("pixels"), this), 0, 2);
+    grid->addWidget(new QLabel(TranslatedQ("pixels"), this), 0, 2);
     grid->addWidget(m_fields[WidthPercent], 0, 3);
-    grid->addWidget(new QLabel(tr("%"), this), 0, 4);
-    grid->addWidget(new QLabel(tr("Height:"), this), 1, 0);
+    grid->addWidget(new QLabel(TranslatedQ("%"), this), 0, 4);
+    grid->addWidget(new QLabel(TranslatedQ("Height:"), this), 1, 0);
     grid->addWidget(m_fields[Height], 1, 1);
-    grid->addWidget(new QLabel(tr("pixels"), this), 1, 2);
+    grid->addWidget(new QLabel(TranslatedQ("pixels"), this), 1, 2);
     grid->addWidget(m_fields[HeightPercent], 1, 3);
-    grid->addWidget(new QLabel(tr("%"), this), 1, 4);
+    grid->addWidget(new QLabel(TranslatedQ("%"), this), 1, 4);
     layout->addLayout(grid);
-    m_constrain = new QCheckBox(tr("Constrain Proportions"), this);
+    m_constrain = new QCheckBox(TranslatedQ("Constrain Proportions"), this);
     m_constrain->setObjectName("constrain");
     m_constrain->setChecked(true);
     layout->addWidget(m_constrain);
-    m_smoothButton
-        = new QRadioButton(tr("Smooth  (Good image quality. But may make the demo size larger)"), this);
+    m_smoothButton = new QRadioButton(
+        TranslatedQ("Smooth  (Good image quality. But may make the demo size larger)"), this);
     m_smoothButton->setObjectName("smooth");
-    auto* none = new QRadioButton(tr("None  (Image quality is not very good)"), this);
+    auto* none = new QRadioButton(TranslatedQ("None  (Image quality is not very good)"), this);
     none->setObjectName("none");
     m_smoothButton->setChecked(true);
     layout->addWidget(m_smoothButton);

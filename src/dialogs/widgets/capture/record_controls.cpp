@@ -29,6 +29,8 @@ RecordControls::RecordControls(CaptureHost& host, QWidget* owner, QGridLayout* k
     keys->addWidget(new QLabel(TranslatedQ("Pause / Resume"), owner), row + 1, 0);
     m_pauseKey = new QPushButton(owner);
     m_pauseKey->setObjectName(QStringLiteral("pauseKey"));
+    KeepUntranslated(m_startKey);
+    KeepUntranslated(m_pauseKey);
     keys->addWidget(m_pauseKey, row + 1, 1);
     connect(m_startKey, &QPushButton::clicked, this, [this] { ChooseHotkey(HotkeyRole::StartStop); });
     connect(m_pauseKey, &QPushButton::clicked, this, [this] { ChooseHotkey(HotkeyRole::PauseResume); });

@@ -2,6 +2,7 @@
 
 #include "core/document/glimpser.h"
 #include "dialogs/widgets/mouse_sheet/dib_picture.h"
+#include "platform/app_services.h"
 
 #include <QFileDialog>
 #include <QGridLayout>
@@ -92,16 +93,16 @@ CMousePage0::CMousePage0(glimpser* document, MouseArrow& library, QWidget* paren
 {
     setObjectName("pointersPage");
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(tr("Pointers"), this), 0, 0);
-    grid->addWidget(new QLabel(tr("Customize"), this), 0, 2);
+    grid->addWidget(new QLabel(TranslatedQ("Pointers"), this), 0, 0);
+    grid->addWidget(new QLabel(TranslatedQ("Customize"), this), 0, 2);
     m_cursors = new QListWidget(this);
     m_cursors->setObjectName("cursors");
     m_cursors->setMinimumSize(220, 220);
     grid->addWidget(m_cursors, 1, 0);
     auto* middle = new QVBoxLayout;
-    m_replace = new QPushButton(tr("&Replace"), this);
+    m_replace = new QPushButton(TranslatedQ("&Replace"), this);
     m_replace->setObjectName("replace");
-    m_resume = new QPushButton(tr("Resume"), this);
+    m_resume = new QPushButton(TranslatedQ("Resume"), this);
     m_resume->setObjectName("resume");
     middle->addStretch(1);
     middle->addWidget(m_replace);
@@ -115,11 +116,11 @@ CMousePage0::CMousePage0(glimpser* document, MouseArrow& library, QWidget* paren
     auto* right = new QVBoxLayout;
     m_preview = new PointerPreview(m_model, this);
     right->addWidget(m_preview);
-    auto* browseButton = new QPushButton(tr("&Browse..."), this);
+    auto* browseButton = new QPushButton(TranslatedQ("&Browse..."), this);
     browseButton->setObjectName("browse");
-    m_add = new QPushButton(tr("&Add"), this);
+    m_add = new QPushButton(TranslatedQ("&Add"), this);
     m_add->setObjectName("add");
-    m_delete = new QPushButton(tr("&Delete"), this);
+    m_delete = new QPushButton(TranslatedQ("&Delete"), this);
     m_delete->setObjectName("delete");
     right->addWidget(browseButton);
     right->addWidget(m_add);
@@ -222,9 +223,10 @@ void CMousePage0::updateButtons()
 
 void CMousePage0::browse()
 {
-    const QString file = QFileDialog::getOpenFileName(this, tr("Open"), QString(),
-        tr("All Formats (*.jpg *.bmp *.tga *.gif *.png);;JPEG (*.jpg);;PNG (*.png);;BMP (*.bmp);;Targa file "
-           "(*.tga);;GIF (*.gif);;All Files (*)"));
+    const QString file = QFileDialog::getOpenFileName(this, TranslatedQ("Open"), QString(),
+        TranslatedQ(
+            "All Formats (*.jpg *.bmp *.tga *.gif *.png);;JPEG (*.jpg);;PNG (*.png);;BMP (*.bmp);;Targa file "
+            "(*.tga);;GIF (*.gif);;All Files (*)"));
     if (file.isEmpty())
         return;
     m_model.Browse(file.toStdString());

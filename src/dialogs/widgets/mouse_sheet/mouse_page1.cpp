@@ -1,5 +1,7 @@
 #include "dialogs/widgets/mouse_sheet/mouse_page1.h"
 
+#include "platform/app_services.h"
+
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -19,7 +21,7 @@ CMousePage1::CMousePage1(
 {
     setObjectName("soundPage");
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(tr("Scheme"), this), 0, 0);
+    grid->addWidget(new QLabel(TranslatedQ("Scheme"), this), 0, 0);
     m_schemes = new QComboBox(this);
     m_schemes->setObjectName("schemes");
     m_schemes->setEditable(true);
@@ -30,15 +32,15 @@ CMousePage1::CMousePage1(
     m_schemes->setMinimumWidth(240);
     auto* schemeRow = new QHBoxLayout;
     schemeRow->addWidget(m_schemes, 1);
-    m_save = new QPushButton(tr("&Save"), this);
+    m_save = new QPushButton(TranslatedQ("&Save"), this);
     m_save->setObjectName("saveScheme");
-    m_delete = new QPushButton(tr("&Delete"), this);
+    m_delete = new QPushButton(TranslatedQ("&Delete"), this);
     m_delete->setObjectName("deleteScheme");
     schemeRow->addWidget(m_save);
     schemeRow->addWidget(m_delete);
     grid->addLayout(schemeRow, 1, 0, 1, 2);
 
-    grid->addWidget(new QLabel(tr("Mouse event"), this), 2, 0);
+    grid->addWidget(new QLabel(TranslatedQ("Mouse event"), this), 2, 0);
     m_events = new QTreeWidget(this);
     m_events->setObjectName("events");
     m_events->setColumnCount(2);
@@ -55,16 +57,17 @@ CMousePage1::CMousePage1(
     }
     grid->addWidget(m_events, 3, 0, 1, 2);
 
-    grid->addWidget(new QLabel(tr("Sound file"), this), 4, 0);
+    grid->addWidget(new QLabel(TranslatedQ("Sound file"), this), 4, 0);
     auto* soundRow = new QHBoxLayout;
     m_sounds = new QComboBox(this);
     m_sounds->setObjectName("sounds");
     for (const SoundItem& item : m_model.items())
-        m_sounds->addItem(&item == &m_model.items().front() ? tr("Mute") : QString::fromStdString(item.text));
+        m_sounds->addItem(
+            &item == &m_model.items().front() ? TranslatedQ("Mute") : QString::fromStdString(item.text));
     soundRow->addWidget(m_sounds, 1);
-    auto* browseButton = new QPushButton(tr("&Browse..."), this);
+    auto* browseButton = new QPushButton(TranslatedQ("&Browse..."), this);
     browseButton->setObjectName("browse");
-    m_play = new QPushButton(tr("&Play"), this);
+    m_play = new QPushButton(TranslatedQ("&Play"), this);
     m_play->setObjectName("play");
     soundRow->addWidget(browseButton);
     soundRow->addWidget(m_play);
@@ -118,7 +121,8 @@ CMousePage1::CMousePage1(
 
 void CMousePage1::showEvents()
 {
-    const QString names[EVENT_COUNT] = { tr("Click"), tr("Double click"), tr("Press key") };
+    const QString names[EVENT_COUNT]
+        = { TranslatedQ("Click"), TranslatedQ("Double click"), TranslatedQ("Press key") };
     for (int e = 0; e < EVENT_COUNT; ++e) {
         const QString sound = QString::fromStdString(m_model.sound(e));
         m_events->topLevelItem(e)->setText(0, names[e]);
@@ -140,8 +144,8 @@ void CMousePage1::updateSchemeButtons()
 
 void CMousePage1::browse()
 {
-    const QString file
-        = QFileDialog::getOpenFileName(this, tr("Open"), QString(), tr("All Formats (*.wav);;All Files (*)"));
+    const QString file = QFileDialog::getOpenFileName(
+        this, TranslatedQ("Open"), QString(), TranslatedQ("All Formats (*.wav);;All Files (*)"));
     if (file.isEmpty())
         return;
     const size_t before = m_model.items().size();

@@ -3,6 +3,7 @@
 #include "dialogs/widgets/dialog_buttons.h"
 #include "dialogs/widgets/mouse_sheet/mouse_page0.h"
 #include "dialogs/widgets/mouse_sheet/mouse_page1.h"
+#include "platform/app_services.h"
 
 #include <QPushButton>
 #include <QTabWidget>
@@ -22,8 +23,8 @@ CMouseSheet2::CMouseSheet2(const QString& caption, glimpser* document, MouseArro
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName("mouseTabs");
     m_page0 = new CMousePage0(document, library, m_tabs);
-    m_tabs->addTab(m_page0, tr("Pointers"));
-    m_tabs->addTab(new QWidget(m_tabs), tr("Sound"));
+    m_tabs->addTab(m_page0, TranslatedQ("Pointers"));
+    m_tabs->addTab(new QWidget(m_tabs), TranslatedQ("Sound"));
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == 1)
             openSoundPage();
@@ -43,7 +44,7 @@ void CMouseSheet2::openSoundPage()
     QWidget* placeholder = m_tabs->widget(1);
     m_tabs->removeTab(1);
     placeholder->deleteLater();
-    m_tabs->insertTab(1, m_page1, tr("Sound"));
+    m_tabs->insertTab(1, m_page1, TranslatedQ("Sound"));
     m_tabs->setCurrentIndex(1);
 }
 

@@ -1,6 +1,7 @@
 #include "dialogs/widgets/mouse_sheet/mouse_sound_dlg.h"
 
 #include "dialogs/widgets/dialog_buttons.h"
+#include "platform/app_services.h"
 
 #include <QButtonGroup>
 #include <QFileDialog>
@@ -18,10 +19,10 @@ CMouseSoundDlg::CMouseSoundDlg(
     : QDialog(parent)
     , m_projectFolder(std::move(projectFolder))
 {
-    setWindowTitle(tr("Mouse sound dialog"));
+    setWindowTitle(TranslatedQ("Mouse sound dialog"));
     auto* layout = new QVBoxLayout(this);
-    m_click = makeGroup(tr("Mouse click sound"), "click", choice.click, choice.click_name);
-    m_key = makeGroup(tr("Keyboard press sound"), "key", choice.key, choice.key_name);
+    m_click = makeGroup(TranslatedQ("Mouse click sound"), "click", choice.click, choice.click_name);
+    m_key = makeGroup(TranslatedQ("Keyboard press sound"), "key", choice.key, choice.key_name);
     layout->addStretch(1);
     AddOkCancelButtons(*this, *layout);
 }
@@ -34,7 +35,8 @@ CMouseSoundDlg::Group CMouseSoundDlg::makeGroup(
     grid->addWidget(new QLabel(title, this), 0, 0, 1, 3);
     Group group;
     group.buttons = new QButtonGroup(this);
-    const QString texts[] = { tr("No Sound"), tr("Default Sound"), tr("Custom Sound") };
+    const QString texts[]
+        = { TranslatedQ("No Sound"), TranslatedQ("Default Sound"), TranslatedQ("Custom Sound") };
     const char* names[] = { "None", "Default", "Custom" };
     for (int i = 0; i < 3; ++i) {
         auto* radio = new QRadioButton(texts[i], this);
@@ -47,7 +49,7 @@ CMouseSoundDlg::Group CMouseSoundDlg::makeGroup(
     group.name->setReadOnly(true);
     group.name->setMinimumWidth(220);
     grid->addWidget(group.name, 3, 1);
-    group.browse = new QPushButton(tr("&Browse..."), this);
+    group.browse = new QPushButton(TranslatedQ("&Browse..."), this);
     group.browse->setObjectName(QString(prefix) + "Browse");
     grid->addWidget(group.browse, 3, 2);
     layout->addLayout(grid);
@@ -56,7 +58,7 @@ CMouseSoundDlg::Group CMouseSoundDlg::makeGroup(
     connect(group.buttons, &QButtonGroup::idClicked, this, [this, group] { updateGroup(group); });
     connect(group.browse, &QPushButton::clicked, this, [this, group] {
         const QString file = QFileDialog::getOpenFileName(
-            this, tr("Open"), QString(), tr("Wave file (*.wav);;All Files (*)"));
+            this, TranslatedQ("Open"), QString(), TranslatedQ("Wave file (*.wav);;All Files (*)"));
         if (!file.isEmpty())
             group.name->setText(
                 QString::fromStdString(TakeSoundIntoProject(file.toStdString(), m_projectFolder)));

@@ -2,6 +2,7 @@
 
 #include "dialogs/widgets/dialog_buttons.h"
 #include "dialogs/widgets/movie_props/colour_swatch_button.h"
+#include "platform/app_services.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -14,14 +15,15 @@ CBKColorDlg::CBKColorDlg(const BackgroundValues& values, QWidget* parent)
     : QDialog(parent)
     , m_values(values)
 {
-    setWindowTitle(tr("Properties"));
+    setWindowTitle(TranslatedQ("Properties"));
     auto* layout = new QVBoxLayout(this);
-    m_colour = new ColourSwatchButton(tr("Background Color"), values.background, this);
+    m_colour = new ColourSwatchButton(TranslatedQ("Background Color"), values.background, this);
     m_colour->setObjectName("backgroundColour");
     layout->addWidget(m_colour, 0, Qt::AlignLeft);
-    m_format = tr("Play speed: %.1f");
+    m_format = TranslatedQ("Play speed: %.1f");
     m_label = new QLabel(this);
     m_label->setObjectName("playSpeedLabel");
+    KeepUntranslated(m_label);
     layout->addWidget(m_label);
     m_speed = new QSlider(Qt::Horizontal, this);
     m_speed->setObjectName("playSpeed");

@@ -2,6 +2,7 @@
 
 #include "dialogs/widgets/dialog_buttons.h"
 #include "dialogs/widgets/movie_props/colour_swatch_button.h"
+#include "platform/app_services.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,9 +34,9 @@ QIcon WidthPicture(int width)
 CLoadingSetDlg::CLoadingSetDlg(const LoadingScreenValues& values, QWidget* parent)
     : QDialog(parent)
 {
-    setWindowTitle(tr("Loading screen"));
+    setWindowTitle(TranslatedQ("Loading screen"));
     auto* layout = new QVBoxLayout(this);
-    auto* group = new QGroupBox(tr("Background"), this);
+    auto* group = new QGroupBox(TranslatedQ("Background"), this);
     auto* groupLayout = new QHBoxLayout(group);
     m_width = new QComboBox(group);
     m_width->setObjectName("borderWidth");
@@ -44,15 +45,16 @@ CLoadingSetDlg::CLoadingSetDlg(const LoadingScreenValues& values, QWidget* paren
         m_width->addItem(WidthPicture(w), QString::number(w), w);
     m_width->setCurrentIndex(std::clamp(values.width, 1, kBorderWidthMax) - 1);
     groupLayout->addWidget(m_width);
-    m_fill = new ColourSwatchButton(tr("Fill color"), values.fill, group);
+    m_fill = new ColourSwatchButton(TranslatedQ("Fill color"), values.fill, group);
     m_fill->setObjectName("fillColour");
     groupLayout->addWidget(m_fill);
-    m_border = new ColourSwatchButton(tr("Border Color"), values.border, group);
+    m_border = new ColourSwatchButton(TranslatedQ("Border Color"), values.border, group);
     m_border->setObjectName("borderColour");
     groupLayout->addWidget(m_border);
     layout->addWidget(group);
 
-    auto* prompt = new QLabel(tr("How much percentage do you want the movie to load before it plays."), this);
+    auto* prompt
+        = new QLabel(TranslatedQ("How much percentage do you want the movie to load before it plays."), this);
     prompt->setWordWrap(true);
     layout->addWidget(prompt);
     auto* row = new QHBoxLayout;
@@ -62,9 +64,9 @@ CLoadingSetDlg::CLoadingSetDlg(const LoadingScreenValues& values, QWidget* paren
     m_percentage->setRange(-99999, 99999);
     m_percentage->setValue(values.percentage);
     row->addWidget(m_percentage);
-    row->addWidget(new QLabel(tr("%"), this));
+    row->addWidget(new QLabel(TranslatedQ("%"), this));
     row->addStretch(1);
-    m_alpha = new QCheckBox(tr("Alpha"), this);
+    m_alpha = new QCheckBox(TranslatedQ("Alpha"), this);
     m_alpha->setObjectName("alpha");
     m_alpha->setChecked(values.alpha);
     row->addWidget(m_alpha);
@@ -88,7 +90,8 @@ void CLoadingSetDlg::accept()
 {
     const int p = m_percentage->value();
     if (p < 1 || p > 100) {
-        QMessageBox::warning(this, windowTitle(), tr("Enter an integer between %1 and %2.").arg(1).arg(100));
+        QMessageBox::warning(
+            this, windowTitle(), TranslatedQ("Enter an integer between %1 and %2.").arg(1).arg(100));
         m_percentage->setFocus();
         m_percentage->selectAll();
         return;

@@ -59,17 +59,21 @@ CNewProjectPage::CNewProjectPage(CaptureSetup& setup, QWidget* parent)
 
     const std::string documents = appServices().GetSpecialFolder(CSIDL_PERSONAL, false).string();
     m_root = ReadSetting(setting::default_project_dir, documents);
-    WriteSetting(setting::default_dir, m_root);
     UpdateFolder();
 }
 
 CNewProjectPage::~CNewProjectPage()
 {
-    WriteSetting(setting::default_project_dir, m_root);
+    if (m_shown)
+        WriteSetting(setting::default_project_dir, m_root);
 }
 
 void CNewProjectPage::initializePage()
 {
+    // The profile learns the root only from a wizard the user sees: building
+    // the page unshown (for the translation editor) leaves it alone.
+    m_shown = true;
+    WriteSetting(setting::default_dir, m_root);
     if (wizard())
         wizard()->setWindowTitle(TranslatedQ("Create new project"));
 }

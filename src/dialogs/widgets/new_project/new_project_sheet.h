@@ -22,9 +22,11 @@ class CNewProjectPage : public QWizardPage {
     Q_OBJECT
 public:
     CNewProjectPage(CaptureSetup& setup, QWidget* parent = nullptr);
-    // Remembers the root folder for the next wizard, finished or not.
+    // Remembers the root folder for the next wizard, finished or not, once
+    // the page was shown.
     ~CNewProjectPage() override;
 
+    // Showing the page writes the root folder as `default_dir`.
     void initializePage() override;
     bool validatePage() override;
 
@@ -44,6 +46,7 @@ private:
 
     CaptureSetup& m_setup;
     std::string m_root;
+    bool m_shown = false;
     QLineEdit* m_name = nullptr;
     QLineEdit* m_folder = nullptr;
     QPushButton* m_browse = nullptr;

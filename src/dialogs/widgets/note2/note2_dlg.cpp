@@ -6,6 +6,7 @@
 #include "dialogs/widgets/dialog_buttons.h"
 #include "dialogs/widgets/text/text_widget_helpers.h"
 #include "objects/skins/dim_manager.h"
+#include "platform/app_services.h"
 #include "platform/profile.h"
 
 #include <QCheckBox>
@@ -100,25 +101,25 @@ CNote2Dlg::CNote2Dlg(QWidget* parent, const ColourfulNoteDialogValues& values)
     : QDialog(parent)
     , m_values(values)
 {
-    setWindowTitle(tr("Colorful Note Properties"));
+    setWindowTitle(TranslatedQ("Colorful Note Properties"));
     setSizeGripEnabled(true);
 
     auto* left = new QVBoxLayout;
-    left->addWidget(new QLabel(tr("Style:"), this));
+    left->addWidget(new QLabel(TranslatedQ("Style:"), this));
     m_skins = new QListWidget(this);
     m_skins->setIconSize(QSize(kItemWidth, kItemHeight));
     m_skins->setMinimumWidth(kItemWidth + 30);
     m_skins->setSpacing(2);
     left->addWidget(m_skins, 1);
-    m_showArrow = new QCheckBox(tr("Show arrow"), this);
+    m_showArrow = new QCheckBox(TranslatedQ("Show arrow"), this);
     m_showArrow->setChecked(values.showArrow);
     left->addWidget(m_showArrow);
 
     auto* bar = new QHBoxLayout;
-    bar->addWidget(new QLabel(tr("Font"), this));
+    bar->addWidget(new QLabel(TranslatedQ("Font"), this));
     m_faces = new QFontComboBox(this);
     bar->addWidget(m_faces, 1);
-    bar->addWidget(new QLabel(tr("Size"), this));
+    bar->addWidget(new QLabel(TranslatedQ("Size"), this));
     m_sizes = new QComboBox(this);
     for (int s : kSizes)
         m_sizes->addItem(QString::number(s));
@@ -133,7 +134,7 @@ CNote2Dlg::CNote2Dlg(QWidget* parent, const ColourfulNoteDialogValues& values)
     }
     m_align[0]->setChecked(true);
     m_colour = new QToolButton(this);
-    m_colour->setText(tr("Color"));
+    m_colour->setText(TranslatedQ("Color"));
     bar->addWidget(m_colour);
     m_bold = toggle("B", this);
     m_italic = toggle("I", this);
@@ -187,7 +188,7 @@ CNote2Dlg::CNote2Dlg(QWidget* parent, const ColourfulNoteDialogValues& values)
         ApplyFormat();
     });
     connect(m_colour, &QToolButton::clicked, this, [this] {
-        const QColor c = QColorDialog::getColor(qColourOf(m_textColour), this, tr("Color"));
+        const QColor c = QColorDialog::getColor(qColourOf(m_textColour), this, TranslatedQ("Color"));
         if (c.isValid()) {
             m_textColour = bgrOf(c);
             ApplyFormat();

@@ -59,7 +59,9 @@ CAddinMsgDlg::CAddinMsgDlg(const std::string& startStop, const std::string& paus
         bold.setWeight(QFont::Bold);
         label->setFont(bold);
         rows->addWidget(label, row, 0);
-        rows->addWidget(new QLabel(line.value, this), row, 1);
+        auto* value = new QLabel(line.value, this);
+        KeepUntranslated(value);
+        rows->addWidget(value, row, 1);
         ++row;
     }
     layout->addLayout(rows);

@@ -115,6 +115,8 @@ CAddinDlg::CAddinDlg(QWidget* parent)
     m_startStop->setObjectName(QStringLiteral("startStop"));
     m_pauseResume = new QPushButton(keys);
     m_pauseResume->setObjectName(QStringLiteral("pauseResume"));
+    KeepUntranslated(m_startStop);
+    KeepUntranslated(m_pauseResume);
     keysLayout->addWidget(m_startStop, 0, 1);
     keysLayout->addWidget(m_pauseResume, 1, 1);
     connect(m_startStop, &QPushButton::clicked, this, [this] { ChooseHotkey(HotkeyRole::StartStop); });

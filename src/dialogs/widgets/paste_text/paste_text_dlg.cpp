@@ -1,6 +1,7 @@
 #include "dialogs/widgets/paste_text/paste_text_dlg.h"
 
 #include "dialogs/widgets/dialog_buttons.h"
+#include "platform/app_services.h"
 #include "platform/profile.h"
 
 #include <QButtonGroup>
@@ -19,12 +20,12 @@ constexpr const char* kSelectPasteText = "select_paste_text";
 CPasteTextDlg::CPasteTextDlg(QWidget* parent)
     : QDialog(parent)
 {
-    setWindowTitle(tr("Paste text to:"));
+    setWindowTitle(TranslatedQ("Paste text to:"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(tr("Paste text to:"), this));
-    m_text = new QRadioButton(tr("Text box"), this);
+    layout->addWidget(new QLabel(TranslatedQ("Paste text to:"), this));
+    m_text = new QRadioButton(TranslatedQ("Text box"), this);
     m_text->setObjectName("textBox");
-    m_note = new QRadioButton(tr("Note"), this);
+    m_note = new QRadioButton(TranslatedQ("Note"), this);
     m_note->setObjectName("note");
     // Exclusive by hand, so that both may start clear.
     auto* group = new QButtonGroup(this);

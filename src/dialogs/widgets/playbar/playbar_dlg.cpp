@@ -119,7 +119,8 @@ void CPlayBarDlg::accept()
         m_percentage->setValue(0);
     const int value = m_percentage->value();
     if (value < 0 || value > 100) {
-        QMessageBox::warning(this, windowTitle(), tr("Enter an integer between %1 and %2.").arg(0).arg(100));
+        QMessageBox::warning(
+            this, windowTitle(), TranslatedQ("Enter an integer between %1 and %2.").arg(0).arg(100));
         m_percentage->setFocus();
         return;
     }

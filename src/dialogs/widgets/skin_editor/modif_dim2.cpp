@@ -3,6 +3,7 @@
 #include "dialogs/widgets/message_box.h"
 #include "dialogs/widgets/skin_editor/skin_preview.h"
 #include "objects/skins/dim_manager.h"
+#include "platform/app_services.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -18,7 +19,7 @@ namespace kv {
 CModifDim2::CModifDim2(QWidget* parent)
     : QDialog(parent)
 {
-    setWindowTitle(tr("Modified dim background dialog"));
+    setWindowTitle(TranslatedQ("Modified dim background dialog"));
     m_list = new QListWidget(this);
     m_list->setMinimumWidth(140);
 
@@ -46,6 +47,8 @@ CModifDim2::CModifDim2(QWidget* parent)
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, action);
         picks->addWidget(b, row, column);
+        // The frame numbers and arrow variants are names of the skin file.
+        KeepUntranslated(b);
         return b;
     };
     button("0", 0, 0, [this] { PickFrame(0); });
@@ -57,8 +60,8 @@ CModifDim2::CModifDim2(QWidget* parent)
                 [this, side, v] { PickArrow(side, v); });
     auto* actions = new QHBoxLayout;
     for (auto [text, action] : std::initializer_list<std::pair<QString, std::function<void()>>> {
-             { tr("&Modif"), [this] { Modif(); } }, { tr("&Reload"), [this] { Reload(); } },
-             { tr("&Save"), [this] { Save(); } }, { tr("&Add new"), [] {} } }) {
+             { TranslatedQ("&Modif"), [this] { Modif(); } }, { TranslatedQ("&Reload"), [this] { Reload(); } },
+             { TranslatedQ("&Save"), [this] { Save(); } }, { TranslatedQ("&Add new"), [] {} } }) {
         auto* b = new QPushButton(text, this);
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, action);
@@ -193,7 +196,8 @@ bool CModifDim2::Save()
         return false;
     const FileResult r = s->SaveCopyTo(UserSkinFolder());
     if (!r) {
-        ShowMessageBox(this, tr("The skin could not be saved.").toStdString() + "\n" + r.error, 0x10);
+        ShowMessageBox(
+            this, TranslatedQ("The skin could not be saved.").toStdString() + "\n" + r.error, 0x10);
         return false;
     }
     // The saved copy now stands for the skin; the list shows it.

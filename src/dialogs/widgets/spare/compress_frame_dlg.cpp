@@ -36,6 +36,7 @@ CCompressFrameDlg::CCompressFrameDlg(QWidget* parent)
     layout->addWidget(m_serial);
     m_label = new QLabel(this);
     m_label->setObjectName("timeLabel");
+    KeepUntranslated(m_label);
     layout->addWidget(m_label);
     m_time = TimeSlider(this, "time");
     layout->addWidget(m_time);

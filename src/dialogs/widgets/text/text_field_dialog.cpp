@@ -2,6 +2,7 @@
 
 #include "dialogs/text/text_format_values.h"
 #include "dialogs/widgets/text/text_widget_helpers.h"
+#include "platform/app_services.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -22,7 +23,7 @@ TextFieldDialog::TextFieldDialog(const TextFieldDialogValues& values, QWidget* p
     : QDialog(parent)
     , m_values(values)
 {
-    setWindowTitle(tr("Text Field Properties"));
+    setWindowTitle(TranslatedQ("Text Field Properties"));
     auto* layout = new QVBoxLayout(this);
     auto* top = new QGridLayout;
     auto check = [&](const char* name, const QString& text, int value, int row) {
@@ -32,20 +33,20 @@ TextFieldDialog::TextFieldDialog(const TextFieldDialogValues& values, QWidget* p
         top->addWidget(box, row, 0);
         return box;
     };
-    m_password = check("password", tr("Password"), values.password, 0);
-    m_readOnly = check("readOnly", tr("Read Only"), values.readOnly, 1);
-    m_multiline = check("multiline", tr("Multi-line"), values.multiline, 2);
-    m_transparency = check("transparency", tr("Transparency"), values.transparency, 3);
-    m_textColour = new QPushButton(tr("Text Color"), this);
+    m_password = check("password", TranslatedQ("Password"), values.password, 0);
+    m_readOnly = check("readOnly", TranslatedQ("Read Only"), values.readOnly, 1);
+    m_multiline = check("multiline", TranslatedQ("Multi-line"), values.multiline, 2);
+    m_transparency = check("transparency", TranslatedQ("Transparency"), values.transparency, 3);
+    m_textColour = new QPushButton(TranslatedQ("Text Color"), this);
     m_textColour->setObjectName("textColour");
     connect(m_textColour, &QPushButton::clicked, this, [this] { chooseTextColour(); });
     top->addWidget(m_textColour, 0, 1);
-    auto* fontButton = new QPushButton(tr("&Font"), this);
+    auto* fontButton = new QPushButton(TranslatedQ("&Font"), this);
     fontButton->setObjectName("fontButton");
     connect(fontButton, &QPushButton::clicked, this, [this] { chooseFont(); });
     top->addWidget(fontButton, 1, 1);
     auto* nameRow = new QHBoxLayout;
-    nameRow->addWidget(new QLabel(tr("Name:"), this));
+    nameRow->addWidget(new QLabel(TranslatedQ("Name:"), this));
     m_name = new QLineEdit(QString::fromStdString(values.variableName), this);
     m_name->setObjectName("name");
     nameRow->addWidget(m_name);
@@ -53,7 +54,7 @@ TextFieldDialog::TextFieldDialog(const TextFieldDialogValues& values, QWidget* p
     layout->addLayout(top);
 
     auto* entryRow = new QHBoxLayout;
-    entryRow->addWidget(new QLabel(tr("Default Entry:"), this), 1);
+    entryRow->addWidget(new QLabel(TranslatedQ("Default Entry:"), this), 1);
     m_align = new QButtonGroup(this);
     const char* alignNames[] = { "alignLeft", "alignMiddle", "alignRight" };
     for (int i = 0; i < 3; ++i) {
@@ -77,10 +78,10 @@ TextFieldDialog::TextFieldDialog(const TextFieldDialogValues& values, QWidget* p
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* ok = new QPushButton(tr("&OK"), this);
+    auto* ok = new QPushButton(TranslatedQ("&OK"), this);
     ok->setObjectName("ok");
     ok->setDefault(true);
-    auto* cancel = new QPushButton(tr("&Cancel"), this);
+    auto* cancel = new QPushButton(TranslatedQ("&Cancel"), this);
     cancel->setObjectName("cancel");
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -97,7 +98,7 @@ void TextFieldDialog::chooseFont()
 {
     const LogFont& current = m_dialogFont ? *m_dialogFont : m_values.font;
     bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, qFontOf(current), this, tr("Font"));
+    const QFont chosen = QFontDialog::getFont(&ok, qFontOf(current), this, TranslatedQ("Font"));
     if (ok) {
         m_dialogFont = logFontOf(chosen, current);
         showLook();
@@ -107,7 +108,8 @@ void TextFieldDialog::chooseFont()
 
 void TextFieldDialog::chooseTextColour()
 {
-    const QColor chosen = QColorDialog::getColor(qColourOf(m_values.textColour), this, tr("Text Color"));
+    const QColor chosen
+        = QColorDialog::getColor(qColourOf(m_values.textColour), this, TranslatedQ("Text Color"));
     if (chosen.isValid()) {
         m_values.textColour = bgrOf(chosen);
         showLook();

@@ -2,6 +2,7 @@
 
 #include "dialogs/text/text_format_values.h"
 #include "dialogs/widgets/text/text_widget_helpers.h"
+#include "platform/app_services.h"
 
 #include <QButtonGroup>
 #include <QColorDialog>
@@ -69,17 +70,17 @@ TextPropertiesDialog::TextPropertiesDialog(const NoteDialogValues& values, QWidg
 void TextPropertiesDialog::build(bool note)
 {
     m_note = note;
-    setWindowTitle(note ? tr("Note Properties") : tr("Text Box Properties"));
+    setWindowTitle(note ? TranslatedQ("Note Properties") : TranslatedQ("Text Box Properties"));
     auto* layout = new QVBoxLayout(this);
 
     auto* bar = new QHBoxLayout;
-    bar->addWidget(new QLabel(tr("Font"), this));
+    bar->addWidget(new QLabel(TranslatedQ("Font"), this));
     m_face = new QFontComboBox(this);
     m_face->setObjectName("face");
     m_face->setFontFilters(QFontComboBox::ScalableFonts);
     m_face->setEditable(false);
     bar->addWidget(m_face, 1);
-    bar->addWidget(new QLabel(tr("Size"), this));
+    bar->addWidget(new QLabel(TranslatedQ("Size"), this));
     m_size = new QComboBox(this);
     m_size->setObjectName("size");
     for (int size : kFontSizes)
@@ -102,7 +103,7 @@ void TextPropertiesDialog::build(bool note)
     m_underline = toggle("underline", "U", [](QFont& f) { f.setUnderline(true); });
     m_align = new QButtonGroup(this);
     const char* alignNames[] = { "alignLeft", "alignMiddle", "alignRight" };
-    const QString alignTips[] = { tr("Left"), tr("Middle"), tr("Right") };
+    const QString alignTips[] = { TranslatedQ("Left"), TranslatedQ("Middle"), TranslatedQ("Right") };
     for (int i = 0; i < 3; ++i) {
         auto* button = new QToolButton(this);
         button->setObjectName(alignNames[i]);
@@ -113,7 +114,7 @@ void TextPropertiesDialog::build(bool note)
         bar->addWidget(button);
     }
     connect(m_align, &QButtonGroup::idClicked, this, [this](int id) { setAlignButton(id); });
-    m_colourButton = new QPushButton(tr("Color"), this);
+    m_colourButton = new QPushButton(TranslatedQ("Color"), this);
     m_colourButton->setObjectName("colour");
     connect(m_colourButton, &QPushButton::clicked, this, [this] { chooseColour(); });
     bar->addWidget(m_colourButton);
@@ -127,7 +128,7 @@ void TextPropertiesDialog::build(bool note)
 
     auto* bottom = new QHBoxLayout;
     if (note) {
-        auto* group = new QGroupBox(tr("Type"), this);
+        auto* group = new QGroupBox(TranslatedQ("Type"), this);
         auto* kinds = new QHBoxLayout(group);
         m_straight = new QRadioButton(group);
         m_straight->setObjectName("kindStraight");
@@ -145,15 +146,15 @@ void TextPropertiesDialog::build(bool note)
     m_faceName->setObjectName("faceName");
     m_faceName->setMinimumWidth(140);
     bottom->addWidget(m_faceName);
-    auto* fontButton = new QPushButton(tr("&Font"), this);
+    auto* fontButton = new QPushButton(TranslatedQ("&Font"), this);
     fontButton->setObjectName("fontButton");
     connect(fontButton, &QPushButton::clicked, this, [this] { chooseFont(); });
     bottom->addWidget(fontButton);
     bottom->addStretch(1);
-    auto* ok = new QPushButton(tr("&OK"), this);
+    auto* ok = new QPushButton(TranslatedQ("&OK"), this);
     ok->setObjectName("ok");
     ok->setDefault(true);
-    auto* cancel = new QPushButton(tr("&Cancel"), this);
+    auto* cancel = new QPushButton(TranslatedQ("&Cancel"), this);
     cancel->setObjectName("cancel");
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -206,7 +207,7 @@ void TextPropertiesDialog::fontChoiceChanged()
 void TextPropertiesDialog::chooseFont()
 {
     bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, qFontOf(currentFont()), this, tr("Font"));
+    const QFont chosen = QFontDialog::getFont(&ok, qFontOf(currentFont()), this, TranslatedQ("Font"));
     if (ok) {
         m_dialogFont = logFontOf(chosen, currentFont());
         showFont(*m_dialogFont);
@@ -216,7 +217,7 @@ void TextPropertiesDialog::chooseFont()
 
 void TextPropertiesDialog::chooseColour()
 {
-    const QColor chosen = QColorDialog::getColor(qColourOf(m_colour), this, tr("Color"));
+    const QColor chosen = QColorDialog::getColor(qColourOf(m_colour), this, TranslatedQ("Color"));
     if (chosen.isValid()) {
         m_colour = bgrOf(chosen);
         showColour();

@@ -70,7 +70,7 @@ SoundListFiles SoundLists()
 void RunMouseSheet(CMainFrame& frame, glimpser& document)
 {
     RowsRebuilt rows(document);
-    CMouseSheet2 sheet(QObject::tr("Mouse"), &document, PointerLibrary(),
+    CMouseSheet2 sheet(TranslatedQ("Mouse"), &document, PointerLibrary(),
         appServices().GetProgramFolder() / "sound", SoundLists(), 0, &frame);
     TranslateWindow(&sheet);
     if (sheet.exec() == QDialog::Accepted)

@@ -62,6 +62,7 @@
 #include <QWidget>
 
 #include <exception>
+#include <optional>
 
 namespace kv {
 
@@ -120,8 +121,19 @@ struct HarvestStandIns {
     GroupLibrary groups;
     MouseArrow pointers;
     SAction action;
-    SButton button { 0, 1000 };
     IdleCaptureHost host;
+
+    // Built only for the dialogs that edit a button: a new button looks up
+    // its default font face, which is no text of the other dialogs.
+    SButton& button()
+    {
+        if (!m_button)
+            m_button.emplace(0, 1000);
+        return *m_button;
+    }
+
+private:
+    std::optional<SButton> m_button;
 };
 
 const std::vector<HarvestedDialog>& HarvestedDialogs()
@@ -156,9 +168,9 @@ const std::vector<HarvestedDialog>& HarvestedDialogs()
         { "CActionSheet", [](S& s, P p) { return Make<CActionSheet>(s.action, &s.document, p); } },
         { "CButtonSheet",
             [](S& s, P p) {
-                return Make<CButtonSheet>(s.button, nullptr, &s.document, ButtonSheetPlaces {}, p);
+                return Make<CButtonSheet>(s.button(), nullptr, &s.document, ButtonSheetPlaces {}, p);
             } },
-        { "CButtonDlg", [](S& s, P p) { return Make<CButtonDlg>(s.button, nullptr, p); } },
+        { "CButtonDlg", [](S& s, P p) { return Make<CButtonDlg>(s.button(), nullptr, p); } },
         { "CBKColorDlg", [](S&, P p) { return Make<CBKColorDlg>(BackgroundValues {}, p); } },
         { "CCanvasSizeDlg", [](S& s, P p) { return Make<CCanvasSizeDlg>(s.document, p); } },
         { "CCompressFrameDlg", [](S&, P p) { return Make<CCompressFrameDlg>(p); } },
