@@ -16,7 +16,7 @@
 import { createServer } from "node:http";
 import { readFileSync, statSync } from "node:fs";
 import { join, dirname, resolve, basename, sep } from "node:path";
-import { chromium } from "playwright-core";
+import { launchChromium } from "./player_page.mjs";
 
 const opts = { timeout: 40000 };
 const argv = process.argv.slice(2);
@@ -68,12 +68,7 @@ setTimeout(() => {
 async function run() {
   await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
   const origin = `http://127.0.0.1:${server.address().port}`;
-  browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-      "--disable-background-networking", "--disable-component-update", "--disable-sync"],
-  });
+  browser = await launchChromium();
   const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
   const blocked = [];
   await context.route((u) => u.origin !== origin, (route) => {
