@@ -240,7 +240,9 @@ void grabDiffPack(benchmark::State& state, const ScreenSize& size, const Grabber
         frame.count = uint8_t(diff.count());
         const kv::PixelBuffer& source = kind.scale ? *full : *current;
         for (int i = 0; i < diff.count(); ++i)
-            kv::takeBlock(frame, i, source, diff.rects()[size_t(i)], format, kind.grabMode != 1, rows);
+            kv::takeBlock(frame, i, source,
+                kv::blockArea(source, diff.rects(), i, format, kind.grabMode != 1), format,
+                kind.grabMode != 1, rows);
         const auto t3 = Clock::now();
         kv::CompressItem(frame);
         const auto t4 = Clock::now();

@@ -143,13 +143,43 @@ SurfacePtr copyBlockScreen(const PixelBuffer& buffer, const Rect& area, const Sc
     return block;
 }
 
+namespace {
+
+bool packable(const PixelBuffer& buffer, const Rect& area, const ScreenFormat& format, bool screenDepth)
+{
+    const int depth = buffer.bitsPerPixel();
+    return screenDepth && inside(buffer, area) && depth == format.bitsPerPixel
+        && (depth == 16 || depth == 24 || depth == 32);
+}
+
+// Whether rows of the whole buffer width pack straight from the buffer.
+bool rowsPackInPlace(const PixelBuffer& buffer)
+{
+    return buffer.rowOrder() == RowOrder::TopDown
+        && buffer.stride() == surface_stride_for(buffer.width(), buffer.bitsPerPixel());
+}
+
+} // namespace
+
+Rect blockArea(const PixelBuffer& buffer, std::span<const Rect> areas, int i, const ScreenFormat& format,
+    bool screenDepth)
+{
+    const Rect area = areas[size_t(i)];
+    if (!packable(buffer, area, format, screenDepth) || !rowsPackInPlace(buffer)
+        || int64_t(area.width()) * 4 < int64_t(buffer.width()) * 3)
+        return area;
+    const Rect rows { 0, area.top, buffer.width(), area.bottom };
+    for (size_t j = 0; j < areas.size(); ++j)
+        if (j != size_t(i) && rows.intersects(areas[j]))
+            return area;
+    return inside(buffer, rows) ? rows : area;
+}
+
 bool takeBlock(rect_item& frame, int i, const PixelBuffer& buffer, const Rect& area,
     const ScreenFormat& format, bool screenDepth, std::vector<uint8_t>& rows)
 {
     const int depth = buffer.bitsPerPixel();
-    const bool packable = screenDepth && inside(buffer, area) && depth == format.bitsPerPixel
-        && (depth == 16 || depth == 24 || depth == 32);
-    if (!packable) {
+    if (!packable(buffer, area, format, screenDepth)) {
         frame.captured[size_t(i)]
             = screenDepth ? copyBlockScreen(buffer, area, format) : copyBlock24(buffer, area, format);
         return frame.captured[size_t(i)] != nullptr;
@@ -158,8 +188,7 @@ bool takeBlock(rect_item& frame, int i, const PixelBuffer& buffer, const Rect& a
     const uint16_t stride = surface_stride_for(w, depth);
     const size_t bytes = size_t(stride) * size_t(h);
     std::span<const uint8_t> picture;
-    if (area.left == 0 && w == buffer.width() && buffer.rowOrder() == RowOrder::TopDown
-        && buffer.stride() == stride) {
+    if (area.left == 0 && w == buffer.width() && rowsPackInPlace(buffer)) {
         // Whole rows lie in the grabbed picture as the packed one has them.
         picture = { buffer.scanLine(area.top), bytes };
     } else {

@@ -9,6 +9,7 @@
 #include "platform/screen_format.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace kv {
@@ -33,6 +34,15 @@ SurfacePtr copyBlockScreen(const PixelBuffer& buffer, const Rect& area, const Sc
 // copyBlockScreen's picture. Other blocks (8-bit screens, or 24-bit blocks
 // when not screenDepth) are copied into frame.captured[i] for the compression
 // thread. False when the block could be neither copied nor packed.
+// The area block i of a frame is taken from (areas in buffer coordinates).
+// A block of a top-down buffer whose rows lie as the packed picture has them
+// is widened to whole rows when it already spans at least three quarters of
+// the width and overlaps no other block: the few unchanged pixels this adds
+// cost less to pack than gathering the rows would, since whole rows pack
+// straight from the buffer. Other blocks keep their area.
+Rect blockArea(const PixelBuffer& buffer, std::span<const Rect> areas, int i, const ScreenFormat& format,
+    bool screenDepth);
+
 bool takeBlock(rect_item& frame, int i, const PixelBuffer& buffer, const Rect& area,
     const ScreenFormat& format, bool screenDepth, std::vector<uint8_t>& rows);
 

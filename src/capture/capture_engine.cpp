@@ -7,7 +7,9 @@
 #include "platform/app_services.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <span>
 #include <system_error>
 
 namespace kv {
@@ -297,11 +299,15 @@ void CaptureEngine::screen_shot_dx_step_three()
     // Blocks come at full resolution from the picture of this moment: the
     // compared picture itself, or the full-size grab behind a reduced one.
     const PixelBuffer& source = m_scale ? *m_full : *m_current;
+    const bool screenDepth = m_grabMode != 1;
+    std::array<Rect, rect_item::kSlots> local;
+    for (int i = 0; i < m_diff.count(); ++i)
+        local[size_t(i)] = m_diff.rects()[size_t(i)].translated(-m_captureRect.left, -m_captureRect.top);
+    const std::span<const Rect> areas(local.data(), size_t(m_diff.count()));
     for (int i = 0; i < m_diff.count(); ++i) {
-        const Rect rect = m_diff.rects()[size_t(i)];
-        frame->rects[size_t(i)] = rect;
-        const Rect local = rect.translated(-m_captureRect.left, -m_captureRect.top);
-        if (!takeBlock(*frame, i, source, local, m_format, m_grabMode != 1, m_blockRows))
+        const Rect area = blockArea(source, areas, i, m_format, screenDepth);
+        frame->rects[size_t(i)] = area.translated(m_captureRect.left, m_captureRect.top);
+        if (!takeBlock(*frame, i, source, area, m_format, screenDepth, m_blockRows))
             msglog_add(m_grabMode == 1 ? "create_bitmap error!" : "s_create_surface error!");
     }
     m_doc.queue_push(std::move(frame));

@@ -201,6 +201,40 @@ TEST(CaptureBlocks, BlocksAtScreenDepthArePackedAtOnceAsTheCopyWouldBe)
     }
 }
 
+TEST(CaptureBlocks, BlocksSpanningMostOfTheWidthTakeWholeRowsWherePackedInPlace)
+{
+    struct Case {
+        const char* name;
+        std::vector<Rect> areas; // the first is the block asked about
+        int bitsPerPixel;
+        RowOrder order;
+        bool screenDepth;
+        Rect expected;
+    };
+    const Case cases[] = {
+        { "three quarters", { { 10, 2, 40, 5 } }, 32, RowOrder::TopDown, true, { 0, 2, 40, 5 } },
+        { "16-bit, at the left", { { 0, 0, 31, 12 } }, 16, RowOrder::TopDown, true, { 0, 0, 40, 12 } },
+        { "less than three quarters", { { 11, 2, 40, 5 } }, 32, RowOrder::TopDown, true, { 11, 2, 40, 5 } },
+        { "rows cross another block", { { 0, 0, 35, 4 }, { 36, 3, 40, 6 } }, 32, RowOrder::TopDown, true,
+            { 0, 0, 35, 4 } },
+        { "rows clear of another block", { { 2, 0, 40, 3 }, { 0, 5, 10, 8 } }, 32, RowOrder::TopDown, true,
+            { 0, 0, 40, 3 } },
+        { "bottom-up rows", { { 2, 2, 40, 5 } }, 32, RowOrder::BottomUp, true, { 2, 2, 40, 5 } },
+        { "widened to 24 bits", { { 2, 2, 40, 5 } }, 32, RowOrder::TopDown, false, { 2, 2, 40, 5 } },
+        { "8-bit screen", { { 2, 2, 40, 5 } }, 8, RowOrder::TopDown, true, { 2, 2, 40, 5 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto buffer = randomBuffer({ 40, 12 }, c.bitsPerPixel, c.order, 3);
+        ScreenFormat format;
+        format.bitsPerPixel = c.bitsPerPixel;
+        format.redMask = c.bitsPerPixel == 16 ? 0xF800 : 0xFF0000;
+        format.greenMask = c.bitsPerPixel == 16 ? 0x7E0 : 0xFF00;
+        format.blueMask = c.bitsPerPixel == 16 ? 0x1F : 0xFF;
+        EXPECT_EQ(blockArea(*buffer, c.areas, 0, format, c.screenDepth), c.expected);
+    }
+}
+
 TEST(CaptureBlocks, AnAreaOutsideTheBufferGivesNoBlock)
 {
     ScreenFormat format;

@@ -140,6 +140,10 @@ TEST_P(RecordingOnX, SavedProjectComposesToTheServersPictureAtEachTime)
         uint32_t colour;
         std::vector<Rect> blocks; // expected blocks of the frame that shows it
         unsigned cursor;
+        // The blocks where they differ for the MIT-SHM grabber, whose rows
+        // pack straight from the grab: a block spanning most of the width
+        // takes whole rows.
+        std::vector<Rect> shmBlocks = {};
     };
     const std::vector<Step> steps = {
         { { { 100, 100, 130, 120 } }, 0xFF0000, { { 98, 98, 131, 121 } }, XC_xterm },
@@ -147,6 +151,8 @@ TEST_P(RecordingOnX, SavedProjectComposesToTheServersPictureAtEachTime)
             { { 198, 298, 211, 311 }, { 398, 298, 411, 311 } }, XC_hand2 },
         { { { 590, 440, 640, 480 } }, 0x3366CC, { { 588, 438, 600, 450 } }, XC_crosshair },
         { { { 60, 50, 61, 51 } }, 0xFFFFFF, { { 58, 48, 62, 52 } }, XC_left_ptr },
+        { { { 60, 200, 590, 230 } }, 0x996633, { { 58, 198, 591, 231 } }, XC_hand2,
+            { { 40, 198, 600, 231 } } },
     };
     struct Reference {
         int frame; // the frame that brought the change
@@ -225,7 +231,9 @@ TEST_P(RecordingOnX, SavedProjectComposesToTheServersPictureAtEachTime)
         // That frame holds the blocks grown by 2.
         std::vector<Rect> blocks(shown->rects.begin(), shown->rects.begin() + shown->count);
         if (scenario.captureType != 3) // half-size comparison: coarser blocks
-            EXPECT_EQ(blocks, steps[i].blocks);
+            EXPECT_EQ(blocks,
+                scenario.captureType == 0 && !steps[i].shmBlocks.empty() ? steps[i].shmBlocks
+                                                                         : steps[i].blocks);
         XDestroyImage(ref.image);
     }
 
