@@ -1,8 +1,9 @@
 // The compressor the export packs its pictures with: zlib at level 9 (what
-// the image pass and the Screen Video encoder use) against libdeflate at
-// levels 6 to 12, which writes the same zlib format, on the same blocks in
-// the same run. Each prints its time and its size as ratios to zlib's; a
-// faster deflate is only of use at a size ratio of 1 or less.
+// the image pass and the Screen Video encoder use) against zlib at levels 6
+// and 8 and libdeflate at levels 6 to 12, which writes the same zlib format,
+// on the same blocks in the same run. Each prints its time and its size as
+// ratios to zlib's at level 9; a faster deflate is only of use at a size
+// ratio of 1 or less, and the lower levels show what speed costs in size.
 //
 // Two kinds of blocks, each from two sets of 1920 x 1080 frames (made_up:
 // swf/video/screen_scene.h; text: text_desktop.h, which packs like a
@@ -107,28 +108,38 @@ const BlockSets& blocks(bool text)
     return text ? withText : madeUp;
 }
 
-// The total compressed size of the blocks; level 0 stands for zlib at 9.
-size_t compressAll(const Blocks& all, int level, std::vector<uint8_t>& out)
+// A compressor under test: zlib (through compress2, as the export calls it)
+// or libdeflate, at a level.
+struct Compressor {
+    bool libdeflate;
+    int level;
+};
+
+// The baseline: what the export uses.
+constexpr Compressor kZlib9 { false, 9 };
+
+// The total compressed size of the blocks.
+size_t compressAll(const Blocks& all, Compressor compressor, std::vector<uint8_t>& out)
 {
     size_t total = 0;
-    if (level == 0) {
+    if (!compressor.libdeflate) {
         for (const auto& in : all) {
             uLongf length = compressBound(uLong(in.size()));
             out.resize(std::max<size_t>(out.size(), length));
-            if (compress2(out.data(), &length, in.data(), uLong(in.size()), 9) != Z_OK)
+            if (compress2(out.data(), &length, in.data(), uLong(in.size()), compressor.level) != Z_OK)
                 return 0;
             total += length;
         }
         return total;
     }
-    std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor(
-        libdeflate_alloc_compressor(level), libdeflate_free_compressor);
-    if (!compressor)
+    std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> deflater(
+        libdeflate_alloc_compressor(compressor.level), libdeflate_free_compressor);
+    if (!deflater)
         return 0;
     for (const auto& in : all) {
-        out.resize(std::max(out.size(), libdeflate_zlib_compress_bound(compressor.get(), in.size())));
+        out.resize(std::max(out.size(), libdeflate_zlib_compress_bound(deflater.get(), in.size())));
         const size_t length
-            = libdeflate_zlib_compress(compressor.get(), in.data(), in.size(), out.data(), out.size());
+            = libdeflate_zlib_compress(deflater.get(), in.data(), in.size(), out.data(), out.size());
         if (length == 0)
             return 0;
         total += length;
@@ -138,27 +149,35 @@ size_t compressAll(const Blocks& all, int level, std::vector<uint8_t>& out)
 
 std::map<std::string, size_t> g_sizes;
 
-const int kLevels[] = { 0, 6, 8, 9, 10, 12 };
+// zlib's own lower levels show what its speed costs in size; libdeflate's
+// levels whether another deflate does better.
+const Compressor kCompressors[] = { kZlib9, { false, 6 }, { false, 8 }, { true, 6 }, { true, 8 }, { true, 9 },
+    { true, 10 }, { true, 12 } };
 
-std::string compressorName(int level)
+std::string compressorName(Compressor c)
 {
-    return level == 0 ? "zlib9" : "libdeflate" + std::to_string(level);
+    return (c.libdeflate ? "libdeflate" : "zlib") + std::to_string(c.level);
 }
 
-std::string caseName(bool text, bool video, int level)
+bool isBaseline(Compressor c)
+{
+    return !c.libdeflate && c.level == kZlib9.level;
+}
+
+std::string caseName(bool text, bool video, Compressor c)
 {
     return std::string("Deflate/") + (text ? "text/" : "made_up/") + (video ? "video/" : "image/")
-        + compressorName(level);
+        + compressorName(c);
 }
 
-void Compress(benchmark::State& state, bool text, bool video, int level)
+void Compress(benchmark::State& state, bool text, bool video, Compressor compressor)
 {
     const BlockSets& sets = blocks(text);
     const Blocks& all = video ? sets.video : sets.image;
     std::vector<uint8_t> out;
     size_t size = 0;
     for (auto _ : state) {
-        size = compressAll(all, level, out);
+        size = compressAll(all, compressor, out);
         if (size == 0)
             return state.SkipWithError("the compressor failed");
     }
@@ -167,7 +186,7 @@ void Compress(benchmark::State& state, bool text, bool video, int level)
         raw += block.size();
     state.counters["packed_bytes"] = double(size);
     state.counters["packed_%"] = 100.0 * double(size) / double(raw);
-    g_sizes[caseName(text, video, level)] = size;
+    g_sizes[caseName(text, video, compressor)] = size;
 }
 
 struct SizeRatios {
@@ -175,10 +194,10 @@ struct SizeRatios {
     {
         for (bool text : { false, true })
             for (bool video : { false, true })
-                for (int level : kLevels) {
-                    const std::string subject = caseName(text, video, level),
-                                      baseline = caseName(text, video, 0);
-                    if (level && g_sizes.count(subject) && g_sizes[baseline])
+                for (Compressor c : kCompressors) {
+                    const std::string subject = caseName(text, video, c),
+                                      baseline = caseName(text, video, kZlib9);
+                    if (!isBaseline(c) && g_sizes.count(subject) && g_sizes[baseline])
                         std::printf("size ratio %s / %s = %.4f\n", subject.c_str(), baseline.c_str(),
                             double(g_sizes[subject]) / double(g_sizes[baseline]));
                 }
@@ -188,15 +207,15 @@ struct SizeRatios {
 const bool registered = [] {
     for (bool text : { false, true })
         for (bool video : { false, true })
-            for (int level : kLevels) {
-                benchmark::RegisterBenchmark(caseName(text, video, level).c_str(),
-                    [=](benchmark::State& state) { Compress(state, text, video, level); })
+            for (Compressor c : kCompressors) {
+                benchmark::RegisterBenchmark(caseName(text, video, c).c_str(),
+                    [=](benchmark::State& state) { Compress(state, text, video, c); })
                     ->Unit(benchmark::kMillisecond)
                     ->Iterations(2)
                     ->UseRealTime();
-                if (level)
-                    kvbench::compare(caseName(text, video, level) + "/iterations:2/real_time",
-                        caseName(text, video, 0) + "/iterations:2/real_time");
+                if (!isBaseline(c))
+                    kvbench::compare(caseName(text, video, c) + "/iterations:2/real_time",
+                        caseName(text, video, kZlib9) + "/iterations:2/real_time");
             }
     return true;
 }();
