@@ -1,9 +1,17 @@
 // Saving and loading a 10-minute recording of a 1920×1080 screen (6000 frames
 // at 10 per second, with the block sizes screen recordings show: mostly small
 // changes, some window-sized ones, a few full-screen ones, and a pointer
-// sample every 50 ms), against copying the same file with one read and one
-// write (synced, as a save is) in the same run.
+// sample every 50 ms), each against the least work that moves the same bytes,
+// in the same run:
+// - the save against writing the file's bytes with one write into a file in
+//   the same folder, synced (as a save is) and closed;
+// - the load against reading the file's bytes with one open, one read into a
+//   buffer allocated and touched outside the timing, and a close.
+// Each pair runs the same untimed warm-up and timed iteration counts, after
+// the file was written once and read once, so both sides meet the same page
+// cache.
 #include "core/document/glimpser.h"
+#include "platform/atomic_file.h"
 #include "ratio_reporter.h"
 
 #include <fcntl.h>
@@ -13,6 +21,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -40,7 +50,7 @@ struct Recording {
     fs::path folder;
     std::unique_ptr<kv::glimpser> doc;
     fs::path file;
-    uint64_t bytes = 0;
+    std::vector<uint8_t> content; // the saved file's bytes
 
     Recording()
     {
@@ -73,7 +83,9 @@ struct Recording {
         if (!doc->save())
             std::abort();
         file = doc->file_path();
-        bytes = fs::file_size(file);
+        // The read that warms the page cache for both loads.
+        if (!kv::ReadWholeFile(file, content) || content.empty())
+            std::abort();
     }
     ~Recording() { fs::remove_all(folder); }
 };
@@ -84,59 +96,107 @@ Recording& recording()
     return r;
 }
 
-void setBytes(benchmark::State& state)
+// Untimed warm-up and timed iterations, the same for a subject and its
+// baseline.
+struct Runs {
+    int warmUps;
+    int iterations;
+};
+constexpr Runs kSaveRuns { 1, 5 };
+constexpr Runs kLoadRuns { 2, 10 };
+
+// Runs step runs.warmUps times untimed, then once per timed iteration; a
+// step that gives false ends the benchmark with an error.
+template <class Step> void run(benchmark::State& state, Runs runs, Step step)
 {
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(recording().bytes));
+    for (int i = 0; i < runs.warmUps; ++i)
+        if (!step()) {
+            state.SkipWithError("warm-up failed");
+            return;
+        }
+    for (auto _ : state)
+        if (!step()) {
+            state.SkipWithError("failed");
+            break;
+        }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(recording().content.size()));
 }
 
 void SaveProject(benchmark::State& state)
 {
     Recording& r = recording();
-    for (auto _ : state)
-        if (!r.doc->save())
-            state.SkipWithError("save failed");
-    setBytes(state);
+    run(state, kSaveRuns, [&] { return r.doc->save(); });
+}
+
+// The save's baseline: the same bytes with one write into a file of the same
+// folder, synced and closed.
+void WriteSameBytesSynced(benchmark::State& state)
+{
+    Recording& r = recording();
+    const fs::path written = r.folder / "written.kvr";
+    run(state, kSaveRuns, [&] {
+        const int out = ::open(written.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        bool ok = out >= 0;
+        for (size_t done = 0; ok && done < r.content.size();) {
+            const ssize_t n = ::write(out, r.content.data() + done, r.content.size() - done);
+            ok = n > 0;
+            done += ok ? size_t(n) : 0;
+        }
+        ok = ok && ::fsync(out) == 0;
+        return ::close(out) == 0 && ok;
+    });
 }
 
 void LoadProject(benchmark::State& state)
 {
     Recording& r = recording();
-    for (auto _ : state) {
+    run(state, kLoadRuns, [&] {
         kv::glimpser doc;
-        if (!doc.load(r.file) || doc.frames.size() != size_t(kFrames))
-            state.SkipWithError("load failed");
+        const bool ok = doc.load(r.file) && doc.frames.size() == size_t(kFrames);
         benchmark::DoNotOptimize(doc.frames.data());
-    }
-    setBytes(state);
+        return ok;
+    });
 }
 
-// The baseline: the file read with one read into a buffer and written to a
-// new file with one write, synced and closed.
-void CopyFileOneReadOneWrite(benchmark::State& state)
+// The load's baseline: the same file's bytes with one open, one read into a
+// buffer allocated and touched outside the timing, and a close.
+void ReadSameBytes(benchmark::State& state)
 {
     Recording& r = recording();
-    const fs::path copy = r.folder / "copy.kvr";
-    std::vector<uint8_t> buffer(r.bytes, 1); // allocated and touched once, outside the timing
-    for (auto _ : state) {
-        const int in = ::open(r.file.c_str(), O_RDONLY);
-        const bool read = in >= 0 && ::read(in, buffer.data(), buffer.size()) == ssize_t(buffer.size());
-        ::close(in);
-        const int out = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const bool written = out >= 0 && ::write(out, buffer.data(), buffer.size()) == ssize_t(buffer.size())
-            && ::fsync(out) == 0;
-        ::close(out);
-        if (!read || !written)
-            state.SkipWithError("copy failed");
-    }
-    setBytes(state);
+    std::vector<uint8_t> buffer(r.content.size(), 1);
+    run(state, kLoadRuns, [&] {
+        const int in = ::open(r.file.c_str(), O_RDONLY | O_CLOEXEC);
+        bool ok = in >= 0;
+        for (size_t done = 0; ok && done < buffer.size();) {
+            const ssize_t n = ::read(in, buffer.data() + done, buffer.size() - done);
+            ok = n > 0;
+            done += ok ? size_t(n) : 0;
+        }
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+        return ::close(in) == 0 && ok;
+    });
 }
 
-BENCHMARK(SaveProject)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(LoadProject)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(CopyFileOneReadOneWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Registers a subject and its baseline, the baseline running right after
+// it, with the same runs, and their comparison.
+void registerPair(const char* subject, void (*subjectRun)(benchmark::State&), const char* baseline,
+    void (*baselineRun)(benchmark::State&), Runs runs)
+{
+    const std::string suffix = "/iterations:" + std::to_string(runs.iterations) + "/real_time";
+    for (auto [name, fn] : { std::pair { subject, subjectRun }, std::pair { baseline, baselineRun } })
+        benchmark::RegisterBenchmark(name, fn)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(runs.iterations)
+            ->UseRealTime();
+    kvbench::compare(subject + suffix, baseline + suffix);
+}
 
-const bool kCompared = kvbench::compare("SaveProject/real_time", "CopyFileOneReadOneWrite/real_time")
-    && kvbench::compare("LoadProject/real_time", "CopyFileOneReadOneWrite/real_time");
+const bool kRegistered = [] {
+    registerPair("SaveProject", SaveProject, "WriteSameBytesSynced", WriteSameBytesSynced, kSaveRuns);
+    registerPair("LoadProject", LoadProject, "ReadSameBytes", ReadSameBytes, kLoadRuns);
+    return true;
+}();
 
 } // namespace
 
