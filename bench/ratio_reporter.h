@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <map>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,6 +46,11 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
+        // The coloured table ends each row with a colour reset after its
+        // newline; a line of its own keeps it off the first ratio, so that
+        // every ratio line starts with "ratio".
+        std::ostream& out = GetOutputStream();
+        out << '\n' << std::flush;
         for (const auto& [subject, baseline] : comparisons()) {
             auto s = m_times.find(subject);
             auto b = m_times.find(baseline);
