@@ -23,9 +23,11 @@ TEST(JpegDecode, BitmapsAreUprightLikeSurfaces)
         ASSERT_EQ(bitmap->width(), surface->width());
         ASSERT_EQ(bitmap->height(), surface->height());
         ASSERT_EQ(bitmap->bitCount(), 24);
-        for (int y = 0; y < surface->height(); ++y)
+        for (int y = 0; y < surface->height(); ++y) {
             EXPECT_EQ(std::memcmp(bitmap->scanLine(y), surface->row(y), size_t(surface->width()) * 3), 0)
                 << y;
+            EXPECT_EQ(surface->row(y)[111], 0) << "padding of row " << y; // surfaces compare it too
+        }
     }
     // A grey picture fills all three bytes alike.
     SurfacePtr grey = jpeg_decode(*read_file_bytes(kvtest::imageFixture("grey.jpg")));
