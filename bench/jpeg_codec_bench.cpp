@@ -6,12 +6,13 @@
 //   a new buffer of the same layout (blue, green, red bytes, the surface's
 //   stride), with the same settings: floating-point inverse DCT, unsmoothed
 //   chroma upsampling. The baseline hands libjpeg every row pointer at once,
-//   as a plain caller would; ours reads one row per call.
+//   as a plain caller would; ours hands it 16 at a time.
 // - encoding: our jpeg_encode of the 24-bit surface, against a fresh
 //   compressor writing with jpeg_mem_dest from the surface's rows as they
-//   stand (JCS_EXT_BGR), where ours converts each row to red, green, blue
-//   first; both with the floating-point DCT, quality 90 baseline tables and
-//   libjpeg's defaults otherwise (4:2:0 chroma, standard Huffman tables).
+//   stand (JCS_EXT_BGR), one row per call, where ours hands libjpeg the same
+//   rows 16 at a time; both with the floating-point DCT, quality 90 baseline
+//   tables and libjpeg's defaults otherwise (4:2:0 chroma, standard Huffman
+//   tables).
 // Before timing, both sides encode and decode once: the notes give the two
 // streams' sizes and whether they are the same bytes, and how far the two
 // decoded pictures differ, so that the work compared is known to be the same.

@@ -5,12 +5,18 @@
 #include "core/imaging/picture_limits.h"
 #include "core/imaging/surface_bitmap.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace kv {
 
 namespace {
 
-// Where decoded rows go: made once the size is known, then one row at a time
-// (0 = top). Bytes are blue, green, red.
+// Rows asked of libjpeg per call.
+constexpr JDIMENSION kRowBatch = 16;
+
+// Where decoded rows go: made once the size is known, then filled row by row
+// (0 = top), every row completely. Bytes are blue, green, red.
 class RowTarget {
 public:
     virtual ~RowTarget() = default;
@@ -44,9 +50,13 @@ bool decodeInto(std::span<const uint8_t> data, RowTarget& target)
         jpeg_start_decompress(info);
         if (info->output_components != 3 || !target.begin(info->output_width, info->output_height))
             return;
+        JSAMPROW batch[kRowBatch];
         while (info->output_scanline < info->output_height) {
-            JSAMPROW row = target.row(info->output_scanline);
-            jpeg_read_scanlines(info, &row, 1);
+            const JDIMENSION y = info->output_scanline;
+            const JDIMENSION count = std::min(kRowBatch, info->output_height - y);
+            for (JDIMENSION i = 0; i < count; ++i)
+                batch[i] = target.row(y + i);
+            jpeg_read_scanlines(info, batch, count);
         }
         jpeg_finish_decompress(info);
         ok = true;
@@ -65,8 +75,15 @@ public:
         const uint16_t stride = surface_stride_for(int(width), 24);
         if (stride == 0)
             return false;
-        surface = Surface::make(uint16_t(width), uint16_t(height), 24, stride, 0, 0xFF0000, 0xFF00, 0xFF);
-        return surface != nullptr;
+        // libjpeg writes every pixel; only the row padding is left to clear.
+        surface = Surface::makeForOverwrite(
+            uint16_t(width), uint16_t(height), 24, stride, 0, 0xFF0000, 0xFF00, 0xFF);
+        if (!surface)
+            return false;
+        const size_t used = size_t(width) * 3;
+        for (int y = 0; y < surface->height(); ++y)
+            std::memset(surface->row(y) + used, 0, stride - used);
+        return true;
     }
     uint8_t* row(JDIMENSION y) override { return surface->row(int(y)); }
 };

@@ -10,23 +10,31 @@
 namespace kv {
 namespace {
 
+// Also for data cut short, whose missing rows libjpeg fills in: the bitmap
+// starts out black, the surface as the memory came, so a row left unwritten
+// would differ.
 TEST(JpegDecode, BitmapsAreUprightLikeSurfaces)
 {
-    for (const char* name : { "colour.jpg", "grey.jpg", "progressive.jpg" }) {
-        SCOPED_TRACE(name);
-        auto bytes = read_file_bytes(kvtest::imageFixture(name));
-        ASSERT_TRUE(bytes);
-        SurfacePtr surface = jpeg_decode(*bytes);
-        auto bitmap = jpeg_decode_to_bitmap(*bytes);
-        ASSERT_TRUE(surface && bitmap);
-        EXPECT_EQ(surface->stride(), 112); // 37 × 3 rounded up to 4
-        ASSERT_EQ(bitmap->width(), surface->width());
-        ASSERT_EQ(bitmap->height(), surface->height());
-        ASSERT_EQ(bitmap->bitCount(), 24);
-        for (int y = 0; y < surface->height(); ++y)
-            EXPECT_EQ(std::memcmp(bitmap->scanLine(y), surface->row(y), size_t(surface->width()) * 3), 0)
-                << y;
-    }
+    for (const char* name : { "colour.jpg", "grey.jpg", "progressive.jpg" })
+        for (const bool cut : { false, true }) {
+            SCOPED_TRACE(testing::Message() << name << (cut ? ", cut short" : ""));
+            auto bytes = read_file_bytes(kvtest::imageFixture(name));
+            ASSERT_TRUE(bytes);
+            if (cut)
+                bytes->resize(bytes->size() * 3 / 4);
+            SurfacePtr surface = jpeg_decode(*bytes);
+            auto bitmap = jpeg_decode_to_bitmap(*bytes);
+            ASSERT_TRUE(surface && bitmap);
+            EXPECT_EQ(surface->stride(), 112); // 37 × 3 rounded up to 4
+            ASSERT_EQ(bitmap->width(), surface->width());
+            ASSERT_EQ(bitmap->height(), surface->height());
+            ASSERT_EQ(bitmap->bitCount(), 24);
+            for (int y = 0; y < surface->height(); ++y) {
+                EXPECT_EQ(std::memcmp(bitmap->scanLine(y), surface->row(y), size_t(surface->width()) * 3), 0)
+                    << y;
+                EXPECT_EQ(surface->row(y)[111], 0) << "padding of row " << y; // surfaces compare it too
+            }
+        }
     // A grey picture fills all three bytes alike.
     SurfacePtr grey = jpeg_decode(*read_file_bytes(kvtest::imageFixture("grey.jpg")));
     const uint8_t* p = grey->row(5);

@@ -2,6 +2,7 @@
 
 #include "core/imaging/file_bytes.h"
 #include "core/imaging/pixel_masks.h"
+#include "core/imaging/rgb_rows.h"
 #include "image_checks.h"
 #include "magick.h"
 #include "support/run_process.h"
@@ -138,6 +139,65 @@ TEST(JpegEncode, EverySourceFormatGivesTheSameStream)
     for (const Case& c : cases)
         EXPECT_TRUE(c.jpeg == reference) << c.name;
     EXPECT_NE(jpeg_encode(*surfaceOf(24, 0xFF0000, 0xFF00, 0xFF), 50), reference);
+}
+
+// Pixels in the usual byte order go to libjpeg as they stand, the others are
+// converted to red, green, blue first. Either way the stream must be the one
+// the red, green, blue rows give. Noise in every channel, widths that do not
+// fill a block and a single row are where a wrong channel order, a stray
+// spare byte or a misread row would show.
+TEST(JpegEncode, StoredRowsGiveTheSameStreamAsConvertedRows)
+{
+    struct Format {
+        const char* name;
+        int depth;
+        uint32_t rm, gm, bm;
+    };
+    const Format formats[] = {
+        { "16 5-6-5", 16, 0xF800, 0x7E0, 0x1F },
+        { "16 5-5-5", 16, 0x7C00, 0x3E0, 0x1F },
+        { "24 bgr", 24, 0xFF0000, 0xFF00, 0xFF },
+        { "24 rgb", 24, 0xFF, 0xFF00, 0xFF0000 },
+        { "32 bgrx", 32, 0xFF0000, 0xFF00, 0xFF },
+        { "32 xbgr", 32, 0xFF000000, 0xFF0000, 0xFF00 },
+        { "32 rgbx", 32, 0xFF, 0xFF00, 0xFF0000 },
+    };
+    const Size sizes[] = { { 1, 1 }, { 7, 1 }, { 33, 9 }, { 17, 40 } };
+    for (const Format& f : formats)
+        for (const Size size : sizes) {
+            SCOPED_TRACE(testing::Message() << f.name << ", " << size.cx << "x" << size.cy);
+            const int bytes = f.depth / 8;
+            SurfacePtr surface
+                = surface_create(uint16_t(size.cx), uint16_t(size.cy), uint8_t(f.depth), 0, f.rm, f.gm, f.bm);
+            const ScreenPixelFormat screen = screenFormat(f.depth, f.rm, f.gm, f.bm);
+            PixelBuffer buffer(size, f.depth, RowOrder::BottomUp);
+            uint32_t seed = 12345;
+            for (int y = 0; y < size.cy; ++y)
+                for (int x = 0; x < size.cx; ++x) {
+                    seed = seed * 1103515245u + 12345u;
+                    // Every bit varies, the bits no mask covers included.
+                    const uint32_t v
+                        = (seed >> 8 | seed << 24) & (f.depth == 32 ? 0xFFFFFFFFu : (1u << f.depth) - 1);
+                    store_pixel(surface->row(y) + x * bytes, bytes, v);
+                    buffer.setPixel(x, y, v);
+                }
+
+            // The reference: the rows converted pixel by pixel, encoded as
+            // red, green, blue bytes.
+            SurfacePtr rgb
+                = surface_create(uint16_t(size.cx), uint16_t(size.cy), 24, 0, 0xFF, 0xFF00, 0xFF0000);
+            const RgbRows convert(*surface);
+            for (int y = 0; y < size.cy; ++y)
+                convert.convert(surface->row(y), size.cx, rgb->row(y));
+            const auto reference = jpeg_encode(*rgb, 85);
+            ASSERT_FALSE(reference.empty());
+
+            EXPECT_TRUE(jpeg_encode(*surface, 85) == reference) << "surface";
+            EXPECT_TRUE(jpeg_encode_surface(buffer, screen, 85, nullptr) == reference) << "screen buffer";
+            if (f.depth == 24 && f.bm == 0xFF) {
+                EXPECT_TRUE(jpeg_encode_dib(buffer, 85) == reference) << "24-bit buffer";
+            }
+        }
 }
 
 TEST(JpegEncode, NothingToEncode)
