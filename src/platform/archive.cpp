@@ -2,9 +2,14 @@
 
 #include "platform/text_codec.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace kv {
 
@@ -18,34 +23,36 @@ Archive::Archive(Mode mode)
 
 Archive::Archive(Archive&& other) noexcept
     : m_mode(other.m_mode)
-    , m_memoryIn(other.m_memoryIn)
-    , m_pos(other.m_pos)
-    , m_file(other.m_file)
-    , m_ownsFile(other.m_ownsFile)
-    , m_fileSize(other.m_fileSize)
-    , m_writeFailed(other.m_writeFailed)
-    , m_memoryOut(std::move(other.m_memoryOut))
-    , m_toMemory(other.m_toMemory)
 {
-    other.m_file = nullptr;
+    takeFrom(other);
 }
 
 Archive& Archive::operator=(Archive&& other) noexcept
 {
     if (this != &other) {
         closeFile();
-        m_mode = other.m_mode;
-        m_memoryIn = other.m_memoryIn;
-        m_pos = other.m_pos;
-        m_file = other.m_file;
-        m_ownsFile = other.m_ownsFile;
-        m_fileSize = other.m_fileSize;
-        m_writeFailed = other.m_writeFailed;
-        m_memoryOut = std::move(other.m_memoryOut);
-        m_toMemory = other.m_toMemory;
-        other.m_file = nullptr;
+        takeFrom(other);
     }
     return *this;
+}
+
+void Archive::takeFrom(Archive& other) noexcept
+{
+    m_mode = other.m_mode;
+    m_memoryIn = other.m_memoryIn;
+    m_pos = other.m_pos;
+    m_fd = std::exchange(other.m_fd, -1);
+    m_file = std::exchange(other.m_file, nullptr);
+    m_ownsFile = other.m_ownsFile;
+    m_fileSize = other.m_fileSize;
+    m_writeFailed = other.m_writeFailed;
+    m_buffer = std::move(other.m_buffer);
+    m_bufferCapacity = std::exchange(other.m_bufferCapacity, 0);
+    m_bufferLength = std::exchange(other.m_bufferLength, 0);
+    m_bufferPos = std::exchange(other.m_bufferPos, 0);
+    m_bufferStart = other.m_bufferStart;
+    m_memoryOut = std::move(other.m_memoryOut);
+    m_toMemory = other.m_toMemory;
 }
 
 Archive::~Archive()
@@ -55,7 +62,16 @@ Archive::~Archive()
 
 void Archive::closeFile() noexcept
 {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
     if (m_file) {
+        // What close() did not flush still goes to the stream; a failure
+        // stays in the stream's error state for its owner to see.
+        if (isStoring() && !m_writeFailed && m_bufferLength > 0)
+            (void)std::fwrite(m_buffer.get(), 1, m_bufferLength, m_file);
+        m_bufferLength = 0;
         if (m_ownsFile)
             std::fclose(m_file);
         m_file = nullptr;
@@ -72,14 +88,16 @@ Archive Archive::forReading(std::span<const uint8_t> bytes)
 Archive Archive::forReading(const std::filesystem::path& path)
 {
     Archive ar(Mode::Load);
-    ar.m_file = std::fopen(path.c_str(), "rb");
-    if (!ar.m_file)
+    ar.m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (ar.m_fd < 0)
         throw ArchiveException(
             ArchiveException::Cause::ReadError, "cannot open " + path.string() + ": " + std::strerror(errno));
-    if (fseeko(ar.m_file, 0, SEEK_END) != 0)
+    const off_t size = ::lseek(ar.m_fd, 0, SEEK_END);
+    if (size < 0 || ::lseek(ar.m_fd, 0, SEEK_SET) != 0)
         throw ArchiveException(ArchiveException::Cause::ReadError, "cannot read " + path.string());
-    ar.m_fileSize = uint64_t(ftello(ar.m_file));
-    fseeko(ar.m_file, 0, SEEK_SET);
+    ar.m_fileSize = uint64_t(size);
+    ar.m_bufferCapacity = size_t(std::clamp<uint64_t>(ar.m_fileSize, 4096, kFileBufferSize));
+    ar.m_buffer = std::make_unique_for_overwrite<uint8_t[]>(ar.m_bufferCapacity);
     return ar;
 }
 
@@ -97,6 +115,8 @@ Archive Archive::forWriting(const std::filesystem::path& path)
     if (!ar.m_file)
         throw ArchiveException(ArchiveException::Cause::WriteError,
             "cannot create " + path.string() + ": " + std::strerror(errno));
+    ar.m_bufferCapacity = kFileBufferSize;
+    ar.m_buffer = std::make_unique_for_overwrite<uint8_t[]>(ar.m_bufferCapacity);
     return ar;
 }
 
@@ -105,6 +125,8 @@ Archive Archive::forWriting(std::FILE* stream)
     Archive ar(Mode::Store);
     ar.m_file = stream;
     ar.m_ownsFile = false;
+    ar.m_bufferCapacity = kFileBufferSize;
+    ar.m_buffer = std::make_unique_for_overwrite<uint8_t[]>(ar.m_bufferCapacity);
     return ar;
 }
 
@@ -122,22 +144,28 @@ void Archive::requireStoring(const char* op) const
 
 uint64_t Archive::tell() const
 {
+    if (m_fd >= 0)
+        return m_bufferStart + m_bufferPos;
     if (m_file)
-        return uint64_t(ftello(m_file));
+        return uint64_t(ftello(m_file)) + m_bufferLength;
     return isLoading() ? m_pos : m_memoryOut.size();
 }
 
 void Archive::seek(uint64_t position)
 {
     requireLoading("seek");
-    uint64_t size = m_file ? m_fileSize : m_memoryIn.size();
+    uint64_t size = m_fd >= 0 ? m_fileSize : m_memoryIn.size();
     if (position > size)
         throw ArchiveException(ArchiveException::Cause::EndOfFile, "seek past the end of the archive");
-    if (m_file) {
-        if (fseeko(m_file, off_t(position), SEEK_SET) != 0)
-            throw ArchiveException(ArchiveException::Cause::ReadError, "seek failed");
-    } else {
+    if (m_fd < 0) {
         m_pos = position;
+    } else if (position >= m_bufferStart && position - m_bufferStart <= m_bufferLength) {
+        m_bufferPos = size_t(position - m_bufferStart);
+    } else {
+        if (::lseek(m_fd, off_t(position), SEEK_SET) != off_t(position))
+            throw ArchiveException(ArchiveException::Cause::ReadError, "seek failed");
+        m_bufferStart = position;
+        m_bufferLength = m_bufferPos = 0;
     }
 }
 
@@ -145,17 +173,25 @@ uint64_t Archive::remaining() const
 {
     if (!isLoading())
         return 0;
-    uint64_t size = m_file ? m_fileSize : m_memoryIn.size();
+    uint64_t size = m_fd >= 0 ? m_fileSize : m_memoryIn.size();
     uint64_t at = tell();
     return at < size ? size - at : 0;
 }
 
 void Archive::close()
 {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
     if (!m_file)
         return;
     // The reason of the first failure, taken when it happens.
     int error = m_writeFailed ? EIO : 0;
+    if (isStoring() && !error && m_bufferLength > 0
+        && std::fwrite(m_buffer.get(), 1, m_bufferLength, m_file) != m_bufferLength)
+        error = errno ? errno : EIO;
+    m_bufferLength = 0;
     if (isStoring() && !error && std::fflush(m_file) != 0)
         error = errno ? errno : EIO;
     if (isStoring() && !error && std::ferror(m_file))
@@ -168,17 +204,59 @@ void Archive::close()
             ArchiveException::Cause::WriteError, std::string("write failed: ") + std::strerror(error));
 }
 
+void Archive::fillBuffer()
+{
+    m_bufferStart += m_bufferLength;
+    m_bufferLength = m_bufferPos = 0;
+    ssize_t got;
+    do
+        got = ::read(m_fd, m_buffer.get(), m_bufferCapacity);
+    while (got < 0 && errno == EINTR);
+    if (got < 0)
+        throw ArchiveException(
+            ArchiveException::Cause::ReadError, std::string("read error: ") + std::strerror(errno));
+    if (got == 0)
+        throw ArchiveException(ArchiveException::Cause::EndOfFile, "unexpected end of file");
+    m_bufferLength = size_t(got);
+}
+
+void Archive::readFromFile(uint8_t* out, size_t count)
+{
+    m_bufferStart += m_bufferLength;
+    m_bufferLength = m_bufferPos = 0;
+    for (size_t done = 0; done < count;) {
+        const ssize_t got = ::read(m_fd, out + done, count - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw ArchiveException(
+                ArchiveException::Cause::ReadError, std::string("read error: ") + std::strerror(errno));
+        if (got == 0)
+            throw ArchiveException(ArchiveException::Cause::EndOfFile, "unexpected end of file");
+        done += size_t(got);
+        m_bufferStart += uint64_t(got);
+    }
+}
+
 void Archive::readBytes(void* out, size_t count)
 {
     requireLoading("read");
     if (count == 0)
         return;
-    if (m_file) {
-        size_t got = std::fread(out, 1, count, m_file);
-        if (got != count) {
-            if (std::ferror(m_file))
-                throw ArchiveException(ArchiveException::Cause::ReadError, "read error");
-            throw ArchiveException(ArchiveException::Cause::EndOfFile, "unexpected end of file");
+    if (m_fd >= 0) {
+        auto to = static_cast<uint8_t*>(out);
+        while (count > 0) {
+            if (m_bufferPos == m_bufferLength) {
+                // Large reads go straight into the caller's memory.
+                if (count >= m_bufferCapacity)
+                    return readFromFile(to, count);
+                fillBuffer();
+            }
+            const size_t piece = std::min(count, m_bufferLength - m_bufferPos);
+            std::memcpy(to, m_buffer.get() + m_bufferPos, piece);
+            m_bufferPos += piece;
+            to += piece;
+            count -= piece;
         }
         return;
     }
@@ -193,8 +271,23 @@ std::vector<uint8_t> Archive::readBlock(uint64_t count)
     requireLoading("readBlock");
     if (count > remaining())
         throw ArchiveException(ArchiveException::Cause::BadData, "block larger than the data that remains");
-    std::vector<uint8_t> out(count);
-    readBytes(out.data(), out.size());
+    // The block's memory is filled by copying into it, never zero-filled
+    // first: the block is appended from the buffer a piece at a time.
+    if (m_fd < 0) {
+        const uint8_t* from = m_memoryIn.data() + m_pos;
+        m_pos += count;
+        return std::vector<uint8_t>(from, from + count);
+    }
+    std::vector<uint8_t> out;
+    out.reserve(size_t(count));
+    while (out.size() < count) {
+        if (m_bufferPos == m_bufferLength)
+            fillBuffer();
+        const size_t piece = std::min(size_t(count) - out.size(), m_bufferLength - m_bufferPos);
+        const uint8_t* from = m_buffer.get() + m_bufferPos;
+        out.insert(out.end(), from, from + piece);
+        m_bufferPos += piece;
+    }
     return out;
 }
 
@@ -283,21 +376,44 @@ std::string Archive::readShortText()
     return decodeLegacyText(raw);
 }
 
+void Archive::writeToStream(const void* data, size_t count)
+{
+    if (m_writeFailed || std::fwrite(data, 1, count, m_file) != count) {
+        const int error = m_writeFailed ? EIO : (errno ? errno : EIO);
+        m_writeFailed = true;
+        throw ArchiveException(
+            ArchiveException::Cause::WriteError, std::string("write failed: ") + std::strerror(error));
+    }
+}
+
+void Archive::flushBuffer()
+{
+    const size_t length = std::exchange(m_bufferLength, 0);
+    if (length > 0)
+        writeToStream(m_buffer.get(), length);
+}
+
 void Archive::writeBytes(const void* data, size_t count)
 {
     requireStoring("write");
     if (count == 0)
         return;
+    auto p = static_cast<const uint8_t*>(data);
     if (m_toMemory) {
-        auto p = static_cast<const uint8_t*>(data);
         m_memoryOut.insert(m_memoryOut.end(), p, p + count);
         return;
     }
-    if (m_writeFailed || std::fwrite(data, 1, count, m_file) != count) {
-        m_writeFailed = true;
-        throw ArchiveException(
-            ArchiveException::Cause::WriteError, std::string("write failed: ") + std::strerror(errno));
+    if (m_writeFailed)
+        writeToStream(p, count); // throws
+    if (count > m_bufferCapacity - m_bufferLength) {
+        flushBuffer();
+        if (count >= m_bufferCapacity) {
+            writeToStream(p, count);
+            return;
+        }
     }
+    std::memcpy(m_buffer.get() + m_bufferLength, p, count);
+    m_bufferLength += count;
 }
 
 void Archive::writeInt32(int32_t v)

@@ -12,6 +12,12 @@
 // bytes than it needs, and every failed read or write, throws
 // ArchiveException; nothing is half-read silently.
 //
+// A file is read and written through the archive's own buffer (see
+// kFileBufferSize), so the many small fields cost few system calls. Writes to
+// a stream reach it in large pieces, on close() or when the buffer fills; the
+// destructor hands what is still buffered to the stream too, so an error
+// there shows in the stream's error state.
+//
 // An Archive is used by one thread at a time.
 #pragma once
 
@@ -20,6 +26,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -45,6 +52,9 @@ private:
 class Archive {
 public:
     enum class Mode { Load, Store };
+
+    // Bytes buffered between the archive and a file, in either direction.
+    static constexpr size_t kFileBufferSize = size_t(1) << 20;
 
     // Reads the bytes, which the caller keeps alive while the archive is used.
     static Archive forReading(std::span<const uint8_t> bytes);
@@ -130,16 +140,34 @@ private:
     void requireLoading(const char* op) const;
     void requireStoring(const char* op) const;
     void closeFile() noexcept;
+    void takeFrom(Archive& other) noexcept;
+    // Reading a file: the next bytes into the empty buffer; throws at the end
+    // of the file or on a read error.
+    void fillBuffer();
+    // Reading a file: count bytes straight from the file into out.
+    void readFromFile(uint8_t* out, size_t count);
+    // Writing a file: hands the buffered bytes to the stream; throws on failure.
+    void flushBuffer();
+    void writeToStream(const void* data, size_t count);
 
     Mode m_mode;
     // Reading from memory.
     std::span<const uint8_t> m_memoryIn;
     uint64_t m_pos = 0;
-    // Reading or writing a file.
+    // Reading a file (m_fd, owned) or writing one (m_file).
+    int m_fd = -1;
     std::FILE* m_file = nullptr;
     bool m_ownsFile = true;
     uint64_t m_fileSize = 0;
     bool m_writeFailed = false;
+    // The file buffer. Reading: m_buffer[0, m_bufferLength) holds the file's
+    // bytes from offset m_bufferStart, the next one at m_bufferPos. Writing:
+    // m_buffer[0, m_bufferLength) is not yet handed to the stream.
+    std::unique_ptr<uint8_t[]> m_buffer;
+    size_t m_bufferCapacity = 0;
+    size_t m_bufferLength = 0;
+    size_t m_bufferPos = 0;
+    uint64_t m_bufferStart = 0;
     // Writing in memory.
     std::vector<uint8_t> m_memoryOut;
     bool m_toMemory = false;
