@@ -15,7 +15,7 @@
 import { createServer } from "node:http";
 import { readFileSync, readdirSync, mkdirSync } from "node:fs";
 import { join, dirname, resolve, basename } from "node:path";
-import { launchChromium } from "./player_page.mjs";
+import { launchChromium, runCheck, sleep } from "./player_page.mjs";
 
 const opts = { shots: [], timeout: 40000, width: 800, height: 600 };
 const argv = process.argv.slice(2);
@@ -53,22 +53,10 @@ const server = createServer((req, res) => {
   res.end(readFileSync(join(pageDir, name)));
 });
 
-let browser = null;
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-async function shutdown(code) {
-  if (browser) await Promise.race([browser.close().catch(() => {}), sleep(3000)]);
-  server.close();
-  process.exit(code);
-}
-setTimeout(() => {
-  process.stderr.write(`gif_page.mjs: time limit of ${opts.timeout} ms reached\n`);
-  shutdown(3);
-}, opts.timeout);
-
-async function run() {
+async function run(session) {
   await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
   const origin = `http://127.0.0.1:${server.address().port}`;
-  browser = await launchChromium();
+  const browser = (session.browser = await launchChromium());
   const context = await browser.newContext({ viewport: { width: opts.width, height: opts.height }, deviceScaleFactor: 1 });
   const blocked = [];
   await context.route((u) => u.origin !== origin, (route) => {
@@ -83,8 +71,7 @@ async function run() {
   await tab.waitForFunction(() => { const i = document.images[0]; return i && i.complete; }, null, { timeout: opts.timeout, polling: 20 });
   const size = await img.evaluate((i) => [i.naturalWidth, i.naturalHeight]);
   if (!size[0]) {
-    process.stderr.write("gif_page.mjs: the picture did not load\n");
-    return shutdown(1);
+    throw new Error("the picture did not load");
   }
   const start = Date.now();
   const shots = [];
@@ -96,9 +83,5 @@ async function run() {
     shots.push(file);
   }
   process.stdout.write(JSON.stringify({ shots, naturalWidth: size[0], naturalHeight: size[1], consoleErrors, blocked }) + "\n");
-  return shutdown(0);
 }
-run().catch((e) => {
-  process.stderr.write(`gif_page.mjs: ${e && e.stack ? e.stack : e}\n`);
-  shutdown(1);
-});
+runCheck("gif_page.mjs", server, opts.timeout, run);

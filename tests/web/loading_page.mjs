@@ -23,7 +23,7 @@ import { createServer } from "node:http";
 import { readFileSync, readdirSync, mkdirSync } from "node:fs";
 import { join, dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { launchChromium, playerPage } from "./player_page.mjs";
+import { launchChromium, playerPage, runCheck, sleep } from "./player_page.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const ruffleDir = join(here, "node_modules", "@ruffle-rs", "ruffle");
@@ -65,7 +65,6 @@ const size = Math.min(movie.length, opts.cut);
 
 const page = playerPage(opts.width, opts.height);
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const ruffleFiles = new Set(readdirSync(ruffleDir));
 let sent = 0;
 let sendStarted = null;
@@ -96,20 +95,9 @@ const server = createServer(async (req, res) => {
   }
 });
 
-let browser = null;
-async function shutdown(code) {
-  if (browser) await Promise.race([browser.close().catch(() => {}), sleep(3000)]);
-  server.close();
-  process.exit(code);
-}
-const watchdog = setTimeout(() => {
-  process.stderr.write(`loading_page.mjs: time limit of ${opts.timeout} ms reached\n`);
-  shutdown(3);
-}, opts.timeout);
-
-async function run() {
+async function run(session) {
   await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
-  browser = await launchChromium();
+  const browser = (session.browser = await launchChromium());
   const context = await browser.newContext({ viewport: { width: opts.width, height: opts.height }, deviceScaleFactor: 1 });
   const tab = await context.newPage();
   const consoleErrors = [];
@@ -148,8 +136,4 @@ async function run() {
     metadata: state.metadata || {}, consoleErrors }) + "\n");
 }
 
-run().then(() => { clearTimeout(watchdog); return shutdown(0); }, (e) => {
-  process.stderr.write(`loading_page.mjs: ${e && e.message ? e.message : e}\n`);
-  clearTimeout(watchdog);
-  return shutdown(1);
-});
+runCheck("loading_page.mjs", server, opts.timeout, run);

@@ -39,7 +39,7 @@ import { createServer } from "node:http";
 import { readFileSync, readdirSync, mkdirSync } from "node:fs";
 import { join, dirname, resolve, basename } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import { launchChromium, playerPage } from "./player_page.mjs";
+import { launchChromium, playerPage, runCheck, sleep } from "./player_page.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const ruffleDir = join(here, "node_modules", "@ruffle-rs", "ruffle");
@@ -174,27 +174,12 @@ const server = createServer((req, res) => {
   res.end(body);
 });
 
-let browser = null;
-async function shutdown(code) {
-  // playwright-core kills the browser it launched when this process exits.
-  if (browser) await Promise.race([browser.close().catch(() => {}), sleep(3000)]);
-  server.close();
-  process.exit(code);
-}
-
-const watchdog = setTimeout(() => {
-  process.stderr.write(`play.mjs: time limit of ${opts.timeout} ms reached\n`);
-  shutdown(3);
-}, opts.timeout);
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function run() {
+async function run(session) {
   await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
   const origin = `http://127.0.0.1:${server.address().port}`;
   const url = !pageDir ? `${origin}/index.html`
     : opts.via === "file" ? pathToFileURL(opts.page).href : `${origin}/${encodeURIComponent(pageName)}`;
-  browser = await launchChromium(["--autoplay-policy=no-user-gesture-required"]);
+  const browser = (session.browser = await launchChromium(["--autoplay-policy=no-user-gesture-required"]));
   const context = await browser.newContext({ viewport: { width: opts.width, height: opts.height }, deviceScaleFactor: 1 });
   const blocked = [];
   if (pageDir) {
@@ -276,8 +261,4 @@ async function run() {
   process.stdout.write(JSON.stringify(result) + "\n");
 }
 
-run().then(() => { clearTimeout(watchdog); return shutdown(0); }, (e) => {
-  process.stderr.write(`play.mjs: ${e && e.message ? e.message : e}\n`);
-  clearTimeout(watchdog);
-  return shutdown(1);
-});
+runCheck("play.mjs", server, opts.timeout, run);

@@ -50,3 +50,33 @@ export function launchChromium(extraArgs = []) {
       "--disable-background-networking", "--disable-component-update", "--disable-sync", ...extraArgs],
   });
 }
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Runs a check script's body, run(session), and ends the process: with 0
+// when run resolves, with 1 when it throws (the reason on stderr, after
+// name), or with 3 once timeoutMs have passed. The browser run launches goes
+// into session.browser; before the process exits it is closed (waiting at
+// most 3 s: playwright-core kills a browser it launched when this process
+// exits) and the server stops listening.
+export function runCheck(name, server, timeoutMs, run) {
+  const session = { browser: null };
+  let watchdog = null;
+  let ending = null;
+  // The first end decides the code: closing the browser at the time limit
+  // makes run fail too.
+  const end = (code) => (ending ??= (async () => {
+    clearTimeout(watchdog);
+    if (session.browser) await Promise.race([session.browser.close().catch(() => {}), sleep(3000)]);
+    server.close();
+    process.exit(code);
+  })());
+  watchdog = setTimeout(() => {
+    process.stderr.write(`${name}: time limit of ${timeoutMs} ms reached\n`);
+    end(3);
+  }, timeoutMs);
+  run(session).then(() => end(0), (e) => {
+    process.stderr.write(`${name}: ${e && e.stack ? e.stack : e}\n`);
+    return end(1);
+  });
+}

@@ -16,7 +16,7 @@
 import { createServer } from "node:http";
 import { readFileSync, statSync } from "node:fs";
 import { join, dirname, resolve, basename, sep } from "node:path";
-import { launchChromium } from "./player_page.mjs";
+import { launchChromium, runCheck } from "./player_page.mjs";
 
 const opts = { timeout: 40000 };
 const argv = process.argv.slice(2);
@@ -53,22 +53,10 @@ const server = createServer((req, res) => {
   res.end(readFileSync(file));
 });
 
-let browser = null;
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-async function shutdown(code) {
-  if (browser) await Promise.race([browser.close().catch(() => {}), sleep(3000)]);
-  server.close();
-  process.exit(code);
-}
-setTimeout(() => {
-  process.stderr.write(`portfolio_page.mjs: time limit of ${opts.timeout} ms reached\n`);
-  shutdown(3);
-}, opts.timeout);
-
-async function run() {
+async function run(session) {
   await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
   const origin = `http://127.0.0.1:${server.address().port}`;
-  browser = await launchChromium();
+  const browser = (session.browser = await launchChromium());
   const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
   const blocked = [];
   await context.route((u) => u.origin !== origin, (route) => {
@@ -93,9 +81,5 @@ async function run() {
       scripts: document.scripts.length };
   });
   process.stdout.write(JSON.stringify({ ...result, consoleErrors, blocked }) + "\n");
-  return shutdown(0);
 }
-run().catch((e) => {
-  process.stderr.write(`portfolio_page.mjs: ${e && e.stack ? e.stack : e}\n`);
-  shutdown(1);
-});
+runCheck("portfolio_page.mjs", server, opts.timeout, run);
