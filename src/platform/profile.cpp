@@ -6,6 +6,10 @@
 #include <QString>
 #include <QVariant>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <climits>
 
@@ -26,15 +30,69 @@ bool isText(const QVariant& v)
     return v.typeId() == QMetaType::QString;
 }
 
+int64_t nanoseconds(const timespec& t)
+{
+    return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+Profile::FileStamp stampOf(const struct stat& st)
+{
+    return { uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size), nanoseconds(st.st_mtim),
+        nanoseconds(st.st_ctim) };
+}
+
+std::optional<Profile::FileStamp> stampOf(const std::filesystem::path& file)
+{
+    struct stat st { };
+    if (::stat(file.c_str(), &st) != 0)
+        return std::nullopt;
+    return stampOf(st);
+}
+
+// QSettings compares modification times to the millisecond (floor).
+int64_t milliseconds(int64_t ns)
+{
+    return ns >= 0 ? ns / 1'000'000 : -((-ns + 999'999) / 1'000'000);
+}
+
+// Moves the modification time of the file that has the given stamp on by a
+// millisecond. False when the file was replaced meanwhile or may not be touched.
+bool advanceModifiedTime(const std::filesystem::path& file, const Profile::FileStamp& stamp)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    struct stat st { };
+    bool done = false;
+    if (::fstat(fd, &st) == 0 && stampOf(st) == stamp) {
+        timespec times[2];
+        times[0].tv_sec = 0;
+        times[0].tv_nsec = UTIME_OMIT;
+        times[1] = st.st_mtim;
+        times[1].tv_nsec += 1'000'000;
+        if (times[1].tv_nsec >= 1'000'000'000) {
+            times[1].tv_nsec -= 1'000'000'000;
+            ++times[1].tv_sec;
+        }
+        done = ::futimens(fd, times) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
 } // namespace
 
 Profile::Profile()
     : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "MORVANE", "Kelvo"))
+    , m_file(m_settings->fileName().toStdString())
+    , m_seen(stampOf(m_file))
 {
 }
 
 Profile::Profile(const std::filesystem::path& iniFile)
     : m_settings(std::make_unique<QSettings>(QString::fromStdString(iniFile.string()), QSettings::IniFormat))
+    , m_file(m_settings->fileName().toStdString())
+    , m_seen(stampOf(m_file))
 {
 }
 
@@ -122,15 +180,35 @@ bool Profile::sync()
 bool Profile::RemoveSections()
 {
     std::lock_guard guard(m_lock);
-    m_settings->sync(); // see the sections another process added
+    finishWrite(); // see the sections another process added
     for (const QString& group : m_settings->childGroups())
         m_settings->remove(group);
     return finishWrite();
 }
 
+// QSettings reads its file again only when the size or the modification time
+// (to the millisecond) changed. Another process saving the same number of
+// bytes within the same clock tick would go unseen, and our next save would
+// write the values we read before back over its own. A finer stamp shows such
+// a save; moving the file's time on then makes QSettings read it. When the
+// file changed while QSettings looked at it, what it keeps is unknown, so it
+// reads the file again next time.
+// (A rewrite in place within one tick leaves no trace in the file's stamp.)
+void Profile::syncWithFile()
+{
+    std::optional<FileStamp> before = stampOf(m_file);
+    if (before && m_seen && before->size == m_seen->size
+        && milliseconds(before->modifiedNs) == milliseconds(m_seen->modifiedNs)
+        && (*before != *m_seen || !m_seenWhole) && advanceModifiedTime(m_file, *before))
+        before = stampOf(m_file);
+    m_settings->sync();
+    m_seen = stampOf(m_file);
+    m_seenWhole = m_seen == before;
+}
+
 bool Profile::finishWrite()
 {
-    m_settings->sync();
+    syncWithFile();
     return m_settings->status() == QSettings::NoError;
 }
 

@@ -9,9 +9,11 @@
 // All functions may be called from any thread.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -60,11 +62,23 @@ public:
 
     std::filesystem::path fileName() const;
 
+    // Identity and times of the file, finer than QSettings looks at.
+    struct FileStamp {
+        uint64_t device = 0, inode = 0;
+        int64_t size = 0;
+        int64_t modifiedNs = 0, changedNs = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+
 private:
     bool finishWrite();
+    void syncWithFile();
 
     mutable std::mutex m_lock;
     std::unique_ptr<QSettings> m_settings;
+    std::filesystem::path m_file;
+    std::optional<FileStamp> m_seen; // the file after the last sync
+    bool m_seenWhole = false; // and it did not change while QSettings looked
 };
 
 // The installed profile: the user's own unless another was installed.

@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <limits>
 
 namespace kv {
@@ -89,6 +94,47 @@ TEST(Profile, UnwritableFileReportsFailure)
     std::ofstream(dir / "file");
     Profile p(dir / "file" / "Kelvo.ini");
     EXPECT_FALSE(p.WriteProfileInt(kProfileConfig, "x", 1));
+}
+
+// Another process saves the file as a new one with the same size and the same
+// modification time, as two saves within one clock tick do.
+void saveAsAnotherProcess(const std::filesystem::path& file, const std::string& text)
+{
+    struct stat before { };
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    const std::filesystem::path next = file.string() + ".next";
+    std::ofstream(next, std::ios::binary) << text;
+    const timespec times[2] = { before.st_atim, before.st_mtim };
+    ASSERT_EQ(::utimensat(AT_FDCWD, next.c_str(), times, 0), 0);
+    ASSERT_EQ(std::rename(next.c_str(), file.c_str()), 0);
+    struct stat after { };
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    ASSERT_EQ(after.st_size, before.st_size);
+}
+
+TEST(Profile, SeesAnotherProcessSaveOfTheSameSizeWithinOneTick)
+{
+    for (const bool writeFirst : { false, true }) {
+        kvtest::TempDir dir;
+        const auto file = dir / "Kelvo.ini";
+        Profile p(file);
+        ASSERT_TRUE(p.WriteProfileInt(kProfileConfig, "ppt_record", 0));
+        ASSERT_TRUE(p.sync());
+
+        saveAsAnotherProcess(file, "[config]\nppt_record=1\n");
+
+        if (writeFirst) {
+            // Our next save must keep the other process's value, not write
+            // back the one we read before.
+            ASSERT_TRUE(p.WriteProfileInt(kProfileConfig, "ppt_run", 1));
+            std::ifstream saved(file);
+            const std::string text { std::istreambuf_iterator<char>(saved), {} };
+            EXPECT_NE(text.find("ppt_record=1"), std::string::npos) << text;
+        } else {
+            ASSERT_TRUE(p.sync());
+        }
+        EXPECT_EQ(p.GetProfileInt(kProfileConfig, "ppt_record", 0), 1) << "write first: " << writeFirst;
+    }
 }
 
 TEST(Profile, InstalledProfileIsUsedAndRestored)
