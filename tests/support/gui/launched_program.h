@@ -100,7 +100,8 @@ public:
     }
 
     // Asks the program to end (SIGTERM), and after five seconds forces it
-    // (SIGKILL). Returns what waitForExit returns.
+    // (SIGKILL); whatever it left running in its process group is killed
+    // then. Returns what waitForExit returns.
     int stop()
     {
         if (!m_status && m_pid > 0) {
@@ -109,6 +110,10 @@ public:
                 kill(m_pid, SIGKILL);
                 reap(true);
             }
+        }
+        if (m_pid > 0 && !m_groupEnded) {
+            kill(-m_pid, SIGKILL);
+            m_groupEnded = true;
         }
         return m_status.value_or(-SIGKILL);
     }
@@ -143,12 +148,16 @@ private:
     pid_t m_pid;
     std::filesystem::path m_log;
     std::optional<int> m_status;
+    bool m_groupEnded = false;
 };
 
 // The environment of a desktop program started on `display` with a home of
 // its own: HOME and the XDG data, config, cache and runtime folders inside
 // `home` (the runtime folder is made, private to its owner), and Qt drawing
-// through the X server.
+// through the X server. There is no session bus: its address names a socket
+// that does not exist, so a program finds that out at once. (Left unset, the
+// bus library would fork a launcher; in a sanitizer build that child can
+// spin before it execs, and the program waits on it for ever.)
 inline std::map<std::string, std::string> privateDesktopEnvironment(
     const std::string& display, const std::filesystem::path& home)
 {
@@ -165,6 +174,7 @@ inline std::map<std::string, std::string> privateDesktopEnvironment(
         { "XDG_CACHE_HOME", (home / ".cache").string() },
         { "XDG_RUNTIME_DIR", runtime.string() },
         { "QT_QPA_PLATFORM", "xcb" },
+        { "DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (runtime / "no-session-bus").string() },
     };
 }
 
