@@ -44,8 +44,9 @@ BezPath AppendShiftedPath(const BezPath& piece, BezPath path, double dx)
         e.x3 += dx;
         elements.push_back(e);
     }
-    path.reset();
+    // The joined path is a block of its own, taken before the old one goes.
     BezPath joined = BezPath::copyOf(elements);
+    path.reset();
     return joined ? std::move(joined) : NewEmptyPath();
 }
 
