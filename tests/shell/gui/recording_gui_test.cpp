@@ -236,10 +236,12 @@ TEST_F(RecordingGui, AnAreaRecordedWithTheHotkeysReadsBackWithoutThePause)
     std::this_thread::sleep_for(std::chrono::seconds(2)); // the user's pause
     const auto resuming = Clock::now();
     ASSERT_TRUE(xdo::key(display(), "alt+p"));
-    // Typing goes on up to the stop, so that frames keep coming.
+    // Typing goes on up to the stop, so that frames keep coming, and for
+    // longer than before the pause, so that the sound after the resume
+    // shows in the narration's length.
     ASSERT_TRUE(xdotool(
         { "mousemove", "--sync", std::to_string(work.left() + 200), std::to_string(work.top() + 60) }));
-    ASSERT_TRUE(xdotool({ "type", "--delay", "80", " and on" }));
+    ASSERT_TRUE(xdotool({ "type", "--delay", "80", " and on and on and on and on and on" }));
     const auto stopping = Clock::now();
     ASSERT_TRUE(xdo::key(display(), "alt+s"));
 
@@ -262,7 +264,6 @@ TEST_F(RecordingGui, AnAreaRecordedWithTheHotkeysReadsBackWithoutThePause)
     // The narration: a sound file of the project that holds the tone.
     const kvtest::SoxStat stat = kvtest::soxStat(project.parent_path() / "demo.wav");
     EXPECT_NEAR(stat.roughFrequency, 1000, 30);
-    EXPECT_GT(stat.lengthSeconds, 1.0);
 
     kvtest::widgetTestApp();
     kv::installProjectObjects();
@@ -297,6 +298,18 @@ TEST_F(RecordingGui, AnAreaRecordedWithTheHotkeysReadsBackWithoutThePause)
     EXPECT_GE(int32_t(pauseTick - tickOf(typedAt)), 0);
     EXPECT_GE(int32_t(resumeTick - tickOf(resuming)), 0);
     EXPECT_GE(int32_t(stopTick - tickOf(stopping)), 0);
+    // SDL's disk driver hands the tone over a block at a time and sleeps a
+    // block's time (cut to the millisecond) before each, so it never runs
+    // more than 1 % ahead of the clock, but under load falls behind it. The
+    // narration is therefore longer than the time before the pause could
+    // give, and shorter than the recording with the pause in it.
+    const double beforePause = (pauseTick - startTick) / 1000.0;
+    const double recorded = (stopTick - startTick) / 1000.0;
+    const double paused = (resumeTick - pauseTick) / 1000.0;
+    std::printf("narration %.3f s; %.3f s before the pause, %.3f s recorded, %.3f s paused\n",
+        stat.lengthSeconds, beforePause, recorded, paused);
+    EXPECT_GT(stat.lengthSeconds, beforePause * 1.02 + 0.05) << "no sound after the resume";
+    EXPECT_LT(stat.lengthSeconds, recorded - paused / 2) << "the pause is in the narration";
     // Frame times are kept in the project to the 100 ms below them, and at
     // 10 a second a frame is taken every 101 ms, so each end of the span is
     // checked against the program's moment with those two steps allowed
