@@ -51,7 +51,7 @@ protected:
             GTEST_SKIP() << "built without Qt WebEngine";
         if (!QFile::exists(kPlayerFolder + "/ruffle.js"))
             GTEST_SKIP() << "the program folder has no SWF player (run scripts/install-deps.sh)";
-        kvtest::widgetTestApp();
+        kvtest::webPlayerTestApp();
     }
 };
 

@@ -48,7 +48,7 @@ protected:
             GTEST_SKIP() << "built without Qt WebEngine";
         if (!std::filesystem::exists(m_services.GetProgramFolder() / "ruffle" / "ruffle.js"))
             GTEST_SKIP() << "the program folder has no SWF player (run scripts/install-deps.sh)";
-        kvtest::widgetTestApp();
+        kvtest::webPlayerTestApp();
         kvtest::writeBytes(m_dir / "intro.swf", movieOf(40));
     }
 
