@@ -180,7 +180,7 @@ bool Profile::sync()
 bool Profile::RemoveSections()
 {
     std::lock_guard guard(m_lock);
-    finishWrite(); // see the sections another process added
+    syncWithFile(); // see the sections another process added
     for (const QString& group : m_settings->childGroups())
         m_settings->remove(group);
     return finishWrite();
