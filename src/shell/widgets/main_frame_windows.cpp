@@ -50,6 +50,7 @@ void CMainFrame::InstallFrameCommands()
     InstallTranslateCommands(*this);
     InstallGroupLibraryCommands(*this);
     InstallPortfolioCommands(*this);
+    InstallPathEditorCommands(*this);
     InstallCommandRules(*this);
 }
 

@@ -16,6 +16,7 @@
 #include "dialogs/widgets/movie_props/loading_set_dlg.h"
 #include "dialogs/widgets/note2/note2_dlg.h"
 #include "dialogs/widgets/paste_text/paste_text_dlg.h"
+#include "dialogs/widgets/path_editor/canvas_dlg.h"
 #include "dialogs/widgets/save_as/project_location_dlg.h"
 #include "dialogs/widgets/save_as/split_dlg.h"
 #include "dialogs/widgets/shapes/shape_dialog.h"
@@ -75,6 +76,7 @@ TEST_F(DialogLayoutTest, EveryDialogShowsItsControlsWhole)
         { "save_as", Make<CSaveAsDlg>() },
         { "split", Make<CSplitDlg>() },
         { "merge", Make<CMergaDlg>() },
+        { "path_editor", Make<CCanvasDlg>(nullptr) },
         { "sound_setup", Make<CSoundSetDlg>(SoundChoice {}) },
         { "hotkey",
             Make<CSelectHotkeyDlg>(

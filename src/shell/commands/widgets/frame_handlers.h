@@ -68,6 +68,8 @@ void InstallTranslateCommands(CMainFrame& frame);
 void InstallGroupLibraryCommands(CMainFrame& frame);
 // The pupils' portfolio dialog and the portfolio page.
 void InstallPortfolioCommands(CMainFrame& frame);
+// The vector path editor's dialog.
+void InstallPathEditorCommands(CMainFrame& frame);
 // Opens the property dialog of the active view's focused object; false when
 // no object has the focus.
 bool EditFocusedObject(CMainFrame& frame);

@@ -30,6 +30,7 @@
 #include "dialogs/widgets/options/addin_msg_dlg.h"
 #include "dialogs/widgets/options/addin_sheet.h"
 #include "dialogs/widgets/paste_text/paste_text_dlg.h"
+#include "dialogs/widgets/path_editor/canvas_dlg.h"
 #include "dialogs/widgets/playbar/playbar_dlg.h"
 #include "dialogs/widgets/save_as/project_location_dlg.h"
 #include "dialogs/widgets/save_as/split_dlg.h"
@@ -191,6 +192,7 @@ const std::vector<HarvestedDialog>& HarvestedDialogs()
         { "CMouseSoundDlg",
             [](S&, P p) { return Make<CMouseSoundDlg>(MouseSoundChoice {}, std::filesystem::path(), p); } },
         { "CNote2Dlg", [](S&, P p) { return Make<CNote2Dlg>(p, ColourfulNoteDialogValues {}); } },
+        { "CCanvasDlg", [](S&, P p) { return Make<CCanvasDlg>(p); } },
         { "CPasteTextDlg", [](S&, P p) { return Make<CPasteTextDlg>(p); } },
         { "CPlayBarDlg",
             [](S& s, P p) { return Make<CPlayBarDlg>(s.document, CPlayBarDlg::ViewHooks {}, p); } },
