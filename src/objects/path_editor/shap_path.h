@@ -30,6 +30,8 @@ public:
 
     ShapPath(ICanvas* canvas, uint32_t colour, int width);
 
+    // The colour given at creation: kept with the path; the stroke is drawn black.
+    uint32_t colour() const { return m_colour; }
     int state() const { return m_state; }
     void SetState(int state) { m_state = state; }
     bool stroke() const { return m_stroke; }

@@ -136,7 +136,7 @@ TEST(PathEditorGui, APathIsDrawnClosedSelectedAndMoved)
 
     ASSERT_TRUE(xdo::key(d, "Escape"));
     EXPECT_TRUE(xdo::waitUntilGone(d, *window, 30s));
-    EXPECT_TRUE(editor->process().waitForExit(30s));
+    EXPECT_EQ(editor->process().waitForExit(30s), 0) << editor->process().output();
 }
 
 } // namespace
