@@ -15,7 +15,13 @@
 // Prints frames per second and the real-time factor (recorded seconds per
 // second of export) for our export on every core and limited to two cores
 // (the process's CPUs narrowed to two, the image pass given two threads), and
-// the ratios of our times to ffmpeg's. The image pass's CPU seconds show
+// the ratios of our times to ffmpeg's. On two cores it also measures the
+// export as it was before repeated blocks were shared and compressed blocks
+// cached ("before": every block compressed and defined on its own), and a
+// second export of the same recording with the cache the first one filled
+// ("again": what exporting again after moving a note costs, since objects
+// leave the recorded blocks as they are); the aims are a first export 1.5×
+// faster than before and an export again 20× faster than the first. The image pass's CPU seconds show
 // whether idle cores were waiting on each other or on other programs: the
 // same CPU time on two cores and on eight means the threads do not contend.
 //
@@ -31,6 +37,7 @@
 #include "core/document/glimpser.h"
 #include "core/imaging/act_palette.h"
 #include "core/imaging/packed_image.h"
+#include "export/block_cache.h"
 #include "export/export_images.h"
 #include "export/export_swf_bitmaps.h"
 #include "swf/video/screen_scene.h"
@@ -207,12 +214,33 @@ void setRates(benchmark::State& state, double seconds, const fs::path& output)
     state.counters["output_MB"] = double(fs::file_size(output, error)) / 1e6;
 }
 
+enum class Pass {
+    Before, // no shared blocks, no cache: the export as it was
+    First, // an empty cache
+    Again, // the cache a first export filled
+};
+
 // Our export: copy the project, run the image pass, write the movie.
-void OurSwfExport(benchmark::State& state, int cores)
+void OurSwfExport(benchmark::State& state, int cores, Pass pass = Pass::First)
 {
     const Recording& r = recording();
     kv::act_palette_select("windows");
-    const fs::path swf = r.folder / "ours.swf";
+    static int run = 0;
+    const std::string name = "ours-" + std::to_string(run++);
+    const fs::path swf = r.folder / (name + ".swf");
+    std::error_code ignored;
+    std::optional<kv::BlockCache> cache;
+    if (pass != Pass::Before)
+        cache.emplace(r.folder / (name + "-cache"));
+    if (pass == Pass::Again) {
+        auto copy = r.project->clone();
+        if (!copy
+            || !kv::PrepareExportImages(
+                *copy, kv::EXPORT_QUALITY_HIGH, kv::builtin_palette_windows(), nullptr, false, 0, &*cache))
+            return state.SkipWithError("the first export failed");
+    }
+    kv::SwfBitmapsOptions driver;
+    driver.reuseRepeatedBlocks = pass != Pass::Before;
     std::optional<CpuLimit> limit;
     if (cores)
         limit.emplace(cores);
@@ -226,13 +254,13 @@ void OurSwfExport(benchmark::State& state, int cores)
             return state.SkipWithError("the project cannot be copied");
         const double cloned = secondsSince(start);
         const double cpuBefore = processCpuSeconds();
-        if (!kv::PrepareExportImages(
-                *copy, kv::EXPORT_QUALITY_HIGH, kv::builtin_palette_windows(), nullptr, false, threads))
+        if (!kv::PrepareExportImages(*copy, kv::EXPORT_QUALITY_HIGH, kv::builtin_palette_windows(), nullptr,
+                false, threads, cache ? &*cache : nullptr))
             return state.SkipWithError("the image pass failed");
         const double prepared = secondsSince(start);
         // How many cores the image pass kept busy on average.
         const double passCores = (processCpuSeconds() - cpuBefore) / std::max(prepared - cloned, 1e-9);
-        const kv::ExportResult written = kv::ExportSwfBitmaps(swf, *copy, nullptr);
+        const kv::ExportResult written = kv::ExportSwfBitmaps(swf, *copy, nullptr, driver);
         if (!written.ok())
             return state.SkipWithError(written.error.c_str());
         const double seconds = secondsSince(start);
@@ -242,19 +270,21 @@ void OurSwfExport(benchmark::State& state, int cores)
         state.counters["image_pass_s"] = prepared - cloned;
         state.counters["movie_s"] = seconds - prepared;
         state.counters["image_pass_cores"] = passCores;
-        const std::string where = cores
+        std::string where = cores
             ? "on " + std::to_string(cores) + " cores"
             : "on every core (" + std::to_string(std::thread::hardware_concurrency()) + ")";
+        where += pass == Pass::Before ? ", as before" : pass == Pass::Again ? ", again with its cache" : "";
         kvbench::addNote("our export %s: %d frames (%zu stored) in %.2f s = %.1f frames/s = %.1fx real time "
                          "(copy %.2f s, image pass %.2f s keeping %.1f cores busy "
                          "(%.1f CPU s), movie %.2f s), %.2f MB",
             where.c_str(), gFrames, r.project->frames.size(), seconds, double(gFrames) / seconds,
             realTimeFactor(seconds), cloned, prepared - cloned, passCores, passCores * (prepared - cloned),
             seconds - prepared, state.counters["output_MB"].value);
-        if (cores == 2)
+        if (cores == 2 && pass == Pass::First)
             kvbench::addNote("aim of at least 25x real time on two cores: %s",
                 realTimeFactor(seconds) >= 25 ? "met" : "NOT met");
     }
+    fs::remove_all(r.folder / (name + "-cache"), ignored);
 }
 
 // Writes every composed frame to fd; false when the reader went away.
@@ -332,8 +362,21 @@ int main(int argc, char** argv)
         ->UseManualTime()
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(
+        "OurSwfExport/two_cores_before", [](benchmark::State& s) { OurSwfExport(s, 2, Pass::Before); })
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(
+        "OurSwfExport/two_cores_again", [](benchmark::State& s) { OurSwfExport(s, 2, Pass::Again); })
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
     kvbench::compare("OurSwfExport/every_core" + suffix, "FfmpegScreenVideo" + suffix);
     kvbench::compare("OurSwfExport/two_cores" + suffix, "FfmpegScreenVideo" + suffix);
+    // Aims: at most 0.67 (1.5× faster than before), and at most 0.05.
+    kvbench::compare("OurSwfExport/two_cores" + suffix, "OurSwfExport/two_cores_before" + suffix);
+    kvbench::compare("OurSwfExport/two_cores_again" + suffix, "OurSwfExport/two_cores" + suffix);
 
     return kvbench::runBenchmarks(argc, argv);
 }

@@ -9,8 +9,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <future>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 namespace kv {
 
@@ -79,33 +82,143 @@ int ExportJpegQuality(int code)
     return code == EXPORT_QUALITY_HIGH ? 100 : 40;
 }
 
-bool PrepareExportBlock(rect_item& frame, int block, int code, const ActPalette& palette)
+std::optional<CachedBlock> ExportBlockForm(
+    std::span<const uint8_t> record, int code, const ActPalette& palette)
 {
-    std::vector<uint8_t>& data = frame.data[size_t(block)];
-    if (frame.kinds[size_t(block)] != BLOCK_PACKED || record_is_export_ready(data, code))
-        return false;
-    SurfacePtr picture = lossless_decode(data);
+    SurfacePtr picture = lossless_decode(record);
     if (!picture)
-        return false;
+        return std::nullopt;
     // Screen pixels are opaque whatever an unused fourth byte holds.
     if (SurfacePtr converted = surface_reduce_colors(*picture, code, true, palette))
         picture = std::move(converted);
     PackedImage lossless = lossless_encode(*picture, PACK_ZLIB);
-    if (lossless.size() > kSmallLosslessLimit) {
-        data = std::move(lossless);
-        return true;
-    }
+    if (lossless.size() > kSmallLosslessLimit)
+        return CachedBlock { BLOCK_PACKED, std::move(lossless) };
     std::vector<uint8_t> jpeg = jpeg_encode(*picture, ExportJpegQuality(code));
     if (jpeg.empty())
+        return std::nullopt;
+    return CachedBlock { BLOCK_JPEG, std::move(jpeg) };
+}
+
+BlockKey ExportBlockKey(std::span<const uint8_t> record, int code, const ActPalette& palette)
+{
+    // Everything besides the record that decides the form's bytes.
+    std::vector<uint8_t> input;
+    input.reserve(16 + palette.size() + record.size());
+    for (uint32_t v : { BlockCache::kVersion, uint32_t(code), uint32_t(ExportJpegQuality(code)),
+             uint32_t(kSmallLosslessLimit) })
+        for (int i = 0; i < 4; ++i)
+            input.push_back(uint8_t(v >> (8 * i)));
+    input.insert(input.end(), palette.begin(), palette.end());
+    input.insert(input.end(), record.begin(), record.end());
+    return BlockCache::Hash(input);
+}
+
+namespace {
+
+// True when a form taken from the cache can go into a movie of the code.
+bool FormFits(const CachedBlock& form, int code)
+{
+    if (form.kind == BLOCK_PACKED)
+        return form.data.size() > kSmallLosslessLimit && record_is_export_ready(form.data, code);
+    return form.kind == BLOCK_JPEG && form.data.size() > 4 && form.data[0] == 0xFF && form.data[1] == 0xD8;
+}
+
+bool ApplyForm(rect_item& frame, int block, std::optional<CachedBlock> form)
+{
+    if (!form)
         return false;
-    data = std::move(jpeg);
-    frame.kinds[size_t(block)] = BLOCK_JPEG;
+    frame.data[size_t(block)] = std::move(form->data);
+    frame.kinds[size_t(block)] = form->kind;
     return true;
 }
 
-bool PrepareExportImages(
-    glimpser& copy, int code, const ActPalette& palette, swf_callback* progress, bool video, unsigned threads)
+// The export forms of one pass: each distinct record is made once (or taken
+// from the cache); a thread that meets it again waits for that one and
+// copies the finished block, which its maker never touches again.
+class PassForms {
+public:
+    PassForms(int code, const ActPalette& palette, BlockCache* cache)
+        : m_code(code)
+        , m_palette(palette)
+        , m_cache(cache)
+    {
+    }
+
+    void Prepare(rect_item& frame, int block)
+    {
+        const BlockKey key = ExportBlockKey(frame.data[size_t(block)], m_code, m_palette);
+        std::unique_lock lock(m_lock);
+        auto [at, first] = m_made.try_emplace(key);
+        if (!first) {
+            auto made = at->second;
+            lock.unlock();
+            if (const Made source = made.get(); source.frame) {
+                frame.data[size_t(block)] = source.frame->data[size_t(source.block)];
+                frame.kinds[size_t(block)] = source.frame->kinds[size_t(source.block)];
+            }
+            return;
+        }
+        std::promise<Made> promise;
+        at->second = promise.get_future().share();
+        lock.unlock();
+        try {
+            std::optional<CachedBlock> form = m_cache ? m_cache->Find(key) : std::nullopt;
+            if (form && !FormFits(*form, m_code))
+                form.reset();
+            if (!form) {
+                form = ExportBlockForm(frame.data[size_t(block)], m_code, m_palette);
+                if (form && m_cache)
+                    m_cache->Store(key, *form);
+            }
+            const bool made = ApplyForm(frame, block, std::move(form));
+            promise.set_value(made ? Made { &frame, block } : Made {});
+        } catch (...) {
+            promise.set_exception(std::current_exception());
+            throw;
+        }
+    }
+
+private:
+    struct Made {
+        const rect_item* frame = nullptr; // none: the block stays as it was
+        int block = 0;
+    };
+    struct KeyHash {
+        size_t operator()(const BlockKey& k) const
+        {
+            size_t h;
+            std::memcpy(&h, k.data(), sizeof h);
+            return h;
+        }
+    };
+
+    const int m_code;
+    const ActPalette& m_palette;
+    BlockCache* m_cache;
+    std::mutex m_lock;
+    std::unordered_map<BlockKey, std::shared_future<Made>, KeyHash> m_made;
+};
+
+bool NeedsForm(const rect_item& frame, int block, int code)
 {
+    return frame.kinds[size_t(block)] == BLOCK_PACKED
+        && !record_is_export_ready(frame.data[size_t(block)], code);
+}
+
+} // namespace
+
+bool PrepareExportBlock(rect_item& frame, int block, int code, const ActPalette& palette)
+{
+    if (!NeedsForm(frame, block, code))
+        return false;
+    return ApplyForm(frame, block, ExportBlockForm(frame.data[size_t(block)], code, palette));
+}
+
+bool PrepareExportImages(glimpser& copy, int code, const ActPalette& palette, swf_callback* progress,
+    bool video, unsigned threads, BlockCache* cache)
+{
+    const uint64_t storedBefore = cache ? cache->Stores() : 0;
     ProjectObjects* objects = projectObjectsOf(copy);
     const size_t imageCount = objects ? objects->Shapes().images.size() : 0;
     if (progress)
@@ -114,6 +227,7 @@ bool PrepareExportImages(
     std::atomic<bool> cancelled = false;
 
     if (!video) {
+        PassForms forms(code, palette, cache);
         std::atomic<size_t> next = 0;
         auto work = [&] {
             for (;;) {
@@ -130,7 +244,8 @@ bool PrepareExportImages(
                         cancelled = true;
                         return;
                     }
-                    PrepareExportBlock(frame, b, code, palette);
+                    if (NeedsForm(frame, b, code))
+                        forms.Prepare(frame, b);
                 }
                 steps.Step();
             }
@@ -158,6 +273,8 @@ bool PrepareExportImages(
             steps.Step();
         }
     }
+    if (cache && cache->Stores() != storedBefore)
+        cache->Trim();
     if (progress)
         SharedProgress::Report([&] { progress->Done(); });
     return true;

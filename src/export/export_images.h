@@ -11,13 +11,20 @@
 // frame. It is cancelled through the progress interface (IsCancelled),
 // polled between blocks; a cancelled pass leaves each block either as it was
 // or in its finished form, never half done.
+//
+// Blocks repeat in screen recordings (a blinking caret, a menu opened again):
+// within a pass each distinct block is compressed once and its copies take
+// the same bytes, and with a BlockCache, blocks compressed by earlier exports
+// are taken from the cache instead of being compressed again.
 #pragma once
 
 #include "core/imaging/act_palette.h"
 #include "core/imaging/packed_image.h"
+#include "export/block_cache.h"
 #include "platform/geom.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -35,6 +42,15 @@ constexpr size_t kSmallLosslessLimit = 128;
 // 100 for the high quality code, 40 otherwise.
 int ExportJpegQuality(int code);
 
+// The export form of a lossless block record for the code (see above): its
+// kind and bytes; none when the record cannot be decoded or packed.
+std::optional<CachedBlock> ExportBlockForm(
+    std::span<const uint8_t> record, int code, const ActPalette& palette);
+
+// The cache key of a record's export form: a hash of the record (the block's
+// packed pixels), the code, the palette and the form's version.
+BlockKey ExportBlockKey(std::span<const uint8_t> record, int code, const ActPalette& palette);
+
 // Re-encodes one lossless block of a recorded frame for the code (see above);
 // the low quality maps its colours to `palette`. A block that is already
 // export-ready, is not lossless, or cannot be decoded is left as it is.
@@ -45,9 +61,11 @@ bool PrepareExportBlock(rect_item& frame, int block, int code, const ActPalette&
 // frames then become a video stream and stay as they are), then every shared
 // picture of the project's objects, the low quality over `palette`.
 // Progress: range = frames + pictures, one step per frame and per picture,
-// Done at the end. `threads` 0 means one per core. False only when cancelled.
+// Done at the end. `threads` 0 means one per core. `cache`, when given,
+// supplies and keeps the blocks' export forms (and is trimmed after a pass
+// that stored any). False only when cancelled.
 bool PrepareExportImages(glimpser& copy, int code, const ActPalette& palette, swf_callback* progress,
-    bool video, unsigned threads = 0);
+    bool video, unsigned threads = 0, BlockCache* cache = nullptr);
 
 // The part of a recorded block (bounds: where the block lies) that lies inside
 // rect, as a new zlib-9 packed record of the same depth and palette. Empty

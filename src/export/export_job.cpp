@@ -60,7 +60,9 @@ ExportResult ExportSwf(WorkerJob& job)
         const bool video = job.options.screenVideo
             && (copy.end_time - copy.start_time) / 10 < kScreenVideoMaxDuration / 10;
         const int code = job.options.highQuality ? EXPORT_QUALITY_HIGH : EXPORT_QUALITY_LOW;
-        if (!PrepareExportImages(copy, code, job.options.palette, job.progress, video))
+        // Blocks compressed by earlier exports are taken from the user's cache.
+        BlockCache cache(BlockCache::DefaultFolder());
+        if (!PrepareExportImages(copy, code, job.options.palette, job.progress, video, 0, &cache))
             return { ExportStatus::Cancelled, {} };
 
         SwfBitmapsOptions driver;

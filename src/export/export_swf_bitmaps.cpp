@@ -7,12 +7,15 @@
 #include "export/swf_export_state.h"
 #include "export/timeline_actions.h"
 #include "swf/hf/hf_bitmap_ex.h"
+#include "swf/hf/hf_placed_copy.h"
 #include "swf/swf_error.h"
 #include "swf/swf_movie_split.h"
 #include "swf/swf_playbar_frames.h"
 
 #include <map>
 #include <new>
+#include <string_view>
+#include <unordered_map>
 
 namespace kv {
 
@@ -54,6 +57,49 @@ std::unique_ptr<HFBitmap_ex> MakeBlock(const rect_item& frame, int i, Point orig
         x0, y0, x1, y1, format, h->width, h->height, h->palette_count, alpha, stream);
 }
 
+// The blocks a movie defined, found again by their bytes: a block equal to
+// one of them in kind, size and bytes places that one's picture again.
+class DefinedBlocks {
+public:
+    struct Defined {
+        const rect_item* frame;
+        int block;
+        uint16_t shapeId;
+    };
+
+    // The block defined earlier that equals block i of frame, or null.
+    const Defined* Find(const rect_item& frame, int i) const
+    {
+        const auto range = m_defined.equal_range(HashOf(frame, i));
+        for (auto it = range.first; it != range.second; ++it)
+            if (Same(*it->second.frame, it->second.block, frame, i))
+                return &it->second;
+        return nullptr;
+    }
+    void Add(const rect_item& frame, int i, uint16_t shapeId)
+    {
+        m_defined.emplace(HashOf(frame, i), Defined { &frame, i, shapeId });
+    }
+
+private:
+    static size_t HashOf(const rect_item& frame, int i)
+    {
+        const std::vector<uint8_t>& data = frame.data[size_t(i)];
+        return std::hash<std::string_view>()(
+                   std::string_view(reinterpret_cast<const char*>(data.data()), data.size()))
+            ^ frame.kinds[size_t(i)];
+    }
+    static bool Same(const rect_item& a, int i, const rect_item& b, int j)
+    {
+        const Rect& ra = a.rects[size_t(i)];
+        const Rect& rb = b.rects[size_t(j)];
+        return a.kinds[size_t(i)] == b.kinds[size_t(j)] && ra.width() == rb.width()
+            && ra.height() == rb.height() && a.data[size_t(i)] == b.data[size_t(j)];
+    }
+
+    std::unordered_multimap<size_t, Defined> m_defined;
+};
+
 // Places the blocks on stage again from the first depth on, keeping their order.
 void RenumberShownBlocks(SwfExportState& s, HFStageFrame& frame)
 {
@@ -72,8 +118,9 @@ void RenumberShownBlocks(SwfExportState& s, HFStageFrame& frame)
     s.nextDepth = depth;
 }
 
-void AddRecordedBlocks(SwfExportState& s, glimpser& project, swf_callback* progress)
+void AddRecordedBlocks(SwfExportState& s, glimpser& project, swf_callback* progress, bool reuse)
 {
+    DefinedBlocks defined;
     bool first = true;
     for (const auto& framePtr : project.frames) {
         if (ProgressCancelled(progress))
@@ -92,10 +139,19 @@ void AddRecordedBlocks(SwfExportState& s, glimpser& project, swf_callback* progr
         HFStageFrame& frame = s.stage.GetFrame(f);
         frame.SetBackgroundColor(project.background_colour.value);
         for (int i = 0; i < recorded.count && i < rect_item::kMaxBlocks; ++i) {
-            std::unique_ptr<HFBitmap_ex> block = MakeBlock(recorded, i, s.origin);
-            if (!block)
+            std::unique_ptr<HFObject> block;
+            const Rect& at = recorded.rects[size_t(i)];
+            if (const DefinedBlocks::Defined* earlier = reuse ? defined.Find(recorded, i) : nullptr) {
+                const Rect& there = earlier->frame->rects[size_t(earlier->block)];
+                block = std::make_unique<HFPlacedCopy>(
+                    earlier->shapeId, ToTwips(at.left, there.left), ToTwips(at.top, there.top));
+            } else if (auto made = MakeBlock(recorded, i, s.origin)) {
+                defined.Add(recorded, i, made->ShapeId());
+                block = std::move(made);
+            } else {
                 continue;
-            const Rect r = recorded.rects[size_t(i)].translated(-s.origin.x, -s.origin.y);
+            }
+            const Rect r = at.translated(-s.origin.x, -s.origin.y);
             if (s.nextDepth >= s.depthLimit)
                 RenumberShownBlocks(s, frame);
             block->depth = s.nextDepth++;
@@ -123,7 +179,7 @@ ExportResult ExportSwfBitmaps(const std::filesystem::path& output, glimpser& pro
     const SwfBitmapsOptions& options)
 {
     return RunSwfExport(output, project, progress, options, 0,
-        [&](SwfExportState& s) { AddRecordedBlocks(s, project, progress); });
+        [&](SwfExportState& s) { AddRecordedBlocks(s, project, progress, options.reuseRepeatedBlocks); });
 }
 
 } // namespace kv

@@ -53,6 +53,8 @@ struct SwfBitmapsOptions {
     std::filesystem::path playbarFolder {};
     // Where the MP3 files the sound preparation writes are listed; may be null.
     Mp3CacheRecord* createdMp3 = nullptr;
+    // False: every block defines a picture of its own, also a repeated one.
+    bool reuseRepeatedBlocks = true;
 };
 
 // Builds and writes the movie. The project is the export's own copy (its

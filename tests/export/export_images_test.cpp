@@ -4,12 +4,17 @@
 #include "core/imaging/jpeg_decode.h"
 #include "core/util/swf_callback.h"
 #include "export_test_project.h"
+#include "platform/atomic_file.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 #include <numeric>
+#include <set>
+#include <thread>
 
 namespace kv {
 namespace {
@@ -207,6 +212,125 @@ TEST(PrepareExportImages, ACancelStopsThePassWithEveryBlockWholeEitherWay)
             EXPECT_TRUE(decodedPixels(*p.doc->frames[i], b)) << "frame " << i << " block " << b;
         }
     EXPECT_GT(untouched, 0u);
+}
+
+// A recording that repeats itself: random frames, then a caret that blinks
+// (two pictures in turn) and a window that comes back at another place.
+std::unique_ptr<SyntheticProject> repeatingProject()
+{
+    auto p = std::make_unique<SyntheticProject>(160, 120, kvtest::paletteColours());
+    p->addRandomFrames(12, 5);
+    for (int n = 0; n < 12; ++n) {
+        const uint32_t time = uint32_t(12 + n) * 100;
+        const uint32_t seed = n % 2 ? 70 : 71;
+        const int x = n < 10 ? 20 : 60; // the same window, moved
+        p->addFrame(
+            { time, { { kv::Rect::fromSize(x, 30, 40, 32), seed }, { kv::Rect::fromSize(4, 4, 6, 6), 0 } } });
+    }
+    return p;
+}
+
+// The distinct block records of a project.
+size_t distinctRecords(const glimpser& doc)
+{
+    std::set<std::vector<uint8_t>> records;
+    for (const auto& f : doc.frames)
+        for (int b = 0; b < f->count; ++b)
+            records.insert(f->data[size_t(b)]);
+    return records.size();
+}
+
+void expectSameBlocks(const glimpser& want, const glimpser& got)
+{
+    ASSERT_EQ(want.frames.size(), got.frames.size());
+    for (size_t i = 0; i < want.frames.size(); ++i)
+        for (int b = 0; b < want.frames[i]->count; ++b) {
+            EXPECT_EQ(want.frames[i]->kinds[size_t(b)], got.frames[i]->kinds[size_t(b)]) << i << "/" << b;
+            EXPECT_EQ(want.frames[i]->data[size_t(b)], got.frames[i]->data[size_t(b)]) << i << "/" << b;
+        }
+}
+
+// Each distinct block is compressed once per pass; the next export takes
+// them all from the cache; entries damaged in between are made again. Every
+// pass gives the blocks an uncached pass gives.
+TEST(PrepareExportImages, RepeatedBlocksAreMadeOnceAndTheCacheServesTheNextExport)
+{
+    kvtest::ScopedTestObjects objects;
+    kvtest::TempDir dir;
+    const auto source = repeatingProject();
+    const size_t distinct = distinctRecords(*source->doc);
+    const auto plain = source->doc->clone();
+    ASSERT_TRUE(
+        PrepareExportImages(*plain, EXPORT_QUALITY_HIGH, builtin_palette_windows(), nullptr, false, 4));
+
+    auto pass = [&](uint64_t wantStores) {
+        BlockCache cache(dir.path());
+        const auto copy = source->doc->clone();
+        EXPECT_TRUE(PrepareExportImages(
+            *copy, EXPORT_QUALITY_HIGH, builtin_palette_windows(), nullptr, false, 4, &cache));
+        EXPECT_EQ(cache.Stores(), wantStores);
+        expectSameBlocks(*plain, *copy);
+    };
+    {
+        SCOPED_TRACE("first export");
+        pass(distinct);
+    }
+    {
+        SCOPED_TRACE("second export");
+        pass(0);
+    }
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path())) {
+        if (!e.is_regular_file())
+            continue;
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(ReadWholeFile(e.path(), bytes));
+        bytes.back() ^= 0x55;
+        ASSERT_TRUE(WriteFileAtomically(e.path(), { bytes }).ok);
+    }
+    {
+        SCOPED_TRACE("after every entry was damaged");
+        pass(distinct);
+    }
+    // Another quality is another key.
+    BlockCache cache(dir.path());
+    const auto low = source->doc->clone();
+    ASSERT_TRUE(
+        PrepareExportImages(*low, EXPORT_QUALITY_LOW, builtin_palette_windows(), nullptr, false, 2, &cache));
+    EXPECT_EQ(cache.Stores(), distinct);
+}
+
+// Two exports at once (each with its own view of the folder, as two
+// programs would have) share the cache without damage.
+TEST(PrepareExportImages, TwoExportsAtOnceShareTheCache)
+{
+    kvtest::ScopedTestObjects objects;
+    kvtest::TempDir dir;
+    const auto source = repeatingProject();
+    const auto plain = source->doc->clone();
+    ASSERT_TRUE(
+        PrepareExportImages(*plain, EXPORT_QUALITY_HIGH, builtin_palette_windows(), nullptr, false, 2));
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::unique_ptr<glimpser>> copies;
+        for (int i = 0; i < 2; ++i)
+            copies.push_back(source->doc->clone());
+        {
+            std::vector<std::jthread> exports;
+            for (auto& copy : copies)
+                exports.emplace_back([&dir, &copy] {
+                    BlockCache cache(dir.path());
+                    EXPECT_TRUE(PrepareExportImages(
+                        *copy, EXPORT_QUALITY_HIGH, builtin_palette_windows(), nullptr, false, 3, &cache));
+                });
+        }
+        for (const auto& copy : copies)
+            expectSameBlocks(*plain, *copy);
+    }
+    BlockCache cache(dir.path());
+    const auto last = source->doc->clone();
+    ASSERT_TRUE(PrepareExportImages(
+        *last, EXPORT_QUALITY_HIGH, builtin_palette_windows(), nullptr, false, 2, &cache));
+    EXPECT_EQ(cache.Stores(), 0u);
+    expectSameBlocks(*plain, *last);
 }
 
 TEST(CropPackedBlock, CutsThePartInsideTheRectangle)

@@ -66,17 +66,71 @@ std::set<int> visibleBlocks(const SyntheticProject& p, size_t last)
     return { owner.begin(), owner.end() };
 }
 
-// Shape id -> frame × 8 + block, the shapes being defined in block order.
-std::map<uint16_t, int> blocksByShape(const kvtest::SwfFile& swf, const SyntheticProject& p)
-{
-    std::map<uint16_t, int> out;
-    const auto shapes = swf.all<kvtest::SwfShape>();
-    size_t next = 0;
-    for (size_t f = 0; f < p.frames.size(); ++f)
-        for (size_t b = 0; b < p.frames[f].blocks.size(); ++b)
-            out[shapes.at(next++)->id] = int(f * 8 + b);
-    return out;
-}
+// How a block shows in a movie: the shape that holds its picture, moved by
+// a translation (twips).
+struct Placement {
+    uint16_t id = 0;
+    int32_t dx = 0, dy = 0;
+    auto operator<=>(const Placement&) const = default;
+};
+
+// The blocks of a project after its image pass and where the movie places
+// them: the shapes are defined in block order, and a block equal to an
+// earlier one (kind, size, bytes) places that one's shape again.
+class MoviePlacements {
+public:
+    MoviePlacements(const kvtest::SwfFile& swf, const SyntheticProject& p)
+    {
+        const auto shapes = swf.all<kvtest::SwfShape>();
+        size_t next = 0;
+        std::vector<std::pair<const kv::rect_item*, int>> defined; // block of each shape
+        for (size_t f = 0; f < p.frames.size(); ++f) {
+            const kv::rect_item& frame = *p.doc->frames[f];
+            for (int b = 0; b < frame.count; ++b) {
+                Placement at;
+                const Rect& r = frame.rects[size_t(b)];
+                auto same = std::find_if(defined.begin(), defined.end(), [&](const auto& d) {
+                    const Rect& dr = d.first->rects[size_t(d.second)];
+                    return d.first->kinds[size_t(d.second)] == frame.kinds[size_t(b)]
+                        && dr.width() == r.width() && dr.height() == r.height()
+                        && d.first->data[size_t(d.second)] == frame.data[size_t(b)];
+                });
+                if (same != defined.end()) {
+                    const Rect& dr = same->first->rects[size_t(same->second)];
+                    at = { shapes.at(size_t(same - defined.begin()))->id, (r.left - dr.left) * 20,
+                        (r.top - dr.top) * 20 };
+                } else {
+                    at = { shapes.at(next++)->id, 0, 0 };
+                    defined.emplace_back(&frame, b);
+                }
+                const int block = int(f * 8) + b;
+                byBlock[block] = at;
+                m_blocks[at].push_back(block);
+            }
+        }
+        definedShapes = next;
+    }
+
+    // The block a display-list item shows after frame `last`: the latest
+    // block up to that frame with that placement.
+    int BlockShown(const kvtest::SwfDisplayItem& item, size_t last) const
+    {
+        const auto it = m_blocks.find({ item.characterId, item.matrix.translateX, item.matrix.translateY });
+        if (it == m_blocks.end())
+            return -1;
+        int shown = -1;
+        for (int block : it->second)
+            if (size_t(block / 8) <= last)
+                shown = block;
+        return shown;
+    }
+
+    std::map<int, Placement> byBlock;
+    size_t definedShapes = 0;
+
+private:
+    std::map<Placement, std::vector<int>> m_blocks;
+};
 
 TEST_F(ExportSwfBitmapsTest, ManyOverlappingBlocksBecomeAMovieThatKeepsOnlyTheVisibleOnes)
 {
@@ -92,25 +146,27 @@ TEST_F(ExportSwfBitmapsTest, ManyOverlappingBlocksBecomeAMovieThatKeepsOnlyTheVi
     EXPECT_EQ(swf.header.frameSize, (kvtest::SwfRect { 0, 160 * 20, 0, 120 * 20 }));
     EXPECT_EQ(swf.header.frameCount, 40);
 
-    // One bitmap and one shape per block; every block at the place its
-    // rectangle says, its edges on pixel boundaries.
+    // One bitmap and one shape per distinct block (the small uniform ones
+    // repeat); every block at the place its rectangle says, its edges on
+    // pixel boundaries.
     size_t blocks = 0;
     for (const auto& f : p->frames)
         blocks += f.blocks.size();
+    const MoviePlacements placements(swf, *p);
+    EXPECT_LT(placements.definedShapes, blocks);
     const auto bitmaps = swf.all<kvtest::SwfBitmap>();
-    EXPECT_EQ(bitmaps.size(), blocks);
-    EXPECT_EQ(swf.all<kvtest::SwfShape>().size(), blocks);
+    EXPECT_EQ(bitmaps.size(), placements.definedShapes);
+    EXPECT_EQ(swf.all<kvtest::SwfShape>().size(), placements.definedShapes);
     EXPECT_EQ(swf.all<kvtest::SwfShape>()[0]->bounds, (kvtest::SwfRect { 0, 160 * 20 - 1, 0, 120 * 20 - 1 }));
 
     // The display list after each frame holds exactly the blocks that still show.
     kvtest::SwfDisplayList list(swf);
-    const auto blockOfShape = blocksByShape(swf, *p);
     uint16_t deepest = 0;
     for (size_t f = 0; f < p->frames.size(); ++f) {
         ASSERT_TRUE(list.step());
         std::set<int> shown;
-        for (const auto& [depth, id] : list.ids()) {
-            shown.insert(blockOfShape.at(id));
+        for (const auto& [depth, item] : list.items()) {
+            shown.insert(placements.BlockShown(item, f));
             deepest = std::max(deepest, depth);
         }
         EXPECT_EQ(shown, visibleBlocks(*p, f)) << "after frame " << f;
@@ -125,8 +181,46 @@ TEST_F(ExportSwfBitmapsTest, ManyOverlappingBlocksBecomeAMovieThatKeepsOnlyTheVi
     EXPECT_EQ(parsed.tagCounts.at("ShowFrame"), 40);
     EXPECT_EQ(parsed.tagCounts.at("DefineBitmap")
             + (parsed.tagCounts.count("DefineJpegImage") ? parsed.tagCounts.at("DefineJpegImage") : 0),
-        int(blocks))
+        int(placements.definedShapes))
         << parsed.json.substr(0, 300);
+}
+
+// A caret that blinks and a window that comes back elsewhere: each picture
+// is defined once and placed again, moved where it shows, and the movie is
+// smaller than one that defines every block.
+TEST_F(ExportSwfBitmapsTest, ARecordingThatRepeatsItselfDefinesEachPictureOnce)
+{
+    SyntheticProject p(160, 120, kvtest::paletteColours());
+    p.doc->control_bar_style = 0;
+    p.addFrame({ 0, { { { 0, 0, 160, 120 }, 1 } } });
+    for (uint32_t n = 1; n <= 20; ++n) {
+        const int x = n <= 10 ? 10 : 90;
+        p.addFrame({ n * 100, { { Rect::fromSize(x, 20, 50, 40), n % 2 ? 3u : 4u } } });
+    }
+    ASSERT_TRUE(PrepareExportImages(*p.doc, EXPORT_QUALITY_HIGH, builtin_palette_windows(), nullptr, false));
+    const auto out = dir / "repeats.swf";
+    ASSERT_TRUE(ExportSwfBitmaps(out, *p.doc, nullptr).ok());
+    const auto every = dir / "every.swf";
+    ASSERT_TRUE(ExportSwfBitmaps(every, *p.doc, nullptr, { .reuseRepeatedBlocks = false }).ok());
+
+    const kvtest::SwfFile swf = kvtest::readSwfFile(out.string());
+    ASSERT_TRUE(swf.ok()) << swf.problems.front();
+    EXPECT_EQ(swf.all<kvtest::SwfBitmap>().size(), 3u); // the background and the two caret pictures
+    EXPECT_EQ(swf.all<kvtest::SwfShape>().size(), 3u);
+    EXPECT_EQ(kvtest::readSwfFile(every.string()).all<kvtest::SwfBitmap>().size(), 21u);
+    EXPECT_LT(std::filesystem::file_size(out) * 4, std::filesystem::file_size(every));
+
+    const MoviePlacements placements(swf, p);
+    kvtest::SwfDisplayList list(swf);
+    for (size_t f = 0; f < p.frames.size(); ++f) {
+        ASSERT_TRUE(list.step());
+        std::set<int> shown;
+        for (const auto& [depth, item] : list.items())
+            shown.insert(placements.BlockShown(item, f));
+        EXPECT_EQ(shown, visibleBlocks(p, f)) << "after frame " << f;
+    }
+    EXPECT_TRUE(list.problems().empty()) << list.problems().front();
+    EXPECT_EQ(placements.byBlock.at(15 * 8), (Placement { placements.byBlock.at(1 * 8).id, 80 * 20, 0 }));
 }
 
 // The values of a Push record (strings and 32-bit integers; other kinds end
@@ -280,14 +374,15 @@ TEST_F(ExportSwfBitmapsTest, DepthsStayBelowTheLimitAndBlocksKeepTheirOrder)
         ASSERT_TRUE(r.ok()) << r.error;
         const auto swf = kvtest::readSwfFile(out.string());
         kvtest::SwfDisplayList list(swf);
-        const auto blockOfShape = blocksByShape(swf, *p);
+        const MoviePlacements placements(swf, *p);
         uint16_t deepest = 0;
         for (size_t f = 0; f < p->frames.size(); ++f) {
             ASSERT_TRUE(list.step());
             int previous = -1;
-            for (const auto& [depth, id] : list.ids()) { // by depth: blocks in recorded order
-                EXPECT_GT(blockOfShape.at(id), previous) << "frame " << f;
-                previous = blockOfShape.at(id);
+            for (const auto& [depth, item] : list.items()) { // by depth: blocks in recorded order
+                const int block = placements.BlockShown(item, f);
+                EXPECT_GT(block, previous) << "frame " << f;
+                previous = block;
                 deepest = std::max(deepest, depth);
             }
         }
