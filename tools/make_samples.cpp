@@ -317,6 +317,11 @@ int SliderX(int opacity)
 }
 
 // --- The objects.
+QRect Corners(int x1, int y1, int x2, int y2)
+{
+    return QRect(QPoint(x1, y1), QPoint(x2, y2));
+}
+
 kv::LogFont NoteFont()
 {
     return kv::LogFont::pointFont(100, "DejaVu Sans");
@@ -329,8 +334,9 @@ void AddNote(kv::ShapList& shapes, uint32_t from, uint32_t to, QRect body, QPoin
     note->tipX = tip.x(), note->tipY = tip.y();
     note->text = text;
     note->font = NoteFont();
-    note->fillColor = 0xFFF5B4FF;
-    note->lineColor = 0x806020FF;
+    // Colours are 0xBBGGRRAA.
+    note->fillColor = 0xB4F5FFFF;
+    note->lineColor = 0x206080FF;
     shapes.AddFirst(std::move(note));
 }
 
@@ -352,7 +358,7 @@ void AddReplayButton(kv::ShapList& shapes, uint32_t from, uint32_t to, QRect r, 
     button->faceKind = kv::BUTTON_SQUARE;
     button->caption = caption;
     button->font = NoteFont();
-    button->fillColor = button->overFaceColor = button->downFaceColor = 0x3C8CDCFF;
+    button->fillColor = button->overFaceColor = button->downFaceColor = 0xDC8C3CFF;
     button->textColor = 0xFFFFFFFF;
     auto rewind = std::make_unique<kv::SEvent>();
     rewind->kind = kv::EVENT_GOTOFRAME;
@@ -376,11 +382,11 @@ std::vector<Sample> Samples()
         pointer.push_back({ 5200, { 400, 120 } });
         list.push_back(
             { "GameMine", 5600, PaintMines, pointer, [](kv::ShapList& shapes) {
-                 AddNote(shapes, 300, 2000, { 300, 40, 460, 80 }, CellCentre(1, 4) + QPoint(8, -8),
+                 AddNote(shapes, 300, 2000, Corners(300, 36, 460, 92), CellCentre(1, 4) + QPoint(8, -8),
                      "Click a square to uncover it.");
                  const QPoint c = CellCentre(6, 3);
-                 AddFrameShape<kv::SRect>(shapes, 3200, 4400, { c.x() - 20, c.y() - 20, 40, 40 }, 0xE03030FF);
-                 AddReplayButton(shapes, 4800, 5600, { 180, 140, 300, 176 }, "Play again");
+                 AddFrameShape<kv::SRect>(shapes, 3200, 4400, { c.x() - 20, c.y() - 20, 40, 40 }, 0x3030E0FF);
+                 AddReplayButton(shapes, 4800, 5600, Corners(180, 140, 300, 176), "Play again");
              } });
     }
     {
@@ -396,11 +402,11 @@ std::vector<Sample> Samples()
         pointer.push_back({ kSaveAt, kSave.center(), kv::SAMPLE_CLICK });
         pointer.push_back({ 5400, kSave.center() + QPoint(40, 30) });
         list.push_back({ "record", 5600, PaintForm, pointer, [](kv::ShapList& shapes) {
-                            AddNote(shapes, 200, 2400, { 150, 190, 400, 226 },
+                            AddNote(shapes, 200, 2400, Corners(150, 180, 420, 232),
                                 kNameField.center() + QPoint(0, 14), "Type the name, then the phone number.");
                             AddFrameShape<kv::SEllips>(
-                                shapes, 3800, 4800, kSave.adjusted(-14, -10, 14, 10), 0xE03030FF);
-                            AddReplayButton(shapes, 4900, 5600, { 40, 190, 160, 226 }, "Watch again");
+                                shapes, 3800, 4800, kSave.adjusted(-14, -10, 14, 10), 0x3030E0FF);
+                            AddReplayButton(shapes, 4900, 5600, Corners(40, 190, 140, 226), "Watch again");
                         } });
     }
     {
@@ -408,11 +414,11 @@ std::vector<Sample> Samples()
             { kDragStart, kDragFrom }, { kDragEnd, kDragTo }, { kDragEnd + 100, kDragTo, kv::SAMPLE_CLICK },
             { 4400, { 420, 300 } } };
         list.push_back({ "Mask", 5000, PaintMask, pointer, [](kv::ShapList& shapes) {
-                            AddNote(shapes, 200, 1800, { 250, 60, 430, 100 }, kDragFrom + QPoint(6, 0),
+                            AddNote(shapes, 200, 1800, Corners(250, 56, 430, 112), kDragFrom + QPoint(6, 0),
                                 "Drag across the part to keep.");
                             AddFrameShape<kv::SRect>(shapes, 3000, 4200,
-                                QRect(kDragFrom, kDragTo).adjusted(-6, -6, 6, 6), 0xF0C020FF);
-                            AddReplayButton(shapes, 4300, 5000, { 60, 60, 180, 96 }, "Play again");
+                                QRect(kDragFrom, kDragTo).adjusted(-6, -6, 6, 6), 0x20C0F0FF);
+                            AddReplayButton(shapes, 4300, 5000, Corners(60, 60, 180, 96), "Play again");
                         } });
     }
     {
@@ -423,10 +429,10 @@ std::vector<Sample> Samples()
             { kSlideEnd + 100, { SliderX(30), kTrack.center().y() }, kv::SAMPLE_CLICK },
             { 4600, { 430, 200 } } };
         list.push_back({ "Alpha", 5000, PaintAlpha, pointer, [](kv::ShapList& shapes) {
-                            AddNote(shapes, 1200, 3200, { 280, 196, 450, 236 },
+                            AddNote(shapes, 1200, 3200, Corners(300, 52, 462, 108),
                                 { SliderX(80), kTrack.top() - 4 }, "Slide to let the board show through.");
                             AddFrameShape<kv::SEllips>(shapes, 3700, 4600, { 170, 70, 140, 150 }, 0x303030FF);
-                            AddReplayButton(shapes, 4300, 5000, { 40, 50, 160, 86 }, "Play again");
+                            AddReplayButton(shapes, 4300, 5000, Corners(40, 50, 160, 86), "Play again");
                         } });
     }
     return list;
@@ -488,19 +494,16 @@ bool WriteSample(const fs::path& samples, const Sample& sample)
         previous = picture;
     }
 
-    size_t stop = 0;
-    for (uint32_t t = 0; t <= sample.length; t += kStep / 2) {
-        // Every stop is sampled at its own time, moves in between.
-        while (stop < sample.pointer.size() && sample.pointer[stop].at <= t) {
-            const PointerStop& s = sample.pointer[stop++];
-            if (s.kind != kv::SAMPLE_MOVE)
-                doc.track.samples.push_back(
-                    { int16_t(s.where.x()), int16_t(s.where.y()), 0, s.kind, kStart + s.at });
-        }
+    // One sample every 100 ms (the file keeps times in steps of 100): a
+    // click or key press where the pointer has one in that step, else a move.
+    for (uint32_t t = 0; t <= sample.length; t += kStep) {
+        kv::SampleKind kind = kv::SAMPLE_MOVE;
+        for (const PointerStop& s : sample.pointer)
+            if (s.kind != kv::SAMPLE_MOVE && s.at / kStep == t / kStep)
+                kind = s.kind;
         const QPoint at = PointerAt(sample.pointer, t);
-        doc.track.samples.push_back({ int16_t(at.x()), int16_t(at.y()), 0, kv::SAMPLE_MOVE, kStart + t });
+        doc.track.samples.push_back({ int16_t(at.x()), int16_t(at.y()), 0, kind, kStart + t });
     }
-    doc.track.samples.sort([](const kv::mouse_item& a, const kv::mouse_item& b) { return a.time < b.time; });
 
     kv::ProjectObjects* objects = kv::projectObjectsOf(doc);
     if (!objects)

@@ -61,7 +61,10 @@ TEST_F(SampleProjectsTest, EachSampleCommandOpensAProjectWithRecordingPointerAnd
         EXPECT_EQ(doc->frames.front()->rects[0], doc->capture_rect) << "a full first frame";
         EXPECT_TRUE(std::any_of(doc->track.samples.begin(), doc->track.samples.end(),
             [](const mouse_item& m) { return m.kind == SAMPLE_CLICK; }));
+        // A few seconds long, the pointer on the frames' clock (the file keeps
+        // sample times in steps of 100 ms: denser samples would drift later).
         EXPECT_GT(doc->end_time, doc->start_time + 4000);
+        EXPECT_LE(doc->end_time, doc->start_time + 6000);
 
         std::set<int> kinds;
         bool buttonActs = false;
