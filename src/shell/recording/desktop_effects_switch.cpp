@@ -100,6 +100,9 @@ EffectsWanted EffectsWantedFromProfile(int currentLevel)
 bool DesktopEffectsSwitch::SwitchOff(const EffectsWanted& wanted)
 {
     Restore();
+    // What an earlier run left off and the start could not put back stays
+    // listed beside this recording's changes.
+    m_leftOver = m_marker.empty() ? Settings {} : ReadSettings(m_marker);
     auto switchOff = [this](DesktopEffect effect) {
         const std::optional<bool> before = m_effects->Get(effect);
         if (!before.value_or(false))
@@ -131,13 +134,19 @@ bool DesktopEffectsSwitch::SwitchOff(const EffectsWanted& wanted)
     for (auto [value, effect] : rest)
         if (value == 1)
             switchOff(effect);
-    WriteMarker();
+    if (m_markerWritten)
+        WriteMarker();
     return cursorShadow;
 }
 
 bool DesktopEffectsSwitch::WriteMarker()
 {
-    return m_marker.empty() || WriteSettings(m_marker, m_changed);
+    if (m_marker.empty())
+        return true;
+    m_markerWritten = true;
+    Settings listed = m_leftOver;
+    listed.insert(listed.end(), m_changed.begin(), m_changed.end());
+    return WriteSettings(m_marker, listed);
 }
 
 void DesktopEffectsSwitch::Restore()
@@ -154,7 +163,10 @@ void DesktopEffectsSwitch::Restore()
         if (effect != DesktopEffect::AllEffects)
             m_effects->Set(effect, before);
     m_changed.clear();
-    WriteMarker();
+    if (m_markerWritten) {
+        WriteMarker();
+        m_markerWritten = false;
+    }
 }
 
 bool DesktopEffectsSwitch::RestoreLeftOver(DesktopEffects& effects, const std::filesystem::path& marker)

@@ -12,8 +12,9 @@
 // The desktop keeps these settings beyond the program's life, so a marker
 // file lists what is off while a recording runs: written before a change,
 // removed once everything is back. A start after a crash or a kill during a
-// recording puts back what a marker lists (RestoreLeftOver). GUI-free; one
-// thread.
+// recording puts back what a marker lists (RestoreLeftOver); what the
+// desktop refuses then stays listed, also through later recordings, for the
+// start after. GUI-free; one thread.
 #pragma once
 
 #include "platform/desktop_effects.h"
@@ -78,6 +79,8 @@ private:
 
     DesktopEffects* m_effects;
     std::filesystem::path m_marker;
+    std::vector<std::pair<DesktopEffect, bool>> m_leftOver; // an earlier run's, kept in the marker
+    bool m_markerWritten = false; // this switch wrote the marker since its last restore
     std::vector<std::pair<DesktopEffect, bool>> m_changed; // with the value before
     int m_levelBefore = -1; // -1: the level was not changed
 };

@@ -218,6 +218,21 @@ TEST(DesktopEffectsSwitch, AMarkerListsWhatIsOffUntilItIsBack)
     EXPECT_TRUE(DesktopEffectsSwitch::RestoreLeftOver(desktop, marker)) << "no marker, nothing to do";
     EXPECT_EQ(desktop.changes.size(), 2u);
 
+    // What the start could not put back stays listed through a recording.
+    std::ofstream(marker) << "MenuFade 1\n";
+    desktop.settings[E::MenuFade] = false;
+    desktop.settings[E::AllEffects] = true;
+    {
+        DesktopEffectsSwitch effects(desktop);
+        effects.setMarker(marker);
+        effects.Restore(); // nothing of its own to put back: the marker stays
+        EXPECT_EQ(ReadText(marker), "MenuFade 1\n");
+        effects.SwitchOff(wanted);
+        EXPECT_EQ(ReadText(marker), "MenuFade 1\nAllEffects 1\n");
+        effects.Restore();
+        EXPECT_EQ(ReadText(marker), "MenuFade 1\n");
+    }
+
     // A damaged marker: only what it lists in full comes back.
     std::ofstream(marker) << "MenuShadow 1\nMenuFade\nNoSuchEffect 1\nAllEffects 2\n\xff\xfe 0";
     desktop.changes.clear();
