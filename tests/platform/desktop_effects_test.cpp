@@ -77,6 +77,11 @@ public:
     // Starts the stand-in services; true once they have their names.
     bool StartServices()
     {
+        // The stand-in is no code under test: a thread-sanitizer build keeps
+        // quiet about the libraries it runs on.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TSAN_OPTIONS"), QStringLiteral("report_bugs=0"));
+        m_services.setProcessEnvironment(environment);
         m_services.start(QStringLiteral(KV_FAKE_DESKTOP_BUS), { QString::fromStdString(address) });
         return ReadLines(m_services, m_said, 1).value(0) == QLatin1String("ready");
     }
