@@ -41,6 +41,8 @@ export QT_QPA_PLATFORM=offscreen
 export SDL_AUDIODRIVER=dummy
 # No session bus, and none launched on demand: a socket that does not exist.
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/no-session-bus"
+# No desktop whose effects a recording could switch: tests bring their own.
+unset XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp"

@@ -17,6 +17,9 @@ packages=(
   openbox desktop-file-utils # GUI tests: a window manager on their display; the desktop entry's validator
   python3 # writes and checks the project-file fixtures (tests/tools/kvr_fixtures.py)
   xclip # GUI tests: another program's clipboard
+  xdg-utils # the guide, the report folder and the mail program are opened with xdg-open and xdg-email
+  libglib2.0-bin gsettings-desktop-schemas # GNOME's animations switch (gsettings), tested in a private store
+  dbus-daemon # tests: the private bus of the compositor switches' stand-in services
   gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 # the presentation add-in: its cross build, its tests under Wine
 )
 # Installed with their recommends, as they were tried.

@@ -5,16 +5,42 @@ namespace kv {
 const std::array<CaptureEffect, 8>& CaptureEffects()
 {
     static const std::array<CaptureEffect, 8> effects { {
-        { &setting::all_effects, "Disable all possible effects" },
-        { &setting::menu_fade, "Disable fading menus and tooltips" },
-        { &setting::menu_shadow, "Disable menu shadows" },
-        { &setting::combox_anim, "Disable slide-open effect for combo boxes" },
-        { &setting::listbox_anum, "Disable smooth-scrolling for list boxes" },
-        { &setting::gradient_bar, "Disable gradients on window title bars" },
-        { &setting::tooltip_anim, "Disable tooltip animation" },
-        { &setting::menu_anim, "Disable menu animation" },
+        { &setting::all_effects, "Disable all possible effects", DesktopEffect::AllEffects },
+        { &setting::menu_fade, "Disable fading menus and tooltips", DesktopEffect::MenuFade },
+        { &setting::menu_shadow, "Disable menu shadows", DesktopEffect::MenuShadow },
+        { &setting::combox_anim, "Disable slide-open effect for combo boxes",
+            DesktopEffect::ComboBoxAnimation },
+        { &setting::listbox_anum, "Disable smooth-scrolling for list boxes",
+            DesktopEffect::ListBoxSmoothScrolling },
+        { &setting::gradient_bar, "Disable gradients on window title bars", DesktopEffect::GradientCaptions },
+        { &setting::tooltip_anim, "Disable tooltip animation", DesktopEffect::TooltipAnimation },
+        { &setting::menu_anim, "Disable menu animation", DesktopEffect::MenuAnimation },
     } };
     return effects;
+}
+
+EffectAvailability EffectAvailable(const DesktopEffects& desktop, DesktopEffect effect, bool switchAnswers)
+{
+    if (desktop.DesktopName().empty())
+        return EffectAvailability::NoDesktopSwitch;
+    if (!desktop.Governs(effect))
+        return EffectAvailability::NotGoverned;
+    return switchAnswers ? EffectAvailability::Available : EffectAvailability::Unreadable;
+}
+
+const char* EffectUnavailableTip(EffectAvailability availability)
+{
+    switch (availability) {
+    case EffectAvailability::Available:
+        return "";
+    case EffectAvailability::NoDesktopSwitch:
+        return "Kelvo switches effects off only on GNOME, KDE Plasma and Xfce; this desktop is none of them.";
+    case EffectAvailability::NotGoverned:
+        return "%1 has no switch for this effect.";
+    case EffectAvailability::Unreadable:
+        return "%1 did not answer when asked for its effects setting.";
+    }
+    return "";
 }
 
 const char* AccelerationLevelText(int level)

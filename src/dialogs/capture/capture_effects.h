@@ -3,6 +3,7 @@
 // display's hardware-acceleration level (0 full … 5 none) with its texts.
 #pragma once
 
+#include "platform/desktop_effects.h"
 #include "platform/profile_register.h"
 
 #include <array>
@@ -12,10 +13,23 @@ namespace kv {
 struct CaptureEffect {
     const IntSetting* setting;
     const char* text;
+    DesktopEffect effect;
 };
 
 // In the page's order: "Disable all possible effects" first.
 const std::array<CaptureEffect, 8>& CaptureEffects();
+
+// Whether a box can do anything on this desktop, and if not, why.
+enum class EffectAvailability {
+    Available,
+    NoDesktopSwitch, // the desktop has no switch this program knows
+    NotGoverned, // the desktop's switch does not govern this effect
+    Unreadable, // the desktop's switch did not answer
+};
+// switchAnswers: whether the desktop's switch could be read.
+EffectAvailability EffectAvailable(const DesktopEffects& desktop, DesktopEffect effect, bool switchAnswers);
+// The tip of a box that is not available; "%1" stands for the desktop's name.
+const char* EffectUnavailableTip(EffectAvailability availability);
 
 // The description of an acceleration level; levels outside 0 to 4 get the
 // text of level 5.

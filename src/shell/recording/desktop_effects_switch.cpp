@@ -1,8 +1,86 @@
 #include "shell/recording/desktop_effects_switch.h"
 
+#include "core/util/msglog.h"
+#include "platform/app_services.h"
+#include "platform/atomic_file.h"
 #include "platform/profile_register.h"
 
+#include <array>
+#include <string>
+#include <system_error>
+
 namespace kv {
+
+namespace {
+
+// The marker's names of the effects, one "name value" line each.
+constexpr std::array<std::pair<DesktopEffect, const char*>, 9> kEffectNames { {
+    { DesktopEffect::AllEffects, "AllEffects" },
+    { DesktopEffect::CursorShadow, "CursorShadow" },
+    { DesktopEffect::MenuFade, "MenuFade" },
+    { DesktopEffect::MenuShadow, "MenuShadow" },
+    { DesktopEffect::TooltipAnimation, "TooltipAnimation" },
+    { DesktopEffect::MenuAnimation, "MenuAnimation" },
+    { DesktopEffect::ListBoxSmoothScrolling, "ListBoxSmoothScrolling" },
+    { DesktopEffect::GradientCaptions, "GradientCaptions" },
+    { DesktopEffect::ComboBoxAnimation, "ComboBoxAnimation" },
+} };
+
+using Settings = std::vector<std::pair<DesktopEffect, bool>>;
+
+bool WriteSettings(const std::filesystem::path& marker, const Settings& settings)
+{
+    std::error_code ec;
+    if (settings.empty())
+        return std::filesystem::remove(marker, ec) || !ec;
+    std::string text;
+    for (auto [effect, on] : settings)
+        for (auto [e, name] : kEffectNames)
+            if (e == effect)
+                text += std::string(name) + (on ? " 1\n" : " 0\n");
+    std::filesystem::create_directories(marker.parent_path(), ec);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const FileResult written = WriteFileAtomically(marker, { { bytes, text.size() } });
+    if (!written)
+        msglog_add("The desktop effects marker could not be written: %s\n", written.error.c_str());
+    return written.ok;
+}
+
+// The settings a marker lists; lines it does not know are skipped.
+Settings ReadSettings(const std::filesystem::path& marker)
+{
+    Settings settings;
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(marker, bytes) || bytes.size() > 4096)
+        return settings;
+    const std::string text(bytes.begin(), bytes.end());
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        const size_t blank = line.find(' ');
+        if (blank == std::string::npos)
+            continue;
+        const std::string name = line.substr(0, blank);
+        const std::string value = line.substr(blank + 1);
+        if (value != "0" && value != "1")
+            continue;
+        for (auto [e, n] : kEffectNames)
+            if (name == n)
+                settings.emplace_back(e, value == "1");
+    }
+    return settings;
+}
+
+} // namespace
+
+std::filesystem::path DesktopEffectsMarker()
+{
+    return appServices().GetDataFolder() / "desktop_effects_off";
+}
 
 EffectsWanted EffectsWantedFromProfile(int currentLevel)
 {
@@ -22,11 +100,19 @@ EffectsWanted EffectsWantedFromProfile(int currentLevel)
 bool DesktopEffectsSwitch::SwitchOff(const EffectsWanted& wanted)
 {
     Restore();
+    // What an earlier run left off and the start could not put back stays
+    // listed beside this recording's changes.
+    m_leftOver = m_marker.empty() ? Settings {} : ReadSettings(m_marker);
     auto switchOff = [this](DesktopEffect effect) {
         const std::optional<bool> before = m_effects->Get(effect);
-        if (before && m_effects->Set(effect, false))
-            m_changed.emplace_back(effect, *before);
-        return before.value_or(false);
+        if (!before.value_or(false))
+            return false;
+        // Listed in the marker before the change, so that a crash in
+        // between still puts it back.
+        m_changed.emplace_back(effect, true);
+        if (!WriteMarker() || !m_effects->Set(effect, false))
+            m_changed.pop_back();
+        return true;
     };
     const bool cursorShadow = switchOff(DesktopEffect::CursorShadow);
 
@@ -48,7 +134,19 @@ bool DesktopEffectsSwitch::SwitchOff(const EffectsWanted& wanted)
     for (auto [value, effect] : rest)
         if (value == 1)
             switchOff(effect);
+    if (m_markerWritten)
+        WriteMarker();
     return cursorShadow;
+}
+
+bool DesktopEffectsSwitch::WriteMarker()
+{
+    if (m_marker.empty())
+        return true;
+    m_markerWritten = true;
+    Settings listed = m_leftOver;
+    listed.insert(listed.end(), m_changed.begin(), m_changed.end());
+    return WriteSettings(m_marker, listed);
 }
 
 void DesktopEffectsSwitch::Restore()
@@ -65,6 +163,25 @@ void DesktopEffectsSwitch::Restore()
         if (effect != DesktopEffect::AllEffects)
             m_effects->Set(effect, before);
     m_changed.clear();
+    if (m_markerWritten) {
+        WriteMarker();
+        m_markerWritten = false;
+    }
+}
+
+bool DesktopEffectsSwitch::RestoreLeftOver(DesktopEffects& effects, const std::filesystem::path& marker)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(marker, ec))
+        return true;
+    const Settings listed = ReadSettings(marker);
+    Settings refused;
+    for (auto [effect, on] : listed)
+        if (!effects.Set(effect, on))
+            refused.emplace_back(effect, on);
+    msglog_add("Desktop effects left off by an earlier run: %zu put back, %zu refused\n",
+        listed.size() - refused.size(), refused.size());
+    return WriteSettings(marker, refused) && refused.empty();
 }
 
 } // namespace kv

@@ -5,11 +5,21 @@
 // configured one when that differs. Restore puts back the very settings
 // that were changed at the start, whatever the profile says by then, and
 // runs once; the destructor restores too, so an ended, failed or abandoned
-// recording leaves the desktop as it found it. GUI-free; one thread.
+// recording leaves the desktop as it found it. Only effects that were on are
+// switched and put back: on a desktop whose one switch governs several
+// effects, the first of them carries the switch's real setting.
+//
+// The desktop keeps these settings beyond the program's life, so a marker
+// file lists what is off while a recording runs: written before a change,
+// removed once everything is back. A start after a crash or a kill during a
+// recording puts back what a marker lists (RestoreLeftOver); what the
+// desktop refuses then stays listed, also through later recordings, for the
+// start after. GUI-free; one thread.
 #pragma once
 
 #include "platform/desktop_effects.h"
 
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -30,6 +40,9 @@ struct EffectsWanted {
     int accelerationLevel = -1;
 };
 
+// The program's marker: "desktop_effects_off" in the data folder.
+std::filesystem::path DesktopEffectsMarker();
+
 // Reads the wishes from the profile; the acceleration level defaults to
 // currentLevel.
 EffectsWanted EffectsWantedFromProfile(int currentLevel);
@@ -48,12 +61,26 @@ public:
     void setEffects(DesktopEffects& effects) { m_effects = &effects; }
     DesktopEffects& effects() const { return *m_effects; }
 
+    // The marker file; empty (the default) keeps none. An effect whose
+    // marker cannot be written is left on.
+    void setMarker(std::filesystem::path marker) { m_marker = std::move(marker); }
+
     // Switches off what is wanted; true when the cursor shadow was on.
     bool SwitchOff(const EffectsWanted& wanted);
     void Restore();
 
+    // Puts back what the marker lists and removes it; a setting the desktop
+    // refuses stays listed for the next start. True when the marker is gone
+    // (or there was none).
+    static bool RestoreLeftOver(DesktopEffects& effects, const std::filesystem::path& marker);
+
 private:
+    bool WriteMarker();
+
     DesktopEffects* m_effects;
+    std::filesystem::path m_marker;
+    std::vector<std::pair<DesktopEffect, bool>> m_leftOver; // an earlier run's, kept in the marker
+    bool m_markerWritten = false; // this switch wrote the marker since its last restore
     std::vector<std::pair<DesktopEffect, bool>> m_changed; // with the value before
     int m_levelBefore = -1; // -1: the level was not changed
 };

@@ -16,6 +16,7 @@ RecordingControl::RecordingControl(WindowId notifyWindow, CaptureServices servic
     , m_settings(std::move(settings))
     , m_showMessage(std::move(showMessage))
 {
+    m_desktop.setMarker(DesktopEffectsMarker());
 }
 
 RecordingControl::~RecordingControl()

@@ -1,22 +1,20 @@
 #include "shell/widgets/about_dlg.h"
 
+#include "platform/app_services.h"
+#include "shell/commands/widgets/open_in_browser.h"
+#include "shell/help/help_pages.h"
 #include "shell/widgets/translate_widgets.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace kv {
-
-const char* const CAboutDlg::kWebsite = "https://kelvaro.example/";
-const char* const CAboutDlg::kSupportMail = "support@kelvaro.example";
 
 CAboutDlg::CAboutDlg(const QString& version, QWidget* parent)
     : QDialog(parent)
@@ -52,6 +50,8 @@ CAboutDlg::CAboutDlg(const QString& version, QWidget* parent)
     ok->setDefault(true);
     auto* website = new QPushButton(QStringLiteral("&Website..."), this);
     auto* support = new QPushButton(QStringLiteral("&Support..."), this);
+    website->setObjectName(QStringLiteral("websiteButton"));
+    support->setObjectName(QStringLiteral("supportButton"));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(website, &QPushButton::clicked, this, &CAboutDlg::OnWebsite);
     connect(support, &QPushButton::clicked, this, &CAboutDlg::OnSupport);
@@ -84,16 +84,23 @@ CAboutDlg::CAboutDlg(const QString& version, QWidget* parent)
     versionText->setText(version);
 }
 
+namespace {
+
+void OpenGuide(HelpPage page)
+{
+    OpenInBrowser(QString::fromStdString(HelpPagePath(appServices().GetProgramFolder(), page).string()));
+}
+
+} // namespace
+
 void CAboutDlg::OnWebsite()
 {
-    QDesktopServices::openUrl(QUrl(QString::fromLatin1(kWebsite)));
+    OpenGuide(HelpPage::Contents);
 }
 
 void CAboutDlg::OnSupport()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + QString::fromLatin1(kSupportMail)));
-    QApplication::restoreOverrideCursor();
+    OpenGuide(HelpPage::Support);
 }
 
 } // namespace kv

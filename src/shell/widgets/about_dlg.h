@@ -1,5 +1,6 @@
 // The about box: product name, version, the maker's notice and links to the
-// maker's web site and support address. Modal; GUI thread only.
+// user guide in the program folder ("&Website..." its contents, "&Support..."
+// its page on problems and crash reports). Modal; GUI thread only.
 #pragma once
 
 #include <QDialog>
@@ -11,9 +12,6 @@ class CAboutDlg : public QDialog {
 public:
     // version: the program's version string.
     explicit CAboutDlg(const QString& version, QWidget* parent = nullptr);
-
-    static const char* const kWebsite;
-    static const char* const kSupportMail;
 
 private:
     void OnWebsite();

@@ -1,7 +1,7 @@
 #include "shell/widgets/report_error_dlg.h"
 
 #include <QApplication>
-#include <QDesktopServices>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -11,6 +11,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "platform/app_services.h"
+#include "shell/commands/widgets/open_in_browser.h"
+#include "shell/crash/report_mail.h"
 #include "shell/widgets/translate_widgets.h"
 
 namespace kv {
@@ -39,9 +42,8 @@ CReportErrorDlg::CReportErrorDlg(QWidget* parent)
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this).pixmap(iconSize));
 
     auto* request = new QLabel(
-        QStringLiteral(
-            "Please send the error text below, together with the version of Kelvaro, by e-mail to ")
-            + QLatin1String(kSupportAddress) + QStringLiteral("."),
+        QStringLiteral("Please send the error text below, together with the version of Kelvaro, by e-mail "
+                       "to whoever supports your copy of Kelvaro."),
         this);
     request->setObjectName(QStringLiteral("requestLabel"));
     request->setWordWrap(true);
@@ -96,15 +98,14 @@ QString CReportErrorDlg::reportText() const
     return m_reportEdit->toPlainText();
 }
 
-QUrl CReportErrorDlg::supportMailUrl()
-{
-    return QUrl(QStringLiteral("mailto:") + QLatin1String(kSupportAddress));
-}
-
 void CReportErrorDlg::OnSendEmail()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QDesktopServices::openUrl(supportMailUrl());
+    if (!MailReport(m_reportPath)) {
+        const QString folder = m_reportPath.isEmpty() ? QString::fromStdString(defaultDataFolder().string())
+                                                      : QFileInfo(m_reportPath).absolutePath();
+        OpenInBrowser(folder);
+    }
     QApplication::restoreOverrideCursor();
     accept();
 }

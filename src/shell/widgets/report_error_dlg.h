@@ -1,13 +1,13 @@
 // CReportErrorDlg: shows the text of a crash report and asks the user to send
-// it to support by e-mail. A topmost window without a title bar: a bold
-// "Suggest:", the error icon, the request, the report text, "&Send Email..."
-// (opens a new mail to the support address, then closes) and "&Cancel".
+// it on by e-mail. A topmost window without a title bar: a bold "Suggest:",
+// the error icon, the request, the report text, "&Send Email..." (opens a new
+// mail with the report attached, or the report's folder where no mail program
+// is set up, then closes) and "&Cancel".
 // Runs in the report process that a crash starts. GUI thread only.
 #pragma once
 
 #include <QDialog>
 #include <QString>
-#include <QUrl>
 
 class QLabel;
 class QPlainTextEdit;
@@ -28,12 +28,9 @@ public:
     void setReportText(const QString& text);
     QString reportText() const;
 
-    // The support address of "&Send Email..." and of the dialog's request.
-    static constexpr const char* kSupportAddress = "support@morvane.example";
-    static QUrl supportMailUrl();
-
-    // "&Send Email...": opens a new mail to the support address with the
-    // desktop's mail program, then closes the dialog as accepted.
+    // "&Send Email...": opens a new mail with the report attached in the
+    // desktop's mail program; without one (or without a report file) opens
+    // the folder that holds the reports. Then closes the dialog as accepted.
     void OnSendEmail();
 
 private:

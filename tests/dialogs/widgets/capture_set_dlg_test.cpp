@@ -4,6 +4,7 @@
 #include "dialogs/capture/capture_effects.h"
 #include "dialogs/widgets/capture/capture_set_dlg.h"
 #include "support/fake_app_services.h"
+#include "support/fake_desktop_effects.h"
 #include "support/scoped_profile.h"
 #include "support/widget_test_app.h"
 
@@ -18,7 +19,13 @@ namespace {
 
 class CaptureSetDlgTest : public ::testing::Test {
 protected:
-    void SetUp() override { kvtest::widgetTestApp(); }
+    void SetUp() override
+    {
+        kvtest::widgetTestApp();
+        for (const CaptureEffect& e : CaptureEffects())
+            desktop.settings[e.effect] = true;
+    }
+    kvtest::FakeDesktopEffects desktop; // switches every box's effect
     kvtest::FakeAppServices services;
     kvtest::ScopedAppServices scoped { services };
     kvtest::ScopedProfile profile;
@@ -28,7 +35,7 @@ TEST_F(CaptureSetDlgTest, BoxesWriteAtTheClickAndCancelPutsTheOpeningValuesBack)
 {
     WriteSetting(setting::all_effects, 1);
     WriteSetting(setting::menu_fade, 0);
-    CCaptureSetDlg page(2);
+    CCaptureSetDlg page(2, nullptr, &desktop);
     EXPECT_TRUE(page.effectBox(0)->isChecked());
     for (int i = 1; i < 8; ++i)
         EXPECT_FALSE(page.effectBox(i)->isEnabled()) << i;
@@ -50,7 +57,7 @@ TEST_F(CaptureSetDlgTest, BoxesWriteAtTheClickAndCancelPutsTheOpeningValuesBack)
 TEST_F(CaptureSetDlgTest, TheLevelIsWrittenOnlyWhenItIsKnown)
 {
     {
-        CCaptureSetDlg page(3); // nothing stored: the driver's level
+        CCaptureSetDlg page(3, nullptr, &desktop); // nothing stored: the driver's level
         EXPECT_EQ(page.slider()->value(), 2);
         page.slider()->setValue(5);
         EXPECT_EQ(page.levelText()->text().toStdString(), AccelerationLevelText(0));
@@ -58,11 +65,61 @@ TEST_F(CaptureSetDlgTest, TheLevelIsWrittenOnlyWhenItIsKnown)
         EXPECT_EQ(ReadSetting(setting::acceleration_level, -1), 0);
     }
     WriteSetting(setting::acceleration_level, 7);
-    CCaptureSetDlg unknown(-1);
+    CCaptureSetDlg unknown(-1, nullptr, &desktop);
     EXPECT_FALSE(unknown.slider()->isEnabled());
+    EXPECT_FALSE(unknown.slider()->toolTip().isEmpty());
     EXPECT_EQ(unknown.levelText()->text().toStdString(), AccelerationLevelText(0));
     unknown.OnOK();
     EXPECT_EQ(ReadSetting(setting::acceleration_level, -1), 7);
+}
+
+TEST_F(CaptureSetDlgTest, BoxesTheDesktopCannotSwitchAreDisabledWithATipThatSaysWhy)
+{
+    using E = DesktopEffect;
+    kvtest::FakeDesktopEffects none;
+    none.name.clear();
+    kvtest::FakeDesktopEffects animations; // one switch, no shadows or title bars
+    animations.name = "Gnomish";
+    for (E e : { E::AllEffects, E::MenuFade, E::TooltipAnimation, E::MenuAnimation, E::ListBoxSmoothScrolling,
+             E::ComboBoxAnimation })
+        animations.settings[e] = true;
+    kvtest::FakeDesktopEffects silent = animations;
+    silent.answers = false;
+    const struct {
+        const char* name;
+        kvtest::FakeDesktopEffects* desktop;
+        std::array<bool, 8> enabled; // in the page's order
+        const char* tipHas; // in the tip of a disabled box its switch governs
+    } cases[] = {
+        { "no switch", &none, {}, "GNOME, KDE Plasma and Xfce" },
+        { "animations only", &animations, { true, true, false, true, true, false, true, true }, "" },
+        { "switch does not answer", &silent, {}, "Gnomish did not answer" },
+    };
+    WriteSetting(setting::gradient_bar, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCaptureSetDlg page(-1, nullptr, c.desktop);
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_EQ(page.effectBox(i)->isEnabled(), c.enabled[size_t(i)]) << i;
+            const bool governed = c.desktop->Governs(CaptureEffects()[size_t(i)].effect);
+            const QString tip = page.effectBox(i)->toolTip();
+            if (c.enabled[size_t(i)])
+                EXPECT_TRUE(tip.isEmpty()) << i;
+            else
+                EXPECT_TRUE(tip.contains(QLatin1String(governed || c.desktop->DesktopName().empty()
+                        ? c.tipHas
+                        : "Gnomish has no switch for this effect.")))
+                    << i << " " << tip.toStdString();
+        }
+        EXPECT_TRUE(page.effectBox(5)->isChecked()) << "the stored wish still shows";
+        if (c.enabled[0]) {
+            page.effectBox(0)->click();
+            page.effectBox(0)->click();
+            EXPECT_FALSE(page.effectBox(2)->isEnabled())
+                << "all effects never enables a box it cannot switch";
+            EXPECT_TRUE(page.effectBox(1)->isEnabled());
+        }
+    }
 }
 
 } // namespace

@@ -4,18 +4,23 @@
 
 #include "shell/crash/crash_handler.h"
 #include "shell/widgets/crash_switches.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/widget_test_app.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -43,17 +48,6 @@ void withModal(const std::function<void()>& show, const std::function<void(QWidg
     show();
     EXPECT_TRUE(seen) << "no modal window appeared";
 }
-
-// Records the mail links the dialog opens instead of starting a mail program.
-class MailCatcher : public QObject {
-    Q_OBJECT
-public:
-    MailCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "open"); }
-    ~MailCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("mailto")); }
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
 
 std::string writeReport(const kvtest::TempDir& dir, const std::string& bytes)
 {
@@ -90,7 +84,7 @@ TEST(ReportErrorDlg, ReportSwitchShowsTheReportFileOnTop)
             EXPECT_FALSE(icon->pixmap().isNull());
             auto* request = dialog->findChild<QLabel*>(QStringLiteral("requestLabel"));
             ASSERT_NE(request, nullptr);
-            EXPECT_TRUE(request->text().contains(QLatin1String(kv::CReportErrorDlg::kSupportAddress)));
+            EXPECT_FALSE(request->text().contains('@')) << "no address that nobody reads";
             auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"));
             ASSERT_NE(cancel, nullptr);
             EXPECT_EQ(cancel->text(), QStringLiteral("&Cancel"));
@@ -121,25 +115,101 @@ TEST(ReportErrorDlg, MissingReportShowsAnEmptyText)
     }
 }
 
-TEST(ReportErrorDlg, SendEmailOpensAMailToSupportAndCloses)
+// Stand-ins for the desktop's mail tools, first on PATH: xdg-mime names a
+// mail program only when the file "mailto-handler" exists beside it, and
+// xdg-email writes its arguments, one a line, to "email.args".
+class MailTools {
+public:
+    explicit MailTools(bool mailProgram)
+        : m_path("PATH", m_dir.path().string() + ":" + std::getenv("PATH"))
+    {
+        script("xdg-mime", "#!/bin/sh\ncat \"$(dirname \"$0\")/mailto-handler\" 2>/dev/null\nexit 0\n");
+        script("xdg-email",
+            "#!/bin/sh\nd=$(dirname \"$0\")\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > "
+            "\"$d/args.tmp\"\n"
+            "mv \"$d/args.tmp\" \"$d/email.args\"\n");
+        if (mailProgram)
+            std::ofstream(m_dir / "mailto-handler") << "mail-reader.desktop\n";
+    }
+    // The arguments xdg-email was started with; waits for them (a detached
+    // start), empty when it was not started.
+    QStringList emailArguments(bool expectStart) const
+    {
+        QFile file(QString::fromStdString((m_dir / "email.args").string()));
+        QElapsedTimer clock;
+        clock.start();
+        while (expectStart && !file.exists() && clock.elapsed() < 60000)
+            QThread::msleep(20);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    void script(const char* name, const char* text)
+    {
+        const auto path = m_dir / name;
+        std::ofstream(path) << text;
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    }
+    kvtest::TempDir m_dir;
+    kvtest::ScopedEnv m_path;
+};
+
+// Records the folders handed to the desktop instead of opening them.
+class FolderCatcher : public QObject {
+    Q_OBJECT
+public:
+    FolderCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~FolderCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QStringList opened;
+public slots:
+    void open(const QUrl& url) { opened << url.toLocalFile(); }
+};
+
+TEST(ReportErrorDlg, SendEmailAttachesTheReportOrShowsItsFolderThenCloses)
 {
-    MailCatcher mail;
-    int result = -1;
-    withModal(
-        [&] {
-            kv::CReportErrorDlg dialog;
-            dialog.setReportText("report");
-            result = dialog.exec();
-        },
-        [&](QWidget* modal) {
-            auto* send = modal->findChild<QPushButton*>(QStringLiteral("sendEmailButton"));
-            ASSERT_NE(send, nullptr);
-            EXPECT_EQ(send->text(), QStringLiteral("&Send Email..."));
-            send->click();
-        });
-    EXPECT_EQ(result, QDialog::Accepted);
-    ASSERT_EQ(mail.opened.size(), 1);
-    EXPECT_EQ(mail.opened[0], QUrl(QStringLiteral("mailto:support@morvane.example")));
+    kvtest::TempDir reports;
+    const QString report = QString::fromStdString(writeReport(reports, "report"));
+    const QString folder = QString::fromStdString(reports.path().string());
+    const struct {
+        const char* name;
+        bool mailProgram;
+        QString reportPath;
+        bool mails;
+    } cases[] = {
+        { "mail program and report", true, report, true },
+        { "no mail program", false, report, false },
+        { "report file gone", true, folder + "/gone.txt", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MailTools tools(c.mailProgram);
+        FolderCatcher folders;
+        int result = -1;
+        withModal(
+            [&] {
+                kv::CReportErrorDlg dialog;
+                dialog.setReportPath(c.reportPath);
+                dialog.setReportText("report");
+                result = dialog.exec();
+            },
+            [&](QWidget* modal) {
+                auto* send = modal->findChild<QPushButton*>(QStringLiteral("sendEmailButton"));
+                ASSERT_NE(send, nullptr);
+                EXPECT_EQ(send->text(), QStringLiteral("&Send Email..."));
+                send->click();
+            });
+        EXPECT_EQ(result, QDialog::Accepted);
+        if (c.mails) {
+            EXPECT_EQ(tools.emailArguments(true),
+                QStringList({ "--utf8", "--subject", "Kelvaro error report", "--attach", report }));
+            EXPECT_TRUE(folders.opened.isEmpty());
+        } else {
+            EXPECT_EQ(folders.opened, QStringList({ folder }));
+            EXPECT_TRUE(tools.emailArguments(false).isEmpty());
+        }
+    }
 }
 
 TEST(ReportErrorDlg, MessageSwitchShowsThePathInAnErrorBox)

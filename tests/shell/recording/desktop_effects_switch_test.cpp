@@ -1,9 +1,14 @@
 // Switching the desktop's effects off for a recording: what the profile
 // asks for goes off, and exactly what was changed comes back, once.
 #include "shell/recording/desktop_effects_switch.h"
-#include "shell/recording/fake_desktop_effects.h"
+#include "support/fake_desktop_effects.h"
+
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 namespace kv {
 namespace {
@@ -33,11 +38,12 @@ TEST(DesktopEffectsSwitch, TheDefaultsSwitchOffTheirEffectsAndRestoreThemOnce)
     desktop.changes.clear();
     effects.Restore();
     EXPECT_EQ(desktop.changes,
-        (std::vector<std::pair<E, bool>> { { E::CursorShadow, true }, { E::MenuFade, false },
-            { E::MenuShadow, true }, { E::TooltipAnimation, true }, { E::MenuAnimation, true },
-            { E::ListBoxSmoothScrolling, true }, { E::ComboBoxAnimation, true } }));
+        (std::vector<std::pair<E, bool>> { { E::CursorShadow, true }, { E::MenuShadow, true },
+            { E::TooltipAnimation, true }, { E::MenuAnimation, true }, { E::ListBoxSmoothScrolling, true },
+            { E::ComboBoxAnimation, true } }))
+        << "menu fades were off: nothing to put back";
     effects.Restore();
-    EXPECT_EQ(desktop.changes.size(), 7u) << "restored once";
+    EXPECT_EQ(desktop.changes.size(), 6u) << "restored once";
 }
 
 TEST(DesktopEffectsSwitch, OnlyOnesSwitchOffAndAllEffectsComesBackFirst)
@@ -99,6 +105,140 @@ TEST(DesktopEffectsSwitch, TheAccelerationLevelChangesOnlyToAValidDifferentLevel
         EXPECT_EQ(desktop.levelChanges, c.changes) << c.current << " " << c.configured;
         EXPECT_EQ(desktop.level, c.current);
     }
+}
+
+// A desktop whose one switch governs several effects: what the first of
+// them read is what comes back, whatever order the rest go off in.
+class OneSwitchDesktop : public DesktopEffects {
+public:
+    bool Governs(DesktopEffect effect) const override { return effect != E::CursorShadow; }
+    std::optional<bool> Get(DesktopEffect effect) override
+    {
+        return Governs(effect) ? std::optional<bool>(on) : std::nullopt;
+    }
+    bool Set(DesktopEffect effect, bool value) override
+    {
+        if (!Governs(effect))
+            return false;
+        on = value;
+        ++writes;
+        return true;
+    }
+    int AccelerationLevel() override { return -1; }
+    int SetAccelerationLevel(int) override { return -1; }
+    bool on = true;
+    int writes = 0;
+};
+
+std::string ReadText(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(DesktopEffectsSwitch, OneSwitchForSeveralEffectsComesBackAsItWas)
+{
+    EffectsWanted everything;
+    everything.allEffects = 1;
+    everything.gradientCaptions = 1;
+    for (bool before : { true, false }) {
+        OneSwitchDesktop desktop;
+        desktop.on = before;
+        DesktopEffectsSwitch effects(desktop);
+        effects.SwitchOff(everything);
+        EXPECT_FALSE(desktop.on);
+        effects.Restore();
+        EXPECT_EQ(desktop.on, before);
+        EXPECT_EQ(desktop.writes, before ? 2 : 0);
+    }
+}
+
+// Notes what the marker held each time an effect was switched off.
+class MarkerWatchingDesktop : public kvtest::FakeDesktopEffects {
+public:
+    explicit MarkerWatchingDesktop(std::filesystem::path marker)
+        : m_marker(std::move(marker))
+    {
+    }
+    bool Set(DesktopEffect effect, bool on) override
+    {
+        if (!on)
+            markerAtChange.push_back(ReadText(m_marker));
+        return FakeDesktopEffects::Set(effect, on);
+    }
+    std::vector<std::string> markerAtChange;
+
+private:
+    std::filesystem::path m_marker;
+};
+
+TEST(DesktopEffectsSwitch, AMarkerListsWhatIsOffUntilItIsBack)
+{
+    kvtest::TempDir dir;
+    const std::filesystem::path marker = dir / "data" / "desktop_effects_off";
+    MarkerWatchingDesktop desktop(marker);
+    desktop.settings = { { E::MenuFade, true }, { E::MenuShadow, false }, { E::AllEffects, true } };
+    EffectsWanted wanted;
+    wanted.allEffects = 1;
+    {
+        DesktopEffectsSwitch effects(desktop);
+        effects.setMarker(marker);
+        effects.SwitchOff(wanted);
+        EXPECT_EQ(desktop.markerAtChange,
+            (std::vector<std::string> { "MenuFade 1\n", "MenuFade 1\nAllEffects 1\n" }))
+            << "each change is listed before the desktop hears of it";
+        EXPECT_EQ(ReadText(marker), "MenuFade 1\nAllEffects 1\n");
+        effects.Restore();
+        EXPECT_FALSE(std::filesystem::exists(marker));
+    }
+
+    // A run that ended during a recording: the next start puts it back.
+    {
+        kvtest::FakeDesktopEffects elsewhere;
+        DesktopEffectsSwitch effects(desktop);
+        effects.setMarker(marker);
+        effects.SwitchOff(wanted);
+        ASSERT_TRUE(std::filesystem::exists(marker));
+        // "Killed": the marker stays as it was and nothing is put back here.
+        effects.setMarker({});
+        effects.setEffects(elsewhere);
+    }
+    EXPECT_FALSE(desktop.settings[E::MenuFade]);
+    desktop.changes.clear();
+    desktop.refuse = true; // a desktop that is not there yet: the marker stays
+    EXPECT_FALSE(DesktopEffectsSwitch::RestoreLeftOver(desktop, marker));
+    EXPECT_EQ(ReadText(marker), "MenuFade 1\nAllEffects 1\n");
+    desktop.refuse = false;
+    EXPECT_TRUE(DesktopEffectsSwitch::RestoreLeftOver(desktop, marker));
+    EXPECT_EQ(desktop.changes,
+        (std::vector<std::pair<E, bool>> { { E::MenuFade, true }, { E::AllEffects, true } }));
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    EXPECT_TRUE(DesktopEffectsSwitch::RestoreLeftOver(desktop, marker)) << "no marker, nothing to do";
+    EXPECT_EQ(desktop.changes.size(), 2u);
+
+    // What the start could not put back stays listed through a recording.
+    std::ofstream(marker) << "MenuFade 1\n";
+    desktop.settings[E::MenuFade] = false;
+    desktop.settings[E::AllEffects] = true;
+    {
+        DesktopEffectsSwitch effects(desktop);
+        effects.setMarker(marker);
+        effects.Restore(); // nothing of its own to put back: the marker stays
+        EXPECT_EQ(ReadText(marker), "MenuFade 1\n");
+        effects.SwitchOff(wanted);
+        EXPECT_EQ(ReadText(marker), "MenuFade 1\nAllEffects 1\n");
+        effects.Restore();
+        EXPECT_EQ(ReadText(marker), "MenuFade 1\n");
+    }
+
+    // A damaged marker: only what it lists in full comes back.
+    std::ofstream(marker) << "MenuShadow 1\nMenuFade\nNoSuchEffect 1\nAllEffects 2\n\xff\xfe 0";
+    desktop.changes.clear();
+    EXPECT_TRUE(DesktopEffectsSwitch::RestoreLeftOver(desktop, marker));
+    EXPECT_EQ(desktop.changes, (std::vector<std::pair<E, bool>> { { E::MenuShadow, true } }));
+    EXPECT_FALSE(std::filesystem::exists(marker));
 }
 
 } // namespace

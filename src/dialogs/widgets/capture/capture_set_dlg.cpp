@@ -11,7 +11,7 @@
 
 namespace kv {
 
-CCaptureSetDlg::CCaptureSetDlg(int driverLevel, QWidget* parent)
+CCaptureSetDlg::CCaptureSetDlg(int driverLevel, QWidget* parent, DesktopEffects* desktop)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("CCaptureSetDlg"));
@@ -22,16 +22,27 @@ CCaptureSetDlg::CCaptureSetDlg(int driverLevel, QWidget* parent)
             "Disabling certain interface effects during the capture process can \nreduce the size of your "
             "exported movie."),
         this));
+    DesktopEffects& switches = desktop ? *desktop : systemDesktopEffects();
+    // Every switch governs "all effects": one question says whether it answers.
+    const bool answers
+        = !switches.DesktopName().empty() && switches.Get(DesktopEffect::AllEffects).has_value();
     const auto& effects = CaptureEffects();
     for (size_t i = 0; i < effects.size(); ++i) {
         m_opened[i] = ReadSetting(*effects[i].setting);
         m_boxes[i] = new QCheckBox(TranslatedQ(effects[i].text), this);
         m_boxes[i]->setChecked(m_opened[i] != 0);
+        const EffectAvailability availability = EffectAvailable(switches, effects[i].effect, answers);
+        m_available[i] = availability == EffectAvailability::Available;
+        if (!m_available[i]) {
+            QString tip = TranslatedQ(EffectUnavailableTip(availability));
+            tip.replace(QLatin1String("%1"), QString::fromStdString(switches.DesktopName()));
+            m_boxes[i]->setToolTip(tip);
+        }
         connect(m_boxes[i], &QCheckBox::clicked, this, [this, i] { ClickEffect(int(i)); });
         layout->addWidget(m_boxes[i], 0, Qt::AlignLeft);
     }
-    for (size_t i = 1; i < m_boxes.size(); ++i)
-        m_boxes[i]->setEnabled(m_opened[0] == 0);
+    for (size_t i = 0; i < m_boxes.size(); ++i)
+        m_boxes[i]->setEnabled(m_available[i] && (i == 0 || m_opened[0] == 0));
 
     layout->addWidget(new QLabel(TranslatedQ("Hardware acceleration:"), this));
     auto* row = new QGridLayout;
@@ -55,6 +66,7 @@ CCaptureSetDlg::CCaptureSetDlg(int driverLevel, QWidget* parent)
     const int level = ShownAccelerationLevel(driverLevel);
     if (!AccelerationLevelKnown(level)) {
         m_slider->setEnabled(false);
+        m_slider->setToolTip(TranslatedQ("This display offers programs no acceleration level to change."));
         m_levelText->setEnabled(false);
         Describe(0);
     } else {
@@ -70,7 +82,7 @@ void CCaptureSetDlg::ClickEffect(int index)
     WriteSetting(*CaptureEffects()[size_t(index)].setting, on ? 1 : 0);
     if (index == 0)
         for (size_t i = 1; i < m_boxes.size(); ++i)
-            m_boxes[i]->setEnabled(!on);
+            m_boxes[i]->setEnabled(m_available[i] && !on);
 }
 
 void CCaptureSetDlg::Describe(int level)

@@ -2,8 +2,11 @@
 // and the display's hardware-acceleration level. A click on an effect's box
 // writes its value at once; Cancel writes back the values the page opened
 // with; OK writes the acceleration level, and only when the level is known
-// (the slider is enabled). GUI thread only.
+// (the slider is enabled). A box the desktop has no switch for is disabled,
+// and its tip says why. GUI thread only.
 #pragma once
+
+#include "platform/desktop_effects.h"
 
 #include <QWidget>
 
@@ -19,7 +22,8 @@ class CCaptureSetDlg : public QWidget {
     Q_OBJECT
 public:
     // driverLevel: the display driver's current level, -1 when unknown.
-    CCaptureSetDlg(int driverLevel, QWidget* parent = nullptr);
+    // desktop: whose effects the boxes switch; null: this system's.
+    CCaptureSetDlg(int driverLevel, QWidget* parent = nullptr, DesktopEffects* desktop = nullptr);
 
     void OnOK();
     void OnCancel();
@@ -34,6 +38,7 @@ private:
 
     std::array<QCheckBox*, 8> m_boxes {};
     std::array<int, 8> m_opened {};
+    std::array<bool, 8> m_available {};
     QSlider* m_slider = nullptr;
     QLabel* m_levelText = nullptr;
 };

@@ -26,6 +26,7 @@
 #include "shell/app/kelvo_app_services.h"
 #include "shell/app/single_instance.h"
 #include "shell/app/startup_plan.h"
+#include "shell/recording/desktop_effects_switch.h"
 #include "shell/translation/translation_table.h"
 #include "shell/widgets/main_frame.h"
 #include "shell/widgets/splash_wnd.h"
@@ -121,6 +122,11 @@ bool InitInstance(Running& r)
     const bool wasLive = live != nullptr;
     live.reset();
     const StartPlan plan = PlanStart(command, wasLive, handedOver);
+    // The one running copy puts back the desktop effects that a copy ended
+    // during a recording left off; a start that meets a live copy leaves
+    // them to it.
+    if (!wasLive && plan.outcome != StartPlan::Exit)
+        DesktopEffectsSwitch::RestoreLeftOver(systemDesktopEffects(), DesktopEffectsMarker());
 
     switch (plan.outcome) {
     case StartPlan::Exit:

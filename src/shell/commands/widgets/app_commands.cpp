@@ -1,9 +1,12 @@
 #include "shell/commands/main_frame_commands.h"
 #include "shell/commands/widgets/frame_handlers.h"
 #include "shell/commands/widgets/open_in_browser.h"
+#include "shell/help/help_pages.h"
 #include "shell/widgets/about_dlg.h"
 #include "shell/widgets/cmd_dialog.h"
 #include "shell/widgets/main_frame.h"
+
+#include "platform/app_services.h"
 
 #include <QApplication>
 
@@ -18,8 +21,10 @@ void InstallAppCommands(CMainFrame& frame)
         CAboutDlg about(QApplication::applicationVersion(), f);
         about.exec();
     });
-    table.SetHandler(ID_HELP,
-        [] { OpenInBrowser(QString::fromLatin1(CAboutDlg::kWebsite) + QStringLiteral("help/main.asp")); });
+    table.SetHandler(ID_HELP, [] {
+        const auto page = HelpPagePath(appServices().GetProgramFolder(), HelpPage::Contents);
+        OpenInBrowser(QString::fromStdString(page.string()));
+    });
     table.SetHandler(ID_CONSOLE, [f] {
         CCmdDialog console(f);
         console.exec();

@@ -1,5 +1,6 @@
 // A desktop whose effects and acceleration level the tests set, with every
-// change it was asked for in order.
+// change it was asked for in order. Its switch governs the effects present
+// in `settings`; each is a setting of its own.
 #pragma once
 
 #include "platform/desktop_effects.h"
@@ -12,14 +13,16 @@ namespace kvtest {
 
 class FakeDesktopEffects : public kv::DesktopEffects {
 public:
+    std::string DesktopName() const override { return name; }
+    bool Governs(kv::DesktopEffect effect) const override { return settings.count(effect) != 0; }
     std::optional<bool> Get(kv::DesktopEffect effect) override
     {
         const auto found = settings.find(effect);
-        return found == settings.end() ? std::nullopt : std::optional<bool>(found->second);
+        return found == settings.end() || !answers ? std::nullopt : std::optional<bool>(found->second);
     }
     bool Set(kv::DesktopEffect effect, bool on) override
     {
-        if (!settings.count(effect))
+        if (!settings.count(effect) || refuse)
             return false;
         settings[effect] = on;
         changes.push_back({ effect, on });
@@ -34,8 +37,13 @@ public:
         return before;
     }
 
+    std::string name = "Test desktop";
     // Only the effects present here can be read and changed.
     std::map<kv::DesktopEffect, bool> settings;
+    // False: Get finds nothing (a desktop service that does not answer).
+    bool answers = true;
+    // Set changes nothing and fails (a desktop that went away).
+    bool refuse = false;
     int level = -1;
     std::vector<std::pair<kv::DesktopEffect, bool>> changes;
     std::vector<int> levelChanges;
