@@ -20,6 +20,7 @@ packages=(
   xdg-utils # the guide, the report folder and the mail program are opened with xdg-open and xdg-email
   libglib2.0-bin gsettings-desktop-schemas # GNOME's animations switch (gsettings), tested in a private store
   dbus-daemon # tests: the private bus of the compositor switches' stand-in services
+  firefox-esr # browser checks: exported pages play in a second browser (driven over WebDriver BiDi)
   gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 # the presentation add-in: its cross build, its tests under Wine
 )
 # Installed with their recommends, as they were tried.

@@ -1,6 +1,7 @@
 #include "export/page_player.h"
 
 #include "platform/atomic_file.h"
+#include "platform/folder_swap.h"
 
 #include <system_error>
 #include <vector>
@@ -13,6 +14,30 @@ FileResult writeText(const std::filesystem::path& path, const std::string& text)
 {
     const auto* data = reinterpret_cast<const uint8_t*>(text.data());
     return WriteFileAtomically(path, { std::span(data, text.size()) });
+}
+
+// True when folder holds these files (by name) with these contents, and
+// nothing else.
+bool holdsExactly(const std::filesystem::path& folder, const std::vector<std::filesystem::path>& files,
+    const std::vector<std::vector<uint8_t>>& contents)
+{
+    std::error_code ec;
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        if (!entry.is_regular_file(ec))
+            return false;
+        ++count;
+    }
+    if (ec || count != files.size())
+        return false;
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::filesystem::path there = folder / files[i].filename();
+        if (std::filesystem::file_size(there, ec) != contents[i].size() || ec || !ReadWholeFile(there, bytes)
+            || bytes != contents[i])
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -34,29 +59,46 @@ std::string Base64(std::span<const uint8_t> bytes)
     return out;
 }
 
-FileResult CopyPagePlayer(const std::filesystem::path& programFolder, const std::filesystem::path& pageFolder)
+FileResult CopyPagePlayer(const std::filesystem::path& programFolder, const std::filesystem::path& pageFolder,
+    const CopyCancelled& cancelled)
 {
-    const std::filesystem::path from = programFolder / kPagePlayerFolder;
-    const std::filesystem::path to = pageFolder / kPagePlayerFolder;
+    namespace fs = std::filesystem;
+    const fs::path from = programFolder / kPagePlayerFolder;
+    const fs::path to = pageFolder / kPagePlayerFolder;
     std::error_code ec;
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(from, ec))
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(from, ec))
         if (entry.is_regular_file() && entry.path().filename().string().front() != '.')
             files.push_back(entry.path());
     if (ec || files.empty())
         return FileResult::failure("The SWF player is missing from the program folder (" + from.string()
             + "): the movie was written, but its page could not be.");
-    std::filesystem::create_directory(to, ec);
-    if (!std::filesystem::is_directory(to))
+    std::vector<std::vector<uint8_t>> contents(files.size());
+    for (size_t i = 0; i < files.size(); ++i)
+        if (FileResult r = ReadWholeFile(files[i], contents[i]); !r)
+            return r;
+    if (holdsExactly(to, files, contents))
+        return FileResult::success();
+
+    RemoveStaleStagingFolders(to);
+    const fs::path staged = MakeStagingFolder(to);
+    if (staged.empty())
         return FileResult::failure("The folder " + to.string() + " for the page's player cannot be made.");
-    std::vector<uint8_t> bytes;
-    for (const std::filesystem::path& file : files) {
-        if (FileResult r = ReadWholeFile(file, bytes); !r)
-            return r;
-        if (FileResult r = WriteFileAtomically(to / file.filename(), { std::span<const uint8_t>(bytes) }); !r)
-            return r;
+    FileResult result;
+    for (size_t i = 0; i < files.size() && result; ++i) {
+        if (cancelled && cancelled())
+            result = FileResult::failure("The copy of the page's player was cancelled.");
+        else
+            result = WriteFileAtomically(
+                staged / files[i].filename(), { std::span<const uint8_t>(contents[i]) });
     }
-    return FileResult::success();
+    if (result && cancelled && cancelled())
+        result = FileResult::failure("The copy of the page's player was cancelled.");
+    if (result)
+        result = ReplaceFolder(staged, to);
+    if (!result)
+        fs::remove_all(staged, ec);
+    return result;
 }
 
 FileResult WriteMovieScript(const std::filesystem::path& movie, const std::filesystem::path& script)
@@ -67,11 +109,11 @@ FileResult WriteMovieScript(const std::filesystem::path& movie, const std::files
     return writeText(script, "var kelvaroMovie = \"" + Base64(bytes) + "\";\n");
 }
 
-FileResult WritePagePlayerFiles(
-    const std::filesystem::path& programFolder, const std::filesystem::path& movie)
+FileResult WritePagePlayerFiles(const std::filesystem::path& programFolder,
+    const std::filesystem::path& movie, const CopyCancelled& cancelled)
 {
     const std::filesystem::path folder = movie.has_parent_path() ? movie.parent_path() : ".";
-    if (FileResult r = CopyPagePlayer(programFolder, folder); !r)
+    if (FileResult r = CopyPagePlayer(programFolder, folder, cancelled); !r)
         return r;
     return WriteMovieScript(movie, folder / (movie.stem().string() + ".js"));
 }

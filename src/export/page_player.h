@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -23,11 +24,18 @@ inline constexpr const char* kPagePlayerFolder = "ruffle";
 // Standard base64 (RFC 4648) with padding, no line breaks.
 std::string Base64(std::span<const uint8_t> bytes);
 
-// Copies every file of the program folder's player into pageFolder/ruffle,
-// each replaced atomically. Fails, saying so, when the program folder has no
-// player or a file cannot be copied.
-FileResult CopyPagePlayer(
-    const std::filesystem::path& programFolder, const std::filesystem::path& pageFolder);
+// Asked between steps of a copy; true stops it.
+using CopyCancelled = std::function<bool()>;
+
+// Makes pageFolder/ruffle a copy of the program folder's player. A folder
+// there that already holds exactly the same files is kept as it is, so that
+// the pages of one folder share it. Otherwise the copy is made in a hidden
+// folder beside it and takes its place only when complete: a copy that fails
+// or is cancelled removes its own folder and leaves the one there as it was.
+// Fails, saying so, when the program folder has no player, a file cannot be
+// copied, or the copy was cancelled.
+FileResult CopyPagePlayer(const std::filesystem::path& programFolder, const std::filesystem::path& pageFolder,
+    const CopyCancelled& cancelled = {});
 
 // Writes the movie's bytes as the script `script`, which sets the page's
 // variable kelvaroMovie to them (base64 text). Replaced atomically.
@@ -35,7 +43,7 @@ FileResult WriteMovieScript(const std::filesystem::path& movie, const std::files
 
 // Both of the above for the page of an exported movie: the player beside the
 // movie and the movie's script, "<movie folder>/<movie name>.js".
-FileResult WritePagePlayerFiles(
-    const std::filesystem::path& programFolder, const std::filesystem::path& movie);
+FileResult WritePagePlayerFiles(const std::filesystem::path& programFolder,
+    const std::filesystem::path& movie, const CopyCancelled& cancelled = {});
 
 } // namespace kv

@@ -191,9 +191,10 @@ TEST(HtmlPage, PagesThatCannotBeMadeAreReported)
 }
 
 // The page of an exported movie, written from our template with the player
-// and the movie's script beside it, plays the movie in the browser without
-// the internet, from a web server and straight from the disk: the picture
-// where it stops, the bar below it, and the project's texts as plain text.
+// and the movie's script beside it, plays the movie in chromium and in
+// firefox without the internet, from a web server and straight from the
+// disk: the picture where it stops, the bar below it, and the project's texts
+// as plain text. The player beside it is small enough to upload with a page.
 TEST(HtmlPage, ThePageOfAnExportedMovieShowsItPlayingFromAServerAndFromTheDisk)
 {
     KV_SKIP_WITHOUT_WEB_CHECKS();
@@ -220,30 +221,47 @@ TEST(HtmlPage, ThePageOfAnExportedMovieShowsItPlayingFromAServerAndFromTheDisk)
     const FileResult written = WriteHtmlPage(movie, swf, page, "preview.htm", 1);
     ASSERT_TRUE(written) << written.error;
 
-    for (kvtest::PageVia via : { kvtest::PageVia::Http, kvtest::PageVia::File }) {
-        const std::string name = via == kvtest::PageVia::Http ? "http" : "file";
-        SCOPED_TRACE(name);
-        const kvtest::SwfPlayResult run = kvtest::playPage(
-            page, { 640, 600 }, { 1500 }, {}, kvtest::keptShots("page-" + name), 40000, via);
-        ASSERT_TRUE(run.ok) << run.error;
-        EXPECT_TRUE(run.blocked.empty()) << run.blocked.front();
-        EXPECT_TRUE(run.consoleErrors.empty()) << run.consoleErrors.front();
-        const QImage& shot = run.images.at(0);
-        const kvtest::PlaybarLook& look = kvtest::kPlaybarLooks[0];
-        ASSERT_EQ(shot.size(), QSize(kW, kH + look.height)) << "the player has the page's size";
-        int different = 0; // from the frame where the movie stops
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x)
-                different += (shot.pixel(x, y) & 0xFFFFFF) != paintAt(p.frames[5].blocks[0], p.colours, x, y);
-        EXPECT_EQ(different, 0) << run.pngs.at(0);
-        EXPECT_TRUE(kvtest::NearColour(shot.pixel(kW / 2, kH + 1), look.background));
-
-        EXPECT_NE(run.pageTitle, "script ran");
-        EXPECT_NE(
-            run.pageText.find("<script>document.title = 'script ran'</script> & more"), std::string::npos)
-            << run.pageText;
-        EXPECT_NE(run.pageText.find("A <b>bold</b> author"), std::string::npos);
+    uintmax_t playerBytes = 0;
+    for (const auto& e : fs::directory_iterator(dir / "ruffle")) {
+        playerBytes += e.file_size();
+        EXPECT_NE(e.path().extension(), ".wasm") << "the module travels compressed, in its script";
     }
+    EXPECT_LE(playerBytes, 8u << 20);
+
+    std::string noFirefox;
+    const bool firefox = kvtest::firefoxAvailable(&noFirefox);
+    for (kvtest::PageBrowser browser : { kvtest::PageBrowser::Chromium, kvtest::PageBrowser::Firefox })
+        for (kvtest::PageVia via : { kvtest::PageVia::Http, kvtest::PageVia::File }) {
+            if (browser == kvtest::PageBrowser::Firefox && !firefox)
+                continue;
+            const std::string name
+                = std::string(browser == kvtest::PageBrowser::Firefox ? "firefox-" : "chromium-")
+                + (via == kvtest::PageVia::Http ? "http" : "file");
+            SCOPED_TRACE(name);
+            const kvtest::SwfPlayResult run = kvtest::playPage(
+                page, { 640, 600 }, { 1500 }, {}, kvtest::keptShots("page-" + name), 40000, via, browser);
+            ASSERT_TRUE(run.ok) << run.error;
+            EXPECT_TRUE(run.blocked.empty()) << run.blocked.front();
+            EXPECT_TRUE(run.consoleErrors.empty()) << run.consoleErrors.front();
+            const QImage& shot = run.images.at(0);
+            const kvtest::PlaybarLook& look = kvtest::kPlaybarLooks[0];
+            ASSERT_EQ(shot.size(), QSize(kW, kH + look.height)) << "the player has the page's size";
+            int different = 0; // from the frame where the movie stops
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x)
+                    different
+                        += (shot.pixel(x, y) & 0xFFFFFF) != paintAt(p.frames[5].blocks[0], p.colours, x, y);
+            EXPECT_EQ(different, 0) << run.pngs.at(0);
+            EXPECT_TRUE(kvtest::NearColour(shot.pixel(kW / 2, kH + 1), look.background));
+
+            EXPECT_NE(run.pageTitle, "script ran");
+            EXPECT_NE(
+                run.pageText.find("<script>document.title = 'script ran'</script> & more"), std::string::npos)
+                << run.pageText;
+            EXPECT_NE(run.pageText.find("A <b>bold</b> author"), std::string::npos);
+        }
+    if (!firefox)
+        GTEST_SKIP() << "played in chromium only: " << noFirefox;
 }
 
 } // namespace

@@ -1,11 +1,16 @@
 #include "export/page_player.h"
 
 #include "platform/atomic_file.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kv {
 namespace {
@@ -27,21 +32,112 @@ TEST(PagePlayer, Base64OfTheStandardVectors)
         EXPECT_EQ(Base64({ reinterpret_cast<const uint8_t*>(text.data()), text.size() }), want) << text;
 }
 
+// The program folder's player: a few named files, one of them large enough
+// for a disk limit to stop its copy.
+void makeProgramPlayer(const fs::path& program, const std::string& version)
+{
+    fs::create_directories(program / "ruffle");
+    std::ofstream(program / "ruffle" / "ruffle.js") << "player " << version;
+    std::ofstream(program / "ruffle" / "a.wasm.js") << "module " << version << std::string(40000, 'x');
+    std::ofstream(program / "ruffle" / "LICENSE") << "licence";
+}
+
+// Every name in the folder, hidden ones too.
+std::set<std::string> namesIn(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
+ino_t inodeOf(const fs::path& p)
+{
+    struct stat st { };
+    return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
 TEST(PagePlayer, ThePlayerAndTheMoviesScriptGoBesideTheMovie)
 {
     kvtest::TempDir dir;
-    fs::create_directories(dir / "program" / "ruffle");
-    std::ofstream(dir / "program" / "ruffle" / "ruffle.js") << "player";
-    std::ofstream(dir / "program" / "ruffle" / "a.wasm") << "module";
+    makeProgramPlayer(dir / "program", "2");
+    // An older player there, with a file the new one no longer has.
     fs::create_directories(dir / "out" / "ruffle");
     std::ofstream(dir / "out" / "ruffle" / "ruffle.js") << "an older player";
+    std::ofstream(dir / "out" / "ruffle" / "b.wasm") << "an older module";
     std::ofstream(dir / "out" / "my movie.swf") << "foobar";
 
     const FileResult r = WritePagePlayerFiles(dir / "program", dir / "out" / "my movie.swf");
     ASSERT_TRUE(r) << r.error;
-    EXPECT_EQ(readText(dir / "out" / "ruffle" / "ruffle.js"), "player");
-    EXPECT_EQ(readText(dir / "out" / "ruffle" / "a.wasm"), "module");
+    EXPECT_EQ(
+        namesIn(dir / "out" / "ruffle"), (std::set<std::string> { "ruffle.js", "a.wasm.js", "LICENSE" }));
+    EXPECT_EQ(readText(dir / "out" / "ruffle" / "ruffle.js"), "player 2");
     EXPECT_EQ(readText(dir / "out" / "my movie.js"), "var kelvaroMovie = \"Zm9vYmFy\";\n");
+    EXPECT_EQ(namesIn(dir / "out"), (std::set<std::string> { "ruffle", "my movie.swf", "my movie.js" }));
+}
+
+TEST(PagePlayer, PagesOfOneFolderShareOnePlayer)
+{
+    kvtest::TempDir dir;
+    makeProgramPlayer(dir / "program", "1");
+    fs::create_directories(dir / "out");
+    for (const char* movie : { "one.swf", "two.swf" })
+        std::ofstream(dir / "out" / movie) << movie;
+    ASSERT_TRUE(WritePagePlayerFiles(dir / "program", dir / "out" / "one.swf"));
+    const ino_t first = inodeOf(dir / "out" / "ruffle");
+    // The same player: the folder is left as it is.
+    ASSERT_TRUE(WritePagePlayerFiles(dir / "program", dir / "out" / "two.swf"));
+    EXPECT_EQ(inodeOf(dir / "out" / "ruffle"), first);
+    // A newer program's player takes its place, for every page of the folder.
+    makeProgramPlayer(dir / "program", "2");
+    ASSERT_TRUE(WritePagePlayerFiles(dir / "program", dir / "out" / "one.swf"));
+    EXPECT_EQ(readText(dir / "out" / "ruffle" / "ruffle.js"), "player 2");
+    EXPECT_EQ(
+        namesIn(dir / "out"), (std::set<std::string> { "ruffle", "one.swf", "one.js", "two.swf", "two.js" }));
+}
+
+TEST(PagePlayer, AFailedOrCancelledCopyLeavesTheFolderThereAsItWas)
+{
+    kvtest::TempDir dir;
+    makeProgramPlayer(dir / "program", "2");
+    fs::create_directories(dir / "out" / "ruffle");
+    std::ofstream(dir / "out" / "ruffle" / "ruffle.js") << "player 1";
+    // A copy that a killed export left behind goes; a live one's stays.
+    fs::create_directories(dir / "out" / ".ruffle.tmp-999999999-abcdef" / "x");
+    const std::string live = ".ruffle.tmp-" + std::to_string(::getpid()) + "-abcdef";
+    fs::create_directories(dir / "out" / live);
+
+    struct Case {
+        const char* what;
+        int cancelAt; // cancels at this question (counting from 1); 0 never
+        bool diskFull;
+    };
+    const Case cases[] = {
+        { "cancelled before the first file", 1, false },
+        { "cancelled after the second file", 3, false },
+        { "cancelled once every file was copied", 4, false },
+        { "the disk is full", 0, true },
+    };
+    for (const Case& c : cases) {
+        int asked = 0;
+        const CopyCancelled cancelled = [&] { return ++asked == c.cancelAt; };
+        FileResult r;
+        {
+            std::optional<kvtest::FileSizeLimit> limit;
+            if (c.diskFull)
+                limit.emplace(1000);
+            r = CopyPagePlayer(dir / "program", dir / "out", cancelled);
+        }
+        EXPECT_FALSE(r) << c.what;
+        EXPECT_FALSE(r.error.empty()) << c.what;
+        EXPECT_EQ(namesIn(dir / "out"), (std::set<std::string> { "ruffle", live })) << c.what;
+        EXPECT_EQ(namesIn(dir / "out" / "ruffle"), (std::set<std::string> { "ruffle.js" })) << c.what;
+        EXPECT_EQ(readText(dir / "out" / "ruffle" / "ruffle.js"), "player 1") << c.what;
+    }
+    // Then, not stopped, the copy replaces it.
+    ASSERT_TRUE(CopyPagePlayer(dir / "program", dir / "out", [] { return false; }));
+    EXPECT_EQ(readText(dir / "out" / "ruffle" / "ruffle.js"), "player 2");
+    EXPECT_EQ(namesIn(dir / "out"), (std::set<std::string> { "ruffle", live }));
 }
 
 TEST(PagePlayer, AMissingPlayerOrMovieIsReported)

@@ -16,6 +16,7 @@ namespace kvtest {
 namespace {
 
 const std::filesystem::path kChromium = "/usr/bin/chromium";
+const std::filesystem::path kFirefox = "/usr/bin/firefox-esr";
 
 std::filesystem::path webDir()
 {
@@ -62,6 +63,16 @@ bool webChecksAvailable(std::string* why)
         reason = "no " + (webDir() / "node_modules").string() + " (run npm ci there, or ./test.sh)";
     else if (!std::filesystem::exists(kChromium))
         reason = kChromium.string() + " is not installed";
+    if (why)
+        *why = reason;
+    return reason.empty();
+}
+
+bool firefoxAvailable(std::string* why)
+{
+    std::string reason;
+    if (webChecksAvailable(&reason) && !std::filesystem::exists(kFirefox))
+        reason = kFirefox.string() + " is not installed (scripts/install-deps.sh installs it)";
     if (why)
         *why = reason;
     return reason.empty();
@@ -154,6 +165,7 @@ SwfPlayResult runPlayScript(std::vector<std::string> what, kv::Size size, const 
     r.pageTitle = out["title"].toString().toStdString();
     r.pageText = out["text"].toString().toStdString();
     r.blocked = stringsOf(out["blocked"]);
+    r.loadedMs = out["loadedMs"].toDouble();
     r.requests = stringsOf(out["requests"]);
     for (const QJsonValue& shot : out["shots"].toArray()) {
         std::filesystem::path png = shot.toString().toStdString();
@@ -194,10 +206,12 @@ SwfPlayResult playSwfTyping(const std::filesystem::path& swf, kv::Size stage, co
 }
 
 SwfPlayResult playPage(const std::filesystem::path& page, kv::Size window, const std::vector<int>& timesMs,
-    const std::vector<SwfClick>& clicks, std::filesystem::path outDir, int timeoutMs, PageVia via)
+    const std::vector<SwfClick>& clicks, std::filesystem::path outDir, int timeoutMs, PageVia via,
+    PageBrowser browser)
 {
-    return runPlayScript({ "--page", page.string(), "--via", via == PageVia::File ? "file" : "http" }, window,
-        timesMs, clicks, shotsFolder(page, outDir), timeoutMs);
+    return runPlayScript({ "--page", page.string(), "--via", via == PageVia::File ? "file" : "http",
+                             "--browser", browser == PageBrowser::Firefox ? "firefox" : "chromium" },
+        window, timesMs, clicks, shotsFolder(page, outDir), timeoutMs);
 }
 
 FfprobeResult ffprobeStreams(const std::filesystem::path& file, bool countFrames)

@@ -76,6 +76,7 @@ struct SwfPlayResult {
     std::string pageTitle; // the document's title
     std::string pageText; // the page's visible text
     std::vector<std::string> blocked; // outside addresses the page asked for (refused)
+    double loadedMs = 0; // when the player had the movie, ms after the page's navigation started
 };
 
 // Plays `swf` at `stage` pixels and takes a screenshot of the player area at
@@ -97,9 +98,15 @@ enum class PageVia { Http, File };
 // stage pixels). Over http the page gets the files of its folder and the
 // folders below it; every request for another address is refused (and listed
 // in `blocked`): nothing goes to the network.
+// With PageBrowser::Firefox the page opens in Debian's firefox-esr instead
+// (shots only: no clicks).
+enum class PageBrowser { Chromium, Firefox };
 SwfPlayResult playPage(const std::filesystem::path& page, kv::Size window, const std::vector<int>& timesMs,
     const std::vector<SwfClick>& clicks = {}, std::filesystem::path outDir = {}, int timeoutMs = 40000,
-    PageVia via = PageVia::Http);
+    PageVia via = PageVia::Http, PageBrowser browser = PageBrowser::Chromium);
+
+// True when firefox-esr is installed for PageBrowser::Firefox; else why says why.
+bool firefoxAvailable(std::string* why = nullptr);
 
 struct FfprobeStream {
     std::string codecType, codecName; // "video", "flashsv"...

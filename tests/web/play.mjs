@@ -26,9 +26,13 @@
 // --type T:TEXT   type the text on the keyboard at time T (into whatever has
 //                 the focus, such as a text field clicked before).
 // --timeout MS    the whole run, browser start included; default 40000.
+// --browser NAME  chromium (the default) or firefox: with --page, Debian's
+//                 firefox-esr instead (shots only, no pointer or keys).
 //
 // Prints one JSON line {"shots":[paths],"metadata":{...},"consoleErrors":[...],
-// "requests":[paths]} on success; "requests" lists, in order, the paths of
+// "requests":[paths]} on success (with --page also "loadedMs": when the
+// player reported the movie loaded, in ms after the page's navigation
+// started); "requests" lists, in order, the paths of
 // the server's own origin that the movie asked for (links it opened), other
 // than the page, the player and the movie.
 // Exit status: 0 done, 1 player or browser failure, 2 usage, 3 time limit.
@@ -40,6 +44,7 @@ import { readFileSync, readdirSync, mkdirSync } from "node:fs";
 import { join, dirname, resolve, basename } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { launchChromium, playerPage, runCheck, sleep } from "./player_page.mjs";
+import { Firefox } from "./firefox_bidi.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const ruffleDir = join(here, "node_modules", "@ruffle-rs", "ruffle");
@@ -50,7 +55,7 @@ function usage(msg) {
 }
 
 function parseArgs(argv) {
-  const o = { shots: [], clicks: [], timeout: 40000, via: "http" };
+  const o = { shots: [], clicks: [], timeout: 40000, via: "http", browser: "chromium" };
   for (let i = 0; i < argv.length; i += 2) {
     const key = argv[i];
     const val = argv[i + 1];
@@ -68,6 +73,10 @@ function parseArgs(argv) {
       case "--out": o.out = resolve(val); break;
       case "--shot": o.shots.push(num(val)); break;
       case "--timeout": o.timeout = num(val); break;
+      case "--browser":
+        if (val !== "chromium" && val !== "firefox") usage(`--browser wants chromium or firefox, got ${val}`);
+        o.browser = val;
+        break;
       case "--via":
         if (val !== "http" && val !== "file") usage(`--via wants http or file, got ${val}`);
         o.via = val;
@@ -93,6 +102,7 @@ function parseArgs(argv) {
   if (!o.swf === !o.page) usage("one of --swf and --page is required");
   if (!o.width || !o.height || !o.out) usage("--width, --height and --out are required");
   if (o.via === "file" && !o.page) usage("--via file needs --page");
+  if (o.browser === "firefox" && (!o.page || o.clicks.length)) usage("--browser firefox takes --page and shots only");
   return o;
 }
 
@@ -174,11 +184,22 @@ const server = createServer((req, res) => {
   res.end(body);
 });
 
+// Run in the page before its own scripts: the page's player reports its
+// movie through events on its element.
+function watchPagePlayer() {
+  window.kvState = { loaded: false, error: null };
+  window.addEventListener("loadeddata", () => { if (!window.kvState.loaded) window.kvState.loaded = performance.now(); }, true);
+  window.addEventListener("loadedmetadata", (e) => {
+    try { window.kvState.metadata = e.target.ruffle().metadata; } catch (x) { /* not the player */ }
+  }, true);
+}
+
 async function run(session) {
   await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
   const origin = `http://127.0.0.1:${server.address().port}`;
   const url = !pageDir ? `${origin}/index.html`
     : opts.via === "file" ? pathToFileURL(opts.page).href : `${origin}/${encodeURIComponent(pageName)}`;
+  if (opts.browser === "firefox") return runFirefox(session, origin, url);
   const browser = (session.browser = await launchChromium(["--autoplay-policy=no-user-gesture-required"]));
   const context = await browser.newContext({ viewport: { width: opts.width, height: opts.height }, deviceScaleFactor: 1 });
   const blocked = [];
@@ -188,14 +209,7 @@ async function run(session) {
       blocked.push(route.request().url());
       return route.abort();
     });
-    // The page's player reports its movie through events on its element.
-    await context.addInitScript(() => {
-      window.kvState = { loaded: false, error: null };
-      window.addEventListener("loadeddata", () => { if (!window.kvState.loaded) window.kvState.loaded = performance.now(); }, true);
-      window.addEventListener("loadedmetadata", (e) => {
-        try { window.kvState.metadata = e.target.ruffle().metadata; } catch (x) { /* not the player */ }
-      }, true);
-    });
+    await context.addInitScript(watchPagePlayer);
   }
   const tab = await context.newPage();
   const consoleErrors = [];
@@ -254,10 +268,54 @@ async function run(session) {
   }
   const result = { shots, metadata: meta, consoleErrors, requests };
   if (pageDir) {
+    result.loadedMs = state.loaded;
     result.title = await tab.title();
     result.text = await tab.evaluate(() => document.body.innerText);
     result.blocked = blocked;
   }
+  process.stdout.write(JSON.stringify(result) + "\n");
+}
+
+// The page in firefox-esr: the same checks as above, shots only.
+async function runFirefox(session, origin, url) {
+  const ff = (session.browser = await Firefox.launch());
+  await ff.setViewport(opts.width, opts.height);
+  const blocked = await ff.filterRequests((u) => u.startsWith("file:") || u.startsWith(`${origin}/`));
+  await ff.addPreloadScript(watchPagePlayer);
+  await ff.navigate(url);
+  let state = null;
+  for (;;) {
+    state = await ff.evaluate("window.kvState");
+    if (state && (state.loaded || state.error)) break;
+    await sleep(20);
+  }
+  if (!state.loaded) throw new Error(`player could not load the movie: ${state.error}`);
+  const meta = state.metadata || {};
+  const frameMs = meta.frameRate > 0 ? 1000 / meta.frameRate : 100;
+  const start = Date.now() + frameMs + 20;
+  const box = await ff.evaluate(`(() => {
+    const p = document.querySelector("ruffle-embed, ruffle-object, ruffle-player");
+    if (p && p.shadowRoot) {
+      const hide = document.createElement("style");
+      hide.textContent = "#hardware-acceleration-modal{display:none !important}";
+      p.shadowRoot.appendChild(hide);
+    }
+    const r = p.getBoundingClientRect();
+    return { x: r.x, y: r.y, width: r.width, height: r.height };
+  })()`);
+  const shots = new Array(opts.shots.length);
+  const order = opts.shots.map((t, i) => ({ t, i })).sort((a, b) => a.t - b.t);
+  for (const ev of order) {
+    const wait = start + ev.t - Date.now();
+    if (wait > 0) await sleep(wait);
+    const file = join(opts.out, `shot-${ev.i}.png`);
+    await ff.screenshot(box, file);
+    shots[ev.i] = file;
+  }
+  const result = { shots, metadata: meta, consoleErrors: ff.consoleErrors, requests, loadedMs: state.loaded };
+  result.title = await ff.evaluate("document.title");
+  result.text = await ff.evaluate("document.body.innerText");
+  result.blocked = blocked;
   process.stdout.write(JSON.stringify(result) + "\n");
 }
 

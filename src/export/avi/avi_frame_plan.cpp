@@ -1,5 +1,6 @@
 #include "export/avi/avi_frame_plan.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kv {
@@ -40,25 +41,35 @@ Size FittedAviSize(Size capture, const CompressorItem& c)
     return s;
 }
 
-std::vector<AviFrameStep> AviFrameLoop(const std::vector<uint32_t>& times, uint32_t start)
+Size AviSourceSize(Size capture, const CompressorItem& c)
+{
+    const Size video = FittedAviSize(capture, c);
+    if (video.cx <= 0 || video.cy <= 0)
+        return {};
+    if (c.max_width >= capture.cx && c.max_height >= capture.cy)
+        return video;
+    // Scaled down: the rounding's cut measured in capture pixels.
+    const Size fitted
+        = FitRectKeepAspect({ 0, 0, c.max_width, c.max_height }, { 0, 0, capture.cx, capture.cy }).size();
+    const auto part = [](int32_t v, int32_t f, int32_t whole) {
+        return std::clamp(int32_t((int64_t(v) * whole + f / 2) / f), int32_t(1), whole);
+    };
+    return { part(video.cx, fitted.cx, capture.cx), part(video.cy, fitted.cy, capture.cy) };
+}
+
+std::vector<AviFrameStep> AviFrameLoop(const std::vector<uint32_t>& times, uint32_t start, uint32_t end)
 {
     std::vector<AviFrameStep> steps;
     if (times.empty())
         return steps;
-    steps.push_back({ times[0], 1 });
-    // Wider than the times, so that a step past the clock's end stops.
-    uint64_t t = uint64_t(start) + 100;
-    while (t <= times[0]) {
-        steps.push_back({ uint32_t(t), 1 });
-        t += 100;
-    }
-    for (size_t r = 1; r < times.size(); ++r) {
-        while (t <= times[r]) {
-            steps.push_back({ uint32_t(t), r });
-            t += 100;
-        }
-        if (r + 1 == times.size())
-            steps.push_back({ uint32_t(t), r + 1 });
+    const uint32_t length = end > start ? end - start : 0;
+    const uint32_t count = std::max<uint32_t>(1, length / 100 + (length % 100 ? 1 : 0));
+    size_t shown = 1;
+    for (uint32_t k = 0; k < count; ++k) {
+        const uint32_t t = start + k * 100;
+        while (shown < times.size() && times[shown] <= t)
+            ++shown;
+        steps.push_back({ t, shown });
     }
     return steps;
 }

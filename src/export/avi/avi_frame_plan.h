@@ -29,9 +29,16 @@ Rect FitRectKeepAspect(const Rect& box, const Rect& source);
 
 // The video's size for a capture of width × height: fitted into the
 // compressor's largest size when it is larger, then rounded down to multiples
-// of 4 on the sides the compressor needs. The frames are scaled to it.
-// {0, 0} when the compressor accepts no size or the result is empty.
+// of 4 on the sides the compressor needs. {0, 0} when the compressor accepts
+// no size or the result is empty.
 Size FittedAviSize(Size capture, const CompressorItem& compressor);
+
+// The part of the capture, from its top-left corner, that the video shows,
+// in capture pixels. The columns and rows that the rounding takes off are cut
+// off, not squeezed in: a capture that already fits is copied pixel for
+// pixel. Only a capture larger than the compressor's largest size is scaled,
+// from this part to the video's size. {0, 0} with an empty video.
+Size AviSourceSize(Size capture, const CompressorItem& compressor);
 
 // One video frame of the export: its time (ms on the recording clock) and how
 // many recorded frames, from the first, the picture holds by then.
@@ -41,10 +48,11 @@ struct AviFrameStep {
     friend bool operator==(const AviFrameStep&, const AviFrameStep&) = default;
 };
 
-// The frames at 10 per second for recorded frames at these times (ascending):
-// one at the first frame's time, then one every 100 ms from start + 100, each
-// showing every recorded frame earlier than it, up to one frame after the
-// last recorded frame's time that shows them all. Empty without frames.
-std::vector<AviFrameStep> AviFrameLoop(const std::vector<uint32_t>& frameTimes, uint32_t start);
+// The frames at 10 per second of a movie from start to end for recorded frames
+// at these times (ascending): one every 100 ms from start for as long as the
+// movie lasts (at least one), each showing what the editing view shows then:
+// every recorded frame at or before its time, and the first one before that.
+// Empty without recorded frames.
+std::vector<AviFrameStep> AviFrameLoop(const std::vector<uint32_t>& frameTimes, uint32_t start, uint32_t end);
 
 } // namespace kv

@@ -83,7 +83,8 @@ ExportResult ExportAvi(const glimpser& original, const AviExportOptions& options
         return failed("Out of memory.");
     glimpser& project = *copy;
     const Size video = FittedAviSize(project.capture_rect.size(), options.compressor);
-    if (video.cx <= 0 || video.cy <= 0)
+    const Size source = AviSourceSize(project.capture_rect.size(), options.compressor);
+    if (video.cx <= 0 || video.cy <= 0 || source.cx <= 0 || source.cy <= 0)
         return failed("The video compressor accepts no frame size for this movie.");
     MovieFrameComposer composer(project, options.exportCursor);
     if (!composer.ok())
@@ -92,7 +93,7 @@ ExportResult ExportAvi(const glimpser& original, const AviExportOptions& options
     std::vector<uint32_t> times;
     for (const auto& f : project.frames)
         times.push_back(f->time);
-    const std::vector<AviFrameStep> steps = AviFrameLoop(times, project.start_time);
+    const std::vector<AviFrameStep> steps = AviFrameLoop(times, project.start_time, project.end_time);
     if (progress)
         progress->SetRange(int(times.size()));
 
@@ -123,8 +124,9 @@ ExportResult ExportAvi(const glimpser& original, const AviExportOptions& options
                 progress->SetPos(int(painted));
         }
         const Dib& frame = composer.Compose(steps[i].time);
-        // Dib rows are bottom-up: hand the top row and a negative stride.
-        if (!writer.writeFrame(frame.scanLine(0), frame.width(), frame.height(), -frame.stride()))
+        // Dib rows are bottom-up: hand the top row and a negative stride. The
+        // part beyond the source size is left out.
+        if (!writer.writeFrame(frame.scanLine(0), source.cx, source.cy, -frame.stride()))
             return failed(writer.error());
         if (audio) {
             // The sound up to the end of this frame, interleaved with the video.

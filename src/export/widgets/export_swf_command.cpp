@@ -41,13 +41,18 @@ SwfExportRun RunSwfExport(QWidget* owner, WorkerJob& job)
     dialog.SetFormat(Translated("Generating frame (%d/%d)").c_str());
     job.progress = &dialog;
     // The page's player and the movie's script are copied while the progress
-    // dialog still shows: the player alone is tens of megabytes.
+    // dialog still shows: the player is several megabytes. Cancelled then,
+    // the movie stays written but gets no page.
     const std::filesystem::path programFolder = appServices().GetProgramFolder();
     FileResult pageFiles;
     dialog.setJob([&](std::stop_token) {
         run.result = ExportSwf(job);
-        if (run.result.ok())
-            pageFiles = WritePagePlayerFiles(programFolder, job.options.outputPath);
+        if (run.result.ok()) {
+            pageFiles = WritePagePlayerFiles(
+                programFolder, job.options.outputPath, [&] { return ProgressCancelled(&dialog); });
+            if (!pageFiles && ProgressCancelled(&dialog))
+                run.result = { ExportStatus::Cancelled, {} };
+        }
         return run.result.ok();
     });
     dialog.exec();

@@ -28,9 +28,10 @@ namespace kv {
 
 namespace {
 
-// The page: Ruffle fetches its wasm and the movie with fetch(), which Qt 6.4
-// does not allow on custom schemes; XMLHttpRequest works there, so fetch of
-// our own scheme goes through it.
+// The page: Ruffle fetches the movie with fetch(), which Qt 6.4 does not
+// allow on custom schemes; XMLHttpRequest works there, so fetch of our own
+// scheme goes through it. (Its wasm module comes from the script beside
+// ruffle.js, which ruffle.js's own loader reads.)
 const char kPage[] = R"(<!doctype html>
 <html><head><meta charset="utf-8">
 <style>html,body{margin:0;padding:0;width:100%;height:100%;overflow:hidden;background:#404040}

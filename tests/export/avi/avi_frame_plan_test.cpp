@@ -10,27 +10,37 @@ namespace {
 
 TEST(AviFramePlan, FitsTheCaptureIntoTheCompressorsSize)
 {
+    // want: the video's size; source: the part of the capture it shows.
     struct Case {
         Size capture;
         CompressorItem compressor;
         Size want;
+        Size source;
     };
     CompressorItem uncompressed;
     CompressorItem small { "mpeg4", "", 800, 600, false, false };
+    CompressorItem smallEven { "mpeg4", "", 800, 600, true, true };
     CompressorItem evenOnly { "mpeg4", "", 1280, 1024, true, true };
     CompressorItem cinepak { "cinepak", "", 1280, 1024, false, false };
     CompressorItem none { "x", "", 0, 0, true, true };
     const Case cases[] = {
-        { { 1000, 700 }, small, { 800, 560 } }, // the width limits
-        { { 700, 1000 }, small, { 420, 600 } }, // the height limits
-        { { 801, 601 }, uncompressed, { 801, 601 } },
-        { { 801, 601 }, evenOnly, { 800, 600 } },
-        { { 801, 601 }, cinepak, { 800, 600 } }, // cells of 4 whatever it answers
-        { { 3, 3 }, evenOnly, { 0, 0 } }, // nothing left
-        { { 640, 480 }, none, { 0, 0 } },
+        { { 1000, 700 }, small, { 800, 560 }, { 1000, 700 } }, // the width limits
+        { { 700, 1000 }, small, { 420, 600 }, { 700, 1000 } }, // the height limits
+        { { 801, 601 }, uncompressed, { 801, 601 }, { 801, 601 } },
+        // The odd column and row are cut off, nothing is scaled.
+        { { 801, 601 }, evenOnly, { 800, 600 }, { 800, 600 } },
+        { { 801, 601 }, cinepak, { 800, 600 }, { 800, 600 } }, // cells of 4 whatever it answers
+        { { 803, 48 }, cinepak, { 800, 48 }, { 800, 48 } },
+        // Scaled by 2/3 to 800 x 533, rounded to 800 x 532: the cut row is
+        // one and a half capture rows.
+        { { 1200, 800 }, smallEven, { 800, 532 }, { 1200, 798 } },
+        { { 3, 3 }, evenOnly, { 0, 0 }, { 0, 0 } }, // nothing left
+        { { 640, 480 }, none, { 0, 0 }, { 0, 0 } },
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(FittedAviSize(c.capture, c.compressor), c.want) << c.capture.cx << "x" << c.capture.cy;
+        EXPECT_EQ(AviSourceSize(c.capture, c.compressor), c.source) << c.capture.cx << "x" << c.capture.cy;
+    }
 }
 
 TEST(AviFramePlan, CentresTheFittedRectangle)
@@ -39,18 +49,25 @@ TEST(AviFramePlan, CentresTheFittedRectangle)
     EXPECT_EQ(FitRectKeepAspect({ 10, 0, 810, 600 }, { 0, 0, 400, 600 }), (Rect { 210, 0, 610, 600 }));
 }
 
-TEST(AviFramePlan, EmitsTenFramesASecondShowingEarlierRecordedFrames)
+TEST(AviFramePlan, EmitsTenFramesASecondForTheWholeMovieAsTheEditorShowsThem)
 {
     using Steps = std::vector<AviFrameStep>;
-    EXPECT_EQ(AviFrameLoop({ 0, 100, 200 }, 0), (Steps { { 0, 1 }, { 100, 1 }, { 200, 2 }, { 300, 3 } }));
-    EXPECT_EQ(AviFrameLoop({ 500 }, 500), (Steps { { 500, 1 } }));
-    // A gap repeats the picture; a first frame after the start is shown from
-    // its own time and then at every step up to it.
-    EXPECT_EQ(AviFrameLoop({ 300, 600 }, 100),
-        (Steps { { 300, 1 }, { 200, 1 }, { 300, 1 }, { 400, 1 }, { 500, 1 }, { 600, 1 }, { 700, 2 } }));
-    EXPECT_TRUE(AviFrameLoop({}, 0).empty());
-    // Times at the clock's end stop rather than wrap around.
-    EXPECT_EQ(AviFrameLoop({ 0xFFFFFF00u }, 0xFFFFFF00u).size(), 1u);
+    // A recorded frame shows from its own time on, as in the editing view.
+    EXPECT_EQ(AviFrameLoop({ 0, 100, 200 }, 0, 300), (Steps { { 0, 1 }, { 100, 2 }, { 200, 3 } }));
+    // The movie goes on after the last recorded frame (objects, pointer) and
+    // the frame between two steps shows from the next step.
+    EXPECT_EQ(AviFrameLoop({ 0, 150 }, 0, 500),
+        (Steps { { 0, 1 }, { 100, 1 }, { 200, 2 }, { 300, 2 }, { 400, 2 } }));
+    // Before the first recorded frame the view shows it already.
+    EXPECT_EQ(AviFrameLoop({ 300, 600 }, 100, 700),
+        (Steps { { 100, 1 }, { 200, 1 }, { 300, 1 }, { 400, 1 }, { 500, 1 }, { 600, 2 } }));
+    // A movie of no length still has its one picture; a length that is no
+    // multiple of 100 ms is rounded up.
+    EXPECT_EQ(AviFrameLoop({ 500 }, 500, 500), (Steps { { 500, 1 } }));
+    EXPECT_EQ(AviFrameLoop({ 50 }, 50, 260).size(), 3u);
+    EXPECT_TRUE(AviFrameLoop({}, 0, 1000).empty());
+    // Times at the clock's end do not wrap around.
+    EXPECT_EQ(AviFrameLoop({ 0xFFFFFF00u }, 0xFFFFFF00u, 0xFFFFFFFFu).size(), 3u);
 }
 
 TEST(AviFramePlan, ProbesTheLargestSizeAndTheOddSizes)

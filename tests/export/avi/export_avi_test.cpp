@@ -60,6 +60,9 @@ protected:
         project.addFrame({ 0, { { { 0, 0, 64, 48 }, 1 } } });
         project.addFrame({ 100, { { { 8, 8, 40, 32 }, 2 } } });
         project.addFrame({ 200, { { { 30, 20, 64, 48 }, 3 } } });
+        // The movie goes on after its last recorded frame, as a note or the
+        // pointer make it do.
+        project.doc->end_time = 400;
         options.outputPath = dir / "movie.avi";
         options.exportCursor = false;
     }
@@ -80,7 +83,7 @@ protected:
     AviExportOptions options;
 };
 
-TEST_F(ExportAviTest, UncompressedFramesAreTheComposedPictures)
+TEST_F(ExportAviTest, UncompressedFramesAreTheEditorsPicturesForTheWholeMovie)
 {
     kvtest::StopAtProgress progress;
     ASSERT_TRUE(ExportAvi(*project.doc, options, &progress).ok());
@@ -88,17 +91,52 @@ TEST_F(ExportAviTest, UncompressedFramesAreTheComposedPictures)
     EXPECT_EQ(progress.done, 1);
     EXPECT_EQ(probe(options.outputPath, "stream=codec_type,codec_name,width,height,r_frame_rate,nb_frames"),
         "codec_name=rawvideo\ncodec_type=video\nwidth=64\nheight=48\nr_frame_rate=10/1\nnb_frames=4\n");
+    // As long as the project: 0.4 s.
+    EXPECT_EQ(probe(options.outputPath, "format=duration"), "duration=0.400000\n");
 
     const std::string frames = decoded(options.outputPath, "0:v", { "-f", "rawvideo", "-pix_fmt", "bgr24" });
     const size_t frameBytes = 64 * 48 * 3;
     ASSERT_EQ(frames.size(), 4 * frameBytes);
-    // Times 0, 100, 200, 300 show the frames painted before them.
-    const size_t painted[] = { 0, 0, 1, 2 };
+    // Times 0, 100, 200, 300 show, as the editing view does, every recorded
+    // frame up to and at their time.
+    const size_t lastShown[] = { 0, 1, 2, 2 };
     for (size_t i = 0; i < 4; ++i) {
-        const std::vector<uint8_t> want = bgrOf(project.compose(painted[i]));
+        const std::vector<uint8_t> want = bgrOf(project.compose(lastShown[i]));
         EXPECT_EQ(0, std::memcmp(want.data(), frames.data() + i * frameBytes, frameBytes)) << "frame " << i;
     }
     EXPECT_EQ(kvtest::filesIn(dir.path()), (std::set<std::string> { "movie.avi" }));
+}
+
+TEST_F(ExportAviTest, ASizeTheCompressorRefusesIsCutNotScaled)
+{
+    // 67 x 49 for compressors that refuse odd sizes, which take them down to
+    // multiples of 4: the columns (and rows) beyond go, every other pixel
+    // stays as it was. Uncompressed, so that the pixels compare exactly.
+    kvtest::SyntheticProject odd(67, 49, { 0xC02010, 0x10C020, 0x2010C0 });
+    odd.addFrame({ 0, { { { 0, 0, 67, 49 }, 0 } } });
+    odd.addFrame({ 100, { { { 9, 7, 41, 33 }, 1 } } });
+    odd.addFrame({ 200, { { { 31, 21, 67, 49 }, 2 } } });
+    odd.doc->end_time = 300;
+    const struct {
+        bool oddWidth, oddHeight;
+        int width, height;
+    } cases[] = { { true, true, 64, 48 }, { true, false, 64, 49 }, { false, true, 67, 48 } };
+    for (const auto& c : cases) {
+        options.compressor = { "", "", 1280, 1024, c.oddWidth, c.oddHeight };
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        ASSERT_TRUE(ExportAvi(*odd.doc, options, nullptr).ok()) << size;
+        EXPECT_EQ(probe(options.outputPath, "stream=width,height"),
+            "width=" + std::to_string(c.width) + "\nheight=" + std::to_string(c.height) + "\n");
+        const std::string frames
+            = decoded(options.outputPath, "0:v", { "-f", "rawvideo", "-pix_fmt", "bgr24" });
+        const size_t frameBytes = size_t(c.width) * size_t(c.height) * 3;
+        ASSERT_EQ(frames.size(), 3 * frameBytes) << size;
+        for (size_t i = 0; i < 3; ++i) {
+            const std::vector<uint8_t> want = bgrOf(odd.compose(i).copy(0, 0, c.width, c.height));
+            EXPECT_EQ(0, std::memcmp(want.data(), frames.data() + i * frameBytes, frameBytes))
+                << size << " frame " << i;
+        }
+    }
 }
 
 TEST_F(ExportAviTest, ObjectsAndPointerAreDrawnAtTheirTimesAndBlocksAreClipped)
@@ -109,6 +147,7 @@ TEST_F(ExportAviTest, ObjectsAndPointerAreDrawnAtTheirTimesAndBlocksAreClipped)
     // Size) is cut at its edges.
     flat.addFrame({ 100, { { { 50, 40, 90, 70 }, 0 } } });
     flat.addFrame({ 200, {} });
+    flat.doc->end_time = 300;
     auto rect = std::make_unique<SRect>(100, 150);
     rect->x1 = 110, rect->y1 = 60, rect->x2 = 130, rect->y2 = 80; // screen pixels
     rect->fillColor = 0x0000FFFF; // opaque red
@@ -118,7 +157,7 @@ TEST_F(ExportAviTest, ObjectsAndPointerAreDrawnAtTheirTimesAndBlocksAreClipped)
     ASSERT_TRUE(ExportAvi(*flat.doc, options, nullptr).ok());
     const std::string frames = decoded(options.outputPath, "0:v", { "-f", "rawvideo", "-pix_fmt", "bgr24" });
     const size_t frameBytes = 64 * 48 * 3;
-    ASSERT_EQ(frames.size(), 4 * frameBytes);
+    ASSERT_EQ(frames.size(), 3 * frameBytes);
     auto pixel = [&](size_t frame, int x, int y) {
         const auto* p
             = reinterpret_cast<const uint8_t*>(frames.data()) + frame * frameBytes + size_t(y * 64 + x) * 3;
