@@ -48,6 +48,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -214,6 +215,26 @@ void setRates(benchmark::State& state, double seconds, const fs::path& output)
     state.counters["output_MB"] = double(fs::file_size(output, error)) / 1e6;
 }
 
+// The image pass as it was before repeated blocks were shared: every block
+// of every frame compressed on its own, the frames shared out among the
+// threads.
+void PrepareEveryBlock(kv::glimpser& copy, unsigned threads)
+{
+    std::atomic<size_t> next = 0;
+    auto work = [&] {
+        for (size_t i; (i = next++) < copy.frames.size();)
+            for (int b = 0; b < copy.frames[i]->count; ++b)
+                kv::PrepareExportBlock(
+                    *copy.frames[i], b, kv::EXPORT_QUALITY_HIGH, kv::builtin_palette_windows());
+    };
+    if (threads == 0)
+        threads = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::jthread> pool;
+    for (unsigned t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+}
+
 enum class Pass {
     Before, // no shared blocks, no cache: the export as it was
     First, // an empty cache
@@ -254,8 +275,10 @@ void OurSwfExport(benchmark::State& state, int cores, Pass pass = Pass::First)
             return state.SkipWithError("the project cannot be copied");
         const double cloned = secondsSince(start);
         const double cpuBefore = processCpuSeconds();
-        if (!kv::PrepareExportImages(*copy, kv::EXPORT_QUALITY_HIGH, kv::builtin_palette_windows(), nullptr,
-                false, threads, cache ? &*cache : nullptr))
+        if (pass == Pass::Before)
+            PrepareEveryBlock(*copy, threads);
+        else if (!kv::PrepareExportImages(*copy, kv::EXPORT_QUALITY_HIGH, kv::builtin_palette_windows(),
+                     nullptr, false, threads, cache ? &*cache : nullptr))
             return state.SkipWithError("the image pass failed");
         const double prepared = secondsSince(start);
         // How many cores the image pass kept busy on average.
