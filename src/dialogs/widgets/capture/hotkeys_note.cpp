@@ -1,0 +1,30 @@
+#include "dialogs/widgets/capture/hotkeys_note.h"
+
+#include "platform/app_services.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace kv {
+
+QLabel* MakeNoHotkeysNote(QWidget* parent)
+{
+    auto* note
+        = new QLabel(TranslatedQ("The recording hotkeys are not available on this desktop. Start, pause "
+                                 "and stop the recording with the buttons of the recording window (or "
+                                 "the tray icon's menu)."),
+            parent);
+    note->setObjectName(QStringLiteral("noHotkeys"));
+    note->setWordWrap(true);
+    note->setVisible(false);
+    return note;
+}
+
+void ShowHotkeysAvailable(bool available, QLabel* note, QPushButton* startStop, QPushButton* pauseResume)
+{
+    note->setVisible(!available);
+    startStop->setEnabled(available);
+    pauseResume->setEnabled(available);
+}
+
+} // namespace kv
