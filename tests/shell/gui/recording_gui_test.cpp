@@ -20,6 +20,7 @@
 #include "support/gui/gui_program.h"
 #include "support/gui/screen_checks.h"
 #include "support/gui/xdo.h"
+#include "support/private_session_bus.h"
 #include "support/run_process.h"
 #include "support/widget_test_app.h"
 
@@ -552,6 +553,60 @@ TEST_F(RecordingGui, WithoutATrayTheRecordingWindowsButtonsDriveTheRecording)
     for (const kv::mouse_item& sample : loaded.track.samples)
         key = key || sample.kind == kv::SAMPLE_KEY;
     EXPECT_TRUE(key) << "no key in the pointer track";
+}
+
+// A Wayland desktop whose portal has no global shortcuts (a private bus
+// with no portal at all stands in for it): the wizard says the hotkeys are
+// not available and finishes without a hotkey message, the recording window
+// names no hotkey, and its Stop gives the armed recording up and brings the
+// main window back.
+TEST_F(RecordingGui, WithoutTheDesktopsShortcutsNoHotkeyIsClaimed)
+{
+    std::string why;
+    const auto bus = PrivateSessionBus::start(&why);
+    ASSERT_TRUE(bus) << why;
+    m_kelvo = GuiProgram::start(display(), { KV_GUI_PROGRAM }, m_folder,
+        { { "SDL_AUDIODRIVER", "dummy" }, { "XDG_SESSION_TYPE", "wayland" },
+            { "DBUS_SESSION_BUS_ADDRESS", bus->address() } });
+    ASSERT_TRUE(m_kelvo);
+    const auto main = mainWindow();
+    ASSERT_TRUE(main) << m_kelvo->process().output();
+    const auto wizard = newProject(*main, "nokeys");
+    ASSERT_TRUE(wizard) << "no wizard";
+    ASSERT_TRUE(xdo::key(display(), "Down"));
+    ASSERT_TRUE(xdo::key(display(), "Down"));
+    ASSERT_TRUE(xdo::key(display(), "Return"));
+    ASSERT_TRUE(waitForTitle(*wizard, "Capture full screen"));
+    xdo::steadyScreenshot(display(), xdo::geometry(display(), *wizard), m_folder / "wizard_no_hotkeys.png");
+    ASSERT_TRUE(xdo::key(display(), "Return"));
+    ASSERT_TRUE(xdo::waitUntilGone(display(), *wizard)) << "Finish did not close the wizard";
+
+    const auto control = xdo::waitForWindow(display(), "^Kelvaro recording$");
+    ASSERT_TRUE(control) << "no recording window";
+    const QRect at = xdo::geometry(display(), *control);
+    xdo::steadyScreenshot(display(), at, m_folder / "window_no_hotkeys.png");
+    for (xdo::WindowId w : xdo::visibleWindowsOf(display(), m_kelvo->pid()))
+        EXPECT_EQ(w, *control) << "another window (a message?) shows: " << xdo::title(display(), w);
+    // The strip of a full-screen recording: the time and three buttons.
+    ASSERT_TRUE(xdo::click(display(), QPoint(at.left() + at.width() * 7 / 8, at.bottom() - 14)));
+    ASSERT_TRUE(xdo::waitUntilGone(display(), *control)) << "Stop did not give the recording up";
+    ASSERT_TRUE(xdo::waitForWindow(display(), "nokeys\\] - Kelvaro$")) << "the main window did not come back";
+    // Tools > Options says the same where the hotkeys are set.
+    ASSERT_TRUE(xdo::activate(display(), *main));
+    ASSERT_TRUE(xdo::key(display(), "alt+t"));
+    ASSERT_TRUE(xdo::key(display(), "Return"));
+    const auto options = xdo::waitForWindow(display(), "Kelvaro Options$");
+    ASSERT_TRUE(options) << "no Options sheet";
+    xdo::steadyScreenshot(display(), xdo::geometry(display(), *options), m_folder / "options_no_hotkeys.png");
+    ASSERT_TRUE(xdo::key(display(), "Escape"));
+    ASSERT_TRUE(xdo::waitUntilGone(display(), *options));
+    closeKelvo();
+    const std::string log = kelvoLog();
+    EXPECT_NE(log.find("the recording hotkeys are not available: the desktop portal has no global shortcuts"),
+        std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("refused"), std::string::npos) << log;
+    EXPECT_EQ(log.find("recording: started"), std::string::npos) << log;
 }
 
 // Window mode records the window the tool was dropped on, full-screen mode

@@ -149,8 +149,6 @@ CCaptureFinishPage::CCaptureFinishPage(CaptureSetup& setup, CaptureHost& host, Q
 
     auto* keys = new QGridLayout;
     m_controls = new RecordControls(m_host, this, keys, 0);
-    m_noHotkeys = MakeNoHotkeysNote(this);
-    keys->addWidget(m_noHotkeys, 5, 0, 1, 2);
     layout->addLayout(keys, 2, 0, 1, 2);
 
     auto* grabbers = new QGroupBox(Tr("Capture mode"), this);
@@ -172,6 +170,8 @@ CCaptureFinishPage::CCaptureFinishPage(CaptureSetup& setup, CaptureHost& host, Q
     grabberLayout->addWidget(automatic);
     connect(automatic, &QPushButton::clicked, this, &CCaptureFinishPage::TestCaptureSpeed);
     layout->addWidget(grabbers, 2, 2);
+    m_noHotkeys = MakeNoHotkeysNote(this);
+    layout->addWidget(m_noHotkeys, 3, 0, 1, 3);
     if (QAbstractButton* checked
         = m_grabbers->button(GrabberButtonOfType(ReadSetting(setting::capture_type))))
         checked->setChecked(true);

@@ -9,13 +9,12 @@ namespace kv {
 
 QLabel* MakeNoHotkeysNote(QWidget* parent)
 {
-    auto* note
-        = new QLabel(TranslatedQ("The recording hotkeys are not available on this desktop. Start, pause "
-                                 "and stop the recording with the buttons of the recording window (or "
-                                 "the tray icon's menu)."),
-            parent);
+    // Two short lines, not wrapped, so that the page grows to show them whole.
+    auto* note = new QLabel(TranslatedQ("The recording hotkeys are not available on this desktop.\n"
+                                        "Start, pause and stop the recording in the recording window\n"
+                                        "or the tray icon's menu."),
+        parent);
     note->setObjectName(QStringLiteral("noHotkeys"));
-    note->setWordWrap(true);
     note->setVisible(false);
     return note;
 }
