@@ -105,7 +105,8 @@ struct FrameRecording {
     bool hotkeysBound = false; // both taken by the last registration
     bool binding = false; // a registration waits for the desktop
     Rect windowArea; // the armed window recording's window, as it was armed
-    // Where the desktop has no tray; goes first, as it calls the frame.
+    // Where the desktop has no tray. Declared last, so that it goes first:
+    // it calls the frame.
     std::unique_ptr<RecordingWindow> window;
 
     void SyncWindow()
