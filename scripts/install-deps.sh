@@ -17,6 +17,7 @@ packages=(
   openbox desktop-file-utils # GUI tests: a window manager on their display; the desktop entry's validator
   python3 # writes and checks the project-file fixtures (tests/tools/kvr_fixtures.py)
   xclip # GUI tests: another program's clipboard
+  dbus-daemon # tests: a private session bus for the stand-in desktop portal
   gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 # the presentation add-in: its cross build, its tests under Wine
 )
 # Installed with their recommends, as they were tried.
