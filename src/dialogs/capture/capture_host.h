@@ -42,6 +42,9 @@ public:
     virtual void setSoundChoice(const SoundChoice& choice) = 0;
     // Registers both hotkeys; false after it has shown its own message.
     virtual bool RegisterRecordHotkeys() = 0;
+    // False when the desktop offers no hotkeys at all: there is nothing to
+    // register, and the recording is driven from the frame's own controls.
+    virtual bool HotkeysAvailable() { return true; }
     // Shows or hides the main window, so that it does not cover what the
     // user selects.
     virtual void showMainWindow(bool show) = 0;

@@ -1,9 +1,9 @@
 #include "platform/global_hotkeys.h"
+#include "platform/hotkey_keysyms.h"
 #include "platform/x11/x11_connection.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
-#include <X11/keysym.h>
 
 #include <atomic>
 #include <map>
@@ -17,49 +17,11 @@ namespace kv {
 
 namespace {
 
-// The virtual keys of the hotkey table and the keys they stand for here.
-// "Print" (42) is taken as the Print key of PC keyboards, "Lock" (20) as
-// Caps Lock.
+// The key a virtual key of the hotkey table stands for here.
 KeySym keySymOf(int vk)
 {
-    if (vk >= 'A' && vk <= 'Z')
-        return XK_a + (vk - 'A');
-    if (vk >= '0' && vk <= '9')
-        return XK_0 + (vk - '0');
-    if (vk >= 112 && vk <= 123)
-        return XK_F1 + (vk - 112);
-    switch (vk) {
-    case 42:
-        return XK_Print;
-    case 20:
-        return XK_Caps_Lock;
-    case 19:
-        return XK_Pause;
-    case 45:
-        return XK_Insert;
-    case 36:
-        return XK_Home;
-    case 33:
-        return XK_Prior;
-    case 34:
-        return XK_Next;
-    case 46:
-        return XK_Delete;
-    case 35:
-        return XK_End;
-    case 13:
-        return XK_Return;
-    case 9:
-        return XK_Tab;
-    case 32:
-        return XK_space;
-    case 27:
-        return XK_Escape;
-    case 8:
-        return XK_BackSpace;
-    default:
-        return NoSymbol;
-    }
+    const char* name = hotkeyKeysymName(vk);
+    return name ? XStringToKeysym(name) : NoSymbol;
 }
 
 unsigned maskOf(int modifierCode)

@@ -87,6 +87,8 @@ public:
         return m_engine && (m_state == kRecording || m_state == kRecordPaused) && !m_stopping;
     }
     bool stopping() const { return m_stopping; }
+    // The recording last armed.
+    const ArmedCapture& armedCapture() const { return m_capture; }
 
     // Arms a recording: state 101.
     void Arm(ArmedCapture capture);

@@ -207,6 +207,13 @@ public:
     // Takes the two recording hotkeys from the desktop; false (after a
     // message naming the refused combination) when either was refused.
     bool RegisterRecordHotkeys();
+    // False on a desktop that offers no hotkeys (no X11 display, or a
+    // Wayland desktop whose portal has no global shortcuts): the recording
+    // is then driven from the commands and the recording window only.
+    bool HotkeysAvailable();
+    // The recording window's line about the hotkeys: their names when both
+    // are taken, else that there are none.
+    QString RecordingHotkeysText() const;
     // The hotkey's text: 0 start/stop, 1 pause/resume.
     std::string GetHotkeyText(int which) const;
     RecordingControl& recordingControl();
@@ -241,6 +248,7 @@ private:
     void OnSubWindowActivated(QMdiSubWindow* window);
     void CreateTabStrip();
     void InitRecording();
+    void CreateRecordingWindow();
     // True when the message belonged to the recording.
     bool OnRecordingMessage(const Message& message);
     void OnRecordDone();

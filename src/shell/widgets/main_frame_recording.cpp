@@ -10,16 +10,19 @@
 #include "dialogs/widgets/new_project/new_project_sheet.h"
 #include "platform/app_services.h"
 #include "platform/audio/audio_in.h"
-#include "platform/global_hotkeys.h"
+#include "platform/desktop_session.h"
 #include "platform/hook_interface.h"
+#include "platform/hotkey_service.h"
 #include "platform/profile_register.h"
 #include "platform/screen_windows.h"
 #include "shell/recording/recording_control.h"
 #include "shell/widgets/frame_tray_icon.h"
+#include "shell/widgets/recording_window.h"
 #include "shell/widgets/translate_widgets.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 
 #include <filesystem>
@@ -73,6 +76,7 @@ public:
         r.soundSource = choice.source;
     }
     bool RegisterRecordHotkeys() override { return m_frame.RegisterRecordHotkeys(); }
+    bool HotkeysAvailable() override { return m_frame.HotkeysAvailable(); }
     void showMainWindow(bool show) override
     {
         if (show)
@@ -96,8 +100,20 @@ private:
 struct FrameRecording {
     std::unique_ptr<FrameCaptureHost> host;
     std::unique_ptr<RecordingControl> control;
-    std::unique_ptr<GlobalHotkeys> hotkeys;
+    std::unique_ptr<HotkeyService> hotkeys;
     bool hotkeysOpened = false;
+    bool hotkeysBound = false; // both taken by the last registration
+    bool binding = false; // a registration waits for the desktop
+    Rect windowArea; // the armed window recording's window, as it was armed
+    // Where the desktop has no tray. Declared last, so that it goes first:
+    // it calls the frame.
+    std::unique_ptr<RecordingWindow> window;
+
+    void SyncWindow()
+    {
+        if (window)
+            window->Sync();
+    }
 };
 
 void FrameRecordingDeleter::operator()(FrameRecording* recording) const
@@ -124,6 +140,8 @@ void CMainFrame::InitRecording()
             return settings;
         },
         [this](const std::string& text) { ShowMainMessageBox(text, MB_OK); });
+    if (!m_tray->available())
+        CreateRecordingWindow();
     // The hotkeys are taken once the event loop runs, so that a refusal's
     // message does not hold up the start.
     QTimer::singleShot(0, this, [this] { RegisterRecordHotkeys(); });
@@ -140,27 +158,47 @@ std::string CMainFrame::GetHotkeyText(int which) const
                       : HotkeyText(m_record.endAc, m_record.endKey);
 }
 
-bool CMainFrame::RegisterRecordHotkeys()
+bool CMainFrame::HotkeysAvailable()
 {
-    // Desktop hotkeys exist on an X11 desktop only (not for the offscreen
-    // platform of tests).
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return true;
     if (!m_recording->hotkeysOpened) {
         m_recording->hotkeysOpened = true;
-        m_recording->hotkeys = GlobalHotkeys::open({}, m_windowId, WM_HOTKEY);
+        // Tests on the offscreen platform have no desktop, whatever display
+        // the environment names.
+        const DesktopSessionType session = QGuiApplication::platformName() == QLatin1String("offscreen")
+            ? DesktopSessionType::None
+            : desktopSession();
+        std::string why;
+        m_recording->hotkeys = openHotkeyService(session, m_windowId, WM_HOTKEY, &why);
         if (!m_recording->hotkeys)
-            msglog_add("main frame: no connection to the X display for the recording hotkeys\n");
+            msglog_add("main frame: the recording hotkeys are not available: %s\n", why.c_str());
     }
-    if (!m_recording->hotkeys)
+    return m_recording->hotkeys != nullptr;
+}
+
+bool CMainFrame::RegisterRecordHotkeys()
+{
+    // While the desktop still asks the user about the last registration,
+    // another one reports what it cannot know yet.
+    if (!HotkeysAvailable() || m_recording->binding)
         return false;
-    bool ok = true;
     const struct {
         int id, code, key, which;
-    } keys[] = { { HOTKEY_START_STOP, m_record.beginAc, m_record.beginKey, 0 },
-        { HOTKEY_PAUSE_RESUME, m_record.endAc, m_record.endKey, 1 } };
-    for (const auto& k : keys) {
-        const int error = m_recording->hotkeys->Register(k.id, k.code, k.key);
+        const char* name;
+        const char* description;
+    } keys[] = { { HOTKEY_START_STOP, m_record.beginAc, m_record.beginKey, 0, "start-stop",
+                     "Start or stop the recording" },
+        { HOTKEY_PAUSE_RESUME, m_record.endAc, m_record.endKey, 1, "pause-resume",
+            "Pause or resume the recording" } };
+    std::vector<HotkeyRequest> requests;
+    for (const auto& k : keys)
+        requests.push_back({ k.id, k.code, k.key, k.name, Translated(k.description) });
+    m_recording->binding = true;
+    const std::vector<int> errors = m_recording->hotkeys->Bind(requests);
+    m_recording->binding = false;
+    bool ok = true;
+    for (size_t i = 0; i < std::size(keys); ++i) {
+        const auto& k = keys[i];
+        const int error = i < errors.size() ? errors[i] : -1;
         if (error == 0)
             continue;
         ok = false;
@@ -173,7 +211,60 @@ bool CMainFrame::RegisterRecordHotkeys()
                 MB_OK);
         }
     }
+    m_recording->hotkeysBound = ok;
     return ok;
+}
+
+QString CMainFrame::RecordingHotkeysText() const
+{
+    if (!m_recording->hotkeysBound)
+        return TranslatedQ("No recording hotkeys on this desktop: use these buttons.");
+    // The desktop's own names where it chose the keys.
+    auto name = [this](int id, int which) {
+        const std::string trigger = m_recording->hotkeys->TriggerText(id);
+        return QString::fromStdString(trigger.empty() ? GetHotkeyText(which) : trigger);
+    };
+    return TranslatedQ("Start/Stop: %1   Pause/Resume: %2")
+        .arg(name(HOTKEY_START_STOP, 0), name(HOTKEY_PAUSE_RESUME, 1));
+}
+
+void CMainFrame::CreateRecordingWindow()
+{
+    RecordingWindow::Sources sources;
+    sources.phase = [this] {
+        const RecordingControl& control = *m_recording->control;
+        return recordingPhaseOf(control.state(), control.armed(), control.running());
+    };
+    sources.area = [this] {
+        const ArmedCapture& capture = m_recording->control->armedCapture();
+        if (capture.mode == CaptureRequest::kArea)
+            return capture.area;
+        if (capture.mode == CaptureRequest::kWindow)
+            return m_recording->windowArea;
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect all = screen ? screen->virtualGeometry() : QRect();
+        return Rect::fromSize(all.x(), all.y(), all.width(), all.height());
+    };
+    sources.hotkeys = [this] { return RecordingHotkeysText(); };
+    RecordingWindow::Actions actions;
+    actions.start = [this] { StartRecording(); };
+    actions.pauseOrResume = [this] {
+        if (m_recording->control->state() == kRecording)
+            PauseRecording();
+        else
+            ResumeRecording();
+    };
+    actions.stop = [this] {
+        // Before the start, Stop gives the armed recording up and brings
+        // the frame back: without a tray nothing else would.
+        const bool running = m_recording->control->running();
+        StopRecording();
+        if (!running)
+            OnPopup();
+    };
+    m_recording->window = std::make_unique<RecordingWindow>(std::move(sources), std::move(actions));
+    TranslateWindow(m_recording->window.get());
+    msglog_add("main frame: the recording gets a window of its own\n");
 }
 
 void CMainFrame::OnFileNew()
@@ -217,10 +308,15 @@ void CMainFrame::OnFileNew()
         QString::asprintf(TranslateText("[%s] - Kelvaro").toUtf8().constData(), setup.projectName.c_str()));
     if (setup.mode != kCaptureWindow && setup.mode != kCaptureArea && setup.mode != kCaptureFullScreen)
         return;
+    m_recording->windowArea = {};
+    if (setup.mode == kCaptureWindow)
+        if (std::unique_ptr<ScreenWindows> windows = ScreenWindows::open())
+            m_recording->windowArea = windows->WindowRect(setup.window).value_or(Rect {});
     msglog_add("main frame: recording armed for %s\n", capture.projectFolder.c_str());
     m_recording->control->Arm(std::move(capture));
     hide();
-    if (ReadSetting(setting::record_tips) == 1)
+    m_recording->SyncWindow();
+    if (ReadSetting(setting::record_tips) == 1 && m_recording->hotkeysBound)
         ShowTrayBalloon(TranslateText("Start/Stop capture"),
             QString::asprintf(TranslateText("Press %s").toUtf8().constData(), GetHotkeyText(0).c_str()),
             3000);
@@ -230,6 +326,7 @@ void CMainFrame::StartRecording()
 {
     if (m_recording->control->StartRecording())
         m_tray->SetAnimation(true);
+    m_recording->SyncWindow();
 }
 
 void CMainFrame::PauseRecording()
@@ -238,8 +335,11 @@ void CMainFrame::PauseRecording()
     if (control.state() != kRecording || !control.running())
         return;
     control.PauseRecording();
-    ShowTrayBalloon(TranslateText("Pause/Resume capture"),
-        QString::asprintf(TranslateText("Press %s").toUtf8().constData(), GetHotkeyText(1).c_str()), 3000);
+    m_recording->SyncWindow();
+    if (m_recording->hotkeysBound)
+        ShowTrayBalloon(TranslateText("Pause/Resume capture"),
+            QString::asprintf(TranslateText("Press %s").toUtf8().constData(), GetHotkeyText(1).c_str()),
+            3000);
     m_tray->SetAnimation(false);
 }
 
@@ -250,6 +350,7 @@ void CMainFrame::ResumeRecording()
         return;
     control.ResumeRecording();
     m_tray->SetAnimation(true);
+    m_recording->SyncWindow();
 }
 
 void CMainFrame::StopRecording()
@@ -257,6 +358,7 @@ void CMainFrame::StopRecording()
     RecordingControl& control = *m_recording->control;
     const bool wasRunning = control.running();
     control.StopRecording();
+    m_recording->SyncWindow();
     if (!wasRunning)
         return;
     OnPopup();
@@ -310,6 +412,7 @@ void CMainFrame::OnRecordDone()
     // failed) brings the frame back too.
     OnPopup();
     m_tray->SetAnimation(false);
+    m_recording->SyncWindow();
     std::optional<FinishedRecording> done = m_recording->control->OnRecordDone();
     if (!done)
         return;

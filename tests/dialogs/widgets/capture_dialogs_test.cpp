@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -127,6 +128,7 @@ public:
     }
     void showMainWindow(bool show) override { mainShown = show; }
     bool HasSoundDevices() override { return devices; }
+    bool HotkeysAvailable() override { return available; }
     void ShowStatus(const std::string&) override { }
     void HideStatus() override { }
 
@@ -138,6 +140,7 @@ public:
     bool hotkeysFree = true;
     bool mainShown = true;
     bool devices = true;
+    bool available = true;
 };
 
 class CapturePages : public kvtest::DialogBoxesTest {
@@ -209,6 +212,26 @@ TEST_F(CapturePages, FinishStaysWithoutASelectionOrWhenAHotkeyIsRefused)
     page.initializePage();
     EXPECT_FALSE(page.validatePage());
     EXPECT_EQ(services.boxTexts().back(), "Please select a window");
+}
+
+// A desktop without hotkeys: the page says so in the hotkeys' place, offers
+// no hotkey buttons, and finishes without registering any.
+TEST_F(CapturePages, WithoutDesktopHotkeysFinishSaysSoAndRegistersNone)
+{
+    setup.mode = kCaptureFullScreen;
+    CCaptureFinishPage page(setup, host);
+    for (bool available : { false, true }) {
+        host.available = available;
+        host.registrations = 0;
+        page.initializePage();
+        EXPECT_EQ(page.noHotkeysNote()->isHidden(), available);
+        EXPECT_EQ(page.hotkeyButton(HotkeyRole::StartStop)->isEnabled(), available);
+        EXPECT_EQ(page.hotkeyButton(HotkeyRole::PauseResume)->isEnabled(), available);
+        EXPECT_TRUE(page.validatePage());
+        EXPECT_EQ(host.registrations, available ? 1 : 0);
+    }
+    EXPECT_TRUE(page.noHotkeysNote()->text().contains("not available on this desktop"));
+    EXPECT_TRUE(services.boxTexts().empty());
 }
 
 TEST_F(CapturePages, RecordSoundNeedsDevicesAndHotkeyTextsAreRepaired)

@@ -101,6 +101,18 @@ TEST_F(MainFrameTest, BuildsItsBarsAndSurvivesADesktopWithoutTray)
     EXPECT_TRUE(m_services.boxes().empty()) << "no tray is no error";
 }
 
+// A desktop that offers no hotkeys (here the offscreen platform): taking
+// them reports no success, shows no message, and the recording window's
+// line says there are none.
+TEST_F(MainFrameTest, WithoutDesktopHotkeysRegistrationReportsNoSuccess)
+{
+    CMainFrame frame;
+    EXPECT_FALSE(frame.HotkeysAvailable());
+    EXPECT_FALSE(frame.RegisterRecordHotkeys());
+    EXPECT_TRUE(m_services.boxes().empty());
+    EXPECT_TRUE(frame.RecordingHotkeysText().startsWith("No recording hotkeys"));
+}
+
 TEST_F(MainFrameTest, TrayAnimatesThePicturesItFinds)
 {
     std::filesystem::create_directories(m_programFolder / "ui3" / "16x16");

@@ -20,6 +20,7 @@
 #include "support/gui/gui_program.h"
 #include "support/gui/screen_checks.h"
 #include "support/gui/xdo.h"
+#include "support/private_session_bus.h"
 #include "support/run_process.h"
 #include "support/widget_test_app.h"
 
@@ -38,6 +39,8 @@ namespace {
 using namespace kvtest;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
+
+std::optional<QPoint> findTool(const QImage& shot, bool areaMode);
 
 class RecordingGui : public testing::Test {
 protected:
@@ -118,9 +121,79 @@ protected:
     }
     std::string kelvoLog() { return FileBytes(m_kelvo->home() / ".local/share/Kelvo/kelvo.log"); }
 
+    // File > New from the main window and the project named: the wizard on
+    // its mode page.
+    std::optional<xdo::WindowId> newProject(xdo::WindowId main, const std::string& name)
+    {
+        const auto before = xdo::visibleWindowsOf(display(), m_kelvo->pid());
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            xdo::activate(display(), main);
+            if (attempt > 0)
+                xdo::click(display(), xdo::geometry(display(), main).center());
+            xdo::key(display(), "ctrl+n");
+            if (auto wizard
+                = xdo::waitForNewWindowOf(display(), m_kelvo->pid(), before, std::chrono::seconds(10))) {
+                if (!waitForTitle(*wizard, "Create new project")
+                    || !xdotool({ "type", "--delay", "30", name }) || !xdo::key(display(), "Return")
+                    || !waitForTitle(*wizard, "Choose capture mode"))
+                    return std::nullopt;
+                return wizard;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // On the area page: the screen frozen with the page's tool, `area`
+    // drawn and confirmed with the OK button in its middle. The rectangle
+    // drawn, in screen pixels; none when a step failed.
+    std::optional<kv::Rect> drawArea(xdo::WindowId wizard, const QRect& area)
+    {
+        const QRect wizardRect = xdo::geometry(display(), wizard);
+        const QImage page = xdo::steadyScreenshot(display(), wizardRect, m_folder / "wizard_finish.png");
+        const std::optional<QPoint> tool = findTool(page.copy(wizardRect), true);
+        if (!tool)
+            return std::nullopt;
+        const auto beforeOverlay = xdo::visibleWindowsOf(display(), m_kelvo->pid());
+        if (!xdo::click(display(), wizardRect.topLeft() + *tool))
+            return std::nullopt;
+        const auto overlay = xdo::waitForNewWindowOf(display(), m_kelvo->pid(), beforeOverlay);
+        if (!overlay || !xdo::drag(display(), area.bottomRight() + QPoint(1, 1), area.topLeft()))
+            return std::nullopt;
+        const kv::Rect drawn { area.left(), area.top(), area.right() + 1, area.bottom() + 1 };
+        const kv::Rect ok = kv::AreaControl::OkButtonRect(drawn);
+        xdo::steadyScreenshot(display(), QRect(0, 0, 1280, 800), m_folder / "area_drawn.png");
+        if (!xdo::click(display(), QPoint(ok.left + 32, ok.top + 16))
+            || !xdo::waitUntilGone(display(), *overlay))
+            return std::nullopt;
+        return drawn;
+    }
+
+    // The window the user works in, at x, y, width and height; it runs
+    // until the test ends.
+    std::optional<xdo::WindowId> startTarget(const std::vector<std::string>& geometry)
+    {
+        std::vector<std::string> args { KV_TYPING_TARGET };
+        args.insert(args.end(), geometry.begin(), geometry.end());
+        m_target = LaunchedProgram::start(
+            args, privateDesktopEnvironment(display(), m_folder / "target-home"), m_folder / "target.log");
+        if (!m_target)
+            return std::nullopt;
+        return xdo::waitForWindow(display(), "^Typing target$");
+    }
+
+    // Waits for the recording's project file.
+    bool waitForFile(const std::filesystem::path& file)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (!std::filesystem::exists(file) && Clock::now() < deadline)
+            std::this_thread::sleep_for(milliseconds(100));
+        return std::filesystem::exists(file);
+    }
+
     std::filesystem::path m_folder;
     std::unique_ptr<GuiDisplay> m_display;
     std::unique_ptr<GuiProgram> m_kelvo;
+    std::unique_ptr<LaunchedProgram> m_target;
 };
 
 // The selection tool by its face: in area mode a square of grey 0x505050,
@@ -146,11 +219,8 @@ std::optional<QPoint> findTool(const QImage& shot, bool areaMode)
 TEST_F(RecordingGui, AnAreaRecordedWithTheHotkeysReadsBackWithoutThePause)
 {
     // The window the user works in.
-    auto target = LaunchedProgram::start({ KV_TYPING_TARGET, "300", "200", "560", "320" },
-        privateDesktopEnvironment(display(), m_folder / "target-home"), m_folder / "target.log");
-    ASSERT_TRUE(target);
-    const auto targetWindow = xdo::waitForWindow(display(), "^Typing target$");
-    ASSERT_TRUE(targetWindow) << target->output();
+    const auto targetWindow = startTarget({ "300", "200", "560", "320" });
+    ASSERT_TRUE(targetWindow) << "the typing target did not start";
 
     // The microphone hears a 1 kHz tone.
     ASSERT_FALSE(makeTone(m_folder / "tone.raw", 22050, 16, 30.0, 1000).empty());
@@ -187,22 +257,10 @@ TEST_F(RecordingGui, AnAreaRecordedWithTheHotkeysReadsBackWithoutThePause)
     // The selection tool freezes the screen; the area is drawn around the
     // working window and confirmed with the OK button in its middle.
     const QRect wizardRect = xdo::geometry(display(), *wizard);
-    const QImage page = xdo::steadyScreenshot(display(), wizardRect, m_folder / "wizard_finish.png");
-    const std::optional<QPoint> tool = findTool(page.copy(wizardRect), true);
-    ASSERT_TRUE(tool) << "no selection tool on the page";
-    const QPoint toolAt = wizardRect.topLeft() + *tool;
-    const auto beforeOverlay = xdo::visibleWindowsOf(display(), m_kelvo->pid());
-    ASSERT_TRUE(xdo::click(display(), toolAt));
-    const auto overlay = xdo::waitForNewWindowOf(display(), m_kelvo->pid(), beforeOverlay);
-    ASSERT_TRUE(overlay) << "the screen did not freeze";
     const QRect work = xdo::geometry(display(), *targetWindow);
-    const QRect area = work.adjusted(-4, -4, 4, 4);
-    ASSERT_TRUE(xdo::drag(display(), area.bottomRight() + QPoint(1, 1), area.topLeft()));
-    const kv::Rect drawn { area.left(), area.top(), area.right() + 1, area.bottom() + 1 };
-    const kv::Rect ok = kv::AreaControl::OkButtonRect(drawn);
-    xdo::steadyScreenshot(display(), QRect(0, 0, 1280, 800), m_folder / "area_drawn.png");
-    ASSERT_TRUE(xdo::click(display(), QPoint(ok.left + 32, ok.top + 16)));
-    ASSERT_TRUE(xdo::waitUntilGone(display(), *overlay));
+    const std::optional<kv::Rect> drawnArea = drawArea(*wizard, work.adjusted(-4, -4, 4, 4));
+    ASSERT_TRUE(drawnArea) << "the area could not be drawn";
+    const kv::Rect drawn = *drawnArea;
 
     // From the tool, the third control is "Record sound" (Space checks it);
     // three further on is the rate slider, which End puts at 10 a second.
@@ -248,10 +306,7 @@ TEST_F(RecordingGui, AnAreaRecordedWithTheHotkeysReadsBackWithoutThePause)
     // The recording is saved and the frame tries to open it: a new window
     // of Kelvo (the project, or the message of a project that did not open).
     const std::filesystem::path project = m_kelvo->home() / "Documents" / "demo" / "demo.kvr";
-    const auto deadline = Clock::now() + std::chrono::seconds(60);
-    while (!std::filesystem::exists(project) && Clock::now() < deadline)
-        std::this_thread::sleep_for(milliseconds(100));
-    ASSERT_TRUE(std::filesystem::exists(project)) << m_kelvo->process().output();
+    ASSERT_TRUE(waitForFile(project)) << m_kelvo->process().output();
     const auto opened = xdo::waitForWindow(display(), "^Kelvaro|demo", std::chrono::seconds(60));
     ASSERT_TRUE(opened);
     xdo::steadyScreenshot(display(), QRect(0, 0, 1280, 800), m_folder / "after_recording.png");
@@ -401,38 +456,169 @@ TEST_F(RecordingGui, AHotkeyHeldByAnotherProgramIsReported)
     kv::UnregisterWindow(sink);
 }
 
+// Openbox on Xvfb has no tray: the recording gets a window of its own, out
+// of the recorded area, and its buttons alone start, pause, resume and stop
+// the recording.
+TEST_F(RecordingGui, WithoutATrayTheRecordingWindowsButtonsDriveTheRecording)
+{
+    const auto targetWindow = startTarget({ "300", "200", "560", "320" });
+    ASSERT_TRUE(targetWindow) << "the typing target did not start";
+    startKelvo();
+    const auto main = mainWindow();
+    ASSERT_TRUE(main) << m_kelvo->process().output();
+    EXPECT_FALSE(xdo::waitForWindow(display(), "^Kelvaro recording$", milliseconds(0)))
+        << "the recording window shows with nothing armed";
+
+    // File > New, an area around the working window.
+    const auto wizard = newProject(*main, "bybuttons");
+    ASSERT_TRUE(wizard) << "no wizard";
+    ASSERT_TRUE(xdo::key(display(), "Down"));
+    ASSERT_TRUE(xdo::key(display(), "Return"));
+    ASSERT_TRUE(waitForTitle(*wizard, "Capture from rectangle"));
+    const QRect area = xdo::geometry(display(), *targetWindow).adjusted(-4, -4, 4, 4);
+    const std::optional<kv::Rect> drawn = drawArea(*wizard, area);
+    ASSERT_TRUE(drawn) << "the area could not be drawn";
+    ASSERT_TRUE(xdo::activate(display(), *wizard));
+    ASSERT_TRUE(xdo::key(display(), "Return"));
+    ASSERT_TRUE(xdo::waitUntilGone(display(), *wizard)) << "Finish did not close the wizard";
+
+    // The window shows beside the area, not over it.
+    const auto control = xdo::waitForWindow(display(), "^Kelvaro recording$");
+    ASSERT_TRUE(control) << "no recording window";
+    const QRect at = xdo::geometry(display(), *control);
+    EXPECT_FALSE(at.intersects(area)) << "the recording window lies in the recorded area";
+    EXPECT_LT(at.width(), 500);
+    EXPECT_LT(at.height(), 200);
+    const QImage armed = xdo::steadyScreenshot(display(), at, m_folder / "window_armed.png");
+    EXPECT_GT(darkPixels(armed, at), 100) << "the window shows no text";
+
+    // Its buttons: the bottom row holds the time and the three buttons, a
+    // quarter of the width each.
+    auto button
+        = [&](int index) { return QPoint(at.left() + at.width() * (2 * index + 3) / 8, at.bottom() - 14); };
+    // The phase shows in the window: "Recording" is written in red.
+    auto recordingShown = [&](bool shown, const char* shot) {
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        for (;;) {
+            const QImage screen = xdo::screenshot(display(), m_folder / shot);
+            int red = 0;
+            for (int y = at.top(); y <= at.bottom() && !screen.isNull(); ++y)
+                for (int x = at.left(); x <= at.right(); ++x) {
+                    const QRgb p = screen.pixel(x, y);
+                    red += qRed(p) > 150 && qGreen(p) < 60 && qBlue(p) < 60;
+                }
+            if ((red > 20) == shown)
+                return true;
+            if (Clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(milliseconds(100));
+        }
+    };
+    auto typeInTarget = [&](const std::string& text) {
+        ASSERT_TRUE(xdo::activate(display(), *targetWindow));
+        ASSERT_TRUE(xdotool({ "type", "--delay", "80", text }));
+    };
+    ASSERT_TRUE(xdo::click(display(), button(0)));
+    ASSERT_TRUE(recordingShown(true, "window_recording.png")) << "Start did not start";
+    typeInTarget("by the buttons");
+    ASSERT_TRUE(xdo::click(display(), button(1)));
+    ASSERT_TRUE(recordingShown(false, "window_paused.png")) << "Pause did not pause";
+    ASSERT_TRUE(xdo::click(display(), button(1)));
+    ASSERT_TRUE(recordingShown(true, "window_resumed.png")) << "Resume did not resume";
+    typeInTarget(" and on");
+    ASSERT_TRUE(xdo::click(display(), button(2)));
+    EXPECT_TRUE(xdo::waitUntilGone(display(), *control)) << "the recording window stays after the stop";
+
+    const std::filesystem::path project = m_kelvo->home() / "Documents" / "bybuttons" / "bybuttons.kvr";
+    ASSERT_TRUE(waitForFile(project)) << m_kelvo->process().output();
+    ASSERT_TRUE(xdo::waitForWindow(display(), "^Kelvaro|bybuttons", std::chrono::seconds(60)));
+    closeKelvo();
+    // The recording went through its phases in order, and was opened.
+    const std::string log = kelvoLog();
+    size_t from = 0;
+    for (const char* step : { "recording window: shown", "recording: started", "recording: paused",
+             "recording: resumed", "recording: stopped", "recording window: hidden", "opening " }) {
+        from = log.find(step, from);
+        ASSERT_NE(from, std::string::npos) << step << " missing or out of order\n" << log;
+    }
+    EXPECT_NE(log.find("opening " + project.string()), std::string::npos) << log;
+
+    kvtest::widgetTestApp();
+    kv::installProjectObjects();
+    kv::glimpser loaded;
+    ASSERT_TRUE(loaded.load(project));
+    EXPECT_EQ(loaded.capture_rect, *drawn);
+    ASSERT_GE(loaded.frames.size(), 2u);
+    bool key = false;
+    for (const kv::mouse_item& sample : loaded.track.samples)
+        key = key || sample.kind == kv::SAMPLE_KEY;
+    EXPECT_TRUE(key) << "no key in the pointer track";
+}
+
+// A Wayland desktop whose portal has no global shortcuts (a private bus
+// with no portal at all stands in for it): the wizard says the hotkeys are
+// not available and finishes without a hotkey message, the recording window
+// names no hotkey, and its Stop gives the armed recording up and brings the
+// main window back.
+TEST_F(RecordingGui, WithoutTheDesktopsShortcutsNoHotkeyIsClaimed)
+{
+    std::string why;
+    const auto bus = PrivateSessionBus::start(&why);
+    ASSERT_TRUE(bus) << why;
+    m_kelvo = GuiProgram::start(display(), { KV_GUI_PROGRAM }, m_folder,
+        { { "SDL_AUDIODRIVER", "dummy" }, { "XDG_SESSION_TYPE", "wayland" },
+            { "DBUS_SESSION_BUS_ADDRESS", bus->address() } });
+    ASSERT_TRUE(m_kelvo);
+    const auto main = mainWindow();
+    ASSERT_TRUE(main) << m_kelvo->process().output();
+    const auto wizard = newProject(*main, "nokeys");
+    ASSERT_TRUE(wizard) << "no wizard";
+    ASSERT_TRUE(xdo::key(display(), "Down"));
+    ASSERT_TRUE(xdo::key(display(), "Down"));
+    ASSERT_TRUE(xdo::key(display(), "Return"));
+    ASSERT_TRUE(waitForTitle(*wizard, "Capture full screen"));
+    xdo::steadyScreenshot(display(), xdo::geometry(display(), *wizard), m_folder / "wizard_no_hotkeys.png");
+    ASSERT_TRUE(xdo::key(display(), "Return"));
+    ASSERT_TRUE(xdo::waitUntilGone(display(), *wizard)) << "Finish did not close the wizard";
+
+    const auto control = xdo::waitForWindow(display(), "^Kelvaro recording$");
+    ASSERT_TRUE(control) << "no recording window";
+    const QRect at = xdo::geometry(display(), *control);
+    xdo::steadyScreenshot(display(), at, m_folder / "window_no_hotkeys.png");
+    for (xdo::WindowId w : xdo::visibleWindowsOf(display(), m_kelvo->pid()))
+        EXPECT_EQ(w, *control) << "another window (a message?) shows: " << xdo::title(display(), w);
+    // The strip of a full-screen recording: the time and three buttons.
+    ASSERT_TRUE(xdo::click(display(), QPoint(at.left() + at.width() * 7 / 8, at.bottom() - 14)));
+    ASSERT_TRUE(xdo::waitUntilGone(display(), *control)) << "Stop did not give the recording up";
+    ASSERT_TRUE(xdo::waitForWindow(display(), "nokeys\\] - Kelvaro$")) << "the main window did not come back";
+    // Tools > Options says the same where the hotkeys are set.
+    ASSERT_TRUE(xdo::activate(display(), *main));
+    ASSERT_TRUE(xdo::key(display(), "alt+t"));
+    ASSERT_TRUE(xdo::key(display(), "Return"));
+    const auto options = xdo::waitForWindow(display(), "Kelvaro Options$");
+    ASSERT_TRUE(options) << "no Options sheet";
+    xdo::steadyScreenshot(display(), xdo::geometry(display(), *options), m_folder / "options_no_hotkeys.png");
+    ASSERT_TRUE(xdo::key(display(), "Escape"));
+    ASSERT_TRUE(xdo::waitUntilGone(display(), *options));
+    closeKelvo();
+    const std::string log = kelvoLog();
+    EXPECT_NE(log.find("the recording hotkeys are not available: the desktop portal has no global shortcuts"),
+        std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("refused"), std::string::npos) << log;
+    EXPECT_EQ(log.find("recording: started"), std::string::npos) << log;
+}
+
 // Window mode records the window the tool was dropped on, full-screen mode
 // the whole screen.
 TEST_F(RecordingGui, WindowAndFullScreenModesRecordTheirRectangles)
 {
-    auto target = LaunchedProgram::start({ KV_TYPING_TARGET, "880", "480", "360", "260" },
-        privateDesktopEnvironment(display(), m_folder / "target-home"), m_folder / "target.log");
-    ASSERT_TRUE(target);
-    const auto targetWindow = xdo::waitForWindow(display(), "^Typing target$");
-    ASSERT_TRUE(targetWindow) << target->output();
+    const auto targetWindow = startTarget({ "880", "480", "360", "260" });
+    ASSERT_TRUE(targetWindow) << "the typing target did not start";
     startKelvo();
     const auto main = mainWindow();
     ASSERT_TRUE(main) << m_kelvo->process().output();
 
-    // Opens the wizard and names the project; returns the wizard.
-    auto newProject = [&](const std::string& name) -> std::optional<xdo::WindowId> {
-        const auto before = xdo::visibleWindowsOf(display(), m_kelvo->pid());
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            xdo::activate(display(), *main);
-            if (attempt > 0)
-                xdo::click(display(), xdo::geometry(display(), *main).center());
-            xdo::key(display(), "ctrl+n");
-            if (auto wizard
-                = xdo::waitForNewWindowOf(display(), m_kelvo->pid(), before, std::chrono::seconds(10))) {
-                if (!waitForTitle(*wizard, "Create new project")
-                    || !xdotool({ "type", "--delay", "30", name }) || !xdo::key(display(), "Return")
-                    || !waitForTitle(*wizard, "Choose capture mode"))
-                    return std::nullopt;
-                return wizard;
-            }
-        }
-        return std::nullopt;
-    };
     // Records a second with the hotkeys and reads the project back.
     auto record = [&](const std::string& name, kv::glimpser& loaded) {
         const std::filesystem::path project = m_kelvo->home() / "Documents" / name / (name + ".kvr");
@@ -440,10 +626,7 @@ TEST_F(RecordingGui, WindowAndFullScreenModesRecordTheirRectangles)
         ASSERT_TRUE(xdo::key(display(), "alt+s"));
         ASSERT_TRUE(xdotool({ "type", "--delay", "100", "abcdefgh" }));
         ASSERT_TRUE(xdo::key(display(), "alt+s"));
-        const auto deadline = Clock::now() + std::chrono::seconds(60);
-        while (!std::filesystem::exists(project) && Clock::now() < deadline)
-            std::this_thread::sleep_for(milliseconds(100));
-        ASSERT_TRUE(std::filesystem::exists(project));
+        ASSERT_TRUE(waitForFile(project));
         // The frame hands the project on: it opens in the frame, or a
         // message over the frame says it could not; the status window of
         // the saving is gone either way.
@@ -469,7 +652,7 @@ TEST_F(RecordingGui, WindowAndFullScreenModesRecordTheirRectangles)
     };
 
     // Window mode: the tool is dragged from the page onto the working window.
-    auto wizard = newProject("win");
+    auto wizard = newProject(*main, "win");
     ASSERT_TRUE(wizard);
     ASSERT_TRUE(xdo::key(display(), "Return")); // the window mode is the first
     ASSERT_TRUE(waitForTitle(*wizard, "Capture from window"));
@@ -483,13 +666,18 @@ TEST_F(RecordingGui, WindowAndFullScreenModesRecordTheirRectangles)
     ASSERT_TRUE(xdo::activate(display(), *wizard));
     ASSERT_TRUE(xdo::key(display(), "Return"));
     ASSERT_TRUE(xdo::waitUntilGone(display(), *wizard)) << "Finish did not close the wizard";
+    // Without a tray the recording has a window of its own, beside the
+    // recorded window.
+    const auto beside = xdo::waitForWindow(display(), "^Kelvaro recording$");
+    ASSERT_TRUE(beside) << "no recording window";
+    EXPECT_FALSE(xdo::geometry(display(), *beside).intersects(work)) << "the recording window is recorded";
     kv::glimpser windowProject;
     record("win", windowProject);
     EXPECT_EQ(windowProject.capture_rect,
         (kv::Rect { work.left(), work.top(), work.right() + 1, work.bottom() + 1 }));
 
     // Full screen: two modes further down, nothing to select.
-    wizard = newProject("full");
+    wizard = newProject(*main, "full");
     ASSERT_TRUE(wizard);
     ASSERT_TRUE(xdo::key(display(), "Down"));
     ASSERT_TRUE(xdo::key(display(), "Down"));
@@ -497,6 +685,16 @@ TEST_F(RecordingGui, WindowAndFullScreenModesRecordTheirRectangles)
     ASSERT_TRUE(waitForTitle(*wizard, "Capture full screen"));
     ASSERT_TRUE(xdo::key(display(), "Return"));
     ASSERT_TRUE(xdo::waitUntilGone(display(), *wizard));
+    // Nothing is left beside a full screen: the recording window is a strip
+    // in the bottom-right corner.
+    const auto strip = xdo::waitForWindow(display(), "^Kelvaro recording$");
+    ASSERT_TRUE(strip) << "no recording window";
+    const QRect stripAt = xdo::geometry(display(), *strip);
+    const QImage stripShot = xdo::steadyScreenshot(display(), stripAt, m_folder / "full_screen_strip.png");
+    EXPECT_GT(darkPixels(stripShot, stripAt), 50) << "the strip shows no text";
+    EXPECT_LT(stripAt.height(), 50);
+    EXPECT_GT(stripAt.left(), 1280 / 2);
+    EXPECT_GT(stripAt.top(), 800 / 2);
     kv::glimpser screenProject;
     record("full", screenProject);
     EXPECT_EQ(screenProject.capture_rect, (kv::Rect { 0, 0, 1280, 800 }));

@@ -2,6 +2,7 @@
 
 #include "dialogs/capture/grabber_speed.h"
 #include "dialogs/widgets/capture/capture_button.h"
+#include "dialogs/widgets/capture/hotkeys_note.h"
 #include "dialogs/widgets/capture/record_controls.h"
 #include "dialogs/widgets/message_box.h"
 #include "dialogs/widgets/options/addin_sheet.h"
@@ -169,6 +170,8 @@ CCaptureFinishPage::CCaptureFinishPage(CaptureSetup& setup, CaptureHost& host, Q
     grabberLayout->addWidget(automatic);
     connect(automatic, &QPushButton::clicked, this, &CCaptureFinishPage::TestCaptureSpeed);
     layout->addWidget(grabbers, 2, 2);
+    m_noHotkeys = MakeNoHotkeysNote(this);
+    layout->addWidget(m_noHotkeys, 3, 0, 1, 3);
     if (QAbstractButton* checked
         = m_grabbers->button(GrabberButtonOfType(ReadSetting(setting::capture_type))))
         checked->setChecked(true);
@@ -210,6 +213,8 @@ void CCaptureFinishPage::initializePage()
     m_controls->LoadRecordSound();
     m_controls->ShowRate(m_host.captureRate());
     m_controls->UpdateHotkeyTexts();
+    ShowHotkeysAvailable(m_host.HotkeysAvailable(), m_noHotkeys, hotkeyButton(HotkeyRole::StartStop),
+        hotkeyButton(HotkeyRole::PauseResume));
 }
 
 void CCaptureFinishPage::cleanupPage()
@@ -236,7 +241,7 @@ bool CCaptureFinishPage::validatePage()
     m_host.setRecordSound(m_controls->recordSound());
     if (const std::optional<int> rate = m_controls->rate())
         m_host.setCaptureRate(*rate);
-    if (!m_host.RegisterRecordHotkeys())
+    if (m_host.HotkeysAvailable() && !m_host.RegisterRecordHotkeys())
         return false;
     m_host.showMainWindow(true);
     return true;

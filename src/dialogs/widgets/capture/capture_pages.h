@@ -62,6 +62,8 @@ public:
     QSlider* rateSlider() const;
     QLabel* infoLabel(int index) const { return m_info[index]; }
     QLabel* instruction() const { return m_instruction; }
+    // Shown instead of working hotkey buttons on a desktop without hotkeys.
+    QLabel* noHotkeysNote() const { return m_noHotkeys; }
 
 private:
     // Picks the faster grabber ("Select a mode automatically...").
@@ -77,6 +79,7 @@ private:
     QLabel* m_info[3] = {};
     RecordControls* m_controls = nullptr;
     QButtonGroup* m_grabbers = nullptr;
+    QLabel* m_noHotkeys = nullptr;
 };
 
 } // namespace kv

@@ -4,6 +4,7 @@
 #include "dialogs/capture/hotkey_keys.h"
 #include "dialogs/widgets/capture/capture_set_dlg.h"
 #include "dialogs/widgets/capture/hotkey_edit.h"
+#include "dialogs/widgets/capture/hotkeys_note.h"
 #include "dialogs/widgets/capture/sound_set_dlg.h"
 #include "dialogs/widgets/dialog_buttons.h"
 #include "dialogs/widgets/message_box.h"
@@ -119,6 +120,8 @@ CAddinDlg::CAddinDlg(QWidget* parent)
     KeepUntranslated(m_pauseResume);
     keysLayout->addWidget(m_startStop, 0, 1);
     keysLayout->addWidget(m_pauseResume, 1, 1);
+    m_noHotkeys = MakeNoHotkeysNote(keys);
+    keysLayout->addWidget(m_noHotkeys, 2, 0, 1, 2);
     connect(m_startStop, &QPushButton::clicked, this, [this] { ChooseHotkey(HotkeyRole::StartStop); });
     connect(m_pauseResume, &QPushButton::clicked, this, [this] { ChooseHotkey(HotkeyRole::PauseResume); });
     UpdateHotkeyTexts();
@@ -154,6 +157,11 @@ CAddinDlg::CAddinDlg(QWidget* parent)
 CAddinDlg::~CAddinDlg()
 {
     UnregisterWindow(m_window);
+}
+
+void CAddinDlg::SetHotkeysAvailable(bool available)
+{
+    ShowHotkeysAvailable(available, m_noHotkeys, m_startStop, m_pauseResume);
 }
 
 void CAddinDlg::UpdateHotkeyTexts()

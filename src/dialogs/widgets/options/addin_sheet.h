@@ -17,6 +17,7 @@
 #include <functional>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -48,6 +49,9 @@ public:
     QCheckBox* recordSoundBox() const { return m_recordSound; }
     QCheckBox* tipBox() const { return m_tips; }
     QPushButton* automaticButton() const { return m_automatic; }
+    // On a desktop without hotkeys a note takes the hotkey buttons' place.
+    void SetHotkeysAvailable(bool available);
+    QLabel* noHotkeysNote() const { return m_noHotkeys; }
     // The page's message window: WM_KV_ADDIN_RAISE posted to it brings the
     // sheet to the top and to the foreground.
     WindowId windowId() const { return m_window; }
@@ -71,6 +75,7 @@ private:
     QSlider* m_slider = nullptr;
     QPushButton* m_startStop = nullptr;
     QPushButton* m_pauseResume = nullptr;
+    QLabel* m_noHotkeys = nullptr;
     QCheckBox* m_recordSound = nullptr;
     QCheckBox* m_tips = nullptr;
     QPushButton* m_automatic = nullptr;

@@ -319,6 +319,7 @@ void InstallLongOpCommands(CMainFrame& frame)
                 f->RegisterRecordHotkeys();
             },
             f);
+        sheet.recordPage()->SetHotkeysAvailable(f->HotkeysAvailable());
         TranslateWindow(&sheet);
         sheet.exec();
     });

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -80,6 +81,23 @@ TEST_F(OptionsSheet, TheOptionsShowThreePagesAndTheAddinsTwo)
     EXPECT_EQ(addin.tabs()->tabText(1), QStringLiteral("PowerPoint"));
     EXPECT_FALSE(addin.capturePage());
     EXPECT_TRUE(addin.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+// On a desktop without hotkeys the page says so where the hotkeys are set,
+// and its hotkey buttons offer nothing.
+TEST_F(OptionsSheet, WithoutDesktopHotkeysTheRecordPageSaysSo)
+{
+    CAddinSheet options(QStringLiteral("Kelvaro Options"), false);
+    CAddinDlg* page = options.recordPage();
+    EXPECT_TRUE(page->noHotkeysNote()->isHidden()) << "hotkeys are assumed until told otherwise";
+    for (bool available : { false, true }) {
+        page->SetHotkeysAvailable(available);
+        EXPECT_EQ(page->noHotkeysNote()->isHidden(), available);
+        EXPECT_EQ(page->hotkeyButton(HotkeyRole::StartStop)->isEnabled(), available);
+        EXPECT_EQ(page->hotkeyButton(HotkeyRole::PauseResume)->isEnabled(), available);
+    }
+    EXPECT_TRUE(page->noHotkeysNote()->text().contains("not available on this desktop"));
+    EXPECT_TRUE(page->noHotkeysNote()->text().contains("recording window"));
 }
 
 TEST_F(OptionsSheet, StoredValuesOpenInTheirControlsAndOkKeepsWhatWasNotChanged)

@@ -1,0 +1,173 @@
+#include "shell/widgets/recording_window.h"
+
+#include "core/util/msglog.h"
+#include "platform/app_services.h"
+#include "platform/tick_clock.h"
+#include "shell/recording/recording_window_place.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace {
+
+constexpr int kLookMs = 250;
+
+Rect rectOf(const QRect& r)
+{
+    return Rect::fromSize(r.x(), r.y(), r.width(), r.height());
+}
+
+} // namespace
+
+RecordingWindow::RecordingWindow(Sources sources, Actions actions)
+    : QWidget(
+        nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
+    , m_sources(std::move(sources))
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowTitle(TranslatedQ("Kelvaro recording"));
+    setObjectName(QStringLiteral("recordingWindow"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* frame = m_frame = new QFrame(this);
+    frame->setFrameShape(QFrame::Box);
+    outer->addWidget(frame);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(6, 4, 6, 6);
+    layout->setSpacing(4);
+
+    m_state = new QLabel(frame);
+    QFont bold = m_state->font();
+    bold.setBold(true);
+    m_state->setFont(bold);
+    layout->addWidget(m_state);
+    m_hotkeys = new QLabel(frame);
+    m_hotkeys->setWordWrap(true);
+    layout->addWidget(m_hotkeys);
+
+    // The bottom row, a quarter of the width each: the time and the three
+    // buttons. The strip is this row alone.
+    auto* row = new QHBoxLayout;
+    m_time = new QLabel(frame);
+    m_time->setObjectName(QStringLiteral("recordingTime"));
+    m_time->setFont(bold);
+    m_time->setAlignment(Qt::AlignCenter);
+    row->addWidget(m_time, 1);
+    auto button = [&](const char* name, std::function<void()> action) {
+        auto* b = new QPushButton(frame);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setFocusPolicy(Qt::NoFocus);
+        row->addWidget(b, 1);
+        connect(b, &QPushButton::clicked, this, [this, action = std::move(action)] {
+            if (action)
+                action();
+            Sync();
+        });
+        return b;
+    };
+    m_start = button("recordStart", std::move(actions.start));
+    m_pause = button("recordPause", std::move(actions.pauseOrResume));
+    m_stop = button("recordStop", std::move(actions.stop));
+    m_start->setText(TranslatedQ("Start"));
+    m_stop->setText(TranslatedQ("Stop"));
+    layout->addLayout(row);
+
+    connect(&m_timer, &QTimer::timeout, this, &RecordingWindow::Sync);
+    m_timer.start(kLookMs);
+}
+
+void RecordingWindow::Sync()
+{
+    const RecordingPhase phase = m_sources.phase ? m_sources.phase() : RecordingPhase::Hidden;
+    const bool changed = m_model.Observe(phase, GetTickCount());
+    if (phase == RecordingPhase::Hidden) {
+        if (isVisible()) {
+            hide();
+            msglog_add("recording window: hidden\n");
+        }
+        return;
+    }
+    if (changed || !isVisible())
+        ShowPhase();
+    ShowTime();
+    if (!isVisible()) {
+        Place();
+        show();
+        raise();
+    }
+}
+
+void RecordingWindow::ShowPhase()
+{
+    m_state->setText(TranslatedQ(m_model.stateText()));
+    const bool live = m_model.phase() == RecordingPhase::Recording;
+    m_state->setStyleSheet(live ? QStringLiteral("color: #C00000") : QString());
+    m_start->setEnabled(m_model.canStart());
+    m_pause->setEnabled(m_model.canPause());
+    m_pause->setText(TranslatedQ(m_model.pauseText()));
+    m_stop->setEnabled(m_model.canStop());
+    m_hotkeys->setText(m_sources.hotkeys ? m_sources.hotkeys() : QString());
+}
+
+void RecordingWindow::ShowTime()
+{
+    m_time->setText(QString::fromStdString(elapsedText(m_model.elapsedMs(GetTickCount()))));
+}
+
+void RecordingWindow::Place()
+{
+    std::vector<Rect> screens;
+    if (QScreen* primary = QGuiApplication::primaryScreen())
+        screens.push_back(rectOf(primary->availableGeometry()));
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen != QGuiApplication::primaryScreen())
+            screens.push_back(rectOf(screen->availableGeometry()));
+    // The two sizes: everything, and the strip of time and buttons. The
+    // hotkeys' line wraps within the width the rest needs, or 300 pixels.
+    auto showAll = [this](bool all) {
+        m_state->setVisible(all);
+        m_hotkeys->setVisible(all);
+        // The window is hidden: nothing tells the layouts on its own.
+        m_frame->layout()->invalidate();
+        m_frame->updateGeometry();
+        layout()->invalidate();
+        layout()->activate();
+    };
+    // The frame fills the window.
+    showAll(false);
+    const QSize compact = m_frame->sizeHint();
+    const int fullWidth = std::max(compact.width(), 300);
+    showAll(true);
+    const int fullHeight = m_frame->heightForWidth(fullWidth);
+    const QSize full(fullWidth, fullHeight > 0 ? fullHeight : m_frame->sizeHint().height());
+    const Rect area = m_sources.area ? m_sources.area() : Rect {};
+    const RecordingWindowPlace place = PlaceRecordingWindow(
+        screens, area, { full.width(), full.height() }, { compact.width(), compact.height() });
+    m_compact = place.compact;
+    showAll(!m_compact);
+    setGeometry(place.rect.left, place.rect.top, place.rect.width(), place.rect.height());
+    msglog_add("recording window: shown at %d,%d %dx%d%s%s\n", place.rect.left, place.rect.top,
+        place.rect.width(), place.rect.height(), m_compact ? ", compact" : "",
+        place.insideArea ? ", inside the recorded area" : "");
+}
+
+void RecordingWindow::mousePressEvent(QMouseEvent* event)
+{
+    m_dragFrom = event->position().toPoint();
+}
+
+void RecordingWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() & Qt::LeftButton)
+        move(event->globalPosition().toPoint() - m_dragFrom);
+}
+
+} // namespace kv
