@@ -17,6 +17,8 @@ packages=(
   openbox desktop-file-utils # GUI tests: a window manager on their display; the desktop entry's validator
   python3 # writes and checks the project-file fixtures (tests/tools/kvr_fixtures.py)
   xclip # GUI tests: another program's clipboard
+  libpipewire-0.3-dev # Wayland recording: the screen-cast stream
+  sway pipewire pipewire-bin wireplumber xdg-desktop-portal xdg-desktop-portal-wlr dbus fuse3 qt6-wayland # Wayland tests: a headless desktop with its portal
   gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 # the presentation add-in: its cross build, its tests under Wine
 )
 # Installed with their recommends, as they were tried.
