@@ -4,12 +4,14 @@
 #include "shell/widgets/main_frame.h"
 
 #include "capture/capture_engine.h"
+#include "capture/screen_cast_services.h"
 #include "core/util/msglog.h"
 #include "dialogs/capture/capture_host.h"
 #include "dialogs/widgets/message_box.h"
 #include "dialogs/widgets/new_project/new_project_sheet.h"
 #include "platform/app_services.h"
 #include "platform/audio/audio_in.h"
+#include "platform/desktop_session.h"
 #include "platform/global_hotkeys.h"
 #include "platform/hook_interface.h"
 #include "platform/profile_register.h"
@@ -98,7 +100,20 @@ struct FrameRecording {
     std::unique_ptr<RecordingControl> control;
     std::unique_ptr<GlobalHotkeys> hotkeys;
     bool hotkeysOpened = false;
+    // A Wayland session's screen cast, and the kind of the armed recording's
+    // source (whose portal token the profile keeps).
+    std::shared_ptr<ScreenCastSource> cast;
+    bool castWindow = false;
 };
+
+namespace {
+
+const StringSetting& castToken(bool window)
+{
+    return window ? setting::cast_token_window : setting::cast_token_screen;
+}
+
+} // namespace
 
 void FrameRecordingDeleter::operator()(FrameRecording* recording) const
 {
@@ -111,8 +126,15 @@ void CMainFrame::InitRecording()
     SetMessageBoxFunction(&CMainFrame::RunMainMessageBox);
     m_recording.reset(new FrameRecording);
     m_recording->host = std::make_unique<FrameCaptureHost>(*this);
+    // The session is read once: a Wayland one is recorded through its
+    // portal, whether this program runs on it natively or through XWayland.
+    CaptureServices services;
+    if (desktopSession() == DesktopSessionType::Wayland) {
+        m_recording->cast = std::make_shared<ScreenCastSource>();
+        services = screenCastCaptureServices(m_recording->cast);
+    }
     m_recording->control = std::make_unique<RecordingControl>(
-        m_windowId, CaptureServices {},
+        m_windowId, std::move(services),
         [this] {
             RecordingSettings settings;
             settings.captureRate = m_record.captureRate;
@@ -204,7 +226,16 @@ void CMainFrame::OnFileNew()
     capture.mode = setup.mode;
     capture.area = setup.area;
     capture.folderExisted = existed;
-    if (setup.mode == kCaptureWindow) {
+    if (m_recording->cast) {
+        // The portal picks the screen or the window; a window's recording is
+        // the whole of its stream.
+        m_recording->castWindow = setup.mode == kCaptureWindow;
+        m_recording->cast->choose(
+            m_recording->castWindow ? PortalScreenCast::kWindow : PortalScreenCast::kMonitor,
+            ReadSetting(castToken(m_recording->castWindow)));
+        if (setup.mode == kCaptureWindow)
+            capture.windowRect = []() -> std::optional<Rect> { return Rect { 0, 0, INT32_MAX, INT32_MAX }; };
+    } else if (setup.mode == kCaptureWindow) {
         // Asked on the capture thread only, through a connection of its own.
         std::shared_ptr<ScreenWindows> windows = ScreenWindows::open();
         const ScreenWindowId window = setup.window;
@@ -311,6 +342,9 @@ void CMainFrame::OnRecordDone()
     OnPopup();
     m_tray->SetAnimation(false);
     std::optional<FinishedRecording> done = m_recording->control->OnRecordDone();
+    if (m_recording->cast)
+        if (const std::string token = m_recording->cast->restoreToken(); !token.empty())
+            WriteSetting(castToken(m_recording->castWindow), token);
     if (!done)
         return;
     msglog_add("main frame: recording done, opening %s\n", done->projectPath.c_str());
