@@ -5,10 +5,9 @@
 // through the screen cast is recorded too (aim: under 1 % of a core).
 //
 // The Wayland side runs on a private headless desktop
-// (tests/support/wayland/wayland_desktop.h) with a client that redraws the
-// whole screen on every frame the compositor offers; the X11 side on a
-// private Xvfb with a separate painter process redrawing stripes over the
-// whole screen every 40 ms. Only our process's CPU time counts on each side
+// (tests/support/wayland/wayland_desktop.h), the X11 side on a private Xvfb;
+// on both the same client (tests/programs/pattern_window.cpp --animate)
+// redraws the whole screen as often as it may. Only our process's CPU time counts on each side
 // (the compositor, the X server and the painters are other processes), as
 // CPU seconds (manual time), so the ratio is the share of the X11 path's CPU.
 // Aim: at most 1.5 times the X11 path.
@@ -31,9 +30,6 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
-
-// Last: Xlib's macros clash with the headers above.
-#include "motion_painter.h"
 
 namespace {
 
@@ -73,14 +69,14 @@ void record(benchmark::State& state, kv::CaptureServices services, const char* w
     // The set-up (the portal's session) is not part of the recording: the
     // clock starts with the first frame.
     const auto setUpEnd = Clock::now() + std::chrono::seconds(60);
-    while (doc.frame_count() + doc.queue_pending() == 0 && engine.busy() && Clock::now() < setUpEnd) {
+    while (doc.frame_count() + doc.queue_pending() == 0 && Clock::now() < setUpEnd) {
         QCoreApplication::processEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (doc.frame_count() + doc.queue_pending() == 0) {
         engine.stop();
         engine.wait();
-        return state.SkipWithError(("no first frame: " + owner.message).c_str());
+        return state.SkipWithError(("no first frame within 60 s: " + owner.message).c_str());
     }
     rusage before {}, after {};
     getrusage(RUSAGE_SELF, &before);
@@ -120,7 +116,7 @@ void screenCast(benchmark::State& state, bool motion)
         auto source = std::make_shared<kv::ScreenCastSource>(desktop->busAddress());
         record(state, kv::screenCastCaptureServices(source),
             motion ? "screen cast 1920x1080, full motion" : "screen cast 1920x1080, still screen");
-        if (!motion)
+        if (!motion && state.counters.count("cpu_share_%"))
             kvbench::addNote("aim of under 1%% of a core for a still screen: %s",
                 state.counters["cpu_share_%"] < 1 ? "met" : "NOT met");
     }
@@ -133,15 +129,22 @@ void x11Shm(benchmark::State& state)
         auto server = kvtest::XvfbServer::start("1920x1080x24");
         if (!server)
             return state.SkipWithError("no private Xvfb");
-        auto painter = kvbench::startPainter(server->displayName());
+        // The same client, drawing the same full motion through the X server.
+        const fs::path log
+            = fs::temp_directory_path() / ("kv_screen_cast_x11_" + std::to_string(getpid()) + ".log");
+        auto painter
+            = kvtest::LaunchedProgram::start({ besideThisProgram("kv_pattern_window").string(), "--animate" },
+                { { "DISPLAY", server->displayName() }, { "QT_QPA_PLATFORM", "xcb" } }, log);
         if (!painter)
-            return state.SkipWithError("the painter cannot be started");
+            return state.SkipWithError("the pattern window cannot be started");
         kv::CaptureServices services;
         const std::string name = server->displayName();
         services.openGdiGrabber = [name] { return kv::openX11ImageGrabber(name); };
         services.openDxGrabber = [name] { return kv::openX11ShmGrabber(name); };
         services.openCursorSource = [name] { return kv::openX11CursorSource(name); };
         record(state, services, "X11 MIT-SHM 1920x1080, full motion");
+        painter.reset();
+        fs::remove(log);
     }
 }
 
@@ -149,8 +152,6 @@ void x11Shm(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    if (int painted = 0; kvbench::runAsPainter(argc, argv, painted))
-        return painted;
     QCoreApplication app(argc, argv); // the portal's answers are D-Bus signals
     kvbench::BenchOptions args(argc, argv);
     if (args.flag("--quick"))
@@ -165,5 +166,8 @@ int main(int argc, char** argv)
             benchmark::kMillisecond);
     kvbench::compare("ScreenCastCpu/1920x1080" + suffix, "X11ShmCpu/1920x1080" + suffix);
     kvbench::compare("ScreenCastStillCpu/1920x1080" + suffix, "X11ShmCpu/1920x1080" + suffix);
+    // MIT-SHM has the X server copy the picture into memory we share; through
+    // PipeWire the copy out of the stream's buffer is ours, and counts here.
+    kvbench::addNote("aim: the screen cast at most 1.5 times the CPU of the X11 path (see the first ratio)");
     return kvbench::runBenchmarks(argc, argv);
 }

@@ -88,6 +88,8 @@ int main(int argc, char** argv)
     PatternWindow window(
         option(args, "--steps"), option(args, "--shown"), args.contains(QStringLiteral("--animate")));
     window.setTitle(QStringLiteral("Pattern window"));
+    // Without a window manager (an X server alone) full screen is only a wish.
+    window.setGeometry(window.screen()->geometry());
     window.showFullScreen();
     return app.exec();
 }
