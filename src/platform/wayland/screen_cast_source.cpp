@@ -106,22 +106,27 @@ GrabberOpenResult ScreenCastSource::openGrabber()
     }
     auto cast = std::make_shared<Cast>();
     std::string error;
+    auto fail = [&](const std::string& why) {
+        std::lock_guard guard(m_lock);
+        m_error = why;
+        return GrabberOpenResult { nullptr, "screen cast: " + why };
+    };
     cast->portal = PortalScreenCast::open(request, &error);
     if (!cast->portal)
-        return { nullptr, "screen cast: " + error };
+        return fail(error);
     const int fd = cast->portal->openPipeWireRemote(&error);
     if (fd < 0)
-        return { nullptr, "screen cast: " + error };
+        return fail(error);
     cast->stream = PipeWireStream::connectFd(fd, cast->portal->stream().node, &error);
     if (!cast->stream)
-        return { nullptr, "screen cast: " + error };
+        return fail(error);
     if (!cast->stream->waitForFirstFrame(firstFrameTimeout)) {
         const std::string why = cast->stream->error();
-        return { nullptr,
-            "screen cast: " + (why.empty() ? std::string("no picture came from the screen stream") : why) };
+        return fail(why.empty() ? std::string("no picture came from the screen stream") : why);
     }
     {
         std::lock_guard guard(m_lock);
+        m_error.clear();
         m_newToken = cast->portal->restoreToken();
         switch (cast->portal->cursorMode()) {
         case PortalScreenCast::kMetadata:
@@ -155,6 +160,12 @@ std::string ScreenCastSource::restoreToken() const
 {
     std::lock_guard guard(m_lock);
     return m_newToken;
+}
+
+std::string ScreenCastSource::lastError() const
+{
+    std::lock_guard guard(m_lock);
+    return m_error;
 }
 
 ScreenCastSource::PointerKind ScreenCastSource::pointerKind() const

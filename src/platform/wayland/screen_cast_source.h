@@ -57,6 +57,9 @@ public:
     // (empty when it gave none), and how the pointer was recorded.
     std::string restoreToken() const;
     PointerKind pointerKind() const;
+    // Why the last openGrabber() failed (the portal missing, the user's
+    // cancel, no picture); empty after one that worked.
+    std::string lastError() const;
 
     // How long to wait for the first picture after the portal started.
     std::chrono::milliseconds firstFrameTimeout { std::chrono::seconds(30) };
@@ -69,6 +72,7 @@ private:
     PortalScreenCast::SourceType m_type = PortalScreenCast::kMonitor;
     std::string m_token;
     std::string m_newToken;
+    std::string m_error;
     PointerKind m_pointer = PointerKind::Unknown;
     std::weak_ptr<Cast> m_cast;
 };

@@ -145,7 +145,13 @@ void CMainFrame::InitRecording()
             settings.soundFormat.source = m_record.soundSource;
             return settings;
         },
-        [this](const std::string& text) { ShowMainMessageBox(text, MB_OK); });
+        [this](const std::string& text) {
+            // A screen cast that did not open says why (the portal missing,
+            // the choice cancelled) after the engine's own text.
+            const std::string why = m_recording->cast ? m_recording->cast->lastError() : std::string();
+            ShowMainMessageBox(
+                text.rfind("init_shot_dx", 0) == 0 && !why.empty() ? text + "\n" + why : text, MB_OK);
+        });
     // The hotkeys are taken once the event loop runs, so that a refusal's
     // message does not hold up the start.
     QTimer::singleShot(0, this, [this] { RegisterRecordHotkeys(); });

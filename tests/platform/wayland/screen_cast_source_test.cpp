@@ -11,6 +11,9 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,6 +41,21 @@ int differences(const kv::PixelBuffer& grab, int step, const Rect& area)
             if ((grab.pixel(x, y) & 0xFFFFFF) != (want.pixel(area.left + x, area.top + y) & 0xFFFFFF))
                 ++wrong;
     return wrong;
+}
+
+// Grabs the screen at each new picture until one shows the pattern step.
+bool waitForStep(kv::ScreenGrabber& grabber, int step)
+{
+    const Rect screen { 0, 0, kvtest::WaylandDesktop::kWidth, kvtest::WaylandDesktop::kHeight };
+    auto picture = grabber.createBuffer(screen.size());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end) {
+        if (!grabber.drawnSince(screen).isEmpty() && grabber.grab(screen, *picture)
+            && differences(*picture, step, screen) == 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 class ScreenCastOnWayland : public ::testing::Test {
@@ -74,7 +92,6 @@ TEST_F(ScreenCastOnWayland, GrabsTheClientsPicturesAsTheyChange)
 
     const Rect screen { 0, 0, 1280, 720 };
     const Rect area { 90, 95, 700, 400 };
-    auto full = grabber.createBuffer(screen.size());
     auto part = grabber.createBuffer(area.size());
     EXPECT_EQ(grabber.drawnSince(screen), screen) << "the first call answers the whole area";
     for (int step = 1; step < int(kvtest::patternSteps().size()); ++step) {
@@ -82,25 +99,38 @@ TEST_F(ScreenCastOnWayland, GrabsTheClientsPicturesAsTheyChange)
         ASSERT_TRUE(client->show(step));
         // The picture of the step arrives; the grab of the whole screen and
         // of an area are exactly the pattern.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        int wrong = -1;
-        while (std::chrono::steady_clock::now() < end) {
-            if (grabber.drawnSince(screen).isEmpty()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                continue;
-            }
-            ASSERT_TRUE(grabber.grab(screen, *full));
-            wrong = differences(*full, step, screen);
-            if (wrong == 0)
-                break;
-        }
-        ASSERT_EQ(wrong, 0) << "the cast never showed the step" << desktop->logs();
+        ASSERT_TRUE(waitForStep(grabber, step)) << "the cast never showed the step" << desktop->logs();
         ASSERT_TRUE(grabber.grab(area, *part));
         EXPECT_EQ(differences(*part, step, area), 0);
     }
     // Nothing drawn: nothing new arrives.
     grabber.drawnSince(screen);
     EXPECT_TRUE(grabber.drawnSince(screen).isEmpty());
+
+    // The portal's token for this choice opens the next session of the
+    // same kind (the one the program keeps in its profile).
+    const std::string token = source.restoreToken();
+    EXPECT_FALSE(token.empty());
+    EXPECT_TRUE(source.lastError().empty());
+    opened.grabber.reset();
+    kv::ScreenCastSource again(desktop->busAddress());
+    again.choose(PortalScreenCast::kMonitor, token);
+    // The backend may still be closing the first cast and hand the new
+    // session that one's stream, which sends again only when something is
+    // drawn: the client draws until the session has its first picture.
+    std::atomic<bool> opening { true };
+    kv::GrabberOpenResult reopened;
+    std::thread open([&] {
+        reopened = again.openGrabber();
+        opening = false;
+    });
+    const int last = int(kvtest::patternSteps().size()) - 1;
+    for (int step = 0; opening; step = step == last ? 0 : last)
+        client->show(step);
+    open.join();
+    ASSERT_TRUE(reopened.grabber) << reopened.error << desktop->logs();
+    client->show(last);
+    ASSERT_TRUE(waitForStep(*reopened.grabber, last));
 }
 
 TEST_F(ScreenCastOnWayland, RefusesWhatThePortalDoesNotOffer)
@@ -129,6 +159,7 @@ TEST_F(ScreenCastOnWayland, RefusesWhatThePortalDoesNotOffer)
         kv::GrabberOpenResult opened = source.openGrabber();
         EXPECT_FALSE(opened.grabber);
         EXPECT_NE(opened.error.find(c.error), std::string::npos) << opened.error;
+        EXPECT_NE(source.lastError().find(c.error), std::string::npos) << source.lastError();
     }
     EXPECT_FALSE(PortalScreenCast::query("unix:path=" + (dir / "no-bus").string()).available);
 }

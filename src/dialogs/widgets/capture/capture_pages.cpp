@@ -209,7 +209,8 @@ void CCaptureFinishPage::initializePage()
     const bool selecting = (m_setup.mode == kCaptureWindow || m_setup.mode == kCaptureArea) && !portalPicks;
     m_tool->setVisible(m_setup.mode != kCaptureFullScreen && !portalPicks);
     m_toolLabel->setVisible(m_setup.mode != kCaptureFullScreen && !portalPicks);
-    m_instruction->setText(Tr(CaptureInstruction(m_setup.mode)));
+    // Where the portal picks the window there is no tool to drag.
+    m_instruction->setText(Tr(CaptureInstruction(portalPicks ? kCaptureFullScreen : m_setup.mode)));
     if (OnWayland())
         m_instruction->setText(m_instruction->text() + QLatin1Char('\n')
             + QString::fromStdString(ScreenCastNote(m_setup.mode, PortalScreenCast::query())));
