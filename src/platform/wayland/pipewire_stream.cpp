@@ -1,5 +1,7 @@
 #include "platform/wayland/pipewire_stream.h"
 
+#include "platform/wayland/stream_pointer_meta.h"
+
 #include <pipewire/pipewire.h>
 #include <spa/buffer/meta.h>
 #include <spa/param/video/format-utils.h>
@@ -53,45 +55,6 @@ std::optional<ScreenFormat> formatOf(const spa_video_info_raw& info)
     default:
         return std::nullopt;
     }
-}
-
-// A pointer picture of the metadata as 0xAARRGGBB values; none when the
-// bitmap does not fit in the metadata's room or has an unknown format.
-std::optional<std::vector<uint32_t>> pointerPixels(const spa_meta_bitmap& bitmap, size_t room)
-{
-    const uint32_t w = bitmap.size.width, h = bitmap.size.height;
-    if (w == 0 || h == 0 || w > 1024 || h > 1024 || bitmap.stride < int32_t(w * 4))
-        return std::nullopt;
-    const size_t end = size_t(bitmap.offset) + size_t(bitmap.stride) * (h - 1) + w * 4;
-    if (bitmap.offset < sizeof(spa_meta_bitmap) || end > room)
-        return std::nullopt;
-    int r, g, b, a;
-    switch (bitmap.format) {
-    case SPA_VIDEO_FORMAT_BGRA:
-        b = 0, g = 1, r = 2, a = 3;
-        break;
-    case SPA_VIDEO_FORMAT_RGBA:
-        r = 0, g = 1, b = 2, a = 3;
-        break;
-    case SPA_VIDEO_FORMAT_ARGB:
-        a = 0, r = 1, g = 2, b = 3;
-        break;
-    case SPA_VIDEO_FORMAT_ABGR:
-        a = 0, b = 1, g = 2, r = 3;
-        break;
-    default:
-        return std::nullopt;
-    }
-    const auto* base = reinterpret_cast<const uint8_t*>(&bitmap) + bitmap.offset;
-    std::vector<uint32_t> argb(size_t(w) * h);
-    for (uint32_t y = 0; y < h; ++y) {
-        const uint8_t* row = base + size_t(y) * size_t(bitmap.stride);
-        for (uint32_t x = 0; x < w; ++x) {
-            const uint8_t* p = row + x * 4;
-            argb[y * w + x] = uint32_t(p[a]) << 24 | uint32_t(p[r]) << 16 | uint32_t(p[g]) << 8 | p[b];
-        }
-    }
-    return argb;
 }
 
 } // namespace
@@ -211,28 +174,26 @@ struct PipeWireStream::Impl {
     // Reads the pointer metadata of a buffer (under the lock).
     void readPointer(spa_buffer* buffer)
     {
-        spa_meta* meta = spa_buffer_find_meta(buffer, SPA_META_Cursor);
-        if (!meta || meta->size < sizeof(spa_meta_cursor))
+        spa_meta* region = spa_buffer_find_meta(buffer, SPA_META_Cursor);
+        if (!region)
+            return;
+        const std::optional<StreamPointerMeta> meta = readStreamPointerMeta(region->data, region->size);
+        if (!meta)
             return;
         pointerMeta = true;
-        const auto* cursor = static_cast<const spa_meta_cursor*>(meta->data);
-        if (!spa_meta_cursor_is_valid(cursor)) {
+        if (!meta->visible) {
             pointer.reset();
             return;
         }
-        if (cursor->bitmap_offset >= sizeof(spa_meta_cursor)
-            && size_t(cursor->bitmap_offset) + sizeof(spa_meta_bitmap) <= meta->size) {
-            const auto* bitmap = SPA_PTROFF(cursor, cursor->bitmap_offset, const spa_meta_bitmap);
-            if (auto argb = pointerPixels(*bitmap, meta->size - cursor->bitmap_offset)) {
-                auto picture = CursorImage::fromArgb32(int32_t(bitmap->size.width),
-                    int32_t(bitmap->size.height), argb->data(), { cursor->hotspot.x, cursor->hotspot.y });
-                if (picture) {
-                    currentShape = shapes.size() + 1;
-                    shapes.emplace(currentShape, std::move(*picture));
-                }
+        if (meta->argb) {
+            auto picture
+                = CursorImage::fromArgb32(meta->size.cx, meta->size.cy, meta->argb->data(), meta->hotspot);
+            if (picture) {
+                currentShape = shapes.size() + 1;
+                shapes.emplace(currentShape, std::move(*picture));
             }
         }
-        pointer = StreamPointer { { cursor->position.x, cursor->position.y }, currentShape };
+        pointer = StreamPointer { meta->position, currentShape };
     }
 
     static bool hasPicture(const spa_buffer* buffer)

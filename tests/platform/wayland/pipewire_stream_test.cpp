@@ -257,9 +257,11 @@ TEST(PipeWireStreamPointer, FollowsTheProducersPointerMetadata)
     // Buffers sent before the consumer's side of the link runs are dropped:
     // the first one goes again until it arrives.
     const auto end = std::chrono::steady_clock::now() + 60s;
-    do
+    while (stream->frameSerial() == 0 && std::chrono::steady_clock::now() < end) {
         producer.send({ 0x336699, true, 1, { 10, 20 }, 16, 0xFF00FF00 });
-    while (!frameAfter(*stream, producer, 0) && std::chrono::steady_clock::now() < end);
+        for (int cycle = 0; cycle < 20 && !stream->waitForFrameAfter(0, 5ms); ++cycle)
+            producer.pump();
+    }
     ASSERT_GT(stream->frameSerial(), 0u) << stream->error() << desktop->logs();
     EXPECT_EQ(stream->format().size, (kv::Size { kSide, kSide }));
     kv::PixelBuffer picture({ kSide, kSide }, 32, kv::RowOrder::TopDown);

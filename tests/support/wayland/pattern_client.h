@@ -28,8 +28,8 @@ public:
         client->m_steps = folder / "pattern-steps";
         client->m_shown = folder / "pattern-shown";
         std::ofstream(client->m_steps) << 0;
-        std::vector<std::string> args { program.string(), "--steps", client->m_steps.string(), "--shown",
-            client->m_shown.string() };
+        std::vector<std::string> args { "setpriv", "--pdeathsig", "SIGTERM", program.string(), "--steps",
+            client->m_steps.string(), "--shown", client->m_shown.string() };
         if (animate)
             args.push_back("--animate");
         client->m_program

@@ -6,7 +6,8 @@
 // ScreenCast, or none after generous time-outs, with the reason in `why`.
 // The programs are stopped strictly by the process ids it started, newest
 // first; anything the bus started on its own is asked for by pid before the
-// bus goes. Header-only so that benchmark programs can use it.
+// bus goes; and each is told to end should the test process die first.
+// Header-only so that benchmark programs can use it.
 //
 // Two things of this machine are worked around: the compositor refuses to
 // run as root, so it runs as `nobody` (through setpriv) in a folder it owns;
@@ -215,9 +216,15 @@ public:
 private:
     WaylandDesktop() = default;
 
-    bool launch(const std::string& name, const std::vector<std::string>& args,
-        const std::map<std::string, std::string>& env)
+    // Each program is told to end when this process dies (a sanitizer's
+    // abort, a crash), so that no desktop outlives its test.
+    bool launch(
+        const std::string& name, std::vector<std::string> args, const std::map<std::string, std::string>& env)
     {
+        if (args[0] == "setpriv")
+            args.insert(args.begin() + 1, { "--pdeathsig", "SIGTERM" });
+        else
+            args.insert(args.begin(), { "setpriv", "--pdeathsig", "SIGTERM" });
         auto program = LaunchedProgram::start(args, env, m_folder / (name + ".log"));
         if (!program)
             return false;
