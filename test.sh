@@ -38,6 +38,10 @@ export HOME="$runtime/home"
 mkdir -p "$HOME"
 export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config"
 export QT_QPA_PLATFORM=offscreen
+# The tests' session is the private X display, whatever session runs them;
+# the Wayland tests start desktops of their own.
+export XDG_SESSION_TYPE=x11
+unset WAYLAND_DISPLAY
 export SDL_AUDIODRIVER=dummy
 # No session bus, and none launched on demand: a socket that does not exist.
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/no-session-bus"

@@ -21,6 +21,8 @@ packages=(
   libglib2.0-bin gsettings-desktop-schemas # GNOME's animations switch (gsettings), tested in a private store
   dbus-daemon # tests: the private bus of the compositor switches' stand-in services
   firefox-esr # browser checks: exported pages play in a second browser (driven over WebDriver BiDi)
+  libpipewire-0.3-dev # Wayland recording: the screen-cast stream
+  sway pipewire pipewire-bin wireplumber xdg-desktop-portal xdg-desktop-portal-wlr dbus fuse3 qt6-wayland # Wayland tests: a headless desktop with its portal
   gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 # the presentation add-in: its cross build, its tests under Wine
 )
 # Installed with their recommends, as they were tried.

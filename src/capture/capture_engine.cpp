@@ -153,10 +153,11 @@ void CaptureEngine::startSideServices(WindowId notifyWindow)
     m_lastReportedCursor = 0;
 
     if (!m_services.hookLibrary.empty()) {
-        if (m_hook.load(notifyWindow) == HookLibrary::kHookLoaded) {
+        const int loaded = m_hook.load(notifyWindow);
+        if (loaded == HookLibrary::kHookLoaded) {
             std::lock_guard guard(m_inputLock);
             m_hookLoaded = true;
-        } else {
+        } else if (loaded != HookLibrary::kHookNoGlobalInput) { // the wizard told of that one
             tell("Can't load \"" + m_services.hookLibrary.filename().string() + "\"");
         }
     }

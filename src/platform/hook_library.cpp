@@ -33,8 +33,9 @@ std::filesystem::path HookLibrary::defaultPath()
     return kLibraryName;
 }
 
-HookLibrary::HookLibrary(std::filesystem::path libraryPath)
+HookLibrary::HookLibrary(std::filesystem::path libraryPath, DesktopSessionType session)
     : m_path(std::move(libraryPath))
+    , m_session(session)
 {
 }
 
@@ -48,6 +49,10 @@ int HookLibrary::load(WindowId notifyWindow)
     std::lock_guard guard(m_lock);
     unloadLocked();
     m_error.clear();
+    if (m_session == DesktopSessionType::Wayland) {
+        m_error = "a Wayland session gives no program the clicks and keystrokes of others";
+        return kHookNoGlobalInput;
+    }
     m_handle = dlopen(m_path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!m_handle) {
         const char* text = dlerror();

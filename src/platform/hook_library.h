@@ -10,6 +10,7 @@
 // thread reads the input record; unload() waits for a read in progress.
 #pragma once
 
+#include "platform/desktop_session.h"
 #include "platform/hook_interface.h"
 #include "platform/message_bus.h"
 
@@ -27,13 +28,17 @@ public:
     static constexpr int kHookNotLoaded = 1; // the library could not be loaded
     static constexpr int kHookExportMissing = 2; // install, remove or the record is not exported
     static constexpr int kHookInstallFailed = 3; // KVInstallHook returned 0
+    // A Wayland session shows no program the clicks and keys meant for
+    // others (an X11 listener would hear only XWayland's windows): nothing is
+    // loaded, and the recording has no input events.
+    static constexpr int kHookNoGlobalInput = 4;
 
     // The library file: libkvsys.so in the program's own folder when it is
     // there, else the name alone for the system's library search.
     static std::filesystem::path defaultPath();
 
     HookLibrary() = default;
-    explicit HookLibrary(std::filesystem::path libraryPath);
+    explicit HookLibrary(std::filesystem::path libraryPath, DesktopSessionType session = desktopSession());
     ~HookLibrary(); // unload()
     HookLibrary(const HookLibrary&) = delete;
     HookLibrary& operator=(const HookLibrary&) = delete;
@@ -55,6 +60,7 @@ private:
     void unloadLocked();
 
     std::filesystem::path m_path = defaultPath();
+    DesktopSessionType m_session = desktopSession();
     mutable std::mutex m_lock;
     void* m_handle = nullptr; // dlopen handle
     uint32_t (*m_install)(uint32_t) = nullptr;

@@ -33,6 +33,8 @@ constexpr std::array kRegister = std::to_array<SettingEntry>({
     record_sound,
     record_tips,
     ezmode,
+    cast_token_screen,
+    cast_token_window,
     ex_wavesound,
     ex_nfrequency,
     ex_nbits,

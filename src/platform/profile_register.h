@@ -118,6 +118,10 @@ inline constexpr IntSetting capture_rect_bottom { cfg, "capture_rect_bottom", 0,
 inline constexpr IntSetting record_sound { cfg, "record_sound", 0 };
 inline constexpr IntSetting record_tips { cfg, "record_tips", 1 };
 inline constexpr IntSetting ezmode { cfg, "ezmode", 0 };
+// Wayland sessions: the desktop portal's tokens for the last screen and the
+// last window chosen, so that the next recording of that kind does not ask.
+inline constexpr StringSetting cast_token_screen { cfg, "cast_token_screen", "" };
+inline constexpr StringSetting cast_token_window { cfg, "cast_token_window", "" };
 // Microphone.
 inline constexpr IntSetting ex_wavesound { cfg, "ex_wavesound", 1 };
 inline constexpr IntSetting ex_nfrequency { cfg, "ex_nfrequency", 22050 };

@@ -458,6 +458,12 @@ TEST(HookLibrary, ReportsWhatFailed)
     EXPECT_EQ(noDisplay.load(log.id()), HookLibrary::kHookInstallFailed);
     EXPECT_TRUE(noDisplay.isLoaded());
     noDisplay.unload();
+
+    // A Wayland session: nothing to hear, said so, and nothing loaded.
+    HookLibrary wayland(HookLibrary::defaultPath(), kv::DesktopSessionType::Wayland);
+    EXPECT_EQ(wayland.load(log.id()), HookLibrary::kHookNoGlobalInput);
+    EXPECT_FALSE(wayland.isLoaded());
+    EXPECT_NE(wayland.errorText().find("Wayland"), std::string::npos);
 }
 
 } // namespace

@@ -33,7 +33,7 @@ TEST(ProfileRegister, EveryValueIsRegisteredOnceWithOneTypeAndDefault)
     }
     // The one value whose two readers differ.
     EXPECT_FALSE(setting::default_project_dir.otherDefault.empty());
-    EXPECT_EQ(seen.size(), 72u); // every value of the sections the register covers
+    EXPECT_EQ(seen.size(), 74u); // every value of the sections the register covers
 }
 
 TEST(ProfileRegister, AnEmptyProfileReadsTheDocumentedDefaults)

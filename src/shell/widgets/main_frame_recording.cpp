@@ -4,6 +4,7 @@
 #include "shell/widgets/main_frame.h"
 
 #include "capture/capture_engine.h"
+#include "capture/screen_cast_services.h"
 #include "core/util/msglog.h"
 #include "dialogs/capture/capture_host.h"
 #include "dialogs/widgets/message_box.h"
@@ -114,7 +115,20 @@ struct FrameRecording {
         if (window)
             window->Sync();
     }
+    // A Wayland session's screen cast, and the kind of the armed recording's
+    // source (whose portal token the profile keeps).
+    std::shared_ptr<ScreenCastSource> cast;
+    bool castWindow = false;
 };
+
+namespace {
+
+const StringSetting& castToken(bool window)
+{
+    return window ? setting::cast_token_window : setting::cast_token_screen;
+}
+
+} // namespace
 
 void FrameRecordingDeleter::operator()(FrameRecording* recording) const
 {
@@ -127,8 +141,15 @@ void CMainFrame::InitRecording()
     SetMessageBoxFunction(&CMainFrame::RunMainMessageBox);
     m_recording.reset(new FrameRecording);
     m_recording->host = std::make_unique<FrameCaptureHost>(*this);
+    // The session is read once: a Wayland one is recorded through its
+    // portal, whether this program runs on it natively or through XWayland.
+    CaptureServices services;
+    if (desktopSession() == DesktopSessionType::Wayland) {
+        m_recording->cast = std::make_shared<ScreenCastSource>();
+        services = screenCastCaptureServices(m_recording->cast);
+    }
     m_recording->control = std::make_unique<RecordingControl>(
-        m_windowId, CaptureServices {},
+        m_windowId, std::move(services),
         [this] {
             RecordingSettings settings;
             settings.captureRate = m_record.captureRate;
@@ -139,7 +160,13 @@ void CMainFrame::InitRecording()
             settings.soundFormat.source = m_record.soundSource;
             return settings;
         },
-        [this](const std::string& text) { ShowMainMessageBox(text, MB_OK); });
+        [this](const std::string& text) {
+            // A screen cast that did not open says why (the portal missing,
+            // the choice cancelled) after the engine's own text.
+            const std::string why = m_recording->cast ? m_recording->cast->lastError() : std::string();
+            ShowMainMessageBox(
+                text.rfind("init_shot_dx", 0) == 0 && !why.empty() ? text + "\n" + why : text, MB_OK);
+        });
     if (!m_tray->available())
         CreateRecordingWindow();
     // The hotkeys are taken once the event loop runs, so that a refusal's
@@ -295,7 +322,16 @@ void CMainFrame::OnFileNew()
     capture.mode = setup.mode;
     capture.area = setup.area;
     capture.folderExisted = existed;
-    if (setup.mode == kCaptureWindow) {
+    if (m_recording->cast) {
+        // The portal picks the screen or the window; a window's recording is
+        // the whole of its stream.
+        m_recording->castWindow = setup.mode == kCaptureWindow;
+        m_recording->cast->choose(
+            m_recording->castWindow ? PortalScreenCast::kWindow : PortalScreenCast::kMonitor,
+            ReadSetting(castToken(m_recording->castWindow)));
+        if (setup.mode == kCaptureWindow)
+            capture.windowRect = []() -> std::optional<Rect> { return Rect { 0, 0, INT32_MAX, INT32_MAX }; };
+    } else if (setup.mode == kCaptureWindow) {
         // Asked on the capture thread only, through a connection of its own.
         std::shared_ptr<ScreenWindows> windows = ScreenWindows::open();
         const ScreenWindowId window = setup.window;
@@ -414,6 +450,9 @@ void CMainFrame::OnRecordDone()
     m_tray->SetAnimation(false);
     m_recording->SyncWindow();
     std::optional<FinishedRecording> done = m_recording->control->OnRecordDone();
+    if (m_recording->cast)
+        if (const std::string token = m_recording->cast->restoreToken(); !token.empty())
+            WriteSetting(castToken(m_recording->castWindow), token);
     if (!done)
         return;
     msglog_add("main frame: recording done, opening %s\n", done->projectPath.c_str());

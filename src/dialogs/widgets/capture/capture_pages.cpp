@@ -1,12 +1,14 @@
 #include "dialogs/widgets/capture/capture_pages.h"
 
 #include "dialogs/capture/grabber_speed.h"
+#include "dialogs/capture/screen_cast_notes.h"
 #include "dialogs/widgets/capture/capture_button.h"
 #include "dialogs/widgets/capture/hotkeys_note.h"
 #include "dialogs/widgets/capture/record_controls.h"
 #include "dialogs/widgets/message_box.h"
 #include "dialogs/widgets/options/addin_sheet.h"
 #include "platform/app_services.h"
+#include "platform/desktop_session.h"
 #include "platform/profile_register.h"
 
 #include <QButtonGroup>
@@ -29,6 +31,12 @@ namespace {
 QString Tr(const char* text)
 {
     return TranslatedQ(text);
+}
+
+// A Wayland desktop records through its portal, which picks windows itself.
+bool OnWayland()
+{
+    return desktopSession() == DesktopSessionType::Wayland;
 }
 
 } // namespace
@@ -169,6 +177,7 @@ CCaptureFinishPage::CCaptureFinishPage(CaptureSetup& setup, CaptureHost& host, Q
     auto* automatic = new QPushButton(Tr("&Select a mode automatically..."), grabbers);
     grabberLayout->addWidget(automatic);
     connect(automatic, &QPushButton::clicked, this, &CCaptureFinishPage::TestCaptureSpeed);
+    automatic->setEnabled(!OnWayland()); // it times the X11 grabbers
     layout->addWidget(grabbers, 2, 2);
     m_noHotkeys = MakeNoHotkeysNote(this);
     layout->addWidget(m_noHotkeys, 3, 0, 1, 3);
@@ -199,10 +208,15 @@ void CCaptureFinishPage::initializePage()
     default:
         break;
     }
-    const bool selecting = m_setup.mode == kCaptureWindow || m_setup.mode == kCaptureArea;
-    m_tool->setVisible(m_setup.mode != kCaptureFullScreen);
-    m_toolLabel->setVisible(m_setup.mode != kCaptureFullScreen);
-    m_instruction->setText(Tr(CaptureInstruction(m_setup.mode)));
+    const bool portalPicks = OnWayland() && m_setup.mode == kCaptureWindow;
+    const bool selecting = (m_setup.mode == kCaptureWindow || m_setup.mode == kCaptureArea) && !portalPicks;
+    m_tool->setVisible(m_setup.mode != kCaptureFullScreen && !portalPicks);
+    m_toolLabel->setVisible(m_setup.mode != kCaptureFullScreen && !portalPicks);
+    // Where the portal picks the window there is no tool to drag.
+    m_instruction->setText(Tr(CaptureInstruction(portalPicks ? kCaptureFullScreen : m_setup.mode)));
+    if (OnWayland())
+        m_instruction->setText(m_instruction->text() + QLatin1Char('\n')
+            + QString::fromStdString(ScreenCastNote(m_setup.mode, PortalScreenCast::query())));
     if (wizard())
         wizard()->setWindowTitle(*title ? Tr(title) : QString());
     if (selecting)
@@ -233,7 +247,11 @@ bool CCaptureFinishPage::validatePage()
     m_setup.recordSound = m_controls->recordSound() ? 1 : 0;
     ScreenWindows* windows = m_tool->screenWindows();
     const bool windowExists = m_window != 0 && windows && windows->Exists(m_window);
-    const std::string problem = CaptureSelectionProblem(m_setup.mode, windowExists, m_area);
+    // On Wayland the portal picks the window when the recording starts.
+    std::string problem = CaptureSelectionProblem(m_setup.mode, windowExists || OnWayland(), m_area);
+    if (OnWayland())
+        if (std::string cast = ScreenCastProblem(m_setup.mode, PortalScreenCast::query()); !cast.empty())
+            problem = cast;
     if (!problem.empty()) {
         ShowMessageBox(this, problem, MB_OK);
         return false;

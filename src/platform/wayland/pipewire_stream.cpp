@@ -1,0 +1,432 @@
+#include "platform/wayland/pipewire_stream.h"
+
+#include "platform/wayland/stream_pointer_meta.h"
+
+#include <pipewire/pipewire.h>
+#include <spa/buffer/meta.h>
+#include <spa/param/video/format-utils.h>
+#include <spa/pod/builder.h>
+#include <spa/utils/result.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <unistd.h>
+#include <vector>
+
+namespace kv {
+
+namespace {
+
+// Room asked for in each buffer's pointer metadata: a picture of up to
+// 256 × 256 pixels.
+constexpr size_t pointerMetaSize(int side)
+{
+    return sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap) + size_t(side) * size_t(side) * 4;
+}
+
+void initPipeWire()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { pw_init(nullptr, nullptr); });
+}
+
+// The colour masks of a 32-bit picture in memory order B G R x (the screen's
+// own order), or R G B x.
+std::optional<ScreenFormat> formatOf(const spa_video_info_raw& info)
+{
+    ScreenFormat format;
+    format.size = { int32_t(info.size.width), int32_t(info.size.height) };
+    format.bitsPerPixel = 32;
+    switch (info.format) {
+    case SPA_VIDEO_FORMAT_BGRx:
+    case SPA_VIDEO_FORMAT_BGRA:
+        format.redMask = 0xFF0000;
+        format.greenMask = 0xFF00;
+        format.blueMask = 0xFF;
+        return format;
+    case SPA_VIDEO_FORMAT_RGBx:
+    case SPA_VIDEO_FORMAT_RGBA:
+        format.redMask = 0xFF;
+        format.greenMask = 0xFF00;
+        format.blueMask = 0xFF0000;
+        return format;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+struct PipeWireStream::Impl {
+    pw_thread_loop* loop = nullptr;
+    pw_context* context = nullptr;
+    pw_core* core = nullptr;
+    pw_stream* stream = nullptr;
+    spa_hook streamListener {};
+    spa_hook coreListener {};
+
+    mutable std::mutex lock;
+    std::condition_variable changed;
+    std::optional<ScreenFormat> format;
+    pw_buffer* held = nullptr; // the newest picture, kept from the producer
+    uint64_t serial = 0;
+    std::string failure;
+    bool pointerMeta = false;
+    std::optional<StreamPointer> pointer;
+    std::map<uint64_t, CursorImage> shapes;
+    uint64_t currentShape = 0;
+
+    ~Impl()
+    {
+        if (loop)
+            pw_thread_loop_lock(loop);
+        if (stream) {
+            spa_hook_remove(&streamListener);
+            pw_stream_disconnect(stream);
+            pw_stream_destroy(stream);
+        }
+        if (core) {
+            spa_hook_remove(&coreListener);
+            pw_core_disconnect(core);
+        }
+        if (loop) {
+            pw_thread_loop_unlock(loop);
+            pw_thread_loop_stop(loop);
+        }
+        if (context)
+            pw_context_destroy(context);
+        if (loop)
+            pw_thread_loop_destroy(loop);
+    }
+
+    void fail(std::string why)
+    {
+        {
+            std::lock_guard guard(lock);
+            if (failure.empty())
+                failure = std::move(why);
+        }
+        changed.notify_all();
+    }
+
+    static void onStateChanged(void* data, pw_stream_state, pw_stream_state state, const char* error)
+    {
+        auto* self = static_cast<Impl*>(data);
+        if (state == PW_STREAM_STATE_ERROR)
+            self->fail(std::string("the screen stream failed: ") + (error ? error : "unknown error"));
+        else if (state == PW_STREAM_STATE_UNCONNECTED)
+            self->fail("the screen stream was closed");
+    }
+
+    static void onCoreError(void* data, uint32_t id, int, int res, const char* message)
+    {
+        if (id == PW_ID_CORE)
+            static_cast<Impl*>(data)->fail(
+                std::string("PipeWire: ") + (message ? message : spa_strerror(res)));
+    }
+
+    static void onParamChanged(void* data, uint32_t id, const spa_pod* param)
+    {
+        auto* self = static_cast<Impl*>(data);
+        if (id != SPA_PARAM_Format || !param)
+            return;
+        spa_video_info_raw info {};
+        uint32_t mediaType = 0, mediaSubtype = 0;
+        if (spa_format_parse(param, &mediaType, &mediaSubtype) < 0 || mediaType != SPA_MEDIA_TYPE_video
+            || mediaSubtype != SPA_MEDIA_SUBTYPE_raw || spa_format_video_raw_parse(param, &info) < 0)
+            return;
+        std::optional<ScreenFormat> format = formatOf(info);
+        if (!format || format->size.cx <= 0 || format->size.cy <= 0) {
+            self->fail("the screen stream offers no picture format this program reads");
+            return;
+        }
+        {
+            std::lock_guard guard(self->lock);
+            self->format = format;
+        }
+        uint8_t room[1024];
+        spa_pod_builder b = SPA_POD_BUILDER_INIT(room, sizeof room);
+        const spa_pod* params[3];
+        params[0] = static_cast<const spa_pod*>(
+            spa_pod_builder_add_object(&b, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers,
+                SPA_PARAM_BUFFERS_buffers, SPA_POD_CHOICE_RANGE_Int(8, 4, 32), SPA_PARAM_BUFFERS_dataType,
+                SPA_POD_CHOICE_FLAGS_Int((1 << SPA_DATA_MemFd) | (1 << SPA_DATA_MemPtr))));
+        params[1] = static_cast<const spa_pod*>(
+            spa_pod_builder_add_object(&b, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type,
+                SPA_POD_Id(SPA_META_Header), SPA_PARAM_META_size, SPA_POD_Int(sizeof(spa_meta_header))));
+        params[2] = static_cast<const spa_pod*>(spa_pod_builder_add_object(&b, SPA_TYPE_OBJECT_ParamMeta,
+            SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Cursor), SPA_PARAM_META_size,
+            SPA_POD_CHOICE_RANGE_Int(
+                int(pointerMetaSize(64)), int(pointerMetaSize(1)), int(pointerMetaSize(256)))));
+        pw_stream_update_params(self->stream, params, 3);
+    }
+
+    static void onRemoveBuffer(void* data, pw_buffer* buffer)
+    {
+        auto* self = static_cast<Impl*>(data);
+        std::lock_guard guard(self->lock);
+        if (self->held == buffer)
+            self->held = nullptr;
+    }
+
+    // Reads the pointer metadata of a buffer (under the lock).
+    void readPointer(spa_buffer* buffer)
+    {
+        spa_meta* region = spa_buffer_find_meta(buffer, SPA_META_Cursor);
+        if (!region)
+            return;
+        const std::optional<StreamPointerMeta> meta = readStreamPointerMeta(region->data, region->size);
+        if (!meta)
+            return;
+        pointerMeta = true;
+        if (!meta->visible) {
+            pointer.reset();
+            return;
+        }
+        if (meta->argb) {
+            auto picture
+                = CursorImage::fromArgb32(meta->size.cx, meta->size.cy, meta->argb->data(), meta->hotspot);
+            if (picture) {
+                currentShape = shapes.size() + 1;
+                shapes.emplace(currentShape, std::move(*picture));
+            }
+        }
+        pointer = StreamPointer { meta->position, currentShape };
+    }
+
+    static bool hasPicture(const spa_buffer* buffer)
+    {
+        if (buffer->n_datas < 1 || !buffer->datas[0].data || !buffer->datas[0].chunk)
+            return false;
+        const spa_chunk& chunk = *buffer->datas[0].chunk;
+        if (chunk.size == 0 || (chunk.flags & SPA_CHUNK_FLAG_CORRUPTED))
+            return false;
+        auto* header = static_cast<spa_meta_header*>(
+            spa_buffer_find_meta_data(buffer, SPA_META_Header, sizeof(spa_meta_header)));
+        return !header || !(header->flags & SPA_META_HEADER_FLAG_CORRUPTED);
+    }
+
+    static void onProcess(void* data)
+    {
+        auto* self = static_cast<Impl*>(data);
+        bool gotPicture = false;
+        while (pw_buffer* buffer = pw_stream_dequeue_buffer(self->stream)) {
+            pw_buffer* giveBack = buffer;
+            {
+                std::lock_guard guard(self->lock);
+                self->readPointer(buffer->buffer);
+                if (hasPicture(buffer->buffer) && self->format) {
+                    giveBack = self->held;
+                    self->held = buffer;
+                    ++self->serial;
+                    gotPicture = true;
+                }
+            }
+            if (giveBack)
+                pw_stream_queue_buffer(self->stream, giveBack);
+        }
+        if (gotPicture)
+            self->changed.notify_all();
+    }
+};
+
+namespace {
+
+const pw_stream_events kStreamEvents = [] {
+    pw_stream_events events {};
+    events.version = PW_VERSION_STREAM_EVENTS;
+    events.state_changed = &PipeWireStream::Impl::onStateChanged;
+    events.param_changed = &PipeWireStream::Impl::onParamChanged;
+    events.remove_buffer = &PipeWireStream::Impl::onRemoveBuffer;
+    events.process = &PipeWireStream::Impl::onProcess;
+    return events;
+}();
+
+const pw_core_events kCoreEvents = [] {
+    pw_core_events events {};
+    events.version = PW_VERSION_CORE_EVENTS;
+    events.error = &PipeWireStream::Impl::onCoreError;
+    return events;
+}();
+
+// Makes the loop and context, connects with connectCore (called with the
+// loop locked) and asks for node's video.
+template <class Connect>
+std::unique_ptr<PipeWireStream::Impl> openStream(uint32_t node, std::string* error, Connect connectCore)
+{
+    initPipeWire();
+    auto fail = [error](const std::string& why) -> std::unique_ptr<PipeWireStream::Impl> {
+        if (error)
+            *error = why;
+        return nullptr;
+    };
+    auto impl = std::make_unique<PipeWireStream::Impl>();
+    impl->loop = pw_thread_loop_new("kv-screen-cast", nullptr);
+    if (!impl->loop)
+        return fail("PipeWire: no thread loop");
+    impl->context = pw_context_new(pw_thread_loop_get_loop(impl->loop), nullptr, 0);
+    if (!impl->context)
+        return fail("PipeWire: no context");
+    if (pw_thread_loop_start(impl->loop) < 0)
+        return fail("PipeWire: the thread loop did not start");
+
+    pw_thread_loop_lock(impl->loop);
+    std::string why;
+    impl->core = connectCore(impl->context);
+    if (!impl->core) {
+        why = "PipeWire: cannot connect to the screen stream's server";
+    } else {
+        pw_core_add_listener(impl->core, &impl->coreListener, &kCoreEvents, impl.get());
+        impl->stream = pw_stream_new(impl->core, "Kelvo recording",
+            pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture", PW_KEY_MEDIA_ROLE,
+                "Screen", nullptr));
+        if (!impl->stream) {
+            why = "PipeWire: no stream";
+        } else {
+            pw_stream_add_listener(impl->stream, &impl->streamListener, &kStreamEvents, impl.get());
+            uint8_t room[1024];
+            spa_pod_builder b = SPA_POD_BUILDER_INIT(room, sizeof room);
+            const spa_rectangle defaultSize = SPA_RECTANGLE(1920, 1080), minSize = SPA_RECTANGLE(1, 1),
+                                maxSize = SPA_RECTANGLE(16384, 16384);
+            const spa_fraction defaultRate = SPA_FRACTION(30, 1), minRate = SPA_FRACTION(0, 1),
+                               maxRate = SPA_FRACTION(1000, 1);
+            const spa_pod* params[1];
+            params[0] = static_cast<const spa_pod*>(spa_pod_builder_add_object(&b, SPA_TYPE_OBJECT_Format,
+                SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_video),
+                SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), SPA_FORMAT_VIDEO_format,
+                SPA_POD_CHOICE_ENUM_Id(5, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA,
+                    SPA_VIDEO_FORMAT_RGBx, SPA_VIDEO_FORMAT_RGBA),
+                SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&defaultSize, &minSize, &maxSize),
+                SPA_FORMAT_VIDEO_framerate, SPA_POD_CHOICE_RANGE_Fraction(&defaultRate, &minRate, &maxRate)));
+            const int connected = pw_stream_connect(impl->stream, PW_DIRECTION_INPUT, node,
+                pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS), params, 1);
+            if (connected < 0)
+                why = std::string("PipeWire: the stream did not connect: ") + spa_strerror(connected);
+        }
+    }
+    pw_thread_loop_unlock(impl->loop);
+    if (!why.empty())
+        return fail(why);
+    return impl;
+}
+
+} // namespace
+
+PipeWireStream::PipeWireStream(std::unique_ptr<Impl> impl)
+    : m_impl(std::move(impl))
+{
+}
+
+PipeWireStream::~PipeWireStream() = default;
+
+std::unique_ptr<PipeWireStream> PipeWireStream::connectFd(int fd, uint32_t node, std::string* error)
+{
+    bool taken = false;
+    auto impl = openStream(node, error, [&](pw_context* context) {
+        taken = true;
+        return pw_context_connect_fd(context, fd, nullptr, 0); // owns fd from here on
+    });
+    if (!taken)
+        close(fd);
+    return impl ? std::unique_ptr<PipeWireStream>(new PipeWireStream(std::move(impl))) : nullptr;
+}
+
+std::unique_ptr<PipeWireStream> PipeWireStream::connectRemote(
+    const std::string& remote, uint32_t node, std::string* error)
+{
+    auto impl = openStream(node, error, [&](pw_context* context) {
+        return pw_context_connect(context, pw_properties_new(PW_KEY_REMOTE_NAME, remote.c_str(), nullptr), 0);
+    });
+    return impl ? std::unique_ptr<PipeWireStream>(new PipeWireStream(std::move(impl))) : nullptr;
+}
+
+bool PipeWireStream::waitForFirstFrame(std::chrono::milliseconds timeout)
+{
+    return waitForFrameAfter(0, timeout);
+}
+
+bool PipeWireStream::waitForFrameAfter(uint64_t serial, std::chrono::milliseconds timeout)
+{
+    std::unique_lock guard(m_impl->lock);
+    m_impl->changed.wait_for(
+        guard, timeout, [&] { return m_impl->serial > serial || !m_impl->failure.empty(); });
+    return m_impl->serial > serial && m_impl->failure.empty();
+}
+
+ScreenFormat PipeWireStream::format() const
+{
+    std::lock_guard guard(m_impl->lock);
+    return m_impl->format.value_or(ScreenFormat {});
+}
+
+uint64_t PipeWireStream::frameSerial() const
+{
+    std::lock_guard guard(m_impl->lock);
+    return m_impl->serial;
+}
+
+bool PipeWireStream::copyArea(const Rect& area, PixelBuffer& out) const
+{
+    std::lock_guard guard(m_impl->lock);
+    if (!m_impl->held || !m_impl->format || !m_impl->failure.empty() || out.bitsPerPixel() != 32
+        || area.isEmpty() || out.width() < area.width() || out.height() < area.height())
+        return false;
+    const ScreenFormat& format = *m_impl->format;
+    const spa_data& data = m_impl->held->buffer->datas[0];
+    const spa_chunk& chunk = *data.chunk;
+    const size_t stride = chunk.stride > 0 ? size_t(chunk.stride) : size_t(format.size.cx) * 4;
+    const size_t offset = chunk.offset % std::max<uint32_t>(data.maxsize, 1);
+    const size_t needed = offset + stride * size_t(format.size.cy - 1) + size_t(format.size.cx) * 4;
+    if (stride < size_t(format.size.cx) * 4 || needed > data.maxsize)
+        return false;
+    // A window's stream may have shrunk since the area was chosen: what lies
+    // outside the picture is black.
+    const Rect inside = area.intersected({ 0, 0, format.size.cx, format.size.cy });
+    if (inside != area)
+        out.fillRect({ 0, 0, area.width(), area.height() }, 0);
+    if (inside.isEmpty())
+        return true;
+    const auto* base = static_cast<const uint8_t*>(data.data) + offset;
+    const size_t rowBytes = size_t(inside.width()) * 4;
+    for (int y = inside.top; y < inside.bottom; ++y)
+        std::memcpy(out.scanLine(y - area.top) + size_t(inside.left - area.left) * 4,
+            base + size_t(y) * stride + size_t(inside.left) * 4, rowBytes);
+    return true;
+}
+
+bool PipeWireStream::hasPointerMetadata() const
+{
+    std::lock_guard guard(m_impl->lock);
+    return m_impl->pointerMeta;
+}
+
+std::optional<StreamPointer> PipeWireStream::pointer() const
+{
+    std::lock_guard guard(m_impl->lock);
+    return m_impl->pointer;
+}
+
+std::optional<CursorImage> PipeWireStream::pointerImage(uint64_t shape) const
+{
+    std::lock_guard guard(m_impl->lock);
+    auto it = m_impl->shapes.find(shape);
+    if (it == m_impl->shapes.end())
+        return std::nullopt;
+    return it->second;
+}
+
+int PipeWireStream::pointerShapeCount() const
+{
+    std::lock_guard guard(m_impl->lock);
+    return int(m_impl->shapes.size());
+}
+
+std::string PipeWireStream::error() const
+{
+    std::lock_guard guard(m_impl->lock);
+    return m_impl->failure;
+}
+
+} // namespace kv

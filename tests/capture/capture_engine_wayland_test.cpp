@@ -1,0 +1,184 @@
+// Recordings of a private headless Wayland desktop through the desktop
+// portal's screen cast: a native Wayland client shows known pictures step by
+// step while the engine records at 10 frames per second; the saved project
+// must compose, frame by frame, to those pictures (or their crop, for an
+// area). The desktop draws the pointer into the picture and shows no program
+// global input, so the pointer track and the input samples stay empty.
+#include "capture/capture_engine.h"
+#include "capture/screen_cast_services.h"
+
+#include "headless_recorder.h"
+#include "support/fake_app_services.h"
+#include "support/temp_dir.h"
+#include "support/wayland/pattern_client.h"
+#include "support/wayland/pattern_steps.h"
+#include "support/wayland/wayland_desktop.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using namespace std::chrono_literals;
+using kv::Rect;
+
+// Pixels of the composed picture that differ from the pattern step at area.
+int differences(const kv::Surface& picture, int step, const Rect& area)
+{
+    const QImage want
+        = kvtest::patternPicture(step, kvtest::WaylandDesktop::kWidth, kvtest::WaylandDesktop::kHeight);
+    int wrong = 0;
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x) {
+            const uint8_t* p = picture.row(y) + x * picture.bytesPerPixel();
+            uint32_t rgb;
+            if (picture.bytesPerPixel() == 3) {
+                rgb = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+            } else {
+                uint32_t v = 0;
+                std::memcpy(&v, p, 4);
+                auto field = [v](uint32_t mask) { return mask ? (v & mask) >> __builtin_ctz(mask) : 0u; };
+                rgb = field(picture.red_mask()) << 16 | field(picture.green_mask()) << 8
+                    | field(picture.blue_mask());
+            }
+            if (rgb != (want.pixel(area.left + x, area.top + y) & 0xFFFFFF))
+                ++wrong;
+        }
+    return wrong;
+}
+
+// The desktop, the pattern client (animating or step by step) and a screen
+// cast of the desktop's monitor.
+struct WaylandBench {
+    kvtest::FakeAppServices appServices;
+    kvtest::ScopedAppServices scoped { appServices };
+    kvtest::TempDir dir;
+    std::unique_ptr<kvtest::WaylandDesktop> desktop;
+    std::unique_ptr<kvtest::PatternClient> client;
+    std::shared_ptr<kv::ScreenCastSource> source;
+
+    void start(bool animate)
+    {
+        std::string why;
+        desktop = kvtest::WaylandDesktop::start(dir.path(), KV_SHM_CAST_PRELOAD, &why);
+        ASSERT_TRUE(desktop) << "the Wayland test desktop did not start: " << why;
+        client = kvtest::PatternClient::start(*desktop, KV_PATTERN_WINDOW_PROGRAM, dir.path(), &why, animate);
+        ASSERT_TRUE(client) << why << desktop->logs();
+        source = std::make_shared<kv::ScreenCastSource>(desktop->busAddress());
+        source->choose(kv::PortalScreenCast::kMonitor, {});
+    }
+};
+
+struct Scenario {
+    const char* name;
+    int mode;
+    Rect area; // kArea
+    int captureType;
+};
+
+class RecordingOnWayland : public ::testing::TestWithParam<Scenario> { };
+
+TEST_P(RecordingOnWayland, SavedProjectComposesToTheClientsPictures)
+{
+    const Scenario scenario = GetParam();
+    WaylandBench bench;
+    ASSERT_NO_FATAL_FAILURE(bench.start(false));
+    const kvtest::TempDir& dir = bench.dir;
+    auto& desktop = bench.desktop;
+    auto& client = bench.client;
+    auto& source = bench.source;
+    kvtest::HeadlessRecorder recorder(kv::screenCastCaptureServices(source));
+    recorder.engine->frameInterval = 100;
+
+    kv::CaptureRequest request;
+    request.mode = scenario.mode;
+    request.area = scenario.area;
+    request.projectName = "take";
+    request.projectFolder = dir.path().string();
+    request.captureType = scenario.captureType;
+    request.notifyWindow = recorder.window();
+    ASSERT_TRUE(recorder.engine->start(request));
+    auto framesSoFar = [&] { return recorder.document.frame_count() + recorder.document.queue_pending(); };
+    // The portal's session and the first picture, then the first frame.
+    const auto setUpEnd = std::chrono::steady_clock::now() + 60s;
+    while (framesSoFar() == 0 && std::chrono::steady_clock::now() < setUpEnd)
+        recorder.pump(10ms);
+    ASSERT_GT(framesSoFar(), 0) << ::testing::PrintToString(recorder.owner.messages()) << desktop->logs();
+    const Rect area = recorder.engine->captureRect();
+    const Rect expected
+        = scenario.mode == kv::CaptureRequest::kArea ? scenario.area : Rect { 0, 0, 1280, 720 };
+    EXPECT_EQ(area, expected);
+
+    // Each step is held until the recording has a frame of it: between
+    // steps the screen is still and makes no frame.
+    std::vector<int> references { 0 };
+    for (int step = 1; step < int(kvtest::patternSteps().size()); ++step) {
+        const int before = framesSoFar();
+        ASSERT_TRUE(client->show(step));
+        const auto end = std::chrono::steady_clock::now() + 60s;
+        while (framesSoFar() == before && std::chrono::steady_clock::now() < end)
+            recorder.pump(10ms);
+        ASSERT_GT(framesSoFar(), before) << "no frame of step " << step;
+        references.push_back(before);
+    }
+    ASSERT_TRUE(recorder.stopAndWait());
+    EXPECT_EQ(recorder.owner.saves(), std::vector<bool> { true });
+
+    kv::glimpser loaded;
+    ASSERT_TRUE(loaded.load(dir / "take.kvr"));
+    // One frame per change: the compositor's pictures of a still screen add none.
+    EXPECT_EQ(loaded.frames.size(), kvtest::patternSteps().size());
+    for (size_t step = 0; step < references.size(); ++step) {
+        SCOPED_TRACE(testing::Message() << "step " << step);
+        ASSERT_LT(size_t(references[step]), loaded.frames.size());
+        const kv::rect_item* shown = loaded.frames[size_t(references[step])].get();
+        auto picture = kvtest::composedPicture(loaded, shown->time + 1);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(differences(*picture, int(step), area), 0);
+    }
+    // The pointer is in the picture; no track, no clicks, no keys.
+    EXPECT_EQ(source->pointerKind(), kv::ScreenCastSource::PointerKind::Embedded);
+    EXPECT_TRUE(loaded.track.samples.empty()) << loaded.track.samples.size() << " samples";
+    EXPECT_TRUE(recorder.owner.messages().empty()) << ::testing::PrintToString(recorder.owner.messages());
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, RecordingOnWayland,
+    ::testing::Values(Scenario { "FullScreen", kv::CaptureRequest::kFullScreen, {}, 0 },
+        Scenario { "Area", kv::CaptureRequest::kArea, { 90, 95, 700, 400 }, 0 },
+        // The GDI role goes first and gives way to the screen cast at once.
+        Scenario { "AreaGdiFirst", kv::CaptureRequest::kArea, { 600, 0, 1280, 720 }, 1 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A client that draws on every frame the compositor offers (up to 30 a
+// second here): the recording keeps its 10 frames per second (frame times
+// are kept in steps of 100 ms), taking the newest picture at each frame time
+// and dropping the rest.
+TEST(RecordingOnWaylandFullMotion, KeepsTheFrameRate)
+{
+    WaylandBench bench;
+    ASSERT_NO_FATAL_FAILURE(bench.start(true));
+    const kvtest::TempDir& dir = bench.dir;
+    const auto& desktop = bench.desktop;
+    kvtest::HeadlessRecorder recorder(kv::screenCastCaptureServices(bench.source));
+    recorder.engine->frameInterval = 100;
+    kv::CaptureRequest request;
+    request.mode = kv::CaptureRequest::kArea;
+    request.area = { 0, 0, 320, 200 };
+    request.projectName = "motion";
+    request.projectFolder = dir.path().string();
+    request.notifyWindow = recorder.window();
+    ASSERT_TRUE(recorder.engine->start(request));
+    const auto end = std::chrono::steady_clock::now() + 120s;
+    while (recorder.document.frame_count() + recorder.document.queue_pending() < 12
+        && std::chrono::steady_clock::now() < end)
+        recorder.pump(10ms);
+    ASSERT_TRUE(recorder.stopAndWait());
+    kv::glimpser loaded;
+    ASSERT_TRUE(loaded.load(dir / "motion.kvr"));
+    ASSERT_GE(loaded.frames.size(), 12u) << desktop->logs();
+    for (size_t i = 1; i < loaded.frames.size(); ++i)
+        EXPECT_GE(loaded.frames[i]->time - loaded.frames[i - 1]->time, 100u) << "frame " << i;
+}
+
+} // namespace

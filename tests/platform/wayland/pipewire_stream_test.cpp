@@ -1,0 +1,322 @@
+// The pointer metadata of a PipeWire screen stream. The portal of the test
+// desktop draws the pointer into the picture, so these tests make a producer
+// stream of their own on the desktop's PipeWire that carries pointer
+// metadata the way a desktop's screen cast does, and read it back.
+#include "platform/wayland/pipewire_stream.h"
+
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+#include "support/wayland/wayland_desktop.h"
+
+#include <pipewire/pipewire.h>
+#include <spa/buffer/meta.h>
+#include <spa/param/video/format-utils.h>
+#include <spa/pod/builder.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kSide = 64; // the producer's picture
+constexpr int kPointerRoom = 32; // its pointer metadata holds pictures up to this size
+
+// What the producer puts into its next buffer.
+struct Send {
+    uint32_t colour = 0x336699; // the picture, BGRx
+    bool picture = true; // false: a pointer-only buffer (no picture data)
+    uint32_t pointerId = 1; // 0: the pointer is hidden
+    kv::Point position;
+    int bitmapSide = 0; // > 0: a new pointer picture of this size
+    uint32_t bitmapColour = 0;
+};
+
+class MetadataProducer {
+public:
+    explicit MetadataProducer()
+    {
+        m_loop = pw_thread_loop_new("kv-test-producer", nullptr);
+        m_context = pw_context_new(pw_thread_loop_get_loop(m_loop), nullptr, 0);
+        pw_thread_loop_start(m_loop);
+        pw_thread_loop_lock(m_loop);
+        m_core = pw_context_connect(m_context, nullptr, 0);
+        if (m_core) {
+            m_stream = pw_stream_new(m_core, "kv test producer",
+                pw_properties_new(PW_KEY_MEDIA_CLASS, "Video/Source", PW_KEY_MEDIA_TYPE, "Video", nullptr));
+            static const pw_stream_events events = [] {
+                pw_stream_events e {};
+                e.version = PW_VERSION_STREAM_EVENTS;
+                e.param_changed = &MetadataProducer::onParamChanged;
+                e.process = &MetadataProducer::onProcess;
+                return e;
+            }();
+            pw_stream_add_listener(m_stream, &m_listener, &events, this);
+            uint8_t room[1024];
+            spa_pod_builder b = SPA_POD_BUILDER_INIT(room, sizeof room);
+            const spa_rectangle size = SPA_RECTANGLE(kSide, kSide);
+            const spa_fraction rate = SPA_FRACTION(0, 1);
+            const spa_pod* params[] = { static_cast<const spa_pod*>(spa_pod_builder_add_object(&b,
+                SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType,
+                SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw),
+                SPA_FORMAT_VIDEO_format, SPA_POD_Id(SPA_VIDEO_FORMAT_BGRx), SPA_FORMAT_VIDEO_size,
+                SPA_POD_Rectangle(&size), SPA_FORMAT_VIDEO_framerate, SPA_POD_Fraction(&rate))) };
+            pw_stream_connect(m_stream, PW_DIRECTION_OUTPUT, PW_ID_ANY,
+                pw_stream_flags(PW_STREAM_FLAG_DRIVER | PW_STREAM_FLAG_MAP_BUFFERS), params, 1);
+        }
+        pw_thread_loop_unlock(m_loop);
+    }
+    ~MetadataProducer()
+    {
+        pw_thread_loop_lock(m_loop);
+        if (m_stream) {
+            spa_hook_remove(&m_listener);
+            pw_stream_destroy(m_stream);
+        }
+        if (m_core)
+            pw_core_disconnect(m_core);
+        pw_thread_loop_unlock(m_loop);
+        pw_thread_loop_stop(m_loop);
+        pw_context_destroy(m_context);
+        pw_thread_loop_destroy(m_loop);
+    }
+
+    // The node id once the stream is registered; 0 when it never is.
+    uint32_t node()
+    {
+        const auto end = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < end) {
+            pw_thread_loop_lock(m_loop);
+            const uint32_t id = m_stream ? pw_stream_get_node_id(m_stream) : SPA_ID_INVALID;
+            pw_thread_loop_unlock(m_loop);
+            if (id != SPA_ID_INVALID)
+                return id;
+            std::this_thread::sleep_for(10ms);
+        }
+        return 0;
+    }
+
+    // Sends one buffer as described, as soon as the stream has a consumer
+    // with buffers.
+    void send(const Send& what)
+    {
+        std::lock_guard guard(m_sendLock);
+        const int before = m_sent;
+        const auto end = std::chrono::steady_clock::now() + 60s;
+        while (m_sent == before && std::chrono::steady_clock::now() < end) {
+            pw_thread_loop_lock(m_loop);
+            m_next = what;
+            m_pending = true;
+            pw_stream_trigger_process(m_stream);
+            pw_thread_loop_unlock(m_loop);
+            std::this_thread::sleep_for(5ms);
+        }
+    }
+
+    // Runs one more graph cycle without a new buffer: a buffer reaches the
+    // consumer in the cycle after the one that queued it.
+    void pump()
+    {
+        pw_thread_loop_lock(m_loop);
+        pw_stream_trigger_process(m_stream);
+        pw_thread_loop_unlock(m_loop);
+    }
+
+private:
+    static void onParamChanged(void* data, uint32_t id, const spa_pod* param)
+    {
+        auto* self = static_cast<MetadataProducer*>(data);
+        if (id != SPA_PARAM_Format || !param)
+            return;
+        uint8_t room[1024];
+        spa_pod_builder b = SPA_POD_BUILDER_INIT(room, sizeof room);
+        const int metaSize
+            = int(sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap) + kPointerRoom * kPointerRoom * 4);
+        const spa_pod* params[] = {
+            static_cast<const spa_pod*>(spa_pod_builder_add_object(&b, SPA_TYPE_OBJECT_ParamBuffers,
+                SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_buffers, SPA_POD_CHOICE_RANGE_Int(4, 2, 8),
+                SPA_PARAM_BUFFERS_blocks, SPA_POD_Int(1), SPA_PARAM_BUFFERS_size,
+                SPA_POD_Int(kSide * kSide * 4), SPA_PARAM_BUFFERS_stride, SPA_POD_Int(kSide * 4),
+                SPA_PARAM_BUFFERS_dataType, SPA_POD_CHOICE_FLAGS_Int(1 << SPA_DATA_MemFd))),
+            static_cast<const spa_pod*>(
+                spa_pod_builder_add_object(&b, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type,
+                    SPA_POD_Id(SPA_META_Header), SPA_PARAM_META_size, SPA_POD_Int(sizeof(spa_meta_header)))),
+            static_cast<const spa_pod*>(
+                spa_pod_builder_add_object(&b, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type,
+                    SPA_POD_Id(SPA_META_Cursor), SPA_PARAM_META_size, SPA_POD_Int(metaSize))),
+        };
+        pw_stream_update_params(self->m_stream, params, 3);
+    }
+
+    static void onProcess(void* data)
+    {
+        auto* self = static_cast<MetadataProducer*>(data);
+        if (!self->m_pending)
+            return;
+        pw_buffer* buffer = pw_stream_dequeue_buffer(self->m_stream);
+        if (!buffer)
+            return;
+        const Send& s = self->m_next;
+        spa_buffer* buf = buffer->buffer;
+        spa_data& d = buf->datas[0];
+        if (d.data && s.picture) {
+            auto* pixels = static_cast<uint32_t*>(d.data);
+            for (int i = 0; i < kSide * kSide; ++i)
+                pixels[i] = s.colour;
+            d.chunk->offset = 0;
+            d.chunk->size = kSide * kSide * 4;
+            d.chunk->stride = kSide * 4;
+        } else {
+            d.chunk->size = 0;
+        }
+        if (spa_meta* meta = spa_buffer_find_meta(buf, SPA_META_Cursor)) {
+            auto* cursor = static_cast<spa_meta_cursor*>(meta->data);
+            cursor->id = s.pointerId;
+            cursor->flags = 0;
+            cursor->position = { s.position.x, s.position.y };
+            cursor->hotspot = { 2, 3 };
+            cursor->bitmap_offset = 0;
+            if (s.bitmapSide > 0) {
+                cursor->bitmap_offset = sizeof(spa_meta_cursor);
+                auto* bitmap = SPA_PTROFF(cursor, cursor->bitmap_offset, spa_meta_bitmap);
+                bitmap->format = SPA_VIDEO_FORMAT_BGRA;
+                bitmap->size = { uint32_t(s.bitmapSide), uint32_t(s.bitmapSide) };
+                bitmap->stride = s.bitmapSide * 4;
+                bitmap->offset = sizeof(spa_meta_bitmap);
+                // Only what fits is written; a larger size claims more than
+                // the room holds.
+                const int side = std::min(s.bitmapSide, kPointerRoom);
+                auto* pixels = SPA_PTROFF(bitmap, bitmap->offset, uint32_t);
+                for (int i = 0; i < side * side; ++i)
+                    pixels[i] = s.bitmapColour;
+            }
+        }
+        pw_stream_queue_buffer(self->m_stream, buffer);
+        self->m_pending = false;
+        ++self->m_sent;
+    }
+
+    pw_thread_loop* m_loop = nullptr;
+    pw_context* m_context = nullptr;
+    pw_core* m_core = nullptr;
+    pw_stream* m_stream = nullptr;
+    spa_hook m_listener {};
+    std::mutex m_sendLock;
+    Send m_next;
+    bool m_pending = false;
+    std::atomic<int> m_sent { 0 };
+};
+
+// Polls until the stream's pointer satisfies test, keeping the graph
+// running (the metadata of a pointer-only buffer advances no picture to wait
+// for).
+template <class Test>
+bool pointerBecomes(const kv::PipeWireStream& stream, MetadataProducer& producer, Test test)
+{
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < end) {
+        if (test(stream.pointer()))
+            return true;
+        producer.pump();
+        std::this_thread::sleep_for(5ms);
+    }
+    return false;
+}
+
+bool frameAfter(kv::PipeWireStream& stream, MetadataProducer& producer, uint64_t serial)
+{
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (!stream.waitForFrameAfter(serial, 20ms))
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        else
+            producer.pump();
+    return true;
+}
+
+TEST(PipeWireStreamPointer, FollowsTheProducersPointerMetadata)
+{
+    kvtest::TempDir dir;
+    std::string why;
+    auto desktop = kvtest::WaylandDesktop::start(dir.path(), KV_SHM_CAST_PRELOAD, &why);
+    ASSERT_TRUE(desktop) << "the Wayland test desktop did not start: " << why;
+    kvtest::ScopedEnv runtime("PIPEWIRE_RUNTIME_DIR", (dir / "runtime").string());
+    pw_init(nullptr, nullptr);
+
+    MetadataProducer producer;
+    const uint32_t node = producer.node();
+    ASSERT_NE(node, 0u) << desktop->logs();
+    auto stream = kv::PipeWireStream::connectRemote("pipewire-0", node, &why);
+    ASSERT_TRUE(stream) << why;
+
+    // Buffers sent before the consumer's side of the link runs are dropped:
+    // the first one goes again until it arrives.
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (stream->frameSerial() == 0 && std::chrono::steady_clock::now() < end) {
+        producer.send({ 0x336699, true, 1, { 10, 20 }, 16, 0xFF00FF00 });
+        for (int cycle = 0; cycle < 20 && !stream->waitForFrameAfter(0, 5ms); ++cycle)
+            producer.pump();
+    }
+    ASSERT_GT(stream->frameSerial(), 0u) << stream->error() << desktop->logs();
+    EXPECT_EQ(stream->format().size, (kv::Size { kSide, kSide }));
+    kv::PixelBuffer picture({ kSide, kSide }, 32, kv::RowOrder::TopDown);
+    ASSERT_TRUE(stream->copyArea({ 0, 0, kSide, kSide }, picture));
+    EXPECT_EQ(picture.pixel(5, 5) & 0xFFFFFF, 0x336699u);
+    ASSERT_TRUE(pointerBecomes(*stream, producer, [](auto p) {
+        return p && p->position == kv::Point { 10, 20 };
+    }));
+    EXPECT_TRUE(stream->hasPointerMetadata());
+    const uint64_t first = stream->pointer()->shape;
+    ASSERT_NE(first, 0u);
+    std::optional<kv::CursorImage> image = stream->pointerImage(first);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), (kv::Size { 16, 16 }));
+    EXPECT_EQ(image->hotspot, (kv::Point { 2, 3 }));
+
+    // Each later buffer: what the pointer and the pictures must then be.
+    struct Case {
+        const char* name;
+        Send send;
+        std::optional<kv::Point> position; // none: hidden
+        int shapes; // pictures known
+        bool newPicture; // the frame count advances
+    };
+    const Case cases[] = {
+        { "moved, same picture", { 0x336699, true, 1, { 30, 40 } }, kv::Point { 30, 40 }, 1, true },
+        { "moved, pointer only", { 0, false, 1, { 31, 41 } }, kv::Point { 31, 41 }, 1, false },
+        { "new picture", { 0x112233, true, 1, { 5, 6 }, 8, 0xFFFF0000 }, kv::Point { 5, 6 }, 2, true },
+        // A picture larger than the metadata's room is refused; the position
+        // still counts and the shape stays the last good one.
+        { "picture past its room", { 0x112233, true, 1, { 7, 8 }, 200, 0xFF0000FF }, kv::Point { 7, 8 }, 2,
+            true },
+        { "hidden", { 0x112233, true, 0, { 9, 9 } }, std::nullopt, 2, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint64_t framesBefore = stream->frameSerial();
+        producer.send(c.send);
+        ASSERT_TRUE(pointerBecomes(*stream, producer,
+            [&](auto p) { return c.position ? p && p->position == *c.position : !p.has_value(); }));
+        if (c.newPicture)
+            ASSERT_TRUE(frameAfter(*stream, producer, framesBefore));
+        else
+            EXPECT_EQ(stream->frameSerial(), framesBefore);
+        EXPECT_EQ(stream->pointerShapeCount(), c.shapes);
+        if (c.position)
+            EXPECT_EQ(stream->pointer()->shape, uint64_t(c.shapes));
+    }
+    // The picture of each shape stays readable.
+    EXPECT_EQ(stream->pointerImage(1)->size(), (kv::Size { 16, 16 }));
+    EXPECT_EQ(stream->pointerImage(2)->size(), (kv::Size { 8, 8 }));
+    EXPECT_FALSE(stream->pointerImage(3));
+    ASSERT_TRUE(stream->copyArea({ 0, 0, kSide, kSide }, picture));
+    EXPECT_EQ(picture.pixel(5, 5) & 0xFFFFFF, 0x112233u);
+    stream.reset();
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+// A window that shows the known pictures of support/wayland/pattern_steps.h,
+// started by the Wayland recording tests and the screen-cast benchmark. It
+// shows step 0 full screen, then the step number written last into the file
+// named by --steps (read every 10 ms); after painting a step it writes that
+// number into the file named by --shown. With --animate it instead moves to
+// the next step on every frame the compositor asks for (full motion).
+#include "support/wayland/pattern_steps.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QRasterWindow>
+#include <QSaveFile>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+class PatternWindow : public QRasterWindow {
+public:
+    PatternWindow(QString stepsFile, QString shownFile, bool animate)
+        : m_stepsFile(std::move(stepsFile))
+        , m_shownFile(std::move(shownFile))
+        , m_animate(animate)
+    {
+        if (!m_animate && !m_stepsFile.isEmpty()) {
+            auto* poll = new QTimer(this);
+            connect(poll, &QTimer::timeout, this, &PatternWindow::readStep);
+            poll->start(10);
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        if (m_animate) {
+            // Full motion: every pixel changes on every frame.
+            const int shade = m_frame * 37 % 256;
+            painter.fillRect(QRect(QPoint(), size()), QColor(shade, 255 - shade, (shade * 3) % 256));
+            painter.fillRect(QRect((m_frame * 13) % width(), 0, 64, height()), Qt::white);
+            ++m_frame;
+            QTimer::singleShot(0, this, [this] { update(); });
+            return;
+        }
+        kvtest::paintPatternStep(painter, m_step, QRect(QPoint(), size()));
+        if (!m_shownFile.isEmpty() && screen() && size() == screen()->size()) {
+            QSaveFile shown(m_shownFile);
+            if (shown.open(QIODevice::WriteOnly)) {
+                shown.write(QByteArray::number(m_step));
+                shown.commit();
+            }
+        }
+    }
+
+private:
+    void readStep()
+    {
+        QFile file(m_stepsFile);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        bool ok = false;
+        const int step = file.readAll().trimmed().toInt(&ok);
+        if (ok && step != m_step) {
+            m_step = step;
+            update();
+        }
+    }
+
+    QString m_stepsFile, m_shownFile;
+    bool m_animate;
+    int m_step = 0;
+    int m_frame = 0;
+};
+
+QString option(const QStringList& args, const char* name)
+{
+    const int at = args.indexOf(QLatin1String(name));
+    return at > 0 && at + 1 < args.size() ? args[at + 1] : QString();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    PatternWindow window(
+        option(args, "--steps"), option(args, "--shown"), args.contains(QStringLiteral("--animate")));
+    window.setTitle(QStringLiteral("Pattern window"));
+    // Without a window manager (an X server alone) full screen is only a wish.
+    window.setGeometry(window.screen()->geometry());
+    window.showFullScreen();
+    return app.exec();
+}

@@ -1,0 +1,82 @@
+// PatternClient: the pattern window (tests/programs/pattern_window.cpp) on a
+// WaylandDesktop, driven step by step: show(n) asks for step n and returns
+// once the window has painted it at full-screen size. Header-only.
+#pragma once
+
+#include "support/gui/launched_program.h"
+#include "support/wayland/wayland_desktop.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace kvtest {
+
+class PatternClient {
+public:
+    // Starts the window and waits until it shows step 0; none on failure,
+    // with the reason in why.
+    static std::unique_ptr<PatternClient> start(const WaylandDesktop& desktop,
+        const std::filesystem::path& program, const std::filesystem::path& folder, std::string* why,
+        bool animate = false)
+    {
+        std::unique_ptr<PatternClient> client(new PatternClient);
+        client->m_steps = folder / "pattern-steps";
+        client->m_shown = folder / "pattern-shown";
+        std::ofstream(client->m_steps) << 0;
+        std::vector<std::string> args { "setpriv", "--pdeathsig", "SIGTERM", program.string(), "--steps",
+            client->m_steps.string(), "--shown", client->m_shown.string() };
+        if (animate)
+            args.push_back("--animate");
+        client->m_program
+            = LaunchedProgram::start(args, desktop.clientEnvironment(), folder / "pattern-window.log");
+        if (!client->m_program) {
+            *why = "the pattern window could not be started";
+            return nullptr;
+        }
+        if (!animate && !client->waitShown(0)) {
+            *why = "the pattern window did not show its first picture: " + client->m_program->output();
+            return nullptr;
+        }
+        return client;
+    }
+
+    // Asks for step n; true once it is painted.
+    bool show(int step)
+    {
+        {
+            std::ofstream steps(m_steps.string() + ".new");
+            steps << step;
+        }
+        std::filesystem::rename(m_steps.string() + ".new", m_steps);
+        return waitShown(step);
+    }
+
+    bool running() { return m_program->running(); }
+
+private:
+    PatternClient() = default;
+
+    bool waitShown(int step)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < end && m_program->running()) {
+            std::ifstream shown(m_shown);
+            std::stringstream text;
+            text << shown.rdbuf();
+            if (shown && text.str() == std::to_string(step))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    std::filesystem::path m_steps, m_shown;
+    std::unique_ptr<LaunchedProgram> m_program;
+};
+
+} // namespace kvtest

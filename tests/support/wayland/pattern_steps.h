@@ -1,0 +1,50 @@
+// The known pictures a Wayland test client shows, one per step: a background
+// and a few filled rectangles, in pixels of a 1280 × 720 window. The client
+// paints them and the tests draw the same steps to compare a recording with.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+
+#include <vector>
+
+namespace kvtest {
+
+struct PatternStep {
+    QRgb background;
+    std::vector<std::pair<QRect, QRgb>> rects;
+};
+
+inline const std::vector<PatternStep>& patternSteps()
+{
+    static const std::vector<PatternStep> steps = {
+        { 0xFF202020, { { QRect(100, 100, 200, 120), 0xFFFF0000 } } },
+        { 0xFF202020,
+            { { QRect(100, 100, 200, 120), 0xFFFF0000 }, { QRect(600, 300, 40, 40), 0xFF00FF00 } } },
+        { 0xFF202020, { { QRect(0, 0, 1280, 40), 0xFF3366CC }, { QRect(1270, 710, 10, 10), 0xFFFFFFFF } } },
+        { 0xFF996633, { { QRect(640, 360, 1, 1), 0xFF000000 } } },
+        { 0xFF996633,
+            { { QRect(50, 500, 1100, 60), 0xFF112233 }, { QRect(700, 100, 300, 200), 0xFFCCDDEE } } },
+    };
+    return steps;
+}
+
+inline void paintPatternStep(QPainter& painter, int step, const QRect& window)
+{
+    const PatternStep& s = patternSteps()[size_t(step) % patternSteps().size()];
+    painter.fillRect(window, QColor::fromRgb(s.background));
+    for (const auto& [rect, colour] : s.rects)
+        painter.fillRect(rect, QColor::fromRgb(colour));
+}
+
+inline QImage patternPicture(int step, int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    paintPatternStep(painter, step, image.rect());
+    return image;
+}
+
+} // namespace kvtest
