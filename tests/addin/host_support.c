@@ -123,7 +123,18 @@ BOOL RenameBeside(const wchar_t* from, const wchar_t* to)
     wchar_t a[MAX_PATH * 2], b[MAX_PATH * 2];
     _snwprintf(a, MAX_PATH * 2, L"%ls%ls", g_lib.folder, from);
     _snwprintf(b, MAX_PATH * 2, L"%ls%ls", g_lib.folder, to);
-    return MoveFileW(a, b);
+    // A file that a program just started or ended from still has its image
+    // open for a moment under Wine, which refuses the move meanwhile: try
+    // again for up to 20 s before giving up.
+    for (int i = 0; i < 200; ++i) {
+        if (MoveFileW(a, b))
+            return TRUE;
+        DWORD error = GetLastError();
+        if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED)
+            return FALSE;
+        Sleep(100);
+    }
+    return FALSE;
 }
 
 IDTExtensibility2* NewAddin(void)

@@ -103,7 +103,7 @@ void TestRecordClickFailures(void)
     CHECK(RenameBeside(L"Kelvo.exe", L"Kelvo.away"), "could not move the fake Kelvo away");
     MockLogClear();
     CHECK(Click(L"Kelvaro") == S_OK, "click");
-    RenameBeside(L"Kelvo.away", L"Kelvo.exe");
+    CHECK(RenameBeside(L"Kelvo.away", L"Kelvo.exe"), "could not put the fake Kelvo back");
     int minimised = MockLogFind("App.WindowState=I4:2");
     CHECK(minimised >= 0 && MockLogFind("App.WindowState=I4:1") > minimised
             && MockLogFind("Settings.Run()") < 0,
