@@ -199,8 +199,8 @@ std::vector<MenuLayout> MainMenuBarLayout()
 {
     return {
         { "&File",
-            { Cmd(57600), Cmd(57601), Cmd(57603), Cmd(337), Cmd(57602), Separator(), Cmd(287), Separator(),
-                Cmd(32772), Cmd(116), Cmd(32942), Cmd(32913), Separator(), Cmd(951), Cmd(32937), Separator(),
+            { Cmd(57600), Cmd(57601), Cmd(57603), Cmd(337), Cmd(57602), Separator(), Cmd(951), Cmd(32937),
+                Separator(), Cmd(287), Separator(), Cmd(32772), Cmd(116), Cmd(32942), Cmd(32913), Separator(),
                 Cmd(57665) } },
         { "&Edit",
             { Cmd(57643), Separator(), Cmd(57635), Cmd(57634), Cmd(32955), Cmd(57637), Cmd(206), Separator(),

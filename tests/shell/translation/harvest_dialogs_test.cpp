@@ -88,6 +88,7 @@ constexpr KnownText kKnownTexts[] = {
     { "CMouseSheet", "Customize:" },
     { "CMouseSoundDlg", "Mouse sound dialog" },
     { "CNote2Dlg", "Colorful Note Properties" },
+    { "FontColourDialog", "Color" },
     { "CPasteTextDlg", "Paste text to:" },
     { "CPlayBarDlg", "Control bar" },
     { "CScaleDlg", "Movie Size" },

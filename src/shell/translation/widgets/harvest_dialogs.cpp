@@ -37,6 +37,7 @@
 #include "dialogs/widgets/skin_editor/modif_dim2.h"
 #include "dialogs/widgets/spare/button_dlg.h"
 #include "dialogs/widgets/spare/compress_frame_dlg.h"
+#include "dialogs/widgets/text/font_colour_dialog.h"
 #include "dialogs/widgets/text/text_field_dialog.h"
 #include "dialogs/widgets/text/text_properties_dialog.h"
 #include "export/widgets/color_table_dialog.h"
@@ -191,6 +192,7 @@ const std::vector<HarvestedDialog>& HarvestedDialogs()
         { "CMouseSoundDlg",
             [](S&, P p) { return Make<CMouseSoundDlg>(MouseSoundChoice {}, std::filesystem::path(), p); } },
         { "CNote2Dlg", [](S&, P p) { return Make<CNote2Dlg>(p, ColourfulNoteDialogValues {}); } },
+        { "FontColourDialog", [](S&, P p) { return Make<FontColourDialog>(QFont(), uint32_t(0), p); } },
         { "CPasteTextDlg", [](S&, P p) { return Make<CPasteTextDlg>(p); } },
         { "CPlayBarDlg",
             [](S& s, P p) { return Make<CPlayBarDlg>(s.document, CPlayBarDlg::ViewHooks {}, p); } },
