@@ -200,6 +200,9 @@ TEST(TextDialogsFont, TheFontDialogCarriesTheTextColourWhereItHasOne)
                 return;
             shown.opened = true;
             if (ColourButton* colour = dialog->colourButton()) {
+                const auto dir = std::filesystem::path(KV_BINARY_DIR) / "shots";
+                std::filesystem::create_directories(dir);
+                dialog->grab().save(QString::fromStdString((dir / "font_colour_dialog.png").string()));
                 shown.colourRow = true;
                 shown.colourIn = colour->colour();
                 colour->setColour(0xFF0000);
