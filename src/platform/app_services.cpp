@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <unistd.h>
 
 namespace kv {
@@ -94,9 +95,35 @@ MessageBoxDiversion::~MessageBoxDiversion()
     t_diverted = m_services->outer;
 }
 
+namespace {
+
+// Texts whose source words name a Windows mechanism this system replaces,
+// and the words shown for them while the translation table gives none.
+struct ReplacedWords {
+    std::string_view source;
+    std::string_view shown;
+};
+constexpr ReplacedWords kReplacedWords[] = {
+    { "DirectX (Default)", "Shared memory (default)" },
+    { "GDI", "Plain X11" },
+    { "Windows standard", "Standard colours" },
+};
+
+} // namespace
+
 std::string Translated(std::string text)
 {
+    // The source stays the translation key, also when the shown words come
+    // back to be translated again (a window translated a second time).
+    const ReplacedWords* replaced = nullptr;
+    for (const ReplacedWords& words : kReplacedWords)
+        if (text == words.source || text == words.shown)
+            replaced = &words;
+    if (replaced)
+        text = replaced->source;
     appServices().TranslateString(text);
+    if (replaced && text == replaced->source)
+        return std::string(replaced->shown);
     return text;
 }
 

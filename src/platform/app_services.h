@@ -60,7 +60,11 @@ public:
 AppServices& appServices();
 
 // The translation of a user-visible text through the installed services: the
-// one way every layer translates. Any thread.
+// one way every layer translates. A few source texts name a Windows
+// mechanism this system replaces (the grabbers "DirectX (Default)" and
+// "GDI", the palette "Windows standard"): they stay the translation keys,
+// and without a translation the words of what this system uses show
+// ("Shared memory (default)", "Plain X11", "Standard colours"). Any thread.
 std::string Translated(std::string text);
 QString TranslatedQ(const char* text);
 

@@ -1,5 +1,7 @@
 #include "shell/frame_rules.h"
 
+#include <algorithm>
+
 #include <cctype>
 
 namespace kv {
@@ -82,6 +84,25 @@ QPoint CentredTopLeft(const QRect& over, const QSize& size)
 {
     return { over.left() + (over.width() - size.width()) / 2,
         over.top() + (over.height() - size.height()) / 2 };
+}
+
+std::vector<QPoint> IconPositions(const QSize& area, const std::vector<QSize>& icons)
+{
+    std::vector<QPoint> positions;
+    int x = 0;
+    int rowBottom = area.height();
+    int rowHeight = 0;
+    for (const QSize& icon : icons) {
+        if (x > 0 && x + icon.width() > area.width()) {
+            rowBottom -= rowHeight;
+            x = 0;
+            rowHeight = 0;
+        }
+        positions.emplace_back(x, rowBottom - icon.height());
+        x += icon.width();
+        rowHeight = std::max(rowHeight, icon.height());
+    }
+    return positions;
 }
 
 } // namespace kv

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <QPoint>
 #include <QRect>
@@ -51,5 +52,10 @@ PictureFormat PictureFormatOf(std::string_view path);
 // (integer halves; a picture larger than the rectangle starts left of or
 // above it).
 QPoint CentredTopLeft(const QRect& over, const QSize& size);
+
+// Where Arrange Icons puts the minimised windows of a workspace of the given
+// size: side by side along its bottom edge from the left, in the given
+// order; a window that does not fit beside the others starts a row above.
+std::vector<QPoint> IconPositions(const QSize& area, const std::vector<QSize>& icons);
 
 } // namespace kv

@@ -5,6 +5,8 @@
 #include "support/scoped_profile.h"
 #include "support/temp_dir.h"
 
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -50,6 +52,22 @@ TEST(AppServices, DocumentsFolderFallsBackToTheProfileDefaultDir)
     profile().WriteProfileString(kProfileConfig, "default_dir", (dir / "projects").string());
     EXPECT_EQ(appServices().GetSpecialFolder(CSIDL_PERSONAL, true), dir / "projects");
     EXPECT_TRUE(std::filesystem::is_directory(dir / "projects"));
+}
+
+// Texts naming a Windows mechanism show this system's words, while the
+// translation table still sees, and may translate, the source text.
+TEST(AppServices, ReplacedWordsKeepTheirSourceAsTranslationKey)
+{
+    kvtest::FakeAppServices fake;
+    kvtest::ScopedAppServices installed(fake);
+    EXPECT_EQ(Translated("GDI"), "Plain X11");
+    EXPECT_EQ(Translated("Plain X11"), "Plain X11") << "translating the shown words again";
+    EXPECT_EQ(Translated("DirectX (Default)"), "Shared memory (default)");
+    EXPECT_EQ(TranslatedQ("Windows standard"), QStringLiteral("Standard colours"));
+    EXPECT_EQ(Translated("Windows XP"), "Windows XP");
+    fake.setTranslation("GDI", "X11 simple");
+    EXPECT_EQ(Translated("GDI"), "X11 simple");
+    EXPECT_EQ(Translated("Plain X11"), "X11 simple");
 }
 
 // A thread that must not wait for the GUI keeps its message boxes to pass on;

@@ -1,6 +1,10 @@
 #include "dialogs/action_sheet/event_list_model.h"
 
+#include "objects/project_objects.h"
+#include "objects/s_edit.h"
 #include "platform/app_services.h"
+
+#include <algorithm>
 
 #include <cctype>
 #include <cstdlib>
@@ -9,6 +13,19 @@ namespace kv {
 
 const char* const kUrlTargets[4] = { "_self", "_blank", "_parent", "_top" };
 const char* const kDefaultUrl = "http://www.example.com";
+
+std::vector<std::string> TextFieldVariables(const glimpser* document)
+{
+    std::vector<std::string> names;
+    ProjectObjects* objects = document ? projectObjectsOf(*document) : nullptr;
+    if (!objects)
+        return names;
+    for (const auto& object : objects->Shapes().objects)
+        if (object->type == SHAP_EDIT)
+            names.push_back(static_cast<const SEdit&>(*object).variableName);
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 std::string EventName(uint8_t kind)
 {

@@ -17,6 +17,8 @@
 
 namespace kv {
 
+class glimpser;
+
 // An event kind's name (translated); empty for an unknown kind.
 std::string EventName(uint8_t kind);
 // The list text of an event: Get URL and Goto Frame in the quoted form, IF
@@ -34,6 +36,10 @@ std::string AssignmentForm(const std::string& name, const std::string& variable,
 // for text that is no number); none when it lies outside 0 to 99998.
 std::optional<int32_t> ParseGotoFrame(const std::string& text);
 constexpr int32_t kMaxGotoFrame = 99998;
+
+// The variables IF and Set can name: the variable names of the text fields
+// among the document's objects, sorted; empty without a document.
+std::vector<std::string> TextFieldVariables(const glimpser* document);
 
 // The hotkey list: 14 named keys, then the characters from 32 to 125.
 struct HotkeyChoice {

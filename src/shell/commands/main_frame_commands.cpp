@@ -46,7 +46,7 @@ const Row kCommands[] = {
     { 32914, "ScreenShot...", "", "", false },
     { 207, "Proper&ties...\tCtrl+P", "", "Ctrl+P", false },
     { 292, "Moving to a frame...", "", "", false },
-    { 32955, "", "", "", false },
+    { 32955, "Copy &frame as picture", "", "", false },
     // View
     { 32973, "Standard &Toolbar", "", "", true },
     { 251, "&Edit Toolbar", "", "", true },
@@ -67,26 +67,26 @@ const Row kCommands[] = {
     { 32806, "&Images...\tCtrl+8", "", "Ctrl+8", true },
     { 32900, "Text Field\tCtrl+9", "", "Ctrl+9", true },
     { 32981, "Colorful Note...\tCtrl+0", "", "Ctrl+0", true },
-    { 32807, "", "Insert control bar", "", true },
+    { 32807, "&Control bar", "Insert control bar", "", true },
     // Playback
     { 32776, "&Play\tEnter", "", "Return", false },
     { 32777, "Pa&use", "", "", false },
     { 32779, "&Beginning", "", "", false },
     { 32780, "&End", "", "", false },
-    { 32781, "", "", "", false },
-    { 32782, "", "", "", false },
+    { 32781, "Step &Forward", "", "", false },
+    { 32782, "Step Bac&k", "", "", false },
     { 32935, "", "Rewind", "", false },
     { 32936, "", "Fast Forward", "", false },
     { 800, "", "Dub", "", false },
     // Zoom
-    { 160, "", "Zoom in", "Ctrl+Alt+=", false },
-    { 161, "", "Zoom out", "Ctrl+Alt+-", false },
-    { 189, "", "", "", true },
-    { 360, "", "", "", true },
-    { 190, "", "", "", true },
-    { 361, "", "", "", true },
-    { 362, "", "", "", true },
-    { 188, "", "", "", true },
+    { 160, "Zoom &in\tCtrl+Alt+=", "Zoom in", "Ctrl+Alt+=", false },
+    { 161, "Zoom &out\tCtrl+Alt+-", "Zoom out", "Ctrl+Alt+-", false },
+    { 189, "&25%", "", "", true },
+    { 360, "&50%", "", "", true },
+    { 190, "&75%", "", "", true },
+    { 361, "&100%", "", "", true },
+    { 362, "&200%", "", "", true },
+    { 188, "&400%", "", "", true },
     // Colours and line width
     { 32819, "", "Select fill color", "", false },
     { 32818, "", "Select line color", "", false },
@@ -113,18 +113,18 @@ const Row kCommands[] = {
     { 32831, "", "", "", false },
     { 32832, "", "", "", false },
     { 32833, "", "", "", false },
-    { 32834, "", "", "", false },
-    { 32835, "", "", "", false },
-    { 32836, "", "", "", false },
+    { 32834, "Same &Width", "", "", false },
+    { 32835, "Same &Height", "", "", false },
+    { 32836, "Same &Size", "", "", false },
     // Crop and loading screen
     { 300, "&Crop Movie...", "", "", false },
     { 118, "", "Crop", "", false },
     { 119, "", "Cancel", "", false },
-    { 324, "", "", "", false },
+    { 324, "&Loading Screen", "", "", false },
     { 32887, "", "Loading screen Dialog", "", false },
     { 32886, "", "Exit loading screen", "", false },
-    { 327, "", "", "", false },
-    { 331, "", "", "", false },
+    { 327, "Remove Loading Screen", "", "", false },
+    { 331, "Remove Play Bar", "", "", false },
     { 330, "&Play Control Bar...", "", "", false },
     // Tools
     { 291, "Options...", "", "", false },
@@ -152,13 +152,13 @@ const Row kCommands[] = {
     { 32893, "", "", "Ctrl+Alt+Shift+F1", false },
     { 32984, "", "", "Ctrl+Alt+Shift+F2", false },
     { 950, "", "", "", false },
-    { 951, "", "", "", false },
-    { 32937, "", "", "", false },
-    { 32938, "", "", "", false },
-    { 32939, "", "", "", false },
-    { 294, "", "", "", false },
-    { 296, "", "", "", false },
-    { 297, "", "", "", false },
+    { 951, "Open for p&upils...", "", "", false },
+    { 32937, "Review my &learning portfolio", "", "", false },
+    { 32938, "Add to group li&brary...", "", "", false },
+    { 32939, "Insert from group &library...", "", "", false },
+    { 294, "Show &all frame changes", "", "", false },
+    { 296, "&Hide frame changes", "", "", false },
+    { 297, "&Show frame changes", "", "", false },
     { 32898, "", "", "", false },
     { 32899, "", "", "", false },
     { 32966, "", "", "", false },
@@ -179,6 +179,12 @@ MenuItem Submenu(std::string title, std::vector<MenuItem> items)
     return { 0, std::move(title), std::move(items) };
 }
 
+// The sizes of a multi-selection made equal to the reference object's.
+MenuItem SameSizeMenu()
+{
+    return Submenu("Same Si&ze", { Cmd(32834), Cmd(32835), Cmd(32836) });
+}
+
 } // namespace
 
 CommandTable MainFrameCommandTable()
@@ -193,20 +199,27 @@ std::vector<MenuLayout> MainMenuBarLayout()
 {
     return {
         { "&File",
-            { Cmd(57600), Cmd(57601), Cmd(57603), Cmd(337), Cmd(57602), Separator(), Cmd(287), Separator(),
-                Cmd(32772), Cmd(116), Cmd(32942), Cmd(32913), Separator(), Cmd(57665) } },
+            { Cmd(57600), Cmd(57601), Cmd(57603), Cmd(337), Cmd(57602), Separator(), Cmd(951), Cmd(32937),
+                Separator(), Cmd(287), Separator(), Cmd(32772), Cmd(116), Cmd(32942), Cmd(32913), Separator(),
+                Cmd(57665) } },
         { "&Edit",
-            { Cmd(57643), Separator(), Cmd(57635), Cmd(57634), Cmd(57637), Cmd(206), Separator(),
-                Submenu("Layer", { Cmd(195), Cmd(196), Cmd(197), Cmd(198) }), Cmd(32919), Cmd(32920),
-                Cmd(32976), Separator(), Cmd(32914), Cmd(207) } },
-        { "&View", { Cmd(32973), Cmd(251), Cmd(347), Cmd(59393), Separator(), Cmd(268), Cmd(32923) } },
+            { Cmd(57643), Separator(), Cmd(57635), Cmd(57634), Cmd(32955), Cmd(57637), Cmd(206), Separator(),
+                Submenu("Layer", { Cmd(195), Cmd(196), Cmd(197), Cmd(198) }), SameSizeMenu(), Cmd(32919),
+                Cmd(32920), Cmd(32938), Cmd(32939), Cmd(32976), Separator(), Cmd(32914), Cmd(207) } },
+        { "&View",
+            { Cmd(32973), Cmd(251), Cmd(347), Cmd(59393), Separator(), Cmd(268), Cmd(32923), Separator(),
+                Submenu("&Zoom",
+                    { Cmd(160), Cmd(161), Separator(), Cmd(189), Cmd(360), Cmd(190), Cmd(361), Cmd(362),
+                        Cmd(188) }) } },
         { "&Insert",
             { Cmd(32796), Cmd(32981), Cmd(32797), Separator(), Cmd(32798), Cmd(32801), Cmd(32800),
-                Separator(), Cmd(32803), Cmd(32900), Separator(), Cmd(32804), Cmd(32806) } },
-        { "&Control", { Cmd(32776), Cmd(32777), Cmd(32779), Cmd(32780) } },
+                Separator(), Cmd(32803), Cmd(32900), Separator(), Cmd(32804), Cmd(32806), Separator(),
+                Cmd(32807) } },
+        { "&Control",
+            { Cmd(32776), Cmd(32777), Cmd(32779), Cmd(32780), Separator(), Cmd(32782), Cmd(32781) } },
         { "&Tools",
             { Cmd(291), Separator(), Cmd(300), Cmd(304), Cmd(32894), Separator(), Cmd(311), Cmd(312),
-                Cmd(289), Separator(), Cmd(330) } },
+                Cmd(289), Separator(), Cmd(330), Cmd(331), Separator(), Cmd(324), Cmd(327) } },
         { "&Window", { Cmd(343), Separator(), Cmd(344), Cmd(345), Cmd(346) } },
         { "&Help", { Cmd(363), Separator(), Cmd(57664) } },
     };
@@ -221,8 +234,13 @@ std::vector<MenuItem> TrayMenuLayout()
 std::vector<MenuItem> ViewContextMenuLayout()
 {
     return { Cmd(57643), Cmd(57635), Cmd(57634), Cmd(57637), Cmd(206), Separator(), Cmd(32976),
-        Submenu("Layer", { Cmd(195), Cmd(196), Cmd(197), Cmd(198) }), Separator(), Cmd(32919), Cmd(32920),
-        Separator(), Cmd(292), Cmd(207) };
+        Submenu("Layer", { Cmd(195), Cmd(196), Cmd(197), Cmd(198) }), SameSizeMenu(), Separator(), Cmd(32919),
+        Cmd(32920), Cmd(32938), Cmd(32939), Separator(), Cmd(292), Cmd(207) };
+}
+
+std::vector<MenuItem> FrameRowMenuLayout()
+{
+    return { Cmd(298), Separator(), Cmd(296), Cmd(297), Cmd(294) };
 }
 
 std::vector<ToolbarLayout> MainToolbarLayouts()

@@ -70,6 +70,9 @@ std::vector<MenuItem> TrayMenuLayout();
 
 // The context menu of the editing view and the timeline's object rows.
 std::vector<MenuItem> ViewContextMenuLayout();
+// The context menu of the timeline's row of recorded frames: its items act
+// on the frame under the right-click.
+std::vector<MenuItem> FrameRowMenuLayout();
 
 enum class DockSide { Top, Bottom, Left, Right };
 

@@ -162,9 +162,11 @@ public:
     void OnRecentFile(int id);
     // The sample projects (364 to 367) of the program folder.
     void OnOpenSample(int id);
-    // A file dropped on the window: the active view may take it as a
-    // picture; otherwise it is opened as a project.
-    void OnDropFiles(const std::string& path);
+    // A file dropped on the window at a point of the frame: the active
+    // view takes a picture as a new picture object there (after its dialog);
+    // any other file, or any file without a project open, is opened as a
+    // project.
+    void OnDropFiles(const std::string& path, QPoint at);
     // WM_KV_OPENFILE: opens the path another start left in `ddefilename`.
     void OnOpenFileMessage();
     // File > Save: saves the active project when it has unsaved changes.

@@ -4,6 +4,7 @@
 
 #include "core/document/glimpser.h"
 #include "core/util/msglog.h"
+#include "dialogs/widgets/program_object_dialogs.h"
 #include "dialogs/widgets/save_as/project_location_dlg.h"
 #include "objects/editing_view.h"
 #include "objects/project_objects.h"
@@ -30,6 +31,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -165,10 +167,18 @@ void CMainFrame::OnOpenSample(int id)
             OpenProjectByPath((appServices().GetProgramFolder() / sample.path).string());
 }
 
-void CMainFrame::OnDropFiles(const std::string& path)
+void CMainFrame::OnDropFiles(const std::string& path, QPoint at)
 {
-    // The editing view takes no dropped pictures yet: every file is opened
-    // as a project.
+    if (CCamView* view = activeView(); view && view->GetDocument()) {
+        // A drop beside the view puts the picture at the view's nearest edge.
+        const QRect area = view->viewport()->rect();
+        const QPoint local = view->viewport()->mapFrom(this, at);
+        const QPoint inside(std::clamp(local.x(), area.left(), area.right()),
+            std::clamp(local.y(), area.top(), area.bottom()));
+        ProgramObjectDialogs dialogs(this);
+        if (view->InsertImageFile(path, inside, dialogs))
+            return;
+    }
     OpenProjectByPath(path);
 }
 
@@ -185,7 +195,12 @@ void CMainFrame::dropEvent(QDropEvent* event)
     if (urls.isEmpty() || !urls.first().isLocalFile())
         return;
     event->acceptProposedAction();
-    OnDropFiles(urls.first().toLocalFile().toStdString());
+    const std::string path = urls.first().toLocalFile().toStdString();
+    const QPoint at = event->position().toPoint();
+    // The drag's source waits until the drop returns: the picture dialog
+    // opens once it has.
+    QMetaObject::invokeMethod(
+        this, [this, path, at] { OnDropFiles(path, at); }, Qt::QueuedConnection);
 }
 
 void CMainFrame::OnOpenFileMessage()

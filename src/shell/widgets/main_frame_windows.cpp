@@ -126,8 +126,10 @@ void CMainFrame::ActivateProjectWindow(size_t index)
     if (index >= m_projectWindows.size())
         return;
     QMdiSubWindow* window = m_projectWindows[index];
+    // A minimised window comes back; a maximised one stays maximised.
+    if (window->isMinimized())
+        window->showNormal();
     m_workspace->setActiveSubWindow(window);
-    window->showNormal();
 }
 
 void CMainFrame::SetModifiedMark(bool on)

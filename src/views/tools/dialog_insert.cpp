@@ -7,6 +7,7 @@
 #include "objects/s_text.h"
 #include "objects/shap.h"
 #include "objects/shap_kind_registry.h"
+#include "objects/shap_list.h"
 #include "views/tools/object_editor.h"
 
 #include <memory>
@@ -97,6 +98,29 @@ bool InsertWithDialog(ObjectEditor& editor, DialogInsert what, ObjectDialogs& di
         editor.SelectTool();
         editor.AddObject(std::move(sound));
     }
+    return true;
+}
+
+bool InsertImageFile(ObjectEditor& editor, const std::string& path, Point at, ObjectDialogs& dialogs)
+{
+    ShapList* store = editor.objects();
+    const ShapKindHooks* hooks = FindShapKind(SHAP_IMAGE);
+    if (!store || !hooks || !hooks->create)
+        return false;
+    SImageItem* item = store->GetImageItem(path, true);
+    if (!item || !item->HasPicture())
+        return false;
+    std::unique_ptr<Shap> object = hooks->create();
+    auto* image = dynamic_cast<SImage*>(object.get());
+    if (!image)
+        return false;
+    image->type = SHAP_IMAGE;
+    image->item = item;
+    image->fileName = path;
+    if (!editor.BeginDialogInsert(std::move(object), kToolImage, dialogs, HasContent))
+        return false;
+    editor.StartNewObject(at);
+    editor.CommitNewObject();
     return true;
 }
 

@@ -8,6 +8,10 @@
 // GUI thread only.
 #pragma once
 
+#include "platform/geom.h"
+
+#include <string>
+
 namespace kv {
 
 class ObjectDialogs;
@@ -21,5 +25,12 @@ int ToolOfDialogInsert(DialogInsert what);
 // True when the object was confirmed: it is the editor's pending object, or
 // for a sound, on top of the document.
 bool InsertWithDialog(ObjectEditor& editor, DialogInsert what, ObjectDialogs& dialogs);
+
+// A picture file dropped on the view: a new picture of the file, set up in
+// its dialog as Insert > Images does; once confirmed it joins the document
+// with its top-left corner at the drop point (client pixels). False, and
+// nothing joins the document, when the file is no picture the document's
+// image store can read or the dialog is cancelled.
+bool InsertImageFile(ObjectEditor& editor, const std::string& path, Point at, ObjectDialogs& dialogs);
 
 } // namespace kv

@@ -2,6 +2,7 @@
 
 #include "core/document/glimpser.h"
 #include "objects/shap.h"
+#include "views/tools/dialog_insert.h"
 #include "views/widgets/timeline/object_tree.h"
 #include "views/widgets/timeline/time_line_view.h"
 
@@ -518,6 +519,16 @@ bool CCamView::editable() const
 void CCamView::syncEditorOrigin()
 {
     m_editor.SetOrigin(m_core.transform(GetScrollPosition()).Origin());
+}
+
+bool CCamView::InsertImageFile(const std::string& path, QPoint at, ObjectDialogs& dialogs)
+{
+    if (!editable() || IsPlaying())
+        return false;
+    syncEditorOrigin();
+    const bool taken = kv::InsertImageFile(m_editor, path, { at.x(), at.y() }, dialogs);
+    viewport()->update();
+    return taken;
 }
 
 void CCamView::updateCursor(Point p)

@@ -160,6 +160,11 @@ public:
     void DeleteSelection();
     ObjectEditor& editor() { return m_editor; }
     const ObjectEditor& editor() const { return m_editor; }
+    // A picture file dropped at a point of the viewport: true when the view
+    // took it as a new picture there (see InsertImageFile in dialog_insert.h);
+    // false for a file that is no picture, a cancelled dialog, or a view
+    // that cannot be edited now.
+    bool InsertImageFile(const std::string& path, QPoint at, ObjectDialogs& dialogs);
 
     // The timeline's rows changed objects' times or, with framesMoved, moved
     // frames or pointer samples, or switched a frame off or on: the view

@@ -2,6 +2,7 @@
 // reading of a selection, the skin list and "Show arrow", and the text
 // streamed out on OK.
 #include "dialogs/widgets/note2/note2_dlg.h"
+#include "dialogs/widgets/shapes/colour_button.h"
 
 #include "core/rtf/rtf_reader.h"
 #include "objects/skins/dim_manager.h"
@@ -80,6 +81,10 @@ TEST_F(Note2Dialog, ExistingTextComesBackUnchangedAndTheBarShowsIt)
     // At the start of the text: 13 points shows "14", bold, centred.
     EXPECT_EQ(dialog.sizeList()->currentText(), "14");
     EXPECT_TRUE(dialog.boldButton()->isChecked());
+    // The colour button's swatch shows the text's colour where the caret is.
+    auto* colour = dialog.findChild<ColourButton*>(QStringLiteral("textColour"));
+    ASSERT_NE(colour, nullptr);
+    EXPECT_EQ(colour->colour(), 0xFF0000u); // blue, as 0x00BBGGRR
     EXPECT_EQ(ReadRtf(dialog.Values().rtf).document, ReadRtf(text).document);
 
     QTextCursor c = dialog.editor()->textCursor();
@@ -87,6 +92,7 @@ TEST_F(Note2Dialog, ExistingTextComesBackUnchangedAndTheBarShowsIt)
     dialog.editor()->setTextCursor(c);
     EXPECT_EQ(dialog.sizeList()->currentText(), "20");
     EXPECT_FALSE(dialog.boldButton()->isChecked());
+    EXPECT_EQ(colour->colour(), 0u);
 
     dialog.skinList()->setCurrentRow(0);
     EXPECT_EQ(dialog.Values().skinName, noteSkins().VisibleSkins().at(0)->fileName);

@@ -1,6 +1,8 @@
 // The text box and note dialogs open with the object's values, fit their
 // window, and hand back what the user chose (the given font when the font
 // was not touched).
+#include "dialogs/widgets/shapes/colour_button.h"
+#include "dialogs/widgets/text/font_colour_dialog.h"
 #include "dialogs/widgets/text/text_field_dialog.h"
 #include "dialogs/widgets/text/text_properties_dialog.h"
 
@@ -11,7 +13,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontComboBox>
+#include <QFontDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
 #include <QTimer>
@@ -175,6 +179,71 @@ TEST(TextDialogsRun, OkWritesTheEditedValuesBackAndCancelLeavesThem)
         answer(true);
         EXPECT_EQ(r.run("before"), std::pair(true, std::string("typed")));
     }
+}
+
+// The "&Font" button's dialog: the text box and the text field give it their
+// text colour and take back the one chosen there with the font; a note's
+// font dialog has no colour.
+TEST(TextDialogsFont, TheFontDialogCarriesTheTextColourWhereItHasOne)
+{
+    kvtest::widgetTestApp();
+    struct Shown {
+        bool opened = false;
+        bool colourRow = false;
+        uint32_t colourIn = 0;
+    };
+    // Picks blue in the next font dialog, then OK.
+    auto pick = [](Shown& shown) {
+        QTimer::singleShot(0, [&shown] {
+            auto* dialog = qobject_cast<FontColourDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shown.opened = true;
+            if (ColourButton* colour = dialog->colourButton()) {
+                const auto dir = std::filesystem::path(KV_BINARY_DIR) / "shots";
+                std::filesystem::create_directories(dir);
+                dialog->grab().save(QString::fromStdString((dir / "font_colour_dialog.png").string()));
+                shown.colourRow = true;
+                shown.colourIn = colour->colour();
+                colour->setColour(0xFF0000);
+            }
+            dialog->accept();
+        });
+    };
+
+    TextDialogValues box;
+    box.textColour = 0x0000FF;
+    box.font = LogFont::pointFont(120, "Liberation Sans");
+    TextPropertiesDialog boxDialog(box);
+    Shown shown;
+    pick(shown);
+    control<QPushButton>(boxDialog, "fontButton").click();
+    EXPECT_TRUE(shown.opened);
+    EXPECT_TRUE(shown.colourRow);
+    EXPECT_EQ(shown.colourIn, 0x0000FFu);
+    EXPECT_EQ(boxDialog.textValues().textColour, 0xFF0000u);
+
+    TextFieldDialogValues field;
+    field.textColour = 0x00FF00;
+    field.font = box.font;
+    TextFieldDialog fieldDialog(field);
+    shown = {};
+    pick(shown);
+    control<QPushButton>(fieldDialog, "fontButton").click();
+    EXPECT_TRUE(shown.colourRow);
+    EXPECT_EQ(shown.colourIn, 0x00FF00u);
+    EXPECT_EQ(fieldDialog.values().textColour, 0xFF0000u);
+
+    NoteDialogValues note;
+    note.textColour = 0x0000FF;
+    note.font = box.font;
+    TextPropertiesDialog noteDialog(note);
+    shown = {};
+    pick(shown);
+    control<QPushButton>(noteDialog, "fontButton").click();
+    EXPECT_TRUE(shown.opened);
+    EXPECT_FALSE(shown.colourRow);
+    EXPECT_EQ(noteDialog.noteValues().textColour, 0x0000FFu);
 }
 
 } // namespace

@@ -20,13 +20,29 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace kvtest {
+
+// Answers the next modal dialog once it shows.
+inline void WhenModal(std::function<void(QWidget*)> answer)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            answer(modal);
+        }
+    });
+    timer->start(10);
+}
 
 class ProjectFrameTest : public ::testing::Test {
 protected:

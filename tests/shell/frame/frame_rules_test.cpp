@@ -65,5 +65,17 @@ TEST(CentredTopLeft, CentresEvenAPictureLargerThanTheWindow)
     EXPECT_EQ(CentredTopLeft(QRect(0, 0, 300, 200), QSize(501, 401)), QPoint(-100, -100));
 }
 
+TEST(IconPositions, LinesIconsUpAlongTheBottomAndWrapUpwards)
+{
+    const QSize icon(160, 30);
+    EXPECT_TRUE(IconPositions(QSize(400, 300), {}).empty());
+    EXPECT_EQ(IconPositions(QSize(400, 300), { icon, icon, icon }),
+        (std::vector<QPoint> { { 0, 270 }, { 160, 270 }, { 0, 240 } }));
+    // A row is as tall as its tallest icon; an icon wider than the area still
+    // gets a row of its own.
+    EXPECT_EQ(IconPositions(QSize(300, 300), { QSize(100, 40), QSize(100, 20), QSize(500, 30) }),
+        (std::vector<QPoint> { { 0, 260 }, { 100, 280 }, { 0, 230 } }));
+}
+
 } // namespace
 } // namespace kv

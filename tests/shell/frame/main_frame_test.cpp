@@ -139,7 +139,8 @@ TEST_F(MainFrameTest, MenusShowTheirTextsAndOnlyBuiltCommandsAreEnabled)
     EXPECT_EQ(titles,
         QStringList({ "&File", "&Edit", "&View", "&Insert", "&Control", "&Tools", "&Window", "&Help" }));
     EXPECT_EQ(Texts(Menu(frame, 0)).first(), "&New...\tCtrl+N");
-    EXPECT_EQ(Texts(Menu(frame, 4)), QStringList({ "&Play\tEnter", "&Beginning", "&End" }));
+    EXPECT_EQ(Texts(Menu(frame, 4)),
+        QStringList({ "&Play\tEnter", "&Beginning", "&End", "-", "Step Bac&k", "Step &Forward" }));
     EXPECT_EQ(frame.playText(), "&Play\tEnter");
     EXPECT_EQ(frame.pauseText(), "Pa&use");
 
@@ -217,6 +218,45 @@ TEST_F(MainFrameTest, WindowMenuListsProjectWindowsAfterItsFixedItems)
     ASSERT_EQ(items.size(), kWindowMenuFixedItems + 3);
     EXPECT_EQ(items[kWindowMenuFixedItems + 1]->text(), "second");
     EXPECT_EQ(items[kWindowMenuFixedItems + 1]->data().toInt(), 2500);
+}
+
+TEST_F(MainFrameTest, WindowMenuKeepsAMaximisedWindowAndArrangeIconsLinesUpTheMinimised)
+{
+    CMainFrame frame;
+    frame.resize(900, 700);
+    frame.show();
+    std::vector<QMdiSubWindow*> windows;
+    for (const char* title : { "first", "second", "third" }) {
+        QMdiSubWindow* w = frame.workspace()->addSubWindow(new QWidget);
+        w->setWindowTitle(QString::fromLatin1(title));
+        w->resize(300, 200);
+        w->show();
+        frame.AddProjectWindow(w);
+        windows.push_back(w);
+    }
+    auto choose = [&](int i) { frame.windowMenu()->actions()[kWindowMenuFixedItems + 1 + i]->trigger(); };
+    windows[1]->showMaximized();
+    choose(1);
+    EXPECT_TRUE(windows[1]->isMaximized()) << "choosing a window keeps it as it is";
+    windows[1]->showNormal();
+
+    windows[0]->showMinimized();
+    windows[2]->showMinimized();
+    windows[0]->move(250, 10);
+    windows[2]->move(20, 300);
+    const QPoint normal = windows[1]->pos();
+    frame.commandUi().UpdateStates();
+    frame.commandUi().action(ID_WINDOW_ARRANGE)->trigger();
+    const int bottom = frame.workspace()->viewport()->height();
+    EXPECT_EQ(windows[0]->geometry().left(), 0);
+    EXPECT_EQ(windows[0]->geometry().bottom() + 1, bottom);
+    EXPECT_EQ(windows[2]->geometry().left(), windows[0]->geometry().right() + 1);
+    EXPECT_EQ(windows[2]->geometry().bottom() + 1, bottom);
+    EXPECT_EQ(windows[1]->pos(), normal) << "windows that are not minimised stay";
+
+    choose(0);
+    EXPECT_FALSE(windows[0]->isMinimized()) << "a minimised window comes back";
+    EXPECT_EQ(frame.workspace()->activeSubWindow(), windows[0]);
 }
 
 // A project window whose user cancels the save question.

@@ -150,6 +150,8 @@ TEST(GroupGui, GroupMoveAndUngroupFromTheContextMenus)
     };
     // The object menu: Group and Ungroup lie between its second and third
     // separators, one above the other.
+    // Between the second and third separators: Group, Ungroup and the two
+    // group-library items, one quarter each.
     auto objectMenuItem = [](double share) -> Picker {
         return [share](const QImage& menu) -> std::optional<QPoint> {
             const std::vector<int> separators = SeparatorRows(menu);
@@ -158,11 +160,12 @@ TEST(GroupGui, GroupMoveAndUngroupFromTheContextMenus)
             return QPoint(menu.width() / 3, separators[1] + int((separators[2] - separators[1]) * share));
         };
     };
-    // The frame menu has its one item.
+    // The frame menu's first item, View rectangle, above its one separator.
     const Picker onlyItem = [](const QImage& menu) -> std::optional<QPoint> {
-        if (!SeparatorRows(menu).empty() || menu.height() > 60)
+        const std::vector<int> separators = SeparatorRows(menu);
+        if (separators.size() != 1)
             return std::nullopt;
-        return QPoint(menu.width() / 3, menu.height() / 2);
+        return QPoint(menu.width() / 3, separators[0] / 2);
     };
 
     const std::vector<xdo::WindowId> windows = xdo::visibleWindowsOf(d, kelvo->pid());
@@ -194,7 +197,7 @@ TEST(GroupGui, GroupMoveAndUngroupFromTheContextMenus)
 
     // A rubber band around the three selects them; Group in the view's menu.
     ASSERT_TRUE(xdo::drag(d, screen(110, 90), screen(310, 175)));
-    ASSERT_EQ(chooseFromMenu(screen(210, 130), objectMenuItem(0.25), "group_2_view_menu.png"), "");
+    ASSERT_EQ(chooseFromMenu(screen(210, 130), objectMenuItem(0.125), "group_2_view_menu.png"), "");
     // The group moves as one.
     ASSERT_TRUE(xdo::drag(d, screen(210, 130), screen(230, 160)));
     ASSERT_EQ(step("group_3_moved.png", showsRect(150, 140, 310, 180, 16), nullptr), "");
@@ -216,7 +219,7 @@ TEST(GroupGui, GroupMoveAndUngroupFromTheContextMenus)
     ASSERT_EQ(chooseFromMenu(firstFrame, onlyItem, "group_4d_frame_menu.png"), "");
     ASSERT_EQ(step("group_4e_no_blocks.png", showsRect(150, 140, 310, 180, 16), nullptr), "");
 
-    ASSERT_EQ(chooseFromMenu(grouped.first, objectMenuItem(0.75), "group_5_row_menu.png"), "");
+    ASSERT_EQ(chooseFromMenu(grouped.first, objectMenuItem(0.375), "group_5_row_menu.png"), "");
     Bars ungrouped;
     auto deadline = std::chrono::steady_clock::now() + 30s;
     while (ungrouped.count != 3 && std::chrono::steady_clock::now() < deadline) {

@@ -89,6 +89,7 @@ constexpr KnownText kKnownTexts[] = {
     { "CMouseSoundDlg", "Mouse sound dialog" },
     { "CNote2Dlg", "Colorful Note Properties" },
     { "CCanvasDlg", "Path Editor" },
+    { "FontColourDialog", "Color" },
     { "CPasteTextDlg", "Paste text to:" },
     { "CPlayBarDlg", "Control bar" },
     { "CScaleDlg", "Movie Size" },

@@ -421,6 +421,8 @@ TEST_F(ProjectWindows, ADroppedFileOpensAsAProject)
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&frame, &drop);
+    // The file opens once the drop has returned to the drag's source.
+    ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return !frame.projectWindows().empty(); }));
     EXPECT_TRUE(m_services.boxes().empty());
     ASSERT_EQ(frame.projectWindows().size(), 1u);
     EXPECT_EQ(Window(frame, 0)->windowTitle(), "Dropped");

@@ -11,6 +11,8 @@
 
 #include <QImage>
 
+#include <fstream>
+
 namespace {
 
 using kv::DialogInsert;
@@ -21,10 +23,12 @@ struct FakeDialogs : kv::ObjectDialogs {
     bool content = true;
     kv::SImageItem* picture = nullptr;
     int opened = 0;
+    std::string shownFile; // the file the picture dialog opened with
 
     bool RunImageDialog(kv::ImageDialogValues& v) override
     {
         ++opened;
+        shownFile = v.fileName;
         if (content) {
             v.fileName = "shot.png";
             v.item = picture;
@@ -130,6 +134,43 @@ TEST_F(DialogInsertTest, ASoundJoinsTheProjectAtOnceAndAPictureKeepsItsSize)
     EXPECT_EQ(
         (std::array { picture->x1, picture->y1, picture->x2, picture->y2 }), (std::array { 10, 15, 40, 35 }));
     EXPECT_EQ(editor.focus(), picture);
+}
+
+TEST_F(DialogInsertTest, ADroppedPictureJoinsAtTheDropPointOnceItsDialogIsConfirmed)
+{
+    QImage image(12, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const std::string dropped = (dir.path() / "dropped.png").string();
+    ASSERT_TRUE(image.save(QString::fromStdString(dropped)));
+    std::ofstream(dir.path() / "project.kvr") << "not a picture";
+    std::ofstream(dir.path() / "broken.png") << "not a picture either";
+
+    dialogs.content = false; // the dialog keeps the file it was given
+    for (const char* name : { "project.kvr", "broken.png", "missing.png" }) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(kv::InsertImageFile(editor, (dir.path() / name).string(), client(5, 5), dialogs));
+    }
+    EXPECT_EQ(dialogs.opened, 0) << "a file that is no picture opens no dialog";
+
+    dialogs.ok = false;
+    EXPECT_FALSE(kv::InsertImageFile(editor, dropped, client(5, 5), dialogs));
+    EXPECT_EQ(dialogs.opened, 1);
+    EXPECT_TRUE(order().empty());
+    EXPECT_EQ(editor.tool(), kv::kToolIdle);
+
+    dialogs.ok = true;
+    ASSERT_TRUE(kv::InsertImageFile(editor, dropped, client(20, 30), dialogs));
+    EXPECT_EQ(dialogs.shownFile, dropped);
+    ASSERT_EQ(order().size(), 1u);
+    auto* picture = dynamic_cast<kv::SImage*>(order().front());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->fileName, dropped);
+    ASSERT_NE(picture->item, nullptr);
+    EXPECT_EQ(
+        (std::array { picture->x1, picture->y1, picture->x2, picture->y2 }), (std::array { 20, 30, 32, 38 }));
+    EXPECT_EQ(editor.tool(), kv::kToolIdle);
+    EXPECT_EQ(editor.pendingObject(), nullptr);
+    EXPECT_TRUE(host.modified);
 }
 
 TEST_F(DialogInsertTest, AKindNothingRegisteredInsertsNothing)

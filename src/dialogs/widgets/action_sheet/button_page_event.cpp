@@ -8,9 +8,9 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -27,7 +27,7 @@ CButtonPageEvent::CButtonPageEvent(
     , m_prompt(new QLabel(this))
     , m_variableLabel(new QLabel(TranslatedQ("Variable name:"), this))
     , m_variables(new QComboBox(this))
-    , m_edit(new QLineEdit(this))
+    , m_edit(new QPlainTextEdit(this))
     , m_frames(new QComboBox(this))
     , m_update(new QPushButton(TranslatedQ("&Update"), this))
     , m_targets(new QButtonGroup(this))
@@ -39,6 +39,11 @@ CButtonPageEvent::CButtonPageEvent(
     setObjectName(QStringLiteral("eventPage"));
     m_list->setObjectName(QStringLiteral("actionList"));
     m_edit->setObjectName(QStringLiteral("actionEdit"));
+    // Several lines, Enter starting a new one; long lines scroll sideways.
+    m_edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_edit->setTabChangesFocus(true);
+    m_edit->setFixedHeight(m_edit->fontMetrics().lineSpacing() * 3 + 2 * m_edit->frameWidth() + 8);
+    m_edit->installEventFilter(this);
     m_frames->setObjectName(QStringLiteral("frameList"));
     m_variables->setObjectName(QStringLiteral("variableList"));
     m_prompt->setObjectName(QStringLiteral("prompt"));
@@ -141,14 +146,17 @@ CButtonPageEvent::CButtonPageEvent(
         m_model.Select(row);
         ShowSelected();
     });
-    connect(m_edit, &QLineEdit::textEdited, this, [this] { UpdatePrompt(); });
-    connect(m_edit, &QLineEdit::editingFinished, this, [this] { Commit(); });
+    // The prompt follows what the user types, not what the page puts in.
+    connect(m_edit, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_settingEdit)
+            UpdatePrompt();
+    });
     connect(m_update, &QPushButton::clicked, this, [this] { Commit(); });
     connect(m_targets, &QButtonGroup::idClicked, this, [this] { Commit(); });
     connect(m_frames, &QComboBox::activated, this, [this](int index) {
         if (index < 0)
             return;
-        m_edit->setText(QString::number(m_frames->itemData(index).toInt()));
+        SetEditText(QString::number(m_frames->itemData(index).toInt()));
         Commit();
     });
     connect(m_variables, &QComboBox::activated, this, [this] {
@@ -160,10 +168,26 @@ CButtonPageEvent::CButtonPageEvent(
         Refresh();
     });
 
+    SetVariables(TextFieldVariables(document));
     Refresh();
     m_model.Select(target.events.empty() ? -1 : 0);
     Refresh();
     ShowSelected();
+}
+
+void CButtonPageEvent::SetEditText(const QString& text)
+{
+    m_settingEdit = true;
+    m_edit->setPlainText(text);
+    m_settingEdit = false;
+}
+
+bool CButtonPageEvent::eventFilter(QObject* watched, QEvent* event)
+{
+    // Leaving the edit commits what was typed.
+    if (watched == m_edit && event->type() == QEvent::FocusOut)
+        Commit();
+    return QWidget::eventFilter(watched, event);
 }
 
 void CButtonPageEvent::SetVariables(std::vector<std::string> names)
@@ -194,10 +218,7 @@ void CButtonPageEvent::Refresh()
 void CButtonPageEvent::ShowControls(const QString& prompt, const QString* edit, Controls extra)
 {
     m_prompt->setText(prompt);
-    if (edit)
-        m_edit->setText(*edit);
-    else
-        m_edit->clear();
+    SetEditText(edit ? *edit : QString());
     m_edit->setEnabled(edit != nullptr);
     m_update->setEnabled(edit != nullptr);
     m_variables->setVisible(extra == Controls::Variables);
@@ -257,7 +278,7 @@ void CButtonPageEvent::UpdatePrompt()
     if (!event)
         return;
     const std::string name = EventName(event->kind);
-    const std::string text = m_edit->text().toStdString();
+    const std::string text = m_edit->toPlainText().toStdString();
     switch (event->kind) {
     case EVENT_GETURL:
     case EVENT_GOTOFRAME:
@@ -284,9 +305,9 @@ void CButtonPageEvent::Commit()
         return;
     // Without text fields the variable list is empty and the variable stays.
     const std::string variable = m_variables->count() > 0 ? CurrentVariable() : event->text2;
-    if (m_model.Update(m_edit->text().toStdString(), CheckedTarget(), variable)) {
+    if (m_model.Update(m_edit->toPlainText().toStdString(), CheckedTarget(), variable)) {
         if (event->kind == EVENT_GOTOFRAME)
-            m_edit->setText(QString::number(event->value));
+            SetEditText(QString::number(event->value));
         Refresh();
     }
 }
@@ -298,7 +319,7 @@ void CButtonPageEvent::Add(uint8_t kind)
     ShowSelected();
     if (kind != EVENT_PLAY && kind != EVENT_STOP) {
         if (kind == EVENT_IF || kind == EVENT_SET)
-            m_edit->clear();
+            SetEditText({});
         m_edit->setFocus();
     }
 }

@@ -20,9 +20,9 @@
 class QButtonGroup;
 class QComboBox;
 class QLabel;
-class QLineEdit;
 class QListWidget;
 class QMenu;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 
@@ -46,7 +46,12 @@ public:
     // The Add Event menu (tests trigger its actions).
     QMenu* addMenu() const { return m_addMenu; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Puts text into the edit without it counting as typed.
+    void SetEditText(const QString& text);
     void Refresh();
     void ShowSelected();
     // The prompt, the edit's text (null: emptied and disabled) and which of
@@ -65,7 +70,7 @@ private:
     QLabel* m_prompt;
     QLabel* m_variableLabel;
     QComboBox* m_variables;
-    QLineEdit* m_edit;
+    QPlainTextEdit* m_edit;
     QComboBox* m_frames;
     QPushButton* m_update;
     QButtonGroup* m_targets;
@@ -74,6 +79,7 @@ private:
     QMenu* m_addMenu;
     std::vector<LabelChoice> m_frameChoices;
     bool m_filling = false;
+    bool m_settingEdit = false;
 };
 
 } // namespace kv

@@ -4,6 +4,7 @@
 #include "core/rtf/rtf_text_document.h"
 #include "core/rtf/rtf_writer.h"
 #include "dialogs/widgets/dialog_buttons.h"
+#include "dialogs/widgets/shapes/colour_button.h"
 #include "dialogs/widgets/text/text_widget_helpers.h"
 #include "objects/skins/dim_manager.h"
 #include "platform/app_services.h"
@@ -133,8 +134,8 @@ CNote2Dlg::CNote2Dlg(QWidget* parent, const ColourfulNoteDialogValues& values)
         connect(m_align[i], &QToolButton::clicked, this, [this, i] { SetAlignment(i); });
     }
     m_align[0]->setChecked(true);
-    m_colour = new QToolButton(this);
-    m_colour->setText(TranslatedQ("Color"));
+    m_colour = new ColourButton(TranslatedQ("Color"), this);
+    m_colour->setObjectName(QStringLiteral("textColour"));
     bar->addWidget(m_colour);
     m_bold = toggle("B", this);
     m_italic = toggle("I", this);
@@ -187,10 +188,11 @@ CNote2Dlg::CNote2Dlg(QWidget* parent, const ColourfulNoteDialogValues& values)
         m_chosenSize = i;
         ApplyFormat();
     });
-    connect(m_colour, &QToolButton::clicked, this, [this] {
+    connect(m_colour, &QPushButton::clicked, this, [this] {
         const QColor c = QColorDialog::getColor(qColourOf(m_textColour), this, TranslatedQ("Color"));
         if (c.isValid()) {
             m_textColour = bgrOf(c);
+            m_colour->setColour(m_textColour);
             ApplyFormat();
         }
     });
@@ -289,6 +291,7 @@ void CNote2Dlg::ShowSelectionFormat()
     m_italic->setChecked(c.fontItalic());
     m_underline->setChecked(c.fontUnderline());
     m_textColour = bgrOf(c.foreground().color());
+    m_colour->setColour(m_textColour);
     const Qt::Alignment a = m_editor->alignment();
     m_align[a & Qt::AlignHCenter ? 1 : a & Qt::AlignRight ? 2 : 0]->setChecked(true);
     m_showing = false;

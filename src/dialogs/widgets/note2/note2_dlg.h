@@ -24,6 +24,8 @@ class QToolButton;
 
 namespace kv {
 
+class ColourButton;
+
 class CNote2Dlg : public QDialog {
     Q_OBJECT
 public:
@@ -64,7 +66,7 @@ private:
     QFontComboBox* m_faces = nullptr;
     QComboBox* m_sizes = nullptr;
     QToolButton* m_align[3] {};
-    QToolButton* m_colour = nullptr;
+    ColourButton* m_colour = nullptr;
     QToolButton* m_bold = nullptr;
     QToolButton* m_italic = nullptr;
     QToolButton* m_underline = nullptr;

@@ -9,10 +9,12 @@
 #include "dialogs/widgets/dialog_buttons.h"
 #include "dialogs/widgets/message_box.h"
 #include "platform/app_services.h"
+#include "platform/audio/audio_in.h"
 #include "platform/profile_register.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -131,11 +133,12 @@ CAddinDlg::CAddinDlg(QWidget* parent)
     auto* audioLayout = new QHBoxLayout(audio);
     m_recordSound = Check("Record sound", "recordSound", audio);
     m_recordSound->setChecked(m_values.isRecordSound != 0);
-    connect(m_recordSound, &QCheckBox::clicked, this, [this](bool on) {
-        m_values.isRecordSound = on ? 1 : 0;
-        WriteSetting(setting::record_sound, on ? 1 : 0);
-    });
     auto* setup = new QPushButton(TranslatedQ("&Setup..."), audio);
+    m_soundSetup = setup;
+    connect(m_recordSound, &QCheckBox::clicked, this, [this](bool on) {
+        ApplyRecordSound(on);
+        WriteSetting(setting::record_sound, m_recordSound->isChecked() ? 1 : 0);
+    });
     connect(setup, &QPushButton::clicked, this, [this] {
         CSoundSetDlg dialog(m_sound, this);
         if (dialog.exec() == QDialog::Accepted)
@@ -145,6 +148,7 @@ CAddinDlg::CAddinDlg(QWidget* parent)
     audioLayout->addStretch(1);
     audioLayout->addWidget(setup);
     layout->addWidget(audio);
+    ApplyRecordSound(m_recordSound->isChecked());
 
     m_tips = Check("Show record trackbar tip next time.", "recordTips", this);
     m_tips->setChecked(m_values.recordTips == 1);
@@ -213,6 +217,30 @@ void CAddinDlg::TestCaptureSpeed()
     (choice->button == kGrabberGdi ? m_gdi : m_direct)->setChecked(true);
     if (choice->freezeWarning)
         WarnOfFreezes(this);
+}
+
+std::function<bool()> CAddinDlg::SetSoundDevicesCheck(std::function<bool()> check)
+{
+    std::function<bool()> previous = SoundDevicesCheck();
+    SoundDevicesCheck() = std::move(check);
+    return previous;
+}
+
+std::function<bool()>& CAddinDlg::SoundDevicesCheck()
+{
+    static std::function<bool()> check = [] { return AudioIn::hasSoundDevices(); };
+    return check;
+}
+
+void CAddinDlg::ApplyRecordSound(bool wanted)
+{
+    if (wanted && !(SoundDevicesCheck() && SoundDevicesCheck()())) {
+        wanted = false;
+        m_recordSound->setChecked(false);
+        ShowMessageBox(this, "No found sound in device", MB_OK);
+    }
+    m_values.isRecordSound = wanted ? 1 : 0;
+    m_soundSetup->setEnabled(wanted);
 }
 
 void CAddinDlg::OnOK()
@@ -353,21 +381,33 @@ CAddinSheet::CAddinSheet(
     m_tabs->addTab(m_powerPoint, TranslatedQ("PowerPoint"));
     layout->addWidget(m_tabs);
     AddOkCancelButtons(*this, *layout);
+    // Apply stores what OK stores and keeps the sheet open.
+    if (auto* buttons = findChild<QDialogButtonBox*>()) {
+        m_apply = buttons->addButton(TranslatedQ("&Apply"), QDialogButtonBox::ApplyRole);
+        m_apply->setObjectName(QStringLiteral("apply"));
+        connect(m_apply, &QPushButton::clicked, this, [this] { Apply(); });
+    }
 }
 
-void CAddinSheet::accept()
+bool CAddinSheet::Apply()
 {
     if (!m_powerPoint->Validate()) {
         m_tabs->setCurrentWidget(m_powerPoint);
-        return;
+        return false;
     }
     m_record->OnOK();
     if (m_capture)
         m_capture->OnOK();
     m_powerPoint->OnOK();
-    QDialog::accept();
     if (m_saved)
         m_saved();
+    return true;
+}
+
+void CAddinSheet::accept()
+{
+    if (Apply())
+        QDialog::accept();
 }
 
 void CAddinSheet::reject()

@@ -60,7 +60,16 @@ public:
     // display's unless set).
     void setCaptureServices(CaptureServices services) { m_captureServices = std::move(services); }
 
+    // Whether the machine has sound devices to record with ("Record sound"
+    // stays clear without them); the audio layer's answer unless set.
+    // Returns the check it replaces. GUI thread only.
+    static std::function<bool()> SetSoundDevicesCheck(std::function<bool()> check);
+
 private:
+    static std::function<bool()>& SoundDevicesCheck();
+    // "Record sound" wanted or not: without sound devices it is cleared with
+    // the program's message; "Setup..." follows it.
+    void ApplyRecordSound(bool wanted);
     void ChooseHotkey(HotkeyRole role);
     // Times both grabbers while the page's own status window shows, checks
     // the faster, and warns of freezes. Blocks the GUI thread meanwhile.
@@ -77,6 +86,7 @@ private:
     QPushButton* m_pauseResume = nullptr;
     QLabel* m_noHotkeys = nullptr;
     QCheckBox* m_recordSound = nullptr;
+    QPushButton* m_soundSetup = nullptr;
     QCheckBox* m_tips = nullptr;
     QPushButton* m_automatic = nullptr;
     CaptureServices m_captureServices;
@@ -131,12 +141,18 @@ public:
     CCaptureSetDlg* capturePage() const { return m_capture; }
     CAddinPowerPointPage* powerPointPage() const { return m_powerPoint; }
 
+    // Stores every page's values as OK does, keeping the sheet open; false,
+    // on the page that is wrong, when a value cannot be stored.
+    bool Apply();
+    QPushButton* applyButton() const { return m_apply; }
+
     void accept() override;
     void reject() override;
 
 private:
     std::function<void()> m_saved;
     QTabWidget* m_tabs = nullptr;
+    QPushButton* m_apply = nullptr;
     CAddinDlg* m_record = nullptr;
     CCaptureSetDlg* m_capture = nullptr;
     CAddinPowerPointPage* m_powerPoint = nullptr;

@@ -1,13 +1,13 @@
 #include "dialogs/widgets/text/text_field_dialog.h"
 
 #include "dialogs/text/text_format_values.h"
+#include "dialogs/widgets/text/font_colour_dialog.h"
 #include "dialogs/widgets/text/text_widget_helpers.h"
 #include "platform/app_services.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
-#include <QFontDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -97,10 +97,10 @@ TextFieldDialog::TextFieldDialog(const TextFieldDialogValues& values, QWidget* p
 void TextFieldDialog::chooseFont()
 {
     const LogFont& current = m_dialogFont ? *m_dialogFont : m_values.font;
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, qFontOf(current), this, TranslatedQ("Font"));
-    if (ok) {
-        m_dialogFont = logFontOf(chosen, current);
+    // The font dialog offers the text colour too.
+    if (const auto chosen = ChooseFontAndColour(this, qFontOf(current), m_values.textColour)) {
+        m_dialogFont = logFontOf(chosen->font, current);
+        m_values.textColour = chosen->colour.value_or(m_values.textColour);
         showLook();
     }
     m_edit->setFocus();

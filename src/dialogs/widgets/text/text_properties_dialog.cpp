@@ -1,6 +1,7 @@
 #include "dialogs/widgets/text/text_properties_dialog.h"
 
 #include "dialogs/text/text_format_values.h"
+#include "dialogs/widgets/text/font_colour_dialog.h"
 #include "dialogs/widgets/text/text_widget_helpers.h"
 #include "platform/app_services.h"
 
@@ -9,7 +10,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontComboBox>
-#include <QFontDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -206,11 +206,15 @@ void TextPropertiesDialog::fontChoiceChanged()
 
 void TextPropertiesDialog::chooseFont()
 {
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, qFontOf(currentFont()), this, TranslatedQ("Font"));
-    if (ok) {
-        m_dialogFont = logFontOf(chosen, currentFont());
+    // A text box's font dialog offers its text colour too; a note's does not.
+    const std::optional<uint32_t> colour = m_note ? std::nullopt : std::optional<uint32_t>(m_colour);
+    if (const auto chosen = ChooseFontAndColour(this, qFontOf(currentFont()), colour)) {
+        m_dialogFont = logFontOf(chosen->font, currentFont());
         showFont(*m_dialogFont);
+        if (chosen->colour) {
+            m_colour = *chosen->colour;
+            showColour();
+        }
     }
     m_edit->setFocus();
 }

@@ -113,9 +113,8 @@ void InstallRowCommands(CMainFrame& frame)
             return;
         QPointer<QMenu>& menu = (*menus)[id];
         if (!menu) {
-            const std::vector<MenuItem> items = id == kFrameMenu
-                ? std::vector<MenuItem> { { ID_VIEW_RECTANGLE, {}, {} } }
-                : ViewContextMenuLayout();
+            const std::vector<MenuItem> items
+                = id == kFrameMenu ? FrameRowMenuLayout() : ViewContextMenuLayout();
             menu = f->commandUi().BuildMenu("", items, f);
             menu->setObjectName(
                 id == kFrameMenu ? QStringLiteral("frameRowMenu") : QStringLiteral("objectRowMenu"));

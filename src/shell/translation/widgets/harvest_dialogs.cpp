@@ -38,6 +38,7 @@
 #include "dialogs/widgets/skin_editor/modif_dim2.h"
 #include "dialogs/widgets/spare/button_dlg.h"
 #include "dialogs/widgets/spare/compress_frame_dlg.h"
+#include "dialogs/widgets/text/font_colour_dialog.h"
 #include "dialogs/widgets/text/text_field_dialog.h"
 #include "dialogs/widgets/text/text_properties_dialog.h"
 #include "export/widgets/color_table_dialog.h"
@@ -193,6 +194,7 @@ const std::vector<HarvestedDialog>& HarvestedDialogs()
             [](S&, P p) { return Make<CMouseSoundDlg>(MouseSoundChoice {}, std::filesystem::path(), p); } },
         { "CNote2Dlg", [](S&, P p) { return Make<CNote2Dlg>(p, ColourfulNoteDialogValues {}); } },
         { "CCanvasDlg", [](S&, P p) { return Make<CCanvasDlg>(p); } },
+        { "FontColourDialog", [](S&, P p) { return Make<FontColourDialog>(QFont(), uint32_t(0), p); } },
         { "CPasteTextDlg", [](S&, P p) { return Make<CPasteTextDlg>(p); } },
         { "CPlayBarDlg",
             [](S& s, P p) { return Make<CPlayBarDlg>(s.document, CPlayBarDlg::ViewHooks {}, p); } },

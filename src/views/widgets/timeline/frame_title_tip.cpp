@@ -249,22 +249,24 @@ QMenu* CFrameTitleTip::BuildStripMenu(QWidget* parent)
     menu->setObjectName(QStringLiteral("stripMenu"));
     const bool document = ActiveDocument() != nullptr;
     const bool action = m_model.HasActionAtPosition();
-    auto add = [&](const char* text, const char* shortcut, bool enabled, auto slot) {
+    // Each item carries the id of the main frame's command that does the same.
+    auto add = [&](int id, const char* text, const char* shortcut, bool enabled, auto slot) {
         QAction* a = menu->addAction(TranslatedQ(text), this, slot);
         if (shortcut)
             a->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
         a->setEnabled(enabled);
+        a->setData(id);
         return a;
     };
-    add("&Insert stop flag", "Ctrl+I", document, [this] { m_model.InsertStopFlag(); });
-    add("Insert &action...", "Ctrl+A", document && !action, [this] { InsertAction(); });
-    add("Modify action...", nullptr, action, [this] { ModifyAction(); });
-    add("Insert frame label...", nullptr, document, [this] { InsertLabel(); });
-    add("Rename frame label...", nullptr, action, [this] { RenameLabel(); });
-    add("&Delete flag", "Ctrl+W", document, [this] { m_model.DeleteFlag(); });
-    add("Next flag", "Ctrl+L", document, [this] { m_model.GotoNextFlag(); });
-    add("Prev flag", "Ctrl+K", document, [this] { m_model.GotoPrevFlag(); });
-    add("&Remove All flag", nullptr, document, [this] { m_model.RemoveAllFlags(); });
+    add(240, "&Insert stop flag", "Ctrl+I", document, [this] { m_model.InsertStopFlag(); });
+    add(32905, "Insert &action...", "Ctrl+A", document && !action, [this] { InsertAction(); });
+    add(32908, "Modify action...", nullptr, action, [this] { ModifyAction(); });
+    add(32924, "Insert frame label...", nullptr, document, [this] { InsertLabel(); });
+    add(32925, "Rename frame label...", nullptr, action, [this] { RenameLabel(); });
+    add(241, "&Delete flag", "Ctrl+W", document, [this] { m_model.DeleteFlag(); });
+    add(282, "Next flag", "Ctrl+L", document, [this] { m_model.GotoNextFlag(); });
+    add(283, "Prev flag", "Ctrl+K", document, [this] { m_model.GotoPrevFlag(); });
+    add(242, "&Remove All flag", nullptr, document, [this] { m_model.RemoveAllFlags(); });
     return menu;
 }
 

@@ -53,6 +53,7 @@ public:
     void RedrawObjectRows() override;
 
     // The strip's menu, built fresh with its items' states for the position.
+    // Each action's data is the id of the main frame's command it matches.
     QMenu* BuildStripMenu(QWidget* parent);
 
     // StripHost

@@ -36,9 +36,11 @@ protected:
         });
         m_previousPicker = SetFolderPickerFunction(
             [this](QWidget*, const QString&, const std::string&) { return picked; });
+        m_previousDevices = CAddinDlg::SetSoundDevicesCheck([this] { return soundDevices; });
     }
     void TearDown() override
     {
+        CAddinDlg::SetSoundDevicesCheck(m_previousDevices);
         SetMessageBoxFunction(m_previousBox);
         SetFolderPickerFunction(m_previousPicker);
     }
@@ -61,8 +63,10 @@ protected:
     kvtest::ScopedProfile profile;
     kvtest::TempDir dir;
     std::string picked;
+    bool soundDevices = true;
 
 private:
+    std::function<bool()> m_previousDevices;
     MessageBoxFunction m_previousBox;
     FolderPickerFunction m_previousPicker;
 };
@@ -194,6 +198,47 @@ TEST_F(OptionsSheet, CancelPutsBackTheClickedBoxesAndWritesNothingElse)
     show.fullScreenBox()->click();
     sheet.reject();
     EXPECT_EQ(intValues(), before);
+}
+
+TEST_F(OptionsSheet, RecordSoundStaysClearWithoutSoundDevices)
+{
+    soundDevices = false;
+    WriteSetting(setting::is_record_sound, 1);
+    WriteSetting(setting::record_sound, 0);
+    {
+        CAddinSheet sheet(QStringLiteral("Options"), false);
+        CAddinDlg& record = *sheet.recordPage();
+        EXPECT_FALSE(record.recordSoundBox()->isChecked()) << "a stored wish without devices";
+        record.recordSoundBox()->click();
+        EXPECT_FALSE(record.recordSoundBox()->isChecked());
+        EXPECT_EQ(ReadSetting(setting::record_sound), 0);
+        sheet.accept();
+    }
+    EXPECT_EQ(ReadSetting(setting::is_record_sound), 0);
+    EXPECT_EQ(services.boxTexts(),
+        (std::vector<std::string> { "No found sound in device", "No found sound in device" }));
+}
+
+TEST_F(OptionsSheet, ApplyStoresTheValuesAndKeepsTheSheetOpen)
+{
+    int saved = 0;
+    CAddinSheet sheet(QStringLiteral("Options"), false, [&] { ++saved; });
+    ASSERT_NE(sheet.applyButton(), nullptr);
+    sheet.show();
+    sheet.recordPage()->rateSlider()->setValue(3);
+    emit sheet.recordPage()->rateSlider()->sliderReleased();
+    sheet.powerPointPage()->widthEdit()->setText(QStringLiteral("720"));
+    sheet.applyButton()->click();
+    EXPECT_EQ(ReadSetting(setting::capture_rate), 3);
+    EXPECT_EQ(ReadSetting(setting::ppt_width), 720);
+    EXPECT_EQ(saved, 1) << "the frame takes the new hotkeys at once";
+    EXPECT_TRUE(sheet.isVisible());
+
+    sheet.powerPointPage()->heightEdit()->setText(QStringLiteral("tall"));
+    sheet.applyButton()->click();
+    EXPECT_EQ(saved, 1) << "a size that is no number stores nothing";
+    EXPECT_TRUE(sheet.isVisible());
+    sheet.reject();
 }
 
 TEST_F(OptionsSheet, ASizeThatIsNoNumberKeepsTheSheetOpen)
