@@ -4,6 +4,7 @@
 #include "shell/widgets/main_frame.h"
 
 #include "capture/capture_engine.h"
+#include "core/util/fill_text.h"
 #include "core/util/msglog.h"
 #include "dialogs/capture/capture_host.h"
 #include "dialogs/widgets/message_box.h"
@@ -166,10 +167,11 @@ bool CMainFrame::RegisterRecordHotkeys()
         ok = false;
         msglog_add("main frame: hotkey %s refused (%d)\n", GetHotkeyText(k.which).c_str(), error);
         if (HotkeyKeyNameOf(k.key)) {
-            const std::string format = Translated(
-                "%s\nIt may be already reserved by another application.\nGetLastError return %d");
             ShowMainMessageBox(
-                QString::asprintf(format.c_str(), GetHotkeyText(k.which).c_str(), error).toStdString(),
+                FillText(
+                    Translated(
+                        "%s\nIt may be already reserved by another application.\nGetLastError return %d"),
+                    { GetHotkeyText(k.which), error }),
                 MB_OK);
         }
     }
@@ -213,8 +215,7 @@ void CMainFrame::OnFileNew()
         };
     }
 
-    setWindowTitle(
-        QString::asprintf(TranslateText("[%s] - Kelvaro").toUtf8().constData(), setup.projectName.c_str()));
+    setWindowTitle(FillText(TranslateText("[%s] - Kelvaro"), { setup.projectName }));
     if (setup.mode != kCaptureWindow && setup.mode != kCaptureArea && setup.mode != kCaptureFullScreen)
         return;
     msglog_add("main frame: recording armed for %s\n", capture.projectFolder.c_str());
@@ -222,8 +223,7 @@ void CMainFrame::OnFileNew()
     hide();
     if (ReadSetting(setting::record_tips) == 1)
         ShowTrayBalloon(TranslateText("Start/Stop capture"),
-            QString::asprintf(TranslateText("Press %s").toUtf8().constData(), GetHotkeyText(0).c_str()),
-            3000);
+            FillText(TranslateText("Press %s"), { GetHotkeyText(0) }), 3000);
 }
 
 void CMainFrame::StartRecording()
@@ -239,7 +239,7 @@ void CMainFrame::PauseRecording()
         return;
     control.PauseRecording();
     ShowTrayBalloon(TranslateText("Pause/Resume capture"),
-        QString::asprintf(TranslateText("Press %s").toUtf8().constData(), GetHotkeyText(1).c_str()), 3000);
+        FillText(TranslateText("Press %s"), { GetHotkeyText(1) }), 3000);
     m_tray->SetAnimation(false);
 }
 

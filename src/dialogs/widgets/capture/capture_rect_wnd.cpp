@@ -1,5 +1,6 @@
 #include "dialogs/widgets/capture/capture_rect_wnd.h"
 
+#include "core/util/fill_text.h"
 #include "platform/app_services.h"
 
 #include <QGuiApplication>
@@ -119,8 +120,7 @@ void CCaptureRectWnd::paintEvent(QPaintEvent*)
 
 void CCaptureRectWnd::ShowLabel(int x1, int y1, int x2, int y2)
 {
-    m_label->setText(QString::asprintf(
-        m_labelFormat.toUtf8().constData(), x1, y1, x2, y2, std::abs(x2 - x1), std::abs(y2 - y1)));
+    m_label->setText(FillText(m_labelFormat, { x1, y1, x2, y2, std::abs(x2 - x1), std::abs(y2 - y1) }));
 }
 
 void CCaptureRectWnd::PlaceOkButton()
