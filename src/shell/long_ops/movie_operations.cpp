@@ -201,8 +201,10 @@ MergeResult MergeProject(const glimpser& document, const fs::path& insertPath, b
     } catch (const std::exception& e) {
         msglog_add("merge: %s cannot be read: %s\n", insertPath.string().c_str(), e.what());
     }
-    if (!loaded)
+    if (!loaded) {
+        result.error = insertPath.string() + "\n" + inserted->loadFailure();
         return result;
+    }
 
     std::vector<fs::path> created;
     if (!ImportSoundFiles(*inserted, document.folder, NamesInUse(document), created, result.error)) {

@@ -154,7 +154,8 @@ public:
         const std::string& path, bool newRecording, const std::vector<std::string>& createdFiles = {});
     // Activates the window that shows this project already (the path compared
     // without regard to case), or opens it and puts it at the head of the
-    // recent list; a file that cannot be read gives "Open file error!".
+    // recent list; a file that cannot be read gives "Open file error!" with
+    // the file's path and the reason.
     void OpenProjectByPath(const std::string& path);
     // File > Open: the Open dialog, starting in `default_project_dir`.
     void OnFileOpen();
@@ -264,6 +265,7 @@ private:
     std::unique_ptr<GroupLibrary> m_groups;
     RecordSettings m_record;
     std::vector<QMdiSubWindow*> m_projectWindows;
+    std::string m_openFailure; // why the last OpenProjectFile failed, for the user
     std::vector<QAction*> m_windowListActions;
     QString m_playText;
     QString m_pauseText;

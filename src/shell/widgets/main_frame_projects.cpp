@@ -51,6 +51,15 @@ constexpr Sample kSamples[] = {
     { 367, "samples/Alpha/Alpha.kvr" },
 };
 
+// "Open file error!" with the file and why it could not be opened.
+std::string OpenErrorText(const std::string& path, const std::string& why)
+{
+    std::string text = Translated(kOpenError) + "\n" + path;
+    if (!why.empty())
+        text += "\n" + why;
+    return text;
+}
+
 std::string Normalised(const std::string& path)
 {
     std::error_code ec;
@@ -71,11 +80,15 @@ bool CMainFrame::OpenProjectFile(
     const std::string& path, bool newRecording, const std::vector<std::string>& createdFiles)
 {
     auto document = std::make_unique<glimpser>();
+    m_openFailure.clear();
     try {
-        if (!document->load(path))
+        if (!document->load(path)) {
+            m_openFailure = document->loadFailure();
             return false;
+        }
     } catch (const std::exception& e) {
         msglog_add("opening %s failed: %s\n", path.c_str(), e.what());
+        m_openFailure = document->loadFailure().empty() ? std::string(e.what()) : document->loadFailure();
         return false;
     }
     document->new_recording = newRecording ? 1 : 0;
@@ -117,18 +130,20 @@ void CMainFrame::OpenProjectByPath(const std::string& path)
         }
     }
     bool opened = false;
+    std::string why = Translated("The file does not exist.");
     std::error_code ec;
-    // A path that names no file gets the one message, not the reader's as well.
     if (!path.empty() && std::filesystem::is_regular_file(path, ec)) {
         try {
             opened = OpenProjectFile(path, false, {});
+            why = m_openFailure;
         } catch (const std::exception& e) {
             msglog_add("opening %s failed: %s\n", path.c_str(), e.what());
+            why = e.what();
         }
     }
     if (!opened) {
         msglog_add("main frame: the project could not be opened: %s\n", path.c_str());
-        appServices().ShowMainMessageBox(kOpenError, 0);
+        appServices().ShowMainMessageBox(OpenErrorText(path, why), 0);
         return;
     }
     AddRecentFile(path);

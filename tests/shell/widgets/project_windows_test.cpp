@@ -204,7 +204,8 @@ TEST_F(ProjectWindows, RecentListComesFromTheProfileNewestFirstAndGoesBackInOrde
         frame.OnRecentFile(104); // A, now at the head: its window again
         EXPECT_EQ(frame.projectWindows().size(), 1u);
         frame.OnRecentFile(105); // C, which is gone
-        EXPECT_EQ(m_services.boxTexts(), std::vector<std::string> { "Open file error!" });
+        EXPECT_EQ(m_services.boxTexts(),
+            std::vector<std::string> { "Open file error!\n" + c + "\nThe file does not exist." });
         frame.OnRecentFile(109); // beyond the list
         EXPECT_EQ(m_services.boxes().size(), 1u);
         EXPECT_EQ(RecentMenuTexts(frame).size(), 5) << "one separator of their own, however often rebuilt";
