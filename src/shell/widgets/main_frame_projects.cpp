@@ -241,7 +241,7 @@ bool CMainFrame::SaveActiveProjectAs(const std::string& chosen)
         const std::string oldName = document->name;
         const std::filesystem::path newFolder = path.parent_path() / path.stem();
         std::error_code ec;
-        std::filesystem::create_directories(newFolder, ec);
+        const bool madeFolder = std::filesystem::create_directories(newFolder, ec);
         if (ec) {
             appServices().ShowMainMessageBox(
                 "Cannot create the folder " + newFolder.string() + ": " + ec.message(), 0);
@@ -252,7 +252,8 @@ bool CMainFrame::SaveActiveProjectAs(const std::string& chosen)
                 files = objects->Shapes().NamedFiles();
             if (!document->sound_file.empty())
                 files.push_back(document->sound_file);
-            for (const std::string& failed : CopyProjectFiles(oldFolder, newFolder, files))
+            std::vector<std::filesystem::path> copied;
+            for (const std::string& failed : CopyProjectFiles(oldFolder, newFolder, files, &copied))
                 msglog_add(
                     "save as: %s could not be copied to %s\n", failed.c_str(), newFolder.string().c_str());
             document->folder = newFolder.string();
@@ -261,9 +262,14 @@ bool CMainFrame::SaveActiveProjectAs(const std::string& chosen)
             if (saved) {
                 child->SetTitle(document->name);
             } else {
-                // The project stays where it was, so that a later Save writes there.
+                // The project stays where it was, so that a later Save writes
+                // there, and the new place loses what was copied for it.
                 document->folder = oldFolder;
                 document->name = oldName;
+                for (const std::filesystem::path& file : copied)
+                    std::filesystem::remove(file, ec);
+                if (madeFolder)
+                    std::filesystem::remove(newFolder, ec); // only while empty
             }
         }
     }

@@ -279,6 +279,17 @@ TEST_F(ProjectWindows, SaveAsMovesTheProjectIntoAFolderOfItsNewNameWithItsSound)
     EXPECT_FALSE(frame.SaveActiveProjectAs((m_root / "blocked" / "X.kvr").string()));
     EXPECT_EQ(window->document()->file_path(), moved);
     EXPECT_EQ(m_services.boxes().size(), 1u);
+
+    // A save that fails in the new folder takes back the copies made for it
+    // and keeps what the folder held before.
+    const fs::path third = m_root / "Third";
+    fs::create_directories(third / "Third.kvr"); // a folder where the file goes
+    std::ofstream(third / "kept.txt") << "the user's";
+    EXPECT_FALSE(frame.SaveActiveProjectAs((m_root / "Third.kvr").string()));
+    EXPECT_EQ(window->document()->file_path(), moved);
+    EXPECT_FALSE(fs::exists(third / "Demo.wav"));
+    EXPECT_TRUE(fs::exists(third / "kept.txt"));
+    EXPECT_TRUE(fs::exists(moved.parent_path() / "Demo.wav"));
 }
 
 // Closing the frame with several modified projects asks for the first; Cancel
