@@ -135,6 +135,9 @@ public:
     void Retranslate();
     // Brings the main window back to the front.
     void OnPopup();
+    // The frame's own title, the product name, once a recording's
+    // "[name] - Kelvaro" has had its time.
+    void RestoreFrameTitle();
     // Tells the frame that playback started or stopped; any thread.
     void PostPlayStateChanged() const;
     // The Play button shows the pause picture and the Control menu's Play

@@ -306,6 +306,7 @@ bool CMainFrame::OnRecordingMessage(const Message& message)
 void CMainFrame::OnRecordDone()
 {
     HideStatusWindow();
+    RestoreFrameTitle();
     // A recording that ended by itself (its window closed, its screen
     // failed) brings the frame back too.
     OnPopup();

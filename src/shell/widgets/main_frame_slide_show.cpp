@@ -144,6 +144,7 @@ void CMainFrame::OnEndSlideShow()
     }
     if (control.armed())
         control.StopRecording();
+    RestoreFrameTitle();
     OnPopup();
 }
 
