@@ -68,8 +68,13 @@ bool SDim::Serialize(Archive& ar, int version)
 {
     Shap::Serialize(ar, version);
     ar.io(noteKind);
-    ar.io(tipX);
-    ar.io(tipY);
+    if (ar.isStoring()) {
+        ar.io(tipX);
+        ar.io(tipY);
+    } else {
+        tipX = ReadCoordinate(ar);
+        tipY = ReadCoordinate(ar);
+    }
     ar.io(text);
     LogFont record = font.value_or(LogFont {});
     record.serialize(ar);

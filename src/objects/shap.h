@@ -128,6 +128,11 @@ public:
     Rect ViewRect(int originX, int originY, int zoom) const;
     // trunc(origin + v × zoom / 100), held within ±2^29.
     static int32_t ToView(int32_t origin, int32_t v, int zoom);
+    // Object coordinates are read within ±kMaxCoordinate: a damaged file's
+    // far-off values would overflow view pixels at the largest zoom and the
+    // movie's twips.
+    static constexpr int32_t kMaxCoordinate = 1 << 19;
+    static int32_t ReadCoordinate(Archive& ar);
 
     // The movie frame of a time in an exported movie (TimeToFrame with the
     // document's start time and play speed; start 0 and speed 1 without a
