@@ -85,6 +85,15 @@ bool SDim::Serialize(Archive& ar, int version)
     return true;
 }
 
+void SDim::TakeShapeOf(const Shap& before)
+{
+    Shap::TakeShapeOf(before);
+    if (const auto* note = dynamic_cast<const SDim*>(&before)) {
+        tipX = note->tipX;
+        tipY = note->tipY;
+    }
+}
+
 void SDim::BuildShapes(double z, int originX, int originY)
 {
     fillShape.reset();

@@ -101,6 +101,14 @@ void Shap::Draw(Canvas&, int, int, int, int, int32_t) { }
 
 void Shap::ReleaseResources() { }
 
+void Shap::TakeShapeOf(const Shap& before)
+{
+    x1 = before.x1;
+    y1 = before.y1;
+    x2 = before.x2;
+    y2 = before.y2;
+}
+
 int32_t Shap::ReadCoordinate(Archive& ar)
 {
     return std::clamp(ar.readInt32(), -kMaxCoordinate, kMaxCoordinate);

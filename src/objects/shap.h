@@ -112,6 +112,9 @@ public:
     // them); the base adds nothing and takes 1.
     virtual int AddToMovie(
         int originX, int originY, HFStage& stage, glimpser* document, int depth, int frameOffset);
+    // Takes the shape of `before`, an earlier clone of this object: the
+    // corners and whatever else the kind's handles move.
+    virtual void TakeShapeOf(const Shap& before);
     // For a resized movie: multiplies the corner points by the factors, cut
     // toward zero. Kinds with more geometry or a font scale those too.
     virtual void Scale(double sx, double sy);
