@@ -183,8 +183,10 @@ void PointerPass::Run()
             Show(*entry.picture, frame);
         }
     }
-    // The pointer shows its last position for one frame, then goes.
-    if (m_current)
+    // The pointer shows its last position for one frame, then goes; on the
+    // movie's last frame it stays, as a frame of its own would only take it
+    // away.
+    if (m_current && m_lastPlaced + 1 < m_s.stage.frameCount())
         m_s.stage.GetFrame(m_lastPlaced + 1).RemoveObject(*m_current);
 }
 

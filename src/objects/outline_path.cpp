@@ -144,18 +144,16 @@ std::unique_ptr<HFPolygon> TextOutlinePolygon(
     std::string_view text, const Font& font, double dx, double dy, double scale)
 {
     BezPath joined = NewEmptyPath();
+    // Every character, a space included, moves the pen by its own advance,
+    // the widths the font measures the text with when it centres a caption.
     double pen = 0;
-    int32_t lastAdvance = 0;
     for (size_t offset = 0; offset < text.size();) {
         const char32_t code = NextTextCode(text, offset);
-        if (code < 33) {
-            pen += lastAdvance;
-            continue;
-        }
-        const BezPath glyph = GlyphOutlinePath(font, code, lastAdvance);
-        if (glyph)
+        int32_t advance = 0;
+        const BezPath glyph = GlyphOutlinePath(font, code, advance);
+        if (glyph && code > 32)
             joined = AppendShiftedPath(glyph, std::move(joined), pen);
-        pen += lastAdvance;
+        pen += advance;
     }
     ScaleAndMovePath(dx, dy, scale, joined);
     return PathToPolygon(joined);

@@ -51,9 +51,9 @@ std::unique_ptr<HFPolygon> PathToPolygon(const BezPath& path);
 std::unique_ptr<HFPolygon> GlyphPolygon(const Font& font, char32_t code, int32_t& advance);
 
 // The glyphs of a whole UTF-8 text in one polygon: each glyph after the pen,
-// which grows by each glyph's advance; a space or control character moves
-// the pen by the advance of the glyph before it (nothing before the first
-// glyph). The joined path is scaled and moved (ScaleAndMovePath) first.
+// which grows by each character's own advance (a space by the space's), so
+// the text is as wide as the font measures it. The joined path is scaled and
+// moved (ScaleAndMovePath) first.
 std::unique_ptr<HFPolygon> TextOutlinePolygon(
     std::string_view text, const Font& font, double dx, double dy, double scale);
 

@@ -68,8 +68,13 @@ bool SDim::Serialize(Archive& ar, int version)
 {
     Shap::Serialize(ar, version);
     ar.io(noteKind);
-    ar.io(tipX);
-    ar.io(tipY);
+    if (ar.isStoring()) {
+        ar.io(tipX);
+        ar.io(tipY);
+    } else {
+        tipX = ReadCoordinate(ar);
+        tipY = ReadCoordinate(ar);
+    }
     ar.io(text);
     LogFont record = font.value_or(LogFont {});
     record.serialize(ar);
@@ -78,6 +83,15 @@ bool SDim::Serialize(Archive& ar, int version)
     if (ar.isLoading())
         font = record;
     return true;
+}
+
+void SDim::TakeShapeOf(const Shap& before)
+{
+    Shap::TakeShapeOf(before);
+    if (const auto* note = dynamic_cast<const SDim*>(&before)) {
+        tipX = note->tipX;
+        tipY = note->tipY;
+    }
 }
 
 void SDim::BuildShapes(double z, int originX, int originY)

@@ -49,6 +49,7 @@ public:
     bool HitHandle(int x, int y, int originX, int originY, int zoom) override;
     // Codes 0 to 8 as the base; 9 moves the tip. Always true.
     bool DragHandle(int x, int y) override;
+    void TakeShapeOf(const Shap& before) override;
     bool Edit(ObjectDialogs& dialogs) override;
     std::unique_ptr<Shap> Clone() const override;
     // The callout shape at depth, then one static text per word; placed in

@@ -64,6 +64,7 @@ public:
     // Codes 0 to 7 resize the box, never below the skin's smallest box; code 9
     // moves the arrow round the box and leans it the way it is dragged.
     bool DragHandle(int x, int y) override;
+    void TakeShapeOf(const Shap& before) override;
     // The colourful-note dialog; true when confirmed.
     bool Edit(ObjectDialogs& dialogs) override;
     std::unique_ptr<Shap> Clone() const override;

@@ -122,6 +122,16 @@ bool SDim2::HitHandle(int x, int y, int originX, int originY, int zoom)
     return hit;
 }
 
+void SDim2::TakeShapeOf(const Shap& before)
+{
+    Shap::TakeShapeOf(before);
+    if (const auto* note = dynamic_cast<const SDim2*>(&before)) {
+        arrowSide = note->arrowSide;
+        arrowMode = note->arrowMode;
+        arrowPos = note->arrowPos;
+    }
+}
+
 bool SDim2::DragHandle(int x, int y)
 {
     int32_t mw = 0, mh = 0;

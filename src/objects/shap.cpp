@@ -86,10 +86,10 @@ bool Shap::Serialize(Archive& ar, int version)
         textColor = ColourFromVersion1(textColor);
     }
     lineWidth = ar.readInt32();
-    x1 = ar.readInt32();
-    y1 = ar.readInt32();
-    x2 = ar.readInt32();
-    y2 = ar.readInt32();
+    x1 = ReadCoordinate(ar);
+    y1 = ReadCoordinate(ar);
+    x2 = ReadCoordinate(ar);
+    y2 = ReadCoordinate(ar);
     visible = ar.readInt32();
     streaming = ar.readInt32();
     if (version >= kObjectSceneFromV)
@@ -100,6 +100,19 @@ bool Shap::Serialize(Archive& ar, int version)
 void Shap::Draw(Canvas&, int, int, int, int, int32_t) { }
 
 void Shap::ReleaseResources() { }
+
+void Shap::TakeShapeOf(const Shap& before)
+{
+    x1 = before.x1;
+    y1 = before.y1;
+    x2 = before.x2;
+    y2 = before.y2;
+}
+
+int32_t Shap::ReadCoordinate(Archive& ar)
+{
+    return std::clamp(ar.readInt32(), -kMaxCoordinate, kMaxCoordinate);
+}
 
 int32_t Shap::ToView(int32_t origin, int32_t v, int zoom)
 {

@@ -112,6 +112,9 @@ public:
     // them); the base adds nothing and takes 1.
     virtual int AddToMovie(
         int originX, int originY, HFStage& stage, glimpser* document, int depth, int frameOffset);
+    // Takes the shape of `before`, an earlier clone of this object: the
+    // corners and whatever else the kind's handles move.
+    virtual void TakeShapeOf(const Shap& before);
     // For a resized movie: multiplies the corner points by the factors, cut
     // toward zero. Kinds with more geometry or a font scale those too.
     virtual void Scale(double sx, double sy);
@@ -128,6 +131,11 @@ public:
     Rect ViewRect(int originX, int originY, int zoom) const;
     // trunc(origin + v × zoom / 100), held within ±2^29.
     static int32_t ToView(int32_t origin, int32_t v, int zoom);
+    // Object coordinates are read within ±kMaxCoordinate: a damaged file's
+    // far-off values would overflow view pixels at the largest zoom and the
+    // movie's twips.
+    static constexpr int32_t kMaxCoordinate = 1 << 19;
+    static int32_t ReadCoordinate(Archive& ar);
 
     // The movie frame of a time in an exported movie (TimeToFrame with the
     // document's start time and play speed; start 0 and speed 1 without a

@@ -86,6 +86,8 @@ protected:
     }
 };
 
+// After its last sample the pointer goes in the next frame of the movie; a
+// movie that ends with the pointer's last frame gets no frame more.
 TEST_F(PointerTrackTest, ThePointerIsPlacedAtItsSamplesFramesAndGoesAfterTheLast)
 {
     struct Case {
@@ -97,19 +99,18 @@ TEST_F(PointerTrackTest, ThePointerIsPlacedAtItsSamplesFramesAndGoesAfterTheLast
     };
     const std::vector<Case> cases = {
         { "one move per sample", false, 1.0, { { 0, 110 }, { 100, 120 }, { 400, 130 } },
-            { 110, 120, 120, 120, 130, kNone } },
+            { 110, 120, 120, 120, 130 } },
         { "smoothing fills the frames between samples", true, 1.0, { { 0, 100 }, { 100, 100 }, { 400, 400 } },
-            { 100, 100, 200, 300, 400, kNone } },
+            { 100, 100, 200, 300, 400 } },
         { "samples of one frame: the later one shows", true, 1.0, { { 0, 100 }, { 0, 150 }, { 200, 250 } },
-            { 150, 200, 250, kNone } },
+            { 150, 200, 250 } },
         { "a sample before the last frame is skipped", false, 1.0, { { 0, 110 }, { 900, 150 }, { 250, 200 } },
-            { 110, 110, 110, 110, 110, 110, 110, 110, 110, 150, kNone } },
+            { 110, 110, 110, 110, 110, 110, 110, 110, 110, 150 } },
         { "a hidden pointer goes and comes back", false, 1.0,
-            { { 0, 110 }, { 200, 0, SAMPLE_HIDDEN }, { 400, 130 } }, { 110, 110, kNone, kNone, 130, kNone } },
-        { "half speed doubles the frames", false, 0.5, { { 0, 110 }, { 100, 120 } },
-            { 110, 110, 120, kNone } },
+            { { 0, 110 }, { 200, 0, SAMPLE_HIDDEN }, { 400, 130 } }, { 110, 110, kNone, kNone, 130 } },
+        { "half speed doubles the frames", false, 0.5, { { 0, 110 }, { 100, 120 } }, { 110, 110, 120 } },
         { "smoothing does not move toward a hidden pointer", true, 1.0,
-            { { 0, 100 }, { 300, 0, SAMPLE_HIDDEN }, { 400, 200 } }, { 100, 100, 100, kNone, 200, kNone } },
+            { { 0, 100 }, { 300, 0, SAMPLE_HIDDEN }, { 400, 200 } }, { 100, 100, 100, kNone, 200 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,6 +119,14 @@ TEST_F(PointerTrackTest, ThePointerIsPlacedAtItsSamplesFramesAndGoesAfterTheLast
         project.doc->play_speed = c.playSpeed;
         EXPECT_EQ(pointerX(exportTrack(c.samples), arrowTip()), c.want);
     }
+
+    // A recording that goes on after the pointer's last sample.
+    project.doc->track.samples.clear();
+    project.doc->smooth_mouse_track = false;
+    project.doc->play_speed = 1.0;
+    project.addFrame({ 500, {} });
+    EXPECT_EQ(pointerX(exportTrack({ { 0, 110 }, { 100, 120 } }), arrowTip()),
+        (std::vector<int> { 110, 120, kNone, kNone, kNone, kNone }));
 }
 
 TEST_F(PointerTrackTest, AHiddenTrackAddsNothing)

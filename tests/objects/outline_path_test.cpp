@@ -184,20 +184,25 @@ TEST_F(GlyphPolygons, TextOutlinePlacesGlyphsAtThePen)
     int32_t advanceA = 0;
     const std::unique_ptr<HFPolygon> a = GlyphPolygon(*font, U'A', advanceA);
     const std::unique_ptr<HFPolygon> b = GlyphPolygon(*font, U'B', advanceA);
-    GlyphPolygon(*font, U'A', advanceA);
 
-    // A space is as wide as the glyph before it: B lands at 2 × adv(A).
-    const std::unique_ptr<HFPolygon> text = TextOutlinePolygon("A B", *font, 0, 0, 1.0);
-    std::vector<int32_t> moves;
-    for (const HFPathPoint& p : text->Path())
-        if (p.kind == HFPathPoint::kMove)
-            moves.push_back(p.x);
-    const int32_t firstOfB = b->Path().front().x;
-    EXPECT_NE(std::find(moves.begin(), moves.end(), firstOfB + 2 * advanceA), moves.end());
-
-    // Spaces before the first glyph add nothing.
-    const std::unique_ptr<HFPolygon> spaced = TextOutlinePolygon(" A", *font, 0, 0, 1.0);
-    EXPECT_EQ(spaced->Path().front().x, a->Path().front().x);
+    // Each character moves the pen by its own advance, a space by the
+    // space's (not the glyph's before it), so the last glyph of a caption
+    // lands where the font's measure of the text before it ends.
+    const auto movesOf = [](const HFPolygon& polygon) {
+        std::vector<int32_t> moves;
+        for (const HFPathPoint& p : polygon.Path())
+            if (p.kind == HFPathPoint::kMove)
+                moves.push_back(p.x);
+        return moves;
+    };
+    const std::vector<int32_t> movesOfB = movesOf(*b);
+    for (const char* before : { "A ", "Go to 1s ", "  ", "W  i " }) {
+        const std::string text = std::string(before) + "B";
+        const std::vector<int32_t> moves = movesOf(*TextOutlinePolygon(text, *font, 0, 0, 1.0));
+        ASSERT_GE(moves.size(), movesOfB.size()) << text;
+        const int32_t firstOfB = moves[moves.size() - movesOfB.size()];
+        EXPECT_EQ(firstOfB, movesOfB.front() + font->textExtent(before).cx) << text;
+    }
     // Scaled and moved.
     const std::unique_ptr<HFPolygon> moved = TextOutlinePolygon("A", *font, 100, 50, 2.0);
     EXPECT_EQ(moved->Path().front().x, 100 + 2 * a->Path().front().x);

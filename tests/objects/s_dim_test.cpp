@@ -8,6 +8,8 @@
 #include "objects/object_profile.h"
 #include "objects/text_device.h"
 #include "platform/archive.h"
+#include "platform/canvas.h"
+#include "platform/dib.h"
 #include "platform/font_engine.h"
 #include "support/scoped_profile.h"
 #include "support/swf_oracles.h"
@@ -19,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <climits>
 #include <vector>
 
 namespace kv {
@@ -77,6 +81,32 @@ TEST_F(Notes, RecordRoundTripsAndOlderVersionsHaveNoAlignment)
     SDim broken(0, 0);
     Archive cutIn = Archive::forReading(cut);
     EXPECT_THROW(broken.Serialize(cutIn, 20), ArchiveException);
+}
+
+// A damaged file's far-off corners and tip are held where they are read,
+// so that drawing at the largest zoom stays within the view's integers.
+TEST_F(Notes, FarOffCoordinatesAreHeldWhereTheyAreRead)
+{
+    note.x1 = INT32_MIN, note.y1 = -5, note.x2 = INT32_MAX, note.y2 = 2000000000;
+    note.tipX = -2000000000, note.tipY = INT32_MAX;
+    const Bytes bytes = store(note);
+    SDim read(0, 0);
+    Archive in = Archive::forReading(bytes);
+    read.Serialize(in, 20);
+    const int32_t m = Shap::kMaxCoordinate;
+    EXPECT_EQ((std::array { read.x1, read.y1, read.x2, read.y2, read.tipX, read.tipY }),
+        (std::array { -m, -5, m, m, -m, m }));
+    auto target = Dib::create(32, 32, 24);
+    CArt2D art;
+    art.Attach(nullptr, target->bits(), target->width(), target->height(), target->stride());
+    CArt2D* previous = CArt2D::Current();
+    CArt2D::SetCurrent(&art);
+    Canvas canvas(*target);
+    for (int kind : { 0, 1 }) {
+        read.noteKind = kind;
+        read.Draw(canvas, 0, 0, 999, DRAW_FULL, 100);
+    }
+    CArt2D::SetCurrent(previous);
 }
 
 TEST_F(Notes, TipHandleBoundsAndMove)

@@ -67,7 +67,9 @@ SoundSettings LoadSoundSettings(const Profile& profile)
 {
     const SoundSettings d;
     SoundSettings s;
-    s.volume = profile.GetProfileInt("config", "s_volume", d.volume);
+    // Up to four times louder: the 32-bit mix of every channel at full scale
+    // overflows a little above eight times.
+    s.volume = std::clamp(profile.GetProfileInt("config", "s_volume", d.volume), 0, 400);
     s.khz = profile.GetProfileInt("config", "s_khz", d.khz);
     s.loadAs8Bit = profile.GetProfileInt("config", "s_loadas8bit", d.loadAs8Bit);
     s.mixAhead = profile.GetProfileInt("config", "s_mixahead", d.mixAhead);

@@ -193,13 +193,16 @@ public:
 
     // Reads the project file at path and takes folder, name and extension
     // from path, whatever the read gives (also when it throws). False when
-    // the file cannot be opened (the reason is shown; then nothing changes),
-    // is not a project file, or holds a frame that cannot be held. A file
+    // the file cannot be opened (then nothing changes), is not a project
+    // file, or holds a frame that cannot be held; loadFailure() then says
+    // why, for the user (also when the read throws). A file
     // damaged from its frames on loads what came before the damage, shows
     // "There are some errors in the file. Part of the data might be lost."
     // and gives true. A header that ends early throws ArchiveException.
     // Temporary files that killed saves left beside the file are removed.
     bool load(const std::filesystem::path& path);
+    // Why the last load failed, translated; empty after one that succeeded.
+    const std::string& loadFailure() const { return m_loadFailure; }
 
     // Reads or writes the whole file through the archive. Reading replaces
     // folder with the archive file's folder when one is set (see load).
@@ -218,6 +221,7 @@ private:
 
     // The folder of the file being read; empty when reading from memory.
     std::string m_readingFolder;
+    std::string m_loadFailure;
 };
 
 } // namespace kv

@@ -85,11 +85,12 @@ bool glimpser::save()
 
 bool glimpser::load(const std::filesystem::path& path)
 {
+    m_loadFailure.clear();
     std::optional<Archive> ar;
     try {
         ar.emplace(Archive::forReading(path));
     } catch (const ArchiveException& e) {
-        showFileError(e.what());
+        m_loadFailure = Translated("The file cannot be read:") + " " + e.what();
         return false;
     }
     const std::filesystem::path full = std::filesystem::absolute(path).lexically_normal();
@@ -103,14 +104,25 @@ bool glimpser::load(const std::filesystem::path& path)
         extension = full.extension().string();
     };
     m_readingFolder = full.parent_path().string();
+    magic = 0; // until the file has shown its own
     bool ok;
     try {
         ok = serialize(*ar);
+    } catch (const ArchiveException& e) {
+        nameAfterFile();
+        m_loadFailure = magic != kProjectMagic ? Translated("The file is not a project.")
+            : e.cause() == ArchiveException::Cause::EndOfFile
+            ? Translated("The file is cut short.")
+            : Translated("The file is damaged:") + " " + e.what();
+        throw;
     } catch (...) {
         nameAfterFile();
         throw;
     }
     nameAfterFile();
+    if (!ok)
+        m_loadFailure = magic != kProjectMagic ? Translated("The file is not a project.")
+                                               : Translated("The file is damaged.");
     return ok;
 }
 

@@ -12,6 +12,14 @@ void AreaControl::SetArea(int x1, int y1, int x2, int y2)
     m_y2 = y2;
 }
 
+Rect OverlayRectOf(std::span<const Rect> screens)
+{
+    Rect all;
+    for (const Rect& screen : screens)
+        all = all.united(screen);
+    return all;
+}
+
 Rect AreaControl::normalized() const
 {
     return { std::min(m_x1, m_x2), std::min(m_y1, m_y2), std::max(m_x1, m_x2), std::max(m_y1, m_y2) };

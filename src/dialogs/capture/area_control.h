@@ -9,8 +9,13 @@
 #include "platform/geom.h"
 
 #include <array>
+#include <span>
 
 namespace kv {
+
+// The rectangle the overlay covers: every screen of the desktop (their
+// bounding box, screen pixels); empty without screens.
+Rect OverlayRectOf(std::span<const Rect> screens);
 
 class AreaControl {
 public:

@@ -1,6 +1,7 @@
 #include "shell/long_ops/movie_operations.h"
 
 #include "core/document/glimpser.h"
+#include "core/util/fill_text.h"
 #include "core/util/msglog.h"
 #include "objects/project_objects.h"
 #include "objects/shap_list.h"
@@ -56,13 +57,6 @@ void RemoveWrittenFiles(const glimpser& document, const glimpser& work)
             fs::remove(path, ec);
 }
 
-std::string Format(const char* format, double a, double b = 0)
-{
-    char text[512];
-    std::snprintf(text, sizeof text, format, a, b);
-    return text;
-}
-
 } // namespace
 
 uint64_t TotalPackedSize(const glimpser& document)
@@ -109,10 +103,10 @@ void AdoptDocumentState(glimpser& replaced, glimpser& copy)
 std::string CompressResultText(bool changed, uint64_t before, uint64_t after)
 {
     if (changed)
-        return Format(Translated("Movie size before compress: %.2fKB\nCurrent movie size: %.2fKB").c_str(),
-            double(before) / 1024, double(after) / 1024);
-    return Format(Translated("Movie cannot be further compressed.\nCurrent movie size: %.2fKB").c_str(),
-        double(before) / 1024);
+        return FillText(Translated("Movie size before compress: %.2fKB\nCurrent movie size: %.2fKB"),
+            { double(before) / 1024, double(after) / 1024 });
+    return FillText(Translated("Movie cannot be further compressed.\nCurrent movie size: %.2fKB"),
+        { double(before) / 1024 });
 }
 
 SplitResult SplitProject(const glimpser& document, uint32_t p, int former, bool saveAs,
@@ -207,8 +201,10 @@ MergeResult MergeProject(const glimpser& document, const fs::path& insertPath, b
     } catch (const std::exception& e) {
         msglog_add("merge: %s cannot be read: %s\n", insertPath.string().c_str(), e.what());
     }
-    if (!loaded)
+    if (!loaded) {
+        result.error = insertPath.string() + "\n" + inserted->loadFailure();
         return result;
+    }
 
     std::vector<fs::path> created;
     if (!ImportSoundFiles(*inserted, document.folder, NamesInUse(document), created, result.error)) {

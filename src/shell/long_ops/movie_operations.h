@@ -57,8 +57,8 @@ SplitResult SplitProject(const glimpser& document, uint32_t p, int former, bool 
 struct MergeResult {
     // The merged project (null when the merge failed).
     std::unique_ptr<glimpser> merged;
-    // Why it failed, for the user; empty on success and when the project to
-    // insert could not be read (its reader has said why).
+    // Why it failed, for the user (the file and why when the project to
+    // insert could not be read); empty on success.
     std::string error;
 };
 

@@ -1,32 +1,16 @@
 #include "shell/preview/info_bar_state.h"
 
+#include "core/util/fill_text.h"
 #include "platform/app_services.h"
-
-#include <cstdio>
 
 namespace kv {
 
 namespace {
 
-// Fills a "%s" / "%d" template from the translation with the values in order;
-// a translation whose conversions do not match gets the original text.
+// The translation of a "%s" / "%d" template with the values filled in.
 template <typename... Args> std::string format(const char* original, Args... args)
 {
-    std::string pattern = Translated(original);
-    auto fill = [&](const std::string& p) {
-        const int n = std::snprintf(nullptr, 0, p.c_str(), args...);
-        std::string out(size_t(n > 0 ? n : 0), '\0');
-        std::snprintf(out.data(), out.size() + 1, p.c_str(), args...);
-        return out;
-    };
-    auto conversions = [](const std::string& p) {
-        std::string c;
-        for (size_t i = 0; i + 1 < p.size(); ++i)
-            if (p[i] == '%')
-                c += p[++i];
-        return c;
-    };
-    return fill(conversions(pattern) == conversions(original) ? pattern : original);
+    return FillText(Translated(original), { FillValue(args)... });
 }
 
 } // namespace

@@ -15,8 +15,8 @@ bool IsPlainName(const std::string& name)
 
 } // namespace
 
-std::vector<std::string> CopyProjectFiles(
-    const std::filesystem::path& from, const std::filesystem::path& to, const std::vector<std::string>& names)
+std::vector<std::string> CopyProjectFiles(const std::filesystem::path& from, const std::filesystem::path& to,
+    const std::vector<std::string>& names, std::vector<std::filesystem::path>* copied)
 {
     std::vector<std::string> failed;
     std::error_code ec;
@@ -37,6 +37,8 @@ std::vector<std::string> CopyProjectFiles(
         }
         if (!std::filesystem::copy_file(source, target, std::filesystem::copy_options::none, ec) || ec)
             failed.push_back(name);
+        else if (copied)
+            copied->push_back(target);
     }
     return failed;
 }

@@ -135,6 +135,9 @@ public:
     void Retranslate();
     // Brings the main window back to the front.
     void OnPopup();
+    // The frame's own title, the product name, once a recording's
+    // "[name] - Kelvaro" has had its time.
+    void RestoreFrameTitle();
     // Tells the frame that playback started or stopped; any thread.
     void PostPlayStateChanged() const;
     // The Play button shows the pause picture and the Control menu's Play
@@ -154,7 +157,8 @@ public:
         const std::string& path, bool newRecording, const std::vector<std::string>& createdFiles = {});
     // Activates the window that shows this project already (the path compared
     // without regard to case), or opens it and puts it at the head of the
-    // recent list; a file that cannot be read gives "Open file error!".
+    // recent list; a file that cannot be read gives "Open file error!" with
+    // the file's path and the reason.
     void OpenProjectByPath(const std::string& path);
     // File > Open: the Open dialog, starting in `default_project_dir`.
     void OnFileOpen();
@@ -274,6 +278,7 @@ private:
     std::unique_ptr<GroupLibrary> m_groups;
     RecordSettings m_record;
     std::vector<QMdiSubWindow*> m_projectWindows;
+    std::string m_openFailure; // why the last OpenProjectFile failed, for the user
     std::vector<QAction*> m_windowListActions;
     QString m_playText;
     QString m_pauseText;

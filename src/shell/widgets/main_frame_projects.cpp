@@ -53,6 +53,15 @@ constexpr Sample kSamples[] = {
     { 367, "samples/Alpha/Alpha.kvr" },
 };
 
+// "Open file error!" with the file and why it could not be opened.
+std::string OpenErrorText(const std::string& path, const std::string& why)
+{
+    std::string text = Translated(kOpenError) + "\n" + path;
+    if (!why.empty())
+        text += "\n" + why;
+    return text;
+}
+
 std::string Normalised(const std::string& path)
 {
     std::error_code ec;
@@ -73,11 +82,15 @@ bool CMainFrame::OpenProjectFile(
     const std::string& path, bool newRecording, const std::vector<std::string>& createdFiles)
 {
     auto document = std::make_unique<glimpser>();
+    m_openFailure.clear();
     try {
-        if (!document->load(path))
+        if (!document->load(path)) {
+            m_openFailure = document->loadFailure();
             return false;
+        }
     } catch (const std::exception& e) {
         msglog_add("opening %s failed: %s\n", path.c_str(), e.what());
+        m_openFailure = document->loadFailure().empty() ? std::string(e.what()) : document->loadFailure();
         return false;
     }
     document->new_recording = newRecording ? 1 : 0;
@@ -119,18 +132,20 @@ void CMainFrame::OpenProjectByPath(const std::string& path)
         }
     }
     bool opened = false;
+    std::string why = Translated("The file does not exist.");
     std::error_code ec;
-    // A path that names no file gets the one message, not the reader's as well.
     if (!path.empty() && std::filesystem::is_regular_file(path, ec)) {
         try {
             opened = OpenProjectFile(path, false, {});
+            why = m_openFailure;
         } catch (const std::exception& e) {
             msglog_add("opening %s failed: %s\n", path.c_str(), e.what());
+            why = e.what();
         }
     }
     if (!opened) {
         msglog_add("main frame: the project could not be opened: %s\n", path.c_str());
-        appServices().ShowMainMessageBox(kOpenError, 0);
+        appServices().ShowMainMessageBox(OpenErrorText(path, why), 0);
         return;
     }
     AddRecentFile(path);
@@ -241,7 +256,7 @@ bool CMainFrame::SaveActiveProjectAs(const std::string& chosen)
         const std::string oldName = document->name;
         const std::filesystem::path newFolder = path.parent_path() / path.stem();
         std::error_code ec;
-        std::filesystem::create_directories(newFolder, ec);
+        const bool madeFolder = std::filesystem::create_directories(newFolder, ec);
         if (ec) {
             appServices().ShowMainMessageBox(
                 "Cannot create the folder " + newFolder.string() + ": " + ec.message(), 0);
@@ -252,7 +267,8 @@ bool CMainFrame::SaveActiveProjectAs(const std::string& chosen)
                 files = objects->Shapes().NamedFiles();
             if (!document->sound_file.empty())
                 files.push_back(document->sound_file);
-            for (const std::string& failed : CopyProjectFiles(oldFolder, newFolder, files))
+            std::vector<std::filesystem::path> copied;
+            for (const std::string& failed : CopyProjectFiles(oldFolder, newFolder, files, &copied))
                 msglog_add(
                     "save as: %s could not be copied to %s\n", failed.c_str(), newFolder.string().c_str());
             document->folder = newFolder.string();
@@ -261,9 +277,14 @@ bool CMainFrame::SaveActiveProjectAs(const std::string& chosen)
             if (saved) {
                 child->SetTitle(document->name);
             } else {
-                // The project stays where it was, so that a later Save writes there.
+                // The project stays where it was, so that a later Save writes
+                // there, and the new place loses what was copied for it.
                 document->folder = oldFolder;
                 document->name = oldName;
+                for (const std::filesystem::path& file : copied)
+                    std::filesystem::remove(file, ec);
+                if (madeFolder)
+                    std::filesystem::remove(newFolder, ec); // only while empty
             }
         }
     }

@@ -5,6 +5,7 @@
 
 #include "capture/capture_engine.h"
 #include "capture/screen_cast_services.h"
+#include "core/util/fill_text.h"
 #include "core/util/msglog.h"
 #include "dialogs/capture/capture_host.h"
 #include "dialogs/widgets/message_box.h"
@@ -231,10 +232,11 @@ bool CMainFrame::RegisterRecordHotkeys()
         ok = false;
         msglog_add("main frame: hotkey %s refused (%d)\n", GetHotkeyText(k.which).c_str(), error);
         if (HotkeyKeyNameOf(k.key)) {
-            const std::string format = Translated(
-                "%s\nIt may be already reserved by another application.\nGetLastError return %d");
             ShowMainMessageBox(
-                QString::asprintf(format.c_str(), GetHotkeyText(k.which).c_str(), error).toStdString(),
+                FillText(
+                    Translated(
+                        "%s\nIt may be already reserved by another application.\nGetLastError return %d"),
+                    { GetHotkeyText(k.which), error }),
                 MB_OK);
         }
     }
@@ -340,8 +342,7 @@ void CMainFrame::OnFileNew()
         };
     }
 
-    setWindowTitle(
-        QString::asprintf(TranslateText("[%s] - Kelvaro").toUtf8().constData(), setup.projectName.c_str()));
+    setWindowTitle(FillText(TranslateText("[%s] - Kelvaro"), { setup.projectName }));
     if (setup.mode != kCaptureWindow && setup.mode != kCaptureArea && setup.mode != kCaptureFullScreen)
         return;
     m_recording->windowArea = {};
@@ -354,8 +355,7 @@ void CMainFrame::OnFileNew()
     m_recording->SyncWindow();
     if (ReadSetting(setting::record_tips) == 1 && m_recording->hotkeysBound)
         ShowTrayBalloon(TranslateText("Start/Stop capture"),
-            QString::asprintf(TranslateText("Press %s").toUtf8().constData(), GetHotkeyText(0).c_str()),
-            3000);
+            FillText(TranslateText("Press %s"), { GetHotkeyText(0) }), 3000);
 }
 
 void CMainFrame::StartRecording()
@@ -374,8 +374,7 @@ void CMainFrame::PauseRecording()
     m_recording->SyncWindow();
     if (m_recording->hotkeysBound)
         ShowTrayBalloon(TranslateText("Pause/Resume capture"),
-            QString::asprintf(TranslateText("Press %s").toUtf8().constData(), GetHotkeyText(1).c_str()),
-            3000);
+            FillText(TranslateText("Press %s"), { GetHotkeyText(1) }), 3000);
     m_tray->SetAnimation(false);
 }
 
@@ -444,6 +443,7 @@ bool CMainFrame::OnRecordingMessage(const Message& message)
 void CMainFrame::OnRecordDone()
 {
     HideStatusWindow();
+    RestoreFrameTitle();
     // A recording that ended by itself (its window closed, its screen
     // failed) brings the frame back too.
     OnPopup();

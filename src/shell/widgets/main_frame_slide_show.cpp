@@ -3,6 +3,7 @@
 #include "shell/widgets/main_frame.h"
 
 #include "core/document/glimpser.h"
+#include "core/util/fill_text.h"
 #include "core/util/msglog.h"
 #include "dialogs/widgets/options/addin_msg_dlg.h"
 #include "platform/app_services.h"
@@ -65,8 +66,7 @@ void CMainFrame::OnBeginSlideShow()
     LoadRecordSettings();
     m_record.isRecordSound = ReadSetting(setting::record_sound);
     RegisterRecordHotkeys();
-    setWindowTitle(QString::asprintf(
-        TranslateText("[%s] - Kelvaro").toUtf8().constData(), m_slideShow->project.name.c_str()));
+    setWindowTitle(FillText(TranslateText("[%s] - Kelvaro"), { m_slideShow->project.name }));
 
     const SlideShowStart start
         = PlanSlideShowStart(ReadSetting(setting::ppt_showmode), ReadSetting(setting::ppt_show_note));
@@ -96,8 +96,7 @@ void CMainFrame::OnBeginSlideShow()
     hide();
     if (!atOnce && ReadSetting(setting::record_tips) == 1)
         ShowTrayBalloon(TranslateText("Start/Stop capture"),
-            QString::asprintf(TranslateText("Press %s").toUtf8().constData(), GetHotkeyText(0).c_str()),
-            3000);
+            FillText(TranslateText("Press %s"), { GetHotkeyText(0) }), 3000);
 }
 
 void CMainFrame::SetSlideShowRect()
@@ -145,6 +144,7 @@ void CMainFrame::OnEndSlideShow()
     }
     if (control.armed())
         control.StopRecording();
+    RestoreFrameTitle();
     OnPopup();
 }
 

@@ -61,6 +61,11 @@ void CMainFrame::OnPopup()
     activateWindow();
 }
 
+void CMainFrame::RestoreFrameTitle()
+{
+    setWindowTitle(TranslateText("Kelvaro"));
+}
+
 void CMainFrame::AddProjectWindow(QMdiSubWindow* window)
 {
     if (!window
@@ -147,7 +152,7 @@ void CMainFrame::Retranslate()
 {
     // Texts met while translating again are not new texts to collect.
     translationTable().SetTranslationCollectPaused(true);
-    setWindowTitle(TranslateText("Kelvaro"));
+    RestoreFrameTitle();
     m_commandUi->Retranslate();
     if (const CommandInfo* play = m_commands.Find(ID_PLAY))
         m_playText = TranslateText(play->text.c_str());

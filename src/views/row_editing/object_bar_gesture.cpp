@@ -1,6 +1,7 @@
 // An object's (or a sound's) time bar dragged: the body moves the object in
 // time with its duration kept, never before the movie start; the end handle
-// moves its end, at least 50 ms after its start.
+// moves its end, at least 50 ms after its start. Both follow the pointer's
+// travel since the press, so a grab beside the exact end does not jump.
 #include "core/document/glimpser.h"
 #include "objects/shap.h"
 #include "views/row_editing/row_gesture.h"
@@ -16,7 +17,7 @@ public:
         : m_object(object)
         , m_movieStart(document.start_time)
         , m_endHandle(endHandle)
-        , m_offset(int64_t(object.startTime) - pressTime)
+        , m_offset(int64_t(endHandle ? object.endTime : object.startTime) - pressTime)
     {
     }
 
@@ -24,7 +25,7 @@ public:
     {
         const int32_t start = m_object.startTime, end = m_object.endTime;
         if (m_endHandle)
-            StretchObjectEnd(m_object, t);
+            StretchObjectEnd(m_object, t + m_offset);
         else
             MoveObjectBar(m_object, t + m_offset, m_movieStart);
         return start != m_object.startTime || end != m_object.endTime;

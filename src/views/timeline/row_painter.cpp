@@ -115,8 +115,11 @@ void DrawObjectBar(const RowContext& c, TreeRow& row, int mid)
     c.painter.setBrush(Bgr(0x40FFFF));
     c.painter.drawRect(QRect(QPoint(xs - 5, mid - 6), QPoint(xe + 4, mid + 5)));
     c.painter.setBrush(Qt::NoBrush);
-    row.hits.push_back({ { xs - 3, mid - 3, xe, mid + 3 }, row.object, false });
-    row.hits.push_back({ { xe - 3, mid - 3, xe + 3, mid + 3 }, row.object, true });
+    // The end handle sits on the bar's painted end (its outline's last
+    // column), so that grabbing the end stretches the bar.
+    const int end = xe + 5;
+    row.hits.push_back({ { xs - 3, mid - 3, end - 3, mid + 3 }, row.object, false });
+    row.hits.push_back({ { end - 3, mid - 3, end + 3, mid + 3 }, row.object, true });
 }
 
 void DrawCursorPoints(const RowContext& c, TreeRow& row, int right, int mid)

@@ -48,6 +48,7 @@ public:
         if (focus && !IsLocked(*focus) && focus->visible
             && focus->HitHandle(p.x, p.y, o.x, o.y, editor.zoom())) {
             drag.focusBounds = editor.BoundsOf(*focus);
+            drag.shapeBefore = focus->Clone();
             focus->outlineX2 = focus->outlineY2 = Shap::kNoOutline;
             editor.SetTool(kToolResizeFocus);
             return;

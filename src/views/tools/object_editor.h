@@ -221,6 +221,7 @@ public:
         Rect focusBounds; // the focused object's bounds when the move began
         bool dragNew = false; // the pending object follows the pointer
         bool sampleShown = false; // a dragged pointer sample's lines are shown at `last`
+        std::shared_ptr<Shap> shapeBefore; // the focused object as its handle drag found it
     };
     DragState& drag() { return m_drag; }
     EditHost& host() { return m_host; }

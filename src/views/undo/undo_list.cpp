@@ -53,6 +53,16 @@ void UndoList::RecordMove(int32_t serial, const Shap& object, int32_t dx, int32_
     m_records.push_back(std::move(record));
 }
 
+void UndoList::RecordReshape(int32_t serial, const Shap& object, const Shap& before)
+{
+    UndoRecord record;
+    record.serial = serial;
+    record.kind = UNDO_RESHAPED;
+    record.objectId = object.objectId();
+    record.object = before.Clone();
+    m_records.push_back(std::move(record));
+}
+
 UndoList::Result UndoList::Undo(const ShapList& objects, const Restore& restore)
 {
     Result result;
@@ -72,9 +82,13 @@ UndoList::Result UndoList::Undo(const ShapList& objects, const Restore& restore)
                 Destroy(std::move(record.object));
             }
         } else if (Shap* object = FindById(objects, record.objectId)) {
-            object->Move(record.dx, record.dy);
+            if (record.kind == UNDO_RESHAPED)
+                object->TakeShapeOf(*record.object);
+            else
+                object->Move(record.dx, record.dy);
             result.moved.push_back(object);
         }
+        Destroy(std::move(record.object));
     }
     return result;
 }

@@ -128,6 +128,12 @@ TEST_F(SoundEngineTest, TheSettingsComeFromTheProfileKeys)
     s = LoadSoundSettings(scoped.profile());
     EXPECT_EQ(std::tuple(s.volume, s.khz, s.loadAs8Bit, s.mixAhead, s.show, s.testSound),
         std::tuple(40, 41, 42, 43, 44, 45));
+    // A volume the mix cannot sum without overflow is clamped.
+    for (auto [stored, read] :
+        { std::pair { 100000, 400 }, { 401, 400 }, { 400, 400 }, { -7, 0 }, { 2147483647, 400 } }) {
+        scoped.profile().WriteProfileInt("config", "s_volume", stored);
+        EXPECT_EQ(LoadSoundSettings(scoped.profile()).volume, read) << stored;
+    }
 }
 
 TEST_F(SoundEngineTest, SoundsAreConvertedToTheOutputRateFrameByFrame)
@@ -246,6 +252,25 @@ TEST_F(SoundEngineTest, SoundsAreSummedAndClamped)
         ASSERT_GE(at, 0);
         EXPECT_NEAR(left(at), want, 2);
         EXPECT_EQ(e.activeChannels(), 0) << "both ended";
+    }
+}
+
+TEST_F(SoundEngineTest, EveryChannelAtFullScaleAtTheLoudestProfileVolumeMixesWithoutOverflow)
+{
+    writeWave(dir / "full.wav", 22050, 1, 2205, [](int, int) { return -32768; });
+    for (int as8 : { 0, 1 }) {
+        SCOPED_TRACE(as8);
+        kvtest::ScopedProfile scoped;
+        scoped.profile().WriteProfileInt("config", "s_volume", 2000000000);
+        scoped.profile().WriteProfileInt("config", "s_loadas8bit", as8);
+        SoundEngine& e = engine(LoadSoundSettings(scoped.profile()));
+        playUntil(512);
+        for (int i = 0; i < SoundEngine::kMaxChannels; ++i)
+            e.snd_start_local_sound((dir / "full.wav").string(), 1, 0);
+        playUntil(8192);
+        const int64_t at = firstSound();
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(left(at), -32768);
     }
 }
 

@@ -466,21 +466,48 @@ TEST_F(ProjectFileSave, NameAndExtensionChooseTheFile)
     EXPECT_EQ(readBytes(elsewhere / "copy.kvr"), readBytes(elsewhere / "copy.prj"));
 }
 
-TEST_F(ProjectFileSave, AFileThatCannotBeOpenedShowsWhyAndChangesNothing)
+TEST_F(ProjectFileSave, AFileThatCannotBeOpenedSaysWhyAndChangesNothing)
 {
     glimpser doc;
     doc.name = "kept";
     EXPECT_FALSE(doc.load(dir / "missing.kvr"));
     EXPECT_EQ(doc.name, "kept");
-    ASSERT_EQ(app.boxTexts().size(), 1u);
-    EXPECT_NE(app.boxTexts()[0].find("missing.kvr"), std::string::npos) << app.boxTexts()[0];
+    EXPECT_TRUE(app.boxTexts().empty()) << "the caller tells the user";
+    EXPECT_NE(doc.loadFailure().find("cannot be read"), std::string::npos) << doc.loadFailure();
+    EXPECT_NE(doc.loadFailure().find("missing.kvr"), std::string::npos) << doc.loadFailure();
+    EXPECT_NE(doc.loadFailure().find(std::strerror(ENOENT)), std::string::npos) << doc.loadFailure();
 
+    // Not a project; a project cut short in its header.
+    const std::vector<uint8_t> magic { 0x21, 0x59, 0x07, 0x00 }; // 481569
+    const struct {
+        std::vector<uint8_t> bytes;
+        const char* why;
+        bool throws;
+    } table[] = {
+        { { 'G', 'I', 'F', '8', '9', 'a', 0, 0 }, "The file is not a project.", false },
+        { { 1, 2 }, "The file is not a project.", true },
+        { magic, "The file is cut short.", true },
+    };
+    for (const auto& row : table) {
+        std::ofstream(dir / "bad.kvr", std::ios::binary)
+            .write(reinterpret_cast<const char*>(row.bytes.data()), std::streamsize(row.bytes.size()));
+        glimpser bad;
+        bool loaded = true;
+        try {
+            loaded = bad.load(dir / "bad.kvr");
+        } catch (const ArchiveException&) {
+            loaded = false;
+            EXPECT_TRUE(row.throws) << row.why;
+        }
+        EXPECT_FALSE(loaded) << row.why;
+        EXPECT_EQ(bad.loadFailure(), row.why);
+    }
     doc.folder = (dir / "gone").string();
     doc.new_recording = 1;
     EXPECT_FALSE(doc.save());
     EXPECT_EQ(doc.new_recording, 1);
-    ASSERT_EQ(app.boxTexts().size(), 2u);
-    EXPECT_NE(app.boxTexts()[1].find("gone"), std::string::npos) << app.boxTexts()[1];
+    ASSERT_EQ(app.boxTexts().size(), 1u);
+    EXPECT_NE(app.boxTexts()[0].find("gone"), std::string::npos) << app.boxTexts()[0];
     EXPECT_TRUE(fakeObjects(*doc.objects).obsoleteFileCalls.empty());
 }
 

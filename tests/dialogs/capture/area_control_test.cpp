@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace kv {
 namespace {
 
@@ -83,6 +85,30 @@ TEST(AreaControl, PointerShapesFollowWhatLiesUnderThePointerWithoutTakingIt)
     EXPECT_EQ(area.handle(), 3);
     // A narrow area still gets its whole button, overlapping its sides.
     EXPECT_EQ(AreaControl::OkButtonRect({ 100, 100, 120, 110 }), Rect::fromSize(78, 89, 64, 32));
+}
+
+} // namespace
+} // namespace kv
+
+namespace kv {
+namespace {
+
+// The overlay covers the whole desktop, every screen of it.
+TEST(OverlayRect, CoversEveryScreen)
+{
+    const struct {
+        const char* desktop;
+        std::vector<Rect> screens;
+        Rect want;
+    } table[] = {
+        { "one screen", { { 0, 0, 1920, 1080 } }, { 0, 0, 1920, 1080 } },
+        { "two side by side", { { 0, 0, 1920, 1080 }, { 1920, 0, 3200, 1024 } }, { 0, 0, 3200, 1080 } },
+        { "the second one lower and to the left of the first's right",
+            { { 0, 0, 1280, 1024 }, { 640, 1024, 2560, 2104 } }, { 0, 0, 2560, 2104 } },
+        { "no screens", {}, {} },
+    };
+    for (const auto& row : table)
+        EXPECT_EQ(OverlayRectOf(row.screens), row.want) << row.desktop;
 }
 
 } // namespace

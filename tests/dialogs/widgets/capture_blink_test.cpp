@@ -3,9 +3,11 @@
 // outline taken away.
 #include "dialogs/widgets/capture/blinker.h"
 #include "dialogs/widgets/capture/capture_rect_wnd.h"
+#include "support/fake_app_services.h"
 #include "support/process_events.h"
 #include "support/widget_test_app.h"
 
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -69,6 +71,27 @@ TEST(CaptureRectWnd, TheBandLetGoBlinksWhileItsAreaIsReady)
     overlay.okButton()->click();
     EXPECT_EQ(chosen, (std::array<int, 4> { 100, 100, 500, 400 }));
     EXPECT_FALSE(overlay.isVisible());
+}
+
+// Translations are files the user may edit: the size label fills its
+// values into whatever the translation holds, and reads nothing more.
+TEST(CaptureRectWnd, TheSizeLabelTakesATranslationFullOfPercentSigns)
+{
+    kvtest::widgetTestApp();
+    kvtest::FakeAppServices services;
+    kvtest::ScopedAppServices scoped { services };
+    services.setTranslation(
+        "(%d,%d) - (%d,%d) (width = %d,height = %d)", "%s%s %n%p %d,%d 100%% %x=%X %.2f %s %s");
+    CCaptureRectWnd overlay([](int, int, int, int) {}, nullptr);
+    overlay.SnapshotAndShow();
+    mouse(&overlay, QEvent::MouseButtonPress, { 500, 400 });
+    mouse(&overlay, QEvent::MouseMove, { 100, 110 });
+    QStringList texts;
+    for (const QLabel* label : overlay.findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains("500400 %n%p 100,110 100% 190=122 %.2f %s %s"))
+        << texts.join('|').toStdString();
+    mouse(&overlay, QEvent::MouseButtonRelease, { 100, 110 });
 }
 
 } // namespace

@@ -91,6 +91,36 @@ TEST(HotkeyEdit, TheDialogGivesTheNewKeyOnOkOnly)
     EXPECT_EQ(ModifierCodeFromFlags(dialog.flags()), 5);
 }
 
+TEST(HotkeyEdit, EnterConfirmsAndEscCancelsAndNeitherIsStored)
+{
+    kvtest::widgetTestApp();
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QDialog::DialogCode result;
+    } table[] = {
+        { Qt::Key_Return, Qt::NoModifier, QDialog::Accepted },
+        { Qt::Key_Enter, Qt::KeypadModifier, QDialog::Accepted },
+        { Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier, QDialog::Accepted },
+        { Qt::Key_Escape, Qt::NoModifier, QDialog::Rejected },
+        { Qt::Key_Escape, Qt::ShiftModifier, QDialog::Rejected },
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.key);
+        CSelectHotkeyDlg dialog(QStringLiteral("Press"), 80, { false, true, false });
+        dialog.show();
+        dialog.activateWindow();
+        press(dialog.edit(), Qt::Key_S, Qt::AltModifier);
+        dialog.setResult(-1);
+        press(dialog.edit(), row.key, row.modifiers);
+        EXPECT_EQ(dialog.result(), row.result);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.edit()->text(), "Alt+S");
+        EXPECT_EQ(dialog.key(), row.result == QDialog::Accepted ? 83 : 80);
+        EXPECT_EQ(ModifierCodeFromFlags(dialog.flags()), 2);
+    }
+}
+
 TEST(SoundSetDlg, OddValuesOpenOnTheNearestButtonsAndOkStoresThem)
 {
     kvtest::widgetTestApp();

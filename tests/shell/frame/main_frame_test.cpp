@@ -331,12 +331,19 @@ TEST_F(MainFrameTest, HandedOverProjectOpensInAWindowAndOneThatCannotBeReadGives
     CMainFrame frame;
     const auto notAProject = m_programFolder / "demo.kvr";
     ASSERT_TRUE(WriteFileAtomically(notAProject, { std::vector<uint8_t> { 1, 2 } }).ok);
-    for (const auto& path : { m_programFolder / "gone.kvr", notAProject }) {
+    const auto cutShort = m_programFolder / "short.kvr";
+    ASSERT_TRUE(WriteFileAtomically(cutShort, { std::vector<uint8_t> { 0x21, 0x59, 0x07, 0x00, 20 } }).ok);
+    const std::pair<std::filesystem::path, std::string> cases[] = {
+        { m_programFolder / "gone.kvr", "The file does not exist." },
+        { notAProject, "The file is not a project." },
+        { cutShort, "The file is cut short." },
+    };
+    for (const auto& [path, why] : cases) {
         profile().WriteProfileString(kProfileApplication, "ddefilename", path.string());
         const size_t before = m_services.boxes().size();
         ASSERT_TRUE(PostMessage(frame.windowId(), WM_KV_OPENFILE, 0, 0));
         ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return m_services.boxes().size() > before; }));
-        EXPECT_EQ(m_services.boxTexts().back(), "Open file error!") << path;
+        EXPECT_EQ(m_services.boxTexts().back(), "Open file error!\n" + path.string() + "\n" + why);
         EXPECT_TRUE(frame.projectWindows().empty());
         EXPECT_TRUE(frame.recentFiles().empty());
     }
@@ -351,7 +358,7 @@ TEST_F(MainFrameTest, HandedOverProjectOpensInAWindowAndOneThatCannotBeReadGives
     ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return !frame.projectWindows().empty(); }));
     EXPECT_EQ(frame.projectWindows().front()->windowTitle(), "demo");
     EXPECT_EQ(frame.recentFiles(), std::vector<std::string> { project.file_path().string() });
-    EXPECT_EQ(m_services.boxes().size(), 2u);
+    EXPECT_EQ(m_services.boxes().size(), std::size(cases)) << "one box for each file that did not open";
 }
 
 TEST_F(MainFrameTest, GroupLibraryThatDidNotLoadIsNotOverwrittenAtExit)

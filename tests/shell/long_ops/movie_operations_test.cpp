@@ -281,7 +281,8 @@ TEST_F(LongOps, MergeThatCannotCopyLosesNothing)
 
     MergeResult unreadable = MergeProject(*doc, m_root / "missing.kvr", true, 0);
     EXPECT_FALSE(unreadable.merged);
-    EXPECT_TRUE(unreadable.error.empty());
+    EXPECT_NE(unreadable.error.find("missing.kvr"), std::string::npos) << unreadable.error;
+    EXPECT_NE(unreadable.error.find("cannot be read"), std::string::npos) << unreadable.error;
 }
 
 TEST_F(LongOps, AdoptDocumentStateCarriesWhatACopyLacks)

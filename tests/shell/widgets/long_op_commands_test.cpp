@@ -16,6 +16,8 @@
 #include "support/widget_test_app.h"
 #include "views/widgets/cam_view.h"
 
+#include <QPointer>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -133,6 +135,20 @@ TEST_F(LongOpCommands, DubTogglesAndAddsTheRecordedSoundAtThePosition)
     EXPECT_EQ(sound->fileName, "demo1.wav") << "demo.wav was taken";
     EXPECT_EQ(uint32_t(sound->startTime), frame.currentDocument()->start_time);
     EXPECT_TRUE(view->IsModified());
+}
+
+TEST_F(LongOpCommands, ANarrationEndsWhenItsProjectWindowGoes)
+{
+    CMainFrame frame;
+    ASSERT_TRUE(frame.OpenProjectFile(MakeMovie().string(), false));
+    ASSERT_TRUE(frame.commands().Run(800));
+    if (!frame.commands().State(800).checked)
+        GTEST_SKIP() << "no recording device here";
+    QPointer<CMDICamChild> window = frame.activeProjectWindow();
+    delete window.data();
+    ASSERT_TRUE(kvtest::deliverEventsUntil([] { return !IsDubbing(); })) << "the microphone stays open";
+    EXPECT_FALSE(frame.commands().State(800).checked);
+    EXPECT_FALSE(fs::exists(m_root / "demo" / "demo1.wav"));
 }
 
 } // namespace

@@ -204,7 +204,8 @@ TEST_F(ProjectWindows, RecentListComesFromTheProfileNewestFirstAndGoesBackInOrde
         frame.OnRecentFile(104); // A, now at the head: its window again
         EXPECT_EQ(frame.projectWindows().size(), 1u);
         frame.OnRecentFile(105); // C, which is gone
-        EXPECT_EQ(m_services.boxTexts(), std::vector<std::string> { "Open file error!" });
+        EXPECT_EQ(m_services.boxTexts(),
+            std::vector<std::string> { "Open file error!\n" + c + "\nThe file does not exist." });
         frame.OnRecentFile(109); // beyond the list
         EXPECT_EQ(m_services.boxes().size(), 1u);
         EXPECT_EQ(RecentMenuTexts(frame).size(), 5) << "one separator of their own, however often rebuilt";
@@ -278,6 +279,17 @@ TEST_F(ProjectWindows, SaveAsMovesTheProjectIntoAFolderOfItsNewNameWithItsSound)
     EXPECT_FALSE(frame.SaveActiveProjectAs((m_root / "blocked" / "X.kvr").string()));
     EXPECT_EQ(window->document()->file_path(), moved);
     EXPECT_EQ(m_services.boxes().size(), 1u);
+
+    // A save that fails in the new folder takes back the copies made for it
+    // and keeps what the folder held before.
+    const fs::path third = m_root / "Third";
+    fs::create_directories(third / "Third.kvr"); // a folder where the file goes
+    std::ofstream(third / "kept.txt") << "the user's";
+    EXPECT_FALSE(frame.SaveActiveProjectAs((m_root / "Third.kvr").string()));
+    EXPECT_EQ(window->document()->file_path(), moved);
+    EXPECT_FALSE(fs::exists(third / "Demo.wav"));
+    EXPECT_TRUE(fs::exists(third / "kept.txt"));
+    EXPECT_TRUE(fs::exists(moved.parent_path() / "Demo.wav"));
 }
 
 // Closing the frame with several modified projects asks for the first; Cancel

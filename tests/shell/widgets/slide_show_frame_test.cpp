@@ -4,7 +4,9 @@
 // before the recording started disarms and brings the frame back.
 #include "shell/widgets/main_frame.h"
 
+#include "capture/recording_owner.h"
 #include "objects/document_objects_impl.h"
+#include "platform/message_bus.h"
 #include "platform/profile.h"
 #include "platform/profile_register.h"
 #include "shell/recording/recording_control.h"
@@ -65,6 +67,18 @@ TEST_F(SlideShowFrame, BeginWaitsForTheAddinThenArmsItsRectangleAndEndDisarms)
     EXPECT_FALSE(frame.recordingControl().armed());
     EXPECT_TRUE(frame.isVisible());
     EXPECT_FALSE(fs::exists(m_root / "PowerPoint" / "PPT1")) << "the empty project folder goes";
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("Kelvaro")) << "the project's name goes with it";
+}
+
+TEST_F(SlideShowFrame, TheRecordingsTitleGoesWhenTheRecordingIsDone)
+{
+    CMainFrame frame;
+    frame.show();
+    frame.OnBeginSlideShow();
+    ASSERT_EQ(frame.windowTitle(), QStringLiteral("[PPT0] - Kelvaro"));
+    ASSERT_TRUE(PostMessage(frame.windowId(), WM_KV_RECORDDONE, 0, 0));
+    EXPECT_TRUE(kvtest::deliverEventsUntil([&] { return frame.windowTitle() == QStringLiteral("Kelvaro"); }))
+        << frame.windowTitle().toStdString();
 }
 
 } // namespace

@@ -136,6 +136,12 @@ TEST_F(RowGestures, ObjectBarsKeepTheirLengthAfterTheStartAndEndsStay50msAfterIt
     EXPECT_EQ(late->endTime, int32_t(S + 50));
     end->Drag(S + 2000);
     EXPECT_EQ(late->endTime, int32_t(S + 2000));
+    // Grabbed beside the end (the handle spans a few pixels): no jump.
+    auto beside = press(kv::ROW_OBJECT, late, S + 2060, false, true);
+    beside->Drag(S + 2060);
+    EXPECT_EQ(late->endTime, int32_t(S + 2000));
+    beside->Drag(S + 2160);
+    EXPECT_EQ(late->endTime, int32_t(S + 2100));
 
     // An element the row does not hold starts nothing.
     EXPECT_EQ(press(kv::ROW_GRAPHICS, late, S), nullptr);

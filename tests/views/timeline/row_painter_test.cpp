@@ -108,6 +108,30 @@ TEST_F(PaintedRows, BarsMarkersAndWaveformsAreDrawnWhereTheirTimesLie)
     EXPECT_NE(image.pixelColor(rows.scale.XOf(4000) + 2, top + 11), QColor(0, 0x40, 0));
 }
 
+TEST_F(PaintedRows, TheEndHandleSitsOnTheBarsPaintedEnd)
+{
+    const QImage image = Paint();
+    const TreeRow& bar = Row(ROW_OBJECT);
+    const int mid = bar.rowRect.top + 11;
+    // The outline's last column at the bar's middle row.
+    const QColor outline(0x7F, 0x7F, 0);
+    int paintedEnd = -1;
+    for (int x = rows.scale.XOf(2500) - 8; x < rows.scale.XOf(2500) + 12; ++x)
+        if (image.pixelColor(x, mid) == outline)
+            paintedEnd = x;
+    ASSERT_GE(paintedEnd, 0);
+    // A press on the last few painted columns or just beyond them takes the
+    // end handle: the first hit that holds the point decides.
+    for (int x = paintedEnd - 2; x <= paintedEnd + 2; ++x) {
+        const RowHit* first = nullptr;
+        for (const RowHit& hit : bar.hits)
+            if (!first && hit.rect.contains(Point { x, mid }))
+                first = &hit;
+        ASSERT_NE(first, nullptr) << x - paintedEnd;
+        EXPECT_TRUE(first->endHandle) << x - paintedEnd;
+    }
+}
+
 TEST_F(PaintedRows, EveryRowEndsAtTheSameRightEdgeAndHiddenRowsAreNotDrawn)
 {
     rows.SetViewport(20000, 200, 16);

@@ -1,6 +1,7 @@
 #include "views/undo/undo_list.h"
 
 #include "../tools/editor_fixture.h"
+#include "objects/s_dim.h"
 
 namespace {
 
@@ -61,6 +62,39 @@ TEST_F(UndoTable, UndoOfAMoveRestoresTheExactPositionAtAnyZoom)
         editor.Undo();
         EXPECT_EQ((std::array { s->x1, s->y1, s->x2, s->y2 }), (std::array { 40, 40, 80, 70 }));
     }
+}
+
+// Each mouse edit is one step that gives back exactly what was before it:
+// a resize and a move after it are two steps, and a note's tip drag is one.
+TEST_F(UndoTable, AHandleDragIsAStepOfItsOwnThatGivesTheShapeBack)
+{
+    kv::Shap* s = add(40, 40, 80, 70);
+    editor.Press(client(50, 50), false); // focus it
+    editor.Release(client(50, 50), false);
+    ASSERT_EQ(editor.focus(), s);
+    const kv::Point corner = client(80, 70);
+    drag({ corner.x + 2, corner.y + 2 }, { client(90, 80) }, client(100, 90)); // the bottom right handle
+    ASSERT_EQ((std::array { s->x1, s->y1, s->x2, s->y2 }), (std::array { 40, 40, 100, 90 }));
+    drag(client(60, 60), {}, client(70, 65));
+    ASSERT_EQ((std::array { s->x1, s->y1, s->x2, s->y2 }), (std::array { 50, 45, 110, 95 }));
+
+    editor.Undo();
+    EXPECT_EQ((std::array { s->x1, s->y1, s->x2, s->y2 }), (std::array { 40, 40, 100, 90 }));
+    editor.Undo();
+    EXPECT_EQ((std::array { s->x1, s->y1, s->x2, s->y2 }), (std::array { 40, 40, 80, 70 }));
+
+    auto made = std::make_unique<kv::SDim>(int32_t(doc->start_time), int32_t(doc->start_time) + 3000);
+    made->x1 = 200, made->y1 = 40, made->x2 = 300, made->y2 = 100;
+    made->tipX = 250, made->tipY = 150;
+    kv::SDim* note = made.get();
+    shapes().AddLast(std::move(made));
+    editor.SetFocusObject(note, true);
+    ASSERT_EQ(editor.focus(), note);
+    drag(client(250, 150), {}, client(320, 170));
+    ASSERT_EQ((std::array { note->tipX, note->tipY }), (std::array { 320, 170 }));
+    editor.Undo();
+    EXPECT_EQ((std::array { note->x1, note->y1, note->x2, note->y2, note->tipX, note->tipY }),
+        (std::array { 200, 40, 300, 100, 250, 150 }));
 }
 
 TEST_F(UndoTable, AMoveOfTheMultiSelectionIsOneAction)

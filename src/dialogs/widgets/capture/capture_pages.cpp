@@ -1,5 +1,6 @@
 #include "dialogs/widgets/capture/capture_pages.h"
 
+#include "core/util/fill_text.h"
 #include "dialogs/capture/grabber_speed.h"
 #include "dialogs/capture/screen_cast_notes.h"
 #include "dialogs/widgets/capture/capture_button.h"
@@ -126,17 +127,15 @@ CCaptureFinishPage::CCaptureFinishPage(CaptureSetup& setup, CaptureHost& host, Q
         ScreenWindows* windows = m_tool->screenWindows();
         const Rect r = windows ? windows->WindowRect(w).value_or(Rect {}) : Rect {};
         const std::string title = windows ? windows->Title(w) : std::string();
-        SetInfoTexts(QString::asprintf(Tr("Handle:   %X").toUtf8().constData(), unsigned(w)),
-            Tr("Caption:   \"%s\"").replace(QStringLiteral("%s"), QString::fromStdString(title)),
-            QString::asprintf(
-                Tr("Rectangle:[%d,%d] - [%d,%d]").toUtf8().constData(), r.left, r.top, r.right, r.bottom));
+        SetInfoTexts(FillText(Tr("Handle:   %X"), { unsigned(w) }),
+            FillText(Tr("Caption:   \"%s\""), { title }),
+            FillText(Tr("Rectangle:[%d,%d] - [%d,%d]"), { r.left, r.top, r.right, r.bottom }));
     };
     callbacks.windowPicked = [this](ScreenWindowId w) { m_window = w; };
     callbacks.areaChosen = [this](int x1, int y1, int x2, int y2) {
         m_area = { std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2) };
-        SetInfoTexts(
-            QString::asprintf(Tr("Rectangle:[%d,%d] - [%d,%d]").toUtf8().constData(), x1, y1, x2, y2),
-            QStringLiteral(" "), QStringLiteral(" "));
+        SetInfoTexts(FillText(Tr("Rectangle:[%d,%d] - [%d,%d]"), { x1, y1, x2, y2 }), QStringLiteral(" "),
+            QStringLiteral(" "));
     };
     callbacks.excluded = [this] { return window()->frameGeometry(); };
     auto* toolBox = new QVBoxLayout;

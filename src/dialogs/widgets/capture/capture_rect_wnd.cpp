@@ -1,5 +1,6 @@
 #include "dialogs/widgets/capture/capture_rect_wnd.h"
 
+#include "core/util/fill_text.h"
 #include "platform/app_services.h"
 
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace kv {
 
@@ -20,6 +22,17 @@ namespace {
 QRect toQRect(const Rect& r)
 {
     return QRect(r.left, r.top, r.width(), r.height());
+}
+
+// Every screen of the desktop, not the first alone.
+QRect DesktopRect()
+{
+    std::vector<Rect> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect g = screen->geometry();
+        screens.push_back(Rect::fromSize(g.x(), g.y(), g.width(), g.height()));
+    }
+    return toQRect(OverlayRectOf(screens));
 }
 
 Qt::CursorShape shapeOf(AreaControl::Pointer pointer)
@@ -67,17 +80,20 @@ CCaptureRectWnd::CCaptureRectWnd(std::function<void(int, int, int, int)> areaCho
     m_ok->setGeometry(380, 10, 48, 28);
     m_ok->hide();
     connect(m_ok, &QPushButton::clicked, this, &CCaptureRectWnd::Accept);
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    m_area.SetArea(0, 0, screen.width(), screen.height());
+    const QRect desktop = DesktopRect();
+    m_area.SetArea(desktop.left(), desktop.top(), desktop.right() + 1, desktop.bottom() + 1);
 }
 
 CCaptureRectWnd::~CCaptureRectWnd() = default;
 
 void CCaptureRectWnd::SnapshotAndShow()
 {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect all = screen->geometry();
-    m_screenshot = screen->grabWindow(0).toImage();
+    // The desktop starts at (0, 0) on X11, so the overlay's own pixels are
+    // screen pixels. The root window holds every screen: one grab of it.
+    const QRect all = DesktopRect();
+    m_screenshot = QGuiApplication::primaryScreen()
+                       ->grabWindow(0, all.x(), all.y(), all.width(), all.height())
+                       .toImage();
     setGeometry(all);
     m_ok->hide();
     m_label->hide();
@@ -119,8 +135,7 @@ void CCaptureRectWnd::paintEvent(QPaintEvent*)
 
 void CCaptureRectWnd::ShowLabel(int x1, int y1, int x2, int y2)
 {
-    m_label->setText(QString::asprintf(
-        m_labelFormat.toUtf8().constData(), x1, y1, x2, y2, std::abs(x2 - x1), std::abs(y2 - y1)));
+    m_label->setText(FillText(m_labelFormat, { x1, y1, x2, y2, std::abs(x2 - x1), std::abs(y2 - y1) }));
 }
 
 void CCaptureRectWnd::PlaceOkButton()

@@ -10,6 +10,16 @@
 
 namespace kv {
 
+namespace {
+
+bool ClosesTheDialog(const QKeyEvent* event)
+{
+    const int key = event->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
+}
+
+} // namespace
+
 CHotkeyEdit::CHotkeyEdit(QWidget* parent)
     : QLineEdit(parent)
 {
@@ -34,7 +44,7 @@ bool CHotkeyEdit::event(QEvent* event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (HotkeyKeyNameOf(VirtualKeyOfQtKey(key->key()))) {
+        if (!ClosesTheDialog(key) && HotkeyKeyNameOf(VirtualKeyOfQtKey(key->key()))) {
             event->accept();
             return true;
         }
@@ -51,6 +61,11 @@ bool CHotkeyEdit::event(QEvent* event)
 
 void CHotkeyEdit::keyPressEvent(QKeyEvent* event)
 {
+    // Enter and Esc answer the dialog and are never a hotkey.
+    if (ClosesTheDialog(event)) {
+        event->ignore();
+        return;
+    }
     const int vk = VirtualKeyOfQtKey(event->key());
     if (vk != 0 && HotkeyKeyNameOf(vk)) {
         const Qt::KeyboardModifiers mods = event->modifiers();
@@ -85,6 +100,17 @@ CSelectHotkeyDlg::CSelectHotkeyDlg(const QString& prompt, int key, const HotkeyF
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     m_edit->setFocus();
+}
+
+void CSelectHotkeyDlg::keyPressEvent(QKeyEvent* event)
+{
+    // The buttons never take the focus, so no button is the default one.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        accept();
+    else if (event->key() == Qt::Key_Escape)
+        reject();
+    else
+        QDialog::keyPressEvent(event);
 }
 
 void CSelectHotkeyDlg::accept()

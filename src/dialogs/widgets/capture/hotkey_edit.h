@@ -1,5 +1,6 @@
 // The "Select Hot Key" dialog and its key-recording edit: the edit shows the
-// combination last pressed in it, for keys of the hotkey table only.
+// combination last pressed in it, for keys of the hotkey table only; Enter
+// and Esc are passed on to the dialog, which they confirm and cancel.
 #pragma once
 
 #include "dialogs/capture/hotkey_keys.h"
@@ -43,6 +44,10 @@ public:
     CHotkeyEdit* edit() const { return m_edit; }
 
     void accept() override;
+
+protected:
+    // Enter confirms and Esc cancels, whatever the edit holds.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int m_key;

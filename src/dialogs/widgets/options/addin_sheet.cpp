@@ -424,6 +424,11 @@ void CAddinSheet::reject()
 void WarnOfFreezes(QWidget* owner)
 {
     ShowMessageBox(owner, "Freeze may happen, close Hardware accleration and then have a try.", MB_OK);
+    // Inside the Options sheet already: a second sheet over it would have
+    // its values overwritten by the first one's OK.
+    for (QWidget* w = owner; w; w = w->parentWidget())
+        if (qobject_cast<CAddinSheet*>(w))
+            return;
     CAddinSheet sheet(TranslatedQ("Kelvaro"), false, {}, owner);
     sheet.exec();
 }

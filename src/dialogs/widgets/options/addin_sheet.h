@@ -160,7 +160,8 @@ private:
 
 // After a grabber test found a DirectX grab slow: the freeze warning, then
 // the whole Options sheet, modally over owner, so that the hardware
-// acceleration can be lowered.
+// acceleration can be lowered; the warning alone when owner is inside an
+// Options sheet already.
 void WarnOfFreezes(QWidget* owner);
 
 } // namespace kv

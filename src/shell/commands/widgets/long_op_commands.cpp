@@ -136,6 +136,8 @@ std::unique_ptr<Dubbing>& dubbing()
     return current;
 }
 
+void StopDub(CMainFrame& frame);
+
 void StartDub(CMainFrame& frame)
 {
     CMDICamChild* child = ActiveProject(frame);
@@ -165,6 +167,10 @@ void StartDub(CMainFrame& frame)
     view.Play();
     view.SetPlaySound(true);
     dubbing() = std::move(dub);
+    // A project window that goes meanwhile ends the narration and closes the
+    // microphone at once, not at the next Dub.
+    QObject::connect(
+        child, &QObject::destroyed, &frame, [&frame] { StopDub(frame); }, Qt::QueuedConnection);
 }
 
 void StopDub(CMainFrame& frame)

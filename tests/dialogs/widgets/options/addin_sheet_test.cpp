@@ -325,15 +325,21 @@ TEST_F(OptionsSheet, TheGrabberTestChecksTheFasterGrabberAndWarnsOfFreezes)
         CAddinSheet sheet(QStringLiteral("Kelvaro Add-On Options"), true);
         CAddinDlg& record = *sheet.recordPage();
         record.setCaptureServices(MemoryScreen(clock, row.directOpens, row.slowGrab));
-        int nestedPages = 0;
-        if (row.warning)
-            QTimer::singleShot(0, [&] {
-                auto* nested = qobject_cast<CAddinSheet*>(QApplication::activeModalWidget());
-                ASSERT_TRUE(nested);
-                nestedPages = nested->tabs()->count();
+        // The test runs inside the sheet: a second sheet over it (closed
+        // here so that the test goes on) would write its values first and
+        // have them overwritten by this one's OK.
+        int nestedSheets = 0;
+        QTimer guard;
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            if (auto* nested = qobject_cast<CAddinSheet*>(QApplication::activeModalWidget())) {
+                ++nestedSheets;
                 nested->reject();
-            });
+            }
+        });
+        guard.start(0);
         record.automaticButton()->click();
+        guard.stop();
+        EXPECT_EQ(nestedSheets, 0);
         EXPECT_EQ(record.directButton()->isChecked(), row.stored == 0);
         EXPECT_EQ(record.gdiButton()->isChecked(), row.stored == 1);
         EXPECT_EQ(ReadSetting(setting::capture_type), row.captureType) << "nothing stored before OK";
@@ -341,11 +347,22 @@ TEST_F(OptionsSheet, TheGrabberTestChecksTheFasterGrabberAndWarnsOfFreezes)
         if (row.warning) {
             EXPECT_EQ(services.boxTexts().back(),
                 "Freeze may happen, close Hardware accleration and then have a try.");
-            EXPECT_EQ(nestedPages, 3) << "the sheet with the capture page";
         }
         sheet.accept();
         EXPECT_EQ(ReadSetting(setting::capture_type), row.stored);
     }
+
+    // From outside a sheet (the capture wizard) the warning opens the whole
+    // sheet, so that the hardware acceleration can be lowered.
+    int nestedPages = 0;
+    QTimer::singleShot(0, [&] {
+        auto* nested = qobject_cast<CAddinSheet*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(nested);
+        nestedPages = nested->tabs()->count();
+        nested->reject();
+    });
+    WarnOfFreezes(nullptr);
+    EXPECT_EQ(nestedPages, 3) << "the sheet with the capture page";
 }
 
 } // namespace
