@@ -2,6 +2,8 @@
 
 #include "core/util/msglog.h"
 #include "platform/profile_register.h"
+#include "shell/app/hand_over_request.h"
+#include "shell/open_file_request.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -11,7 +13,9 @@
 
 #include <array>
 #include <cstdlib>
+#include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace kv {
 
@@ -139,12 +143,12 @@ std::unique_ptr<RunningInstance> RunningInstance::FindAddinOptions(int timeoutMs
     return std::unique_ptr<RunningInstance>(new RunningInstance(std::move(impl)));
 }
 
-bool RunningInstance::HandOver(uint32_t message, int timeoutMs)
+bool RunningInstance::HandOver(uint32_t message, const std::string& path, int timeoutMs)
 {
-    uint8_t request[4];
-    putLe32(request, message);
+    const std::vector<uint8_t> request = EncodeHandOverRequest(message, path);
+    const qint64 size = qint64(request.size());
     QLocalSocket& socket = m_impl->socket;
-    if (socket.write(reinterpret_cast<const char*>(request), 4) != 4
+    if (socket.write(reinterpret_cast<const char*>(request.data()), size) != size
         || !socket.waitForBytesWritten(timeoutMs))
         return false;
     uint8_t answer = 0;
@@ -198,21 +202,25 @@ void InstanceServer::onConnection()
         QTimer::singleShot(5000, socket, [socket] { socket->disconnectFromServer(); });
         const WindowId frame = m_id.window;
         const Role role = m_role;
-        QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, frame, role] {
-            if (socket->bytesAvailable() < 4)
+        auto received = std::make_shared<std::vector<uint8_t>>();
+        QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, frame, role, received] {
+            const QByteArray more = socket->readAll();
+            received->insert(received->end(), more.begin(), more.end());
+            const HandOverRequestBytes request = ParseHandOverRequest(received->data(), received->size());
+            if (request.status == HandOverRequestBytes::Incomplete)
                 return;
-            uint8_t request[4];
-            socket->read(reinterpret_cast<char*>(request), 4);
-            const uint32_t message = getLe32(request);
             bool posted = false;
-            if (isRequest(role, message)) {
-                // The starter wrote `ddefilename` just before; read it afresh.
-                if (message == instance::kOpenFile)
-                    profile().sync();
-                posted = PostMessage(frame, message, 0, 0);
+            if (request.status == HandOverRequestBytes::Invalid) {
+                msglog_add("A starting instance sent a request that does not read");
+            } else if (!isRequest(role, request.message)) {
+                msglog_add("A starting instance sent an unknown request %u", request.message);
+            } else if (request.message == instance::kOpenFile) {
+                posted = PostOpenFile(frame, request.path);
             } else {
-                msglog_add("A starting instance sent an unknown request %u", message);
+                posted = PostMessage(frame, request.message, 0, 0);
             }
+            // One request a connection: what follows it is not read.
+            QObject::disconnect(socket, &QLocalSocket::readyRead, nullptr, nullptr);
             const char answer = posted ? 1 : 0;
             socket->write(&answer, 1);
             socket->disconnectFromServer();

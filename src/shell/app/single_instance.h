@@ -9,9 +9,10 @@
 //
 // Wire form, all numbers little-endian: on connecting the instance sends its
 // 8-byte id (process id, window id, 32 bits each); the starter sends the
-// 4-byte message number; the instance answers 1 byte, 1 when it posted the
-// message to its frame and 0 when it refused it. Only the three request
-// numbers are accepted.
+// request (hand_over_request.h: the message number, and the open request's
+// path); the instance answers 1 byte, 1 when it posted the message to its
+// frame and 0 when it refused it. Only the three request numbers, and an open
+// request with a path that reads well, are accepted.
 //
 // The add-in's options sheet (a start with -ppAddinConfig, which has no main
 // frame and never registers) listens the same way on a socket of its own
@@ -27,6 +28,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 class QLocalServer;
 
@@ -34,7 +36,7 @@ namespace kv {
 
 // The requests a second start hands over (the frame's message numbers).
 namespace instance {
-inline constexpr uint32_t kOpenFile = WM_KV_OPENFILE; // the path is in `ddefilename`
+inline constexpr uint32_t kOpenFile = WM_KV_OPENFILE; // the path travels with it
 inline constexpr uint32_t kEndSlideShow = WM_KV_ENDSLIDESHOW;
 inline constexpr uint32_t kBeginSlideShow = WM_KV_BEGINSLIDESHOW;
 // To the add-in's options sheet only: come to the front.
@@ -69,8 +71,13 @@ public:
     static std::unique_ptr<RunningInstance> FindAddinOptions(int timeoutMs = 1000);
     ~RunningInstance();
 
-    // Hands a request over; true when the listener posted it to its window.
-    bool HandOver(uint32_t message, int timeoutMs = 1000);
+    // Hands a request over, the open request with its path; true when the
+    // listener posted it to its window.
+    bool HandOver(uint32_t message, const std::string& path, int timeoutMs = 1000);
+    bool HandOver(uint32_t message, int timeoutMs = 1000)
+    {
+        return HandOver(message, std::string(), timeoutMs);
+    }
 
 private:
     struct Impl;

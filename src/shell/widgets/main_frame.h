@@ -171,8 +171,8 @@ public:
     // any other file, or any file without a project open, is opened as a
     // project.
     void OnDropFiles(const std::string& path, QPoint at);
-    // WM_KV_OPENFILE: opens the path another start left in `ddefilename`.
-    void OnOpenFileMessage();
+    // WM_KV_OPENFILE: opens the path that came with the message.
+    void OnOpenFileMessage(uintptr_t ticket);
     // File > Save: saves the active project when it has unsaved changes.
     void SaveActiveProject();
     // File > Save as: asks for a path and saves the active project there.

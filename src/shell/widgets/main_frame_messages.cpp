@@ -14,7 +14,7 @@ void CMainFrame::OnMessage(const Message& message)
 {
     switch (message.message) {
     case WM_KV_OPENFILE:
-        OnOpenFileMessage();
+        OnOpenFileMessage(message.wparam);
         break;
     case WM_KV_BEGINSLIDESHOW:
         OnBeginSlideShow();

@@ -13,6 +13,7 @@
 #include "platform/profile_register.h"
 #include "shell/commands/main_frame_commands.h"
 #include "shell/commands/widgets/command_ui.h"
+#include "shell/open_file_request.h"
 #include "shell/project/copy_project_files.h"
 #include "shell/project/project_path.h"
 #include "shell/project/recent_projects.h"
@@ -218,12 +219,14 @@ void CMainFrame::dropEvent(QDropEvent* event)
         this, [this, path, at] { OnDropFiles(path, at); }, Qt::QueuedConnection);
 }
 
-void CMainFrame::OnOpenFileMessage()
+void CMainFrame::OnOpenFileMessage(uintptr_t ticket)
 {
-    // Another start wrote the path into the profile just before posting.
-    profile().sync();
+    // The path travels with the message; a ticket taken already opens nothing.
+    const std::optional<std::string> path = TakeOpenFilePath(ticket);
+    if (!path)
+        return;
     OnPopup();
-    OpenProjectByPath(ReadSetting(setting::ddefilename));
+    OpenProjectByPath(*path);
 }
 
 void CMainFrame::SaveActiveProject()

@@ -6,6 +6,7 @@
 #include "platform/profile.h"
 #include "shell/commands/main_frame_commands.h"
 #include "shell/commands/widgets/command_ui.h"
+#include "shell/open_file_request.h"
 #include "shell/shell_messages.h"
 #include "shell/widgets/frame_tray_icon.h"
 #include "shell/widgets/my_status_bar.h"
@@ -339,26 +340,36 @@ TEST_F(MainFrameTest, HandedOverProjectOpensInAWindowAndOneThatCannotBeReadGives
         { cutShort, "The file is cut short." },
     };
     for (const auto& [path, why] : cases) {
-        profile().WriteProfileString(kProfileApplication, "ddefilename", path.string());
         const size_t before = m_services.boxes().size();
-        ASSERT_TRUE(PostMessage(frame.windowId(), WM_KV_OPENFILE, 0, 0));
+        ASSERT_TRUE(PostOpenFile(frame.windowId(), path.string()));
         ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return m_services.boxes().size() > before; }));
         EXPECT_EQ(m_services.boxTexts().back(), "Open file error!\n" + path.string() + "\n" + why);
         EXPECT_TRUE(frame.projectWindows().empty());
         EXPECT_TRUE(frame.recentFiles().empty());
     }
 
-    glimpser project;
-    project.folder = (m_programFolder / "demo").string();
-    project.name = "demo";
-    std::filesystem::create_directories(project.folder);
-    ASSERT_TRUE(project.save());
-    profile().WriteProfileString(kProfileApplication, "ddefilename", project.file_path().string());
-    ASSERT_TRUE(PostMessage(frame.windowId(), WM_KV_OPENFILE, 0, 0));
-    ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return !frame.projectWindows().empty(); }));
-    EXPECT_EQ(frame.projectWindows().front()->windowTitle(), "demo");
-    EXPECT_EQ(frame.recentFiles(), std::vector<std::string> { project.file_path().string() });
+    // Two hand-overs close together: each opens its own project, whatever
+    // the profile holds meanwhile.
+    std::vector<std::string> paths;
+    for (const char* name : { "demo", "other" }) {
+        glimpser project;
+        project.folder = (m_programFolder / name).string();
+        project.name = name;
+        std::filesystem::create_directories(project.folder);
+        ASSERT_TRUE(project.save());
+        paths.push_back(project.file_path().string());
+        profile().WriteProfileString(kProfileApplication, "ddefilename", paths.back());
+        ASSERT_TRUE(PostOpenFile(frame.windowId(), paths.back()));
+    }
+    ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return frame.projectWindows().size() == 2; }));
+    EXPECT_EQ(frame.projectWindows()[0]->windowTitle(), "demo");
+    EXPECT_EQ(frame.projectWindows()[1]->windowTitle(), "other");
+    EXPECT_EQ(frame.recentFiles(), (std::vector<std::string> { paths[1], paths[0] }));
     EXPECT_EQ(m_services.boxes().size(), std::size(cases)) << "one box for each file that did not open";
+    // A message whose path was taken, or never waited, opens nothing.
+    ASSERT_TRUE(PostMessage(frame.windowId(), WM_KV_OPENFILE, 0, 0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame.projectWindows().size(), 2u);
 }
 
 TEST_F(MainFrameTest, GroupLibraryThatDidNotLoadIsNotOverwrittenAtExit)

@@ -1,7 +1,9 @@
 #include "platform/message_bus.h"
 #include "platform/profile_register.h"
 #include "shell/app/app_version.h"
+#include "shell/app/hand_over_request.h"
 #include "shell/app/single_instance.h"
+#include "shell/open_file_request.h"
 #include "support/process_events.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
@@ -60,7 +62,11 @@ protected:
         setenv("XDG_RUNTIME_DIR", (m_root / "run").c_str(), 1);
         m_profile = std::make_unique<Profile>(m_root / "config" / "MORVANE" / "Kelvo.ini");
         m_previous = setProfile(m_profile.get());
-        m_window = RegisterWindow([this](const Message& m) { received.push_back(m.message); });
+        m_window = RegisterWindow([this](const Message& m) {
+            received.push_back(m.message);
+            if (m.message == instance::kOpenFile)
+                openedPaths.push_back(TakeOpenFilePath(m.wparam).value_or("(no path)"));
+        });
     }
     ~PrivateSession() override
     {
@@ -82,6 +88,7 @@ protected:
     Profile* m_previous = nullptr;
     WindowId m_window = 0;
     std::vector<uint32_t> received;
+    std::vector<std::string> openedPaths; // the paths the open requests carried
 };
 
 TEST_F(PrivateSession, ASecondKelvoHandsItsRequestToTheRegisteredInstance)
@@ -117,7 +124,44 @@ TEST_F(PrivateSession, ASecondKelvoHandsItsRequestToTheRegisteredInstance)
         // The second start leaves the registration alone.
         EXPECT_EQ(ReadRegisteredInstance(), server.id());
     }
+    EXPECT_EQ(openedPaths, std::vector<std::string> { "/tmp/no such folder/some project.kvr" });
+    // The profile still keeps the last path handed over.
     EXPECT_EQ(ReadSetting(setting::ddefilename), "/tmp/no such folder/some project.kvr");
+}
+
+TEST_F(PrivateSession, TwoHandOversCloseTogetherEachOpenTheirOwnProject)
+{
+    InstanceServer server(m_window);
+    ASSERT_TRUE(server.Register());
+    const std::vector<std::string> paths { "/tmp/first/one.kvr", "/tmp/second/two.kvr" };
+    // Both starters are connected before either sends its request.
+    const bool taken = whileProcessingEvents([&paths] {
+        std::unique_ptr<RunningInstance> first = RunningInstance::Find();
+        std::unique_ptr<RunningInstance> second = RunningInstance::Find();
+        if (!first || !second)
+            return false;
+        return first->HandOver(instance::kOpenFile, paths[0])
+            && second->HandOver(instance::kOpenFile, paths[1]);
+    });
+    ASSERT_TRUE(taken);
+    ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return openedPaths.size() == 2; }));
+    EXPECT_EQ(openedPaths, paths);
+}
+
+TEST_F(PrivateSession, AnOpenRequestWhosePathDoesNotReadIsRefused)
+{
+    InstanceServer server(m_window);
+    ASSERT_TRUE(server.Register());
+    for (const std::string& path :
+        { std::string(), std::string(kMaxHandedOverPath + 1, 'p'), std::string("/a\nb") }) {
+        const bool taken = whileProcessingEvents([&path] {
+            std::unique_ptr<RunningInstance> live = RunningInstance::Find();
+            return live && live->HandOver(instance::kOpenFile, path);
+        });
+        EXPECT_FALSE(taken) << path.size();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(received.empty());
 }
 
 TEST_F(PrivateSession, OnlyTheInstanceThatOneNamesCountsAsRunning)

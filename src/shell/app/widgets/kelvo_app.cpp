@@ -26,6 +26,7 @@
 #include "shell/app/kelvo_app_services.h"
 #include "shell/app/single_instance.h"
 #include "shell/app/startup_plan.h"
+#include "shell/open_file_request.h"
 #include "shell/recording/desktop_effects_switch.h"
 #include "shell/translation/translation_table.h"
 #include "shell/widgets/main_frame.h"
@@ -114,10 +115,11 @@ bool InitInstance(Running& r)
     std::unique_ptr<RunningInstance> live = RunningInstance::Find();
     bool handedOver = false;
     if (const uint32_t request = HandOverRequest(command); live && request != 0) {
-        // The path travels in the profile; the request only says to read it.
-        const bool ready
-            = request != instance::kOpenFile || WriteSetting(setting::ddefilename, command.argument);
-        handedOver = ready && live->HandOver(request);
+        // The path travels with the request; the profile keeps it as the
+        // last path handed over.
+        if (request == instance::kOpenFile)
+            WriteSetting(setting::ddefilename, command.argument);
+        handedOver = live->HandOver(request, command.argument);
     }
     const bool wasLive = live != nullptr;
     live.reset();
@@ -156,17 +158,18 @@ bool InitInstance(Running& r)
         // The window system gets the frame now rather than when the event
         // loop first waits, so that the rest of start-up does not hold it back.
         QGuiApplication::sync();
-        // The path travels in the profile before this start registers, so
-        // that a later start cannot hand over its own path in between.
-        const bool open = !command.argument.empty() && WriteSetting(setting::ddefilename, command.argument);
+        // The profile keeps the path as the last one opened this way.
+        if (!command.argument.empty())
+            WriteSetting(setting::ddefilename, command.argument);
         // The splash picture is decoded once the frame is on its way to the
         // screen; shown after the frame, the window manager stacks it above.
         // The frame then opens the project once it runs, the way it opens a
-        // path handed over by a later start.
-        QTimer::singleShot(0, r.frame.get(), [frame = r.frame.get(), open] {
+        // path handed over by a later start; the path travels with the
+        // message, so that a later start's path cannot take its place.
+        QTimer::singleShot(0, r.frame.get(), [frame = r.frame.get(), path = command.argument] {
             ShowSplashWindow(frame);
-            if (open)
-                PostMessage(frame->windowId(), instance::kOpenFile, 0, 0);
+            if (!path.empty())
+                PostOpenFile(frame->windowId(), path);
         });
         break;
     }

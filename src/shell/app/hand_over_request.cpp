@@ -1,0 +1,80 @@
+#include "shell/app/hand_over_request.h"
+
+#include "platform/text_codec.h"
+#include "shell/shell_messages.h"
+
+namespace kv {
+
+namespace {
+
+void putLe32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(v >> (8 * i)));
+}
+
+uint32_t getLe32(const uint8_t* in)
+{
+    return uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
+}
+
+// UTF-8 text without control characters.
+bool isPathText(std::string_view text)
+{
+    for (const char c : text) {
+        if (uint8_t(c) < 0x20 || c == 0x7F)
+            return false;
+    }
+    return isValidUtf8(text);
+}
+
+} // namespace
+
+bool RequestCarriesPath(uint32_t message)
+{
+    return message == WM_KV_OPENFILE;
+}
+
+std::vector<uint8_t> EncodeHandOverRequest(uint32_t message, std::string_view path)
+{
+    std::vector<uint8_t> bytes;
+    putLe32(bytes, message);
+    if (RequestCarriesPath(message)) {
+        putLe32(bytes, uint32_t(path.size()));
+        bytes.insert(bytes.end(), path.begin(), path.end());
+    }
+    return bytes;
+}
+
+HandOverRequestBytes ParseHandOverRequest(const uint8_t* data, size_t size)
+{
+    HandOverRequestBytes request;
+    if (size < 4)
+        return request;
+    request.message = getLe32(data);
+    if (!RequestCarriesPath(request.message)) {
+        request.status = HandOverRequestBytes::Complete;
+        request.used = 4;
+        return request;
+    }
+    if (size < 8)
+        return request;
+    const uint32_t length = getLe32(data + 4);
+    if (length == 0 || length > kMaxHandedOverPath) {
+        request.status = HandOverRequestBytes::Invalid;
+        return request;
+    }
+    if (size - 8 < length)
+        return request;
+    const std::string_view path(reinterpret_cast<const char*>(data + 8), length);
+    if (!isPathText(path)) {
+        request.status = HandOverRequestBytes::Invalid;
+        return request;
+    }
+    request.path = path;
+    request.status = HandOverRequestBytes::Complete;
+    request.used = 8 + size_t(length);
+    return request;
+}
+
+} // namespace kv
