@@ -17,7 +17,10 @@ class QuietServices final : public kv::AppServices {
 public:
     int boxes = 0;
     void TranslateString(std::string&) override { }
-    int ShowMainMessageBox(const std::string&, unsigned) override { return ++boxes, kv::IDOK; }
+    int ShowMainMessageBox(const std::string&, unsigned, const std::string& = {}) override
+    {
+        return ++boxes, kv::IDOK;
+    }
     std::filesystem::path GetProgramFolder() override { return kv::defaultProgramFolder(); }
     std::filesystem::path GetDataFolder() override { return kv::defaultDataFolder(); }
     std::filesystem::path GetSpecialFolder(int, bool) override { return {}; }

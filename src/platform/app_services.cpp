@@ -27,10 +27,10 @@ std::filesystem::path runningProgramFolder()
 class DefaultServices final : public AppServices {
 public:
     void TranslateString(std::string&) override { }
-    int ShowMainMessageBox(const std::string& text, unsigned style) override
+    int ShowMainMessageBox(const std::string& text, unsigned style, const std::string& = {}) override
     {
         std::fprintf(stderr, "Kelvaro: %s\n", text.c_str());
-        return style == MB_YESNO ? IDNO : IDOK;
+        return DefaultMessageBoxAnswer(style);
     }
     std::filesystem::path GetProgramFolder() override { return defaultProgramFolder(); }
     std::filesystem::path GetDataFolder() override { return defaultDataFolder(); }
@@ -53,6 +53,18 @@ AppServices& installedServices()
 
 } // namespace
 
+int DefaultMessageBoxAnswer(unsigned style)
+{
+    switch (style & 0x0F) {
+    case MB_YESNO:
+        return IDNO;
+    case MB_RETRYCANCEL:
+        return IDCANCEL;
+    default:
+        return IDOK;
+    }
+}
+
 AppServices& appServices()
 {
     return t_diverted ? *t_diverted : installedServices();
@@ -66,11 +78,11 @@ public:
     {
     }
     void TranslateString(std::string& text) override { installedServices().TranslateString(text); }
-    int ShowMainMessageBox(const std::string& text, unsigned style) override
+    int ShowMainMessageBox(const std::string& text, unsigned style, const std::string& = {}) override
     {
         if (sink)
             sink(text, style);
-        return style == MB_YESNO ? IDNO : IDOK;
+        return DefaultMessageBoxAnswer(style);
     }
     std::filesystem::path GetProgramFolder() override { return installedServices().GetProgramFolder(); }
     std::filesystem::path GetDataFolder() override { return installedServices().GetDataFolder(); }

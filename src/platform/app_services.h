@@ -18,8 +18,12 @@ class QString;
 namespace kv {
 
 // Message box styles and results, with the numbers callers pass and test.
-enum MessageBoxStyle : unsigned { MB_OK = 0, MB_YESNO = 4 };
-enum MessageBoxResult : int { IDOK = 1, IDYES = 6, IDNO = 7 };
+enum MessageBoxStyle : unsigned { MB_OK = 0, MB_YESNO = 4, MB_RETRYCANCEL = 5 };
+enum MessageBoxResult : int { IDOK = 1, IDCANCEL = 2, IDRETRY = 4, IDYES = 6, IDNO = 7 };
+
+// The answer a box gives without a user: IDNO for Yes/No, IDCANCEL for
+// Retry/Cancel, IDOK otherwise.
+int DefaultMessageBoxAnswer(unsigned style);
 
 // Special folders by the numbers callers pass.
 enum SpecialFolder : int { CSIDL_PERSONAL = 5 };
@@ -32,15 +36,17 @@ public:
     // unchanged when the table has none. May be called from any thread.
     virtual void TranslateString(std::string& text) = 0;
 
-    // A message box owned by the main frame, captioned with the product name.
-    // Style MB_OK shows an OK box with the exclamation icon, MB_YESNO a
-    // Yes/No box. On the GUI thread it shows the box and returns the answer.
+    // A message box owned by the main frame, captioned with the product name
+    // unless a caption is given. Style MB_OK shows an OK box with the
+    // exclamation icon, MB_YESNO a Yes/No box, MB_RETRYCANCEL a Retry/Cancel
+    // box. On the GUI thread it shows the box and returns the answer.
     // From any other thread it never blocks and never waits for the GUI
     // thread: the box is posted to the GUI thread (shown later), the text is
-    // logged, and the default answer comes back at once (IDOK for MB_OK,
-    // IDNO for MB_YESNO). A worker that needs a real answer asks through the
-    // GUI thread instead.
-    virtual int ShowMainMessageBox(const std::string& text, unsigned style) = 0;
+    // logged, and the default answer comes back at once
+    // (DefaultMessageBoxAnswer). A worker that needs a real answer asks
+    // through the GUI thread instead.
+    virtual int ShowMainMessageBox(const std::string& text, unsigned style, const std::string& caption = {})
+        = 0;
 
     // The folder of the program's read-only data files.
     virtual std::filesystem::path GetProgramFolder() = 0;

@@ -44,6 +44,9 @@ MessageBoxLook MainMessageBoxLook(unsigned style)
     case 0x4:
         look.buttons = BoxButtons::YesNo;
         break;
+    case 0x5:
+        look.buttons = BoxButtons::RetryCancel;
+        break;
     default:
         look.buttons = BoxButtons::Ok;
         break;

@@ -26,10 +26,9 @@ inline constexpr unsigned MB_ICONHAND = 0x10;
 inline constexpr unsigned MB_ICONQUESTION = 0x20;
 inline constexpr unsigned MB_ICONEXCLAMATION = 0x30;
 inline constexpr unsigned MB_ICONINFORMATION = 0x40;
-inline constexpr int IDCANCEL = 2;
 
 enum class BoxIcon { Stop, Question, Exclamation, Information };
-enum class BoxButtons { Ok, OkCancel, YesNoCancel, YesNo };
+enum class BoxButtons { Ok, OkCancel, YesNoCancel, YesNo, RetryCancel };
 
 struct MessageBoxLook {
     BoxIcon icon = BoxIcon::Exclamation;

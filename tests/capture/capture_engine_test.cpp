@@ -528,17 +528,17 @@ TEST_F(CaptureEngineTest, PauseAndResumeWhileTheMicrophoneIsSetUpAndTornDown)
 // one is counted instead of hanging the test.
 class GuiThreadBoxes : public kvtest::FakeAppServices {
 public:
-    int ShowMainMessageBox(const std::string& text, unsigned style) override
+    int ShowMainMessageBox(const std::string& text, unsigned style, const std::string& caption = {}) override
     {
         if (QThread::currentThread() == QCoreApplication::instance()->thread())
-            return FakeAppServices::ShowMainMessageBox(text, style);
+            return FakeAppServices::ShowMainMessageBox(text, style, caption);
         auto answer = std::make_shared<std::promise<void>>();
         std::future<void> answered = answer->get_future();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [answer] { answer->set_value(); }, Qt::QueuedConnection);
         if (answered.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
             ++unanswered;
-        return FakeAppServices::ShowMainMessageBox(text, style);
+        return FakeAppServices::ShowMainMessageBox(text, style, caption);
     }
     std::atomic<int> unanswered { 0 };
 };

@@ -47,12 +47,12 @@ void FakeAppServices::TranslateString(std::string& text)
         text = it->second;
 }
 
-int FakeAppServices::ShowMainMessageBox(const std::string& text, unsigned style)
+int FakeAppServices::ShowMainMessageBox(const std::string& text, unsigned style, const std::string& caption)
 {
     std::lock_guard guard(m_lock);
-    m_boxes.push_back({ text, style });
+    m_boxes.push_back({ text, style, caption });
     if (m_answers.empty())
-        return style == kv::MB_YESNO ? kv::IDNO : kv::IDOK;
+        return kv::DefaultMessageBoxAnswer(style);
     int answer = m_answers.front();
     m_answers.pop_front();
     return answer;

@@ -23,6 +23,7 @@ public:
     struct Box {
         std::string text;
         unsigned style;
+        std::string caption; // empty: the product name
     };
 
     // The program folder is the build's bin/data.
@@ -30,7 +31,7 @@ public:
     explicit FakeAppServices(std::filesystem::path programFolder);
 
     // The next message boxes answer these, in order; once the queue is empty
-    // an OK box answers IDOK and a Yes/No box IDNO.
+    // a box gives its default answer (kv::DefaultMessageBoxAnswer).
     void queueAnswer(int answer);
     void setTranslation(const std::string& from, const std::string& to);
 
@@ -39,7 +40,7 @@ public:
     std::vector<std::string> boxTexts() const;
 
     void TranslateString(std::string& text) override;
-    int ShowMainMessageBox(const std::string& text, unsigned style) override;
+    int ShowMainMessageBox(const std::string& text, unsigned style, const std::string& caption = {}) override;
     std::filesystem::path GetProgramFolder() override { return m_programFolder; }
     std::filesystem::path GetDataFolder() override { return m_root / "data"; }
     // CSIDL_PERSONAL is the folder "documents" in the private folder.

@@ -147,7 +147,9 @@ bool SoundEngine::snd_init()
 
 void SoundEngine::snd_restart()
 {
-    if (!m_started)
+    // An engine that started once opens its output again, also when the
+    // output did not open at the last restart (the device was busy then).
+    if (m_firstInit || !m_outputWorked)
         return;
     ShutdownOutput();
     m_started = OpenOutput();

@@ -9,11 +9,6 @@
 
 namespace kv {
 
-int DefaultMessageBoxAnswer(unsigned style)
-{
-    return style == MB_YESNO ? IDNO : IDOK;
-}
-
 void KelvoAppServices::setMessageBox(MessageBoxFunction box)
 {
     std::lock_guard guard(m_lock);
@@ -25,7 +20,7 @@ void KelvoAppServices::TranslateString(std::string& text)
     translationTable().TranslateString(text);
 }
 
-int KelvoAppServices::ShowMainMessageBox(const std::string& text, unsigned style)
+int KelvoAppServices::ShowMainMessageBox(const std::string& text, unsigned style, const std::string& caption)
 {
     MessageBoxFunction box;
     {
@@ -34,13 +29,13 @@ int KelvoAppServices::ShowMainMessageBox(const std::string& text, unsigned style
     }
     QCoreApplication* app = QCoreApplication::instance();
     if (box && app && QThread::currentThread() == app->thread())
-        return box(text, style);
+        return box(text, style, caption);
 
     msglog_add("Message: %s", text.c_str());
     if (box && app) {
         // Shown when the GUI thread gets to it; this thread goes on at once.
         QMetaObject::invokeMethod(
-            app, [box, text, style] { box(text, style); }, Qt::QueuedConnection);
+            app, [box, text, style, caption] { box(text, style, caption); }, Qt::QueuedConnection);
     }
     return DefaultMessageBoxAnswer(style);
 }

@@ -13,7 +13,9 @@ namespace kv {
 class KelvoAppServices final : public AppServices {
 public:
     // Shows a box on the GUI thread and returns its answer.
-    using MessageBoxFunction = std::function<int(const std::string& text, unsigned style)>;
+    // An empty caption is the product name.
+    using MessageBoxFunction
+        = std::function<int(const std::string& text, unsigned style, const std::string& caption)>;
 
     // The box shown for ShowMainMessageBox; until one is set, boxes are only
     // logged and answered with their default. Any thread.
@@ -21,7 +23,7 @@ public:
 
     void TranslateString(std::string& text) override;
     // Needs a QCoreApplication for boxes from other threads (see AppServices).
-    int ShowMainMessageBox(const std::string& text, unsigned style) override;
+    int ShowMainMessageBox(const std::string& text, unsigned style, const std::string& caption = {}) override;
     std::filesystem::path GetProgramFolder() override;
     // Created when missing.
     std::filesystem::path GetDataFolder() override;
@@ -32,8 +34,5 @@ private:
     std::mutex m_lock;
     MessageBoxFunction m_box;
 };
-
-// The answer a box gives without a user: IDNO for Yes/No, IDOK otherwise.
-int DefaultMessageBoxAnswer(unsigned style);
 
 } // namespace kv

@@ -221,11 +221,11 @@ QImage CMainFrame::registeredPicture(int resource) const
 }
 
 std::unique_ptr<QMessageBox> CMainFrame::BuildMainMessageBox(
-    QWidget* owner, const std::string& text, unsigned style)
+    QWidget* owner, const std::string& text, unsigned style, const std::string& caption)
 {
     const MessageBoxLook look = MainMessageBoxLook(style);
     auto box = std::make_unique<QMessageBox>(owner);
-    box->setWindowTitle(TranslateText(kProductName));
+    box->setWindowTitle(TranslateText(caption.empty() ? kProductName : caption.c_str()));
     box->setText(TranslateText(text.c_str()));
     switch (look.icon) {
     case BoxIcon::Stop:
@@ -254,18 +254,27 @@ std::unique_ptr<QMessageBox> CMainFrame::BuildMainMessageBox(
     case BoxButtons::YesNo:
         box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         break;
+    case BoxButtons::RetryCancel:
+        box->setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
+        break;
     }
     return box;
 }
 
-int CMainFrame::ShowMainMessageBox(const std::string& text, unsigned style)
+int CMainFrame::ShowMainMessageBox(const std::string& text, unsigned style, const std::string& caption)
 {
-    return RunMainMessageBox(this, text, style);
+    return RunCaptionedMessageBox(this, text, style, caption);
 }
 
 int CMainFrame::RunMainMessageBox(QWidget* owner, const std::string& text, unsigned style)
 {
-    std::unique_ptr<QMessageBox> box = BuildMainMessageBox(owner, text, style);
+    return RunCaptionedMessageBox(owner, text, style, {});
+}
+
+int CMainFrame::RunCaptionedMessageBox(
+    QWidget* owner, const std::string& text, unsigned style, const std::string& caption)
+{
+    std::unique_ptr<QMessageBox> box = BuildMainMessageBox(owner, text, style, caption);
     switch (box->exec()) {
     case QMessageBox::Yes:
         return IDYES;
@@ -273,8 +282,10 @@ int CMainFrame::RunMainMessageBox(QWidget* owner, const std::string& text, unsig
         return IDNO;
     case QMessageBox::Cancel:
         return IDCANCEL;
+    case QMessageBox::Retry:
+        return IDRETRY;
     default:
-        return MainMessageBoxLook(style).buttons == BoxButtons::YesNo ? IDNO : IDOK;
+        return DefaultMessageBoxAnswer(style);
     }
 }
 

@@ -78,16 +78,20 @@ public:
     // The id under which the frame receives window messages (WM_KV_*).
     WindowId windowId() const { return m_windowId; }
 
-    // The program's message box, captioned with the product name; the text
-    // is translated. Styles as frame_rules.h: every style without the
-    // information icon shows the exclamation icon. Returns IDOK, IDCANCEL,
-    // IDYES or IDNO. GUI thread only.
-    int ShowMainMessageBox(const std::string& text, unsigned style);
+    // The program's message box, captioned with the product name unless a
+    // caption is given; text and caption are translated. Styles as
+    // frame_rules.h: every style without the information icon shows the
+    // exclamation icon. Returns IDOK, IDCANCEL, IDRETRY, IDYES or IDNO. GUI
+    // thread only.
+    int ShowMainMessageBox(const std::string& text, unsigned style, const std::string& caption = {});
     // The same box owned by `owner` (may be null).
     static int RunMainMessageBox(QWidget* owner, const std::string& text, unsigned style);
+    // The same with a caption of its own (empty: the product name).
+    static int RunCaptionedMessageBox(
+        QWidget* owner, const std::string& text, unsigned style, const std::string& caption);
     // The box ShowMainMessageBox runs, not yet shown.
     static std::unique_ptr<QMessageBox> BuildMainMessageBox(
-        QWidget* owner, const std::string& text, unsigned style);
+        QWidget* owner, const std::string& text, unsigned style, const std::string& caption = {});
 
     CommandTable& commands() { return m_commands; }
     CommandUi& commandUi() { return *m_commandUi; }

@@ -2,6 +2,7 @@
 
 #include "capture/sound/sound_engine.h"
 #include "core/util/msglog.h"
+#include "platform/app_services.h"
 #include "platform/profile.h"
 
 namespace kv {
@@ -54,14 +55,19 @@ SoundSink* ProgramSoundSink()
     struct Program {
         std::unique_ptr<SoundEngine> engine;
         std::unique_ptr<EngineSoundSink> sink;
-        bool tried = false;
     };
     // Made once and kept to the end of the process: taking it down among
     // the static destructors could outlive the audio layer it stands on.
     static Program* program = new Program;
-    if (!program->tried) {
-        program->tried = true;
-        auto engine = std::make_unique<SoundEngine>(MakeDeviceSoundOutput(), LoadSoundSettings(profile()));
+    // Until the output opens, every play tries it again.
+    if (!program->sink) {
+        // A device that does not open is offered to the user: Retry tries it
+        // again, Cancel plays without sound this time.
+        SoundRetryPrompt ask = [](const std::string& text, const std::string& caption) {
+            return appServices().ShowMainMessageBox(text, MB_RETRYCANCEL, caption) == IDRETRY;
+        };
+        auto engine = std::make_unique<SoundEngine>(
+            MakeDeviceSoundOutput(std::move(ask)), LoadSoundSettings(profile()));
         if (engine->snd_init()) {
             program->engine = std::move(engine);
             program->sink = std::make_unique<EngineSoundSink>(*program->engine);

@@ -58,7 +58,10 @@ private:
 
 // The program's sound sink over its one sound engine, made and started on
 // first use (the device from the profile's sound settings). Null when the
-// engine cannot start: playback then runs without sound. GUI thread.
+// engine cannot start: playback then runs without sound, and the next call
+// tries again. A device that does not open is offered to the user through
+// the main message box ("Sound not available", Retry/Cancel), here and at
+// every Restart. GUI thread.
 SoundSink* ProgramSoundSink();
 
 } // namespace kv

@@ -324,6 +324,25 @@ TEST_F(SoundEngineTest, AnOutputThatDoesNotOpenLeavesTheEngineStopped)
     EXPECT_EQ(fake->opens, 1);
 }
 
+TEST_F(SoundEngineTest, AnOutputThatDoesNotOpenAtARestartIsTriedAgainAtTheNextOne)
+{
+    auto out = std::make_unique<FakeOutput>();
+    FakeOutput* fake = out.get();
+    SoundEngine e(std::move(out), {});
+    ASSERT_TRUE(e.snd_init());
+    fake->failures = 1;
+    e.snd_restart();
+    EXPECT_FALSE(e.started());
+    e.snd_restart();
+    EXPECT_TRUE(e.started());
+    EXPECT_EQ(fake->opens, 3);
+    // It plays again.
+    writeWave(dir / "s.wav", 22050, 1, 100, [](int, int) { return 1000; });
+    e.snd_start_local_sound((dir / "s.wav").string(), 1, 0);
+    e.snd_update({}, {}, {}, {});
+    EXPECT_FALSE(fake->written.empty());
+}
+
 TEST_F(SoundEngineTest, TheTableHolds512SoundsOfAnyNameLength)
 {
     SoundEngine& e = engine();

@@ -30,6 +30,7 @@ TEST(MainMessageBoxLook, AddsTheExclamationIconUnlessInformationIsAsked)
         { 0x40, BoxIcon::Information, BoxButtons::Ok },
         { 0x40 | 1, BoxIcon::Information, BoxButtons::OkCancel },
         { 0x40 | 4, BoxIcon::Information, BoxButtons::YesNo },
+        { 5, BoxIcon::Exclamation, BoxButtons::RetryCancel },
     };
     for (const auto& c : cases) {
         const MessageBoxLook look = MainMessageBoxLook(c.style);

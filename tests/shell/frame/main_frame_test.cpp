@@ -423,6 +423,7 @@ TEST_F(MainFrameTest, MessageBoxCarriesTheProductNameAndTheIconRule)
         { 0, QMessageBox::Warning, QMessageBox::Ok },
         { 4, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No },
         { 0x40, QMessageBox::Information, QMessageBox::Ok },
+        { 5, QMessageBox::Warning, QMessageBox::Retry | QMessageBox::Cancel },
     };
     for (const auto& c : cases) {
         auto box = CMainFrame::BuildMainMessageBox(nullptr, "Something happened", c.style);
@@ -431,6 +432,11 @@ TEST_F(MainFrameTest, MessageBoxCarriesTheProductNameAndTheIconRule)
         EXPECT_EQ(box->icon(), c.icon) << c.style;
         EXPECT_EQ(box->standardButtons(), c.buttons) << c.style;
     }
+    // A box with a caption of its own, translated too.
+    m_services.setTranslation("Sound not available", "Kein Ton");
+    EXPECT_EQ(CMainFrame::BuildMainMessageBox(nullptr, "Busy", MB_RETRYCANCEL, "Sound not available")
+                  ->windowTitle(),
+        "Kein Ton");
 }
 
 TEST_F(MainFrameTest, StatusWindowIsCentredOverTheFrameAndGoesAway)

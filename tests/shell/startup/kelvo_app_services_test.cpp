@@ -26,7 +26,7 @@ protected:
     KelvoAppServicesTest()
     {
         kvtest::widgetTestApp();
-        services.setMessageBox([this](const std::string& text, unsigned style) {
+        services.setMessageBox([this](const std::string& text, unsigned style, const std::string&) {
             shown.push_back({ text, style, QThread::currentThread() == qApp->thread() });
             return style == MB_YESNO ? int(IDYES) : int(IDOK);
         });

@@ -50,12 +50,12 @@ void CreateMainFrame(Running& r)
 {
     r.frame = std::make_unique<CMainFrame>();
     QPointer<CMainFrame> frame = r.frame.get();
-    r.services.setMessageBox([frame](const std::string& text, unsigned style) {
+    r.services.setMessageBox([frame](const std::string& text, unsigned style, const std::string& caption) {
         if (!frame) {
             msglog_add("Message after the main window closed: %s", text.c_str());
             return DefaultMessageBoxAnswer(style);
         }
-        return frame->ShowMainMessageBox(text, style);
+        return frame->ShowMainMessageBox(text, style, caption);
     });
 }
 
