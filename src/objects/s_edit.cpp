@@ -7,10 +7,12 @@
 #include "objects/s_button.h"
 #include "objects/s_group.h"
 #include "objects/s_text.h"
+#include "objects/shape_export.h"
 #include "objects/text_block.h"
 #include "objects/text_device.h"
 #include "platform/archive.h"
 #include "swf/hf/hf_edit_text.h"
+#include "swf/hf/hf_shape.h"
 #include "swf/hf/hf_stage.h"
 #include "swf/swf_font_tags.h"
 
@@ -23,6 +25,13 @@ namespace kv {
 namespace {
 
 constexpr std::string_view kPrefix = "edit";
+
+// The player sets a field's text 2 pixels inside its bounds on every side;
+// the bounds reach that far beyond the box, so that the text starts where
+// the editor draws it, in every alignment. The player also sets the first
+// line 2 pixels lower than the editor does: the bounds are raised as much.
+constexpr int32_t kMovieGutter = 40;
+constexpr int32_t kMovieTextRaise = 40;
 
 int g_fieldCounter = 0;
 
@@ -226,14 +235,26 @@ int SEdit::AddToMovie(
     int originX, int originY, HFStage& stage, glimpser* document, int depth, int frameOffset)
 {
     const LogFont face = font.value_or(LoadFontProfile(kPrefix));
-    const int32_t left = std::min(x1, x2) - originX, right = std::max(x1, x2) - originX;
-    const int32_t top = std::min(y1, y2) - originY, bottom = std::max(y1, y2) - originY;
-    HFEditText field(left * 20, top * 20, right * 20, bottom * 20, StripCarriageReturns(text));
+    int used = 0;
+    // The player's own border is black on white and a pixel larger: the box
+    // is the editor's, a rectangle in the field's colours behind the field.
+    if (border) {
+        HFRectangle box(ShapeTwips(std::min(x1, x2), originX), ShapeTwips(std::min(y1, y2), originY),
+            ShapeTwips(std::max(x1, x2), originX), ShapeTwips(std::max(y1, y2), originY));
+        box.lineWidth = std::clamp(lineWidth, 0, 4) * 20;
+        SetShapeColours(box, fillColor, lineColor);
+        PlaceShapeFor(*this, box, stage, document, depth, frameOffset);
+        ++used;
+    }
+    const int32_t left = ShapeTwips(std::min(x1, x2), originX), right = ShapeTwips(std::max(x1, x2), originX);
+    const int32_t top = ShapeTwips(std::min(y1, y2), originY), bottom = ShapeTwips(std::max(y1, y2), originY);
+    HFEditText field(left - kMovieGutter, top - kMovieGutter - kMovieTextRaise, right + kMovieGutter,
+        bottom + kMovieGutter - kMovieTextRaise, StripCarriageReturns(text));
     field.SetTextColor(SwfColourOf(textColor));
     field.password = password != 0;
     field.wordWrap = true;
     field.multiline = multiline != 0;
-    field.border = border != 0;
+    field.border = false;
     field.SetEditable(readOnly == 0);
     field.SetVariableName(variableName);
     static constexpr uint8_t kSwfAlign[3]
@@ -248,10 +269,10 @@ int SEdit::AddToMovie(
         placeFrame = uint32_t(MovieFrameOf(startTime, document, frameOffset));
         removeFrame = uint32_t(MovieFrameOf(endTime, document, frameOffset)) + 1;
     }
-    field.depth = depth;
+    field.depth = depth + used;
     stage.GetFrame(placeFrame).AddObject(field);
     stage.GetFrame(removeFrame).RemoveObject(field);
-    return 1;
+    return used + 1;
 }
 
 } // namespace kv

@@ -41,9 +41,12 @@ public:
     // actions that use the old one (RenameVariable) first.
     bool Edit(ObjectDialogs& dialogs) override;
     std::unique_ptr<Shap> Clone() const override;
-    // One DefineEditText over the box moved by the origin, at depth, from
-    // the frame of the start to one after the frame of the end (another
-    // scene than the movie: frame 0 to frameOffset + 3). Returns 1.
+    // A bordered field's box as a rectangle in its fill and line colours at
+    // depth, then one DefineEditText without the player's border over the
+    // box moved by the origin (its bounds set so that the text shows where
+    // the editor draws it) at the next depth, from the frame of the start to
+    // one after the frame of the end (another scene than the movie: frame 0
+    // to frameOffset + 3). Returns the depths used: 2 with a border, else 1.
     int AddToMovie(
         int originX, int originY, HFStage& stage, glimpser* document, int depth, int frameOffset) override;
 

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace kv {
@@ -197,7 +198,8 @@ TEST_F(TextFields, EditTextInTheMovie)
         field.border = c.border, field.password = c.password, field.readOnly = c.readOnly;
         field.multiline = c.multiline;
         HFStage stage;
-        EXPECT_EQ(field.AddToMovie(10, 10, stage, nullptr, 3, 0), 1);
+        // A bordered field's box is a shape of its own behind the field.
+        EXPECT_EQ(field.AddToMovie(10, 10, stage, nullptr, 3, 0), c.border ? 2 : 1);
         const kvtest::SwfFile file = kvtest::writtenStage(stage, dir);
         ASSERT_TRUE(file.ok());
         const auto fields = file.all<kvtest::SwfEditText>();
@@ -206,11 +208,17 @@ TEST_F(TextFields, EditTextInTheMovie)
         EXPECT_EQ(e.initialText, "one\ntwo");
         EXPECT_EQ(e.variableName, "answer");
         EXPECT_EQ(e.align, c.swfAlign);
-        EXPECT_EQ(e.bounds, (kvtest::SwfRect { 0, 2000, 200, 1000 }));
+        // The player's 2-pixel gutter lies outside the box, and the text
+        // is raised 2 pixels to the editor's line.
+        EXPECT_EQ(e.bounds, (kvtest::SwfRect { -40, 2040, 120, 1000 }));
         EXPECT_EQ(e.fontHeight, 16 * 20);
         ASSERT_TRUE(e.color);
         EXPECT_EQ(*e.color, (kvtest::SwfRgba { 255, 0, 0, 0x80 }));
-        EXPECT_EQ((e.flags & 0x0008) != 0, c.border != 0); // Border
+        EXPECT_EQ(e.flags & 0x0008, 0); // no Border of the player's
+        const auto shapes = file.all<kvtest::SwfShape>();
+        const auto boxes = std::count_if(
+            shapes.begin(), shapes.end(), [](const auto* shape) { return !shape->lineStyles.empty(); });
+        EXPECT_EQ(boxes, c.border);
         EXPECT_EQ((e.flags & 0x0800) != 0, c.readOnly != 0); // ReadOnly
         EXPECT_EQ((e.flags & 0x1000) != 0, c.password != 0); // Password
         EXPECT_EQ((e.flags & 0x2000) != 0, c.multiline != 0); // Multiline

@@ -157,6 +157,8 @@ TEST_F(Groups, ChildrenTakeTheGroupsTimesAndStackedDepths)
     std::vector<std::string> names;
     for (auto& child : group.children) {
         child->x2 = child->y2 = 20;
+        // Fields without a box: one depth each.
+        static_cast<SEdit&>(*child).border = 0;
         names.push_back(static_cast<SEdit&>(*child).variableName);
     }
     HFStage stage;
