@@ -223,8 +223,8 @@ TEST(HtmlPage, ThePageOfAnExportedMovieShowsItPlayingFromAServerAndFromTheDisk)
     for (kvtest::PageVia via : { kvtest::PageVia::Http, kvtest::PageVia::File }) {
         const std::string name = via == kvtest::PageVia::Http ? "http" : "file";
         SCOPED_TRACE(name);
-        const kvtest::SwfPlayResult run = kvtest::playPage(
-            page, { 640, 600 }, { 1500 }, {}, kvtest::keptShots("page-" + name), 40000, via);
+        const kvtest::SwfPlayResult run = kvtest::playPage(page, { 640, 600 }, { 1500 }, {},
+            kvtest::keptShots("page-" + name), kvtest::kBrowserCheckLimitMs, via);
         ASSERT_TRUE(run.ok) << run.error;
         EXPECT_TRUE(run.blocked.empty()) << run.blocked.front();
         EXPECT_TRUE(run.consoleErrors.empty()) << run.consoleErrors.front();
