@@ -1,7 +1,7 @@
 # The SWF player of the exported pages: the pinned npm package of tools/ruffle
 # (installed there by scripts/install-deps.sh), copied into the program folder
 # as ruffle/ by tools/ruffle/copy_player.mjs. The export copies that folder
-# beside every page it writes.
+# beside every page it writes. A build without it must be asked for.
 set(kv_player_package ${PROJECT_SOURCE_DIR}/tools/ruffle/node_modules/@ruffle-rs/ruffle)
 find_program(KV_NODE node)
 if(KV_NODE AND EXISTS ${kv_player_package}/ruffle.js)
@@ -14,7 +14,11 @@ if(KV_NODE AND EXISTS ${kv_player_package}/ruffle.js)
     COMMENT "Copying the page player")
   add_custom_target(kv_page_player DEPENDS ${kv_player_stamp})
   add_dependencies(kv_data kv_page_player)
+elseif(KV_WITHOUT_PAGE_PLAYER)
+  message(STATUS "Building without the SWF player of the exported pages: SWF exports write no page, "
+    "and the export says so before it starts.")
 else()
-  message(WARNING "The SWF player of the exported pages is not installed (run scripts/install-deps.sh): "
-    "exports will write the movie but no page.")
+  message(FATAL_ERROR "The SWF player of the exported pages is not installed, so the program could not "
+    "make pages: run scripts/install-deps.sh, or configure with -DKV_WITHOUT_PAGE_PLAYER=ON to build a "
+    "program whose SWF exports write no page.")
 endif()

@@ -43,10 +43,11 @@ SwfExportRun RunSwfExport(QWidget* owner, WorkerJob& job)
     // The page's player and the movie's script are copied while the progress
     // dialog still shows: the player alone is tens of megabytes.
     const std::filesystem::path programFolder = appServices().GetProgramFolder();
+    const bool withPage = PagePlayerInstalled(programFolder);
     FileResult pageFiles;
     dialog.setJob([&](std::stop_token) {
         run.result = ExportSwf(job);
-        if (run.result.ok())
+        if (run.result.ok() && withPage)
             pageFiles = WritePagePlayerFiles(programFolder, job.options.outputPath);
         return run.result.ok();
     });
@@ -60,6 +61,8 @@ SwfExportRun RunSwfExport(QWidget* owner, WorkerJob& job)
         appServices().ShowMainMessageBox(run.result.error, kMessageBoxOk);
         return run;
     }
+    if (!withPage)
+        return run;
     HtmlPageMovie pageMovie;
     pageMovie.canvasWidth = job.project->canvas_rect.width();
     pageMovie.canvasHeight = job.project->canvas_rect.height();
@@ -99,6 +102,13 @@ SwfExportRun ExportSwfFromDialog(QWidget* owner, glimpser* project)
     CExportSWFDlg dialog(
         *project, LoadExportOptions(profile(), *project, appServices().GetProgramFolder()), owner);
     if (dialog.exec() != QDialog::Accepted)
+        return run;
+    if (!PagePlayerInstalled(appServices().GetProgramFolder())
+        && appServices().ShowMainMessageBox(Translated("This copy of Kelvo was built without the player that "
+                                                       "an exported movie's page needs. Export the movie "
+                                                       "without its page?"),
+               MB_YESNO)
+            != IDYES)
         return run;
 
     WorkerJob job;
