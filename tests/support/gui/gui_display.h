@@ -44,12 +44,13 @@ public:
             folder / "openbox.log");
         if (!display->m_wm)
             return fail("openbox could not be started (is it installed?)");
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        // A guard against a hang only: on a busy machine openbox takes its time.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
         while (!display->windowManagerReady(folder)) {
             if (!display->m_wm->running())
                 return fail("openbox ended: " + display->m_wm->output());
             if (std::chrono::steady_clock::now() > deadline)
-                return fail("openbox did not announce itself within 20 s");
+                return fail("openbox did not announce itself within 5 minutes");
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return display;
