@@ -26,9 +26,41 @@ public:
     static std::unique_ptr<GuiDisplay> start(const std::filesystem::path& folder,
         const std::string& screen = "1280x800x24", std::string* why = nullptr)
     {
-        auto fail = [why](const std::string& text) {
-            if (why)
-                *why = text;
+        // A server that reported its display and then refused the window
+        // manager is started anew (seen while many test displays start at
+        // once); anything else that fails is reported at once.
+        std::string failed;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            bool again = false;
+            if (auto display = startOnce(folder, screen, failed, again))
+                return display;
+            if (!again)
+                break;
+        }
+        if (why)
+            *why = failed;
+        return nullptr;
+    }
+
+    ~GuiDisplay()
+    {
+        m_wm.reset();
+        m_xvfb.reset();
+    }
+    GuiDisplay(const GuiDisplay&) = delete;
+    GuiDisplay& operator=(const GuiDisplay&) = delete;
+
+    // ":N", for DISPLAY.
+    const std::string& name() const { return m_xvfb->displayName(); }
+
+private:
+    GuiDisplay() = default;
+
+    static std::unique_ptr<GuiDisplay> startOnce(
+        const std::filesystem::path& folder, const std::string& screen, std::string& why, bool& again)
+    {
+        auto fail = [&why](const std::string& text) {
+            why = text;
             return nullptr;
         };
         std::unique_ptr<GuiDisplay> display(new GuiDisplay);
@@ -47,28 +79,17 @@ public:
         // A guard against a hang only: on a busy machine openbox takes its time.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
         while (!display->windowManagerReady(folder)) {
-            if (!display->m_wm->running())
-                return fail("openbox ended: " + display->m_wm->output());
+            if (!display->m_wm->running()) {
+                const std::string output = display->m_wm->output();
+                again = output.find("Failed to open the display") != std::string::npos;
+                return fail("openbox ended: " + output);
+            }
             if (std::chrono::steady_clock::now() > deadline)
                 return fail("openbox did not announce itself within 5 minutes");
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return display;
     }
-
-    ~GuiDisplay()
-    {
-        m_wm.reset();
-        m_xvfb.reset();
-    }
-    GuiDisplay(const GuiDisplay&) = delete;
-    GuiDisplay& operator=(const GuiDisplay&) = delete;
-
-    // ":N", for DISPLAY.
-    const std::string& name() const { return m_xvfb->displayName(); }
-
-private:
-    GuiDisplay() = default;
 
     // The root window names the manager's check window once it runs.
     bool windowManagerReady(const std::filesystem::path& folder)
