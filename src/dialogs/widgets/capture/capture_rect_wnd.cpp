@@ -73,11 +73,11 @@ CCaptureRectWnd::CCaptureRectWnd(std::function<void(int, int, int, int)> areaCho
 
 CCaptureRectWnd::~CCaptureRectWnd() = default;
 
-void CCaptureRectWnd::SnapshotAndShow()
+void CCaptureRectWnd::SnapshotAndShow(QImage picture)
 {
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect all = screen->geometry();
-    m_screenshot = screen->grabWindow(0).toImage();
+    m_screenshot = picture.isNull() ? screen->grabWindow(0).toImage() : std::move(picture);
     setGeometry(all);
     m_ok->hide();
     m_label->hide();
