@@ -33,7 +33,7 @@ public:
     {
         if (GrabResult r = checkRequest(area, out); !r)
             return r;
-        if (m_cast->stream->copyArea(area, out))
+        if (m_cast->stream->showArea(area, out))
             return {};
         const std::string why = m_cast->stream->error();
         return GrabResult::failure("PipeWire", why.empty() ? "the screen stream has no picture" : why);
