@@ -1,5 +1,12 @@
 #!/usr/bin/env bash
-# Runs real libFuzzer campaigns with clang: ./fuzz.sh [target] [seconds] [jobs].
+# Runs real libFuzzer campaigns with clang:
+#
+#   ./fuzz.sh [-s seconds | -t total-seconds] [-j jobs] [target ...]
+#
+# The targets are the names of fuzz/<target>_fuzz.cpp (all of them when none
+# is named). Each runs for -s seconds (default 60), or, with -t, for an equal
+# share of the total (at least 10 s each), so that a pass over many targets
+# fits a given time. -j runs that many fuzzing processes per target.
 #
 # Each target starts from its corpus in tests/data/fuzz/<target>/. What a run
 # finds that reaches new code is merged back into that folder (libFuzzer's
@@ -9,21 +16,47 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cd "$here"
-./scripts/install-deps.sh
 
-only=${1:-}
-seconds=${2:-60}
-jobs=${3:-1}
+usage() {
+  echo "usage: $0 [-s seconds | -t total-seconds] [-j jobs] [target ...]" >&2
+  exit 2
+}
+seconds=60
+total=""
+jobs=1
+while getopts "s:t:j:h" opt; do
+  case "$opt" in
+    s) seconds=$OPTARG ;;
+    t) total=$OPTARG ;;
+    j) jobs=$OPTARG ;;
+    *) usage ;;
+  esac
+done
+shift $((OPTIND - 1))
+for n in "$seconds" "$jobs" ${total:+"$total"}; do
+  [[ "$n" =~ ^[0-9]+$ ]] && [ "$n" -gt 0 ] || usage
+done
+
+targets=()
+if [ $# -eq 0 ]; then
+  for src in fuzz/*_fuzz.cpp; do
+    targets+=("$(basename "$src" .cpp)")
+  done
+else
+  for target in "$@"; do
+    [ -f "fuzz/${target}_fuzz.cpp" ] || { echo "no fuzz target named $target" >&2; exit 2; }
+    targets+=("${target}_fuzz")
+  done
+fi
+if [ -n "$total" ]; then
+  seconds=$((total / ${#targets[@]}))
+  [ "$seconds" -ge 10 ] || seconds=10
+fi
+
+./scripts/install-deps.sh
 build="$here/build-fuzz"
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKV_FUZZ=ON -DKV_SANITIZE=ON -DKV_TESTS=OFF -DKV_BENCH=OFF >/dev/null
-targets=()
-for src in fuzz/*_fuzz.cpp; do
-  name=$(basename "$src" .cpp)
-  [ -z "$only" ] || [ "$only" = "${name%_fuzz}" ] || continue
-  targets+=("$name")
-done
-[ ${#targets[@]} -gt 0 ] || { echo "no fuzz target named $only"; exit 1; }
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
 # The same sanitizer settings as the tests, so that a leak inside a system

@@ -56,8 +56,9 @@ ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
 # The threaded tests again under ThreadSanitizer (which cannot share a build
 # with AddressSanitizer): capture, hook, message layer and audio, export job.
 tsan="$here/build-tsan"
-cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=thread -DKV_BENCH=OFF >/dev/null
-# The build runs our picture generators, which are built for the sanitizer too.
+# Its program folder is written with the data generators the first build made.
+cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=thread -DKV_BENCH=OFF \
+  -DKV_DATA_TOOLS="$build/bin" >/dev/null
 export TSAN_OPTIONS="suppressions=$here/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1"
 cmake --build "$tsan" -j "$jobs" --target kv_capture_tests kv_hook_tests kv_platform_tests kv_export_tests kvsys
 ctest --test-dir "$tsan" --output-on-failure -j "$jobs" -R '^(capture|hook|platform)\.|^export\.ExportJob'

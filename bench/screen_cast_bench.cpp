@@ -167,7 +167,8 @@ int main(int argc, char** argv)
     kvbench::compare("ScreenCastCpu/1920x1080" + suffix, "X11ShmCpu/1920x1080" + suffix);
     kvbench::compare("ScreenCastStillCpu/1920x1080" + suffix, "X11ShmCpu/1920x1080" + suffix);
     // MIT-SHM has the X server copy the picture into memory we share; through
-    // PipeWire the copy out of the stream's buffer is ours, and counts here.
+    // PipeWire a full-screen recording reads the stream's buffers where they
+    // are (where the desktop shares them as memory files), else it copies.
     kvbench::addNote("aim: the screen cast at most 1.5 times the CPU of the X11 path (see the first ratio)");
     return kvbench::runBenchmarks(argc, argv);
 }

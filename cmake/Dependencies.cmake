@@ -16,6 +16,7 @@ pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xext xfixes xdamage xi xtst)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(PIPEWIRE REQUIRED IMPORTED_TARGET libpipewire-0.3)
 pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale)
+pkg_check_modules(LIBCRYPTO REQUIRED IMPORTED_TARGET libcrypto)
 
 # The SWF player of the preview and the projector runs in Qt WebEngine; without
 # it a player that shows only a notice is built, and everything else still is.

@@ -63,4 +63,37 @@ function(kv_test_dir name)
     TEST_PREFIX "${name}."
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 1200)
+  _kv_browser_lock(${name} "${cpp}")
+endfunction()
+
+# The suites of the files whose tests drive the browser (tests/support/
+# swf_oracles.h) share one ctest resource lock: ctest runs them one at a time
+# without holding a slot for a test that waits for the browser, and starts
+# them early (they form one long chain). The suites are found in the sources
+# when the build is configured.
+function(_kv_browser_lock name sources)
+  set(suites "")
+  foreach(f ${sources})
+    file(READ ${f} text)
+    if(text MATCHES "(playSwf|playSwfTyping|playPage|runWebScript) *\\(")
+      string(REGEX MATCHALL "TEST(_F|_P)? *\\( *[A-Za-z0-9_]+" found "${text}")
+      foreach(m ${found})
+        string(REGEX REPLACE "^TEST(_F|_P)? *\\( *" "" suite "${m}")
+        list(APPEND suites ${suite})
+      endforeach()
+    endif()
+  endforeach()
+  if(NOT suites)
+    return()
+  endif()
+  list(REMOVE_DUPLICATES suites)
+  list(JOIN suites "|" alternatives)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/kv_${name}_tests_browser_lock.cmake)
+  file(WRITE ${script}
+    "foreach(t IN LISTS kv_${name}_tests_TESTS)\n"
+    "  if(t MATCHES \"^${name}\\\\.([A-Za-z0-9_]+/)?(${alternatives})\\\\.\")\n"
+    "    set_tests_properties(\"\${t}\" PROPERTIES RESOURCE_LOCK kv_browser COST 1000)\n"
+    "  endif()\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()

@@ -5,7 +5,8 @@
 # and kvplayer carries the same files in its resources.
 #
 # Sets KV_PAGE_PLAYER_FILES (the copied files) and the target kv_page_player
-# that makes them; both stay unset when node or the package is missing.
+# that makes them. Without node or the package, configuring fails unless
+# KV_WITHOUT_PAGE_PLAYER asks for a build whose exports write no page.
 set(kv_player_package ${PROJECT_SOURCE_DIR}/tools/ruffle/node_modules/@ruffle-rs/ruffle)
 set(kv_player_tool ${PROJECT_SOURCE_DIR}/tools/ruffle/copy_player.mjs)
 find_program(KV_NODE node)
@@ -28,7 +29,11 @@ if(KV_NODE AND EXISTS ${kv_player_package}/ruffle.js)
     DEPENDS ${kv_player_package}/ruffle.js ${kv_player_tool} ${PROJECT_SOURCE_DIR}/tools/ruffle/module_loader.js
     COMMENT "Copying the page player")
   add_custom_target(kv_page_player DEPENDS ${KV_PAGE_PLAYER_FILES})
+elseif(KV_WITHOUT_PAGE_PLAYER)
+  message(STATUS "Building without the SWF player of the exported pages: SWF exports write no page "
+    "(the export says so before it starts), and the preview and projector play nothing.")
 else()
-  message(WARNING "The SWF player of the exported pages is not installed (run scripts/install-deps.sh): "
-    "exports will write the movie but no page, and the preview and projector play nothing.")
+  message(FATAL_ERROR "The SWF player of the exported pages is not installed, so the program could not "
+    "make pages: run scripts/install-deps.sh, or configure with -DKV_WITHOUT_PAGE_PLAYER=ON to build a "
+    "program whose SWF exports write no page.")
 endif()

@@ -8,6 +8,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-webengine-dev libsdl2-dev libx11-dev libxext-dev libxfixes-dev libxdamage-dev libxi-dev libxtst-dev
+  libssl-dev # the export's block cache: SHA-256 of the blocks (libcrypto)
   liblzo2-dev libmp3lame-dev libart-2.0-dev libgif-dev libjpeg-dev libpng-dev zlib1g-dev
   libdeflate-dev # benchmarks only: the deflate levels weighed against zlib
   libfreetype-dev libfontconfig-dev libavformat-dev libavcodec-dev libswscale-dev

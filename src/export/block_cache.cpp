@@ -1,12 +1,13 @@
 #include "export/block_cache.h"
 
-#include <QCryptographicHash>
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -125,11 +126,14 @@ fs::path BlockCache::DefaultFolder()
 
 BlockKey BlockCache::Hash(std::span<const uint8_t> bytes)
 {
-    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
-    hash.addData(QByteArrayView(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
-    const QByteArray digest = hash.result();
+    // SHA-256 through libcrypto, which uses the processor's SHA instructions
+    // where it has them: the hash is most of an export's cost once the cache
+    // holds its blocks.
     BlockKey key {};
-    std::memcpy(key.data(), digest.constData(), std::min(key.size(), size_t(digest.size())));
+    unsigned int size = 0;
+    if (!EVP_Digest(bytes.data(), bytes.size(), key.data(), &size, EVP_sha256(), nullptr)
+        || size != key.size())
+        throw std::runtime_error("SHA-256 is not available");
     return key;
 }
 

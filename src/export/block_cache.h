@@ -6,7 +6,7 @@
 // decides the entry's bytes (the block's packed pixels, the quality, the
 // palette, the format version; see ExportBlockKey). Each entry is a file of
 // its own, "<2 hex>/<64 hex>", holding a header (magic, version, key, kind,
-// length) and a BLAKE2b hash of the payload: an entry that was cut short,
+// length) and a SHA-256 hash of the payload: an entry that was cut short,
 // altered, written by another version or stored under another key is not
 // returned (and is removed), so the caller compresses the block again.
 //
@@ -55,7 +55,7 @@ public:
     const std::filesystem::path& Folder() const { return m_folder; }
     uint64_t Stores() const { return m_stores; }
 
-    // BLAKE2b-256 of the bytes.
+    // SHA-256 of the bytes.
     static BlockKey Hash(std::span<const uint8_t> bytes);
 
 private:

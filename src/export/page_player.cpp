@@ -59,6 +59,12 @@ std::string Base64(std::span<const uint8_t> bytes)
     return out;
 }
 
+bool PagePlayerInstalled(const std::filesystem::path& programFolder)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(programFolder / kPagePlayerFolder / "ruffle.js", ec);
+}
+
 FileResult CopyPagePlayer(const std::filesystem::path& programFolder, const std::filesystem::path& pageFolder,
     const CopyCancelled& cancelled)
 {

@@ -21,6 +21,10 @@ namespace kv {
 // The folder of the player beside a page, and in the program folder.
 inline constexpr const char* kPagePlayerFolder = "ruffle";
 
+// True when the program folder holds the player (a build may be made
+// without it; its SWF exports then have no page).
+bool PagePlayerInstalled(const std::filesystem::path& programFolder);
+
 // Standard base64 (RFC 4648) with padding, no line breaks.
 std::string Base64(std::span<const uint8_t> bytes);
 

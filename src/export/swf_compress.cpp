@@ -79,6 +79,8 @@ FileResult DecompressSwfBytes(std::span<const uint8_t> cws, std::vector<uint8_t>
     const uint32_t length = readLength(cws);
     if (length < kHeaderSize)
         return FileResult::failure("The compressed movie's header gives an impossible length.");
+    if (length > kMaxSwfMovieBytes)
+        return FileResult::failure("The movie is too large to be read.");
 
     std::span<const uint8_t> packed = cws.subspan(kHeaderSize);
     const size_t bodySize = length - kHeaderSize;

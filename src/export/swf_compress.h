@@ -23,8 +23,15 @@ namespace kv {
 // The compressed form of an uncompressed movie held in memory.
 FileResult CompressSwfBytes(std::span<const uint8_t> fws, std::vector<uint8_t>& cws);
 
+// The largest uncompressed movie DecompressSwfBytes gives. A few hundred
+// kilobytes of zlib stream can expand to gigabytes; the movies the program
+// writes stay far below this.
+inline constexpr uint32_t kMaxSwfMovieBytes = uint32_t(256) << 20;
+
 // The uncompressed form of a compressed movie; checks the stream against the
-// length in its header. The input is outside data: any bytes are safe.
+// length in its header and refuses, before inflating anything, a movie whose
+// header says it is larger than kMaxSwfMovieBytes. The input is outside data:
+// any bytes are safe.
 FileResult DecompressSwfBytes(std::span<const uint8_t> cws, std::vector<uint8_t>& fws);
 
 // Writes the compressed form of the source movie as the target file.

@@ -44,6 +44,23 @@ PixelBuffer::PixelBuffer(
 
 PixelBuffer::~PixelBuffer() = default;
 
+void PixelBuffer::adopt(uint8_t* bits, int stride, std::unique_ptr<Storage> storage)
+{
+    if (!bits) {
+        m_stride = strideFor(m_size.cx, m_bitsPerPixel);
+        if (!m_heap)
+            m_heap = std::make_unique<uint8_t[]>(std::max<size_t>(byteCount(), 1));
+        m_bits = m_heap.get();
+        m_storage.reset();
+        return;
+    }
+    if (stride < strideFor(m_size.cx, m_bitsPerPixel))
+        throw std::invalid_argument("PixelBuffer: bad adopted memory");
+    m_bits = bits;
+    m_stride = stride;
+    m_storage = std::move(storage);
+}
+
 uint32_t PixelBuffer::pixel(int x, int y) const
 {
     assert(x >= 0 && x < width() && y >= 0 && y < height());

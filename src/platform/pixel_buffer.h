@@ -67,6 +67,12 @@ public:
     // Fills the part of rect that lies inside the buffer.
     void fillRect(const Rect& rect, uint32_t value);
 
+    // From now on shows other memory (bits with stride, kept alive by
+    // storage, which goes when the buffer shows something else), or, with
+    // null bits, memory of its own again, whose contents are undefined. Size,
+    // depth and row order stay.
+    void adopt(uint8_t* bits, int stride, std::unique_ptr<Storage> storage);
+
     // Whether this buffer's memory is held by a Storage of the given type.
     template <class T> T* storageAs() const { return dynamic_cast<T*>(m_storage.get()); }
 

@@ -401,7 +401,7 @@ TEST(FullMovieExport, ObjectsSoundsAndThePointerPlayAtTheirTimes)
         // The link's request reaches the test server well before the last shot.
         const kvtest::SwfPlayResult played = kvtest::playSwf(job.options.outputPath, stage,
             { shotAt, shotAt + 4300 }, { { shotAt + 300, buttonCentre.x, buttonCentre.y } },
-            kvtest::keptShots(std::string("full-") + c.name), 60000);
+            kvtest::keptShots(std::string("full-") + c.name));
         ASSERT_TRUE(played.ok) << played.error;
         const QImage& shot = played.images[0];
         for (const Shown& o : shown) {

@@ -194,9 +194,9 @@ TEST_F(ExportJobTest, WithoutThePlayerInTheProgramFolderTheMovieIsWrittenButNoPa
     EXPECT_TRUE(std::filesystem::exists(job.options.outputPath));
     EXPECT_TRUE(run.page.empty());
     EXPECT_FALSE(std::filesystem::exists(dir / "movie.html"));
-    ASSERT_EQ(withoutPlayer.boxTexts().size(), 1u);
-    EXPECT_NE(withoutPlayer.boxTexts()[0].find("player is missing"), std::string::npos)
-        << withoutPlayer.boxTexts()[0];
+    EXPECT_FALSE(std::filesystem::exists(dir / "ruffle"));
+    // The command asked before the export; nothing is reported after it.
+    EXPECT_TRUE(withoutPlayer.boxTexts().empty()) << withoutPlayer.boxTexts().front();
 }
 
 TEST_F(ExportJobTest, ACancelStopsTheWorkerAndLeavesTheOldMovieAndTheProject)

@@ -373,8 +373,7 @@ TEST_P(RecordedProjectExport, PlaysAsTheProjectComposesAndStopsAtItsFlag)
         const char* keep = std::getenv("KV_EXPORT_SHOTS");
         const kvtest::SwfPlayResult played = kvtest::playSwf(job.options.outputPath, stage, times, {},
             keep ? fs::path(keep) / (std::to_string(GetParam()) + "-" + std::to_string(&c - cases))
-                 : fs::path(),
-            60000);
+                 : fs::path());
         ASSERT_TRUE(played.ok) << played.error;
         std::vector<size_t> seen; // per shot, the index of the candidate it shows
         for (size_t i = 0; i < times.size(); ++i) {

@@ -238,8 +238,8 @@ TEST(HtmlPage, ThePageOfAnExportedMovieShowsItPlayingFromAServerAndFromTheDisk)
                 = std::string(browser == kvtest::PageBrowser::Firefox ? "firefox-" : "chromium-")
                 + (via == kvtest::PageVia::Http ? "http" : "file");
             SCOPED_TRACE(name);
-            const kvtest::SwfPlayResult run = kvtest::playPage(
-                page, { 640, 600 }, { 1500 }, {}, kvtest::keptShots("page-" + name), 40000, via, browser);
+            const kvtest::SwfPlayResult run = kvtest::playPage(page, { 640, 600 }, { 1500 }, {},
+                kvtest::keptShots("page-" + name), kvtest::kBrowserCheckLimitMs, via, browser);
             ASSERT_TRUE(run.ok) << run.error;
             EXPECT_TRUE(run.blocked.empty()) << run.blocked.front();
             EXPECT_TRUE(run.consoleErrors.empty()) << run.consoleErrors.front();

@@ -124,6 +124,7 @@ TEST_F(PointerTrackTest, ThePointerIsPlacedAtItsSamplesFramesAndGoesAfterTheLast
     project.doc->track.samples.clear();
     project.doc->smooth_mouse_track = false;
     project.doc->play_speed = 1.0;
+    project.addFrame({ 0, {} });
     project.addFrame({ 500, {} });
     EXPECT_EQ(pointerX(exportTrack({ { 0, 110 }, { 100, 120 } }), arrowTip()),
         (std::vector<int> { 110, 120, kNone, kNone, kNone, kNone }));
@@ -141,7 +142,7 @@ TEST_F(PointerTrackTest, EachShapeHasItsPictureAndHotspot)
     project.doc->smooth_mouse_track = 0;
     const auto frames = exportTrack(
         { { 0, 110, SAMPLE_MOVE, 0 }, { 100, 120, SAMPLE_MOVE, 1 }, { 200, 130, SAMPLE_MOVE, 0 } });
-    ASSERT_EQ(frames.size(), 4u);
+    ASSERT_EQ(frames.size(), 3u); // the pointer stays on the movie's last frame
     std::set<uint16_t> depths;
     const Point tips[] = { arrowTip(), { 7, 3 }, arrowTip() };
     const int xs[] = { 110, 120, 130 };
@@ -153,7 +154,6 @@ TEST_F(PointerTrackTest, EachShapeHasItsPictureAndHotspot)
         EXPECT_DOUBLE_EQ(item.y, kY - tips[f].y - project.doc->canvas_rect.top) << f;
     }
     EXPECT_EQ(depths.size(), 2u);
-    EXPECT_TRUE(frames[3].empty());
 }
 
 TEST_F(PointerTrackTest, APointerStyleStandsForEveryShapeWithItsTipAt17And6)
@@ -161,7 +161,7 @@ TEST_F(PointerTrackTest, APointerStyleStandsForEveryShapeWithItsTipAt17And6)
     project.doc->smooth_mouse_track = 0;
     project.doc->cursor_style = 1;
     const auto frames = exportTrack({ { 0, 110, SAMPLE_MOVE, 0 }, { 100, 140, SAMPLE_MOVE, 1 } });
-    EXPECT_EQ(pointerX(frames, kCursorStyleTip), (std::vector<int> { 110, 140, kNone }));
+    EXPECT_EQ(pointerX(frames, kCursorStyleTip), (std::vector<int> { 110, 140 }));
     EXPECT_EQ(frames[0].begin()->first, frames[1].begin()->first);
     EXPECT_EQ(project.doc->cursor_style, 1) << "the style picture was not found";
 }
@@ -170,8 +170,8 @@ TEST_F(PointerTrackTest, AMissingStylePictureFallsBackToTheRecordedShapes)
 {
     project.doc->smooth_mouse_track = 0;
     project.doc->cursor_style = 250;
-    EXPECT_EQ(pointerX(exportTrack({ { 0, 110 }, { 100, 140 } }), arrowTip()),
-        (std::vector<int> { 110, 140, kNone }));
+    EXPECT_EQ(
+        pointerX(exportTrack({ { 0, 110 }, { 100, 140 } }), arrowTip()), (std::vector<int> { 110, 140 }));
     EXPECT_EQ(project.doc->cursor_style, 0);
 }
 

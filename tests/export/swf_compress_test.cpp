@@ -184,6 +184,16 @@ TEST(SwfCompress, DamagedCompressedMoviesAreRefused)
     EXPECT_FALSE(DecompressSwfBytes(huge, fresh));
     EXPECT_LT(fresh.capacity(), 4 * fws.size()) << "memory follows the stream, not the claim";
 
+    // A header past the limit is refused before anything is inflated (a
+    // stream of zeros that size packs into a few hundred kilobytes).
+    std::vector<uint8_t> tooLarge = cws;
+    for (int i = 0; i < 4; ++i)
+        tooLarge[size_t(4 + i)] = uint8_t((kMaxSwfMovieBytes + 1) >> (8 * i));
+    std::vector<uint8_t> expanded;
+    const FileResult refused = DecompressSwfBytes(tooLarge, expanded);
+    EXPECT_EQ(refused.error, "The movie is too large to be read.");
+    EXPECT_EQ(expanded.capacity(), 0u);
+
     // A failed file decompression leaves the earlier target as it was.
     kvtest::TempDir dir;
     writeFile(dir / "in.swf", std::vector<uint8_t>(cws.begin(), cws.begin() + long(cws.size() / 2)));

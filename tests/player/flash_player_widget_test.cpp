@@ -30,9 +30,11 @@ kvtest::Bytes emptyFrames(int count, int rate)
         kvtest::concat({ tags, kvtest::swfTag(0) }), uint16_t(count), 200, 100, 7, uint16_t(rate << 8));
 }
 
+// The limit only guards against a hang: a busy machine starts the browser
+// engine slowly.
 bool waitFor(const std::function<bool()>& condition)
 {
-    return kvtest::deliverEventsUntil(condition, std::chrono::seconds(30));
+    return kvtest::deliverEventsUntil(condition, std::chrono::minutes(5));
 }
 
 // The frame stays put for `ms`: true when it did not move meanwhile.
@@ -71,8 +73,9 @@ TEST_F(FlashPlayerWidgetTest, PlayPauseRewindAndTheFrameCount)
     // Pause holds it.
     player.Stop();
     EXPECT_FALSE(player.IsPlaying());
-    // The page takes the call a moment later; then the frame must stand.
-    kvtest::deliverEventsUntil([] { return false; }, std::chrono::milliseconds(400));
+    // The page takes the call a moment later; from its answer on the frame
+    // must stand.
+    ASSERT_TRUE(waitFor([&] { return player.IsSettled(); }));
     const int paused = player.CurrentFrame();
     EXPECT_TRUE(holds(player, 800)) << "paused at " << paused << ", now " << player.CurrentFrame();
     EXPECT_FALSE(player.IsPlaying());
@@ -84,7 +87,7 @@ TEST_F(FlashPlayerWidgetTest, PlayPauseRewindAndTheFrameCount)
 
     // Rewind returns to the first frame and stays there.
     player.Rewind();
-    ASSERT_TRUE(waitFor([&] { return player.CurrentFrame() == 0; }));
+    ASSERT_TRUE(waitFor([&] { return player.IsSettled() && player.CurrentFrame() == 0; }));
     EXPECT_TRUE(holds(player, 800));
     EXPECT_FALSE(player.IsPlaying());
     EXPECT_TRUE(player.lastError().isEmpty()) << player.lastError().toStdString();

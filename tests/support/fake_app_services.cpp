@@ -32,12 +32,19 @@ std::vector<FakeAppServices::Box> FakeAppServices::boxes() const
     return m_boxes;
 }
 
-std::vector<std::string> FakeAppServices::boxTexts() const
+std::vector<std::string> FakeAppServices::boxTexts(size_t from) const
 {
+    std::lock_guard guard(m_lock);
     std::vector<std::string> texts;
-    for (const Box& b : boxes())
-        texts.push_back(b.text);
+    for (size_t i = from; i < m_boxes.size(); ++i)
+        texts.push_back(m_boxes[i].text);
     return texts;
+}
+
+size_t FakeAppServices::boxCount() const
+{
+    std::lock_guard guard(m_lock);
+    return m_boxes.size();
 }
 
 void FakeAppServices::TranslateString(std::string& text)

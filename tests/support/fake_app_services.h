@@ -36,8 +36,9 @@ public:
     void setTranslation(const std::string& from, const std::string& to);
 
     std::vector<Box> boxes() const;
-    // The text of every box shown, in order.
-    std::vector<std::string> boxTexts() const;
+    // The text of every box shown (from the one numbered `from` on), in order.
+    std::vector<std::string> boxTexts(size_t from = 0) const;
+    size_t boxCount() const;
 
     void TranslateString(std::string& text) override;
     int ShowMainMessageBox(const std::string& text, unsigned style, const std::string& caption = {}) override;

@@ -201,8 +201,8 @@ SwfPlayResult playSwf(const std::filesystem::path& swf, kv::Size stage, const st
 SwfPlayResult playSwfTyping(const std::filesystem::path& swf, kv::Size stage, const std::vector<int>& timesMs,
     const std::vector<SwfClick>& clicks, const std::vector<SwfTyping>& typing)
 {
-    return runPlayScript(
-        { "--swf", swf.string() }, stage, timesMs, clicks, shotsFolder(swf, {}), 40000, typing);
+    return runPlayScript({ "--swf", swf.string() }, stage, timesMs, clicks, shotsFolder(swf, {}),
+        kBrowserCheckLimitMs, typing);
 }
 
 SwfPlayResult playPage(const std::filesystem::path& page, kv::Size window, const std::vector<int>& timesMs,

@@ -30,10 +30,15 @@ bool webChecksAvailable(std::string* why = nullptr);
             GTEST_SKIP() << "browser checks unavailable: " << kvWhy_;                                        \
     } while (0)
 
+// How long a browser check may run, browser start included. It only guards
+// against a hang: on a busy machine a start alone can take a minute, and the
+// checks' own times run on the page's clock, not the machine's.
+inline constexpr int kBrowserCheckLimitMs = 300000;
+
 // Runs a script of tests/web with node (the arguments after its path),
 // taking its turn on the browser lock that every browser check shares.
 ProcessResult runWebScript(const std::string& script, const std::vector<std::string>& args,
-    std::chrono::milliseconds timeout = std::chrono::seconds(120));
+    std::chrono::milliseconds timeout = std::chrono::milliseconds(kBrowserCheckLimitMs + 10000));
 
 struct SwfParserResult {
     bool ok = false;
@@ -80,11 +85,13 @@ struct SwfPlayResult {
 };
 
 // Plays `swf` at `stage` pixels and takes a screenshot of the player area at
-// each of `timesMs` after the first rendered frame. The PNGs go to `outDir`
+// each of `timesMs` after the first rendered frame, on the page's own clock
+// (which stands still while the machine is slow). The PNGs go to `outDir`
 // (default: "<swf stem>-shots" beside the movie). The run is bounded by
-// `timeoutMs`.
+// `timeoutMs`, a guard against a hang.
 SwfPlayResult playSwf(const std::filesystem::path& swf, kv::Size stage, const std::vector<int>& timesMs,
-    const std::vector<SwfClick>& clicks = {}, std::filesystem::path outDir = {}, int timeoutMs = 40000);
+    const std::vector<SwfClick>& clicks = {}, std::filesystem::path outDir = {},
+    int timeoutMs = kBrowserCheckLimitMs);
 // The same with typing between the pointer's moves.
 SwfPlayResult playSwfTyping(const std::filesystem::path& swf, kv::Size stage, const std::vector<int>& timesMs,
     const std::vector<SwfClick>& clicks, const std::vector<SwfTyping>& typing);
@@ -102,8 +109,9 @@ enum class PageVia { Http, File };
 // (shots only: no clicks).
 enum class PageBrowser { Chromium, Firefox };
 SwfPlayResult playPage(const std::filesystem::path& page, kv::Size window, const std::vector<int>& timesMs,
-    const std::vector<SwfClick>& clicks = {}, std::filesystem::path outDir = {}, int timeoutMs = 40000,
-    PageVia via = PageVia::Http, PageBrowser browser = PageBrowser::Chromium);
+    const std::vector<SwfClick>& clicks = {}, std::filesystem::path outDir = {},
+    int timeoutMs = kBrowserCheckLimitMs, PageVia via = PageVia::Http,
+    PageBrowser browser = PageBrowser::Chromium);
 
 // True when firefox-esr is installed for PageBrowser::Firefox; else why says why.
 bool firefoxAvailable(std::string* why = nullptr);

@@ -1,7 +1,8 @@
 // XvfbServer: a private Xvfb for tests and benchmarks that need a screen of
 // their own (another depth or size than the shared display). It picks a free
-// display number itself (-displayfd), is waited for at most a few seconds,
-// and is stopped by its process id when the owner goes away.
+// display number itself (-displayfd) and reports it once it accepts clients,
+// which start() waits for (or for its end), and is stopped by its process id
+// when the owner goes away.
 #pragma once
 
 #include <csignal>
@@ -23,9 +24,12 @@ namespace kvtest {
 class XvfbServer {
 public:
     // Starts "Xvfb -screen 0 <screen>" (e.g. "640x480x16") with any further
-    // arguments; none when it did not report a display within timeoutMs.
-    static std::unique_ptr<XvfbServer> start(
-        const std::string& screen, int timeoutMs = 10000, const std::vector<std::string>& extraArgs = {})
+    // arguments; none when it ended without reporting a display, or reported
+    // none within timeoutMs (a guard against a hang only: a large screen on a
+    // busy machine takes its time).
+    static constexpr int kStartLimitMs = 300000;
+    static std::unique_ptr<XvfbServer> start(const std::string& screen, int timeoutMs = kStartLimitMs,
+        const std::vector<std::string>& extraArgs = {})
     {
         int fds[2];
         if (pipe(fds) != 0)

@@ -2,7 +2,7 @@
 // screenshots of the page's picture.
 //
 //   node gif_page.mjs --page page.html --width 800 --height 600 --out DIR
-//                     --shot 500 --shot 4000 [--timeout 40000]
+//                     --shot 500 --shot 4000 [--timeout 300000]
 //
 // The page is served on 127.0.0.1 (a port the system picks) with the files
 // of its own folder only; every request for another address is refused and
@@ -17,7 +17,7 @@ import { readFileSync, readdirSync, mkdirSync } from "node:fs";
 import { join, dirname, resolve, basename } from "node:path";
 import { launchChromium, runCheck, sleep } from "./player_page.mjs";
 
-const opts = { shots: [], timeout: 40000, width: 800, height: 600 };
+const opts = { shots: [], timeout: 300000, width: 800, height: 600 };
 const argv = process.argv.slice(2);
 for (let i = 0; i < argv.length; i += 2) {
   const [key, value] = [argv[i], argv[i + 1]];

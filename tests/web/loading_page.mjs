@@ -3,7 +3,7 @@
 //
 //   node loading_page.mjs --swf movie.swf --width 160 --height 120 --out DIR
 //        --rate 20000 [--cut 300000] [--during 400] --shot 500 --shot 1500
-//        [--timeout 60000]
+//        [--timeout 300000]
 //
 // --rate B     the server sends B bytes every 100 ms.
 // --cut N      the server ends the transfer after N bytes, as a connection
@@ -33,7 +33,7 @@ function usage(msg) {
   process.exit(2);
 }
 
-const opts = { shots: [], during: [], timeout: 60000, cut: Infinity };
+const opts = { shots: [], during: [], timeout: 300000, cut: Infinity };
 const argv = process.argv.slice(2);
 for (let i = 0; i < argv.length; i += 2) {
   const key = argv[i], val = argv[i + 1];

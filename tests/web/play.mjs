@@ -2,7 +2,7 @@
 // screenshots of the player area.
 //
 //   node play.mjs --swf movie.swf --width 200 --height 100 --out DIR
-//                 --shot 0 --shot 500 [--click 800:20:90] [--timeout 40000]
+//                 --shot 0 --shot 500 [--click 800:20:90] [--timeout 300000]
 //   node play.mjs --page page.html --width 800 --height 600 --out DIR --shot 500
 //                 [--via file]
 //
@@ -25,7 +25,9 @@
 // --up T:X:Y      move to X,Y and release the left button there.
 // --type T:TEXT   type the text on the keyboard at time T (into whatever has
 //                 the focus, such as a text field clicked before).
-// --timeout MS    the whole run, browser start included; default 40000.
+// --timeout MS    the whole run, browser start included; default 300000. It
+//                 only guards against a hang: the times above are the page's
+//                 own clock, which stands still while the machine is slow.
 // --browser NAME  chromium (the default) or firefox: with --page, Debian's
 //                 firefox-esr instead (shots only, no pointer or keys).
 //
@@ -43,7 +45,7 @@ import { createServer } from "node:http";
 import { readFileSync, readdirSync, mkdirSync } from "node:fs";
 import { join, dirname, resolve, basename } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import { launchChromium, playerPage, runCheck, sleep } from "./player_page.mjs";
+import { launchChromium, playerPage, runCheck, sleep, streamsSound } from "./player_page.mjs";
 import { Firefox } from "./firefox_bidi.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -55,7 +57,7 @@ function usage(msg) {
 }
 
 function parseArgs(argv) {
-  const o = { shots: [], clicks: [], timeout: 40000, via: "http", browser: "chromium" };
+  const o = { shots: [], clicks: [], timeout: 300000, via: "http", browser: "chromium" };
   for (let i = 0; i < argv.length; i += 2) {
     const key = argv[i];
     const val = argv[i + 1];
@@ -115,6 +117,16 @@ try {
   usage(`cannot read ${opts.swf || opts.page}: ${e.message}`);
 }
 mkdirSync(opts.out, { recursive: true });
+// The movie played: the one given, or the page's own (the movie of its name
+// beside it); none found counts as streaming sound.
+function movieBytes() {
+  if (movie) return movie;
+  try {
+    return readFileSync(join(dirname(opts.page), basename(opts.page).replace(/\.[^.]*$/, "") + ".swf"));
+  } catch {
+    return new Uint8Array([0]);
+  }
+}
 // --page: the page's folder, served by exact file names below it.
 const pageDir = opts.page ? dirname(opts.page) : null;
 const pageName = opts.page ? basename(opts.page) : null;
@@ -211,6 +223,17 @@ async function run(session) {
     });
     await context.addInitScript(watchPagePlayer);
   }
+  // The page's clock is ours: it stands still but where it is moved on, so
+  // the movie's time (timers, animation frames, performance.now) passes only
+  // as the script says, and every shot and pointer event lands on the movie
+  // time it names however slowly the machine runs the browser. A movie that
+  // streams sound keeps to the audio clock instead, which only real time
+  // moves: it plays in real time.
+  const ownClock = !streamsSound(movieBytes());
+  if (ownClock) {
+    await context.clock.install();
+    await context.clock.pauseAt(Date.now() + 1000);
+  }
   const tab = await context.newPage();
   const consoleErrors = [];
   tab.on("console", (m) => {
@@ -219,13 +242,21 @@ async function run(session) {
     process.stderr.write(`page: ${m.text()}\n`);
   });
   await tab.goto(url);
-  await tab.waitForFunction(() => window.kvState.loaded || window.kvState.error, null, { timeout: opts.timeout, polling: 20 });
-  const state = await tab.evaluate(() => window.kvState);
+  // Loading (fetches, compiling the player) goes on in real time; the page's
+  // clock steps one animation frame at a time meanwhile.
+  let state;
+  for (;;) {
+    state = await tab.evaluate(() => window.kvState);
+    if (state.loaded || state.error) break;
+    if (ownClock) await tab.clock.runFor(16);
+    await sleep(ownClock ? 5 : 20);
+  }
   if (state.error) throw new Error(`player could not load the movie: ${state.error}`);
   const meta = state.metadata || {};
   // The first frame is on screen one frame interval after loading.
   const frameMs = meta.frameRate > 0 ? 1000 / meta.frameRate : 100;
-  const start = Date.now() + frameMs + 20;
+  const start = state.loaded + frameMs + 20;
+  const pageNow = () => tab.evaluate(() => performance.now());
 
   const events = [
     ...opts.shots.map((t, i) => ({ t, kind: "shot", i })),
@@ -244,8 +275,8 @@ async function run(session) {
   const shots = new Array(opts.shots.length);
   const box = (await player.boundingBox()) || { x: 0, y: 0 };
   for (const ev of events) {
-    const wait = start + ev.t - Date.now();
-    if (wait > 0) await sleep(wait);
+    const wait = Math.round(start + ev.t - (await pageNow()));
+    if (wait > 0) await (ownClock ? tab.clock.runFor(wait) : sleep(wait));
     if (ev.kind === "pointer") {
       // Stage pixels from the player's top-left corner.
       const x = box.x + ev.x, y = box.y + ev.y;

@@ -3,6 +3,7 @@
 //
 // The page serves the player from /ruffle/ and records in window.kvState when
 // the movie loaded (performance.now()), its metadata, or the player's error.
+import { inflateSync } from "node:zlib";
 import { chromium } from "playwright-core";
 
 // One CSS pixel per stage pixel.
@@ -79,4 +80,38 @@ export function runCheck(name, server, timeoutMs, run) {
     process.stderr.write(`${name}: ${e && e.stack ? e.stack : e}\n`);
     return end(1);
   });
+}
+
+// True when the movie (its bytes, FWS or CWS) streams sound: SoundStreamHead
+// or SoundStreamHead2 on its timeline or in a sprite's. The player holds such
+// a timeline to the sound it plays, which runs on the audio clock, not on the
+// page's timers; unreadable bytes count as streaming.
+export function streamsSound(bytes) {
+  try {
+    let body;
+    if (bytes[0] === 0x46) body = bytes.subarray(8); // "FWS"
+    else if (bytes[0] === 0x43) body = inflateSync(bytes.subarray(8)); // "CWS"
+    else return true;
+    const rectBytes = Math.ceil((5 + 4 * (body[0] >> 3)) / 8);
+    const scan = (from, to) => {
+      for (let at = from; at + 2 <= to;) {
+        const head = body[at] | (body[at + 1] << 8);
+        const code = head >> 6;
+        let length = head & 0x3f;
+        at += 2;
+        if (length === 0x3f) {
+          length = body.readUInt32LE(at);
+          at += 4;
+        }
+        if (code === 18 || code === 45) return true;
+        if (code === 39 && scan(at + 4, Math.min(at + length, to))) return true;
+        if (code === 0) return false;
+        at += length;
+      }
+      return false;
+    };
+    return scan(rectBytes + 4, body.length);
+  } catch {
+    return true;
+  }
 }

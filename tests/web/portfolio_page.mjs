@@ -1,7 +1,7 @@
 // Opens the learning portfolio's page in headless chromium and follows its
 // links.
 //
-//   node portfolio_page.mjs --page review.html [--timeout 40000]
+//   node portfolio_page.mjs --page review.html [--timeout 300000]
 //
 // The page is served on 127.0.0.1 (a port the system picks) with the files
 // of its folder and the folders below it, by exact names; every request for
@@ -18,7 +18,7 @@ import { readFileSync, statSync } from "node:fs";
 import { join, dirname, resolve, basename, sep } from "node:path";
 import { launchChromium, runCheck } from "./player_page.mjs";
 
-const opts = { timeout: 40000 };
+const opts = { timeout: 300000 };
 const argv = process.argv.slice(2);
 for (let i = 0; i < argv.length; i += 2) {
   const [key, value] = [argv[i], argv[i + 1]];

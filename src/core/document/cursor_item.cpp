@@ -18,16 +18,21 @@ std::shared_ptr<const Dib> shadowOf(const Dib& shape)
 
 cursor_item cursor_item::arrow()
 {
-    cursor_item c;
-    const CursorImage arrowImage = CursorImage::arrow();
-    std::shared_ptr<const Dib> shape = StackCursorBitmaps(arrowImage);
-    if (shape)
-        c.bitmap32 = shadowOf(*shape);
-    c.bitmap = std::move(shape);
-    c.hotspot_x = uint16_t(arrowImage.hotspot.x);
-    c.hotspot_y = uint16_t(arrowImage.hotspot.y);
-    c.ibeam = 0;
-    return c;
+    // Drawn once: every new document starts with it, and its pictures are
+    // shared read-only.
+    static const cursor_item built = [] {
+        cursor_item c;
+        const CursorImage arrowImage = CursorImage::arrow();
+        std::shared_ptr<const Dib> shape = StackCursorBitmaps(arrowImage);
+        if (shape)
+            c.bitmap32 = shadowOf(*shape);
+        c.bitmap = std::move(shape);
+        c.hotspot_x = uint16_t(arrowImage.hotspot.x);
+        c.hotspot_y = uint16_t(arrowImage.hotspot.y);
+        c.ibeam = 0;
+        return c;
+    }();
+    return built;
 }
 
 void cursor_item::write(Archive& ar, const Dib* shape) const

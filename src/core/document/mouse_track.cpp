@@ -17,7 +17,9 @@ void mouse_track::init()
     std::lock_guard guard(m_lock);
     cursors.fill(cursor_item {});
     cursors[0] = cursor_item::arrow();
-    cursors[0].icon = std::make_shared<const CursorImage>(CursorImage::arrow());
+    static const std::shared_ptr<const CursorImage> arrowIcon
+        = std::make_shared<const CursorImage>(CursorImage::arrow());
+    cursors[0].icon = arrowIcon;
     cursors[0].source_cursor = kArrowCursor;
     cursor_count = 1;
     visible = 1;

@@ -104,6 +104,12 @@ void CZipbar::Done()
     setProgress(total, total);
 }
 
+std::pair<int, int> CZipbar::progressPosition() const
+{
+    std::lock_guard guard(m_lock);
+    return { m_position, m_total };
+}
+
 void CZipbar::setProgress(int position, int total)
 {
     {
@@ -202,8 +208,9 @@ void CZipbar::finish(bool succeeded)
     if (m_stop.stop_requested()) {
         m_outcome = Outcome::Cancelled;
         const uint32_t now = GetTickCount();
-        msglog_add(
-            "CZipbar: the cancelled job ended at %u ms, %u ms after the cancel\n", now, now - m_cancelTick);
+        const auto [position, total] = progressPosition();
+        msglog_add("CZipbar: the cancelled job ended at %u ms, %u ms after the cancel, at step %d of %d\n",
+            now, now - m_cancelTick, position, total);
     } else
         m_outcome = succeeded ? Outcome::Done : Outcome::Failed;
     applyUpdate();
@@ -225,7 +232,8 @@ void CZipbar::reject()
     }
     // The job stops at its next check; WM_KV_JOB_DONE then ends the dialog.
     m_cancelTick = GetTickCount();
-    msglog_add("CZipbar: cancel requested at %u ms\n", m_cancelTick);
+    const auto [position, total] = progressPosition();
+    msglog_add("CZipbar: cancel requested at %u ms, at step %d of %d\n", m_cancelTick, position, total);
     m_stop.request_stop();
     m_cancelButton->setEnabled(false);
 }

@@ -24,6 +24,7 @@
 #include <stop_token>
 #include <string>
 #include <thread>
+#include <utility>
 
 class QLabel;
 class QProgressBar;
@@ -74,6 +75,8 @@ public slots:
 private:
     void onMessage(const Message& message);
     void setProgress(int position, int total);
+    // The worker's last step and the number of steps.
+    std::pair<int, int> progressPosition() const;
     void postUpdate();
     void applyUpdate();
     void finish(bool succeeded);
@@ -85,7 +88,7 @@ private:
     QPushButton* m_cancelButton = nullptr;
 
     // Shared with the worker, under m_lock.
-    std::mutex m_lock;
+    mutable std::mutex m_lock;
     std::string m_format;
     std::string m_title;
     bool m_titleChanged = false;

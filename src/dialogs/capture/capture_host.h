@@ -9,6 +9,8 @@
 #include "dialogs/capture/hotkey_keys.h"
 #include "platform/geom.h"
 
+#include <QImage>
+
 #include <cstdint>
 #include <string>
 
@@ -53,6 +55,10 @@ public:
     // The frame's status window during the grabber speed test.
     virtual void ShowStatus(const std::string& text) = 0;
     virtual void HideStatus() = 0;
+    // The picture of the screen the area tool is drawn over where the
+    // desktop gives no screenshot (a Wayland session's screen cast); a null
+    // image lets the tool take the screenshot itself.
+    virtual QImage ScreenPicture() { return {}; }
 };
 
 } // namespace kv

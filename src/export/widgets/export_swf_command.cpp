@@ -44,10 +44,11 @@ SwfExportRun RunSwfExport(QWidget* owner, WorkerJob& job)
     // dialog still shows: the player is several megabytes. Cancelled then,
     // the movie stays written but gets no page.
     const std::filesystem::path programFolder = appServices().GetProgramFolder();
+    const bool withPage = PagePlayerInstalled(programFolder);
     FileResult pageFiles;
     dialog.setJob([&](std::stop_token) {
         run.result = ExportSwf(job);
-        if (run.result.ok()) {
+        if (run.result.ok() && withPage) {
             pageFiles = WritePagePlayerFiles(
                 programFolder, job.options.outputPath, [&] { return ProgressCancelled(&dialog); });
             if (!pageFiles && ProgressCancelled(&dialog))
@@ -65,6 +66,8 @@ SwfExportRun RunSwfExport(QWidget* owner, WorkerJob& job)
         appServices().ShowMainMessageBox(run.result.error, kMessageBoxOk);
         return run;
     }
+    if (!withPage)
+        return run;
     HtmlPageMovie pageMovie;
     pageMovie.canvasWidth = job.project->canvas_rect.width();
     pageMovie.canvasHeight = job.project->canvas_rect.height();
@@ -104,6 +107,13 @@ SwfExportRun ExportSwfFromDialog(QWidget* owner, glimpser* project)
     CExportSWFDlg dialog(
         *project, LoadExportOptions(profile(), *project, appServices().GetProgramFolder()), owner);
     if (dialog.exec() != QDialog::Accepted)
+        return run;
+    if (!PagePlayerInstalled(appServices().GetProgramFolder())
+        && appServices().ShowMainMessageBox(Translated("This copy of Kelvo was built without the player that "
+                                                       "an exported movie's page needs. Export the movie "
+                                                       "without its page?"),
+               MB_YESNO)
+            != IDYES)
         return run;
 
     WorkerJob job;

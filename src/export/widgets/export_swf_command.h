@@ -25,7 +25,8 @@ struct SwfExportRun {
 
 // Runs the job (its progress is the dialog's). A failure, of the movie or of
 // its page, is shown in the main message box; a cancel shows nothing. The
-// caller opens the page when one is given.
+// caller opens the page when one is given. Without a player in the program
+// folder the movie is written without its page (the caller has said so).
 SwfExportRun RunSwfExport(QWidget* owner, WorkerJob& job);
 
 // The main frame's "Export SWF" command on the open project (nothing happens
@@ -33,7 +34,8 @@ SwfExportRun RunSwfExport(QWidget* owner, WorkerJob& job);
 // to the profile and, as one value, to the job (the project keeps only its
 // sound quality), then the export as RunSwfExport runs it and, when a page
 // was written, the page is opened in the browser. The result is Cancelled
-// when the dialog was.
+// when the dialog was. A build without the page's player asks, before the
+// export, whether to export the movie without its page.
 SwfExportRun ExportSwfFromDialog(QWidget* owner, glimpser* project);
 
 // Opens an exported movie's page for the user; false when it could not be

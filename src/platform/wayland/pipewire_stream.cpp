@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -57,6 +58,22 @@ std::optional<ScreenFormat> formatOf(const spa_video_info_raw& info)
     }
 }
 
+// A buffer's memory file mapped by us, read-only: it stays readable after
+// the stream dropped the buffer, for as long as a lent picture shows it.
+struct BufferMapping {
+    void* base = MAP_FAILED;
+    size_t length = 0;
+    ~BufferMapping()
+    {
+        if (base != MAP_FAILED)
+            munmap(base, length);
+    }
+};
+
+// Lending a picture keeps its buffer from the producer; a producer left with
+// fewer buffers than this may stall, so pictures are copied instead.
+constexpr size_t kBuffersToLend = 4;
+
 } // namespace
 
 struct PipeWireStream::Impl {
@@ -77,11 +94,24 @@ struct PipeWireStream::Impl {
     std::optional<StreamPointer> pointer;
     std::map<uint64_t, CursorImage> shapes;
     uint64_t currentShape = 0;
+    // Every buffer of the stream: our mapping of its memory (none where it
+    // cannot be shared) and how many lent pictures show it. A lent buffer
+    // that is no longer the newest goes back to the producer on the loop
+    // thread when its last lent picture goes (toQueue, releaseEvent).
+    struct Slot {
+        std::shared_ptr<BufferMapping> mapping;
+        int lent = 0;
+    };
+    std::map<pw_buffer*, Slot> slots;
+    std::vector<pw_buffer*> toQueue;
+    spa_source* releaseEvent = nullptr;
 
     ~Impl()
     {
         if (loop)
             pw_thread_loop_lock(loop);
+        if (releaseEvent)
+            pw_loop_destroy_source(pw_thread_loop_get_loop(loop), releaseEvent);
         if (stream) {
             spa_hook_remove(&streamListener);
             pw_stream_disconnect(stream);
@@ -163,12 +193,57 @@ struct PipeWireStream::Impl {
         pw_stream_update_params(self->stream, params, 3);
     }
 
+    static void onAddBuffer(void* data, pw_buffer* buffer)
+    {
+        auto* self = static_cast<Impl*>(data);
+        Slot slot;
+        const spa_buffer* b = buffer->buffer;
+        if (b->n_datas >= 1 && b->datas[0].type == SPA_DATA_MemFd && b->datas[0].fd >= 0
+            && b->datas[0].maxsize > 0) {
+            auto mapping = std::make_shared<BufferMapping>();
+            mapping->length = size_t(b->datas[0].mapoffset) + b->datas[0].maxsize;
+            mapping->base = mmap(nullptr, mapping->length, PROT_READ, MAP_SHARED, int(b->datas[0].fd), 0);
+            if (mapping->base != MAP_FAILED)
+                slot.mapping = std::move(mapping);
+        }
+        std::lock_guard guard(self->lock);
+        self->slots[buffer] = std::move(slot);
+    }
+
     static void onRemoveBuffer(void* data, pw_buffer* buffer)
     {
         auto* self = static_cast<Impl*>(data);
         std::lock_guard guard(self->lock);
         if (self->held == buffer)
             self->held = nullptr;
+        // Lent pictures keep their mapping; the buffer is the stream's no more.
+        self->slots.erase(buffer);
+        std::erase(self->toQueue, buffer);
+    }
+
+    // A lent picture went (any thread).
+    void giveBackLent(pw_buffer* buffer)
+    {
+        {
+            std::lock_guard guard(lock);
+            auto slot = slots.find(buffer);
+            if (slot == slots.end() || --slot->second.lent > 0 || held == buffer)
+                return;
+            toQueue.push_back(buffer);
+        }
+        pw_loop_signal_event(pw_thread_loop_get_loop(loop), releaseEvent);
+    }
+
+    static void onRelease(void* data, uint64_t)
+    {
+        auto* self = static_cast<Impl*>(data);
+        std::vector<pw_buffer*> buffers;
+        {
+            std::lock_guard guard(self->lock);
+            buffers.swap(self->toQueue);
+        }
+        for (pw_buffer* buffer : buffers)
+            pw_stream_queue_buffer(self->stream, buffer);
     }
 
     // Reads the pointer metadata of a buffer (under the lock).
@@ -219,6 +294,10 @@ struct PipeWireStream::Impl {
                 self->readPointer(buffer->buffer);
                 if (hasPicture(buffer->buffer) && self->format) {
                     giveBack = self->held;
+                    // A lent picture goes back when it is no longer shown.
+                    if (auto slot = self->slots.find(giveBack);
+                        slot != self->slots.end() && slot->second.lent > 0)
+                        giveBack = nullptr;
                     self->held = buffer;
                     ++self->serial;
                     gotPicture = true;
@@ -239,6 +318,7 @@ const pw_stream_events kStreamEvents = [] {
     events.version = PW_VERSION_STREAM_EVENTS;
     events.state_changed = &PipeWireStream::Impl::onStateChanged;
     events.param_changed = &PipeWireStream::Impl::onParamChanged;
+    events.add_buffer = &PipeWireStream::Impl::onAddBuffer;
     events.remove_buffer = &PipeWireStream::Impl::onRemoveBuffer;
     events.process = &PipeWireStream::Impl::onProcess;
     return events;
@@ -279,6 +359,8 @@ std::unique_ptr<PipeWireStream::Impl> openStream(uint32_t node, std::string* err
         why = "PipeWire: cannot connect to the screen stream's server";
     } else {
         pw_core_add_listener(impl->core, &impl->coreListener, &kCoreEvents, impl.get());
+        impl->releaseEvent = pw_loop_add_event(
+            pw_thread_loop_get_loop(impl->loop), &PipeWireStream::Impl::onRelease, impl.get());
         impl->stream = pw_stream_new(impl->core, "Kelvo recording",
             pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture", PW_KEY_MEDIA_ROLE,
                 "Screen", nullptr));
@@ -367,6 +449,80 @@ uint64_t PipeWireStream::frameSerial() const
     return m_impl->serial;
 }
 
+namespace {
+
+// Where the newest picture lies in its buffer.
+struct PictureRows {
+    size_t offset = 0; // of the first row, from the buffer's start
+    size_t stride = 0;
+};
+
+std::optional<PictureRows> rowsOf(const spa_data& data, const ScreenFormat& format)
+{
+    const spa_chunk& chunk = *data.chunk;
+    PictureRows rows;
+    rows.stride = chunk.stride > 0 ? size_t(chunk.stride) : size_t(format.size.cx) * 4;
+    rows.offset = chunk.offset % std::max<uint32_t>(data.maxsize, 1);
+    const size_t needed = rows.offset + rows.stride * size_t(format.size.cy - 1) + size_t(format.size.cx) * 4;
+    if (rows.stride < size_t(format.size.cx) * 4 || needed > data.maxsize)
+        return std::nullopt;
+    return rows;
+}
+
+} // namespace
+
+namespace {
+
+// A picture lent to a PixelBuffer: the buffer's mapping and its place among
+// the stream's buffers.
+class LentPicture : public PixelBuffer::Storage {
+public:
+    LentPicture(
+        std::shared_ptr<PipeWireStream::Impl> impl, pw_buffer* buffer, std::shared_ptr<BufferMapping> mapping)
+        : m_impl(std::move(impl))
+        , m_buffer(buffer)
+        , m_mapping(std::move(mapping))
+    {
+    }
+    ~LentPicture() override { m_impl->giveBackLent(m_buffer); }
+
+private:
+    std::shared_ptr<PipeWireStream::Impl> m_impl;
+    pw_buffer* m_buffer;
+    std::shared_ptr<BufferMapping> m_mapping;
+};
+
+} // namespace
+
+bool PipeWireStream::showArea(const Rect& area, PixelBuffer& out)
+{
+    {
+        std::unique_lock guard(m_impl->lock);
+        auto slot = m_impl->held ? m_impl->slots.find(m_impl->held) : m_impl->slots.end();
+        std::optional<PictureRows> rows;
+        if (slot != m_impl->slots.end() && slot->second.mapping && m_impl->format && m_impl->failure.empty()
+            && m_impl->slots.size() >= kBuffersToLend && out.bitsPerPixel() == 32 && !area.isEmpty()
+            && out.size() == area.size()
+            && area.intersected({ 0, 0, m_impl->format->size.cx, m_impl->format->size.cy }) == area)
+            rows = rowsOf(m_impl->held->buffer->datas[0], *m_impl->format);
+        // Pictures compared with each other have their rows as far apart.
+        if (rows && rows->stride == size_t(out.stride())) {
+            uint8_t* first = static_cast<uint8_t*>(slot->second.mapping->base)
+                + size_t(m_impl->held->buffer->datas[0].mapoffset) + rows->offset
+                + size_t(area.top) * rows->stride + size_t(area.left) * 4;
+            ++slot->second.lent;
+            auto lent = std::make_unique<LentPicture>(m_impl, m_impl->held, slot->second.mapping);
+            guard.unlock();
+            // What out showed before goes back after the lock is let go.
+            out.adopt(first, int(rows->stride), std::move(lent));
+            return true;
+        }
+    }
+    if (out.storageAs<LentPicture>())
+        out.adopt(nullptr, 0, nullptr);
+    return copyArea(area, out);
+}
+
 bool PipeWireStream::copyArea(const Rect& area, PixelBuffer& out) const
 {
     std::lock_guard guard(m_impl->lock);
@@ -375,12 +531,11 @@ bool PipeWireStream::copyArea(const Rect& area, PixelBuffer& out) const
         return false;
     const ScreenFormat& format = *m_impl->format;
     const spa_data& data = m_impl->held->buffer->datas[0];
-    const spa_chunk& chunk = *data.chunk;
-    const size_t stride = chunk.stride > 0 ? size_t(chunk.stride) : size_t(format.size.cx) * 4;
-    const size_t offset = chunk.offset % std::max<uint32_t>(data.maxsize, 1);
-    const size_t needed = offset + stride * size_t(format.size.cy - 1) + size_t(format.size.cx) * 4;
-    if (stride < size_t(format.size.cx) * 4 || needed > data.maxsize)
+    const std::optional<PictureRows> rows = rowsOf(data, format);
+    if (!rows)
         return false;
+    const size_t stride = rows->stride;
+    const size_t offset = rows->offset;
     // A window's stream may have shrunk since the area was chosen: what lies
     // outside the picture is black.
     const Rect inside = area.intersected({ 0, 0, format.size.cx, format.size.cy });

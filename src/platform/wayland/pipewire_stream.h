@@ -2,7 +2,10 @@
 // as a screen cast delivers it. It owns its thread loop, context, core and
 // stream; the loop thread takes each buffer as it comes and keeps the newest
 // picture (the one before goes back to the producer at once), so pictures
-// that come faster than they are read cost no copy. The stream's pointer
+// that come faster than they are read cost no copy. A reader may look at the
+// newest picture in the stream's own memory instead of copying it
+// (showArea()), where the producer shares that memory and has buffers to
+// spare. The stream's pointer
 // metadata, where the producer sends it, gives the pointer's position and
 // its picture whenever that changes.
 //
@@ -60,6 +63,15 @@ public:
     // into out at (0, 0); out must be 32 bits and large enough. False before
     // the first picture, after a failure, or for an area outside the picture.
     bool copyArea(const Rect& area, PixelBuffer& out) const;
+    // Shows area of the newest picture in out: out then reads the stream's
+    // own memory, and that picture stays away from the producer until out
+    // shows something else or goes. Where that cannot be (memory the
+    // producer does not share, too few buffers to keep one, out not exactly
+    // area's size or with rows not as far apart as the stream's, as for an
+    // area narrower than the picture, or area outside the picture) it
+    // copies as copyArea() does, into out's own memory. The same failures as
+    // copyArea().
+    bool showArea(const Rect& area, PixelBuffer& out);
 
     // Whether the producer sends pointer metadata at all.
     bool hasPointerMetadata() const;
@@ -77,7 +89,8 @@ public:
 
 private:
     explicit PipeWireStream(std::unique_ptr<Impl> impl);
-    std::unique_ptr<Impl> m_impl;
+    // Shared with the pictures that showArea() lent.
+    std::shared_ptr<Impl> m_impl;
 };
 
 } // namespace kv

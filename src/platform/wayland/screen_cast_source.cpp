@@ -33,7 +33,7 @@ public:
     {
         if (GrabResult r = checkRequest(area, out); !r)
             return r;
-        if (m_cast->stream->copyArea(area, out))
+        if (m_cast->stream->showArea(area, out))
             return {};
         const std::string why = m_cast->stream->error();
         return GrabResult::failure("PipeWire", why.empty() ? "the screen stream has no picture" : why);
@@ -95,39 +95,88 @@ void ScreenCastSource::choose(PortalScreenCast::SourceType type, std::string res
     m_token = std::move(restoreToken);
 }
 
-GrabberOpenResult ScreenCastSource::openGrabber()
+std::shared_ptr<ScreenCastSource::Cast> ScreenCastSource::openCast(
+    PortalScreenCast::SourceType type, std::string restoreToken, std::string* error)
 {
     PortalScreenCast::Request request;
+    request.sourceType = type;
+    request.restoreToken = std::move(restoreToken);
+    std::shared_ptr<Cast> kept;
     {
         std::lock_guard guard(m_lock);
-        request.sourceType = m_type;
-        request.restoreToken = m_token;
         request.busAddress = m_busAddress;
+        kept = std::move(m_kept);
     }
+    // The snapshot's session serves a monitor while its stream works; any
+    // other choice closes it first.
+    if (kept && type == PortalScreenCast::kMonitor && kept->stream->error().empty())
+        return kept;
+    kept.reset();
     auto cast = std::make_shared<Cast>();
-    std::string error;
-    auto fail = [&](const std::string& why) {
+    {
         std::lock_guard guard(m_lock);
-        m_error = why;
-        return GrabberOpenResult { nullptr, "screen cast: " + why };
-    };
-    cast->portal = PortalScreenCast::open(request, &error);
+        ++m_sessions;
+    }
+    cast->portal = PortalScreenCast::open(request, error);
     if (!cast->portal)
-        return fail(error);
-    const int fd = cast->portal->openPipeWireRemote(&error);
+        return nullptr;
+    const int fd = cast->portal->openPipeWireRemote(error);
     if (fd < 0)
-        return fail(error);
-    cast->stream = PipeWireStream::connectFd(fd, cast->portal->stream().node, &error);
+        return nullptr;
+    cast->stream = PipeWireStream::connectFd(fd, cast->portal->stream().node, error);
     if (!cast->stream)
-        return fail(error);
+        return nullptr;
     if (!cast->stream->waitForFirstFrame(firstFrameTimeout)) {
         const std::string why = cast->stream->error();
-        return fail(why.empty() ? std::string("no picture came from the screen stream") : why);
+        *error = why.empty() ? std::string("no picture came from the screen stream") : why;
+        return nullptr;
+    }
+    std::lock_guard guard(m_lock);
+    m_newToken = cast->portal->restoreToken();
+    return cast;
+}
+
+QImage ScreenCastSource::snapshot(std::string restoreToken)
+{
+    std::string error;
+    std::shared_ptr<Cast> cast = openCast(PortalScreenCast::kMonitor, std::move(restoreToken), &error);
+    std::lock_guard guard(m_lock);
+    m_error = cast ? std::string() : error;
+    if (!cast)
+        return {};
+    const ScreenFormat format = cast->stream->format();
+    QImage picture(format.size.cx, format.size.cy, QImage::Format_RGB32);
+    PixelBuffer rows(
+        format.size, 32, RowOrder::TopDown, picture.bits(), int(picture.bytesPerLine()), nullptr);
+    if (picture.isNull() || !cast->stream->copyArea({ 0, 0, format.size.cx, format.size.cy }, rows)) {
+        const std::string why = cast->stream->error();
+        m_error = why.empty() ? std::string("the screen stream has no picture") : why;
+        return {};
+    }
+    m_kept = std::move(cast);
+    // The stream's bytes in memory order R G B x read as B G R x.
+    return format.redMask == 0xFF ? picture.rgbSwapped() : picture;
+}
+
+GrabberOpenResult ScreenCastSource::openGrabber()
+{
+    PortalScreenCast::SourceType type;
+    std::string token;
+    {
+        std::lock_guard guard(m_lock);
+        type = m_type;
+        token = m_token;
+    }
+    std::string error;
+    std::shared_ptr<Cast> cast = openCast(type, std::move(token), &error);
+    if (!cast) {
+        std::lock_guard guard(m_lock);
+        m_error = error;
+        return GrabberOpenResult { nullptr, "screen cast: " + error };
     }
     {
         std::lock_guard guard(m_lock);
         m_error.clear();
-        m_newToken = cast->portal->restoreToken();
         switch (cast->portal->cursorMode()) {
         case PortalScreenCast::kMetadata:
             m_pointer = PointerKind::Metadata;
@@ -160,6 +209,12 @@ std::string ScreenCastSource::restoreToken() const
 {
     std::lock_guard guard(m_lock);
     return m_newToken;
+}
+
+int ScreenCastSource::sessionsStarted() const
+{
+    std::lock_guard guard(m_lock);
+    return m_sessions;
 }
 
 std::string ScreenCastSource::lastError() const

@@ -13,15 +13,22 @@
 // frame timing repeats the last picture on a still screen and takes only the
 // newest of pictures that came faster.
 //
-// Threads: choose() and the results are for the owner's thread between
-// recordings; openGrabber() and then openCursorSource() run on the capture
-// thread at set-up. A QCoreApplication must exist (the portal's answers are
+// The area tool needs a picture of the screen before a recording: snapshot()
+// opens a session of the screen (a monitor) and keeps it, and the next
+// recording of a monitor takes that session over, so that the portal asks
+// the user once for both.
+//
+// Threads: choose(), snapshot() and the results are for the owner's thread
+// between recordings; openGrabber() and then openCursorSource() run on the
+// capture thread at set-up. A QCoreApplication must exist (the portal's answers are
 // D-Bus signals).
 #pragma once
 
 #include "platform/cursor_source.h"
 #include "platform/grabber.h"
 #include "platform/wayland/portal_screen_cast.h"
+
+#include <QImage>
 
 #include <chrono>
 #include <memory>
@@ -48,6 +55,13 @@ public:
     // with the token the last recording of that kind left (empty: ask).
     void choose(PortalScreenCast::SourceType type, std::string restoreToken);
 
+    // One picture of the whole screen (a monitor; restoreToken from an
+    // earlier session of a monitor, or empty), the newest of a session kept
+    // for the next recording of a monitor; restoreToken() then holds the
+    // portal's new token. A null image when the portal or the stream failed
+    // (see lastError()). Leaves what choose() chose alone.
+    QImage snapshot(std::string restoreToken);
+
     GrabberOpenResult openGrabber();
     // The pointer of the stream openGrabber() opened last; null when the
     // portal sends no pointer metadata.
@@ -60,6 +74,8 @@ public:
     // Why the last openGrabber() failed (the portal missing, the user's
     // cancel, no picture); empty after one that worked.
     std::string lastError() const;
+    // How many sessions the portal was asked to start so far.
+    int sessionsStarted() const;
 
     // How long to wait for the first picture after the portal started.
     std::chrono::milliseconds firstFrameTimeout { std::chrono::seconds(30) };
@@ -75,6 +91,13 @@ private:
     std::string m_error;
     PointerKind m_pointer = PointerKind::Unknown;
     std::weak_ptr<Cast> m_cast;
+    std::shared_ptr<Cast> m_kept; // the snapshot's session, for the next monitor recording
+    int m_sessions = 0;
+
+    // A session of that kind with its first picture: the kept one where it
+    // serves, else a new one; null with the reason in error.
+    std::shared_ptr<Cast> openCast(
+        PortalScreenCast::SourceType type, std::string restoreToken, std::string* error);
 };
 
 } // namespace kv

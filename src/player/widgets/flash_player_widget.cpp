@@ -246,7 +246,6 @@ FlashPlayerWidget::FlashPlayerWidget(QString playerFolder, QWidget* parent)
     m_poll->setInterval(100);
     connect(m_poll, &QTimer::timeout, this, &FlashPlayerWidget::poll);
     m_sinceChange.start();
-    m_sinceHold.start();
 }
 
 FlashPlayerWidget::~FlashPlayerWidget()
@@ -257,6 +256,7 @@ FlashPlayerWidget::~FlashPlayerWidget()
 
 void FlashPlayerWidget::run(const QString& script)
 {
+    ++m_calls;
     if (!m_page->pageLoaded) {
         m_page->pending.append(script);
         return;
@@ -304,7 +304,7 @@ void FlashPlayerWidget::Stop()
     run(QStringLiteral("kvCall('kvStop')"));
     m_playing = false;
     m_holding = true;
-    m_sinceHold.restart();
+    m_holdCall = m_calls;
     emit stateChanged();
 }
 
@@ -313,7 +313,7 @@ void FlashPlayerWidget::Rewind()
     run(QStringLiteral("kvCall('kvRewind')"));
     m_playing = false;
     m_holding = true;
-    m_sinceHold.restart();
+    m_holdCall = m_calls;
     emit stateChanged();
 }
 
@@ -322,13 +322,16 @@ void FlashPlayerWidget::poll()
     if (!m_page->pageLoaded)
         return;
     const int load = m_load;
-    m_page->page->runJavaScript(QStringLiteral("kvState()"), [this, load](const QVariant& v) {
+    // The page runs scripts in the order they were sent: a poll sent after
+    // Stop or Rewind sees the movie where the call left it.
+    const int sent = m_calls;
+    m_page->page->runJavaScript(QStringLiteral("kvState()"), [this, load, sent](const QVariant& v) {
         if (load == m_load)
-            takeState(v);
+            takeState(v, sent >= m_holdCall);
     });
 }
 
-void FlashPlayerWidget::takeState(const QVariant& state)
+void FlashPlayerWidget::takeState(const QVariant& state, bool afterHold)
 {
     const QVariantMap s = state.toMap();
     if (s.value(QStringLiteral("load")).toInt() != m_load)
@@ -342,13 +345,17 @@ void FlashPlayerWidget::takeState(const QVariant& state)
     m_ready = s.value(QStringLiteral("ready")).toBool();
     if (rate > 0)
         m_frameRate = rate;
-    // Right after Stop or Rewind the page may still report a frame it moved
-    // to before the call arrived.
-    if (m_holding && m_sinceHold.elapsed() > 300)
+    // A poll sent before Stop or Rewind may still report a frame the movie
+    // moved to before the call arrived; the first one sent after it reports
+    // where the call left the movie.
+    const bool settling = m_holding && afterHold;
+    if (settling) {
         m_holding = false;
+        changed = true;
+    }
     if (frame != m_frame) {
         m_sinceChange.restart();
-        if (!m_playing && !m_holding && wasReady)
+        if (!m_playing && !m_holding && !settling && wasReady)
             m_playing = true;
     } else if (m_playing && m_ready) {
         // The movie stopped itself (a stop action, or its last frame) when
@@ -406,7 +413,7 @@ void FlashPlayerWidget::Play() { }
 void FlashPlayerWidget::Stop() { }
 void FlashPlayerWidget::Rewind() { }
 void FlashPlayerWidget::poll() { }
-void FlashPlayerWidget::takeState(const QVariant&) { }
+void FlashPlayerWidget::takeState(const QVariant&, bool) { }
 void FlashPlayerWidget::run(const QString&) { }
 
 #endif

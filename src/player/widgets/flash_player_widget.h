@@ -58,13 +58,17 @@ public:
     // The page's last error text (the player's or the page's), for tests and
     // the log; empty while none.
     QString lastError() const { return m_error; }
+    // False from Stop or Rewind until the page has reported the frame it
+    // holds the movie on: CurrentFrame() is that frame from then on.
+    bool IsSettled() const { return !m_holding; }
 
 signals:
     void stateChanged();
 
 private:
     void poll();
-    void takeState(const QVariant& state);
+    // afterHold: the poll was sent after the last Stop or Rewind.
+    void takeState(const QVariant& state, bool afterHold);
     void run(const QString& script);
 
     PlayerPage* m_page = nullptr;
@@ -79,8 +83,9 @@ private:
     double m_frameRate = 12;
     int m_load = 0; // counts loads; a poll answer of an older load is dropped
     QElapsedTimer m_sinceChange; // since the frame last moved or Play was asked
-    QElapsedTimer m_sinceHold; // since Stop or Rewind was asked
-    bool m_holding = false;
+    int m_calls = 0; // scripts sent to the page, which runs them in order
+    int m_holdCall = 0; // the number of the last Stop or Rewind
+    bool m_holding = false; // until a poll sent after m_holdCall answers
 };
 
 } // namespace kv

@@ -26,10 +26,10 @@ const Row kCommands[] = {
     { 32942, "Export G&IF...", "", "", false },
     { 32913, "Convert swf to exe...", "", "", false },
     { 57665, "E&xit", "", "", false },
-    { 364, "", "", "", false },
-    { 365, "", "", "", false },
-    { 366, "", "", "", false },
-    { 367, "", "", "", false },
+    { 364, "&GameMine", "Open the sample project GameMine", "", false },
+    { 365, "&Record", "Open the sample project Record", "", false },
+    { 366, "&Mask", "Open the sample project Mask", "", false },
+    { 367, "&Alpha", "Open the sample project Alpha", "", false },
     // Edit and layers
     { 57643, "&Undo\tCtrl+Z", "", "Ctrl+Z", false },
     { 57635, "Cu&t\tCtrl+X", "", "Ctrl+X", false },
@@ -221,7 +221,9 @@ std::vector<MenuLayout> MainMenuBarLayout()
             { Cmd(291), Separator(), Cmd(300), Cmd(304), Cmd(32894), Separator(), Cmd(311), Cmd(312),
                 Cmd(289), Separator(), Cmd(330), Cmd(331), Separator(), Cmd(324), Cmd(327) } },
         { "&Window", { Cmd(343), Separator(), Cmd(344), Cmd(345), Cmd(346) } },
-        { "&Help", { Cmd(363), Separator(), Cmd(57664) } },
+        { "&Help",
+            { Cmd(363), Submenu("&Samples", { Cmd(364), Cmd(365), Cmd(366), Cmd(367) }), Separator(),
+                Cmd(57664) } },
     };
 }
 

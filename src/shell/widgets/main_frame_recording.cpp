@@ -40,8 +40,10 @@ constexpr uint32_t WM_HOTKEY = 0x0312;
 // What the wizard's capture pages read and write of the frame.
 class FrameCaptureHost : public CaptureHost {
 public:
-    explicit FrameCaptureHost(CMainFrame& frame)
+    // cast: a Wayland session's screen cast, or null.
+    FrameCaptureHost(CMainFrame& frame, std::shared_ptr<ScreenCastSource> cast)
         : m_frame(frame)
+        , m_cast(std::move(cast))
     {
     }
 
@@ -93,8 +95,23 @@ public:
     }
     void HideStatus() override { m_frame.HideStatusWindow(); }
 
+    QImage ScreenPicture() override
+    {
+        if (!m_cast)
+            return {};
+        // The recording of an area then goes on in the session this opens.
+        QImage picture = m_cast->snapshot(ReadSetting(setting::cast_token_screen));
+        if (const std::string token = m_cast->restoreToken(); !token.empty())
+            WriteSetting(setting::cast_token_screen, token);
+        if (picture.isNull())
+            msglog_add(
+                "main frame: no picture of the screen for the area tool: %s\n", m_cast->lastError().c_str());
+        return picture;
+    }
+
 private:
     CMainFrame& m_frame;
+    std::shared_ptr<ScreenCastSource> m_cast;
 };
 
 } // namespace
@@ -141,7 +158,6 @@ void CMainFrame::InitRecording()
     // The dialogs' message boxes look like the frame's own.
     SetMessageBoxFunction(&CMainFrame::RunMainMessageBox);
     m_recording.reset(new FrameRecording);
-    m_recording->host = std::make_unique<FrameCaptureHost>(*this);
     // The session is read once: a Wayland one is recorded through its
     // portal, whether this program runs on it natively or through XWayland.
     CaptureServices services;
@@ -149,6 +165,7 @@ void CMainFrame::InitRecording()
         m_recording->cast = std::make_shared<ScreenCastSource>();
         services = screenCastCaptureServices(m_recording->cast);
     }
+    m_recording->host = std::make_unique<FrameCaptureHost>(*this, m_recording->cast);
     m_recording->control = std::make_unique<RecordingControl>(
         m_windowId, std::move(services),
         [this] {

@@ -244,7 +244,7 @@ TEST_P(ProjectFileCut, KeepsWhatCameBeforeTheDamage)
         const QJsonObject cut = v.toObject();
         const bool headerError = cut.value("result").toString() == "header_error";
         for (int c = cut.value("from").toInt(); c < cut.value("to").toInt() && failures < 5; ++c) {
-            const size_t boxesBefore = app.boxTexts().size();
+            const size_t boxesBefore = app.boxCount();
             glimpser doc;
             Archive ar = Archive::forReading(std::span(bytes.data(), size_t(c)));
             std::string outcome;
@@ -253,8 +253,7 @@ TEST_P(ProjectFileCut, KeepsWhatCameBeforeTheDamage)
             } catch (const ArchiveException&) {
                 outcome = "header_error";
             }
-            std::vector<std::string> boxes = app.boxTexts();
-            boxes.erase(boxes.begin(), boxes.begin() + std::ptrdiff_t(boxesBefore));
+            const std::vector<std::string> boxes = app.boxTexts(boxesBefore);
             std::string expected = "header_error";
             std::vector<std::string> expectedBoxes;
             QJsonObject got { { "frames", qint64(doc.frames.size()) },

@@ -1,6 +1,7 @@
 // The capture dialogs on the offscreen platform: keys pressed in the hotkey
 // edit, the sound dialog's buttons, and the capture pages reading and
 // writing the profile and the frame's settings through a fake frame.
+#include "dialogs/widgets/capture/capture_button.h"
 #include "dialogs/widgets/capture/capture_pages.h"
 #include "dialogs/widgets/capture/ez_config_dlg.h"
 #include "dialogs/widgets/capture/glimpser_dlg.h"
@@ -23,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -161,6 +163,11 @@ public:
     bool HotkeysAvailable() override { return available; }
     void ShowStatus(const std::string&) override { }
     void HideStatus() override { }
+    QImage ScreenPicture() override
+    {
+        ++pictures;
+        return picture;
+    }
 
     Hotkey start { 2, 83 }, pause { 2, 80 };
     int rate = 5;
@@ -171,6 +178,8 @@ public:
     bool mainShown = true;
     bool devices = true;
     bool available = true;
+    QImage picture;
+    int pictures = 0;
 };
 
 class CapturePages : public kvtest::DialogBoxesTest {
@@ -242,6 +251,33 @@ TEST_F(CapturePages, FinishStaysWithoutASelectionOrWhenAHotkeyIsRefused)
     page.initializePage();
     EXPECT_FALSE(page.validatePage());
     EXPECT_EQ(services.boxTexts().back(), "Please select a window");
+}
+
+// The area tool is drawn over the host's picture of the screen (a Wayland
+// session's screen cast), asked anew each time the tool freezes the screen.
+TEST_F(CapturePages, TheAreaToolIsDrawnOverTheHostsPictureOfTheScreen)
+{
+    setup.mode = kCaptureArea;
+    CCaptureFinishPage page(setup, host);
+    page.initializePage();
+    CCaptureButton* tool = page.tool();
+    auto click = [tool] {
+        for (QEvent::Type type : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
+            QMouseEvent event(type, QPointF(5, 5), tool->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(tool, &event);
+        }
+    };
+    for (QRgb colour : { 0xFF336699u, 0xFFCC8800u }) {
+        host.picture = QImage(64, 48, QImage::Format_RGB32);
+        host.picture.fill(colour);
+        click();
+        ASSERT_TRUE(tool->overlay());
+        EXPECT_TRUE(tool->overlay()->isVisible());
+        EXPECT_EQ(tool->overlay()->screenshot(), host.picture);
+        tool->overlay()->okButton()->click();
+    }
+    EXPECT_EQ(host.pictures, 2);
 }
 
 // A desktop without hotkeys: the page says so in the hotkeys' place, offers

@@ -169,5 +169,32 @@ TEST_F(ExportSwfCommandTest, APageTheBrowserCannotOpenIsReported)
     EXPECT_NE(services.boxTexts()[0].find((dir / "demo" / "demo.html").string()), std::string::npos);
 }
 
+TEST_F(ExportSwfCommandTest, WithoutThePagePlayerTheExportAsksFirstAndWritesNoPage)
+{
+    for (const int answer : { IDNO, IDYES }) {
+        SCOPED_TRACE(answer);
+        kvtest::TempDir bareProgramFolder; // a build made without the player
+        kvtest::FakeAppServices bare(bareProgramFolder.path());
+        kvtest::ScopedAppServices installedBare { bare };
+        bare.queueAnswer(answer);
+        const SwfExportRun run
+            = runCommand([](CExportSWFDlg& d) { d.findChild<QPushButton*>("ok")->click(); });
+        ASSERT_EQ(bare.boxes().size(), 1u) << "one notice, before the export, and nothing after";
+        EXPECT_EQ(bare.boxes()[0].style, unsigned(MB_YESNO));
+        EXPECT_NE(bare.boxTexts()[0].find("without its page"), std::string::npos);
+        EXPECT_TRUE(run.page.empty());
+        EXPECT_TRUE(opened.empty());
+        EXPECT_FALSE(fs::exists(dir / "demo" / "demo.html"));
+        EXPECT_FALSE(fs::exists(dir / "demo" / "ruffle"));
+        if (answer == IDNO) {
+            EXPECT_EQ(run.result.status, ExportStatus::Cancelled);
+            EXPECT_FALSE(fs::exists(dir / "demo" / "demo.swf"));
+        } else {
+            EXPECT_TRUE(run.result.ok()) << run.result.error;
+            EXPECT_TRUE(kvtest::readSwfFile((dir / "demo" / "demo.swf").string()).ok());
+        }
+    }
+}
+
 } // namespace
 } // namespace kv

@@ -96,7 +96,7 @@ TEST_F(ExportSwfDialogTest, AnEmptyProfileGivesTheDefaultsInTranslatedControls)
     auto& palette = control<QComboBox>("palette");
     ASSERT_EQ(palette.count(), 8);
     EXPECT_EQ(palette.currentIndex(), 0);
-    EXPECT_EQ(palette.itemText(0).toStdString(), "Windows standard");
+    EXPECT_EQ(palette.itemText(0).toStdString(), "Standard colours"); // untranslated: our own label
     EXPECT_EQ(palette.itemText(7).toStdString(), "Eigene...");
     EXPECT_TRUE(control<QRadioButton>("sound_high").isChecked());
     EXPECT_TRUE(control<QCheckBox>("smooth").isChecked());

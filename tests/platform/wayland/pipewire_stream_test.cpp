@@ -18,7 +18,10 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <sys/mman.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -39,7 +42,10 @@ struct Send {
 
 class MetadataProducer {
 public:
-    explicit MetadataProducer()
+    // ownMemory: the producer makes its buffers in memory files of its own,
+    // as a desktop's screen cast does; else PipeWire gives it memory.
+    explicit MetadataProducer(bool ownMemory = false)
+        : m_ownMemory(ownMemory)
     {
         m_loop = pw_thread_loop_new("kv-test-producer", nullptr);
         m_context = pw_context_new(pw_thread_loop_get_loop(m_loop), nullptr, 0);
@@ -53,6 +59,8 @@ public:
                 pw_stream_events e {};
                 e.version = PW_VERSION_STREAM_EVENTS;
                 e.param_changed = &MetadataProducer::onParamChanged;
+                e.add_buffer = &MetadataProducer::onAddBuffer;
+                e.remove_buffer = &MetadataProducer::onRemoveBuffer;
                 e.process = &MetadataProducer::onProcess;
                 return e;
             }();
@@ -67,7 +75,9 @@ public:
                 SPA_FORMAT_VIDEO_format, SPA_POD_Id(SPA_VIDEO_FORMAT_BGRx), SPA_FORMAT_VIDEO_size,
                 SPA_POD_Rectangle(&size), SPA_FORMAT_VIDEO_framerate, SPA_POD_Fraction(&rate))) };
             pw_stream_connect(m_stream, PW_DIRECTION_OUTPUT, PW_ID_ANY,
-                pw_stream_flags(PW_STREAM_FLAG_DRIVER | PW_STREAM_FLAG_MAP_BUFFERS), params, 1);
+                pw_stream_flags(PW_STREAM_FLAG_DRIVER | PW_STREAM_FLAG_MAP_BUFFERS
+                    | (ownMemory ? PW_STREAM_FLAG_ALLOC_BUFFERS : 0)),
+                params, 1);
         }
         pw_thread_loop_unlock(m_loop);
     }
@@ -153,6 +163,38 @@ private:
         pw_stream_update_params(self->m_stream, params, 3);
     }
 
+    static void onAddBuffer(void* data, pw_buffer* buffer)
+    {
+        auto* self = static_cast<MetadataProducer*>(data);
+        spa_data& d = buffer->buffer->datas[0];
+        if (!self->m_ownMemory || !(d.type & (1u << SPA_DATA_MemFd)))
+            return;
+        const int fd = memfd_create("kv-test-producer", MFD_CLOEXEC);
+        const uint32_t size = kSide * kSide * 4;
+        if (fd < 0 || ftruncate(fd, size) < 0)
+            return;
+        void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (mapped == MAP_FAILED) {
+            close(fd);
+            return;
+        }
+        d.type = SPA_DATA_MemFd;
+        d.fd = fd;
+        d.flags = SPA_DATA_FLAG_READWRITE;
+        d.mapoffset = 0;
+        d.maxsize = size;
+        d.data = mapped;
+    }
+
+    static void onRemoveBuffer(void* data, pw_buffer* buffer)
+    {
+        spa_data& d = buffer->buffer->datas[0];
+        if (!static_cast<MetadataProducer*>(data)->m_ownMemory || d.type != SPA_DATA_MemFd || d.fd < 0)
+            return;
+        munmap(d.data, d.maxsize);
+        close(int(d.fd));
+    }
+
     static void onProcess(void* data)
     {
         auto* self = static_cast<MetadataProducer*>(data);
@@ -201,6 +243,7 @@ private:
         ++self->m_sent;
     }
 
+    bool m_ownMemory = false;
     pw_thread_loop* m_loop = nullptr;
     pw_context* m_context = nullptr;
     pw_core* m_core = nullptr;
@@ -239,30 +282,45 @@ bool frameAfter(kv::PipeWireStream& stream, MetadataProducer& producer, uint64_t
     return true;
 }
 
+// The test desktop's PipeWire with a producer stream of our own and our
+// stream reading it, once the producer's first buffer arrived.
+struct ProducerBench {
+    kvtest::TempDir dir;
+    std::unique_ptr<kvtest::WaylandDesktop> desktop;
+    std::optional<kvtest::ScopedEnv> runtime;
+    std::unique_ptr<MetadataProducer> producer;
+    std::unique_ptr<kv::PipeWireStream> stream;
+
+    void start(bool ownMemory, const Send& first)
+    {
+        std::string why;
+        desktop = kvtest::WaylandDesktop::start(dir.path(), KV_SHM_CAST_PRELOAD, &why);
+        ASSERT_TRUE(desktop) << "the Wayland test desktop did not start: " << why;
+        runtime.emplace("PIPEWIRE_RUNTIME_DIR", (dir.path() / "runtime").string());
+        pw_init(nullptr, nullptr);
+        producer = std::make_unique<MetadataProducer>(ownMemory);
+        const uint32_t node = producer->node();
+        ASSERT_NE(node, 0u) << desktop->logs();
+        stream = kv::PipeWireStream::connectRemote("pipewire-0", node, &why);
+        ASSERT_TRUE(stream) << why;
+        // Buffers sent before the consumer's side of the link runs are
+        // dropped: the first one goes again until it arrives.
+        const auto end = std::chrono::steady_clock::now() + 60s;
+        while (stream->frameSerial() == 0 && std::chrono::steady_clock::now() < end) {
+            producer->send(first);
+            for (int cycle = 0; cycle < 20 && !stream->waitForFrameAfter(0, 5ms); ++cycle)
+                producer->pump();
+        }
+        ASSERT_GT(stream->frameSerial(), 0u) << stream->error() << desktop->logs();
+    }
+};
+
 TEST(PipeWireStreamPointer, FollowsTheProducersPointerMetadata)
 {
-    kvtest::TempDir dir;
-    std::string why;
-    auto desktop = kvtest::WaylandDesktop::start(dir.path(), KV_SHM_CAST_PRELOAD, &why);
-    ASSERT_TRUE(desktop) << "the Wayland test desktop did not start: " << why;
-    kvtest::ScopedEnv runtime("PIPEWIRE_RUNTIME_DIR", (dir / "runtime").string());
-    pw_init(nullptr, nullptr);
-
-    MetadataProducer producer;
-    const uint32_t node = producer.node();
-    ASSERT_NE(node, 0u) << desktop->logs();
-    auto stream = kv::PipeWireStream::connectRemote("pipewire-0", node, &why);
-    ASSERT_TRUE(stream) << why;
-
-    // Buffers sent before the consumer's side of the link runs are dropped:
-    // the first one goes again until it arrives.
-    const auto end = std::chrono::steady_clock::now() + 60s;
-    while (stream->frameSerial() == 0 && std::chrono::steady_clock::now() < end) {
-        producer.send({ 0x336699, true, 1, { 10, 20 }, 16, 0xFF00FF00 });
-        for (int cycle = 0; cycle < 20 && !stream->waitForFrameAfter(0, 5ms); ++cycle)
-            producer.pump();
-    }
-    ASSERT_GT(stream->frameSerial(), 0u) << stream->error() << desktop->logs();
+    ProducerBench bench;
+    ASSERT_NO_FATAL_FAILURE(bench.start(false, { 0x336699, true, 1, { 10, 20 }, 16, 0xFF00FF00 }));
+    MetadataProducer& producer = *bench.producer;
+    auto& stream = bench.stream;
     EXPECT_EQ(stream->format().size, (kv::Size { kSide, kSide }));
     kv::PixelBuffer picture({ kSide, kSide }, 32, kv::RowOrder::TopDown);
     ASSERT_TRUE(stream->copyArea({ 0, 0, kSide, kSide }, picture));
@@ -317,6 +375,64 @@ TEST(PipeWireStreamPointer, FollowsTheProducersPointerMetadata)
     ASSERT_TRUE(stream->copyArea({ 0, 0, kSide, kSide }, picture));
     EXPECT_EQ(picture.pixel(5, 5) & 0xFFFFFF, 0x112233u);
     stream.reset();
+}
+
+// Shows pictures as they come while the first one stays shown (see below).
+void lendingRounds(bool ownMemory)
+{
+    ProducerBench bench;
+    ASSERT_NO_FATAL_FAILURE(bench.start(ownMemory, { 0x010203 }));
+    MetadataProducer& producer = *bench.producer;
+    auto& stream = bench.stream;
+
+    const kv::Rect whole { 0, 0, kSide, kSide };
+    kv::PixelBuffer first({ kSide, kSide }, 32, kv::RowOrder::TopDown);
+    const uint8_t* ownBits = first.bits();
+    ASSERT_TRUE(stream->showArea(whole, first));
+    EXPECT_EQ(first.bits() != ownBits, ownMemory) << "shown where it is, not copied";
+    EXPECT_EQ(first.pixel(kSide - 1, kSide - 1) & 0xFFFFFF, 0x010203u);
+
+    // Twice as many pictures as the producer has buffers at most, each shown
+    // in turn while the first stays shown.
+    kv::PixelBuffer latest({ kSide, kSide }, 32, kv::RowOrder::TopDown);
+    kv::PixelBuffer part({ 20, 10 }, 32, kv::RowOrder::TopDown);
+    for (uint32_t round = 1; round <= 16; ++round) {
+        SCOPED_TRACE(round);
+        const uint32_t colour = 0x080000 * round + 0x33;
+        const uint64_t before = stream->frameSerial();
+        producer.send({ colour });
+        ASSERT_TRUE(frameAfter(*stream, producer, before)) << "the producer stopped sending";
+        ASSERT_TRUE(stream->showArea(whole, latest));
+        EXPECT_EQ(latest.pixel(3, 4) & 0xFFFFFF, colour);
+        ASSERT_TRUE(stream->showArea({ 40, 50, 60, 60 }, part));
+        EXPECT_EQ(part.pixel(19, 9) & 0xFFFFFF, colour);
+        EXPECT_EQ(first.pixel(0, 0) & 0xFFFFFF, 0x010203u);
+        EXPECT_EQ(first.pixel(kSide - 1, kSide - 1) & 0xFFFFFF, 0x010203u);
+    }
+    // A buffer of another size than the area gets a copy in its own memory.
+    kv::PixelBuffer larger({ kSide + 1, kSide }, 32, kv::RowOrder::TopDown);
+    const uint8_t* largerMemory = larger.bits();
+    ASSERT_TRUE(stream->showArea(whole, larger));
+    EXPECT_EQ(larger.bits(), largerMemory);
+    EXPECT_EQ(larger.pixel(kSide - 1, 0) & 0xFFFFFF, latest.pixel(0, 0) & 0xFFFFFF);
+
+    // The shown pictures outlive the stream.
+    stream.reset();
+    EXPECT_EQ(first.pixel(7, 7) & 0xFFFFFF, 0x010203u);
+    EXPECT_EQ(latest.pixel(7, 7) & 0xFFFFFF, 0x080000u * 16 + 0x33);
+}
+
+// A picture shown in the stream's own memory stays as it was while newer
+// pictures come, and each buffer goes back to the producer once no picture
+// shows it (else the producer runs out of buffers and stops sending).
+TEST(PipeWireStreamLending, ShownPicturesStayWhileNewerOnesComeAndTheirBuffersGoBack)
+{
+    // Memory files the producer made are shown where they are; memory that
+    // PipeWire gave the producer is copied.
+    for (bool ownMemory : { true, false }) {
+        SCOPED_TRACE(ownMemory ? "the producer's memory files" : "PipeWire's memory");
+        lendingRounds(ownMemory);
+    }
 }
 
 } // namespace

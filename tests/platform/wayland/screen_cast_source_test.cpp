@@ -58,6 +58,22 @@ bool waitForStep(kv::ScreenGrabber& grabber, int step)
     return false;
 }
 
+// Runs open (which opens a portal session) while the client keeps drawing:
+// the backend may still be closing an earlier cast and hand the new session
+// that one's stream, which sends again only when something is drawn.
+template <class Open> void whileDrawing(kvtest::PatternClient& client, Open open)
+{
+    std::atomic<bool> opening { true };
+    std::thread opener([&] {
+        open();
+        opening = false;
+    });
+    const int last = int(kvtest::patternSteps().size()) - 1;
+    for (int step = 0; opening; step = step == last ? 0 : last)
+        client.show(step);
+    opener.join();
+}
+
 class ScreenCastOnWayland : public ::testing::Test {
 protected:
     void SetUp() override
@@ -118,19 +134,68 @@ TEST_F(ScreenCastOnWayland, GrabsTheClientsPicturesAsTheyChange)
     // The backend may still be closing the first cast and hand the new
     // session that one's stream, which sends again only when something is
     // drawn: the client draws until the session has its first picture.
-    std::atomic<bool> opening { true };
     kv::GrabberOpenResult reopened;
-    std::thread open([&] {
-        reopened = again.openGrabber();
-        opening = false;
-    });
+    whileDrawing(*client, [&] { reopened = again.openGrabber(); });
     const int last = int(kvtest::patternSteps().size()) - 1;
-    for (int step = 0; opening; step = step == last ? 0 : last)
-        client->show(step);
-    open.join();
     ASSERT_TRUE(reopened.grabber) << reopened.error << desktop->logs();
     client->show(last);
     ASSERT_TRUE(waitForStep(*reopened.grabber, last));
+}
+
+// Pixels of a picture of the whole screen that differ from the pattern step.
+int pictureDifferences(const QImage& picture, int step)
+{
+    const QImage want
+        = kvtest::patternPicture(step, kvtest::WaylandDesktop::kWidth, kvtest::WaylandDesktop::kHeight);
+    if (picture.size() != want.size())
+        return want.width() * want.height();
+    int wrong = 0;
+    for (int y = 0; y < want.height(); ++y)
+        for (int x = 0; x < want.width(); ++x)
+            if ((picture.pixel(x, y) & 0xFFFFFF) != (want.pixel(x, y) & 0xFFFFFF))
+                ++wrong;
+    return wrong;
+}
+
+// The area tool's picture of the screen, and the recording that follows it
+// in the same portal session.
+TEST_F(ScreenCastOnWayland, SnapshotShowsTheScreenAndTheRecordingGoesOnInItsSession)
+{
+    kv::ScreenCastSource source(desktop->busAddress());
+    ASSERT_TRUE(client->show(2));
+    const QImage picture = source.snapshot({});
+    ASSERT_FALSE(picture.isNull()) << source.lastError() << desktop->logs();
+    EXPECT_EQ(pictureDifferences(picture, 2), 0);
+    EXPECT_EQ(source.sessionsStarted(), 1);
+    EXPECT_FALSE(source.restoreToken().empty());
+
+    // Another look after a change shows the change, without asking again.
+    ASSERT_TRUE(client->show(4));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    QImage again = source.snapshot({});
+    while (pictureDifferences(again, 4) != 0 && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        again = source.snapshot({});
+    }
+    EXPECT_EQ(pictureDifferences(again, 4), 0);
+
+    // A window's recording does not take the screen's session: it asks the
+    // portal anew (which refuses windows here), and the kept session closes.
+    source.choose(PortalScreenCast::kWindow, {});
+    EXPECT_FALSE(source.openGrabber().grabber);
+    EXPECT_EQ(source.sessionsStarted(), 2);
+
+    // A monitor's recording takes the session of the last snapshot over.
+    QImage third;
+    whileDrawing(*client, [&] { third = source.snapshot({}); });
+    ASSERT_FALSE(third.isNull()) << source.lastError() << desktop->logs();
+    EXPECT_EQ(source.sessionsStarted(), 3);
+    source.choose(PortalScreenCast::kMonitor, {});
+    kv::GrabberOpenResult opened = source.openGrabber();
+    ASSERT_TRUE(opened.grabber) << opened.error << desktop->logs();
+    EXPECT_EQ(source.sessionsStarted(), 3);
+    ASSERT_TRUE(client->show(1));
+    EXPECT_TRUE(waitForStep(*opened.grabber, 1)) << desktop->logs();
 }
 
 TEST_F(ScreenCastOnWayland, RefusesWhatThePortalDoesNotOffer)
@@ -160,6 +225,10 @@ TEST_F(ScreenCastOnWayland, RefusesWhatThePortalDoesNotOffer)
         EXPECT_FALSE(opened.grabber);
         EXPECT_NE(opened.error.find(c.error), std::string::npos) << opened.error;
         EXPECT_NE(source.lastError().find(c.error), std::string::npos) << source.lastError();
+        if (c.type == PortalScreenCast::kMonitor) {
+            EXPECT_TRUE(source.snapshot({}).isNull());
+            EXPECT_NE(source.lastError().find(c.error), std::string::npos) << source.lastError();
+        }
     }
     EXPECT_FALSE(PortalScreenCast::query("unix:path=" + (dir / "no-bus").string()).available);
 }

@@ -277,7 +277,7 @@ TEST(X11Grabbers, DamageReportsTellWhereAnAreaMayHaveChanged)
         { "touching the edge from outside", Rect { 300, 50, 310, 150 }, {} },
     };
     for (const bool damage : { true, false }) {
-        auto server = kvtest::XvfbServer::start("400x300x24", 10000,
+        auto server = kvtest::XvfbServer::start("400x300x24", kvtest::XvfbServer::kStartLimitMs,
             damage ? std::vector<std::string> {} : std::vector<std::string> { "-extension", "DAMAGE" });
         ASSERT_TRUE(server) << "Xvfb did not start";
         Painter painter(server->displayName(), { 0, 0, 400, 300 });

@@ -83,9 +83,14 @@ pid_t start(const std::vector<std::string>& args, const std::vector<std::string>
     return rc == 0 ? pid : -1;
 }
 
+// How long a started program may take to do its part. It only guards against
+// a hang: on a busy machine a sanitized program's start alone can take a
+// minute.
+constexpr std::chrono::minutes kHangLimit { 5 };
+
 // The wait status of the child, or nothing when it did not end within the
 // time (it is then killed).
-std::optional<int> waitFor(pid_t pid, std::chrono::seconds limit = std::chrono::seconds(60))
+std::optional<int> waitFor(pid_t pid, std::chrono::seconds limit = kHangLimit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
@@ -222,8 +227,8 @@ bool haveDisplay()
 std::vector<pid_t> windowOwners(const std::string& titlePattern)
 {
     std::vector<pid_t> owners;
-    const kvtest::ProcessResult found = kvtest::runProcess(
-        { "xdotool", "search", "--sync", "--name", titlePattern }, std::chrono::seconds(60));
+    const kvtest::ProcessResult found
+        = kvtest::runProcess({ "xdotool", "search", "--sync", "--name", titlePattern }, kHangLimit);
     std::istringstream ids(found.out);
     for (std::string id; ids >> id;) {
         const kvtest::ProcessResult owner = kvtest::runProcess({ "xdotool", "getwindowpid", id });

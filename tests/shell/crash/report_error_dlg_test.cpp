@@ -28,7 +28,8 @@ namespace {
 
 // Runs `show` (which opens a modal window and returns once it is closed) and
 // hands the modal window to `inspect` as soon as it is up. `inspect` must
-// close it; after 20 s every window is closed so that a failing test ends.
+// close it; after 5 minutes (a guard against a hang only) every window is
+// closed so that a failing test ends.
 void withModal(const std::function<void()>& show, const std::function<void(QWidget*)>& inspect)
 {
     kvtest::widgetTestApp();
@@ -40,7 +41,7 @@ void withModal(const std::function<void()>& show, const std::function<void(QWidg
         if (QWidget* modal = QApplication::activeModalWidget(); modal && !seen) {
             seen = true;
             inspect(modal);
-        } else if (clock.elapsed() > 20000) {
+        } else if (clock.elapsed() > 300000) {
             QApplication::closeAllWindows();
         }
     });

@@ -29,14 +29,10 @@ namespace {
 // Commands with a handler that no menu, toolbar or key issues, and why.
 const std::map<int, const char*> kLeftUnreached = {
     { 32777, "Pause: the Control menu's Play item pauses while the project plays" },
-    { 32966, "the path editor opens from the objects it edits" },
+    { 32966, "the vector path editor: kept for completeness, nothing in the program issues it" },
     { 32935, "Rewind: the same step as Step Back (32782)" },
     { 32936, "Fast Forward: the same step as Step Forward (32781)" },
     { 950, "the compact recorder panel's command; nothing opens that panel" },
-    { 364, "sample projects: reached from the user guide's pages" },
-    { 365, "sample projects: reached from the user guide's pages" },
-    { 366, "sample projects: reached from the user guide's pages" },
-    { 367, "sample projects: reached from the user guide's pages" },
     { 32898, "help: the Help menu's F1 item (363) opens the same page" },
     { 32899, "help: the Help menu's F1 item (363) opens the same page" },
 };
@@ -104,6 +100,8 @@ TEST(CommandReach, EveryHandledCommandIsReachedOrNamedAsLeftOut)
             continue;
         EXPECT_TRUE(kLeftUnreached.count(info.id)) << "command " << info.id << " is handled but unreached";
     }
+    for (const auto& [id, why] : kLeftUnreached)
+        EXPECT_FALSE(reached.count(id)) << "command " << id << " is reached now; take it off the list";
     // The menus as the user sees them, for a look.
     const auto shots = std::filesystem::path(KV_BINARY_DIR) / "test-output" / "menus";
     std::filesystem::create_directories(shots);

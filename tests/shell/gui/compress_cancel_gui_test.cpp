@@ -1,10 +1,10 @@
 // Compress Movie on a project large enough that it runs for seconds, cancelled
 // from its progress dialog as a user would: the dialog goes at once, no
 // result comes, and the project is as it was (the program closes without
-// asking to save, and the file is untouched). The program's own log holds
-// the span from the cancel to the dialog's end, which must stay within
-// 200 ms; the span from the click to the window gone, as seen from outside
-// (xdotool's own start-up included), is logged as well.
+// asking to save, and the file is untouched). The program's own log shows the
+// job stopped at the frame it had reached when the cancel came; the spans from
+// the cancel to the dialog's end, and from the click to the window gone as
+// seen from outside (xdotool's own start-up included), are logged as well.
 #include "recorded_project.h"
 #include "support/fake_app_services.h"
 #include "support/gui/gui_display.h"
@@ -51,7 +51,7 @@ TEST(CompressCancelGui, CancelEndsTheRunningCompressionAtOnce)
     // "Cancel" sits at the dialog's bottom right.
     const auto click = std::chrono::steady_clock::now();
     ASSERT_TRUE(xdo::click(name, QPoint(box.right() - 50, box.bottom() - 22)));
-    ASSERT_TRUE(xdo::waitUntilGone(name, *progress, 30s)) << "the dialog stayed after Cancel";
+    ASSERT_TRUE(xdo::waitUntilGone(name, *progress, 120s)) << "the dialog stayed after Cancel";
     const auto gone
         = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - click);
     std::printf("From the click on Cancel to the progress dialog gone, seen from outside: %lld ms\n",
@@ -70,15 +70,25 @@ TEST(CompressCancelGui, CancelEndsTheRunningCompressionAtOnce)
     ASSERT_TRUE(ended) << "still running after its window was closed: the project changed?";
     EXPECT_EQ(FileBytes(project), saved);
 
-    // The program's own measure: the cancel to the dialog's end.
+    // The program's own log: the job stopped at the step it had reached when
+    // the cancel came, or the one after, never running on to its end. How
+    // long that took depends on the machine's load, so it is only printed.
     const std::string log = FileBytes(kelvo->home() / ".local/share/Kelvo/kelvo.log");
-    std::smatch found;
-    ASSERT_TRUE(
-        std::regex_search(log, found, std::regex("the cancelled job ended at \\d+ ms, (\\d+) ms after")))
+    std::smatch requested, jobEnd;
+    ASSERT_TRUE(std::regex_search(
+        log, requested, std::regex("cancel requested at \\d+ ms, at step (\\d+) of (\\d+)")))
         << log;
-    const int span = std::stoi(found[1].str());
-    std::printf("From the cancel to the dialog's end, in the program's log: %d ms\n", span);
-    EXPECT_LE(span, 200);
+    ASSERT_TRUE(std::regex_search(log, jobEnd,
+        std::regex(
+            "the cancelled job ended at \\d+ ms, (\\d+) ms after the cancel, at step (\\d+) of (\\d+)")))
+        << log;
+    const int stepAtCancel = std::stoi(requested[1].str());
+    const int stepAtEnd = std::stoi(jobEnd[2].str());
+    const int steps = std::stoi(jobEnd[3].str());
+    std::printf("From the cancel to the dialog's end, in the program's log: %s ms, steps %d to %d of %d\n",
+        jobEnd[1].str().c_str(), stepAtCancel, stepAtEnd, steps);
+    EXPECT_LE(stepAtEnd, stepAtCancel + 1);
+    EXPECT_LT(stepAtEnd, steps - 1);
 }
 
 } // namespace

@@ -20,8 +20,9 @@
 #include "support/gui/gui_program.h"
 #include "support/gui/screen_checks.h"
 #include "support/gui/xdo.h"
-#include "support/private_session_bus.h"
 #include "support/run_process.h"
+#include "support/temp_dir.h"
+#include "support/wayland/wayland_desktop.h"
 #include "support/widget_test_app.h"
 
 #include <gtest/gtest.h>
@@ -555,19 +556,20 @@ TEST_F(RecordingGui, WithoutATrayTheRecordingWindowsButtonsDriveTheRecording)
     EXPECT_TRUE(key) << "no key in the pointer track";
 }
 
-// A Wayland desktop whose portal has no global shortcuts (a private bus
-// with no portal at all stands in for it): the wizard says the hotkeys are
-// not available and finishes without a hotkey message, the recording window
-// names no hotkey, and its Stop gives the armed recording up and brings the
-// main window back.
+// A Wayland desktop whose portal shares the screen but has no global
+// shortcuts (the headless test desktop's portal is one): the wizard says the
+// hotkeys are not available and finishes without a hotkey message, the
+// recording window names no hotkey, and its Stop gives the armed recording up
+// and brings the main window back. Kelvo's windows stay on the test display.
 TEST_F(RecordingGui, WithoutTheDesktopsShortcutsNoHotkeyIsClaimed)
 {
     std::string why;
-    const auto bus = PrivateSessionBus::start(&why);
-    ASSERT_TRUE(bus) << why;
+    kvtest::TempDir desktopFolder;
+    const auto desktop = kvtest::WaylandDesktop::start(desktopFolder.path(), KV_SHM_CAST_PRELOAD, &why);
+    ASSERT_TRUE(desktop) << "the Wayland test desktop did not start: " << why;
     m_kelvo = GuiProgram::start(display(), { KV_GUI_PROGRAM }, m_folder,
         { { "SDL_AUDIODRIVER", "dummy" }, { "XDG_SESSION_TYPE", "wayland" },
-            { "DBUS_SESSION_BUS_ADDRESS", bus->address() } });
+            { "DBUS_SESSION_BUS_ADDRESS", desktop->busAddress() } });
     ASSERT_TRUE(m_kelvo);
     const auto main = mainWindow();
     ASSERT_TRUE(main) << m_kelvo->process().output();

@@ -26,33 +26,20 @@ public:
     static std::unique_ptr<GuiDisplay> start(const std::filesystem::path& folder,
         const std::string& screen = "1280x800x24", std::string* why = nullptr)
     {
-        auto fail = [why](const std::string& text) {
-            if (why)
-                *why = text;
-            return nullptr;
-        };
-        std::unique_ptr<GuiDisplay> display(new GuiDisplay);
-        display->m_xvfb = XvfbServer::start(screen);
-        if (!display->m_xvfb)
-            return fail("Xvfb did not start");
-        const std::string name = display->m_xvfb->displayName();
-        const std::filesystem::path home = folder / "wm-home";
-        std::filesystem::create_directories(home);
-        display->m_wm = LaunchedProgram::start({ "openbox", "--sm-disable" },
-            { { "DISPLAY", name }, { "HOME", home.string() },
-                { "XDG_CONFIG_HOME", (home / ".config").string() } },
-            folder / "openbox.log");
-        if (!display->m_wm)
-            return fail("openbox could not be started (is it installed?)");
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!display->windowManagerReady(folder)) {
-            if (!display->m_wm->running())
-                return fail("openbox ended: " + display->m_wm->output());
-            if (std::chrono::steady_clock::now() > deadline)
-                return fail("openbox did not announce itself within 20 s");
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // A server that reported its display and then refused the window
+        // manager is started anew (seen while many test displays start at
+        // once); anything else that fails is reported at once.
+        std::string failed;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            bool again = false;
+            if (auto display = startOnce(folder, screen, failed, again))
+                return display;
+            if (!again)
+                break;
         }
-        return display;
+        if (why)
+            *why = failed;
+        return nullptr;
     }
 
     ~GuiDisplay()
@@ -68,6 +55,41 @@ public:
 
 private:
     GuiDisplay() = default;
+
+    static std::unique_ptr<GuiDisplay> startOnce(
+        const std::filesystem::path& folder, const std::string& screen, std::string& why, bool& again)
+    {
+        auto fail = [&why](const std::string& text) {
+            why = text;
+            return nullptr;
+        };
+        std::unique_ptr<GuiDisplay> display(new GuiDisplay);
+        display->m_xvfb = XvfbServer::start(screen);
+        if (!display->m_xvfb)
+            return fail("Xvfb did not start");
+        const std::string name = display->m_xvfb->displayName();
+        const std::filesystem::path home = folder / "wm-home";
+        std::filesystem::create_directories(home);
+        display->m_wm = LaunchedProgram::start({ "openbox", "--sm-disable" },
+            { { "DISPLAY", name }, { "HOME", home.string() },
+                { "XDG_CONFIG_HOME", (home / ".config").string() } },
+            folder / "openbox.log");
+        if (!display->m_wm)
+            return fail("openbox could not be started (is it installed?)");
+        // A guard against a hang only: on a busy machine openbox takes its time.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        while (!display->windowManagerReady(folder)) {
+            if (!display->m_wm->running()) {
+                const std::string output = display->m_wm->output();
+                again = output.find("Failed to open the display") != std::string::npos;
+                return fail("openbox ended: " + output);
+            }
+            if (std::chrono::steady_clock::now() > deadline)
+                return fail("openbox did not announce itself within 5 minutes");
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return display;
+    }
 
     // The root window names the manager's check window once it runs.
     bool windowManagerReady(const std::filesystem::path& folder)

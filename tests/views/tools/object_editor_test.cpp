@@ -134,7 +134,7 @@ TEST_F(Editing, TheRectangleToolDrawsAnObjectOnTopAndFocusesIt)
     EXPECT_EQ(order().size(), 2u);
 }
 
-TEST_F(Editing, AHandleResizesTheFocusedObjectWithoutUndoButALockedOneStays)
+TEST_F(Editing, AHandleResizesTheFocusedObjectAsOneUndoStepButALockedOneStays)
 {
     kv::Shap* s = add(20, 20, 50, 40);
     editor.SetFocusObject(s);
@@ -143,7 +143,7 @@ TEST_F(Editing, AHandleResizesTheFocusedObjectWithoutUndoButALockedOneStays)
     drag({ corner.x + 2, corner.y + 2 }, { client(60, 45) }, client(70, 55));
     EXPECT_EQ((std::array { s->x1, s->y1, s->x2, s->y2 }), (std::array { 20, 20, 70, 55 }));
     EXPECT_EQ(s->outlineX2, kv::Shap::kNoOutline);
-    EXPECT_FALSE(editor.CanUndo());
+    EXPECT_TRUE(editor.CanUndo()); // the resize is a step of its own
     EXPECT_TRUE(host.modified);
 
     s->streaming = 1; // locked: the press makes a rubber band instead

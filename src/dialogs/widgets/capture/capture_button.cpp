@@ -135,7 +135,7 @@ void CCaptureButton::mouseReleaseEvent(QMouseEvent* event)
     if (!m_overlay)
         m_overlay = new CCaptureRectWnd(
             [this](int x1, int y1, int x2, int y2) { SetCaptureRect(x1, y1, x2, y2); }, window());
-    m_overlay->SnapshotAndShow();
+    m_overlay->SnapshotAndShow(m_callbacks.screenPicture ? m_callbacks.screenPicture() : QImage());
 }
 
 void CCaptureButton::SetCaptureRect(int x1, int y1, int x2, int y2)

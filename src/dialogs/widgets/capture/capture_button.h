@@ -34,6 +34,9 @@ public:
         std::function<void(int, int, int, int)> areaChosen;
         // Screen rectangle where picking picks nothing (the wizard itself).
         std::function<QRect()> excluded;
+        // The picture of the screen an area is drawn over; without it, or
+        // when it gives a null image, a screenshot.
+        std::function<QImage()> screenPicture;
     };
 
     CCaptureButton(Callbacks callbacks, QWidget* parent);

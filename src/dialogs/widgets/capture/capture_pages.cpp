@@ -138,6 +138,7 @@ CCaptureFinishPage::CCaptureFinishPage(CaptureSetup& setup, CaptureHost& host, Q
             QStringLiteral(" "));
     };
     callbacks.excluded = [this] { return window()->frameGeometry(); };
+    callbacks.screenPicture = [this] { return m_host.ScreenPicture(); };
     auto* toolBox = new QVBoxLayout;
     m_tool = new CCaptureButton(callbacks, this);
     m_toolLabel = new QLabel(Tr("Select tool"), this);

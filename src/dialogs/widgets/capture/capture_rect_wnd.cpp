@@ -86,14 +86,17 @@ CCaptureRectWnd::CCaptureRectWnd(std::function<void(int, int, int, int)> areaCho
 
 CCaptureRectWnd::~CCaptureRectWnd() = default;
 
-void CCaptureRectWnd::SnapshotAndShow()
+void CCaptureRectWnd::SnapshotAndShow(QImage picture)
 {
     // The desktop starts at (0, 0) on X11, so the overlay's own pixels are
-    // screen pixels. The root window holds every screen: one grab of it.
+    // screen pixels. The root window holds every screen: one grab of it. A
+    // picture given (a Wayland desktop's, through its screen cast) is shown
+    // instead.
     const QRect all = DesktopRect();
-    m_screenshot = QGuiApplication::primaryScreen()
-                       ->grabWindow(0, all.x(), all.y(), all.width(), all.height())
-                       .toImage();
+    m_screenshot = picture.isNull() ? QGuiApplication::primaryScreen()
+                                          ->grabWindow(0, all.x(), all.y(), all.width(), all.height())
+                                          .toImage()
+                                    : std::move(picture);
     setGeometry(all);
     m_ok->hide();
     m_label->hide();

@@ -1,5 +1,6 @@
 // CCaptureRectWnd: the frozen screen on which an area is drawn. It covers
-// the whole screen with a screenshot taken when it is shown; a drag draws a
+// the whole screen with a picture of it taken when it is shown (a
+// screenshot, or a Wayland session's screen cast); a drag draws a
 // rubber band, which then stays as an AreaControl with eight handles; OK (or
 // Esc) hides it and hands the area's corners back. Its coordinates are
 // screen coordinates. GUI thread only.
@@ -27,10 +28,11 @@ public:
     CCaptureRectWnd(std::function<void(int, int, int, int)> areaChosen, QWidget* owner);
     ~CCaptureRectWnd() override;
 
-    // Takes a new screenshot of the whole screen and shows it; the area
-    // control keeps the corners of the previous showing (the whole screen
-    // the first time).
-    void SnapshotAndShow();
+    // Shows picture (of the whole screen) or, when it is null, a new
+    // screenshot of the whole screen; the area control keeps the corners of
+    // the previous showing (the whole screen the first time).
+    void SnapshotAndShow(QImage picture = {});
+    const QImage& screenshot() const { return m_screenshot; }
 
     int state() const { return m_state; }
     AreaControl& areaControl() { return m_area; }

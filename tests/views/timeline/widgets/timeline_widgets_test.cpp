@@ -157,8 +157,8 @@ TEST_F(TimelineWidgets, DraggingAnObjectBarMovesItAndItsEndStops50msAfterItsStar
     rows->grab(); // painting places the bars' handles
     const int mid = 22 + 11; // the rectangle's row
     const int32_t start = rect->startTime;
-    // The end handle lies just right of the bar's end.
-    Mouse(rows, QEvent::MouseButtonPress, { X(2000) + 1, mid }, Qt::LeftButton);
+    // The end handle lies on the bar's painted end, 5 pixels right of its time.
+    Mouse(rows, QEvent::MouseButtonPress, { X(2000) + 5, mid }, Qt::LeftButton);
     Mouse(rows, QEvent::MouseMove, { X(0), mid }, Qt::LeftButton);
     Mouse(rows, QEvent::MouseButtonRelease, { X(0), mid }, Qt::LeftButton);
     EXPECT_EQ(rect->startTime, start);
