@@ -11,13 +11,13 @@ namespace {
 constexpr std::string_view kConversions = "diuxXscfeEgG";
 
 // Reads up to two digits; more make the conversion unreadable.
-bool ReadNumber(std::string_view text, size_t& at, std::string& spec)
+bool ReadNumber(std::string_view text, size_t& at, std::string& flags)
 {
     int digits = 0;
     while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) {
         if (++digits > 2)
             return false;
-        spec.push_back(text[at++]);
+        flags.push_back(text[at++]);
     }
     return true;
 }
@@ -33,9 +33,9 @@ template <class T> std::string Printed(const std::string& format, T value)
     return out;
 }
 
-// The value as the conversion shows it; spec holds the flags, width and
+// The value as the conversion shows it; flags holds the flags, width and
 // precision read, which the format built here alone gets.
-std::string Shown(const std::string& spec, char conversion, const FillValue& value)
+std::string Shown(const std::string& flags, char conversion, const FillValue& value)
 {
     const auto& v = value.value();
     if (const auto* text = std::get_if<std::string>(&v))
@@ -45,7 +45,7 @@ std::string Shown(const std::string& spec, char conversion, const FillValue& val
                                                   : std::to_string(std::get<double>(v));
     const double d = std::holds_alternative<double>(v) ? std::get<double>(v) : double(std::get<int64_t>(v));
     const int64_t i = std::holds_alternative<int64_t>(v) ? std::get<int64_t>(v) : int64_t(d);
-    const std::string format = "%" + spec;
+    const std::string format = "%" + flags;
     switch (conversion) {
     case 'd':
     case 'i':
@@ -80,13 +80,13 @@ std::string FillText(std::string_view text, std::initializer_list<FillValue> val
         }
         // Flags, width, precision, length, conversion.
         size_t at = i + 1;
-        std::string spec;
+        std::string flags;
         while (at < text.size() && std::string_view("-+ 0#").find(text[at]) != std::string_view::npos)
-            spec.push_back(text[at++]);
-        bool readable = ReadNumber(text, at, spec);
+            flags.push_back(text[at++]);
+        bool readable = ReadNumber(text, at, flags);
         if (readable && at < text.size() && text[at] == '.') {
-            spec.push_back(text[at++]);
-            readable = ReadNumber(text, at, spec);
+            flags.push_back(text[at++]);
+            readable = ReadNumber(text, at, flags);
         }
         while (readable && at < text.size() && (text[at] == 'l' || text[at] == 'h'))
             ++at;
@@ -95,7 +95,7 @@ std::string FillText(std::string_view text, std::initializer_list<FillValue> val
             out.push_back('%');
             continue;
         }
-        out += Shown(spec, text[at], *next++);
+        out += Shown(flags, text[at], *next++);
         i = at;
     }
     return out;
