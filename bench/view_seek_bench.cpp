@@ -1,61 +1,86 @@
 // Seeking in a long recording: a synthetic hour of a 1920 × 1080 screen at
 // 10 frames per second (36,000 frames; mostly small blocks as typing and
-// pointer moves make, some window-sized ones and a full first frame). The
-// editing view's seek (frame index entry drawn into the screen image) and
-// the index build are measured against the old way in the same run: a
-// picture made by decoding every block from the start (compose_key_frame) at
-// 1 % and 25 % of the hour. The index's memory is compared with a full list
-// of visible frames per frame.
+// pointer moves make, some window-sized ones and a full first frame), saved
+// and loaded again as a project file, so that every block has its own
+// storage as in a recording the user opens. The blocks are cut from a
+// desktop with a document window of anti-aliased text (text_desktop.h) and
+// packed as the recorder packs them, so they decode at the cost recorded
+// screens do. The editing view's seek (frame index entry drawn into the
+// screen image) and the index build are measured against the old way in the
+// same run: a picture made by decoding every block from the start
+// (compose_key_frame) at 1 % and 25 % of the hour. The notes give the
+// slowest seek of a sweep over the whole hour. The index's memory is
+// compared with a full list of visible frames per frame.
+#include "capture/compression_thread.h"
 #include "ratio_reporter.h"
+#include "text_desktop.h"
 #include "views/view_core.h"
-#include "views/view_test_recording.h"
+
+#include "core/imaging/packed_image.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
+#include <unistd.h>
 
 namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
 constexpr int kFrames = 36000;
 constexpr kv::Rect kScreen { 0, 0, 1920, 1080 };
 
+// The hour's desktop pictures the blocks are cut from.
+constexpr int kDesktopFrames = 8;
+
 struct Hour {
     std::unique_ptr<kv::glimpser> doc = std::make_unique<kv::glimpser>();
-    double buildSeconds = 0;
+    uint64_t fileBytes = 0;
 
     Hour()
     {
-        doc->capture_rect = kScreen;
-        doc->canvas_rect = kScreen;
-        doc->start_time = 100000;
+        std::vector<kvtest::ScreenCanvas> desktops;
+        for (int n = 0; n < kDesktopFrames; ++n) {
+            desktops.emplace_back(kScreen.width(), kScreen.height());
+            kvbench::desktopTextFrame(desktops.back(), n * 13);
+        }
         std::mt19937 rng(7);
         auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
         struct Block {
             int w, h;
             kv::PackedImage data;
         };
+        // A block of the size cut from a random place of one of the pictures.
+        auto cut = [&](int w, int h) {
+            const auto& desktop = desktops[size_t(uniform(0, kDesktopFrames - 1))];
+            const int x = uniform(0, kScreen.width() - w), y = uniform(0, kScreen.height() - h);
+            return Block { w, h,
+                kv::lossless_encode(*kvtest::pictureOf(desktop, x, y, w, h), kv::kCapturePackMethod) };
+        };
         std::vector<Block> small, medium, large;
-        for (int i = 0; i < 32; ++i) {
-            const int w = uniform(16, 120), h = uniform(16, 60);
-            small.push_back({ w, h, kvtest::packedBlock(w, h, uint32_t(i + 1)) });
-        }
-        for (int i = 0; i < 12; ++i) {
-            const int w = uniform(200, 600), h = uniform(100, 400);
-            medium.push_back({ w, h, kvtest::packedBlock(w, h, uint32_t(i + 100)) });
-        }
-        for (int i = 0; i < 4; ++i) {
-            const int w = uniform(800, 1920), h = uniform(600, 1080);
-            large.push_back({ w, h, kvtest::packedBlock(w, h, uint32_t(i + 200)) });
-        }
+        for (int i = 0; i < 32; ++i)
+            small.push_back(cut(uniform(16, 120), uniform(16, 60)));
+        for (int i = 0; i < 12; ++i)
+            medium.push_back(cut(uniform(200, 600), uniform(100, 400)));
+        for (int i = 0; i < 4; ++i)
+            large.push_back(cut(uniform(800, 1920), uniform(600, 1080)));
+
+        kv::glimpser made;
+        made.screen_rect = made.capture_rect = made.canvas_rect = kScreen;
+        made.start_time = 100000;
         for (int i = 0; i < kFrames; ++i) {
             auto frame = std::make_unique<kv::rect_item>();
-            frame->time = doc->start_time + uint32_t(i) * 100;
+            frame->time = made.start_time + uint32_t(i) * 100;
             if (i == 0) {
                 frame->count = 1;
                 frame->kinds[0] = kv::BLOCK_PACKED;
                 frame->rects[0] = kScreen;
-                frame->data[0] = kvtest::packedBlock(1920, 1080, 999);
+                frame->data[0] = kv::lossless_encode(*kvtest::pictureOf(desktops[0]), kv::kCapturePackMethod);
             } else {
                 frame->count = uint8_t(uniform(1, 3));
                 for (int b = 0; b < frame->count; ++b) {
@@ -68,9 +93,20 @@ struct Hour {
                     frame->data[size_t(b)] = block.data;
                 }
             }
-            doc->frames.push_back(std::move(frame));
+            made.frames.push_back(std::move(frame));
         }
-        doc->end_time = doc->start_time + kFrames * 100;
+        made.end_time = made.start_time + kFrames * 100;
+
+        // Saved and loaded again.
+        char pattern[] = "/tmp/kv_view_seek_bench.XXXXXX";
+        const fs::path folder = ::mkdtemp(pattern);
+        made.SetCaptureOutputPaths("hour", folder.string());
+        if (!made.save())
+            std::abort();
+        fileBytes = fs::file_size(made.file_path());
+        if (!doc->load(made.file_path()) || doc->frames.size() != size_t(kFrames))
+            std::abort();
+        fs::remove_all(folder);
     }
 };
 
@@ -84,10 +120,13 @@ kv::ViewCore& attachedCore()
 {
     static kv::ViewCore core;
     static bool attached = [] {
+        kv::glimpser* doc = hour().doc.get();
         const auto begin = std::chrono::steady_clock::now();
-        const bool ok = core.Attach(hour().doc.get());
+        const bool ok = core.Attach(doc);
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        kvbench::addNote("attach of the hour (screen image, palette, index, first frame): %.3f s", s);
+        kvbench::addNote("attach of the hour (screen image, palette, index, first frame): %.3f s; project "
+                         "file %.0f MB",
+            s, double(hour().fileBytes) / 1e6);
         return ok;
     }();
     (void)attached;
@@ -112,6 +151,32 @@ void BM_ViewSeekRandom(benchmark::State& state)
     state.counters["Mpx_per_entry"] = pixels / 1e6 / double(std::max<size_t>(seeks, 1));
 }
 BENCHMARK(BM_ViewSeekRandom)->Unit(benchmark::kMillisecond)->Iterations(60);
+
+// Seeks every 10 seconds of the hour, each from a picture that does not
+// help it, with the slowest among them: every seek counts for the user.
+void BM_ViewSeekSweep(benchmark::State& state)
+{
+    kv::ViewCore& core = attachedCore();
+    constexpr uint32_t kStep = 10000;
+    std::vector<double> ms;
+    for (auto _ : state) {
+        ms.clear();
+        for (uint32_t t = kStep / 2; t < kFrames * 100; t += kStep) {
+            core.ForgetShownEntry();
+            const auto begin = Clock::now();
+            core.Seek(t);
+            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+        }
+    }
+    std::sort(ms.begin(), ms.end());
+    const double slowest = ms.back();
+    kvbench::addNote(
+        "seeks every 10 s of the hour (%zu): median %.1f ms, 90th percentile %.1f ms, slowest %.1f ms; "
+        "aim of every seek under 150 ms: %s",
+        ms.size(), ms[ms.size() / 2], ms[ms.size() * 9 / 10], slowest, slowest < 150 ? "met" : "NOT met");
+    state.counters["slowest_ms"] = slowest;
+}
+BENCHMARK(BM_ViewSeekSweep)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ViewIndexBuild(benchmark::State& state)
 {

@@ -141,11 +141,19 @@ bool ScreenImage::DrawBlockParts(const rect_item& frame, int b, const std::vecto
 {
     if (m_image.isNull() || b < 0 || b >= std::min<int>(frame.count, rect_item::kMaxBlocks))
         return false;
-    SurfacePtr block = decodeBlock(frame, b);
+    const Rect& r = frame.rects[size_t(b)];
+    // A packed block is unpacked only down to the lowest part shown.
+    int rows = 0;
+    for (const Rect& part : parts)
+        rows = std::max(rows, part.intersected(r).bottom - r.top);
+    if (rows <= 0)
+        return true;
+    SurfacePtr block = frame.kinds[size_t(b)] == BLOCK_PACKED && !frame.data[size_t(b)].empty()
+        ? lossless_decode_top(frame.data[size_t(b)], rows)
+        : decodeBlock(frame, b);
     if (!block)
         return false;
     ++m_decoded;
-    const Rect& r = frame.rects[size_t(b)];
     for (const Rect& part : parts) {
         const Rect p = part.intersected(r);
         if (p.isEmpty())

@@ -1,6 +1,7 @@
 #include "core/imaging/packed_image.h"
 
 #include "core/util/msglog.h"
+#include "core/util/zlib_stream.h"
 #include "platform/bitmap_headers.h"
 
 #include <lzo/lzo1x.h>
@@ -229,7 +230,7 @@ SurfacePtr lossless_decode(std::span<const uint8_t> record)
         msglog_add("lossless_decode header ERROR!");
         return nullptr;
     }
-    SurfacePtr s = Surface::make(
+    SurfacePtr s = Surface::makeForOverwrite(
         h->width, h->height, h->depth, h->stride, h->palette_count, h->red_mask, h->green_mask, h->blue_mask);
     if (!s || s->unpacked_size() != h->unpacked_size) {
         msglog_add("lossless_decode header ERROR!");
@@ -258,6 +259,74 @@ SurfacePtr lossless_decode(std::span<const uint8_t> record)
         return nullptr;
     }
     return s;
+}
+
+namespace {
+
+// Room the LZO decompressor gets beyond the bytes wanted: it stops before an
+// instruction that would run past its output, so what it gives can fall
+// short of its room by one copy (a long run of equal pixels).
+size_t lzoRoom(size_t wanted, size_t whole)
+{
+    return std::min(whole, wanted + std::max<size_t>(size_t(64) << 10, wanted / 4));
+}
+
+// Unpacks the first `wanted` bytes of the stream into out; false when the
+// stream gives fewer (cut short or damaged) or when an LZO copy reaches past
+// the room it had.
+bool unpackFirst(const PackedImageHeader& h, std::span<const uint8_t> stream, uint8_t* out, size_t wanted)
+{
+    if (h.method == PACK_LZO) {
+        if (!lzoReady())
+            return false;
+        const size_t room = lzoRoom(wanted, h.unpacked_size);
+        uint8_t* buffer = scratch().buffer(room);
+        lzo_uint produced = room;
+        const int result = lzo1x_decompress_safe(stream.data(), stream.size(), buffer, &produced, nullptr);
+        if ((result != LZO_E_OK && result != LZO_E_OUTPUT_OVERRUN) || produced < wanted)
+            return false;
+        std::memcpy(out, buffer, wanted);
+        return true;
+    }
+    ZlibStream z(ZlibStream::Mode::Inflate);
+    if (!z.ok())
+        return false;
+    z->next_in = const_cast<Bytef*>(stream.data());
+    z->avail_in = uInt(stream.size());
+    z->next_out = out;
+    z->avail_out = uInt(wanted);
+    int result = Z_OK;
+    while (z->avail_out > 0 && result == Z_OK)
+        result = inflate(&z.get(), Z_NO_FLUSH);
+    return z->avail_out == 0 && (result == Z_OK || result == Z_STREAM_END || result == Z_BUF_ERROR);
+}
+
+} // namespace
+
+SurfacePtr lossless_decode_top(std::span<const uint8_t> record, int rows)
+{
+    auto h = packed_image_check(record);
+    if (!h) {
+        msglog_add("lossless_decode header ERROR!");
+        return nullptr;
+    }
+    if (rows < 1)
+        return nullptr;
+    if (rows >= h->height)
+        return lossless_decode(record);
+    SurfacePtr s = Surface::makeForOverwrite(h->width, uint16_t(rows), h->depth, h->stride, h->palette_count,
+        h->red_mask, h->green_mask, h->blue_mask);
+    if (!s) {
+        msglog_add("lossless_decode header ERROR!");
+        return nullptr;
+    }
+    const std::span<const uint8_t> stream(
+        record.data() + PackedImageHeader::kSize, record.size() - PackedImageHeader::kRecordOverhead);
+    if (unpackFirst(*h, stream, s->data().data(), s->unpacked_size()))
+        return s;
+    // A copy that ran past the room given, or a damaged stream: the whole
+    // picture says which, and serves when it unpacks.
+    return lossless_decode(record);
 }
 
 SurfacePtr lossless_decode_rect(std::span<const uint8_t> record, const Rect& rect)

@@ -81,6 +81,13 @@ PackedImage lossless_encode_rows(std::span<const uint8_t> rows, uint8_t depth, u
 // filled surface.
 SurfacePtr lossless_decode(std::span<const uint8_t> record);
 
+// The first `rows` rows of a record's picture (and its palette), unpacked
+// only as far as they reach: for a caller that shows just the top of a
+// picture. The surface may hold more rows (height() says how many); the
+// stream past them is not checked. Null when rows < 1 or the record cannot
+// be unpacked that far.
+SurfacePtr lossless_decode_top(std::span<const uint8_t> record, int rows);
+
 // The pixels of rect (exclusive right and bottom) of a record, in a new
 // surface of the same depth, masks and palette with rows padded to 4 bytes.
 // Null when the rectangle is empty, reaches outside the image (logged

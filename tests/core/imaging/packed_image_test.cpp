@@ -180,6 +180,48 @@ TEST(PackedImage, DecodeRectCopiesInsideAndRefusesOutside)
     EXPECT_FALSE(lossless_decode_rect(r, Rect { 5, 5, 5, 9 }));
 }
 
+TEST(PackedImage, DecodeTopGivesTheRowsAskedForAndLooksNoFurther)
+{
+    // Screen-like rows, and one colour throughout: the longest copies the
+    // packer makes.
+    SurfacePtr flat = surface_alloc(2048, 300, 32, 0xFF0000, 0xFF00, 0xFF);
+    std::memset(flat->data().data(), 0xEE, flat->data().size());
+    std::vector<SurfacePtr> pictures;
+    pictures.push_back(screenLike(300, 400, 24, 5));
+    pictures.push_back(screenLike(64, 90, 8, 6));
+    pictures.push_back(std::move(flat));
+    for (const SurfacePtr& s : pictures)
+        for (uint8_t method : { PACK_ZLIB, PACK_LZO }) {
+            const PackedImage record = lossless_encode(*s, method);
+            const int h = s->height();
+            for (int rows : { 1, 7, h / 2, h - 1, h, h + 5 }) {
+                SCOPED_TRACE(testing::Message()
+                    << s->width() << "x" << h << " method " << int(method) << " rows " << rows);
+                SurfacePtr top = lossless_decode_top(record, rows);
+                ASSERT_TRUE(top);
+                ASSERT_GE(top->height(), std::min(rows, h));
+                EXPECT_EQ(top->width(), s->width());
+                EXPECT_EQ(top->stride(), s->stride());
+                EXPECT_EQ(0, std::memcmp(top->palette(), s->palette(), s->paletteBytes()));
+                for (int y = 0; y < std::min(rows, h); ++y)
+                    ASSERT_EQ(0, std::memcmp(top->row(y), s->row(y), s->stride())) << "row " << y;
+            }
+            EXPECT_FALSE(lossless_decode_top(record, 0));
+        }
+
+    // A record cut short still shows the rows before the cut; the rows past
+    // it fail as a whole decode does.
+    SurfacePtr s = screenLike(300, 400, 24, 7);
+    const PackedImage good = lossless_encode(*s, PACK_LZO);
+    const PackedImage cut(good.begin(), good.end() - 1000);
+    SurfacePtr first = lossless_decode_top(cut, 1);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(0, std::memcmp(first->row(0), s->row(0), s->stride()));
+    EXPECT_FALSE(lossless_decode_top(cut, 399));
+    EXPECT_EQ(newestLog(), "lossless_decode uncompress[0] ERROR!");
+    EXPECT_FALSE(lossless_decode_top(std::vector<uint8_t>(31, 0), 1));
+}
+
 TEST(PackedImage, SurfaceCopyIsIdentical)
 {
     SurfacePtr s = screenLike(7, 3, 24, 2);
