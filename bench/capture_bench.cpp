@@ -32,7 +32,6 @@
 #include "child_process.h"
 #include "ffmpeg_screen_video.h"
 #include "ratio_reporter.h"
-#include "xgetimage_baseline.h"
 
 #include "capture/capture_blocks.h"
 #include "capture/capture_engine.h"
@@ -59,6 +58,7 @@
 
 // Last: Xlib's macros clash with the headers above.
 #include "motion_painter.h"
+#include "xgetimage_baseline.h"
 
 namespace {
 
