@@ -13,16 +13,20 @@
 // Per recording: the CPU time our process spends recording full-screen motion
 // at 10 frames per second, for each grabber, against the CPU time of ffmpeg's
 // x11grab recording the same display at the same rate with its Screen Video
-// encoder (flashsv), and against ffmpeg only grabbing (x11grab into the
-// null muxer as raw video: the floor of reading the screen), in the same run.
-// A still screen with the pointer resting is recorded too, against the same
-// floor. The motion is painted by a separate
-// process (this program started again with --paint-motion), so it counts on
-// neither side. Both are reported as CPU seconds (manual time), so the ratio
-// is the share of ffmpeg's CPU; the summary prints each side's share of one
-// core, the frames each kept, and the length of our capture queue (its
-// largest during the recording and when the recording stopped). A recording
-// whose queue passes 40 frames is growing; it is stopped early (the captured
+// encoder (flashsv), and against ffmpeg only grabbing (x11grab into the null
+// muxer as raw video: the floor of reading the screen), in the same run. The
+// motion is painted by a separate process (this program started again with
+// --paint-motion), so it counts on neither side. Both are reported as CPU
+// seconds (manual time), so the ratio is the share of ffmpeg's CPU. It is
+// printed only when both sides kept nearly the same frames, ffmpeg's as its
+// own progress report counts them (x11grab drops frames when the encoder
+// cannot keep up); otherwise a line "no ratio" gives both counts. A still
+// screen with the pointer resting is recorded too, against the same floor
+// (a ratio always printed: a still recording keeps few frames by design).
+// The summary prints each side's share of one core, the frames each kept,
+// the CPU per kept frame, and the length of our capture queue (its largest
+// during the recording and when the recording stopped). A recording whose
+// queue passes 40 frames is growing; it is stopped early (the captured
 // pictures wait in the queue unpacked) and the summary says so.
 //
 // Options: --quick (5 s recordings at 1920x1080, few frames: a smoke run),
@@ -32,7 +36,6 @@
 #include "child_process.h"
 #include "ffmpeg_screen_video.h"
 #include "ratio_reporter.h"
-#include "xgetimage_baseline.h"
 
 #include "capture/capture_blocks.h"
 #include "capture/capture_engine.h"
@@ -59,6 +62,7 @@
 
 // Last: Xlib's macros clash with the headers above.
 #include "motion_painter.h"
+#include "xgetimage_baseline.h"
 
 namespace {
 
@@ -458,8 +462,8 @@ void registerAll(const Options& options)
                 ->UseManualTime()
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);
-            kvbench::compare(subject + onceSuffix, ffmpeg + onceSuffix);
-            kvbench::compare(subject + onceSuffix, grabOnly + onceSuffix);
+            kvbench::compareSameFrames(subject + onceSuffix, ffmpeg + onceSuffix);
+            kvbench::compareSameFrames(subject + onceSuffix, grabOnly + onceSuffix);
         }
         // A still screen: the recording against ffmpeg only grabbing it.
         const GrabberKind& shm = kGrabbers[1];

@@ -1,8 +1,10 @@
 // The whole program's cost while it records: Kelvo (its GUI included) makes
 // a full-screen recording at 10 frames per second of a 1920 × 1080 desktop
 // (a private Xvfb with openbox) on which every pixel changes 25 times a
-// second, against ffmpeg's x11grab recording the same display at the same
-// rate with its Screen Video encoder (flashsv), in the same run.
+// second, against ffmpeg's x11grab reading the same display at the same
+// rate, in the same run: once only grabbing (raw video into the null muxer,
+// the floor of any recorder that reads the screen this way) and once
+// encoding with its Screen Video encoder (flashsv) into an FLV file.
 //
 // Kelvo is driven as a user drives it, with xdotool: Ctrl+N, a project name,
 // the full-screen mode, the rate slider at its end (10 a second), Finish;
@@ -13,7 +15,12 @@
 // painted by a process of its own, which counts on neither side.
 //
 // Manual time is CPU seconds per second of recording (the share of one
-// core), so the ratio printed is Kelvo's share over ffmpeg's. The notes add
+// core), so each ratio printed is Kelvo's share over ffmpeg's. Shares
+// compare only over the same work, so each side's frames are counted:
+// Kelvo's in the saved project, ffmpeg's in its own progress report (x11grab
+// drops frames when the encoder cannot keep up). A ratio is printed only
+// when both kept nearly the same number (within 5 %); otherwise a line "no
+// ratio" gives both counts. The notes give each side's CPU per kept frame,
 // the CPU Kelvo spent after the stop until its project was saved, and its
 // largest resident memory: a recording whose memory passes 4 GB is stopped
 // early (the grabbed pictures are waiting unpacked) and the note says so.
@@ -37,6 +44,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -377,16 +385,17 @@ void kelvoRecording(benchmark::State& state, int recordSeconds)
         state.counters["frames"] = double(frames);
         kvbench::addNote(
             "kelvo recording full screen %s at 10/s: %.1f s, %zu frames, CPU %.2f s = %.1f%% of one "
-            "core; "
+            "core, %.2f ms a frame; "
             "after the stop %.1f s and %.2f s CPU until the project was saved (%.1f MB); "
             "largest resident memory %.0f MB%s",
-            kScreen, recorded, frames, cpu, 100 * share, saved, cpuToSave,
-            double(fs::file_size(project)) / 1e6, double(largestKb) / 1024,
+            kScreen, recorded, frames, cpu, 100 * share, 1000 * cpu / double(std::max<size_t>(1, frames)),
+            saved, cpuToSave, double(fs::file_size(project)) / 1e6, double(largestKb) / 1024,
             stoppedEarly ? "; STOPPED EARLY: its memory passed 4 GB" : "");
     }
 }
 
-void ffmpegRecording(benchmark::State& state, int recordSeconds)
+// encode false: only grabbing, raw video into the null muxer.
+void ffmpegRecording(benchmark::State& state, int recordSeconds, bool encode)
 {
     Run& run = theRun();
     if (!run.display)
@@ -398,7 +407,7 @@ void ffmpegRecording(benchmark::State& state, int recordSeconds)
             return state.SkipWithError("the painter cannot be started");
         std::this_thread::sleep_for(milliseconds(500));
         const kvbench::FfmpegRecording r
-            = kvbench::recordWithFfmpeg(run.display->name(), kScreen, recordSeconds, out);
+            = kvbench::recordWithFfmpeg(run.display->name(), kScreen, recordSeconds, out, encode);
         painter.reset();
         if (!r.error.empty())
             return state.SkipWithError(r.error.c_str());
@@ -406,10 +415,16 @@ void ffmpegRecording(benchmark::State& state, int recordSeconds)
         state.SetIterationTime(share);
         state.counters["cpu_share_%"] = 100 * share;
         state.counters["frames"] = r.frames;
-        kvbench::addNote("ffmpeg x11grab + flashsv %s at 10/s: %.1f s, %d frames, CPU %.2f s = %.1f%% of one "
-                         "core (%.1f MB)",
-            kScreen, r.wallSeconds, r.frames, r.cpuSeconds, 100 * share, double(fs::file_size(out)) / 1e6);
+        char file[32] = "";
+        if (encode)
+            std::snprintf(file, sizeof file, " (%.1f MB)", double(fs::file_size(out)) / 1e6);
+        kvbench::addNote("ffmpeg x11grab%s %s at 10/s: %.1f s, %d frames, CPU %.2f s = %.1f%% of one core, "
+                         "%.2f ms a frame%s",
+            encode ? " + flashsv" : " only (raw video to the null muxer)", kScreen, r.wallSeconds, r.frames,
+            r.cpuSeconds, 100 * share, 1000 * r.cpuSeconds / std::max(1, r.frames), file);
     }
+    std::error_code ec;
+    fs::remove(out, ec);
 }
 
 } // namespace
@@ -431,16 +446,21 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no private desktop: %s\n", why.c_str());
 
     const std::string kelvo = "KelvoRecordingCpuShare/fullscreen/" + std::string(kScreen);
-    const std::string ffmpeg = "FfmpegX11grabFlashsvCpuShare/fullscreen/" + std::string(kScreen);
-    for (const auto& [name, body] :
-        { std::pair { kelvo, &kelvoRecording }, std::pair { ffmpeg, &ffmpegRecording } })
-        benchmark::RegisterBenchmark(
-            name.c_str(), [body, recordSeconds](benchmark::State& state) { body(state, recordSeconds); })
+    const std::string grabOnly = "FfmpegX11grabOnlyCpuShare/fullscreen/" + std::string(kScreen);
+    const std::string flashsv = "FfmpegX11grabFlashsvCpuShare/fullscreen/" + std::string(kScreen);
+    const std::vector<std::pair<std::string, std::function<void(benchmark::State&)>>> benchmarks {
+        { kelvo, [=](benchmark::State& state) { kelvoRecording(state, recordSeconds); } },
+        { grabOnly, [=](benchmark::State& state) { ffmpegRecording(state, recordSeconds, false); } },
+        { flashsv, [=](benchmark::State& state) { ffmpegRecording(state, recordSeconds, true); } },
+    };
+    for (const auto& [name, body] : benchmarks)
+        benchmark::RegisterBenchmark(name.c_str(), body)
             ->UseManualTime()
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
     const std::string suffix = "/iterations:1/manual_time";
-    kvbench::compare(kelvo + suffix, ffmpeg + suffix);
+    kvbench::compareSameFrames(kelvo + suffix, grabOnly + suffix);
+    kvbench::compareSameFrames(kelvo + suffix, flashsv + suffix);
     kv::installProjectObjects();
     const int code = kvbench::runBenchmarks(argc, argv);
     if (run.failed || run.keep)
