@@ -33,7 +33,8 @@ public:
             times.push_back(f->time);
         kv::MovieFrameComposer composer(*project.doc, false);
         size_t painted = 0;
-        for (const kv::AviFrameStep& step : kv::AviFrameLoop(times, project.doc->start_time, project.doc->end_time)) {
+        for (const kv::AviFrameStep& step :
+            kv::AviFrameLoop(times, project.doc->start_time, project.doc->end_time)) {
             while (painted < step.framesPainted)
                 composer.PaintRecordedFrame(*project.doc->frames[painted++]);
             const kv::Dib& frame = composer.Compose(step.time);
