@@ -11,7 +11,9 @@ cd "$here"
 
 build="$here/build-test"
 jobs=$(nproc)
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BENCH=OFF >/dev/null
+# The benchmarks are built too (not run), so that one that no longer builds
+# shows here.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BENCH=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 
 # A private runtime folder, home and X display for the tests.
