@@ -228,8 +228,14 @@ bool CaptureEngine::screen_shot_dx_step_one()
             std::unique_lock guard(m_stateLock);
             m_clock.sleepUnlessWoken(elapsed < due ? due - elapsed : 1, m_stateChanged, guard,
                 [this] { return m_stop || m_paused; });
+            // The frame's time is read under the lock that pause and stop
+            // take, so no frame is timed after the moment either acted.
+            if (m_stop)
+                return false;
+            if (m_paused)
+                continue;
+            m_currentTime = now();
         }
-        m_currentTime = now();
         if (m_currentTime - m_lastFrameTime > frameInterval) {
             m_lastFrameTime = m_currentTime;
             break;
@@ -486,6 +492,7 @@ bool CaptureEngine::start(CaptureRequest request)
     if (m_busy || m_thread.joinable())
         return false;
     m_stop = false;
+    m_stopTick = 0;
     m_paused = false;
     try {
         m_thread = std::thread([this, request = std::move(request)] {
@@ -524,6 +531,8 @@ bool CaptureEngine::stop(std::chrono::milliseconds timeout)
 {
     resume();
     std::unique_lock guard(m_stateLock);
+    if (!m_stop)
+        m_stopTick = m_clock.tick();
     m_stop = true;
     m_stateChanged.notify_all();
     return m_stateChanged.wait_for(guard, timeout, [this] { return !m_busy; });
@@ -580,30 +589,34 @@ void CaptureEngine::deliverReports()
     }
 }
 
-void CaptureEngine::pause()
+uint32_t CaptureEngine::pause()
 {
     std::lock_guard guard(m_stateLock);
     if (m_paused)
-        return;
+        return m_pauseStart;
     m_pauseStart = m_clock.tick();
     m_paused = true;
     if (m_recorder)
         m_recorder->Pause();
     m_stateChanged.notify_all(); // the frame pacing sleeps no longer
+    return m_pauseStart;
 }
 
-void CaptureEngine::resume()
+uint32_t CaptureEngine::resume()
 {
+    uint32_t at = 0;
     {
         std::lock_guard guard(m_stateLock);
+        at = m_clock.tick();
         if (!m_paused)
-            return;
-        m_pauseOffset += m_clock.tick() - m_pauseStart;
+            return at;
+        m_pauseOffset += at - m_pauseStart;
         m_paused = false;
         if (m_recorder)
             m_recorder->Resume();
     }
     m_stateChanged.notify_all();
+    return at;
 }
 
 // ---- pointer and input ---------------------------------------------------

@@ -143,10 +143,15 @@ public:
 
     // Pause and resume: while paused no frame is taken, the microphone is
     // paused and input messages are ignored; the pause's length is added to
-    // the pause offset at resume.
-    void pause();
-    void resume();
+    // the pause offset at resume. Each gives the moment it acted on the
+    // frames' clock: no frame is timed after a pause's moment, and frames
+    // after a resume are timed from its moment on.
+    uint32_t pause();
+    uint32_t resume();
     bool paused() const { return m_paused; }
+    // The moment of the first stop request on the frames' clock: no frame is
+    // timed after it.
+    uint32_t stopTick() const { return m_stopTick; }
     uint32_t pauseOffset() const { return m_pauseOffset; }
 
     // The owner passes each message of the input hook (WM_KV_HOOKMOUSE,
@@ -250,6 +255,7 @@ private:
     std::atomic<bool> m_busy { false };
     std::atomic<bool> m_paused { false };
     uint32_t m_pauseStart = 0;
+    std::atomic<uint32_t> m_stopTick { 0 };
     std::mutex m_stateLock;
     std::condition_variable m_stateChanged;
     std::thread m_thread;

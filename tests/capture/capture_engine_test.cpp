@@ -342,6 +342,23 @@ TEST_F(CaptureEngineTest, FramesArePacedByTheIntervalAndPausesAreSubtracted)
     EXPECT_EQ(doc.end_time, start + 404 + 50);
 }
 
+// A stop that comes while the next frame is waited for takes effect before
+// that frame: no frame is timed after the moment of the stop.
+TEST_F(CaptureEngineTest, AStopWhileTheNextFrameIsDueTakesNoFrameAfterIt)
+{
+    ASSERT_EQ(engine->init_shot_dx(0, std::nullopt, 0), CAPTURE_OK);
+    step();
+    const uint32_t last = engine->currentTime();
+    clock.onSleep = [&](uint32_t now) {
+        if (now - last > engine->frameInterval && engine->stopTick() == 0)
+            engine->stop(std::chrono::milliseconds(0));
+    };
+    screen->screen().fill(0x123456);
+    EXPECT_FALSE(engine->screen_shot_dx_step_one());
+    ASSERT_NE(engine->stopTick(), 0u);
+    EXPECT_LE(engine->currentTime(), engine->stopTick());
+}
+
 TEST_F(CaptureEngineTest, ScreenThatKeepsFailingEndsTheRecordingWithWhatWasCaptured)
 {
     CaptureRequest request;

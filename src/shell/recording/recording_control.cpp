@@ -85,18 +85,18 @@ void RecordingControl::PauseRecording()
 {
     if (!m_engine || m_stopping || m_state != kRecording)
         return;
-    m_engine->pause();
+    const uint32_t at = m_engine->pause();
     m_state = kRecordPaused;
-    msglog_add("recording: paused at tick %u\n", GetTickCount());
+    msglog_add("recording: paused at tick %u\n", at);
 }
 
 void RecordingControl::ResumeRecording()
 {
     if (!m_engine || m_stopping || m_state != kRecordPaused)
         return;
-    m_engine->resume();
+    const uint32_t at = m_engine->resume();
     m_state = kRecording;
-    msglog_add("recording: resumed at tick %u\n", GetTickCount());
+    msglog_add("recording: resumed at tick %u\n", at);
 }
 
 void RecordingControl::StopRecording()
@@ -107,8 +107,8 @@ void RecordingControl::StopRecording()
     // The engine resumes a paused recording and sets its stop flag; the
     // capture loop leaves on its own time and the thread posts its end.
     m_stopping = true;
-    msglog_add("recording: stopped at tick %u\n", GetTickCount());
     m_engine->stop(std::chrono::milliseconds(0));
+    msglog_add("recording: stopped at tick %u\n", m_engine->stopTick());
     m_state = kRecording;
 }
 

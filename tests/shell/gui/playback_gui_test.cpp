@@ -2,9 +2,10 @@
 // a 5-second project with stop flags at 1.5 s and 3.5 s plays to each flag
 // in turn and shows that time's frame with the strip's position line on the
 // flag; between them the strip follows the frames it shows; the last part is
-// paused, and the position stays. The project plays at half speed, so that
-// the pause comes well before its end. Every frame is a whole new picture,
-// so a frame shown at the wrong time shows.
+// paused, and the position stays. The project plays at a quarter speed, so
+// that the pause comes well before its end even when the test's key is slow
+// to arrive on a busy machine (its last part lasts 6 s). Every frame is a
+// whole new picture, so a frame shown at the wrong time shows.
 #include "strip_project_gui.h"
 #include "support/gui/screen_checks.h"
 #include "support/gui/xdo.h"
@@ -25,7 +26,7 @@ constexpr uint32_t kEnd = 5000;
 class PlaybackGui : public StripProjectGui {
 protected:
     PlaybackGui()
-        : StripProjectGui(10, { 1500, 3500 }, 0.5)
+        : StripProjectGui(10, { 1500, 3500 }, 0.25)
     {
     }
 
@@ -76,7 +77,7 @@ protected:
     // focus may still be on its way from the closing splash to the main
     // window, and a key pressed then reaches no active window, so no command
     // takes it: a user who sees nothing move clicks into the window and
-    // presses Enter again. Half speed takes 3 s to the first flag, so a
+    // presses Enter again. A quarter speed takes 6 s to the first flag, so a
     // playback that started shows a later position within that time.
     void StartPlaying()
     {
