@@ -4,6 +4,7 @@
 
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QDBusReply>
 #include <QEventLoop>
 #include <QTimer>
@@ -115,17 +116,33 @@ QString PortalGlobalShortcuts::NextToken()
 std::optional<std::pair<uint, QVariantMap>> PortalGlobalShortcuts::Request(
     const QDBusMessage& call, std::string* why)
 {
-    const QDBusReply<QDBusObjectPath> reply = m_bus.call(call, QDBus::BlockWithGui, kCallTimeoutMs);
+    // The reply is waited for in an event loop of our own with a timer of
+    // our own: a reply that came before the loop ran is seen by the check,
+    // and the wait ends at its limit whatever the bus library does.
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    const QDBusPendingCall pending = m_bus.asyncCall(call, kCallTimeoutMs);
+    {
+        QDBusPendingCallWatcher watcher(pending);
+        connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+        timer.start(kCallTimeoutMs);
+        while (!pending.isFinished() && timer.isActive())
+            loop.exec();
+    }
+    if (!pending.isFinished()) {
+        if (why)
+            *why = "the desktop portal did not answer";
+        return std::nullopt;
+    }
+    const QDBusReply<QDBusObjectPath> reply(pending);
     if (!reply.isValid()) {
         if (why)
             *why = (reply.error().name() + ": " + reply.error().message()).toStdString();
         return std::nullopt;
     }
     const QString handle = reply.value().path();
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     connect(this, &PortalGlobalShortcuts::answered, &loop, &QEventLoop::quit);
     timer.start(m_answerTimeout);
     while (!m_answers.count(handle) && timer.isActive())
