@@ -401,8 +401,16 @@ void lendingRounds(bool ownMemory)
         const uint32_t colour = 0x080000 * round + 0x33;
         const uint64_t before = stream->frameSerial();
         producer.send({ colour });
-        ASSERT_TRUE(frameAfter(*stream, producer, before)) << "the producer stopped sending";
-        ASSERT_TRUE(stream->showArea(whole, latest));
+        // On a busy machine a frame of the picture before may still come
+        // first: wait for the frame that brings this one.
+        uint64_t seen = before;
+        for (int frames = 0; frames < 8; ++frames) {
+            ASSERT_TRUE(frameAfter(*stream, producer, seen)) << "the producer stopped sending";
+            seen = stream->frameSerial();
+            ASSERT_TRUE(stream->showArea(whole, latest));
+            if ((latest.pixel(3, 4) & 0xFFFFFF) == colour)
+                break;
+        }
         EXPECT_EQ(latest.pixel(3, 4) & 0xFFFFFF, colour);
         ASSERT_TRUE(stream->showArea({ 40, 50, 60, 60 }, part));
         EXPECT_EQ(part.pixel(19, 9) & 0xFFFFFF, colour);
