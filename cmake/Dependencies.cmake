@@ -28,7 +28,6 @@ endif()
 
 if(KV_TESTS)
   find_package(GTest REQUIRED)
-  include(GoogleTest)
 endif()
 if(KV_BENCH)
   find_package(benchmark REQUIRED)

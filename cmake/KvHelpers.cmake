@@ -53,25 +53,33 @@ function(kv_test_dir name)
   endif()
   add_executable(kv_${name}_tests ${sources})
   target_link_libraries(kv_${name}_tests PRIVATE ${ARGN} kv_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(kv_${name}_tests PRIVATE
-    KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
-    KV_BINARY_DIR="${CMAKE_BINARY_DIR}")
   set_target_properties(kv_${name}_tests PROPERTIES AUTOMOC ON)
-  # Browser checks take turns on one lock shared by every test process, so a
-  # test may wait several minutes before its own work starts.
-  gtest_discover_tests(kv_${name}_tests
-    TEST_PREFIX "${name}."
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 1200)
-  _kv_browser_lock(${name} "${cpp}")
+  # One ctest test per suite, listed from the program each time it is linked
+  # (cmake/KvSuiteTests.cmake). Browser checks take turns on one lock shared
+  # by every test process, so a suite may wait several minutes before its own
+  # work starts.
+  _kv_browser_suites(browser "${cpp}")
+  set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/kv_${name}_suites.cmake)
+  add_custom_command(TARGET kv_${name}_tests POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:kv_${name}_tests> -D PREFIX=${name}.
+      -D OUT=${suites_file} -D WORKDIR=${CMAKE_CURRENT_BINARY_DIR} -D TIMEOUT=1200 -D BROWSER=${browser}
+      -P ${PROJECT_SOURCE_DIR}/cmake/KvSuiteTests.cmake
+    BYPRODUCTS ${suites_file}
+    VERBATIM)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/kv_${name}_suites_include.cmake)
+  file(WRITE ${include_file}
+    "if(EXISTS \"${suites_file}\")\n"
+    "  include(\"${suites_file}\")\n"
+    "else()\n"
+    "  add_test(kv_${name}_tests_NOT_BUILT kv_${name}_tests_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # The suites of the files whose tests drive the browser (tests/support/
-# swf_oracles.h) share one ctest resource lock: ctest runs them one at a time
-# without holding a slot for a test that waits for the browser, and starts
-# them early (they form one long chain). The suites are found in the sources
-# when the build is configured.
-function(_kv_browser_lock name sources)
+# swf_oracles.h), found in the sources when the build is configured, joined
+# with commas.
+function(_kv_browser_suites out sources)
   set(suites "")
   foreach(f ${sources})
     file(READ ${f} text)
@@ -83,17 +91,7 @@ function(_kv_browser_lock name sources)
       endforeach()
     endif()
   endforeach()
-  if(NOT suites)
-    return()
-  endif()
   list(REMOVE_DUPLICATES suites)
-  list(JOIN suites "|" alternatives)
-  set(script ${CMAKE_CURRENT_BINARY_DIR}/kv_${name}_tests_browser_lock.cmake)
-  file(WRITE ${script}
-    "foreach(t IN LISTS kv_${name}_tests_TESTS)\n"
-    "  if(t MATCHES \"^${name}\\\\.([A-Za-z0-9_]+/)?(${alternatives})\\\\.\")\n"
-    "    set_tests_properties(\"\${t}\" PROPERTIES RESOURCE_LOCK kv_browser COST 1000)\n"
-    "  endif()\n"
-    "endforeach()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+  list(JOIN suites "," joined)
+  set(${out} "${joined}" PARENT_SCOPE)
 endfunction()

@@ -7,6 +7,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
+  lld # links the large sanitized test programs in a third of the time
   qt6-base-dev qt6-webengine-dev libsdl2-dev libx11-dev libxext-dev libxfixes-dev libxdamage-dev libxi-dev libxtst-dev
   libssl-dev # the export's block cache: SHA-256 of the blocks (libcrypto)
   liblzo2-dev libmp3lame-dev libart-2.0-dev libgif-dev libjpeg-dev libpng-dev zlib1g-dev

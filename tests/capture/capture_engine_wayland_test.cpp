@@ -10,6 +10,7 @@
 #include "headless_recorder.h"
 #include "support/fake_app_services.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 #include "support/wayland/pattern_client.h"
 #include "support/wayland/pattern_steps.h"
 #include "support/wayland/wayland_desktop.h"

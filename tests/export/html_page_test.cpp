@@ -9,6 +9,7 @@
 #include "support/scoped_env.h"
 #include "support/swf_oracles.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 

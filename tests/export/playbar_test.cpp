@@ -7,6 +7,7 @@
 #include "support/swf_oracles.h"
 #include "support/swf_reader.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 #include "swf/hf/hf_actions.h"
 #include "swf/hf/hf_shape.h"
 #include "swf/hf/hf_stage.h"

@@ -3,6 +3,7 @@
 #include "objects/s_image_item.h"
 #include "platform/atomic_file.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 

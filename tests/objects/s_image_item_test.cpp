@@ -9,6 +9,7 @@
 #include "platform/canvas.h"
 
 #include "support/same_bytes.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -16,6 +16,7 @@
 #include "support/swf_oracles.h"
 #include "support/swf_reader.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 #include "swf/hf/hf_bitmap_ex.h"
 #include "swf/hf/hf_stage.h"
 #include "swf/swf_tag.h"

@@ -13,6 +13,7 @@
 #include "support/run_process.h"
 #include "support/sound_checks.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "support/scoped_env.h"
 #include "support/scoped_profile.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <QString>
 

@@ -6,6 +6,7 @@
 
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -82,7 +83,7 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TSAN_OPTIONS"), QStringLiteral("report_bugs=0"));
         m_services.setProcessEnvironment(environment);
-        m_services.start(QStringLiteral(KV_FAKE_DESKTOP_BUS), { QString::fromStdString(address) });
+        m_services.start(QString(KV_FAKE_DESKTOP_BUS), { QString::fromStdString(address) });
         return ReadLines(m_services, m_said, 1).value(0) == QLatin1String("ready");
     }
     // The calls the services were asked for, after "ready".

@@ -24,6 +24,11 @@ protected:
         return done();
     }
 
+    // A window's receiver is deleted later, by the event loop; a test ends
+    // before one runs, so the receivers it unregistered are deleted here,
+    // while the application still exists.
+    ~MessageBus() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
     int argc = 1;
     char arg0[8] = "kvtest";
     char* argv[2] = { arg0, nullptr };

@@ -4,6 +4,7 @@
 
 #include "support/process_events.h"
 #include "support/swf_handmade.h"
+#include "support/test_paths.h"
 #include "support/web_player_tests.h"
 #include "support/widget_test_app.h"
 
@@ -19,7 +20,7 @@ namespace {
 // The scheme must be known before the application is made.
 const bool g_prepared = kvtest::prepareWebPlayerTests();
 
-const QString kPlayerFolder = QStringLiteral(KV_BINARY_DIR "/bin/data/ruffle");
+const QString kPlayerFolder = QString(KV_BINARY_DIR) + "/bin/data/ruffle";
 
 kvtest::Bytes emptyFrames(int count, int rate)
 {

@@ -9,6 +9,7 @@
 #include "support/gui/xdo.h"
 #include "support/run_process.h"
 #include "support/swf_oracles.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "support/fake_app_services.h"
+#include "support/test_paths.h"
 
 namespace kvtest {
 

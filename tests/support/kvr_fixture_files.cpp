@@ -1,6 +1,7 @@
 #include "support/kvr_fixture_files.h"
 
 #include "platform/archive.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "support/swf_oracles.h"
 
 #include "support/run_process.h"
+#include "support/test_paths.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -6,6 +6,7 @@
 #include "core/imaging/png_file.h"
 #include "core/imaging/surface.h"
 #include "platform/atomic_file.h"
+#include "support/test_paths.h"
 
 #include <QImage>
 

@@ -7,6 +7,7 @@
 #include "swf/swf_playbar_tags.h"
 
 #include "platform/atomic_file.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 
 #include "core/document/cursor_item.h"
 #include "core/imaging/bitmap_serialize.h"
+#include "support/test_paths.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -70,7 +71,7 @@ std::vector<uint8_t> arrowShape()
 std::vector<KvrFixture> loadKvrFixtures()
 {
     std::vector<KvrFixture> out;
-    QDir dir(QStringLiteral(KV_TEST_DATA_DIR "/kvr"));
+    QDir dir(QString(KV_TEST_DATA_DIR) + "/kvr");
     for (const QString& jsonName : dir.entryList({ QStringLiteral("*.json") }, QDir::Files, QDir::Name)) {
         QFile jf(dir.filePath(jsonName));
         if (!jf.open(QIODevice::ReadOnly))

@@ -1,4 +1,5 @@
 #include "image_checks.h"
+#include "support/test_paths.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -3,6 +3,7 @@
 // without harm.
 #include "core/rtf/rtf_reader.h"
 #include "core/rtf/rtf_writer.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 // at.
 #pragma once
 
+#include "support/test_paths.h"
 #include <gtest/gtest.h>
 
 #include <QWidget>

@@ -2,6 +2,7 @@
 #include "dialogs/widgets/mouse_sheet/mouse_prop_dlg.h"
 #include "support/fake_app_services.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 #include "support/widget_test_app.h"
 
 #include <gtest/gtest.h>

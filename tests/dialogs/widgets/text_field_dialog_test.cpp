@@ -3,6 +3,7 @@
 // pass through unchanged.
 #include "dialogs/widgets/text/text_field_dialog.h"
 
+#include "support/test_paths.h"
 #include "support/widget_test_app.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include "dialogs/widgets/text/text_field_dialog.h"
 #include "dialogs/widgets/text/text_properties_dialog.h"
 
+#include "support/test_paths.h"
 #include "support/widget_test_app.h"
 
 #include <gtest/gtest.h>

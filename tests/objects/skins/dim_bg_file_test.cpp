@@ -3,6 +3,7 @@
 #include "objects/skins/dim_bg.h"
 
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 

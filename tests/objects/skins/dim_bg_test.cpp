@@ -4,6 +4,7 @@
 #include "objects/skins/dim_bg.h"
 
 #include "core/imaging/surface.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ namespace {
 
 std::unique_ptr<DimBg> fixtureSkin()
 {
-    auto skin = std::make_unique<DimBg>(KV_TEST_DATA_DIR "/dims", "fixture.dim");
+    auto skin = std::make_unique<DimBg>(std::string(KV_TEST_DATA_DIR) + "/dims", "fixture.dim");
     EXPECT_TRUE(skin->Load());
     return skin;
 }

@@ -6,6 +6,7 @@
 
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 #include "support/wayland/wayland_desktop.h"
 
 #include <pipewire/pipewire.h>

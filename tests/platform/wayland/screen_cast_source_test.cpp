@@ -5,6 +5,7 @@
 
 #include "platform/wayland/pipewire_stream.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 #include "support/wayland/pattern_client.h"
 #include "support/wayland/pattern_steps.h"
 #include "support/wayland/wayland_desktop.h"

@@ -8,6 +8,7 @@
 #include "shell/crash/report_text.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <chrono>
 #include <csignal>
@@ -35,7 +36,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The program under test, started as users start it.
-const fs::path kProgram = KV_BINARY_DIR "/bin/kelvo";
+const fs::path kProgram = fs::path(KV_BINARY_DIR) / "bin" / "kelvo";
 
 std::string readFile(const fs::path& path)
 {

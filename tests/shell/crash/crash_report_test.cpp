@@ -17,9 +17,9 @@
 namespace {
 
 const char* const kMaps[] = {
-    "00400000-00401000 r--p 00000000 08:01 42 /opt/kelvo/bin/kelvo",
-    "00401000-00405000 r-xp 00001000 08:01 42 /opt/kelvo/bin/kelvo",
-    "00405000-00406000 rw-p 00005000 08:01 42 /opt/kelvo/bin/kelvo",
+    "4000000000400000-4000000000401000 r--p 00000000 08:01 42 /opt/kelvo/bin/kelvo",
+    "4000000000401000-4000000000405000 r-xp 00001000 08:01 42 /opt/kelvo/bin/kelvo",
+    "4000000000405000-4000000000406000 rw-p 00005000 08:01 42 /opt/kelvo/bin/kelvo",
     "7f0000000000-7f0000010000 r-xp 00000000 08:01 43 /usr/lib/libdemo.so",
     "7f0000100000-7f0000101000 r--p 00000000 08:01 44 /usr/lib/locale/C.utf8/LC_CTYPE",
 };
@@ -64,7 +64,7 @@ struct Report {
     std::unique_ptr<kv::ModuleMap> modules = demoMap();
     std::vector<uintptr_t> frames;
 
-    Report(uintptr_t rip = 0x401234, greg_t err = 6)
+    Report(uintptr_t rip = 0x4000000000401234, greg_t err = 6)
     {
         const ucontext_t context = syntheticContext(rip, err);
         input.version = "2.5 build 17";
@@ -75,7 +75,7 @@ struct Report {
         input.faultAddress = 0x10;
         input.registers = kv::RegistersFromContext(&context);
         input.modules = modules.get();
-        frames = { rip, 0x401500, 0x7f0000000100, 0x401600, 0xDEADBEEF };
+        frames = { rip, 0x4000000000401500, 0x7f0000000100, 0x4000000000401600, 0xDEADBEEF };
     }
 
     std::string text()
@@ -99,7 +99,8 @@ std::string repeat(const std::string& s, int n)
 
 TEST(CrashReport, LayoutOfAnAccessFault)
 {
-    // The faulting code's bytes cannot be read: the synthetic program is not mapped.
+    // The faulting code's bytes cannot be read: the synthetic program lies at addresses no
+    // process can map, whatever the test program's own layout.
     const std::string expected = "2.5 build 17\n"
                                  "\r\nSystem:  Linux test x86_64"
                                  "\r\nProcess:  /opt/kelvo/bin/kelvo"
@@ -113,18 +114,18 @@ TEST(CrashReport, LayoutOfAnAccessFault)
           "\r\nRSI: 0000000000000051  RDI: 00000000000000D1  RSP: 000000007FFC0000  RBP: 000000007FFC0100"
           "\r\nR8:  0000000000000008  R9:  0000000000000009  R10: 000000000000000A  R11: 000000000000000B"
           "\r\nR12: 000000000000000C  R13: 000000000000000D  R14: 000000000000000E  R15: 000000000000000F"
-          "\r\nRIP: 0000000000401234  EFlags: 00010246"
+          "\r\nRIP: 4000000000401234  EFlags: 00010246"
           "\r\nCall Stack:"
-          "\r\n0000000000400000  /opt/kelvo/bin/kelvo"
+          "\r\n4000000000400000  /opt/kelvo/bin/kelvo"
           "\r\n  +00001234  Exception Offset"
           "\r\n  +00001500"
           "\r\n00007F0000000000  /usr/lib/libdemo.so"
           "\r\n  +00000100"
-          "\r\n0000000000400000  /opt/kelvo/bin/kelvo"
+          "\r\n4000000000400000  /opt/kelvo/bin/kelvo"
           "\r\n  +00001600"
           "\r\n00000000DEADBEEF"
           "\r\nModules:"
-          "\r\n0000000000400000-0000000000406000  /opt/kelvo/bin/kelvo"
+          "\r\n4000000000400000-4000000000406000  /opt/kelvo/bin/kelvo"
           "\r\n00007F0000000000-00007F0000010000  /usr/lib/libdemo.so";
     EXPECT_EQ(Report().text(), expected);
 }
@@ -147,7 +148,7 @@ TEST(CrashReport, OnlyAnAccessFaultNamesTheAddressWithReadOrWrite)
         { SIGABRT, 0, "\r\nException Code:  00000006 (SIGABRT, code 1)", nullptr },
     };
     for (const Case& c : cases) {
-        Report report(0x401234, c.err);
+        Report report(0x4000000000401234, c.err);
         report.input.signal = c.signal;
         const std::string text = report.text();
         EXPECT_NE(text.find(c.signalLine), std::string::npos) << c.signalLine;
@@ -173,7 +174,7 @@ TEST(CrashReport, CodeOutsideEveryModuleShowsItsAddressAndBytes)
         std::string::npos);
     // A frame outside every module is its bare address.
     EXPECT_NE(
-        text.find(std::string("\r\nCall Stack:\r\n") + address + "\r\n0000000000400000"), std::string::npos);
+        text.find(std::string("\r\nCall Stack:\r\n") + address + "\r\n4000000000400000"), std::string::npos);
 }
 
 TEST(CrashReport, ModuleDateIsTheFilesLocalModificationDate)
@@ -192,7 +193,7 @@ TEST(CrashReport, ModuleDateIsTheFilesLocalModificationDate)
     const Case cases[] = { { 0, "01/02/2026" }, { -10 * 3600, "01/01/2026" }, { 15 * 3600, "01/03/2026" } };
     for (const Case& c : cases) {
         Report report;
-        report.modules = mapOf({ "00400000-00405000 r-xp 00000000 08:01 42 " + program });
+        report.modules = mapOf({ "4000000000400000-4000000000405000 r-xp 00000000 08:01 42 " + program });
         report.input.modules = report.modules.get();
         report.input.utcOffsetSeconds = c.utcOffsetSeconds;
         const std::string text = report.text();
@@ -206,8 +207,8 @@ TEST(CrashReport, ModuleDateIsTheFilesLocalModificationDate)
 TEST(CrashReport, CallStackStopsAfterTwentyFrames)
 {
     Report report;
-    report.frames.assign(25, 0x401500);
-    report.frames[0] = 0x401234;
+    report.frames.assign(25, 0x4000000000401500);
+    report.frames[0] = 0x4000000000401234;
     const std::string text = report.text();
     size_t frames = 0;
     for (size_t at = text.find("\r\n  +"); at != std::string::npos; at = text.find("\r\n  +", at + 1))

@@ -2,6 +2,7 @@
 #include "shell/widgets/msg_dlg.h"
 
 #include "support/process_events.h"
+#include "support/test_paths.h"
 #include "support/widget_test_app.h"
 
 #include <QLabel>
@@ -20,12 +21,12 @@ TEST(CAboutDlg, ShowsTheVersionAndLooksRight)
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(version->text(), "2.5 build 0042");
     about.show();
-    about.grab().save(QStringLiteral(KV_BINARY_DIR "/about_offscreen.png"));
+    about.grab().save(QString(KV_BINARY_DIR) + "/about_offscreen.png");
 
     CMSGDlg message;
     message.SetMessage(QStringLiteral("Compressing the movie..."));
     message.show();
-    message.grab().save(QStringLiteral(KV_BINARY_DIR "/msgdlg_offscreen.png"));
+    message.grab().save(QString(KV_BINARY_DIR) + "/msgdlg_offscreen.png");
 }
 
 } // namespace

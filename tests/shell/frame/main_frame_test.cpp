@@ -14,6 +14,7 @@
 #include "support/process_events.h"
 #include "support/scoped_profile.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 #include "support/widget_test_app.h"
 
 #include <QCloseEvent>
@@ -463,7 +464,7 @@ TEST_F(MainFrameTest, LooksRightOffscreen)
     QCoreApplication::processEvents();
     const QImage shot = frame.grab().toImage();
     ASSERT_FALSE(shot.isNull());
-    shot.save(QStringLiteral(KV_BINARY_DIR "/main_frame_offscreen.png"));
+    shot.save(QString(KV_BINARY_DIR) + "/main_frame_offscreen.png");
     EXPECT_GT(frame.workspace()->height(), 300);
     EXPECT_GE(frame.frameStatusBar()->height(), 24);
 }

@@ -10,6 +10,7 @@
 #include "support/gui/xdo.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // for programs, entries and icons.
 #include "support/run_process.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <QImage>
 
@@ -46,8 +47,8 @@ std::map<std::string, std::string> entryKeys(const fs::path& file)
 
 TEST(DesktopEntry, PassesTheValidatorWithoutRemarks)
 {
-    const kvtest::ProcessResult r
-        = kvtest::runProcess({ "desktop-file-validate", KV_SOURCE_DIR "/data/desktop/kelvo.desktop" });
+    const kvtest::ProcessResult r = kvtest::runProcess(
+        { "desktop-file-validate", std::string(KV_SOURCE_DIR) + "/data/desktop/kelvo.desktop" });
     ASSERT_TRUE(r.started) << "desktop-file-validate is missing (Debian desktop-file-utils)";
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out + r.err, "");

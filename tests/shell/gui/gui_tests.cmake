@@ -2,10 +2,6 @@
 # folder's pictures.
 if(TARGET kv_shell_tests)
   add_dependencies(kv_shell_tests kelvo kv_data)
-  target_compile_definitions(kv_shell_tests PRIVATE KV_GUI_PROGRAM="$<TARGET_FILE:kelvo>")
-endif()
-if(TARGET kv_shell_tests)
-  target_compile_definitions(kv_shell_tests PRIVATE KV_CMAKE_COMMAND="${CMAKE_COMMAND}")
 endif()
 # The install test installs the whole build, the hook library included.
 if(TARGET kv_shell_tests AND TARGET kvsys)
@@ -16,12 +12,10 @@ if(TARGET kv_shell_tests)
   add_executable(kv_typing_target ${CMAKE_CURRENT_LIST_DIR}/typing_target_main.cpp)
   target_link_libraries(kv_typing_target PRIVATE Qt6::Widgets)
   add_dependencies(kv_shell_tests kv_typing_target kvsys)
-  target_compile_definitions(kv_shell_tests PRIVATE KV_TYPING_TARGET="$<TARGET_FILE:kv_typing_target>")
 endif()
 # The path editor's dialog on its own.
 if(TARGET kv_shell_tests)
   add_executable(kv_path_editor_window ${CMAKE_CURRENT_LIST_DIR}/path_editor_window_main.cpp)
   target_link_libraries(kv_path_editor_window PRIVATE kv_dialogs_widgets)
   add_dependencies(kv_shell_tests kv_path_editor_window)
-  target_compile_definitions(kv_shell_tests PRIVATE KV_PATH_EDITOR_WINDOW="$<TARGET_FILE:kv_path_editor_window>")
 endif()

@@ -16,6 +16,7 @@
 #include "support/kvr_fixture_files.h"
 #include "support/swf_reader.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "support/gui/gui_program.h"
 #include "support/gui/screen_checks.h"
 #include "support/gui/xdo.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -16,6 +16,7 @@
 #include "support/gui/screen_checks.h"
 #include "support/gui/xdo.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 #include "support/widget_test_app.h"
 
 #include <gtest/gtest.h>

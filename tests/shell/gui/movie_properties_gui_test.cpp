@@ -17,6 +17,7 @@
 #include "support/gui/xdo.h"
 #include "support/kvr_fixture_files.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 

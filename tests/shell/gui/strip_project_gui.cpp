@@ -3,6 +3,7 @@
 #include "core/document/movie_fixture.h"
 #include "support/gui/screen_checks.h"
 #include "support/run_process.h"
+#include "support/test_paths.h"
 #include "support/widget_test_app.h"
 #include "views/view_composer.h"
 

@@ -10,6 +10,7 @@
 #include "support/fake_app_services.h"
 #include "support/scoped_profile.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 #include "support/widget_test_app.h"
 
 #include <QAction>
@@ -71,7 +72,7 @@ TEST(HelpLinks, HelpCommandAndAboutBoxOpenTheGuidesPages)
 
 TEST(HelpLinks, ShippedGuideHasThePagesAndEveryLinkLeadsToAShippedFile)
 {
-    const std::filesystem::path programFolder = KV_BINARY_DIR "/bin/data";
+    const std::filesystem::path programFolder = std::filesystem::path(KV_BINARY_DIR) / "bin" / "data";
     for (HelpPage page : { HelpPage::Contents, HelpPage::Support })
         EXPECT_TRUE(std::filesystem::is_regular_file(HelpPagePath(programFolder, page)))
             << HelpPagePath(programFolder, page);

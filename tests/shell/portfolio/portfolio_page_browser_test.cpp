@@ -4,6 +4,7 @@
 #include "shell/portfolio/portfolio.h"
 #include "support/swf_oracles.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,7 @@
 #include "support/fake_app_services.h"
 #include "support/scoped_profile.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 #include "support/widget_test_app.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@
 namespace kv {
 namespace {
 
-const std::filesystem::path kProgramFolder = KV_BINARY_DIR "/bin/data";
+const std::filesystem::path kProgramFolder = std::filesystem::path(KV_BINARY_DIR) / "bin" / "data";
 
 const std::pair<int, const char*> kSamples[] = {
     { 364, "samples/GameMine/GameMine.kvr" },

@@ -2,6 +2,7 @@
 #include "shell/app/app_version.h"
 #include "support/scoped_profile.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include "support/process_events.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 #include "support/widget_test_app.h"
 #include "support/xvfb_server.h"
 

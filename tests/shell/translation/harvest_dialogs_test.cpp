@@ -10,6 +10,7 @@
 #include "support/fake_app_services.h"
 #include "support/scoped_profile.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 #include "support/widget_test_app.h"
 
 #include <gtest/gtest.h>

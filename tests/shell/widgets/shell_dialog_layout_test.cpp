@@ -9,6 +9,7 @@
 #include "shell/widgets/report_error_dlg.h"
 #include "shell/widgets/swf2exe_dlg.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 #include "support/widget_layout_boxes.h"
 #include "support/widget_test_app.h"
 #include "views/widgets/timeline/move_to_time_dlg.h"

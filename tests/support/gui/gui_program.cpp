@@ -1,4 +1,5 @@
 #include "support/gui/gui_program.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 

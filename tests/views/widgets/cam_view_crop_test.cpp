@@ -4,6 +4,7 @@
 #include "views/widgets/cam_view.h"
 
 #include "../view_test_recording.h"
+#include "support/test_paths.h"
 #include "support/widget_test_app.h"
 #include "views/play_position.h"
 #include "views/widgets/rulers.h"

@@ -7,6 +7,7 @@
 #include "dialogs/widgets/shapes/colour_button.h"
 #include "dialogs/widgets/shapes/line_width_combo.h"
 #include "support/fake_app_services.h"
+#include "support/test_paths.h"
 #include "support/widget_test_app.h"
 
 #include <gtest/gtest.h>
