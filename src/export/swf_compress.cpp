@@ -85,9 +85,10 @@ FileResult DecompressSwfBytes(std::span<const uint8_t> cws, std::vector<uint8_t>
     std::span<const uint8_t> packed = cws.subspan(kHeaderSize);
     const size_t bodySize = length - kHeaderSize;
     // The header's length bounds the output, but is not believed up front:
-    // memory grows with what the stream really holds.
-    fws.reserve(kHeaderSize + std::min<size_t>(bodySize, packed.size() * 4 + 64));
-    fws.resize(kHeaderSize);
+    // memory grows with what the stream really holds. The stream inflates
+    // straight into the movie.
+    size_t room = std::min<size_t>(bodySize, packed.size() * 4 + 64);
+    fws.resize(kHeaderSize + room);
     writeHeader(fws.data(), 'F', cws[3], length);
 
     ZlibStream inflater(ZlibStream::Mode::Inflate);
@@ -96,21 +97,30 @@ FileResult DecompressSwfBytes(std::span<const uint8_t> cws, std::vector<uint8_t>
     z_stream& z = inflater.get();
     z.next_in = const_cast<Bytef*>(packed.data());
     size_t inLeft = packed.size();
-    uint8_t chunk[65536];
+    size_t written = 0; // bytes of the body inflated so far
+    uint8_t probe = 0;
     int rc = Z_OK;
     while (rc != Z_STREAM_END) {
-        uInt feed = uInt(std::min<size_t>(inLeft, 1u << 30));
+        if (written == room && room < bodySize) {
+            room = std::min(bodySize, room * 2);
+            fws.resize(kHeaderSize + room);
+        }
+        // Once the header's length is reached, room for one more byte shows
+        // a stream that holds more.
+        const bool full = written == room;
+        const uInt outRoom = full ? 1 : uInt(std::min<size_t>(room - written, 1u << 30));
+        const uInt feed = uInt(std::min<size_t>(inLeft, 1u << 30));
         z.avail_in = feed;
-        z.next_out = chunk;
-        z.avail_out = sizeof chunk;
+        z.next_out = full ? &probe : fws.data() + kHeaderSize + written;
+        z.avail_out = outRoom;
         rc = inflate(&z, Z_NO_FLUSH);
         inLeft -= feed - z.avail_in;
-        size_t produced = sizeof chunk - z.avail_out;
-        if (fws.size() - kHeaderSize + produced > bodySize) {
+        const size_t produced = outRoom - z.avail_out;
+        if (full && produced > 0) {
             fws.clear();
             return FileResult::failure("The compressed movie holds more data than its header says.");
         }
-        fws.insert(fws.end(), chunk, chunk + produced);
+        written += produced;
         if (rc == Z_STREAM_END)
             break;
         if (rc == Z_BUF_ERROR && inLeft == 0 && produced == 0) {
@@ -123,7 +133,7 @@ FileResult DecompressSwfBytes(std::span<const uint8_t> cws, std::vector<uint8_t>
                 std::string("The compressed movie is damaged: ") + (z.msg ? z.msg : zError(rc)));
         }
     }
-    if (fws.size() != length) {
+    if (written != bodySize) {
         fws.clear();
         return FileResult::failure("The compressed movie holds less data than its header says.");
     }
