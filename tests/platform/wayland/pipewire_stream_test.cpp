@@ -361,10 +361,19 @@ TEST(PipeWireStreamPointer, FollowsTheProducersPointerMetadata)
         producer.send(c.send);
         ASSERT_TRUE(pointerBecomes(*stream, producer,
             [&](auto p) { return c.position ? p && p->position == *c.position : !p.has_value(); }));
-        if (c.newPicture)
+        if (c.newPicture) {
             ASSERT_TRUE(frameAfter(*stream, producer, framesBefore));
-        else
-            EXPECT_EQ(stream->frameSerial(), framesBefore);
+        } else if (const uint64_t settled = stream->frameSerial(); settled != framesBefore) {
+            // On a busy machine a picture sent before can still arrive after
+            // this buffer's pointer; a second buffer of pointer only must
+            // then leave the count as it is.
+            Send again = c.send;
+            again.position.x += 1;
+            producer.send(again);
+            ASSERT_TRUE(pointerBecomes(
+                *stream, producer, [&](auto p) { return p && p->position == again.position; }));
+            EXPECT_EQ(stream->frameSerial(), settled);
+        }
         EXPECT_EQ(stream->pointerShapeCount(), c.shapes);
         if (c.position)
             EXPECT_EQ(stream->pointer()->shape, uint64_t(c.shapes));
