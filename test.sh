@@ -16,6 +16,16 @@ jobs=$(nproc)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BENCH=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 
+# The threaded tests run again under ThreadSanitizer (which cannot share a
+# build with AddressSanitizer): capture, hook, message layer and audio, export
+# job. Built here, before the tests' private home is set, so that the
+# compiler cache of the user's own home serves both builds.
+tsan="$here/build-tsan"
+# Its program folder is written with the data generators the first build made.
+cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=thread -DKV_BENCH=OFF \
+  -DKV_DATA_TOOLS="$build/bin" >/dev/null
+cmake --build "$tsan" -j "$jobs" --target kv_capture_tests kv_hook_tests kv_platform_tests kv_export_tests kvsys
+
 # A private runtime folder, home and X display for the tests.
 runtime=$(mktemp -d)
 chmod 700 "$runtime"
@@ -55,12 +65,6 @@ export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp"
 
 ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
 
-# The threaded tests again under ThreadSanitizer (which cannot share a build
-# with AddressSanitizer): capture, hook, message layer and audio, export job.
-tsan="$here/build-tsan"
-# Its program folder is written with the data generators the first build made.
-cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=thread -DKV_BENCH=OFF \
-  -DKV_DATA_TOOLS="$build/bin" >/dev/null
+# The threaded tests again, from the ThreadSanitizer build.
 export TSAN_OPTIONS="suppressions=$here/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1"
-cmake --build "$tsan" -j "$jobs" --target kv_capture_tests kv_hook_tests kv_platform_tests kv_export_tests kvsys
 ctest --test-dir "$tsan" --output-on-failure -j "$jobs" -R '^(capture|hook|platform)\.|^export\.ExportJob'
