@@ -84,15 +84,25 @@ TEST(SoundInsertGui, InsertSoundFromAWaveFileAddsItsRow)
     ASSERT_TRUE(picker) << "Browse opened no file dialog; see sound_2_dialog.png";
     ASSERT_TRUE(xdo::activate(d, *picker));
     xdo::steadyScreenshot(d, xdo::geometry(d, *picker), folder / "sound_3_picker.png");
-    ASSERT_TRUE(
-        runProcess({ "env", "DISPLAY=" + d, "xdotool", "type", "--delay", "20", wave.string() }, 30s).ok());
-    // The name field's completion list may take the first Return.
+    // On a busy display XTest typing can lose or change a character, and
+    // the picker then stays open on a name that does not exist: the whole
+    // name is selected and typed again. The name field's completion list may
+    // take the first Return.
     bool picked = false;
-    for (int i = 0; i < 5 && !picked; ++i) {
-        xdo::key(d, "Return");
-        picked = xdo::waitUntilGone(d, *picker, 5s);
+    for (int attempt = 0; attempt < 3 && !picked; ++attempt) {
+        xdo::activate(d, *picker);
+        xdo::key(d, "ctrl+a");
+        ASSERT_TRUE(
+            runProcess({ "env", "DISPLAY=" + d, "xdotool", "type", "--delay", "20", wave.string() }, 30s)
+                .ok());
+        xdo::steadyScreenshot(
+            d, xdo::geometry(d, *picker), folder / ("sound_3_typed_" + std::to_string(attempt) + ".png"));
+        for (int i = 0; i < 3 && !picked; ++i) {
+            xdo::key(d, "Return");
+            picked = xdo::waitUntilGone(d, *picker, 5s);
+        }
     }
-    ASSERT_TRUE(picked) << "see sound_3_picker.png";
+    ASSERT_TRUE(picked) << "see sound_3_typed_*.png";
     ASSERT_TRUE(xdo::activate(d, *dialog));
     xdo::steadyScreenshot(d, area, folder / "sound_4_chosen.png");
     // OK is the first of the two buttons at the bottom right.
