@@ -24,11 +24,20 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace kv {
 namespace {
 
 // The player's scheme must be known before the application is made.
 const bool g_prepared = kvtest::prepareWebPlayerTests();
+
+// The limit only guards against a hang: a busy machine starts the browser
+// engine slowly.
+bool waitFor(const std::function<bool()>& condition)
+{
+    return kvtest::deliverEventsUntil(condition, std::chrono::minutes(5));
+}
 
 // `count` white frames at 10 frames per second, 200 x 100 pixels.
 kvtest::Bytes movieOf(int count)
@@ -93,8 +102,8 @@ TEST_F(SwfPreviewTest, PlaysPausesAndRewindsTheMovieFromItsInformationBar)
     ASSERT_TRUE(play && pause && rewind && track);
 
     // The movie plays by itself: the bar follows its frame.
-    ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return track->value() >= 3; }, std::chrono::seconds(30)))
-        << preview->playerWindow()->player()->lastError().toStdString();
+    const FlashPlayerWidget& player = *preview->playerWindow()->player();
+    ASSERT_TRUE(waitFor([&] { return track->value() >= 3; })) << player.lastError().toStdString();
     EXPECT_EQ(track->maximum(), 40) << "the frame count is the movie's";
     EXPECT_TRUE(pause->isEnabled());
     EXPECT_FALSE(play->isEnabled());
@@ -103,8 +112,10 @@ TEST_F(SwfPreviewTest, PlaysPausesAndRewindsTheMovieFromItsInformationBar)
     frame.grab().save(QString::fromStdString((kvtest::guiOutputFolder() / "preview.png").string()));
 
     pause->click();
-    ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return play->isEnabled(); }));
-    kvtest::deliverEventsUntil([] { return false; }, std::chrono::milliseconds(400));
+    // The page takes the call a moment later; from its answer on the frame
+    // must stand, once the bar has shown it.
+    ASSERT_TRUE(waitFor(
+        [&] { return play->isEnabled() && player.IsSettled() && track->value() == player.CurrentFrame(); }));
     const int held = track->value();
     EXPECT_FALSE(
         kvtest::deliverEventsUntil([&] { return track->value() != held; }, std::chrono::milliseconds(800)))
@@ -112,10 +123,10 @@ TEST_F(SwfPreviewTest, PlaysPausesAndRewindsTheMovieFromItsInformationBar)
     EXPECT_TRUE(rewind->isEnabled());
 
     play->click();
-    ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return track->value() > held; }));
+    ASSERT_TRUE(waitFor([&] { return track->value() > held; }));
 
     rewind->click();
-    ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return track->value() == 0 && !rewind->isEnabled(); }));
+    ASSERT_TRUE(waitFor([&] { return track->value() == 0 && !rewind->isEnabled(); }));
     EXPECT_TRUE(play->isEnabled());
 
     // Closing the window brings the bars back and keeps the movie in the
