@@ -1,5 +1,8 @@
 // Replays fuzz inputs without libFuzzer: every file named on the command line,
 // or found below a folder named there, is passed once to LLVMFuzzerTestOneInput.
+// With --shard=K/N only every Nth of those files (in name order) is replayed,
+// starting with the Kth (0-based), so that a slow corpus can be replayed by N
+// processes side by side.
 // The sanitizers of the test build catch what goes wrong, and a single
 // allocation larger than any reader needs (a size believed from the input)
 // ends the replay as a failure.
@@ -11,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #if defined(__has_feature)
@@ -74,23 +78,39 @@ int main(int argc, char** argv)
     // Both hooks must be given, or none is installed.
     __sanitizer_install_malloc_and_free_hooks(refuseHugeAllocation, ignoreFree);
 #endif
-    size_t count = 0;
+    size_t shard = 0;
+    size_t shards = 1;
+    std::vector<std::filesystem::path> inputs;
     for (int i = 1; i < argc; ++i) {
-        std::filesystem::path arg(argv[i]);
+        const std::string text(argv[i]);
+        if (text.rfind("--shard=", 0) == 0) {
+            if (std::sscanf(text.c_str(), "--shard=%zu/%zu", &shard, &shards) != 2 || shards == 0
+                || shard >= shards) {
+                std::fprintf(stderr, "bad shard: %s (K/N with K < N)\n", text.c_str());
+                return 1;
+            }
+            continue;
+        }
+        std::filesystem::path arg(text);
         if (std::filesystem::is_directory(arg)) {
+            std::vector<std::filesystem::path> found;
             for (const auto& entry : std::filesystem::recursive_directory_iterator(arg))
-                if (entry.is_regular_file()) {
-                    runFile(entry.path());
-                    ++count;
-                }
+                if (entry.is_regular_file())
+                    found.push_back(entry.path());
+            std::sort(found.begin(), found.end());
+            inputs.insert(inputs.end(), found.begin(), found.end());
         } else if (std::filesystem::exists(arg)) {
-            runFile(arg);
-            ++count;
+            inputs.push_back(arg);
         } else {
             std::fprintf(stderr, "no such input: %s\n", argv[i]);
             return 1;
         }
     }
-    std::printf("replayed %zu inputs\n", count);
+    size_t count = 0;
+    for (size_t i = shard; i < inputs.size(); i += shards) {
+        runFile(inputs[i]);
+        ++count;
+    }
+    std::printf("replayed %zu of %zu inputs\n", count, inputs.size());
     return 0;
 }
