@@ -45,15 +45,25 @@ int differences(const kv::PixelBuffer& grab, int step, const Rect& area)
 }
 
 // Grabs the screen at each new picture until one shows the pattern step.
-bool waitForStep(kv::ScreenGrabber& grabber, int step)
+// The portal drops a picture when the stream has no free buffer (its log
+// says "out of buffers"), and it sends again only when something is drawn:
+// while no picture of the step came, the client draws it anew every few
+// seconds, as a screen that is in use would.
+bool waitForStep(kv::ScreenGrabber& grabber, kvtest::PatternClient& client, int step)
 {
     const Rect screen { 0, 0, kvtest::WaylandDesktop::kWidth, kvtest::WaylandDesktop::kHeight };
     auto picture = grabber.createBuffer(screen.size());
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < end) {
+    const auto start = std::chrono::steady_clock::now();
+    auto nextDraw = start + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < start + std::chrono::minutes(2)) {
         if (!grabber.drawnSince(screen).isEmpty() && grabber.grab(screen, *picture)
             && differences(*picture, step, screen) == 0)
             return true;
+        if (std::chrono::steady_clock::now() >= nextDraw) {
+            client.show(step == 0 ? 1 : 0);
+            client.show(step);
+            nextDraw = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -116,7 +126,8 @@ TEST_F(ScreenCastOnWayland, GrabsTheClientsPicturesAsTheyChange)
         ASSERT_TRUE(client->show(step));
         // The picture of the step arrives; the grab of the whole screen and
         // of an area are exactly the pattern.
-        ASSERT_TRUE(waitForStep(grabber, step)) << "the cast never showed the step" << desktop->logs();
+        ASSERT_TRUE(waitForStep(grabber, *client, step))
+            << "the cast never showed the step" << desktop->logs();
         ASSERT_TRUE(grabber.grab(area, *part));
         EXPECT_EQ(differences(*part, step, area), 0);
     }
@@ -140,7 +151,7 @@ TEST_F(ScreenCastOnWayland, GrabsTheClientsPicturesAsTheyChange)
     const int last = int(kvtest::patternSteps().size()) - 1;
     ASSERT_TRUE(reopened.grabber) << reopened.error << desktop->logs();
     client->show(last);
-    ASSERT_TRUE(waitForStep(*reopened.grabber, last));
+    ASSERT_TRUE(waitForStep(*reopened.grabber, *client, last));
 }
 
 // Pixels of a picture of the whole screen that differ from the pattern step.
@@ -196,7 +207,7 @@ TEST_F(ScreenCastOnWayland, SnapshotShowsTheScreenAndTheRecordingGoesOnInItsSess
     ASSERT_TRUE(opened.grabber) << opened.error << desktop->logs();
     EXPECT_EQ(source.sessionsStarted(), 3);
     ASSERT_TRUE(client->show(1));
-    EXPECT_TRUE(waitForStep(*opened.grabber, 1)) << desktop->logs();
+    EXPECT_TRUE(waitForStep(*opened.grabber, *client, 1)) << desktop->logs();
 }
 
 TEST_F(ScreenCastOnWayland, RefusesWhatThePortalDoesNotOffer)
