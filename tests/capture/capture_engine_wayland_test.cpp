@@ -101,11 +101,25 @@ TEST_P(RecordingOnWayland, SavedProjectComposesToTheClientsPictures)
     request.notifyWindow = recorder.window();
     ASSERT_TRUE(recorder.engine->start(request));
     auto framesSoFar = [&] { return recorder.document.frame_count() + recorder.document.queue_pending(); };
+    // Runs the recording until it has more than `before` frames. The portal
+    // drops a picture when the stream has no free buffer and sends again only
+    // when something is drawn: meanwhile the client paints the same picture
+    // again every few seconds, which makes no frame of its own.
+    auto waitForFrameAfter = [&](int before) {
+        const auto start = std::chrono::steady_clock::now();
+        auto nextDraw = start + 3s;
+        while (framesSoFar() == before && std::chrono::steady_clock::now() < start + 2min) {
+            recorder.pump(10ms);
+            if (std::chrono::steady_clock::now() >= nextDraw) {
+                client->redraw();
+                nextDraw = std::chrono::steady_clock::now() + 3s;
+            }
+        }
+        return framesSoFar() > before;
+    };
     // The portal's session and the first picture, then the first frame.
-    const auto setUpEnd = std::chrono::steady_clock::now() + 60s;
-    while (framesSoFar() == 0 && std::chrono::steady_clock::now() < setUpEnd)
-        recorder.pump(10ms);
-    ASSERT_GT(framesSoFar(), 0) << ::testing::PrintToString(recorder.owner.messages()) << desktop->logs();
+    ASSERT_TRUE(waitForFrameAfter(0))
+        << ::testing::PrintToString(recorder.owner.messages()) << desktop->logs();
     const Rect area = recorder.engine->captureRect();
     const Rect expected
         = scenario.mode == kv::CaptureRequest::kArea ? scenario.area : Rect { 0, 0, 1280, 720 };
@@ -117,10 +131,7 @@ TEST_P(RecordingOnWayland, SavedProjectComposesToTheClientsPictures)
     for (int step = 1; step < int(kvtest::patternSteps().size()); ++step) {
         const int before = framesSoFar();
         ASSERT_TRUE(client->show(step));
-        const auto end = std::chrono::steady_clock::now() + 60s;
-        while (framesSoFar() == before && std::chrono::steady_clock::now() < end)
-            recorder.pump(10ms);
-        ASSERT_GT(framesSoFar(), before) << "no frame of step " << step;
+        ASSERT_TRUE(waitForFrameAfter(before)) << "no frame of step " << step << desktop->logs();
         references.push_back(before);
     }
     ASSERT_TRUE(recorder.stopAndWait());

@@ -1,8 +1,9 @@
 // A window that shows the known pictures of support/wayland/pattern_steps.h,
 // started by the Wayland recording tests and the screen-cast benchmark. It
-// shows step 0 full screen, then the step number written last into the file
-// named by --steps (read every 10 ms); after painting a step it writes that
-// number into the file named by --shown. With --animate it instead moves to
+// shows step 0 full screen, then the step written last into the file named
+// by --steps (read every 10 ms) as "<step> <drawing>"; a new drawing number
+// paints the same step again. After painting it writes what it painted, in
+// the same form, into the file named by --shown. With --animate it instead moves to
 // the next step on every frame the compositor asks for (full motion).
 #include "support/wayland/pattern_steps.h"
 
@@ -47,7 +48,7 @@ protected:
         if (!m_shownFile.isEmpty() && screen() && size() == screen()->size()) {
             QSaveFile shown(m_shownFile);
             if (shown.open(QIODevice::WriteOnly)) {
-                shown.write(QByteArray::number(m_step));
+                shown.write(QByteArray::number(m_step) + ' ' + QByteArray::number(m_drawing));
                 shown.commit();
             }
         }
@@ -59,10 +60,13 @@ private:
         QFile file(m_stepsFile);
         if (!file.open(QIODevice::ReadOnly))
             return;
-        bool ok = false;
-        const int step = file.readAll().trimmed().toInt(&ok);
-        if (ok && step != m_step) {
+        const QList<QByteArray> words = file.readAll().simplified().split(' ');
+        bool stepOk = false, drawingOk = words.size() == 2;
+        const int step = words[0].toInt(&stepOk);
+        const int drawing = drawingOk ? words[1].toInt(&drawingOk) : 0;
+        if (stepOk && drawingOk && (step != m_step || drawing != m_drawing)) {
             m_step = step;
+            m_drawing = drawing;
             update();
         }
     }
@@ -70,6 +74,7 @@ private:
     QString m_stepsFile, m_shownFile;
     bool m_animate;
     int m_step = 0;
+    int m_drawing = 0;
     int m_frame = 0;
 };
 

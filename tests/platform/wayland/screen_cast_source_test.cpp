@@ -46,9 +46,8 @@ int differences(const kv::PixelBuffer& grab, int step, const Rect& area)
 
 // Grabs the screen at each new picture until one shows the pattern step.
 // The portal drops a picture when the stream has no free buffer (its log
-// says "out of buffers"), and it sends again only when something is drawn:
-// while no picture of the step came, the client draws it anew every few
-// seconds, as a screen that is in use would.
+// says "out of buffers") and sends again only when something is drawn: while
+// no picture of the step came, the client paints it again every few seconds.
 bool waitForStep(kv::ScreenGrabber& grabber, kvtest::PatternClient& client, int step)
 {
     const Rect screen { 0, 0, kvtest::WaylandDesktop::kWidth, kvtest::WaylandDesktop::kHeight };
@@ -60,8 +59,7 @@ bool waitForStep(kv::ScreenGrabber& grabber, kvtest::PatternClient& client, int 
             && differences(*picture, step, screen) == 0)
             return true;
         if (std::chrono::steady_clock::now() >= nextDraw) {
-            client.show(step == 0 ? 1 : 0);
-            client.show(step);
+            client.redraw();
             nextDraw = std::chrono::steady_clock::now() + std::chrono::seconds(3);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

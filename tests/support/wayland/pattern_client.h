@@ -1,6 +1,7 @@
 // PatternClient: the pattern window (tests/programs/pattern_window.cpp) on a
 // WaylandDesktop, driven step by step: show(n) asks for step n and returns
-// once the window has painted it at full-screen size. Header-only.
+// once the window has painted it at full-screen size; redraw() paints the
+// step shown again. Header-only.
 #pragma once
 
 #include "support/gui/launched_program.h"
@@ -27,7 +28,7 @@ public:
         std::unique_ptr<PatternClient> client(new PatternClient);
         client->m_steps = folder / "pattern-steps";
         client->m_shown = folder / "pattern-shown";
-        std::ofstream(client->m_steps) << 0;
+        std::ofstream(client->m_steps) << "0 0";
         std::vector<std::string> args { "setpriv", "--pdeathsig", "SIGTERM", program.string(), "--steps",
             client->m_steps.string(), "--shown", client->m_shown.string() };
         if (animate)
@@ -38,7 +39,7 @@ public:
             *why = "the pattern window could not be started";
             return nullptr;
         }
-        if (!animate && !client->waitShown(0)) {
+        if (!animate && !client->waitShown()) {
             *why = "the pattern window did not show its first picture: " + client->m_program->output();
             return nullptr;
         }
@@ -48,12 +49,16 @@ public:
     // Asks for step n; true once it is painted.
     bool show(int step)
     {
-        {
-            std::ofstream steps(m_steps.string() + ".new");
-            steps << step;
-        }
-        std::filesystem::rename(m_steps.string() + ".new", m_steps);
-        return waitShown(step);
+        m_step = step;
+        return ask();
+    }
+
+    // Paints the step shown again (the same picture, a new frame for the
+    // compositor); true once it is painted.
+    bool redraw()
+    {
+        ++m_drawing;
+        return ask();
     }
 
     bool running() { return m_program->running(); }
@@ -61,14 +66,24 @@ public:
 private:
     PatternClient() = default;
 
-    bool waitShown(int step)
+    bool ask()
+    {
+        {
+            std::ofstream steps(m_steps.string() + ".new");
+            steps << m_step << ' ' << m_drawing;
+        }
+        std::filesystem::rename(m_steps.string() + ".new", m_steps);
+        return waitShown();
+    }
+
+    bool waitShown()
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < end && m_program->running()) {
             std::ifstream shown(m_shown);
             std::stringstream text;
             text << shown.rdbuf();
-            if (shown && text.str() == std::to_string(step))
+            if (shown && text.str() == std::to_string(m_step) + ' ' + std::to_string(m_drawing))
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -76,6 +91,8 @@ private:
     }
 
     std::filesystem::path m_steps, m_shown;
+    int m_step = 0;
+    int m_drawing = 0;
     std::unique_ptr<LaunchedProgram> m_program;
 };
 
