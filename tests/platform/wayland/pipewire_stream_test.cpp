@@ -305,14 +305,27 @@ struct ProducerBench {
         stream = kv::PipeWireStream::connectRemote("pipewire-0", node, &why);
         ASSERT_TRUE(stream) << why;
         // Buffers sent before the consumer's side of the link runs are
-        // dropped: the first one goes again until it arrives.
+        // dropped: a picture with a hidden pointer goes again until one
+        // arrives. Those sent meanwhile may still come after it, so a
+        // pointer-only buffer follows, and once its pointer is seen nothing
+        // sent before can come. Only then goes the first buffer of the test.
+        Send warmUp = first;
+        warmUp.pointerId = 0;
+        warmUp.bitmapSide = 0;
         const auto end = std::chrono::steady_clock::now() + 60s;
         while (stream->frameSerial() == 0 && std::chrono::steady_clock::now() < end) {
-            producer->send(first);
+            producer->send(warmUp);
             for (int cycle = 0; cycle < 20 && !stream->waitForFrameAfter(0, 5ms); ++cycle)
                 producer->pump();
         }
         ASSERT_GT(stream->frameSerial(), 0u) << stream->error() << desktop->logs();
+        const Send last { 0, false, 1, { -1, -1 } };
+        producer->send(last);
+        ASSERT_TRUE(
+            pointerBecomes(*stream, *producer, [&](auto p) { return p && p->position == last.position; }));
+        const uint64_t before = stream->frameSerial();
+        producer->send(first);
+        ASSERT_TRUE(frameAfter(*stream, *producer, before)) << stream->error() << desktop->logs();
     }
 };
 
