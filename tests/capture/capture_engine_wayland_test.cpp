@@ -67,6 +67,9 @@ struct WaylandBench {
         client = kvtest::PatternClient::start(*desktop, KV_PATTERN_WINDOW_PROGRAM, dir.path(), &why, animate);
         ASSERT_TRUE(client) << why << desktop->logs();
         source = std::make_shared<kv::ScreenCastSource>(desktop->busAddress());
+        // The wait for the first picture only guards against a hang: on a
+        // busy machine the portal's link to a new stream can take long.
+        source->firstFrameTimeout = std::chrono::minutes(2);
         source->choose(kv::PortalScreenCast::kMonitor, {});
     }
 };

@@ -22,6 +22,10 @@ namespace {
 using kv::PortalScreenCast;
 using kv::Rect;
 
+// The wait for a session's first picture only guards against a hang: on a
+// busy machine the portal's link to a new stream can take long.
+constexpr std::chrono::milliseconds kFirstFrameLimit = std::chrono::minutes(2);
+
 void ensureApplication()
 {
     static int argc = 1;
@@ -103,6 +107,7 @@ protected:
 TEST_F(ScreenCastOnWayland, GrabsTheClientsPicturesAsTheyChange)
 {
     kv::ScreenCastSource source(desktop->busAddress());
+    source.firstFrameTimeout = kFirstFrameLimit;
     source.choose(PortalScreenCast::kMonitor, {});
     kv::GrabberOpenResult opened = source.openGrabber();
     ASSERT_TRUE(opened.grabber) << opened.error << desktop->logs();
@@ -140,6 +145,7 @@ TEST_F(ScreenCastOnWayland, GrabsTheClientsPicturesAsTheyChange)
     EXPECT_TRUE(source.lastError().empty());
     opened.grabber.reset();
     kv::ScreenCastSource again(desktop->busAddress());
+    again.firstFrameTimeout = kFirstFrameLimit;
     again.choose(PortalScreenCast::kMonitor, token);
     // The backend may still be closing the first cast and hand the new
     // session that one's stream, which sends again only when something is
@@ -172,6 +178,7 @@ int pictureDifferences(const QImage& picture, int step)
 TEST_F(ScreenCastOnWayland, SnapshotShowsTheScreenAndTheRecordingGoesOnInItsSession)
 {
     kv::ScreenCastSource source(desktop->busAddress());
+    source.firstFrameTimeout = kFirstFrameLimit;
     ASSERT_TRUE(client->show(2));
     const QImage picture = source.snapshot({});
     ASSERT_FALSE(picture.isNull()) << source.lastError() << desktop->logs();
