@@ -284,6 +284,10 @@ std::optional<xdo::WindowId> PressUntilWindow(
     std::optional<xdo::WindowId> window;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (!window && std::chrono::steady_clock::now() < deadline) {
+        // The window may have come since the last look: a click meant for
+        // a message in the way would land in it.
+        if ((window = xdo::waitForWindow(display, title, std::chrono::milliseconds(0))))
+            break;
         const std::vector<xdo::WindowId> shown = xdo::visibleWindowsOf(display, pid);
         if (shown.size() >= 2) {
             xdo::click(display, xdo::geometry(display, shown.back()).center());
@@ -296,7 +300,9 @@ std::optional<xdo::WindowId> PressUntilWindow(
             for (const std::string& key : keys)
                 xdo::key(display, key);
         }
-        window = xdo::waitForWindow(display, title, std::chrono::seconds(1));
+        // A busy machine can take seconds to show it: pressing again too
+        // soon would act in it.
+        window = xdo::waitForWindow(display, title, std::chrono::seconds(5));
     }
     return window;
 }
