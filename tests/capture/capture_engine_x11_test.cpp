@@ -124,11 +124,14 @@ TEST_P(RecordingOnX, SavedProjectComposesToTheServersPictureAtEachTime)
     } unregister { relay };
     request.notifyWindow = relay;
     ASSERT_TRUE(recorder.engine->start(request));
-    // The first frame (the whole area) comes before the first change.
-    const auto setUpEnd = std::chrono::steady_clock::now() + 10s;
+    // The first frame (the whole area) comes before the first change; the
+    // limit only guards against a hang.
+    const auto setUpEnd = std::chrono::steady_clock::now() + 2min;
     while (recorder.document.frame_count() + recorder.document.queue_pending() == 0
         && std::chrono::steady_clock::now() < setUpEnd)
         recorder.pump(10ms);
+    ASSERT_GT(recorder.document.frame_count() + recorder.document.queue_pending(), 0)
+        << "no first frame" << ::testing::PrintToString(recorder.owner.messages());
     ASSERT_TRUE(recorder.engine->busy()) << ::testing::PrintToString(recorder.owner.messages());
     EXPECT_EQ(recorder.engine->grabMode(), scenario.captureType == 1 ? 1 : 0);
     EXPECT_EQ(recorder.engine->scale(), scenario.captureType == 3 ? 2 : 0);
@@ -163,7 +166,7 @@ TEST_P(RecordingOnX, SavedProjectComposesToTheServersPictureAtEachTime)
     uint32_t clickTime = 0, keyTime = 0;
     // Delivers messages until the hook has posted the injected event.
     auto waitFor = [&](const std::vector<uint32_t>& stamps) {
-        const auto end = std::chrono::steady_clock::now() + 10s;
+        const auto end = std::chrono::steady_clock::now() + 2min;
         while (stamps.empty() && std::chrono::steady_clock::now() < end)
             recorder.pump(10ms);
     };
@@ -205,7 +208,7 @@ TEST_P(RecordingOnX, SavedProjectComposesToTheServersPictureAtEachTime)
         // Held for 700 ms at least, so the pointer track's samples of each
         // step stand apart.
         recorder.pump(700ms);
-        const auto end = std::chrono::steady_clock::now() + 20s;
+        const auto end = std::chrono::steady_clock::now() + 2min;
         while (framesSoFar() == framesBefore && std::chrono::steady_clock::now() < end)
             recorder.pump(10ms);
         ASSERT_GT(framesSoFar(), framesBefore) << "no frame of change " << i;

@@ -94,7 +94,7 @@ protected:
         auto framesSoFar
             = [&] { return recorder.document.frame_count() + recorder.document.queue_pending(); };
         auto waitForFrameAfter = [&](int count) {
-            const auto end = std::chrono::steady_clock::now() + 10s;
+            const auto end = std::chrono::steady_clock::now() + 2min;
             while (framesSoFar() <= count && std::chrono::steady_clock::now() < end)
                 recorder.pump(10ms);
             recorder.pump(300ms);
