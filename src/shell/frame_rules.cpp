@@ -1,5 +1,8 @@
 #include "shell/frame_rules.h"
 
+#include "core/util/fill_text.h"
+#include "platform/app_services.h"
+
 #include <algorithm>
 
 #include <cctype>
@@ -63,6 +66,18 @@ std::string WithModifiedMark(std::string_view title, bool on)
     else if (!on && marked)
         result.pop_back();
     return result;
+}
+
+std::string ComposeFrameTitle(const FrameTitleState& state)
+{
+    if (!state.recording.empty())
+        return FillText(Translated("[%s] - Kelvaro"), { state.recording });
+    std::string title = state.loadingScreen
+        ? FillText(Translated("[%s] - Kelvaro"), { Translated("Loading screen") })
+        : Translated("Kelvaro");
+    if (!state.activeProject.empty())
+        title += " - [" + state.activeProject + "]";
+    return title;
 }
 
 PictureFormat PictureFormatOf(std::string_view path)

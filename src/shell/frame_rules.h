@@ -42,6 +42,21 @@ MessageBoxLook MainMessageBoxLook(unsigned style);
 // The title with one trailing "*" (on) or with one trailing "*" taken away (off).
 std::string WithModifiedMark(std::string_view title, bool on);
 
+// What the main window's title tells: the project being recorded (armed or
+// running), else whether the active project shows its loading screen and
+// that project's window title (with its modified mark; empty for none).
+struct FrameTitleState {
+    std::string recording;
+    bool loadingScreen = false;
+    std::string activeProject;
+};
+
+// The main window's title for that state, translated: "[name] - Kelvaro"
+// while a recording is armed or runs; otherwise "Kelvaro" or, in the
+// loading screen, "[Loading screen] - Kelvaro", followed by " - [project]"
+// for the active project window.
+std::string ComposeFrameTitle(const FrameTitleState& state);
+
 enum class PictureFormat { None, Tga, Jpeg, Bmp, Png };
 // The loader of a picture file, chosen by the last three characters of its
 // name without regard to case; None for any other ending.

@@ -25,6 +25,14 @@ void TabStripModel::Remove(int index)
     UpdateScrollState();
 }
 
+void TabStripModel::SetWidth(int index, int width)
+{
+    if (index < 0 || index >= count())
+        return;
+    m_widths[size_t(index)] = std::abs(width);
+    UpdateScrollState();
+}
+
 void TabStripModel::SetActive(int index)
 {
     if (index < 0 || index >= count())

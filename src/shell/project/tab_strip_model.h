@@ -29,6 +29,9 @@ public:
     void Remove(int index);
     // An index out of range is ignored.
     void SetActive(int index);
+    // A tab whose title changed takes its new width; an index out of range
+    // is ignored.
+    void SetWidth(int index, int width);
     // The width of the strip's client area.
     void SetClientWidth(int width);
 

@@ -83,6 +83,7 @@ CMainFrame::CMainFrame()
     // The Window menu marks the active window.
     connect(m_workspace, &QMdiArea::subWindowActivated, this, &CMainFrame::BuildWindowMenu);
     connect(m_workspace, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
+    connect(m_workspace, &QMdiArea::subWindowActivated, this, [this] { UpdateFrameTitle(); });
     // Files dropped on the window open as projects.
     setAcceptDrops(true);
 
@@ -100,7 +101,7 @@ CMainFrame::CMainFrame()
         if (controlMenu->menu())
             controlMenu->menu()->removeAction(m_commandUi->action(ID_PAUSE));
 
-    setWindowTitle(TranslateText(kProductName));
+    UpdateFrameTitle();
 
     CreateBars();
     CreateTray();

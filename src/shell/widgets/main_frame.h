@@ -139,9 +139,10 @@ public:
     void Retranslate();
     // Brings the main window back to the front.
     void OnPopup();
-    // The frame's own title, the product name, once a recording's
-    // "[name] - Kelvaro" has had its time.
-    void RestoreFrameTitle();
+    // Sets the frame's title from what it tells (ComposeFrameTitle): the
+    // recording armed or running, the loading screen, the active project
+    // window. Called wherever one of those changes.
+    void UpdateFrameTitle();
     // Tells the frame that playback started or stopped; any thread.
     void PostPlayStateChanged() const;
     // The Play button shows the pause picture and the Control menu's Play
@@ -249,6 +250,12 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The name of the project a recording or slide show is armed for or
+    // records; empty while none is.
+    std::string RecordingTitleName() const;
+    std::string SlideShowTitleName() const;
+    // The title without the window that is going.
+    void UpdateFrameTitle(const QMdiSubWindow* leaving);
     void CreateBars();
     void CreateTray();
     void InstallFrameCommands();

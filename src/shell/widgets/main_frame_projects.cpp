@@ -278,6 +278,8 @@ bool CMainFrame::SaveActiveProjectAs(const std::string& chosen)
             document->name = path.stem().string();
             saved = document->save();
             if (saved) {
+                // The project is now the saved one under its new name.
+                child->view()->SetModified(false);
                 child->SetTitle(document->name);
             } else {
                 // The project stays where it was, so that a later Save writes

@@ -359,7 +359,6 @@ void CMainFrame::OnFileNew()
         };
     }
 
-    setWindowTitle(FillText(TranslateText("[%s] - Kelvaro"), { setup.projectName }));
     if (setup.mode != kCaptureWindow && setup.mode != kCaptureArea && setup.mode != kCaptureFullScreen)
         return;
     m_recording->windowArea = {};
@@ -369,6 +368,7 @@ void CMainFrame::OnFileNew()
     msglog_add("main frame: recording armed for %s\n", capture.projectFolder.c_str());
     m_recording->control->Arm(std::move(capture));
     hide();
+    UpdateFrameTitle();
     m_recording->SyncWindow();
     if (ReadSetting(setting::record_tips) == 1 && m_recording->hotkeysBound)
         ShowTrayBalloon(TranslateText("Start/Stop capture"),
@@ -410,6 +410,7 @@ void CMainFrame::StopRecording()
     RecordingControl& control = *m_recording->control;
     const bool wasRunning = control.running();
     control.StopRecording();
+    UpdateFrameTitle();
     m_recording->SyncWindow();
     if (!wasRunning)
         return;
@@ -460,13 +461,13 @@ bool CMainFrame::OnRecordingMessage(const Message& message)
 void CMainFrame::OnRecordDone()
 {
     HideStatusWindow();
-    RestoreFrameTitle();
     // A recording that ended by itself (its window closed, its screen
     // failed) brings the frame back too.
     OnPopup();
     m_tray->SetAnimation(false);
     m_recording->SyncWindow();
     std::optional<FinishedRecording> done = m_recording->control->OnRecordDone();
+    UpdateFrameTitle();
     if (m_recording->cast)
         if (const std::string token = m_recording->cast->restoreToken(); !token.empty())
             WriteSetting(castToken(m_recording->castWindow), token);
@@ -476,9 +477,23 @@ void CMainFrame::OnRecordDone()
     if (done->saved && OpenProjectFile(done->projectPath, true, done->createdFiles)) {
         m_recording->control->ProjectOpened();
         SlideShowProjectOpened();
+        UpdateFrameTitle();
         return;
     }
     ShowMainMessageBox("Capture ERROR!", MB_OK);
+}
+
+std::string CMainFrame::RecordingTitleName() const
+{
+    if (const std::string show = SlideShowTitleName(); !show.empty())
+        return show;
+    if (!m_recording || !m_recording->control)
+        return {};
+    const RecordingControl& control = *m_recording->control;
+    const int state = control.state();
+    if (state == kRecordArmed || state == kRecording || state == kRecordPaused)
+        return control.armedCapture().projectName;
+    return {};
 }
 
 } // namespace kv

@@ -66,7 +66,7 @@ void CMainFrame::OnBeginSlideShow()
     LoadRecordSettings();
     m_record.isRecordSound = ReadSetting(setting::record_sound);
     RegisterRecordHotkeys();
-    setWindowTitle(FillText(TranslateText("[%s] - Kelvaro"), { m_slideShow->project.name }));
+    UpdateFrameTitle();
 
     const SlideShowStart start
         = PlanSlideShowStart(ReadSetting(setting::ppt_showmode), ReadSetting(setting::ppt_show_note));
@@ -144,7 +144,7 @@ void CMainFrame::OnEndSlideShow()
     }
     if (control.armed())
         control.StopRecording();
-    RestoreFrameTitle();
+    UpdateFrameTitle();
     OnPopup();
 }
 
@@ -159,6 +159,11 @@ void CMainFrame::SlideShowProjectOpened()
         view->SetCursorTrackVisible(false);
         view->SetModified(true);
     }
+}
+
+std::string CMainFrame::SlideShowTitleName() const
+{
+    return m_slideShow && m_slideShow->active ? m_slideShow->project.name : std::string();
 }
 
 } // namespace kv

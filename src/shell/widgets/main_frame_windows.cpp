@@ -8,8 +8,10 @@
 #include "shell/commands/widgets/frame_state.h"
 #include "shell/frame_rules.h"
 #include "shell/translation/translation_table.h"
+#include "shell/widgets/mdi_cam_child.h"
 #include "shell/widgets/my_status_bar.h"
 #include "shell/widgets/translate_widgets.h"
+#include "views/widgets/cam_view.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,9 +63,26 @@ void CMainFrame::OnPopup()
     activateWindow();
 }
 
-void CMainFrame::RestoreFrameTitle()
+void CMainFrame::UpdateFrameTitle()
 {
-    setWindowTitle(TranslateText("Kelvaro"));
+    UpdateFrameTitle(nullptr);
+}
+
+void CMainFrame::UpdateFrameTitle(const QMdiSubWindow* leaving)
+{
+    FrameTitleState state;
+    state.recording = RecordingTitleName();
+    // The workspace's current window stays the active project also while
+    // the program itself is inactive.
+    QMdiSubWindow* current = m_workspace->currentSubWindow();
+    if (current && current != leaving) {
+        state.activeProject = current->windowTitle().toStdString();
+        if (auto* child = qobject_cast<CMDICamChild*>(current))
+            state.loadingScreen = child->view()->GetDocument() && child->view()->GetScene() == kSceneLoading;
+    }
+    const QString title = QString::fromStdString(ComposeFrameTitle(state));
+    if (windowTitle() != title)
+        setWindowTitle(title);
 }
 
 void CMainFrame::AddProjectWindow(QMdiSubWindow* window)
@@ -73,8 +92,12 @@ void CMainFrame::AddProjectWindow(QMdiSubWindow* window)
         return;
     m_projectWindows.push_back(window);
     connect(window, &QObject::destroyed, this, [this, window] { RemoveProjectWindow(window); });
-    connect(window, &QWidget::windowTitleChanged, this, [this] { BuildWindowMenu(); });
+    connect(window, &QWidget::windowTitleChanged, this, [this] {
+        BuildWindowMenu();
+        UpdateFrameTitle();
+    });
     BuildWindowMenu();
+    UpdateFrameTitle();
 }
 
 void CMainFrame::RemoveProjectWindow(QMdiSubWindow* window)
@@ -84,6 +107,7 @@ void CMainFrame::RemoveProjectWindow(QMdiSubWindow* window)
         return;
     m_projectWindows.erase(it);
     BuildWindowMenu();
+    UpdateFrameTitle(window);
 }
 
 QMenu* CMainFrame::windowMenu() const
@@ -152,7 +176,7 @@ void CMainFrame::Retranslate()
 {
     // Texts met while translating again are not new texts to collect.
     translationTable().SetTranslationCollectPaused(true);
-    RestoreFrameTitle();
+    UpdateFrameTitle();
     m_commandUi->Retranslate();
     if (const CommandInfo* play = m_commands.Find(ID_PLAY))
         m_playText = TranslateText(play->text.c_str());

@@ -91,6 +91,9 @@ void CMDICamChild::SetTitle(const std::string& title)
 {
     m_title = title;
     setWindowTitle(QString::fromStdString(WithModifiedMark(title, m_view->IsModified())));
+    if (m_frame && m_tab)
+        if (CMyStatusBar* bar = m_frame->frameStatusBar())
+            bar->RenameTab(m_tab, QString::fromStdString(title));
 }
 
 void CMDICamChild::SetModifiedMark(bool on)

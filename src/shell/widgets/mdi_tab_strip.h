@@ -18,6 +18,7 @@ public:
     virtual MdiTab* AddTab(const QString& title, std::function<void()> activate) = 0;
     virtual void RemoveTab(MdiTab* tab) = 0;
     virtual void SetActiveTab(MdiTab* tab) = 0;
+    virtual void RenameTab(MdiTab* tab, const QString& title) = 0;
 };
 
 } // namespace kv

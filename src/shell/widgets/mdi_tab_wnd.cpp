@@ -87,6 +87,16 @@ void CMdiTabWnd::SetActiveTab(MdiTab* tab)
     update();
 }
 
+void CMdiTabWnd::RenameTab(MdiTab* tab, const QString& title)
+{
+    const int index = IndexOf(tab);
+    if (index == TabStripModel::kNone)
+        return;
+    tab->title = title;
+    m_model.SetWidth(index, QFontMetrics(m_font).horizontalAdvance(title) + TabStripModel::kTextPadding);
+    update();
+}
+
 void CMdiTabWnd::ScrollLeft()
 {
     m_model.ScrollLeft();

@@ -40,6 +40,7 @@ public:
     // A tab that is not in the strip is ignored.
     void RemoveTab(MdiTab* tab) override;
     void SetActiveTab(MdiTab* tab) override;
+    void RenameTab(MdiTab* tab, const QString& title) override;
 
     // What a command picked from the active tab's menu runs.
     void SetCommandHandler(std::function<void(int command)> handler)

@@ -66,6 +66,12 @@ void CMyStatusBar::SetActiveTab(MdiTab* tab)
         m_strip->SetActiveTab(tab);
 }
 
+void CMyStatusBar::RenameTab(MdiTab* tab, const QString& title)
+{
+    if (m_strip)
+        m_strip->RenameTab(tab, title);
+}
+
 QString CMyStatusBar::messageText() const
 {
     return m_message->text();

@@ -36,6 +36,7 @@ public:
     MdiTab* AddTab(const QString& title, std::function<void()> activate);
     void RemoveTab(MdiTab* tab);
     void SetActiveTab(MdiTab* tab);
+    void RenameTab(MdiTab* tab, const QString& title);
 
     QString messageText() const;
 

@@ -49,6 +49,23 @@ TEST(WithModifiedMark, KeepsAtMostOneTrailingStar)
     EXPECT_EQ(WithModifiedMark("a**", false), "a*");
 }
 
+TEST(ComposeFrameTitle, TellsTheRecordingElseTheSceneAndTheActiveProject)
+{
+    const struct {
+        FrameTitleState state;
+        const char* title;
+    } cases[] = {
+        { {}, "Kelvaro" },
+        { { "", false, "demo1" }, "Kelvaro - [demo1]" },
+        { { "", false, "demo1*" }, "Kelvaro - [demo1*]" },
+        { { "", true, "demo1*" }, "[Loading screen] - Kelvaro - [demo1*]" },
+        { { "rec", false, "" }, "[rec] - Kelvaro" },
+        { { "rec", true, "demo1" }, "[rec] - Kelvaro" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ComposeFrameTitle(c.state), c.title) << c.title;
+}
+
 TEST(PictureFormatOf, ChoosesTheLoaderByTheEndingWithoutCase)
 {
     EXPECT_EQ(PictureFormatOf("ui3/main_toolbar.PNG"), PictureFormat::Png);

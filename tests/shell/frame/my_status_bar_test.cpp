@@ -20,6 +20,7 @@ public:
     }
     void RemoveTab(MdiTab* tab) override { removed = tab; }
     void SetActiveTab(MdiTab* tab) override { active = tab; }
+    void RenameTab(MdiTab* tab, const QString& title) override { tab->title = title; }
 
     std::vector<std::unique_ptr<MdiTab>> tabs;
     MdiTab* removed = nullptr;

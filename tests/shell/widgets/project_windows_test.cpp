@@ -292,6 +292,69 @@ TEST_F(ProjectWindows, SaveAsMovesTheProjectIntoAFolderOfItsNewNameWithItsSound)
     EXPECT_TRUE(fs::exists(moved.parent_path() / "Demo.wav"));
 }
 
+// After Save as the project is the saved one under its new name: its window,
+// its tab and the frame's title show that name without the modified mark,
+// and closing asks nothing.
+TEST_F(ProjectWindows, SaveAsLeavesTheProjectSavedUnderItsNewNameEverywhere)
+{
+    CMainFrame frame;
+    frame.show();
+    frame.OpenProjectByPath(MakeProject("Demo").string());
+    CMDICamChild* window = Window(frame, 0);
+    Edit(window, "changed");
+    EXPECT_EQ(frame.windowTitle(), "Kelvaro - [Demo*]");
+
+    ASSERT_TRUE(frame.SaveActiveProjectAs((m_root / "Other.kvr").string()));
+    EXPECT_FALSE(window->view()->IsModified());
+    EXPECT_EQ(window->windowTitle(), "Other");
+    EXPECT_EQ(TabTitles(frame), QStringList { "Other" });
+    EXPECT_EQ(frame.windowTitle(), "Kelvaro - [Other]");
+    EXPECT_EQ(AuthorIn(m_root / "Other" / "Other.kvr"), "changed");
+
+    EXPECT_TRUE(frame.close());
+    EXPECT_TRUE(m_services.boxTexts().empty()) << ::testing::PrintToString(m_services.boxTexts());
+}
+
+// The frame's title follows what it tells through every change: an edit,
+// the loading screen entered and left, a save, another window, the last
+// window closed.
+TEST_F(ProjectWindows, TheFrameTitleFollowsTheProjectsStateThroughEveryChange)
+{
+    constexpr int kEnterLoadingScreen = 324;
+    constexpr int kExitLoadingScreen = 32886;
+    CMainFrame frame;
+    frame.show();
+    EXPECT_EQ(frame.windowTitle(), "Kelvaro");
+    frame.OpenProjectByPath(MakeProject("demo1").string());
+    QPointer<CMDICamChild> first = Window(frame, 0);
+    EXPECT_EQ(frame.windowTitle(), "Kelvaro - [demo1]");
+    Edit(first, "x");
+    EXPECT_EQ(frame.windowTitle(), "Kelvaro - [demo1*]");
+
+    frame.commands().Run(kEnterLoadingScreen);
+    ASSERT_EQ(first->view()->GetScene(), 1);
+    EXPECT_EQ(frame.windowTitle(), "[Loading screen] - Kelvaro - [demo1*]");
+    frame.commands().Run(kExitLoadingScreen);
+    EXPECT_EQ(frame.windowTitle(), "Kelvaro - [demo1*]");
+    frame.SaveActiveProject();
+    EXPECT_EQ(frame.windowTitle(), "Kelvaro - [demo1]");
+
+    frame.OpenProjectByPath(MakeProject("demo2").string());
+    EXPECT_EQ(frame.windowTitle(), "Kelvaro - [demo2]");
+    frame.commands().Run(kEnterLoadingScreen);
+    EXPECT_EQ(frame.windowTitle(), "[Loading screen] - Kelvaro - [demo2*]");
+    frame.findChild<QMdiArea*>("workspace")->setActiveSubWindow(first);
+    EXPECT_EQ(frame.windowTitle(), "Kelvaro - [demo1]") << "the first project shows its movie";
+
+    QPointer<CMDICamChild> second = Window(frame, 1);
+    m_services.queueAnswer(IDNO);
+    EXPECT_TRUE(second->close());
+    ASSERT_TRUE(Gone(second));
+    EXPECT_TRUE(first->close());
+    ASSERT_TRUE(Gone(first));
+    EXPECT_EQ(frame.windowTitle(), "Kelvaro");
+}
+
 // Closing the frame with several modified projects asks for the first; Cancel
 // keeps every window and the frame.
 TEST_F(ProjectWindows, CancelInTheCloseQuestionKeepsEveryWindow)

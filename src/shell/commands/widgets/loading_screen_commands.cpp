@@ -11,8 +11,6 @@
 
 #include <QToolBar>
 
-#include <memory>
-
 namespace kv {
 
 namespace {
@@ -38,9 +36,8 @@ void InstallLoadingScreenCommands(CMainFrame& frame)
 {
     CMainFrame* f = &frame;
     CommandTable& table = frame.commands();
-    auto savedTitle = std::make_shared<QString>();
 
-    table.SetHandler(ID_ENTER_LOADING, [f, savedTitle] {
+    table.SetHandler(ID_ENTER_LOADING, [f] {
         CCamView* view = f->activeView();
         glimpser* document = view ? view->GetDocument() : nullptr;
         CFrameTitleTip* strip = Strip();
@@ -57,20 +54,18 @@ void InstallLoadingScreenCommands(CMainFrame& frame)
             document->loading_screen_on = 1;
             view->SetModified(true);
         }
-        *savedTitle = f->windowTitle();
-        f->setWindowTitle(TranslateText("[%s] - Kelvaro").replace("%s", TranslateText("Loading screen")));
+        f->UpdateFrameTitle();
         view->viewport()->update();
     });
 
-    table.SetHandler(ID_EXIT_LOADING, [f, savedTitle] {
+    table.SetHandler(ID_EXIT_LOADING, [f] {
         CCamView* view = f->activeView();
         if (!view)
             return;
         if (CFrameTitleTip* strip = Strip(); strip && !strip->model().IsExpanded())
             strip->model().ToggleCollapsed();
         view->SetScene(0);
-        if (!savedTitle->isEmpty())
-            f->setWindowTitle(*savedTitle);
+        f->UpdateFrameTitle();
         if (QToolBar* bar = f->toolBar(kLoadingBar))
             bar->hide();
         view->viewport()->update();
