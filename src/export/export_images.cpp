@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <exception>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -229,8 +230,15 @@ bool PrepareExportImages(glimpser& copy, int code, const ActPalette& palette, sw
     if (!video) {
         PassForms forms(code, palette, cache);
         std::atomic<size_t> next = 0;
+        // The first failure of any thread ends the pass; the others stop at
+        // their next frame, and the failure goes to the caller once all have.
+        std::mutex failureLock;
+        std::exception_ptr failure;
+        std::atomic<bool> failed = false;
         auto work = [&] {
             for (;;) {
+                if (failed)
+                    return;
                 if (ProgressCancelled(progress)) {
                     cancelled = true;
                     return;
@@ -250,14 +258,26 @@ bool PrepareExportImages(glimpser& copy, int code, const ActPalette& palette, sw
                 steps.Step();
             }
         };
+        auto guarded = [&] {
+            try {
+                work();
+            } catch (...) {
+                std::lock_guard hold(failureLock);
+                if (!failure)
+                    failure = std::current_exception();
+                failed = true;
+            }
+        };
         if (threads == 0)
             threads = std::max(1u, std::thread::hardware_concurrency());
         threads = unsigned(std::min<size_t>(threads, std::max<size_t>(1, copy.frames.size())));
         std::vector<std::jthread> pool;
         for (unsigned t = 1; t < threads; ++t)
-            pool.emplace_back(work);
-        work();
+            pool.emplace_back(guarded);
+        guarded();
         pool.clear();
+        if (failure)
+            std::rethrow_exception(failure);
         if (cancelled)
             return false;
     } else {

@@ -63,7 +63,8 @@ bool PrepareExportBlock(rect_item& frame, int block, int code, const ActPalette&
 // Progress: range = frames + pictures, one step per frame and per picture,
 // Done at the end. `threads` 0 means one per core. `cache`, when given,
 // supplies and keeps the blocks' export forms (and is trimmed after a pass
-// that stored any). False only when cancelled.
+// that stored any). False only when cancelled. What any of the pass's
+// threads throws (out of memory, say) is thrown here once all have ended.
 bool PrepareExportImages(glimpser& copy, int code, const ActPalette& palette, swf_callback* progress,
     bool video, unsigned threads = 0, BlockCache* cache = nullptr);
 

@@ -5,6 +5,7 @@
 #include "export/export_images.h"
 #include "export/screen_video_movie.h"
 #include "objects/project_objects.h"
+#include "platform/app_services.h"
 
 #include <algorithm>
 #include <new>
@@ -73,7 +74,7 @@ ExportResult ExportSwf(WorkerJob& job)
             return ExportSwfVideo(job.options.outputPath, copy, job.progress, driver);
         return ExportSwfBitmaps(job.options.outputPath, copy, job.progress, driver);
     } catch (const std::bad_alloc&) {
-        return { ExportStatus::Failed, "There is not enough memory to build the movie." };
+        return { ExportStatus::Failed, Translated("Out of memory.") };
     } catch (const std::exception& e) {
         return { ExportStatus::Failed, e.what() };
     }

@@ -10,6 +10,7 @@
 #include "export/swf_compress.h"
 #include "export/timeline_actions.h"
 #include "objects/project_objects.h"
+#include "platform/app_services.h"
 #include "swf/hf/hf_object.h"
 #include "swf/swf_error.h"
 #include "swf/swf_movie_split.h"
@@ -143,7 +144,7 @@ ExportResult RunSwfExport(const std::filesystem::path& output, glimpser& project
         Report(progress, [](swf_callback& p) { p.Done(); });
         return { ExportStatus::Written, {}, s.playbar ? int(project.control_bar_style) : 0 };
     } catch (const std::bad_alloc&) {
-        return { ExportStatus::Failed, "There is not enough memory to build the movie." };
+        return { ExportStatus::Failed, Translated("Out of memory.") };
     } catch (const std::exception& e) {
         return { ExportStatus::Failed, e.what() };
     }

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <numeric>
 #include <set>
 #include <thread>
@@ -40,6 +41,17 @@ struct RecordingProgress : swf_callback {
     int range = -1, done = 0, cancelAfter = -1;
     std::atomic<bool> cancelled = false;
     std::vector<int> positions;
+};
+
+// Runs out of memory on every thread but the one that made it.
+struct FailingProgress : RecordingProgress {
+    bool IsCancelled() const override
+    {
+        if (std::this_thread::get_id() != owner)
+            throw std::bad_alloc();
+        return false;
+    }
+    std::thread::id owner = std::this_thread::get_id();
 };
 
 SurfacePtr decodedPixels(const rect_item& f, int b)
@@ -212,6 +224,20 @@ TEST(PrepareExportImages, ACancelStopsThePassWithEveryBlockWholeEitherWay)
             EXPECT_TRUE(decodedPixels(*p.doc->frames[i], b)) << "frame " << i << " block " << b;
         }
     EXPECT_GT(untouched, 0u);
+}
+
+// A failure on one of the pass's threads reaches the caller, once every
+// thread has ended, instead of ending the program.
+TEST(PrepareExportImages, AFailureOnAWorkerThreadReachesTheCaller)
+{
+    kvtest::ScopedTestObjects objects;
+    SyntheticProject p(160, 120, kvtest::paletteColours());
+    p.addRandomFrames(60, 11);
+    FailingProgress progress;
+    EXPECT_THROW(
+        PrepareExportImages(*p.doc, EXPORT_QUALITY_HIGH, builtin_palette_windows(), &progress, false, 4),
+        std::bad_alloc);
+    EXPECT_EQ(progress.done, 0);
 }
 
 // A recording that repeats itself: random frames, then a caret that blinks

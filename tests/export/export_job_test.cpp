@@ -21,7 +21,9 @@
 #include <QTimer>
 
 #include <future>
+#include <new>
 #include <set>
+#include <thread>
 
 namespace kv {
 namespace {
@@ -181,6 +183,32 @@ TEST_F(ExportJobTest, AFailedExportIsReportedAndWritesNoPage)
     EXPECT_FALSE(std::filesystem::exists(dir / "missing folder" / "movie.html"));
     ASSERT_EQ(services.boxTexts().size(), 1u);
     EXPECT_NE(services.boxTexts()[0].find("missing folder"), std::string::npos);
+}
+
+// Memory that runs out on one of the export's threads is reported as such,
+// and the project stays as it was.
+TEST_F(ExportJobTest, RunningOutOfMemoryOnAWorkerIsReportedAndKeepsTheProject)
+{
+    struct FailingProgress : swf_callback {
+        void SetTitle(const std::string&) override { }
+        void SetFormat(const char*) override { }
+        void SetRange(int) override { }
+        void SetPos(int) override { }
+        void Done() override { }
+        bool IsCancelled() const override
+        {
+            if (std::this_thread::get_id() != owner)
+                throw std::bad_alloc();
+            return false;
+        }
+        std::thread::id owner = std::this_thread::get_id();
+    } progress;
+    job.progress = &progress;
+    const ExportResult result = ExportSwf(job);
+    EXPECT_EQ(result.status, ExportStatus::Failed);
+    EXPECT_EQ(result.error, "Out of memory.");
+    EXPECT_FALSE(std::filesystem::exists(job.options.outputPath));
+    EXPECT_EQ(snapshot(*project->doc), before);
 }
 
 TEST_F(ExportJobTest, WithoutThePlayerInTheProgramFolderTheMovieIsWrittenButNoPage)

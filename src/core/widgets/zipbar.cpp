@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <new>
 
 namespace kv {
 
@@ -181,6 +182,9 @@ void CZipbar::runJob()
     bool succeeded = false;
     try {
         succeeded = m_job(m_stop.get_token());
+    } catch (const std::bad_alloc&) {
+        m_failure = Translated("Out of memory.");
+        msglog_add("CZipbar::runJob ERROR[out of memory]\n");
     } catch (const std::exception& e) {
         m_failure = e.what();
         msglog_add("CZipbar::runJob ERROR[%s]\n", e.what());

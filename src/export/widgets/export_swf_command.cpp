@@ -59,6 +59,12 @@ SwfExportRun RunSwfExport(QWidget* owner, WorkerJob& job)
     dialog.exec();
     job.progress = nullptr;
     job.project_copy.reset();
+    // A job that ended with an error of its own is a failure, whatever it
+    // had set before.
+    if (dialog.outcome() == CZipbar::Outcome::Failed && run.result.ok())
+        run.result = { ExportStatus::Failed,
+            dialog.failureText().empty() ? Translated("The export stopped with an error.")
+                                         : dialog.failureText() };
 
     if (run.result.status == ExportStatus::Cancelled)
         return run;

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -125,6 +126,7 @@ TEST(CZipbar, FailedJobsEndTheDialogAsFailed)
     const Case cases[] = {
         { "returns false", [](std::stop_token) { return false; }, "" },
         { "throws", [](std::stop_token) -> bool { throw std::runtime_error("disk full"); }, "disk full" },
+        { "runs out of memory", [](std::stop_token) -> bool { throw std::bad_alloc(); }, "Out of memory." },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
