@@ -34,7 +34,7 @@ const kv::Surface& screen()
                         : ((x / 6 + y / 14) % 9 == 0 && y % 14 < 10) ? 0xFF202020
                                                                      : 0xFFF4F4F4;
                 if (x > 1200 && x < 1840 && y > 300 && y < 660)
-                    v = 0xFF000000 | (rng() & 0x3F3F3F) + 0x404040;
+                    v = 0xFF000000 | ((rng() & 0x3F3F3F) + 0x404040);
                 row[x] = v;
             }
         }

@@ -143,9 +143,10 @@ TEST(CaptureBlocks, CopiesEveryPixelAndClearsRowPaddingForEachDepth)
                         0)
                         << "row " << y;
                 expectPaddingClear(*same, rowBytes);
-                if (f.bitsPerPixel == 8)
+                if (f.bitsPerPixel == 8) {
                     for (int i = 0; i < 256; ++i)
                         ASSERT_EQ(std::memcmp(same->palette() + i * 3, &format.palette[size_t(i) * 4], 3), 0);
+                }
             }
         }
     }

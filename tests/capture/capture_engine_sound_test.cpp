@@ -33,7 +33,9 @@ TEST(CaptureEngineSound, NarrationHoldsTheToneAndIsReportedWithTheRecordingsTime
     kvtest::RecordingOwnerLog owner;
     CaptureServices services;
     services.openGdiGrabber = [] {
-        return GrabberOpenResult { std::make_unique<MemoryGrabber>(ScreenFormat { { 64, 48 }, 32 }), {} };
+        return GrabberOpenResult {
+            std::make_unique<MemoryGrabber>(ScreenFormat { .size = { 64, 48 }, .palette = {} }), {}
+        };
     };
     services.openDxGrabber = [] { return GrabberOpenResult { nullptr, "none" }; };
     services.openCursorSource = nullptr;

@@ -233,10 +233,11 @@ TEST_P(RecordingOnX, SavedProjectComposesToTheServersPictureAtEachTime)
         EXPECT_EQ(countDifferences(*picture, ref.image), 0);
         // That frame holds the blocks grown by 2.
         std::vector<Rect> blocks(shown->rects.begin(), shown->rects.begin() + shown->count);
-        if (scenario.captureType != 3) // half-size comparison: coarser blocks
+        if (scenario.captureType != 3) { // half-size comparison: coarser blocks
             EXPECT_EQ(blocks,
                 scenario.captureType == 0 && !steps[i].shmBlocks.empty() ? steps[i].shmBlocks
                                                                          : steps[i].blocks);
+        }
         XDestroyImage(ref.image);
     }
 

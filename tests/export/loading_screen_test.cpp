@@ -178,8 +178,9 @@ TEST(LoadingScreen, AddsNoFrameAndLeavesEveryTagOfTheMovieAsItWas)
         EXPECT_EQ(sbar->matrix->translateY, (60 + 2) * 20);
         ASSERT_FALSE(scriptsAtFrame.empty());
         EXPECT_EQ(scriptsAtFrame.front(), 1u);
-        if (c.fade)
+        if (c.fade) {
             EXPECT_EQ(scriptsAtFrame.back(), 12u);
+        }
         // Every character the clip places is defined before the clip.
         const SwfTag* clipDefinition = with.definition(*place->characterId);
         for (const SwfTag& t : clip->tags)

@@ -154,8 +154,9 @@ TEST_F(ScreenVideoMovieTest, TheStreamLiesAtTheFirstDepthWhereTheCaptureLiesInTh
         ASSERT_TRUE(last.count(c.depth));
         EXPECT_EQ(last.at(c.depth).x, capture.left - c.canvas.left);
         EXPECT_EQ(last.at(c.depth).y, capture.top - c.canvas.top);
-        if (c.bar == 0)
+        if (c.bar == 0) {
             EXPECT_EQ(last.begin()->first, c.depth) << "nothing lies below the stream";
+        }
     }
 }
 

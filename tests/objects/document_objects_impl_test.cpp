@@ -133,10 +133,12 @@ TEST_P(ProjectObjectsFixture, LoadsTheObjectsAndMarkersAndSavesThemByteForByte)
     ASSERT_NO_THROW(result = doc.load(path));
     EXPECT_EQ(result, fixture.value("load").toObject().value("result").toBool());
     ProjectObjects& objects = objectsOf(doc);
-    if (expected.contains("objects"))
+    if (expected.contains("objects")) {
         EXPECT_EQ(compact(objectsJson(objects)), compact(expected.value("objects").toArray()));
-    if (expected.contains("actions"))
+    }
+    if (expected.contains("actions")) {
         EXPECT_EQ(compact(markersJson(objects)), compact(expected.value("actions").toArray()));
+    }
 
     if (fixture.contains("saved")) {
         ASSERT_TRUE(doc.save());

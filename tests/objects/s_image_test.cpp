@@ -476,8 +476,9 @@ TEST(SImageExport, SharedBitmapIsDefinedWhereItIsFirstShown)
         std::map<uint16_t, size_t> definedIn;
         for (size_t f = 0; f < frames.size(); ++f)
             for (const kvtest::SwfTag* tag : frames[f])
-                if (const auto* shape = tag->as<kvtest::SwfShape>())
+                if (const auto* shape = tag->as<kvtest::SwfShape>()) {
                     EXPECT_TRUE(definedIn.emplace(shape->id, f).second) << "defined twice: " << shape->id;
+                }
         for (size_t f = 0; f < frames.size(); ++f)
             for (const kvtest::SwfTag* tag : frames[f])
                 if (const auto* place = tag->as<kvtest::SwfPlace>()) {

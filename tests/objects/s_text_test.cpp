@@ -115,7 +115,7 @@ TEST_F(TextBoxes, ObjectListRoundTripsTextBoxesAndNotes)
 {
     ShapList list;
     auto box = std::make_unique<SText>(100, 900);
-    box->text = "\xC3\x9Cber \xE6\x97\xA5\xE6\x9C\xAC";
+    box->text = "\u00DCber \u65E5\u672C";
     box->x2 = 200, box->y2 = 50;
     list.AddLast(std::move(box));
     auto note = std::make_unique<SDim>(0, 500);
@@ -132,7 +132,7 @@ TEST_F(TextBoxes, ObjectListRoundTripsTextBoxesAndNotes)
     EXPECT_EQ(in.remaining(), 0u);
     ASSERT_EQ(back.objects.size(), 2u);
     EXPECT_EQ(back.objects.front()->type, SHAP_TEXT);
-    EXPECT_EQ(static_cast<SText&>(*back.objects.front()).text, "\xC3\x9Cber \xE6\x97\xA5\xE6\x9C\xAC");
+    EXPECT_EQ(static_cast<SText&>(*back.objects.front()).text, "\u00DCber \u65E5\u672C");
     EXPECT_EQ(back.objects.back()->type, SHAP_DIM);
     EXPECT_EQ(static_cast<SDim&>(*back.objects.back()).tipX, -40);
     Archive again = Archive::forWriting();

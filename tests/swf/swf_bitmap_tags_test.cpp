@@ -129,8 +129,9 @@ TEST_F(BitmapTags, LosslessReadsBackAsBuilt)
         Bytes expected = im.palette;
         expected.insert(expected.end(), im.rows.begin(), im.rows.end());
         EXPECT_EQ(b->pixels, expected) << "format " << c.format << (c.alpha ? " with alpha" : "");
-        if (c.format == 3)
+        if (c.format == 3) {
             EXPECT_EQ(b->colorTableSize, im.tableSize);
+        }
     }
 }
 

@@ -92,8 +92,9 @@ TEST(MakePlaybars, EachBarHasTheLayoutThatIsPasted)
         walk(file.tags);
         for (const kvtest::SwfPlace* place : file.all<kvtest::SwfPlace>()) {
             EXPECT_LT(place->depth, kv::kPlaybarFirstFreeDepth);
-            if (place->characterId)
+            if (place->characterId) {
                 EXPECT_TRUE(defined.count(*place->characterId)) << "undefined id " << *place->characterId;
+            }
         }
         for (const kvtest::SwfButton* button : file.all<kvtest::SwfButton>())
             for (const kvtest::SwfButtonRecord& r : button->records)

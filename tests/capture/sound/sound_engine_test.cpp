@@ -187,8 +187,9 @@ TEST_F(SoundEngineTest, FilesItCannotPlayAreNotLoaded)
     for (const char* name : { "four.wav", "adpcm.wav", "slow.wav", "missing.wav", "*placeholder" }) {
         SCOPED_TRACE(name);
         sfx_t* sfx = e.snd_register_sound((dir / name).string());
-        if (sfx)
+        if (sfx) {
             EXPECT_FALSE(sfx->cache);
+        }
         e.snd_start_local_sound((dir / name).string(), 1, 0);
     }
     playUntil(4096);

@@ -55,8 +55,9 @@ TEST(CursorItem, RecordLayoutAndVersionGates)
         cursor_item e;
         e.ibeam = 7;
         ASSERT_TRUE(e.serialize(in));
-        if (c.hasShape || c.hasReplacement)
+        if (c.hasShape || c.hasReplacement) {
             EXPECT_EQ(in.readInt32(), kSentinel);
+        }
         EXPECT_EQ(in.remaining(), 0u);
         ASSERT_TRUE(e.bitmap);
         ASSERT_TRUE(e.bitmap32);
@@ -275,8 +276,9 @@ TEST(CursorItem, SameShape)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(loaded.same_shape(c.other), c.same);
-        if (c.other)
+        if (c.other) {
             EXPECT_EQ(c.other->same_shape(&loaded), c.same);
+        }
     }
 }
 

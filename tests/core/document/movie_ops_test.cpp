@@ -385,8 +385,9 @@ TEST_F(MovieOps, RecompressionKeepsEveryPictureAndCutsLargeBlocks)
         for (int i = 0; i < doc.frames[k]->count; ++i) {
             after
                 += size_t(doc.frames[k]->rects[size_t(i)].width() * doc.frames[k]->rects[size_t(i)].height());
-            if (k > 0)
+            if (k > 0) {
                 EXPECT_EQ(doc.frames[k]->data[size_t(i)][0], PACK_ZLIB);
+            }
         }
         for (int i = 0; i < original.frames[k]->count; ++i)
             before += size_t(
@@ -453,8 +454,9 @@ TEST_F(MovieOps, ColourReductionMakesEveryBlockExportReady)
         for (int i = 0; i < f->count; ++i) {
             const auto& bytes = f->data[size_t(i)];
             // Records below 128 bytes never count as ready; they are still in the SWF form.
-            if (bytes.size() >= 128)
+            if (bytes.size() >= 128) {
                 EXPECT_EQ(record_is_export_ready(bytes, 1), 1);
+            }
             const auto header = PackedImageHeader::read(bytes);
             ASSERT_TRUE(header);
             EXPECT_EQ(header->red_mask, 0xFF00u);

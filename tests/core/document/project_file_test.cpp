@@ -380,9 +380,10 @@ TEST_F(ProjectFileSave, AFailedSaveKeepsThePreviousFile)
         // A failure of the file shows its reason; a frame's is logged.
         const std::string what = c.what;
         ASSERT_EQ(app.boxTexts().size() - boxes, what == "frame that cannot be written" ? 0u : 1u);
-        if (what == "file size limit (a full disk)")
+        if (what == "file size limit (a full disk)") {
             EXPECT_NE(app.boxTexts().back().find(std::strerror(EFBIG)), std::string::npos)
                 << app.boxTexts().back();
+        }
     }
 }
 

@@ -135,8 +135,9 @@ TEST(WavChunks, DamagedFilesNeverReadPastTheirBytes)
         Bytes prefix(whole.begin(), whole.begin() + ptrdiff_t(n));
         WavInfo p = snd_get_wav_info("prefix", prefix);
         std::span<const uint8_t> data = WavSampleBytes(p, prefix);
-        if (!data.empty())
+        if (!data.empty()) {
             EXPECT_LE(data.data() + data.size(), prefix.data() + prefix.size());
+        }
     }
 }
 

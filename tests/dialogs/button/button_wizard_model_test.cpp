@@ -29,8 +29,9 @@ TEST(ButtonWizardModel, PageOrderForEachKindWithBackAndNext)
         const P next = list.KindNext(c.choice, kind);
         EXPECT_EQ(kind, c.kindAfter);
         EXPECT_EQ(next, c.pages[1]);
-        if (next != P::Event)
+        if (next != P::Event) {
             EXPECT_EQ(list.AppearanceNext(), P::Event);
+        }
         EXPECT_EQ(list.pages(), c.pages);
         EXPECT_EQ(list.EventBack(), c.pages[c.pages.size() - 2]);
         if (next != P::Event) {

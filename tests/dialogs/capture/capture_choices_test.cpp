@@ -11,8 +11,9 @@ TEST(CaptureChoices, StoredCaptureModeMapsToModesAndBack)
         { 2, kCaptureFullScreen }, { 3, kCaptureNone }, { 7, kCaptureNone }, { -1, kCaptureNone } };
     for (auto [stored, mode] : table) {
         EXPECT_EQ(CaptureModeOfStored(stored), mode) << stored;
-        if (mode != kCaptureNone)
+        if (mode != kCaptureNone) {
             EXPECT_EQ(StoredOfCaptureMode(mode), stored);
+        }
     }
     EXPECT_EQ(StoredOfCaptureMode(kCaptureNone), -1);
 }

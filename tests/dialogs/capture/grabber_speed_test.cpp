@@ -36,7 +36,9 @@ TEST(GrabberSpeedTest, MeasuresTheGrabbersThatOpenAndSavesNothing)
     int opened = 0;
     capture.openDxGrabber = [&] {
         ++opened;
-        return GrabberOpenResult { std::make_unique<MemoryGrabber>(ScreenFormat { { 320, 200 }, 32 }), {} };
+        return GrabberOpenResult {
+            std::make_unique<MemoryGrabber>(ScreenFormat { .size = { 320, 200 }, .palette = {} }), {}
+        };
     };
     capture.openGdiGrabber = [&] {
         ++opened;

@@ -183,8 +183,9 @@ TEST_F(ButtonSheet, ImageDialogSelectsTheCurrentPictureWithoutCase)
     EXPECT_EQ(list.currentRow(), 1);
     EXPECT_EQ(dialog.preview(), container.images[1].get());
     for (QWidget* child : dialog.findChildren<QWidget*>())
-        if (child->isVisible() && child->parentWidget() == &dialog)
+        if (child->isVisible() && child->parentWidget() == &dialog) {
             EXPECT_TRUE(dialog.rect().contains(child->geometry()));
+        }
     const auto shots = std::filesystem::path(KV_BINARY_DIR) / "shots";
     std::filesystem::create_directories(shots);
     dialog.grab().save(QString::fromStdString((shots / "image_dialog.png").string()));

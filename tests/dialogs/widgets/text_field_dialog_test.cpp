@@ -48,8 +48,9 @@ TEST(TextFieldDialog, OpensWithTheFieldsValuesAndReturnsChoices)
     EXPECT_EQ(control<QLineEdit>(dialog, "name").text(), "a1");
     EXPECT_EQ(control<QTextEdit>(dialog, "text").toPlainText(), "type here");
     for (QWidget* child : dialog.findChildren<QWidget*>())
-        if (child->isVisible() && child->parentWidget() == &dialog)
+        if (child->isVisible() && child->parentWidget() == &dialog) {
             EXPECT_TRUE(dialog.rect().contains(child->geometry())) << child->objectName().toStdString();
+        }
     const auto dir = std::filesystem::path(KV_BINARY_DIR) / "shots";
     std::filesystem::create_directories(dir);
     dialog.grab().save(QString::fromStdString((dir / "text_field_dialog.png").string()));

@@ -36,7 +36,7 @@ struct Send {
     uint32_t colour = 0x336699; // the picture, BGRx
     bool picture = true; // false: a pointer-only buffer (no picture data)
     uint32_t pointerId = 1; // 0: the pointer is hidden
-    kv::Point position;
+    kv::Point position {};
     int bitmapSide = 0; // > 0: a new pointer picture of this size
     uint32_t bitmapColour = 0;
 };
@@ -388,8 +388,9 @@ TEST(PipeWireStreamPointer, FollowsTheProducersPointerMetadata)
             EXPECT_EQ(stream->frameSerial(), settled);
         }
         EXPECT_EQ(stream->pointerShapeCount(), c.shapes);
-        if (c.position)
+        if (c.position) {
             EXPECT_EQ(stream->pointer()->shape, uint64_t(c.shapes));
+        }
     }
     // The picture of each shape stays readable.
     EXPECT_EQ(stream->pointerImage(1)->size(), (kv::Size { 16, 16 }));

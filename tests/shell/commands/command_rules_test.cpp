@@ -195,8 +195,9 @@ TEST(CommandRules, EveryRuleNamesACommandOfTheTable)
     const CommandTable table = MainFrameCommandTable();
     const FrameState open = ProjectOpen();
     for (int id = 0; id < 65536; ++id)
-        if (CommandRule(id, open) || CommandRule(id, FrameState {}))
+        if (CommandRule(id, open) || CommandRule(id, FrameState {})) {
             EXPECT_NE(table.Find(id), nullptr) << id;
+        }
 }
 
 TEST(CommandTableRules, TheTableRuleAndTheHandlersRuleTogether)

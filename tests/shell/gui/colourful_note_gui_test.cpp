@@ -39,7 +39,9 @@ TEST(ColourfulNoteGui, TypedNotePlacedAndItsArrowDraggedToTheLeftSide)
     const std::filesystem::path folder = guiOutputFolder();
     const OpenedRecording opened = OpenRecording(projects.path(), folder, "note_0_opened.png");
     ASSERT_TRUE(opened.error.empty()) << opened.error << ::testing::PrintToString(services.boxTexts());
-    const auto& [project, started, at, error] = opened;
+    const std::filesystem::path& project = opened.project;
+    const StartedProgram& started = opened.started;
+    const std::optional<QPoint>& at = opened.at;
     const auto& kelvo = started.program;
     const std::string& d = started.display->name();
     std::chrono::steady_clock::time_point deadline;

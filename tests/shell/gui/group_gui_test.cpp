@@ -115,7 +115,9 @@ TEST(GroupGui, GroupMoveAndUngroupFromTheContextMenus)
     const std::filesystem::path folder = guiOutputFolder();
     const OpenedRecording opened = OpenRecording(projects.path(), folder, "group_0_opened.png");
     ASSERT_TRUE(opened.error.empty()) << opened.error << ::testing::PrintToString(services.boxTexts());
-    const auto& [project, started, at, error] = opened;
+    const std::filesystem::path& project = opened.project;
+    const StartedProgram& started = opened.started;
+    const std::optional<QPoint>& at = opened.at;
     const auto& kelvo = started.program;
     const std::string& d = started.display->name();
     auto screen = [&](int x, int y) { return *at + QPoint(x - kRecordedArea.left, y - kRecordedArea.top); };

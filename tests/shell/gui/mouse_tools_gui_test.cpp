@@ -48,7 +48,9 @@ TEST(MouseToolsGui, DrawMoveResizeDeleteUndoAndSave)
     const std::filesystem::path folder = guiOutputFolder();
     OpenedRecording opened = OpenRecording(projects.path(), folder, "mouse_0_opened.png");
     ASSERT_TRUE(opened.error.empty()) << opened.error << ::testing::PrintToString(services.boxTexts());
-    auto& [project, started, at, error] = opened;
+    const std::filesystem::path& project = opened.project;
+    StartedProgram& started = opened.started;
+    std::optional<QPoint>& at = opened.at;
     const auto& kelvo = started.program;
     const std::string& d = started.display->name();
     const QImage recorded = RecordedPicture();

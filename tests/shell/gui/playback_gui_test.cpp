@@ -121,8 +121,9 @@ protected:
             EXPECT_TRUE(seen->frame == FrameAt(p) || seen->frame == FrameAt(p + 100)
                 || seen->frame == FrameAt(p >= 100 ? p - 100 : 0))
                 << "the view shows frame " << seen->frame << " at " << p << " ms; see " << shotName;
-            if (!positions.empty())
+            if (!positions.empty()) {
                 EXPECT_GE(p, positions.back()) << "the position went back; see " << shotName;
+            }
             positions.push_back(p);
             if (HasFailure())
                 break;

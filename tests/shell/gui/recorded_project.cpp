@@ -94,7 +94,8 @@ std::filesystem::path RecordProject(const std::filesystem::path& folder)
 {
     kv::CaptureServices services;
     auto open = [](kv::RowOrder order) -> kv::GrabberOpenResult {
-        auto grabber = std::make_unique<kv::MemoryGrabber>(kv::ScreenFormat { { 640, 480 }, 32 }, order);
+        auto grabber = std::make_unique<kv::MemoryGrabber>(
+            kv::ScreenFormat { .size = { 640, 480 }, .palette = {} }, order);
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x)
                 grabber->screen().setPixel(x, y, ScreenPixel(x, y));

@@ -40,8 +40,9 @@ protected:
         });
         CaptureServices services;
         auto open = [] {
-            return GrabberOpenResult { std::make_unique<MemoryGrabber>(ScreenFormat { { 160, 120 }, 32 }),
-                {} };
+            return GrabberOpenResult {
+                std::make_unique<MemoryGrabber>(ScreenFormat { .size = { 160, 120 }, .palette = {} }), {}
+            };
         };
         services.openGdiGrabber = open;
         services.openDxGrabber = open;
@@ -215,7 +216,9 @@ TEST(RecordingControlSound, TheNarrationBecomesTheProjectsSoundObject)
     });
     CaptureServices capture;
     capture.openGdiGrabber = [] {
-        return GrabberOpenResult { std::make_unique<MemoryGrabber>(ScreenFormat { { 64, 48 }, 32 }), {} };
+        return GrabberOpenResult {
+            std::make_unique<MemoryGrabber>(ScreenFormat { .size = { 64, 48 }, .palette = {} }), {}
+        };
     };
     capture.openDxGrabber = capture.openGdiGrabber;
     capture.openCursorSource = nullptr;

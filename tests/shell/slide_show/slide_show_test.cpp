@@ -70,8 +70,9 @@ TEST_F(SlideShow, TheHandshakeWaitsForTheAddinWithoutBlockingAndTakesItsRectangl
     EXPECT_EQ(ReadSetting(setting::ppt_run), 1);
     EXPECT_EQ(SlideShowRect({ 1920, 1080 }), (Rect { 100, 50, 900, 650 }));
     // (The loop above may have seen it end already.)
-    if (addin.state() != QProcess::NotRunning)
+    if (addin.state() != QProcess::NotRunning) {
         EXPECT_TRUE(addin.waitForFinished(10000));
+    }
     EXPECT_EQ(addin.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(addin.exitCode(), 0);
 

@@ -171,8 +171,9 @@ TEST_F(HarvestDialogsTest, TextsFilledInWithValuesAreHarvestedAsTheirFormatsOnly
         CollectingServices services;
         kvtest::ScopedAppServices scope(services);
         HarvestClass(filled.className);
-        if (filled.format)
+        if (filled.format) {
             EXPECT_TRUE(services.Holds(filled.format));
+        }
         EXPECT_FALSE(services.Holds(filled.value));
     }
 

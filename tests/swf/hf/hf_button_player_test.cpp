@@ -132,9 +132,10 @@ void CheckFacesAndGoto(uint32_t frames, uint32_t target)
         << "after release: " << Colours(released, kMarkerArea);
     // In a split movie the go-to shows another clip, which places the button
     // anew; its face there is not checked.
-    if (frames < 16000)
+    if (frames < 16000) {
         EXPECT_GT(ShareOf(released, kGreen, kButtonArea), 0.95)
             << "released under the pointer: " << Colours(released, kButtonArea);
+    }
 }
 
 } // namespace

@@ -23,9 +23,9 @@ TEST(Mp3Frames, HeaderFieldsAndRefusedHeaders)
     struct Case {
         Bytes header;
         bool valid;
-        int version, kbps, rate, samples;
-        size_t length;
-        int mode;
+        int version = 0, kbps = 0, rate = 0, samples = 0;
+        size_t length = 0;
+        int mode = 0;
     } cases[] = {
         // MPEG-1, 128 kbit/s, 44100 Hz, joint stereo: 144 * 128000 / 44100.
         { { 0xFF, 0xFB, 0x90, 0x40 }, true, 3, 128, 44100, 1152, 417, 1 },

@@ -163,19 +163,19 @@ void InstallEditingCommands(CMainFrame& frame)
     table.SetHandler(161, zoomTo([](int z) { return ZoomStepOut(z); }));
     for (auto [id, percent] :
         { std::pair { 189, 25 }, { 360, 50 }, { 190, 75 }, { 361, 100 }, { 362, 200 }, { 188, 400 } })
-        table.SetHandler(id, zoomTo([percent](int) { return percent; }));
+        table.SetHandler(id, zoomTo([percent = percent](int) { return percent; }));
 
     const std::pair<int, AlignEdge> edges[]
         = { { 32826, AlignEdge::Left }, { 32827, AlignEdge::HCentre }, { 32828, AlignEdge::Right },
               { 32829, AlignEdge::Top }, { 32830, AlignEdge::VCentre }, { 32831, AlignEdge::Bottom } };
     for (auto [id, edge] : edges)
-        table.SetHandler(id, [f, edge] {
+        table.SetHandler(id, [f, edge = edge] {
             ReshapeSelection(*f, [edge](const Rect& ref, const Rect& r) { return AlignRect(edge, ref, r); });
         });
     const std::pair<int, SameSize> sizes[]
         = { { 32834, SameSize::Width }, { 32835, SameSize::Height }, { 32836, SameSize::Both } };
     for (auto [id, which] : sizes)
-        table.SetHandler(id, [f, which] {
+        table.SetHandler(id, [f, which = which] {
             ReshapeSelection(
                 *f, [which](const Rect& ref, const Rect& r) { return SameSizeRect(which, ref, r); });
         });

@@ -267,7 +267,7 @@ private:
 class SlowScreen : public MemoryGrabber {
 public:
     SlowScreen(StillClock& clock, int slowGrab)
-        : MemoryGrabber(ScreenFormat { { 160, 120 }, 32 })
+        : MemoryGrabber(ScreenFormat { .size = { 160, 120 }, .palette = {} })
         , m_clock(clock)
         , m_slowGrab(slowGrab)
     {
@@ -289,7 +289,9 @@ CaptureServices MemoryScreen(StillClock& clock, bool directOpens, int slowGrab)
 {
     CaptureServices capture;
     capture.openGdiGrabber = [] {
-        return GrabberOpenResult { std::make_unique<MemoryGrabber>(ScreenFormat { { 160, 120 }, 32 }), {} };
+        return GrabberOpenResult {
+            std::make_unique<MemoryGrabber>(ScreenFormat { .size = { 160, 120 }, .palette = {} }), {}
+        };
     };
     capture.openDxGrabber = [&clock, directOpens, slowGrab] {
         if (!directOpens)
