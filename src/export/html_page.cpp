@@ -168,6 +168,18 @@ FileResult WriteHtmlPage(const HtmlPageMovie& movie, const std::filesystem::path
     return logged(WriteFileAtomically(page, { std::span(data, html.size()) }));
 }
 
+std::filesystem::path SwfPagePath(const std::filesystem::path& movie)
+{
+    std::filesystem::path page = movie;
+    page.replace_extension(".html");
+    return page;
+}
+
+std::filesystem::path GifPagePath(const std::filesystem::path& gif)
+{
+    return gif.parent_path() / (gif.stem().string() + "_gif.html");
+}
+
 FileResult WriteGifHtmlPage(
     const HtmlPageMovie& movie, const std::filesystem::path& exportedFile, const std::filesystem::path& page)
 {

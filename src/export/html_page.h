@@ -56,6 +56,12 @@ PlaceholderTable HtmlPageKeys(
 FileResult WriteHtmlPage(const HtmlPageMovie& movie, const std::filesystem::path& exportedFile,
     const std::filesystem::path& page, const std::string& templateName, int quality);
 
+// Where the page of an exported file goes: beside it, "<name>.html" for an
+// SWF movie and "<name>_gif.html" for an animated GIF, so that the two
+// exports of one project into one folder keep their own pages.
+std::filesystem::path SwfPagePath(const std::filesystem::path& movie);
+std::filesystem::path GifPagePath(const std::filesystem::path& gif);
+
 // The page of an animated GIF, from "preview_gif.htm".
 FileResult WriteGifHtmlPage(
     const HtmlPageMovie& movie, const std::filesystem::path& exportedFile, const std::filesystem::path& page);

@@ -77,8 +77,8 @@ FileResult CopyPagePlayer(const std::filesystem::path& programFolder, const std:
         if (entry.is_regular_file() && entry.path().filename().string().front() != '.')
             files.push_back(entry.path());
     if (ec || files.empty())
-        return FileResult::failure("The SWF player is missing from the program folder (" + from.string()
-            + "): the movie was written, but its page could not be.");
+        return FileResult::failure(
+            "The SWF player is missing from the program folder (" + from.string() + ").");
     std::vector<std::vector<uint8_t>> contents(files.size());
     for (size_t i = 0; i < files.size(); ++i)
         if (FileResult r = ReadWholeFile(files[i], contents[i]); !r)
@@ -115,13 +115,18 @@ FileResult WriteMovieScript(const std::filesystem::path& movie, const std::files
     return writeText(script, "var kelvaroMovie = \"" + Base64(bytes) + "\";\n");
 }
 
+std::filesystem::path MovieScriptPath(const std::filesystem::path& movie)
+{
+    return movie.parent_path() / (movie.stem().string() + ".js");
+}
+
 FileResult WritePagePlayerFiles(const std::filesystem::path& programFolder,
     const std::filesystem::path& movie, const CopyCancelled& cancelled)
 {
     const std::filesystem::path folder = movie.has_parent_path() ? movie.parent_path() : ".";
     if (FileResult r = CopyPagePlayer(programFolder, folder, cancelled); !r)
         return r;
-    return WriteMovieScript(movie, folder / (movie.stem().string() + ".js"));
+    return WriteMovieScript(movie, MovieScriptPath(movie));
 }
 
 } // namespace kv

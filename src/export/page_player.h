@@ -45,6 +45,9 @@ FileResult CopyPagePlayer(const std::filesystem::path& programFolder, const std:
 // variable kelvaroMovie to them (base64 text). Replaced atomically.
 FileResult WriteMovieScript(const std::filesystem::path& movie, const std::filesystem::path& script);
 
+// The movie's script beside it: "<movie folder>/<movie name>.js".
+std::filesystem::path MovieScriptPath(const std::filesystem::path& movie);
+
 // Both of the above for the page of an exported movie: the player beside the
 // movie and the movie's script, "<movie folder>/<movie name>.js".
 FileResult WritePagePlayerFiles(const std::filesystem::path& programFolder,

@@ -198,6 +198,7 @@ public:
     // why, for the user (also when the read throws). A file
     // damaged from its frames on loads what came before the damage, shows
     // "There are some errors in the file. Part of the data might be lost."
+    // with the file's path on the next line,
     // and gives true. A header that ends early throws ArchiveException.
     // Temporary files that killed saves left beside the file are removed.
     bool load(const std::filesystem::path& path);
@@ -221,6 +222,8 @@ private:
 
     // The folder of the file being read; empty when reading from memory.
     std::string m_readingFolder;
+    // The file being loaded, for the damaged-file message; empty otherwise.
+    std::string m_readingFile;
     std::string m_loadFailure;
 };
 

@@ -41,10 +41,13 @@ void showFileError(std::string text)
     appServices().ShowMainMessageBox(text, MB_OK);
 }
 
-void showDamagedFile()
+// Names the file when the read came from one.
+void showDamagedFile(const std::string& file)
 {
     std::string text = kDamagedFileText;
     appServices().TranslateString(text);
+    if (!file.empty())
+        text += "\n" + file;
     appServices().ShowMainMessageBox(text, MB_OK);
 }
 
@@ -99,11 +102,13 @@ bool glimpser::load(const std::filesystem::path& path)
     // file that was opened, never the name and folder stored inside it.
     auto nameAfterFile = [&] {
         m_readingFolder.clear();
+        m_readingFile.clear();
         folder = full.parent_path().string();
         name = full.stem().string();
         extension = full.extension().string();
     };
     m_readingFolder = full.parent_path().string();
+    m_readingFile = full.string();
     magic = 0; // until the file has shown its own
     bool ok;
     try {
@@ -185,7 +190,7 @@ bool glimpser::readFile(Archive& ar)
             return false;
     } catch (const ArchiveException&) {
         version = kCurrentFileVersion;
-        showDamagedFile();
+        showDamagedFile(m_readingFile);
         return true;
     }
     rebuild_click_sounds();

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cerrno>
 #include <cstdio>
 #include <system_error>
 
@@ -19,20 +20,21 @@ namespace kv {
 
 namespace {
 
-// A path that names no file yet can be created: made and removed again. The
-// exclusive mode never opens a file that appeared meanwhile, so nothing but
-// the file made here is removed.
-bool canCreateNewFile(const std::filesystem::path& path)
+// Why a path that names no file yet cannot be created (the system's words);
+// empty when it can: the file is made and removed again. The exclusive mode
+// never opens a file that appeared meanwhile, so nothing but the file made
+// here is removed.
+std::string whyNotCreatable(const std::filesystem::path& path)
 {
     if (path.empty())
-        return false;
+        return Translated("The file has no name.");
     std::FILE* file = std::fopen(path.c_str(), "wbx");
     if (!file)
-        return false;
+        return std::generic_category().message(errno);
     std::fclose(file);
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
-    return true;
+    return {};
 }
 
 } // namespace
@@ -48,11 +50,30 @@ bool ConfirmExportFileName(const std::filesystem::path& path)
         return appServices().ShowMainMessageBox(question, MB_YESNO) == IDYES;
     }
     // A folder or another special file cannot become the movie.
-    if (std::filesystem::exists(status) || !canCreateNewFile(path)) {
-        appServices().ShowMainMessageBox(WithValue(Translated("Bad file name :%s"), name), MB_OK);
+    const std::string why = std::filesystem::exists(status)
+        ? Translated("Something that is not a file has that name.")
+        : whyNotCreatable(path);
+    if (!why.empty()) {
+        appServices().ShowMainMessageBox(
+            WithValue(Translated("The file %s cannot be written:"), name) + "\n" + why, MB_OK);
         return false;
     }
     return true;
+}
+
+bool ConfirmReplacingFiles(const std::vector<std::filesystem::path>& files)
+{
+    std::string there;
+    for (const std::filesystem::path& file : files) {
+        std::error_code error;
+        if (std::filesystem::exists(file, error))
+            there += "\n" + file.string();
+    }
+    if (there.empty())
+        return true;
+    const std::string question = Translated("The export also writes these files, which are there already:")
+        + there + "\n\n" + Translated("Replace them?");
+    return appServices().ShowMainMessageBox(question, MB_YESNO) == IDYES;
 }
 
 QString ChooseExportFile(

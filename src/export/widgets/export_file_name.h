@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QDialog;
 class QLineEdit;
@@ -19,6 +20,11 @@ namespace kv {
 
 // True when the export may write the file.
 bool ConfirmExportFileName(const std::filesystem::path& path);
+
+// The files an export writes beside the one the user named (its page, its
+// script): true when none of them is there yet, or when the user, asked
+// once with the list of those that are, lets the export replace them.
+bool ConfirmReplacingFiles(const std::vector<std::filesystem::path>& files);
 
 // Browse: the save-file chooser started at default_project_dir (else the
 // documents folder) / (project name + extension); the chosen file, with the

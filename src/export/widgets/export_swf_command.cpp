@@ -5,6 +5,7 @@
 #include "export/html_page.h"
 #include "export/page_player.h"
 #include "export/play_buttons.h"
+#include "export/widgets/export_file_name.h"
 #include "export/widgets/export_swf_dialog.h"
 #include "export/widgets/ui_text.h"
 #include "objects/project_objects.h"
@@ -81,15 +82,24 @@ SwfExportRun RunSwfExport(QWidget* owner, WorkerJob& job)
     pageMovie.description = job.project->description;
     pageMovie.author = job.project->author;
     const std::filesystem::path& movie = job.options.outputPath;
-    std::filesystem::path page = movie;
-    page.replace_extension(".html");
+    const std::filesystem::path page = SwfPagePath(movie);
+    // The movie is complete on the disk; a page that could not be made leaves
+    // none of its own files of this export behind (the player beside it is
+    // shared), and the user learns what is there.
+    const auto withoutPage = [&](const std::string& why) {
+        appServices().ShowMainMessageBox(
+            WithValue(Translated("The movie %s was written without its page."), movie.string()) + "\n" + why,
+            kMessageBoxOk);
+    };
     if (!pageFiles) {
-        appServices().ShowMainMessageBox(pageFiles.error, kMessageBoxOk);
+        withoutPage(pageFiles.error);
         return run;
     }
     if (FileResult r = WriteHtmlPage(pageMovie, movie, page, "preview.htm", job.options.highQuality ? 1 : 0);
         !r) {
-        appServices().ShowMainMessageBox(r.error, kMessageBoxOk);
+        std::error_code ignored;
+        std::filesystem::remove(MovieScriptPath(movie), ignored);
+        withoutPage(r.error);
         return run;
     }
     run.page = page;
@@ -120,6 +130,10 @@ SwfExportRun ExportSwfFromDialog(QWidget* owner, glimpser* project)
                                                        "without its page?"),
                MB_YESNO)
             != IDYES)
+        return run;
+    if (PagePlayerInstalled(appServices().GetProgramFolder())
+        && !ConfirmReplacingFiles(
+            { SwfPagePath(dialog.options().outputPath), MovieScriptPath(dialog.options().outputPath) }))
         return run;
 
     WorkerJob job;

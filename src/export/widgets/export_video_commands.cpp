@@ -6,6 +6,7 @@
 #include "export/avi/codec_catalog.h"
 #include "export/html_page.h"
 #include "export/widgets/export_avi_dialog.h"
+#include "export/widgets/export_file_name.h"
 #include "export/widgets/export_gif_dialog.h"
 #include "export/widgets/ui_text.h"
 #include "platform/app_services.h"
@@ -82,8 +83,7 @@ VideoExportRun RunGifExport(QWidget* owner, const glimpser& project, const GifEx
     movie.canvasHeight = project.capture_rect.height();
     movie.description = project.description;
     movie.author = project.author;
-    std::filesystem::path page = options.outputPath;
-    page.replace_extension(".html");
+    const std::filesystem::path page = GifPagePath(options.outputPath);
     if (FileResult r = WriteGifHtmlPage(movie, options.outputPath, page); !r) {
         appServices().ShowMainMessageBox(r.error, MB_OK);
         return run;
@@ -126,6 +126,8 @@ VideoExportRun ExportGifFromDialog(QWidget* owner, const glimpser* project)
         return run;
     CExportGifDlg dialog(*project, owner);
     if (dialog.exec() != QDialog::Accepted)
+        return run;
+    if (!ConfirmReplacingFiles({ GifPagePath(dialog.options().outputPath) }))
         return run;
     return RunGifExport(owner, *project, dialog.options());
 }

@@ -88,7 +88,7 @@ namespace {
 
 void OpenGuide(HelpPage page)
 {
-    OpenInBrowser(QString::fromStdString(HelpPagePath(appServices().GetProgramFolder(), page).string()));
+    ShowGuidePage(HelpPagePath(appServices().GetProgramFolder(), page));
 }
 
 } // namespace

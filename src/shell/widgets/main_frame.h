@@ -160,6 +160,12 @@ public:
     // deletes those files only (see discard_recording.h).
     bool OpenProjectFile(
         const std::string& path, bool newRecording, const std::vector<std::string>& createdFiles = {});
+    // Why the last OpenProjectFile failed, for the user; empty after one
+    // that opened its project.
+    const std::string& openFailure() const { return m_openFailure; }
+    // "Open file error!" with the file's path and the reason on lines of
+    // their own.
+    static std::string OpenErrorText(const std::string& path, const std::string& why);
     // Activates the window that shows this project already (the path compared
     // without regard to case), or opens it and puts it at the head of the
     // recent list; a file that cannot be read gives "Open file error!" with
@@ -188,6 +194,9 @@ public:
     // stays where it was. Either way the project is put at the head of the
     // recent list. The modified mark stays as it is.
     bool SaveActiveProjectAs(const std::string& path);
+    // Save as for that window's project: the window becomes the active one
+    // and the Save-as dialog asks where; true when it was saved there.
+    bool SaveProjectAsAsked(CMDICamChild* window);
 
     // The recent-projects list: loaded at creation, saved at destruction,
     // shown in the File menu (ids 104 and up, newest first).

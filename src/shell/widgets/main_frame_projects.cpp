@@ -54,14 +54,17 @@ constexpr Sample kSamples[] = {
     { 367, "samples/Alpha/Alpha.kvr" },
 };
 
-// "Open file error!" with the file and why it could not be opened.
-std::string OpenErrorText(const std::string& path, const std::string& why)
+} // namespace
+
+std::string CMainFrame::OpenErrorText(const std::string& path, const std::string& why)
 {
     std::string text = Translated(kOpenError) + "\n" + path;
     if (!why.empty())
         text += "\n" + why;
     return text;
 }
+
+namespace {
 
 std::string Normalised(const std::string& path)
 {
@@ -178,9 +181,19 @@ void CMainFrame::OnRecentFile(int id)
 
 void CMainFrame::OnOpenSample(int id)
 {
-    for (const Sample& sample : kSamples)
-        if (sample.command == id)
-            OpenProjectByPath((appServices().GetProgramFolder() / sample.path).string());
+    for (const Sample& sample : kSamples) {
+        if (sample.command != id)
+            continue;
+        // A sample opens as a copy: the program folder's file is never
+        // written, and the first save asks where the project goes.
+        const std::string path = (appServices().GetProgramFolder() / sample.path).string();
+        if (!OpenProjectFile(path, false)) {
+            appServices().ShowMainMessageBox(OpenErrorText(path, m_openFailure), MB_OK);
+            return;
+        }
+        if (m_activeChild)
+            m_activeChild->SetSampleCopy(true);
+    }
 }
 
 void CMainFrame::OnDropFiles(const std::string& path, QPoint at)
@@ -233,17 +246,30 @@ void CMainFrame::SaveActiveProject()
 {
     if (!m_activeChild || !m_activeChild->view()->GetDocument() || !m_activeChild->view()->IsModified())
         return;
+    if (m_activeChild->sampleCopy()) {
+        OnFileSaveAs();
+        return;
+    }
     m_activeChild->SaveProject();
 }
 
 void CMainFrame::OnFileSaveAs()
 {
-    if (!currentDocument())
-        return;
+    if (currentDocument())
+        SaveProjectAsAsked(m_activeChild);
+}
+
+bool CMainFrame::SaveProjectAsAsked(CMDICamChild* window)
+{
+    if (!window)
+        return false;
+    if (window != m_activeChild)
+        m_workspace->setActiveSubWindow(window);
+    if (window != m_activeChild)
+        return false;
     CSaveAsDlg dialog(this);
     TranslateWindow(&dialog);
-    if (dialog.exec() == QDialog::Accepted)
-        SaveActiveProjectAs(dialog.path() + ".kvr");
+    return dialog.exec() == QDialog::Accepted && SaveActiveProjectAs(dialog.path() + ".kvr");
 }
 
 bool CMainFrame::SaveActiveProjectAs(const std::string& chosen)
@@ -281,6 +307,7 @@ bool CMainFrame::SaveActiveProjectAs(const std::string& chosen)
                 // The project is now the saved one under its new name.
                 child->view()->SetModified(false);
                 child->SetTitle(document->name);
+                child->SetSampleCopy(false);
             } else {
                 // The project stays where it was, so that a later Save writes
                 // there, and the new place loses what was copied for it.
@@ -293,8 +320,11 @@ bool CMainFrame::SaveActiveProjectAs(const std::string& chosen)
             }
         }
     }
-    AddRecentFile(document->file_path().string());
-    BuildRecentFilesMenu();
+    // A sample's copy that was not saved elsewhere stays out of the list.
+    if (!child || !child->sampleCopy()) {
+        AddRecentFile(document->file_path().string());
+        BuildRecentFilesMenu();
+    }
     return saved;
 }
 

@@ -480,7 +480,11 @@ void CMainFrame::OnRecordDone()
         UpdateFrameTitle();
         return;
     }
-    ShowMainMessageBox("Capture ERROR!", MB_OK);
+    // A recording that was saved but cannot be opened says which file and why.
+    std::string text = Translated("Capture ERROR!");
+    if (done->saved)
+        text += "\n" + OpenErrorText(done->projectPath, openFailure());
+    ShowMainMessageBox(text, MB_OK);
 }
 
 std::string CMainFrame::RecordingTitleName() const

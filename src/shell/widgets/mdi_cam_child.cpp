@@ -162,7 +162,13 @@ bool CMDICamChild::AskAndClose()
         return true;
     case CloseStep::SaveThenClose:
         // The window's own project, whichever window is active. A project
-        // that could not be saved stays open, so nothing is lost.
+        // that could not be saved stays open, so nothing is lost. A sample's
+        // copy is saved where the user says.
+        if (m_sampleCopy) {
+            if (!m_frame || !m_frame->SaveProjectAsAsked(this))
+                return false;
+            return true;
+        }
         if (!SaveProject())
             return false;
         if (m_frame) {

@@ -54,6 +54,12 @@ public:
     void ForgetFrame() { m_frame = nullptr; }
     MdiTab* tab() const { return m_tab; }
 
+    // A copy of a sample: its file stays as shipped, so that saving asks
+    // where the project goes (File > Save as) until it has been saved
+    // elsewhere.
+    void SetSampleCopy(bool on) { m_sampleCopy = on; }
+    bool sampleCopy() const { return m_sampleCopy; }
+
     // The frame calls these when the window becomes the active child and
     // when it stops being it.
     void Activate();
@@ -77,6 +83,7 @@ private:
     std::vector<std::string> m_createdFiles;
     std::string m_title;
     MdiTab* m_tab = nullptr;
+    bool m_sampleCopy = false;
     bool m_timelineShown = false; // the timeline shows this window's view
 };
 

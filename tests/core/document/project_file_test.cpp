@@ -210,8 +210,10 @@ TEST_P(ProjectFileFixture, LoadsWithItsDefaultsAndRepairsAndSavesTheCurrentVersi
     ASSERT_NO_THROW(result = doc.load(path));
     EXPECT_EQ(result, load.value("result").toBool());
     std::vector<std::string> shown;
+    // The message names the file it read.
     if (load.value("message").isString())
-        shown.push_back(load.value("message").toString().toStdString());
+        shown.push_back(load.value("message").toString().toStdString() + "\n"
+            + fs::absolute(path).lexically_normal().string());
     EXPECT_EQ(app.boxTexts(), shown);
     EXPECT_EQ(logLines(), strings(load.value("log").toArray()));
     expectDocument(doc, fixture.value("document").toObject(), dir.path());

@@ -109,5 +109,25 @@ TEST_F(NewProjectPage, NextRefusesAnEmptyNameAndAsksBeforeUsingAnExistingFolder)
     EXPECT_FALSE(page.validatePage());
 }
 
+// A remembered root where no folder can be made keeps the wizard on this
+// page, saying why, until the user picks a root that works.
+TEST_F(NewProjectPage, NextStaysOnThePageWhileTheFolderCannotBeMade)
+{
+    std::ofstream(dir.path() / "a file") << "not a folder";
+    const std::filesystem::path unusable = dir.path() / "a file" / "root";
+    WriteSetting(setting::default_project_dir, unusable.string());
+    CNewProjectPage page(setup);
+    page.initializePage();
+    page.nameEdit()->setText(QStringLiteral("demo"));
+    EXPECT_FALSE(page.validatePage());
+    EXPECT_EQ(services.boxTexts().back(), (unusable / "demo").string() + "\nNot a directory");
+    EXPECT_TRUE(setup.projectFolder.empty());
+
+    picked = (dir.path() / "work").string();
+    page.browseButton()->click();
+    EXPECT_TRUE(page.validatePage());
+    EXPECT_EQ(setup.projectFolder, (dir.path() / "work" / "demo").string());
+}
+
 } // namespace
 } // namespace kv

@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <fstream>
 #include <functional>
 #include <map>
 
@@ -158,6 +159,59 @@ TEST_F(ExportSwfCommandTest, CancelInTheDialogExportsNothing)
     EXPECT_TRUE(fs::is_empty(dir / "demo"));
     EXPECT_EQ(project->doc->sound_quality_low, 0);
     EXPECT_EQ(profile().GetProfileInt("config", "swf_quality", -1), -1);
+}
+
+// The page and the script beside the movie are not the file the user named:
+// when they are there already the export asks first, and No writes nothing.
+TEST_F(ExportSwfCommandTest, ThePageFilesThereAlreadyAreReplacedOnlyWhenAllowed)
+{
+    for (const int answer : { IDNO, IDYES }) {
+        SCOPED_TRACE(answer);
+        fs::remove_all(dir / "demo");
+        fs::create_directories(dir / "demo");
+        std::ofstream(dir / "demo" / "demo.html") << "another page";
+        const size_t before = services.boxes().size();
+        services.queueAnswer(answer);
+        const SwfExportRun run
+            = runCommand([](CExportSWFDlg& d) { d.findChild<QPushButton*>("ok")->click(); });
+        ASSERT_EQ(services.boxes().size(), before + 1);
+        const std::string question = services.boxTexts().back();
+        EXPECT_NE(question.find((dir / "demo" / "demo.html").string()), std::string::npos) << question;
+        EXPECT_EQ(question.find("demo.js"), std::string::npos) << "only the files that are there";
+        if (answer == IDNO) {
+            EXPECT_EQ(run.result.status, ExportStatus::Cancelled);
+            EXPECT_FALSE(fs::exists(dir / "demo" / "demo.swf"));
+            std::ifstream page(dir / "demo" / "demo.html");
+            std::string first;
+            std::getline(page, first);
+            EXPECT_EQ(first, "another page");
+        } else {
+            ASSERT_TRUE(run.result.ok()) << run.result.error;
+            EXPECT_EQ(opened.back(), dir / "demo" / "demo.html");
+            EXPECT_TRUE(fs::exists(dir / "demo" / "demo.js"));
+        }
+    }
+}
+
+// A page that cannot be made leaves the movie complete, none of the page's
+// own files, and a message that says so.
+TEST_F(ExportSwfCommandTest, AMovieWithoutItsPageIsReportedAsSuch)
+{
+    kvtest::TempDir programFolder; // the player, but no page template
+    fs::copy(services.GetProgramFolder() / "ruffle", programFolder / "ruffle", fs::copy_options::recursive);
+    kvtest::FakeAppServices noTemplate(programFolder.path());
+    kvtest::ScopedAppServices installedNoTemplate { noTemplate };
+    const SwfExportRun run = runCommand([](CExportSWFDlg& d) { d.findChild<QPushButton*>("ok")->click(); });
+    EXPECT_TRUE(run.page.empty());
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(kvtest::readSwfFile((dir / "demo" / "demo.swf").string()).ok());
+    EXPECT_FALSE(fs::exists(dir / "demo" / "demo.html"));
+    EXPECT_FALSE(fs::exists(dir / "demo" / "demo.js"));
+    ASSERT_EQ(noTemplate.boxTexts().size(), 1u);
+    EXPECT_NE(noTemplate.boxTexts()[0].find(
+                  "The movie " + (dir / "demo" / "demo.swf").string() + " was written without its page."),
+        std::string::npos)
+        << noTemplate.boxTexts()[0];
 }
 
 TEST_F(ExportSwfCommandTest, APageTheBrowserCannotOpenIsReported)

@@ -225,16 +225,28 @@ TEST_F(ExportSwfDialogTest, AnExistingMovieIsReplacedOnlyWhenTheUserSaysYes)
 
 TEST_F(ExportSwfDialogTest, ANameThatCannotBeCreatedKeepsTheDialogOpen)
 {
+    // The message says which file and why, in the system's words.
     fs::create_directory(folder / "a folder.swf");
-    for (const fs::path& bad : { folder / "missing" / "demo.swf", fs::path(), folder / "a folder.swf" }) {
-        SCOPED_TRACE(bad);
+    std::ofstream(folder / "a file") << "not a folder";
+    const struct {
+        fs::path bad;
+        std::string why;
+    } cases[] = {
+        { folder / "missing" / "demo.swf", "No such file or directory" },
+        { folder / "a file" / "demo.swf", "Not a directory" },
+        { fs::path(), "The file has no name." },
+        { folder / "a folder.swf", "Something that is not a file has that name." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bad);
         open();
-        control<QLineEdit>("file_name").setText(QString::fromStdString(bad.string()));
+        control<QLineEdit>("file_name").setText(QString::fromStdString(c.bad.string()));
         const size_t before = services.boxes().size();
         pressOk();
         EXPECT_TRUE(dialog->isVisible());
         ASSERT_EQ(services.boxes().size(), before + 1);
-        EXPECT_EQ(services.boxes().back().text, "Bad file name :" + bad.string());
+        EXPECT_EQ(
+            services.boxes().back().text, "The file " + c.bad.string() + " cannot be written:\n" + c.why);
         EXPECT_EQ(services.boxes().back().style, MB_OK);
     }
     EXPECT_FALSE(fs::exists(folder / "missing"));

@@ -78,12 +78,53 @@ TEST_F(ExportVideoCommandsTest, GifCommandWritesTheGifAndOpensItsPage)
     const VideoExportRun run = ExportGifFromDialog(nullptr, project->doc.get());
     ASSERT_TRUE(run.result.ok()) << run.result.error;
     EXPECT_TRUE(fs::exists(dir / "demo.gif"));
-    ASSERT_EQ(opened, (std::vector<fs::path> { dir / "demo.html" }));
-    std::ifstream page(dir / "demo.html");
+    ASSERT_EQ(opened, (std::vector<fs::path> { dir / "demo_gif.html" }));
+    std::ifstream page(dir / "demo_gif.html");
     std::stringstream text;
     text << page.rdbuf();
     EXPECT_NE(text.str().find("demo.gif"), std::string::npos);
     EXPECT_TRUE(services.boxTexts().empty());
+}
+
+// The GIF's page has a name of its own: the movie's page beside it stays. A
+// page that is there already is replaced only when the user lets it be.
+TEST_F(ExportVideoCommandsTest, TheGifPageKeepsTheMoviesPageAndReplacesOnlyWhenAllowed)
+{
+    const auto text = [](const fs::path& file) {
+        std::ifstream in(file);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    };
+    std::ofstream(dir / "demo.html") << "the movie's page";
+    inDialog<CExportGifDlg>([](CExportGifDlg& d) { d.accept(); });
+    ASSERT_TRUE(ExportGifFromDialog(nullptr, project->doc.get()).result.ok());
+    EXPECT_EQ(text(dir / "demo.html"), "the movie's page");
+    EXPECT_EQ(opened, (std::vector<fs::path> { dir / "demo_gif.html" }));
+    EXPECT_TRUE(services.boxTexts().empty()) << services.boxTexts().front();
+
+    for (const int answer : { IDNO, IDYES }) {
+        SCOPED_TRACE(answer);
+        std::ofstream(dir / "demo_gif.html") << "kept";
+        const size_t before = services.boxes().size();
+        services.queueAnswer(IDYES); // the GIF itself, which the user named
+        services.queueAnswer(answer); // its page
+        inDialog<CExportGifDlg>([](CExportGifDlg& d) { d.accept(); });
+        const VideoExportRun run = ExportGifFromDialog(nullptr, project->doc.get());
+        ASSERT_EQ(services.boxes().size(), before + 2);
+        const std::string question = services.boxTexts().back();
+        EXPECT_NE(question.find((dir / "demo_gif.html").string()), std::string::npos) << question;
+        EXPECT_EQ(question.find((dir / "demo.html").string()), std::string::npos) << question;
+        EXPECT_EQ(services.boxes().back().style, unsigned(MB_YESNO));
+        if (answer == IDNO) {
+            EXPECT_EQ(run.result.status, ExportStatus::Cancelled);
+            EXPECT_EQ(text(dir / "demo_gif.html"), "kept");
+        } else {
+            EXPECT_TRUE(run.result.ok()) << run.result.error;
+            EXPECT_NE(text(dir / "demo_gif.html").find("demo.gif"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(text(dir / "demo.html"), "the movie's page");
 }
 
 TEST_F(ExportVideoCommandsTest, FailedExportsSayWhyAndOpenNothing)

@@ -8,13 +8,13 @@
 #include "shell/widgets/about_dlg.h"
 #include "shell/widgets/main_frame.h"
 #include "support/fake_app_services.h"
+#include "support/process_events.h"
 #include "support/scoped_profile.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
 #include "support/widget_test_app.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -23,18 +23,48 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace kv {
 namespace {
 
-// Records the local files handed to the desktop instead of opening them.
-class FileCatcher : public QObject {
-    Q_OBJECT
+// The desktop's opener, first on the PATH for the test's time: it notes
+// each file it is given, one a line, and ends with the given exit code (3:
+// the opener found no way to show the file, as without a browser).
+class FakeOpener {
 public:
-    FileCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~FileCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QStringList opened;
-public slots:
-    void open(const QUrl& url) { opened << url.toLocalFile(); }
+    explicit FakeOpener(int exitCode)
+        : m_before(qgetenv("PATH"))
+    {
+        const std::filesystem::path script = m_folder / "xdg-open";
+        std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << log().string() << "'\nexit "
+                              << exitCode << "\n";
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        qputenv("PATH", QByteArray::fromStdString(m_folder.path().string()) + ":" + m_before);
+    }
+    ~FakeOpener() { qputenv("PATH", m_before); }
+
+    // The files given so far, once `count` came (or after the wait's limit).
+    QStringList opened(int count) const
+    {
+        QStringList files;
+        kvtest::deliverEventsUntil([&] {
+            QFile file(QString::fromStdString(log().string()));
+            files.clear();
+            if (file.open(QIODevice::ReadOnly))
+                for (const QByteArray& line : file.readAll().split('\n'))
+                    if (!line.isEmpty())
+                        files << QUrl(QString::fromUtf8(line)).toLocalFile();
+            return files.size() >= count;
+        });
+        return files;
+    }
+
+private:
+    std::filesystem::path log() const { return m_folder / "opened.txt"; }
+
+    kvtest::TempDir m_folder;
+    QByteArray m_before;
 };
 
 QString PagePath(const std::filesystem::path& folder, HelpPage page)
@@ -49,7 +79,7 @@ TEST(HelpLinks, HelpCommandAndAboutBoxOpenTheGuidesPages)
     kvtest::FakeAppServices services(programFolder.path());
     kvtest::ScopedAppServices installed(services);
     kvtest::ScopedProfile profile;
-    FileCatcher files;
+    FakeOpener files(0);
 
     CMainFrame frame;
     QAction* help = frame.commandUi().action(ID_HELP);
@@ -64,10 +94,40 @@ TEST(HelpLinks, HelpCommandAndAboutBoxOpenTheGuidesPages)
         ASSERT_NE(b, nullptr) << button;
         b->click();
     }
-    EXPECT_EQ(files.opened,
+    EXPECT_EQ(files.opened(3),
         QStringList({ PagePath(programFolder.path(), HelpPage::Contents),
             PagePath(programFolder.path(), HelpPage::Contents),
             PagePath(programFolder.path(), HelpPage::Support) }));
+    EXPECT_TRUE(services.boxTexts().empty()) << services.boxTexts().front();
+}
+
+// When the desktop cannot show the guide, the user learns where it is (or
+// where it belongs, when it is missing), to open it some other way.
+TEST(HelpLinks, AGuideTheDesktopCannotShowIsNamedWithItsPath)
+{
+    kvtest::widgetTestApp();
+    kvtest::ScopedProfile profile;
+    const std::filesystem::path shipped = std::filesystem::path(KV_BINARY_DIR) / "bin" / "data";
+    kvtest::TempDir empty;
+    const struct {
+        std::filesystem::path programFolder;
+        const char* text;
+    } cases[] = {
+        { shipped, "The guide could not be shown in a browser. Open it from:" },
+        { empty.path(), "The guide is missing. It belongs at:" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.programFolder);
+        kvtest::FakeAppServices services(c.programFolder);
+        kvtest::ScopedAppServices installed(services);
+        FakeOpener noBrowser(3);
+        CMainFrame frame;
+        frame.commandUi().action(ID_HELP)->trigger();
+        EXPECT_TRUE(kvtest::deliverEventsUntil([&] { return !services.boxTexts().empty(); }));
+        EXPECT_EQ(services.boxTexts(),
+            std::vector<std::string> {
+                std::string(c.text) + "\n" + HelpPagePath(c.programFolder, HelpPage::Contents).string() });
+    }
 }
 
 TEST(HelpLinks, ShippedGuideHasThePagesAndEveryLinkLeadsToAShippedFile)
@@ -100,5 +160,3 @@ TEST(HelpLinks, ShippedGuideHasThePagesAndEveryLinkLeadsToAShippedFile)
 
 } // namespace
 } // namespace kv
-
-#include "help_links_test.moc"

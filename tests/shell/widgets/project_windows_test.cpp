@@ -4,15 +4,18 @@
 #include "shell/widgets/main_frame.h"
 
 #include "core/document/glimpser.h"
+#include "dialogs/widgets/save_as/project_location_dlg.h"
 #include "objects/document_objects_impl.h"
 #include "platform/profile.h"
 #include "platform/profile_register.h"
 #include "shell/commands/main_frame_commands.h"
 #include "shell/commands/widgets/command_ui.h"
 #include "shell/frame_rules.h"
+#include "shell/portfolio/portfolio.h"
 #include "shell/widgets/mdi_cam_child.h"
 #include "shell/widgets/mdi_tab_wnd.h"
 #include "shell/widgets/my_status_bar.h"
+#include "shell/widgets/portfolio/portfolio_dlg.h"
 #include "support/fake_app_services.h"
 #include "support/process_events.h"
 #include "support/scoped_profile.h"
@@ -23,12 +26,16 @@
 #include "views/widgets/cam_view.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDropEvent>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -501,6 +508,81 @@ TEST_F(ProjectWindows, ADroppedFileOpensAsAProject)
     EXPECT_TRUE(m_services.boxes().empty());
     ASSERT_EQ(frame.projectWindows().size(), 1u);
     EXPECT_EQ(Window(frame, 0)->windowTitle(), "Dropped");
+}
+
+// A pupil's recording that cannot be read, chosen in Open for pupils, says
+// which file and why, as File > Open does.
+TEST_F(ProjectWindows, OpenForPupilsSaysWhyARecordingCannotBeOpened)
+{
+    const fs::path folder = PortfolioFolder(m_services.GetSpecialFolder(CSIDL_PERSONAL, true));
+    const fs::path project = PortfolioProjectPath(folder, "Lesson");
+    fs::create_directories(project.parent_path());
+    std::ofstream(project) << "not a project";
+    CMainFrame frame;
+    frame.show();
+    QTimer pick;
+    QObject::connect(&pick, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<CEduDlg3*>(QApplication::activeModalWidget())) {
+            pick.stop();
+            dialog->findChild<QListWidget*>("entries")->setCurrentRow(0);
+            dialog->accept();
+        }
+    });
+    pick.start(5);
+    constexpr int kOpenForPupils = 951;
+    frame.commands().Run(kOpenForPupils);
+    EXPECT_TRUE(frame.projectWindows().empty());
+    EXPECT_EQ(m_services.boxTexts(),
+        std::vector<std::string> {
+            "Open file error!\n" + project.string() + "\nThe file is not a project." });
+}
+
+// A sample opens as a copy: saving it asks where the project goes and the
+// program folder's file stays as shipped.
+TEST_F(ProjectWindows, ASampleIsSavedWhereTheUserSaysAndStaysAsShipped)
+{
+    const fs::path sample = m_programFolder / "samples" / "record" / "record.kvr";
+    {
+        glimpser project;
+        project.folder = sample.parent_path().string();
+        project.name = "record";
+        fs::create_directories(project.folder);
+        ASSERT_TRUE(project.save());
+    }
+    const std::string shipped = [&] {
+        std::ifstream in(sample, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    WriteSetting(setting::default_project_dir, m_root.path().string());
+    CMainFrame frame;
+    frame.show();
+    constexpr int kRecordSample = 365;
+    frame.commands().Run(kRecordSample);
+    ASSERT_EQ(frame.projectWindows().size(), 1u);
+    CMDICamChild* window = Window(frame, 0);
+    Edit(window, "mine");
+
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<CSaveAsDlg*>(QApplication::activeModalWidget())) {
+            answer.stop();
+            dialog->nameEdit()->setText("Mine");
+            dialog->accept();
+        }
+    });
+    answer.start(5);
+    frame.SaveActiveProject();
+    const fs::path mine = m_root / "Mine" / "Mine.kvr";
+    EXPECT_EQ(AuthorIn(mine), "mine");
+    std::ifstream in(sample, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), shipped);
+    EXPECT_EQ(window->windowTitle(), "Mine");
+
+    // Saved once elsewhere, the project saves where it now is.
+    Edit(window, "mine again");
+    frame.SaveActiveProject();
+    EXPECT_EQ(AuthorIn(mine), "mine again");
+    EXPECT_TRUE(m_services.boxTexts().empty()) << m_services.boxTexts().front();
 }
 
 } // namespace

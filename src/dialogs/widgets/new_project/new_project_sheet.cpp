@@ -117,8 +117,10 @@ bool CNewProjectPage::validatePage()
         }
         break;
     case FolderCheck::Failed:
+        // The wizard stays here, so that another root can be chosen.
         ShowMessageBox(this, folder + "\n" + why, MB_OK);
-        break;
+        m_browse->setFocus();
+        return false;
     }
     m_setup.projectName = name;
     m_setup.projectFolder = folder;

@@ -21,10 +21,8 @@ void InstallAppCommands(CMainFrame& frame)
         CAboutDlg about(QApplication::applicationVersion(), f);
         about.exec();
     });
-    table.SetHandler(ID_HELP, [] {
-        const auto page = HelpPagePath(appServices().GetProgramFolder(), HelpPage::Contents);
-        OpenInBrowser(QString::fromStdString(page.string()));
-    });
+    table.SetHandler(
+        ID_HELP, [] { ShowGuidePage(HelpPagePath(appServices().GetProgramFolder(), HelpPage::Contents)); });
     table.SetHandler(ID_CONSOLE, [f] {
         CCmdDialog console(f);
         console.exec();

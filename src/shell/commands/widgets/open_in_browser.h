@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <filesystem>
+
 namespace kv {
 
 // A local file path or a URL ("https:", "mailto:", "file:"); false when
@@ -19,5 +21,11 @@ struct BrowserLaunch {
     QStringList arguments;
 };
 BrowserLaunch BrowserCommand(const QString& target);
+
+// Opens a page of the guide with the desktop's opener. When the opener cannot
+// start or ends with a failure (no browser, a file it cannot show), the main
+// message box says so and gives the page's path, so that the user can open
+// it. Returns at once; the opener's answer comes later on the GUI thread.
+void ShowGuidePage(const std::filesystem::path& page);
 
 } // namespace kv

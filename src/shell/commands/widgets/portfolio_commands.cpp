@@ -33,7 +33,9 @@ void InstallPortfolioCommands(CMainFrame& frame)
                 return;
             project = dlg.chosenProject();
         }
-        f->OpenProjectFile(project.string(), false);
+        if (!f->OpenProjectFile(project.string(), false))
+            appServices().ShowMainMessageBox(
+                CMainFrame::OpenErrorText(project.string(), f->openFailure()), MB_OK);
     });
     table.SetHandler(ID_REVIEW_PORTFOLIO, [f] {
         ShowPortfolioReview(
