@@ -6,6 +6,8 @@
 #include "core/imaging/file_bytes.h"
 #include "core/util/swf_callback.h"
 #include "export/avi/movie_frame_composer.h"
+#include "objects/project_objects.h"
+#include "objects/shap.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,10 +32,10 @@ struct PendingImage {
 // The composed frames as palette indices, and the images of their changes.
 class GifCanvas {
 public:
-    GifCanvas(Size size, const std::vector<GifColour>& colours)
+    GifCanvas(Size size, const GifColourTable& table)
         : m_size(size)
-        , m_transparent(uint8_t(colours.size() - 1))
-        , m_lookup(paletteBytes(colours).data(), int(colours.size()) - 1, 8)
+        , m_transparent(table.transparent)
+        , m_lookup(paletteBytes(table.colours).data(), table.opaque, 8)
         , m_rgb(size_t(size.cx) * size_t(size.cy) * 3)
         , m_current(size_t(size.cx) * size_t(size.cy))
     {
@@ -41,7 +43,7 @@ public:
 
     // Maps the frame and returns the image of what changed, or none. The
     // first image is the whole screen, without transparent pixels. Opaque
-    // pixels never take the transparent index: the lookup leaves it out.
+    // pixels never take the transparent index: the lookup never gives it.
     std::optional<PendingImage> Take(const Dib& frame, uint32_t time)
     {
         const int W = m_size.cx, H = m_size.cy;
@@ -122,17 +124,52 @@ std::vector<GifColour> GifPaletteFor(const glimpser& project, const ActPalette& 
     return colours;
 }
 
-std::vector<GifImageTime> GifImageTimes(
-    const std::vector<uint32_t>& frames, const std::vector<uint32_t>& samples, bool withPointer)
+GifColourTable GifColourTableFor(std::vector<GifColour> colours)
+{
+    GifColourTable table;
+    const int n = int(colours.size());
+    for (int i = n - 1; i > 0; --i)
+        if (std::find(colours.begin(), colours.begin() + i, colours[size_t(i)]) != colours.begin() + i) {
+            table.transparent = uint8_t(i);
+            table.opaque = n;
+            table.colours = std::move(colours);
+            return table;
+        }
+    if (n > 0 && n < 256) {
+        // A repeat of the first entry: never the nearest of any colour.
+        colours.push_back(colours.front());
+        table.transparent = uint8_t(n);
+        table.opaque = n;
+    } else {
+        table.transparent = uint8_t(std::max(n - 1, 0));
+        table.opaque = std::max(n - 1, 0);
+    }
+    table.colours = std::move(colours);
+    return table;
+}
+
+std::vector<GifImageTime> GifImageTimes(const std::vector<uint32_t>& frames,
+    const std::vector<uint32_t>& samples, bool withPointer, const std::vector<uint32_t>& objectTimes,
+    uint32_t endTime)
 {
     std::vector<GifImageTime> times;
     for (size_t f = 0; f < frames.size(); ++f) {
         times.push_back({ frames[f], f + 1 });
-        if (!withPointer || f + 1 == frames.size())
-            continue;
-        for (uint32_t s : samples)
-            if (s > frames[f] && s < frames[f + 1])
-                times.push_back({ s, f + 1 });
+        const bool last = f + 1 == frames.size();
+        // The times of this frame's span: up to the next frame, or after the
+        // last one up to the end.
+        std::vector<uint32_t> within;
+        for (uint32_t t : objectTimes)
+            if (t > frames[f] && (last ? t < endTime : t < frames[f + 1]))
+                within.push_back(t);
+        if (withPointer && !last)
+            for (uint32_t s : samples)
+                if (s > frames[f] && s < frames[f + 1])
+                    within.push_back(s);
+        std::sort(within.begin(), within.end());
+        within.erase(std::unique(within.begin(), within.end()), within.end());
+        for (uint32_t t : within)
+            times.push_back({ t, f + 1 });
     }
     return times;
 }
@@ -152,22 +189,31 @@ ExportResult ExportGif(const glimpser& original, const GifExportOptions& options
     MovieFrameComposer composer(project, withPointer);
     if (!composer.ok())
         return failed("The movie's pictures could not be made.");
-    const std::vector<GifColour> colours = GifPaletteFor(project, options.palette);
+    const GifColourTable table = GifColourTableFor(GifPaletteFor(project, options.palette));
 
-    std::vector<uint32_t> frameTimes, sampleTimes;
+    std::vector<uint32_t> frameTimes, sampleTimes, objectTimes;
     for (const auto& f : project.frames)
         frameTimes.push_back(f->time);
     for (const mouse_item& s : project.track.samples)
         sampleTimes.push_back(s.time);
-    const std::vector<GifImageTime> times = GifImageTimes(frameTimes, sampleTimes, withPointer);
+    // An object shows from its start to its end, both included: it appears
+    // at its start and is gone a millisecond after its end.
+    if (ProjectObjects* objects = projectObjectsOf(project))
+        for (const auto& object : objects->Shapes().objects)
+            if (object->visible && object->scene == SCENE_MOVIE) {
+                objectTimes.push_back(uint32_t(object->startTime));
+                objectTimes.push_back(uint32_t(object->endTime) + 1);
+            }
+    const std::vector<GifImageTime> times
+        = GifImageTimes(frameTimes, sampleTimes, withPointer, objectTimes, project.end_time);
     if (progress)
         progress->SetRange(int(frameTimes.size()));
 
     GifWriter writer;
-    if (!writer.open(composer.size(), colours))
+    if (!writer.open(composer.size(), table.colours))
         return failed(writer.error());
-    const uint8_t transparent = uint8_t(colours.size() - 1);
-    GifCanvas canvas(composer.size(), colours);
+    const uint8_t transparent = table.transparent;
+    GifCanvas canvas(composer.size(), table);
     std::optional<PendingImage> pending;
     size_t painted = 0;
     for (const GifImageTime& step : times) {

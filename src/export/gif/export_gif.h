@@ -1,11 +1,12 @@
 // The animated GIF export's work: the project's recorded frames, with the
-// objects and, on request, the pointer, reduced to one palette of N ≤ 256
-// colours whose last entry T = N − 1 is the transparent index. The first
-// image covers the whole screen; every later one holds only the rectangle of
-// the pixels that changed since the image before it, unchanged pixels inside
-// it transparent. An image is made at every recorded frame and, while the
-// pointer is exported, at every pointer sample between two recorded frames;
-// a time whose picture equals the one before adds no image. Each image shows
+// objects and, on request, the pointer, reduced to one palette of up to 256
+// colours with one transparent index (GifColourTableFor). The first image
+// covers the whole screen; every later one holds only the rectangle of the
+// pixels that changed since the image before it, unchanged pixels inside it
+// transparent. An image is made at every recorded frame, at every start and
+// end of an object and, while the pointer is exported, at every pointer
+// sample between two recorded frames; a time whose picture equals the one
+// before adds no image. Each image shows
 // until the next one, the last one until the project's end (delays in
 // hundredths of a second). The file loops forever.
 //
@@ -39,16 +40,31 @@ struct GifExportOptions {
 // of the given palette.
 std::vector<GifColour> GifPaletteFor(const glimpser& project, const ActPalette& palette);
 
-// The times that may give an image: every recorded frame's time and, with
-// the pointer, the times of the pointer samples strictly between it and the
-// next recorded frame; each with the number of recorded frames shown then.
+// The colour table of the file and its transparent index: the colours as
+// given, with the transparent index on an entry that repeats an earlier one
+// (the lookup never gives it, so every colour keeps its entry); without such
+// an entry, one more entry when there is room; with 256 different colours,
+// the last one. `opaque` entries from the first take part in the lookup.
+struct GifColourTable {
+    std::vector<GifColour> colours;
+    uint8_t transparent = 0;
+    int opaque = 0;
+};
+GifColourTable GifColourTableFor(std::vector<GifColour> colours);
+
+// The times that may give an image: every recorded frame's time; the times
+// at which an object appears or goes (`objectTimes`) after the first frame
+// and before `endTime`; with the pointer, the times of the pointer samples
+// strictly between two recorded frames. In order, each once, with the number
+// of recorded frames shown then.
 struct GifImageTime {
     uint32_t time = 0;
     size_t framesPainted = 0;
     friend bool operator==(const GifImageTime&, const GifImageTime&) = default;
 };
-std::vector<GifImageTime> GifImageTimes(
-    const std::vector<uint32_t>& frameTimes, const std::vector<uint32_t>& sampleTimes, bool withPointer);
+std::vector<GifImageTime> GifImageTimes(const std::vector<uint32_t>& frameTimes,
+    const std::vector<uint32_t>& sampleTimes, bool withPointer, const std::vector<uint32_t>& objectTimes = {},
+    uint32_t endTime = 0);
 
 // The delay of an image shown at `time` until `next` (hundredths of a
 // second), or for the last image until the end (0 when the end is not later).

@@ -2,6 +2,7 @@
 
 #include "export/avi/export_test_helpers.h"
 #include "export/export_test_project.h"
+#include "objects/s_rect.h"
 #include "support/file_size_limit.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
@@ -23,9 +24,40 @@ TEST(GifPlan, ImagesAtFramesAndPointerSamplesWithTheirDelays)
         (Times { { 0, 1 }, { 100, 1 }, { 200, 1 }, { 300, 2 } }));
     EXPECT_EQ(GifImageTimes({ 0, 300 }, { 100, 200 }, false), (Times { { 0, 1 }, { 300, 2 } }));
     EXPECT_TRUE(GifImageTimes({}, { 100 }, true).empty());
+    // An object's start and end are times of their own, also after the last
+    // frame, but not before the first one nor from the end on; a time met
+    // twice gives one image.
+    EXPECT_EQ(GifImageTimes({ 100, 300 }, { 200 }, true, { 50, 150, 200, 300, 400, 900, 1000 }, 1000),
+        (Times { { 100, 1 }, { 150, 1 }, { 200, 1 }, { 300, 2 }, { 400, 2 }, { 900, 2 } }));
     EXPECT_EQ(GifDelay(0, 300), 30u);
     EXPECT_EQ(GifDelay(300, 1250), 95u);
     EXPECT_EQ(GifDelay(300, 300), 0u); // the end at the last frame
+}
+
+TEST(GifColourTable, TheTransparentIndexTakesNoColourFromThePalette)
+{
+    const GifColour a { 1, 2, 3 }, b { 4, 5, 6 }, c { 7, 8, 9 };
+    std::vector<GifColour> distinct;
+    for (int i = 0; i < 256; ++i)
+        distinct.push_back({ uint8_t(i), 0, 0 });
+    const struct {
+        std::vector<GifColour> colours;
+        size_t size;
+        int transparent;
+        int opaque;
+    } cases[] = {
+        { { a, b, a, c }, 4, 2, 4 }, // a repeated entry becomes transparent
+        { { a, b, c }, 4, 3, 3 }, // one entry more
+        { distinct, 256, 255, 255 }, // no room: the last colour
+    };
+    for (const auto& c : cases) {
+        const GifColourTable table = GifColourTableFor(c.colours);
+        EXPECT_EQ(table.colours.size(), c.size);
+        EXPECT_EQ(table.transparent, c.transparent);
+        EXPECT_EQ(table.opaque, c.opaque);
+    }
+    EXPECT_EQ(int(GifColourTableFor(GifPaletteFor(glimpser(), builtin_palette_windows())).transparent), 248)
+        << "the standard colours hold their grey twice";
 }
 
 struct GifInfo {
@@ -46,7 +78,7 @@ GifInfo gifsicleInfo(const std::filesystem::path& gif)
     for (std::string line; std::getline(lines, line);) {
         if (line.find("+ image #") != std::string::npos)
             ++info.images;
-        if (line.find("transparent 255") != std::string::npos)
+        if (line.find("transparent ") != std::string::npos)
             ++info.transparentImages;
         if (line.find("loop forever") != std::string::npos)
             info.loops = true;
@@ -125,6 +157,51 @@ TEST_F(ExportGifTest, FramesComposeToTheRecordingWithBlackAreasOpaque)
     }
 }
 
+// An object that shows between two recorded frames shows at its own times.
+TEST_F(ExportGifTest, ObjectsShowFromTheirStartToTheirEnd)
+{
+    auto rect = std::make_unique<SRect>(100, 150);
+    const Rect& screen = project.doc->capture_rect;
+    rect->x1 = screen.left + 30, rect->y1 = screen.top + 2, rect->x2 = screen.left + 40;
+    rect->y2 = screen.top + 10;
+    rect->fillColor = 0x0000FFFF; // opaque red
+    kvtest::testObjects(*project.doc).shapes.objects.push_back(std::move(rect));
+    ASSERT_TRUE(ExportGif(*project.doc, options, nullptr).ok());
+    const GifInfo info = gifsicleInfo(options.outputPath);
+    EXPECT_EQ(info.images, 4);
+    EXPECT_EQ(info.delays, (std::vector<std::string> { "0.10", "0.05", "0.14", "0.95" }));
+    const std::string frames = coalesced(options.outputPath);
+    const size_t frameBytes = 48 * 32 * 4;
+    ASSERT_EQ(frames.size(), 4 * frameBytes);
+    auto red = [&](size_t frame) {
+        const auto* p
+            = reinterpret_cast<const uint8_t*>(frames.data()) + frame * frameBytes + (5 * 48 + 35) * 4;
+        return p[0] == 255 && p[1] == 0 && p[2] == 0;
+    };
+    EXPECT_FALSE(red(0));
+    EXPECT_TRUE(red(1));
+    EXPECT_FALSE(red(2));
+    EXPECT_FALSE(red(3));
+}
+
+// Every colour of the palette shows as itself, white of the standard colours
+// too.
+TEST_F(ExportGifTest, AColourOfThePaletteShowsAsItself)
+{
+    for (const uint32_t colour : { 0xFFFFFFu, 0x808080u, 0x000000u }) {
+        SCOPED_TRACE(colour);
+        kvtest::SyntheticProject plain(8, 8, { colour });
+        plain.addFrame({ 0, { { { 0, 0, 8, 8 }, 0 } } });
+        plain.doc->end_time = 100;
+        ASSERT_TRUE(ExportGif(*plain.doc, options, nullptr).ok());
+        const std::string frames = coalesced(options.outputPath);
+        ASSERT_EQ(frames.size(), 8u * 8 * 4);
+        const auto* p = reinterpret_cast<const uint8_t*>(frames.data());
+        EXPECT_EQ(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2], colour);
+        EXPECT_EQ(p[3], 255);
+    }
+}
+
 TEST_F(ExportGifTest, PointerSamplesBetweenFramesAddImages)
 {
     options.exportCursor = true;
@@ -169,9 +246,10 @@ TEST_F(ExportGifTest, CancelAndFailuresLeaveNoFileBehind)
     EXPECT_TRUE(kvtest::filesIn(dir.path()).empty());
 }
 
-TEST_F(ExportGifTest, AnEightBitRecordingGivesItsOwnPaletteWithoutUsingItsLastEntryOpaque)
+TEST_F(ExportGifTest, AnEightBitRecordingGivesItsOwnPaletteAndEveryColourShowsItself)
 {
-    // Four colours; the last (the transparent index) is a colour of its own.
+    // Four colours, the last a colour of its own: the transparent index
+    // takes a fifth entry.
     auto surface = surface_alloc(8, 4, 8, 0, 0, 0);
     ASSERT_TRUE(surface);
     SurfacePtr small = Surface::make(8, 4, 8, surface->stride(), 4, 0, 0, 0);
@@ -192,12 +270,12 @@ TEST_F(ExportGifTest, AnEightBitRecordingGivesItsOwnPaletteWithoutUsingItsLastEn
     ASSERT_EQ(colours.size(), 4u);
     EXPECT_EQ(colours[3], (GifColour { 250, 250, 250 }));
     ASSERT_TRUE(ExportGif(*eight.doc, options, nullptr).ok());
-    EXPECT_EQ(gifsicleInfo(options.outputPath).table, "4");
+    EXPECT_EQ(gifsicleInfo(options.outputPath).table, "8");
     const std::string frames = coalesced(options.outputPath);
     ASSERT_EQ(frames.size(), 8u * 4 * 4);
-    // The near-white quarter shows the nearest other colour, opaque.
+    // The near-white quarter shows itself, opaque.
     const uint8_t* p = reinterpret_cast<const uint8_t*>(frames.data()) + 7 * 4;
-    EXPECT_EQ(p[3], 255);
+    EXPECT_EQ(std::vector<int>(p, p + 4), (std::vector<int> { 250, 250, 250, 255 }));
 }
 
 } // namespace
