@@ -73,9 +73,11 @@ void CMainFrame::UpdateFrameTitle(const QMdiSubWindow* leaving)
     FrameTitleState state;
     state.recording = RecordingTitleName();
     // The workspace's current window stays the active project also while
-    // the program itself is inactive.
+    // the program itself is inactive. A window on its way out (no longer
+    // in the list while it is destroyed) is none.
     QMdiSubWindow* current = m_workspace->currentSubWindow();
-    if (current && current != leaving) {
+    if (current && current != leaving
+        && std::find(m_projectWindows.begin(), m_projectWindows.end(), current) != m_projectWindows.end()) {
         state.activeProject = current->windowTitle().toStdString();
         if (auto* child = qobject_cast<CMDICamChild*>(current))
             state.loadingScreen = child->view()->GetDocument() && child->view()->GetScene() == kSceneLoading;
