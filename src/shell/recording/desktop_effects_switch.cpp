@@ -26,6 +26,9 @@ constexpr std::array<std::pair<DesktopEffect, const char*>, 9> kEffectNames { {
     { DesktopEffect::ComboBoxAnimation, "ComboBoxAnimation" },
 } };
 
+// A marker lists a few short lines; anything larger is not ours.
+constexpr uint64_t kMarkerLimit = 4096;
+
 using Settings = std::vector<std::pair<DesktopEffect, bool>>;
 
 bool WriteSettings(const std::filesystem::path& marker, const Settings& settings)
@@ -51,7 +54,7 @@ Settings ReadSettings(const std::filesystem::path& marker)
 {
     Settings settings;
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(marker, bytes) || bytes.size() > 4096)
+    if (!ReadWholeFile(marker, bytes, kMarkerLimit))
         return settings;
     const std::string text(bytes.begin(), bytes.end());
     size_t start = 0;

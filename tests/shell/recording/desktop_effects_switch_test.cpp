@@ -4,6 +4,7 @@
 #include "support/fake_desktop_effects.h"
 
 #include "support/temp_dir.h"
+#include "support/unwritten_fifo.h"
 
 #include <gtest/gtest.h>
 
@@ -239,6 +240,29 @@ TEST(DesktopEffectsSwitch, AMarkerListsWhatIsOffUntilItIsBack)
     EXPECT_TRUE(DesktopEffectsSwitch::RestoreLeftOver(desktop, marker));
     EXPECT_EQ(desktop.changes, (std::vector<std::pair<E, bool>> { { E::MenuShadow, true } }));
     EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+// A marker that is not what it seems is not waited on or read whole.
+TEST(DesktopEffectsSwitch, AMarkerThatIsAFifoOrHugeIsNotRead)
+{
+    kvtest::TempDir dir;
+    kvtest::FakeDesktopEffects desktop;
+    desktop.settings = allOn();
+    {
+        kvtest::UnwrittenFifo fifo(dir / "fifo" / "desktop_effects_off");
+        ASSERT_TRUE(fifo.made());
+        EXPECT_TRUE(fifo.returnsWithoutAWriter(
+            [&] { return DesktopEffectsSwitch::RestoreLeftOver(desktop, fifo.path()); }));
+    }
+    const std::filesystem::path huge = dir / "huge" / "desktop_effects_off";
+    std::filesystem::create_directories(huge.parent_path());
+    std::ofstream(huge) << "MenuFade 1\n";
+    std::error_code ec;
+    std::filesystem::resize_file(huge, uint64_t(64) << 30, ec);
+    if (ec)
+        GTEST_SKIP() << "no sparse file of 64 GB here: " << ec.message();
+    EXPECT_NO_THROW(DesktopEffectsSwitch::RestoreLeftOver(desktop, huge));
+    EXPECT_TRUE(desktop.changes.empty());
 }
 
 } // namespace
