@@ -112,7 +112,8 @@ bool InitInstance(Running& r)
     // Writing the profile saves the whole file; most starts find it as it is.
     if (const int mode = command.isAddinOption() ? 1 : 0; ReadSetting(setting::ppt_mode, -1) != mode)
         WriteSetting(setting::ppt_mode, mode);
-    std::unique_ptr<RunningInstance> live = RunningInstance::Find();
+    bool socketHeld = false;
+    std::unique_ptr<RunningInstance> live = RunningInstance::Find(kInstanceAnswerLimitMs, &socketHeld);
     bool handedOver = false;
     if (const uint32_t request = HandOverRequest(command); live && request != 0) {
         // The path travels with the request; the profile keeps it as the
@@ -125,9 +126,9 @@ bool InitInstance(Running& r)
     live.reset();
     const StartPlan plan = PlanStart(command, wasLive, handedOver);
     // The one running copy puts back the desktop effects that a copy ended
-    // during a recording left off; a start that meets a live copy leaves
-    // them to it.
-    if (!wasLive && plan.outcome != StartPlan::Exit)
+    // during a recording left off; a start that meets another copy, even
+    // one that did not answer as the registered one, leaves them to it.
+    if (!socketHeld && plan.outcome != StartPlan::Exit)
         DesktopEffectsSwitch::RestoreLeftOver(systemDesktopEffects(), DesktopEffectsMarker());
 
     switch (plan.outcome) {
