@@ -4,8 +4,10 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -56,6 +58,28 @@ void CreateMainFrame(Running& r)
             return DefaultMessageBoxAnswer(style);
         }
         return frame->ShowMainMessageBox(text, style, caption);
+    });
+}
+
+// The desktop's answers at start may take their time, but not for ever.
+constexpr std::chrono::seconds kEffectsRestoreLimit { 20 };
+
+// Puts back on a worker thread, once the window shows, the desktop effects
+// that a copy ended during a recording left off: a desktop that hangs holds
+// up no start. Tells the user once when the desktop refuses.
+void RestoreLeftOverEffects()
+{
+    QThreadPool::globalInstance()->start([] {
+        DesktopEffects& desktop = systemDesktopEffects();
+        const DesktopEffectsSwitch::LeftOver result = DesktopEffectsSwitch::RestoreLeftOver(
+            desktop, DesktopEffectsMarker(), std::chrono::steady_clock::now() + kEffectsRestoreLimit);
+        if (result.tell)
+            QMetaObject::invokeMethod(
+                qApp,
+                [name = desktop.DesktopName()] {
+                    appServices().ShowMainMessageBox(RefusedRestoreMessage(name), 0);
+                },
+                Qt::QueuedConnection);
     });
 }
 
@@ -129,7 +153,7 @@ bool InitInstance(Running& r)
     // during a recording left off; a start that meets another copy, even
     // one that did not answer as the registered one, leaves them to it.
     if (!socketHeld && plan.outcome != StartPlan::Exit)
-        DesktopEffectsSwitch::RestoreLeftOver(systemDesktopEffects(), DesktopEffectsMarker());
+        QTimer::singleShot(0, qApp, [] { RestoreLeftOverEffects(); });
 
     switch (plan.outcome) {
     case StartPlan::Exit:
