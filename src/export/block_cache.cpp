@@ -1,5 +1,7 @@
 #include "export/block_cache.h"
 
+#include "platform/atomic_file.h"
+
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -148,7 +150,7 @@ std::optional<CachedBlock> BlockCache::Find(const BlockKey& key) const
     if (m_folder.empty())
         return std::nullopt;
     const fs::path path = EntryPath(key);
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    Fd fd(OpenRegularFile(path, O_NOFOLLOW));
     if (fd.get() < 0)
         return std::nullopt;
     struct stat st { };

@@ -1,5 +1,6 @@
 #include "platform/archive.h"
 
+#include "platform/atomic_file.h"
 #include "platform/text_codec.h"
 
 #include <fcntl.h>
@@ -88,7 +89,7 @@ Archive Archive::forReading(std::span<const uint8_t> bytes)
 Archive Archive::forReading(const std::filesystem::path& path)
 {
     Archive ar(Mode::Load);
-    ar.m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ar.m_fd = OpenRegularFile(path);
     if (ar.m_fd < 0)
         throw ArchiveException(
             ArchiveException::Cause::ReadError, "cannot open " + path.string() + ": " + std::strerror(errno));

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -204,19 +205,46 @@ void AtomicFile::syncFolder()
     ::close(fd);
 }
 
-FileResult ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes)
+int OpenRegularFile(const std::filesystem::path& path, int flags)
 {
-    bytes.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never
+    // come; the check that follows would come too late.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | flags);
     if (fd < 0)
-        return FileResult::failure(describe("Cannot open", path, errno));
+        return -1;
     struct stat st { };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        int e = S_ISREG(st.st_mode) ? errno : EINVAL;
+        const int e = S_ISREG(st.st_mode) ? errno : EINVAL;
+        ::close(fd);
+        errno = e;
+        return -1;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0)
+        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    return fd;
+}
+
+FileResult ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes, uint64_t maxBytes)
+{
+    bytes.clear();
+    const int fd = OpenRegularFile(path);
+    if (fd < 0)
+        return FileResult::failure(describe(errno == EINVAL ? "Cannot read" : "Cannot open", path, errno));
+    struct stat st { };
+    if (::fstat(fd, &st) != 0 || uint64_t(st.st_size) > maxBytes) {
+        const int e = uint64_t(st.st_size) > maxBytes ? EFBIG : errno;
         ::close(fd);
         return FileResult::failure(describe("Cannot read", path, e));
     }
-    bytes.resize(size_t(st.st_size));
+    try {
+        bytes.resize(size_t(st.st_size));
+    } catch (const std::exception&) {
+        // Larger than the memory there is (a huge sparse file, say).
+        ::close(fd);
+        bytes = {};
+        return FileResult::failure(describe("Cannot read", path, ENOMEM));
+    }
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);

@@ -68,8 +68,17 @@ private:
 // holds. Other files are never touched; failures are ignored.
 void RemoveStaleTemporaries(const std::filesystem::path& target);
 
-// Reads the whole file into bytes; on failure the result says why.
-FileResult ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes);
+// Opens path for reading when it is a regular file, with flags added to
+// O_RDONLY | O_CLOEXEC (O_NOFOLLOW, say). A FIFO or a device is never waited
+// on: it is refused like a folder. -1 with errno set on failure (EINVAL when
+// the file is not regular).
+int OpenRegularFile(const std::filesystem::path& path, int flags = 0);
+
+// Reads the whole file into bytes; on failure the result says why. A file
+// that is not regular, or larger than maxBytes, is refused before anything
+// is read.
+FileResult ReadWholeFile(
+    const std::filesystem::path& path, std::vector<uint8_t>& bytes, uint64_t maxBytes = UINT64_MAX);
 
 // Writes the pieces one after the other as the new content of path, atomically.
 FileResult WriteFileAtomically(

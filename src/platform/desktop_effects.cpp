@@ -161,10 +161,21 @@ private:
     QString m_name;
 };
 
+// On Wayland, KWin takes a suspend as done and composites on: there is no
+// switch there.
 class KdeEffects final : public CompositorEffects {
 public:
-    using CompositorEffects::CompositorEffects;
+    KdeEffects(const std::string& busAddress, bool wayland)
+        : CompositorEffects(busAddress)
+        , m_wayland(wayland)
+    {
+    }
     std::string DesktopName() const override { return "KDE Plasma"; }
+    bool Governs(DesktopEffect effect) const override
+    {
+        return !m_wayland && CompositorEffects::Governs(effect);
+    }
+    bool SwitchIgnoredHere() const override { return m_wayland; }
 
 protected:
     std::optional<bool> ReadSwitch() override
@@ -182,6 +193,7 @@ private:
     inline static const QString kService = QStringLiteral("org.kde.KWin");
     inline static const QString kPath = QStringLiteral("/Compositor");
     inline static const QString kInterface = QStringLiteral("org.kde.kwin.Compositing");
+    bool m_wayland;
 };
 
 class XfceEffects final : public CompositorEffects {
@@ -229,13 +241,14 @@ DesktopKind desktopKindFrom(std::string_view currentDesktop)
     return DesktopKind::Other;
 }
 
-std::unique_ptr<DesktopEffects> makeDesktopEffects(DesktopKind kind, const std::string& busAddress)
+std::unique_ptr<DesktopEffects> makeDesktopEffects(
+    DesktopKind kind, const std::string& busAddress, DesktopSessionType session)
 {
     switch (kind) {
     case DesktopKind::Gnome:
         return std::make_unique<GnomeEffects>();
     case DesktopKind::Kde:
-        return std::make_unique<KdeEffects>(busAddress);
+        return std::make_unique<KdeEffects>(busAddress, session == DesktopSessionType::Wayland);
     case DesktopKind::Xfce:
         return std::make_unique<XfceEffects>(busAddress);
     case DesktopKind::Other:

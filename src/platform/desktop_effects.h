@@ -16,6 +16,8 @@
 // is cut off after a few seconds).
 #pragma once
 
+#include "platform/desktop_session.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +45,10 @@ public:
     virtual std::string DesktopName() const { return {}; }
     // True when the desktop's switch governs the effect (nothing is asked).
     virtual bool Governs(DesktopEffect) const { return false; }
+    // True when the desktop has a switch that does nothing in this session
+    // (KDE Plasma cannot suspend its compositor on Wayland): it then governs
+    // no effect.
+    virtual bool SwitchIgnoredHere() const { return false; }
     // The effect's setting; none when it cannot be read.
     virtual std::optional<bool> Get(DesktopEffect effect) = 0;
     // Changes it; false when it cannot be changed.
@@ -59,9 +65,10 @@ enum class DesktopKind { Other, Gnome, Kde, Xfce };
 // the most specific first; "ubuntu:GNOME" is GNOME).
 DesktopKind desktopKindFrom(std::string_view currentDesktop);
 
-// The effects of a kind of desktop. busAddress names the D-Bus bus to talk
-// to; empty: the session bus.
-std::unique_ptr<DesktopEffects> makeDesktopEffects(DesktopKind kind, const std::string& busAddress = {});
+// The effects of a kind of desktop in a kind of session. busAddress names
+// the D-Bus bus to talk to; empty: the session bus.
+std::unique_ptr<DesktopEffects> makeDesktopEffects(
+    DesktopKind kind, const std::string& busAddress = {}, DesktopSessionType session = desktopSession());
 
 // The effects of the desktop this process runs on, chosen at first use.
 DesktopEffects& systemDesktopEffects();

@@ -1,5 +1,6 @@
 #include "shell/open_file_request.h"
 
+#include "platform/app_services.h"
 #include "shell/shell_messages.h"
 
 #include <map>
@@ -49,6 +50,49 @@ std::optional<std::string> TakeOpenFilePath(uintptr_t ticket)
     std::string path = std::move(it->second);
     w.paths.erase(it);
     return path;
+}
+
+void ProjectOpenQueue::Add(std::string path)
+{
+    m_waiting.push_back(std::move(path));
+    if (m_running)
+        return;
+    struct Running {
+        bool& running;
+        explicit Running(bool& r)
+            : running(r)
+        {
+            running = true;
+        }
+        ~Running() { running = false; }
+    } running(m_running);
+    while (!m_waiting.empty()) {
+        std::deque<std::string> turn;
+        turn.swap(m_waiting);
+        std::vector<Failure> failures;
+        for (const std::string& p : turn)
+            if (std::optional<std::string> why = m_open(p))
+                failures.emplace_back(p, std::move(*why));
+        if (!failures.empty())
+            m_report(failures);
+    }
+}
+
+std::string OpenErrorText(const std::vector<ProjectOpenQueue::Failure>& failures)
+{
+    // A box stays readable: a flood of failures lists its first few.
+    constexpr size_t kListed = 8;
+    std::string text = Translated("Open file error!");
+    for (size_t i = 0; i < failures.size() && i < kListed; ++i) {
+        const auto& [path, why] = failures[i];
+        text += (i == 0 ? "\n" : "\n\n") + path;
+        if (!why.empty())
+            text += "\n" + why;
+    }
+    if (failures.size() > kListed)
+        text += "\n\n" + Translated("More files that could not be opened: ")
+            + std::to_string(failures.size() - kListed);
+    return text;
 }
 
 } // namespace kv

@@ -2,6 +2,7 @@
 
 #include "platform/atomic_file.h"
 #include "support/temp_dir.h"
+#include "support/unwritten_fifo.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,13 @@ TEST(BlockCache, ADamagedOrForeignEntryIsNotReturned)
         EXPECT_FALSE(cache.Find(key));
         EXPECT_FALSE(fs::exists(asked));
     }
+    // A FIFO in an entry's place is not waited on (the export would hang).
+    kvtest::TempDir dir;
+    BlockCache cache(dir.path());
+    kvtest::UnwrittenFifo fifo(entryPath(dir.path(), keyOf("stored")));
+    ASSERT_TRUE(fifo.made());
+    EXPECT_TRUE(fifo.returnsWithoutAWriter([&] { return cache.Find(keyOf("stored")).has_value(); }));
+    EXPECT_FALSE(cache.Find(keyOf("stored")));
 }
 
 TEST(BlockCache, TrimDropsTheEntriesUsedLongestAgoAndLeftoverTemporaries)

@@ -4,6 +4,7 @@
 #include "platform/atomic_file.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
+#include "support/unwritten_fifo.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,14 @@ TEST(PictureFileLoader, DamagedOrUnknownFilesAreRefused)
     }
     SImageItem item;
     EXPECT_FALSE(LoadPictureFile(dir / "missing.png", item));
+    // A FIFO named like a picture is refused without waiting for a writer.
+    for (const char* name : { "fifo.png", "fifo.gif", "fifo.bmp" }) {
+        SCOPED_TRACE(name);
+        kvtest::UnwrittenFifo fifo(dir / name);
+        ASSERT_TRUE(fifo.made());
+        EXPECT_TRUE(fifo.returnsWithoutAWriter([&] { return LoadPictureFile(fifo.path(), item); }));
+        EXPECT_FALSE(item.HasPicture());
+    }
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #include "platform/archive.h"
 #include "platform/atomic_file.h"
 #include "support/temp_dir.h"
+#include "support/unwritten_fifo.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
@@ -122,6 +124,43 @@ TEST(AtomicFile, ASaveRemovesTheTemporariesOfKilledSaves)
     for (const auto& name : kept)
         EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
     EXPECT_EQ(filesIn(dir.path()), kept.size() + 1);
+}
+
+// Readers never wait on a FIFO or read a file larger than they take: both
+// are refused before a byte is read.
+TEST(ReadWholeFile, RefusesWhatIsNotARegularFileOrLargerThanItsLimit)
+{
+    kvtest::TempDir dir;
+    kvtest::UnwrittenFifo fifo(dir / "fifo");
+    ASSERT_TRUE(fifo.made());
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(fifo.returnsWithoutAWriter([&] { return ReadWholeFile(fifo.path(), bytes).ok; }));
+    const FileResult fromFifo = ReadWholeFile(fifo.path(), bytes);
+    EXPECT_FALSE(fromFifo);
+    EXPECT_NE(fromFifo.error.find("Cannot read"), std::string::npos) << fromFifo.error;
+    EXPECT_FALSE(ReadWholeFile(dir.path(), bytes)) << "a folder";
+    EXPECT_TRUE(fifo.returnsWithoutAWriter([&] {
+        try {
+            (void)Archive::forReading(fifo.path());
+        } catch (const ArchiveException&) {
+            return false;
+        }
+        return true;
+    })) << "the archive's reader";
+
+    // A sparse file far larger than memory, against a small limit.
+    const auto huge = dir / "huge";
+    std::ofstream(huge) << "x";
+    std::error_code ec;
+    std::filesystem::resize_file(huge, uint64_t(64) << 30, ec);
+    if (ec)
+        GTEST_SKIP() << "no sparse file of 64 GB here: " << ec.message();
+    const FileResult tooLarge = ReadWholeFile(huge, bytes, 4096);
+    EXPECT_FALSE(tooLarge);
+    EXPECT_NE(tooLarge.error.find(std::strerror(EFBIG)), std::string::npos) << tooLarge.error;
+    std::filesystem::resize_file(huge, 4096);
+    EXPECT_TRUE(ReadWholeFile(huge, bytes, 4096)) << "a file of the limit's size";
+    EXPECT_EQ(bytes.size(), 4096u);
 }
 
 } // namespace

@@ -191,6 +191,16 @@ TEST(DesktopEffects, KdeAndXfceSwitchTheirCompositorOverTheBus)
         calls += 2;
         EXPECT_EQ(bus.Calls(calls).mid(calls - 2), c.calls);
     }
+
+    // KWin on Wayland takes a suspend as done and composites on: no switch.
+    auto wayland = makeDesktopEffects(DesktopKind::Kde, bus.address, DesktopSessionType::Wayland);
+    EXPECT_EQ(wayland->DesktopName(), "KDE Plasma");
+    EXPECT_TRUE(wayland->SwitchIgnoredHere());
+    EXPECT_FALSE(wayland->Governs(E::AllEffects));
+    EXPECT_FALSE(wayland->Get(E::AllEffects).has_value());
+    EXPECT_FALSE(wayland->Set(E::AllEffects, false)) << "the bus would have taken it";
+    for (DesktopKind kind : { DesktopKind::Kde, DesktopKind::Xfce })
+        EXPECT_FALSE(makeDesktopEffects(kind, bus.address, DesktopSessionType::X11)->SwitchIgnoredHere());
 }
 
 } // namespace

@@ -15,6 +15,7 @@ class FakeDesktopEffects : public kv::DesktopEffects {
 public:
     std::string DesktopName() const override { return name; }
     bool Governs(kv::DesktopEffect effect) const override { return settings.count(effect) != 0; }
+    bool SwitchIgnoredHere() const override { return switchIgnored; }
     std::optional<bool> Get(kv::DesktopEffect effect) override
     {
         const auto found = settings.find(effect);
@@ -22,7 +23,7 @@ public:
     }
     bool Set(kv::DesktopEffect effect, bool on) override
     {
-        if (!settings.count(effect) || refuse)
+        if (!settings.count(effect) || refuse || (on && refuseTurningOn))
             return false;
         settings[effect] = on;
         changes.push_back({ effect, on });
@@ -44,6 +45,10 @@ public:
     bool answers = true;
     // Set changes nothing and fails (a desktop that went away).
     bool refuse = false;
+    // Only turning an effect on fails.
+    bool refuseTurningOn = false;
+    // The switch does nothing in this session.
+    bool switchIgnored = false;
     int level = -1;
     std::vector<std::pair<kv::DesktopEffect, bool>> changes;
     std::vector<int> levelChanges;

@@ -23,6 +23,8 @@ EffectAvailability EffectAvailable(const DesktopEffects& desktop, DesktopEffect 
 {
     if (desktop.DesktopName().empty())
         return EffectAvailability::NoDesktopSwitch;
+    if (desktop.SwitchIgnoredHere())
+        return EffectAvailability::SwitchIgnored;
     if (!desktop.Governs(effect))
         return EffectAvailability::NotGoverned;
     return switchAnswers ? EffectAvailability::Available : EffectAvailability::Unreadable;
@@ -35,6 +37,8 @@ const char* EffectUnavailableTip(EffectAvailability availability)
         return "";
     case EffectAvailability::NoDesktopSwitch:
         return "Kelvo switches effects off only on GNOME, KDE Plasma and Xfce; this desktop is none of them.";
+    case EffectAvailability::SwitchIgnored:
+        return "%1 keeps its effects on in a Wayland session: no program can switch them off there.";
     case EffectAvailability::NotGoverned:
         return "%1 has no switch for this effect.";
     case EffectAvailability::Unreadable:

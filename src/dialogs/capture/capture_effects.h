@@ -23,6 +23,7 @@ const std::array<CaptureEffect, 8>& CaptureEffects();
 enum class EffectAvailability {
     Available,
     NoDesktopSwitch, // the desktop has no switch this program knows
+    SwitchIgnored, // the desktop's switch does nothing in this session
     NotGoverned, // the desktop's switch does not govern this effect
     Unreadable, // the desktop's switch did not answer
 };

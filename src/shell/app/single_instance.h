@@ -17,6 +17,13 @@
 // The add-in's options sheet (a start with -ppAddinConfig, which has no main
 // frame and never registers) listens the same way on a socket of its own
 // beside the instance's, and takes only the add-in's raise request.
+//
+// Only the user's own processes meet: a starter talks only through a socket
+// file that the user owns and nobody else may use, to a listener of the same
+// user, and a listener drops a starter of another user (SO_PEERCRED) before
+// it greets. A listener serves a limited number of starters at once; the
+// rest wait in the socket's queue, and a failed accept (no descriptor free
+// for the moment) is tried again a moment later, never ending the listening.
 #pragma once
 
 #include "dialogs/options/options_values.h"
@@ -29,8 +36,7 @@
 #include <memory>
 #include <optional>
 #include <string>
-
-class QLocalServer;
+#include <sys/types.h>
 
 namespace kv {
 
@@ -49,9 +55,14 @@ struct InstanceId {
     bool operator==(const InstanceId&) const = default;
 };
 
+// How long a starter waits for a listener that took its connection to greet
+// and to answer: a busy machine's instance takes its time.
+inline constexpr int kInstanceAnswerLimitMs = 30000;
+
 // The socket of the user's instance for the installed profile: in
-// $XDG_RUNTIME_DIR (else the temporary folder), named after the user id and a
-// hash of the profile file's path.
+// $XDG_RUNTIME_DIR, else in a folder of the user's own in the temporary
+// folder ("kelvo-" + the user id, made when missing, only the user may use
+// it), named after the user id and a hash of the profile file's path.
 QString InstanceSocketName();
 // The add-in's options sheet's socket: the instance's name + "-options".
 QString AddinOptionsSocketName();
@@ -60,21 +71,30 @@ QString AddinOptionsSocketName();
 // numbers are stored. Reads the profile afresh (another process writes it).
 std::optional<InstanceId> ReadRegisteredInstance();
 
+// The user whose processes the instance sockets let meet: this process's.
+uid_t InstanceUser();
+// Tests put in another user to see the checks refuse; none: this process's.
+void SetInstanceUser(std::optional<uid_t> user);
+
 // A connection to the live registered instance. The calls block for at most
 // the given time; for a starting process, before its own windows exist.
 class RunningInstance {
 public:
     // The live instance, or none when `one` is missing or malformed, nobody
     // listens, or the instance that answers is not the one `one` names.
-    static std::unique_ptr<RunningInstance> Find(int timeoutMs = 1000);
+    // held, when given, says whether anything holds the instance socket: a
+    // listener that answered (the wrong instance too) or took no connection
+    // in time, or a socket file the user may not trust.
+    static std::unique_ptr<RunningInstance> Find(
+        int timeoutMs = kInstanceAnswerLimitMs, bool* held = nullptr);
     // The add-in's options sheet that listens, or none.
-    static std::unique_ptr<RunningInstance> FindAddinOptions(int timeoutMs = 1000);
+    static std::unique_ptr<RunningInstance> FindAddinOptions(int timeoutMs = kInstanceAnswerLimitMs);
     ~RunningInstance();
 
     // Hands a request over, the open request with its path; true when the
     // listener posted it to its window.
-    bool HandOver(uint32_t message, const std::string& path, int timeoutMs = 1000);
-    bool HandOver(uint32_t message, int timeoutMs = 1000)
+    bool HandOver(uint32_t message, const std::string& path, int timeoutMs = kInstanceAnswerLimitMs);
+    bool HandOver(uint32_t message, int timeoutMs = kInstanceAnswerLimitMs)
     {
         return HandOver(message, std::string(), timeoutMs);
     }
@@ -106,12 +126,19 @@ public:
 
     InstanceId id() const { return m_id; }
 
+    // The starters served at most at once; the rest wait in the queue.
+    static constexpr int kMaxConnections = 32;
+    // The starters being served now.
+    int connections() const;
+
 private:
-    void onConnection();
+    struct Listener;
+    void acceptWaiting();
+    void serve(int fd);
 
     InstanceId m_id;
     Role m_role;
-    std::unique_ptr<QLocalServer> m_server;
+    std::unique_ptr<Listener> m_listener;
 };
 
 } // namespace kv

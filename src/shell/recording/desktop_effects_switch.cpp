@@ -5,7 +5,9 @@
 #include "platform/atomic_file.h"
 #include "platform/profile_register.h"
 
+#include <algorithm>
 #include <array>
+#include <mutex>
 #include <string>
 #include <system_error>
 
@@ -26,34 +28,47 @@ constexpr std::array<std::pair<DesktopEffect, const char*>, 9> kEffectNames { {
     { DesktopEffect::ComboBoxAnimation, "ComboBoxAnimation" },
 } };
 
-using Settings = std::vector<std::pair<DesktopEffect, bool>>;
+// A marker lists a few short lines; anything larger is not ours.
+constexpr uint64_t kMarkerLimit = 4096;
 
-bool WriteSettings(const std::filesystem::path& marker, const Settings& settings)
+// One line of a marker: an effect of a desktop and the setting that puts it
+// back. An empty desktop: a marker written before lines named their desktop.
+struct Line {
+    std::string desktop;
+    DesktopEffect effect;
+    bool on;
+    bool operator==(const Line&) const = default;
+};
+
+struct Marker {
+    std::vector<Line> lines;
+    bool told = false; // the user was told that the desktop refused
+};
+
+// Guards every change of a marker file: read, merged and written whole.
+std::mutex& MarkerLock()
 {
-    std::error_code ec;
-    if (settings.empty())
-        return std::filesystem::remove(marker, ec) || !ec;
-    std::string text;
-    for (auto [effect, on] : settings)
-        for (auto [e, name] : kEffectNames)
-            if (e == effect)
-                text += std::string(name) + (on ? " 1\n" : " 0\n");
-    std::filesystem::create_directories(marker.parent_path(), ec);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const FileResult written = WriteFileAtomically(marker, { { bytes, text.size() } });
-    if (!written)
-        msglog_add("The desktop effects marker could not be written: %s\n", written.error.c_str());
-    return written.ok;
+    static std::mutex lock;
+    return lock;
 }
 
-// The settings a marker lists; lines it does not know are skipped.
-Settings ReadSettings(const std::filesystem::path& marker)
+const char* NameOf(DesktopEffect effect)
 {
-    Settings settings;
+    for (auto [e, name] : kEffectNames)
+        if (e == effect)
+            return name;
+    return "";
+}
+
+// What a marker lists; lines it does not know are skipped.
+Marker ReadMarker(const std::filesystem::path& marker)
+{
+    Marker read;
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(marker, bytes) || bytes.size() > 4096)
-        return settings;
+    if (!ReadWholeFile(marker, bytes, kMarkerLimit))
+        return read;
     const std::string text(bytes.begin(), bytes.end());
+    std::string desktop;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -66,13 +81,81 @@ Settings ReadSettings(const std::filesystem::path& marker)
             continue;
         const std::string name = line.substr(0, blank);
         const std::string value = line.substr(blank + 1);
+        if (name == "Desktop") {
+            desktop = value;
+            continue;
+        }
         if (value != "0" && value != "1")
             continue;
+        if (name == "Told")
+            read.told = value == "1";
         for (auto [e, n] : kEffectNames)
             if (name == n)
-                settings.emplace_back(e, value == "1");
+                read.lines.push_back({ desktop, e, value == "1" });
     }
-    return settings;
+    return read;
+}
+
+// Writes the marker, or removes it when it lists nothing.
+bool WriteMarkerFile(const std::filesystem::path& marker, Marker listed)
+{
+    std::error_code ec;
+    if (listed.lines.empty())
+        return std::filesystem::remove(marker, ec) || !ec;
+    // The lines of no desktop (an older marker's) go before the first
+    // "Desktop" line.
+    std::stable_partition(
+        listed.lines.begin(), listed.lines.end(), [](const Line& l) { return l.desktop.empty(); });
+    std::string text;
+    std::string desktop;
+    for (const Line& line : listed.lines) {
+        if (line.desktop != desktop)
+            text += "Desktop " + line.desktop + "\n";
+        desktop = line.desktop;
+        text += std::string(NameOf(line.effect)) + (line.on ? " 1\n" : " 0\n");
+    }
+    if (listed.told)
+        text += "Told 1\n";
+    std::filesystem::create_directories(marker.parent_path(), ec);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const FileResult written = WriteFileAtomically(marker, { { bytes, text.size() } });
+    if (!written)
+        msglog_add("The desktop effects marker could not be written: %s\n", written.error.c_str());
+    return written.ok;
+}
+
+// Removes one line equal to each of gone.
+void RemoveLines(std::vector<Line>& lines, const std::vector<Line>& gone)
+{
+    for (const Line& g : gone)
+        if (auto found = std::find(lines.begin(), lines.end(), g); found != lines.end())
+            lines.erase(found);
+}
+
+std::vector<Line> LinesOf(
+    const std::string& desktop, const std::vector<std::pair<DesktopEffect, bool>>& settings)
+{
+    std::vector<Line> lines;
+    for (auto [effect, on] : settings)
+        lines.push_back({ desktop, effect, on });
+    return lines;
+}
+
+// Replaces the lines `gone` of the marker with `added`; with refused, the
+// user is to be told unless the marker says they were. Whether to tell.
+bool UpdateMarker(const std::filesystem::path& marker, const std::vector<Line>& gone,
+    const std::vector<Line>& added, bool refused, bool* written = nullptr)
+{
+    std::lock_guard guard(MarkerLock());
+    Marker listed = ReadMarker(marker);
+    RemoveLines(listed.lines, gone);
+    listed.lines.insert(listed.lines.end(), added.begin(), added.end());
+    const bool tell = refused && !listed.told && !listed.lines.empty();
+    listed.told = listed.told || tell;
+    const bool ok = WriteMarkerFile(marker, listed);
+    if (written)
+        *written = ok;
+    return tell && ok;
 }
 
 } // namespace
@@ -97,12 +180,19 @@ EffectsWanted EffectsWantedFromProfile(int currentLevel)
     return w;
 }
 
+std::string RefusedRestoreMessage(const std::string& desktop)
+{
+    std::string text = Translated(
+        "%1 did not put its effects back as they were before the recording. Kelvo tries again at its next "
+        "start.");
+    if (const size_t at = text.find("%1"); at != std::string::npos)
+        text.replace(at, 2, desktop);
+    return text;
+}
+
 bool DesktopEffectsSwitch::SwitchOff(const EffectsWanted& wanted)
 {
     Restore();
-    // What an earlier run left off and the start could not put back stays
-    // listed beside this recording's changes.
-    m_leftOver = m_marker.empty() ? Settings {} : ReadSettings(m_marker);
     auto switchOff = [this](DesktopEffect effect) {
         const std::optional<bool> before = m_effects->Get(effect);
         if (!before.value_or(false))
@@ -134,7 +224,8 @@ bool DesktopEffectsSwitch::SwitchOff(const EffectsWanted& wanted)
     for (auto [value, effect] : rest)
         if (value == 1)
             switchOff(effect);
-    if (m_markerWritten)
+    // Only what was switched stays listed.
+    if (m_listed != m_changed)
         WriteMarker();
     return cursorShadow;
 }
@@ -143,45 +234,84 @@ bool DesktopEffectsSwitch::WriteMarker()
 {
     if (m_marker.empty())
         return true;
-    m_markerWritten = true;
-    Settings listed = m_leftOver;
-    listed.insert(listed.end(), m_changed.begin(), m_changed.end());
-    return WriteSettings(m_marker, listed);
+    const std::string desktop = m_effects->DesktopName();
+    bool written = false;
+    UpdateMarker(m_marker, LinesOf(desktop, m_listed), LinesOf(desktop, m_changed), false, &written);
+    if (written)
+        m_listed = m_changed;
+    return written;
 }
 
-void DesktopEffectsSwitch::Restore()
+std::string DesktopEffectsSwitch::Restore()
 {
     if (m_levelBefore >= 0)
         m_effects->SetAccelerationLevel(m_levelBefore);
     m_levelBefore = -1;
     // All effects first (it governs the others), then the rest in the order
     // they went off.
+    std::vector<std::pair<DesktopEffect, bool>> refused;
     for (auto [effect, before] : m_changed)
-        if (effect == DesktopEffect::AllEffects)
-            m_effects->Set(effect, before);
+        if (effect == DesktopEffect::AllEffects && !m_effects->Set(effect, before))
+            refused.emplace_back(effect, before);
     for (auto [effect, before] : m_changed)
-        if (effect != DesktopEffect::AllEffects)
-            m_effects->Set(effect, before);
+        if (effect != DesktopEffect::AllEffects && !m_effects->Set(effect, before))
+            refused.emplace_back(effect, before);
     m_changed.clear();
-    if (m_markerWritten) {
-        WriteMarker();
-        m_markerWritten = false;
-    }
+    const std::string desktop = m_effects->DesktopName();
+    if (!refused.empty())
+        msglog_add("%s refused to put back %zu desktop effects after the recording\n", desktop.c_str(),
+            refused.size());
+    if (m_marker.empty() || (m_listed.empty() && refused.empty()))
+        return {};
+    // What was refused stays listed, no longer as this switch's own: the
+    // next start tries again.
+    const bool tell
+        = UpdateMarker(m_marker, LinesOf(desktop, m_listed), LinesOf(desktop, refused), !refused.empty());
+    m_listed.clear();
+    return tell ? RefusedRestoreMessage(desktop) : std::string();
 }
 
-bool DesktopEffectsSwitch::RestoreLeftOver(DesktopEffects& effects, const std::filesystem::path& marker)
+DesktopEffectsSwitch::LeftOver DesktopEffectsSwitch::RestoreLeftOver(DesktopEffects& effects,
+    const std::filesystem::path& marker, std::chrono::steady_clock::time_point deadline)
 {
-    std::error_code ec;
-    if (!std::filesystem::exists(marker, ec))
-        return true;
-    const Settings listed = ReadSettings(marker);
-    Settings refused;
-    for (auto [effect, on] : listed)
-        if (!effects.Set(effect, on))
-            refused.emplace_back(effect, on);
-    msglog_add("Desktop effects left off by an earlier run: %zu put back, %zu refused\n",
-        listed.size() - refused.size(), refused.size());
-    return WriteSettings(marker, refused) && refused.empty();
+    LeftOver result;
+    Marker listed;
+    {
+        std::lock_guard guard(MarkerLock());
+        std::error_code ec;
+        if (std::filesystem::symlink_status(marker, ec).type() == std::filesystem::file_type::not_found) {
+            result.markerGone = true;
+            return result;
+        }
+        listed = ReadMarker(marker);
+    }
+    const std::string desktop = effects.DesktopName();
+    std::vector<Line> done; // put back, or nothing to put back here
+    // A desktop this program has no switch for leaves every line alone.
+    for (const Line& line : desktop.empty() ? std::vector<Line> {} : listed.lines) {
+        if (!line.desktop.empty() && line.desktop != desktop)
+            continue; // another desktop's: put back there
+        if (!effects.Governs(line.effect)) {
+            done.push_back(line);
+        } else if (std::chrono::steady_clock::now() >= deadline) {
+            ++result.refused; // not tried in time: the next start tries
+        } else if (effects.Set(line.effect, line.on)) {
+            done.push_back(line);
+            ++result.putBack;
+        } else {
+            ++result.refused;
+        }
+    }
+    result.tell = UpdateMarker(marker, done, {}, result.refused > 0);
+    {
+        std::lock_guard guard(MarkerLock());
+        std::error_code ec;
+        result.markerGone
+            = std::filesystem::symlink_status(marker, ec).type() == std::filesystem::file_type::not_found;
+    }
+    msglog_add("Desktop effects left off by an earlier run: %zu put back, %zu still listed\n", result.putBack,
+        listed.lines.size() - done.size());
+    return result;
 }
 
 } // namespace kv

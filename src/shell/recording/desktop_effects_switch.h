@@ -11,15 +11,22 @@
 //
 // The desktop keeps these settings beyond the program's life, so a marker
 // file lists what is off while a recording runs: written before a change,
-// removed once everything is back. A start after a crash or a kill during a
-// recording puts back what a marker lists (RestoreLeftOver); what the
-// desktop refuses then stays listed, also through later recordings, for the
-// start after. GUI-free; one thread.
+// removed once everything is back. Each line names the desktop that was
+// switched (a "Desktop <name>" line heads its settings), and only that
+// desktop puts it back. A start after a crash or a kill during a recording
+// puts back what a marker lists (RestoreLeftOver); what the desktop refuses,
+// after a recording or at a start, stays listed, also through later
+// recordings, for the start after; the user is told of a refusal once. A
+// marker is changed only under a lock and merged, never overwritten, so
+// that a start's restore on a worker thread and a recording on the GUI
+// thread keep each other's lines. GUI-free; a switch is used by one thread.
 #pragma once
 
 #include "platform/desktop_effects.h"
 
+#include <chrono>
 #include <filesystem>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -42,6 +49,9 @@ struct EffectsWanted {
 
 // The program's marker: "desktop_effects_off" in the data folder.
 std::filesystem::path DesktopEffectsMarker();
+
+// What the user is told when the desktop refused to put its effects back.
+std::string RefusedRestoreMessage(const std::string& desktop);
 
 // Reads the wishes from the profile; the acceleration level defaults to
 // currentLevel.
@@ -67,21 +77,31 @@ public:
 
     // Switches off what is wanted; true when the cursor shadow was on.
     bool SwitchOff(const EffectsWanted& wanted);
-    void Restore();
+    // Puts back what was switched off. What the desktop refuses stays in
+    // the marker for the next start; the message for the user, when they
+    // are to be told (once a marker), else empty.
+    std::string Restore();
 
-    // Puts back what the marker lists and removes it; a setting the desktop
-    // refuses stays listed for the next start. True when the marker is gone
-    // (or there was none).
-    static bool RestoreLeftOver(DesktopEffects& effects, const std::filesystem::path& marker);
+    struct LeftOver {
+        size_t putBack = 0;
+        size_t refused = 0; // still listed, for the next start
+        bool markerGone = false; // nothing is listed any more (or nothing was)
+        bool tell = false; // the user is to be told (RefusedRestoreMessage), once a marker
+    };
+    // Puts back what the marker lists for this desktop; a setting the
+    // desktop refuses stays listed for the next start, as do the lines of
+    // another desktop and those not tried before the deadline. Lines of
+    // effects this desktop has no switch for are dropped.
+    static LeftOver RestoreLeftOver(DesktopEffects& effects, const std::filesystem::path& marker,
+        std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
 
 private:
     bool WriteMarker();
 
     DesktopEffects* m_effects;
     std::filesystem::path m_marker;
-    std::vector<std::pair<DesktopEffect, bool>> m_leftOver; // an earlier run's, kept in the marker
-    bool m_markerWritten = false; // this switch wrote the marker since its last restore
     std::vector<std::pair<DesktopEffect, bool>> m_changed; // with the value before
+    std::vector<std::pair<DesktopEffect, bool>> m_listed; // this switch's lines in the marker now
     int m_levelBefore = -1; // -1: the level was not changed
 };
 

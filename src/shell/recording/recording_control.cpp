@@ -68,11 +68,13 @@ bool RecordingControl::StartRecording()
         request.cursorShadowWasOn = true;
     const uint32_t startTick = GetTickCount();
     if (!m_engine->start(std::move(request))) {
-        m_desktop.Restore();
+        const std::string refused = m_desktop.Restore();
         m_engine.reset();
         m_document.reset();
         m_state = kRecordArmed;
         m_showMessage("The recording could not be started.");
+        if (!refused.empty())
+            showCaptureMessage(refused);
         return false;
     }
     // The moments on the frames' own clock, for whoever checks a recording's
@@ -148,9 +150,11 @@ std::optional<FinishedRecording> RecordingControl::OnRecordDone()
     m_engine->wait();
     m_engine.reset();
     m_document.reset();
-    m_desktop.Restore();
+    const std::string refused = m_desktop.Restore();
     m_stopping = false;
     m_armed = false;
+    if (!refused.empty())
+        showCaptureMessage(refused);
 
     namespace fs = std::filesystem;
     const fs::path folder = m_capture.projectFolder;

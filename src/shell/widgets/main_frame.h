@@ -8,6 +8,7 @@
 #include "platform/message_bus.h"
 #include "shell/commands/command_table.h"
 #include "shell/group_library.h"
+#include "shell/open_file_request.h"
 #include "shell/widgets/msg_dlg.h"
 
 #include <QIcon>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -169,7 +171,9 @@ public:
     // Activates the window that shows this project already (the path compared
     // without regard to case), or opens it and puts it at the head of the
     // recent list; a file that cannot be read gives "Open file error!" with
-    // the file's path and the reason.
+    // the file's path and the reason. A request made while another is being
+    // opened (from inside its box) waits for it; the failures of the requests
+    // that waited share one box.
     void OpenProjectByPath(const std::string& path);
     // File > Open: the Open dialog, starting in `default_project_dir`.
     void OnFileOpen();
@@ -265,6 +269,9 @@ private:
     std::string SlideShowTitleName() const;
     // The title without the window that is going.
     void UpdateFrameTitle(const QMdiSubWindow* leaving);
+    // Opens or activates the project at path; why it could not, or none.
+    std::optional<std::string> OpenOneProject(const std::string& path);
+    void ReportOpenFailures(const std::vector<ProjectOpenQueue::Failure>& failures);
     void CreateBars();
     void CreateTray();
     void InstallFrameCommands();
@@ -299,6 +306,9 @@ private:
     RecordSettings m_record;
     std::vector<QMdiSubWindow*> m_projectWindows;
     std::string m_openFailure; // why the last OpenProjectFile failed, for the user
+    // OpenProjectByPath's requests.
+    ProjectOpenQueue m_projectsToOpen { [this](const std::string& path) { return OpenOneProject(path); },
+        [this](const std::vector<ProjectOpenQueue::Failure>& failures) { ReportOpenFailures(failures); } };
     std::vector<QAction*> m_windowListActions;
     QString m_playText;
     QString m_pauseText;

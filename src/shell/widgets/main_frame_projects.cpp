@@ -41,7 +41,6 @@ namespace kv {
 namespace {
 
 constexpr const char* kOpenFilter = "Kelvaro files (*.kvr)|*.kvr|All Files (*.*)|*.*||";
-constexpr const char* kOpenError = "Open file error!";
 
 struct Sample {
     int command;
@@ -58,10 +57,7 @@ constexpr Sample kSamples[] = {
 
 std::string CMainFrame::OpenErrorText(const std::string& path, const std::string& why)
 {
-    std::string text = Translated(kOpenError) + "\n" + path;
-    if (!why.empty())
-        text += "\n" + why;
-    return text;
+    return kv::OpenErrorText({ ProjectOpenQueue::Failure(path, why) });
 }
 
 namespace {
@@ -127,12 +123,17 @@ bool CMainFrame::OpenProjectFile(
 
 void CMainFrame::OpenProjectByPath(const std::string& path)
 {
+    m_projectsToOpen.Add(path);
+}
+
+std::optional<std::string> CMainFrame::OpenOneProject(const std::string& path)
+{
     const std::string wanted = Normalised(path);
     for (QMdiSubWindow* window : m_projectWindows) {
         auto* child = qobject_cast<CMDICamChild*>(window);
         if (child && child->view()->GetDocument() && SameProjectPath(child->ProjectPath(), wanted)) {
             m_workspace->setActiveSubWindow(child);
-            return;
+            return std::nullopt;
         }
     }
     bool opened = false;
@@ -149,11 +150,16 @@ void CMainFrame::OpenProjectByPath(const std::string& path)
     }
     if (!opened) {
         msglog_add("main frame: the project could not be opened: %s\n", path.c_str());
-        appServices().ShowMainMessageBox(OpenErrorText(path, why), 0);
-        return;
+        return why;
     }
     AddRecentFile(path);
     BuildRecentFilesMenu();
+    return std::nullopt;
+}
+
+void CMainFrame::ReportOpenFailures(const std::vector<ProjectOpenQueue::Failure>& failures)
+{
+    appServices().ShowMainMessageBox(OpenErrorText(failures), 0);
 }
 
 void CMainFrame::OnFileOpen()

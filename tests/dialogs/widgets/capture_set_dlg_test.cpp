@@ -85,6 +85,9 @@ TEST_F(CaptureSetDlgTest, BoxesTheDesktopCannotSwitchAreDisabledWithATipThatSays
         animations.settings[e] = true;
     kvtest::FakeDesktopEffects silent = animations;
     silent.answers = false;
+    kvtest::FakeDesktopEffects ignored; // a switch that does nothing here
+    ignored.name = "Gnomish";
+    ignored.switchIgnored = true;
     const struct {
         const char* name;
         kvtest::FakeDesktopEffects* desktop;
@@ -94,6 +97,8 @@ TEST_F(CaptureSetDlgTest, BoxesTheDesktopCannotSwitchAreDisabledWithATipThatSays
         { "no switch", &none, {}, "GNOME, KDE Plasma and Xfce" },
         { "animations only", &animations, { true, true, false, true, true, false, true, true }, "" },
         { "switch does not answer", &silent, {}, "Gnomish did not answer" },
+        { "switch ignored in this session", &ignored, {},
+            "Gnomish keeps its effects on in a Wayland session" },
     };
     WriteSetting(setting::gradient_bar, 1);
     for (const auto& c : cases) {
@@ -106,7 +111,8 @@ TEST_F(CaptureSetDlgTest, BoxesTheDesktopCannotSwitchAreDisabledWithATipThatSays
             if (c.enabled[size_t(i)])
                 EXPECT_TRUE(tip.isEmpty()) << i;
             else
-                EXPECT_TRUE(tip.contains(QLatin1String(governed || c.desktop->DesktopName().empty()
+                EXPECT_TRUE(tip.contains(QLatin1String(
+                    governed || c.desktop->DesktopName().empty() || c.desktop->SwitchIgnoredHere()
                         ? c.tipHas
                         : "Gnomish has no switch for this effect.")))
                     << i << " " << tip.toStdString();

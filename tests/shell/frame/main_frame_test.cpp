@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace kv {
 namespace {
 
@@ -371,6 +373,48 @@ TEST_F(MainFrameTest, HandedOverProjectOpensInAWindowAndOneThatCannotBeReadGives
     ASSERT_TRUE(PostMessage(frame.windowId(), WM_KV_OPENFILE, 0, 0));
     QCoreApplication::processEvents();
     EXPECT_EQ(frame.projectWindows().size(), 2u);
+}
+
+// Boxes shown the way a modal box shows them: the event loop runs inside,
+// so what was posted meanwhile arrives while the box is open.
+class ModalBoxes : public kvtest::FakeAppServices {
+public:
+    using FakeAppServices::FakeAppServices;
+    int ShowMainMessageBox(const std::string& text, unsigned style, const std::string& caption) override
+    {
+        deepest = std::max(deepest, ++open);
+        QCoreApplication::processEvents();
+        const int answer = FakeAppServices::ShowMainMessageBox(text, style, caption);
+        --open;
+        return answer;
+    }
+    int open = 0;
+    int deepest = 0;
+};
+
+// Many later starts hand over files that cannot be opened: one box at a time
+// (a box for each would open inside the one before, until the stack ends),
+// the requests that came meanwhile reported together.
+TEST_F(MainFrameTest, FailedHandOversWaitForTheOpenBoxAndShareOne)
+{
+    ModalBoxes boxes(m_programFolder.path());
+    kvtest::ScopedAppServices installed(boxes);
+    CMainFrame frame;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 12; ++i) {
+        paths.push_back((m_programFolder / ("gone" + std::to_string(i) + ".kvr")).string());
+        ASSERT_TRUE(PostOpenFile(frame.windowId(), paths.back()));
+    }
+    ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return boxes.boxCount() == 2 && boxes.open == 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.deepest, 1);
+    const std::vector<std::string> texts = boxes.boxTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "Open file error!\n" + paths[0] + "\nThe file does not exist.");
+    std::string listed = "Open file error!";
+    for (size_t i = 1; i < 9; ++i)
+        listed += (i == 1 ? "\n" : "\n\n") + paths[i] + "\nThe file does not exist.";
+    EXPECT_EQ(texts[1], listed + "\n\nMore files that could not be opened: 3");
 }
 
 TEST_F(MainFrameTest, GroupLibraryThatDidNotLoadIsNotOverwrittenAtExit)

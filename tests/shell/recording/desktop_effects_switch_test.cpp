@@ -4,11 +4,15 @@
 #include "support/fake_desktop_effects.h"
 
 #include "support/temp_dir.h"
+#include "support/unwritten_fifo.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <utility>
 
 namespace kv {
 namespace {
@@ -174,6 +178,8 @@ private:
     std::filesystem::path m_marker;
 };
 
+const std::string kHeader = "Desktop Test desktop\n";
+
 TEST(DesktopEffectsSwitch, AMarkerListsWhatIsOffUntilItIsBack)
 {
     kvtest::TempDir dir;
@@ -187,9 +193,9 @@ TEST(DesktopEffectsSwitch, AMarkerListsWhatIsOffUntilItIsBack)
         effects.setMarker(marker);
         effects.SwitchOff(wanted);
         EXPECT_EQ(desktop.markerAtChange,
-            (std::vector<std::string> { "MenuFade 1\n", "MenuFade 1\nAllEffects 1\n" }))
+            (std::vector<std::string> { kHeader + "MenuFade 1\n", kHeader + "MenuFade 1\nAllEffects 1\n" }))
             << "each change is listed before the desktop hears of it";
-        EXPECT_EQ(ReadText(marker), "MenuFade 1\nAllEffects 1\n");
+        EXPECT_EQ(ReadText(marker), kHeader + "MenuFade 1\nAllEffects 1\n");
         effects.Restore();
         EXPECT_FALSE(std::filesystem::exists(marker));
     }
@@ -208,14 +214,15 @@ TEST(DesktopEffectsSwitch, AMarkerListsWhatIsOffUntilItIsBack)
     EXPECT_FALSE(desktop.settings[E::MenuFade]);
     desktop.changes.clear();
     desktop.refuse = true; // a desktop that is not there yet: the marker stays
-    EXPECT_FALSE(DesktopEffectsSwitch::RestoreLeftOver(desktop, marker));
-    EXPECT_EQ(ReadText(marker), "MenuFade 1\nAllEffects 1\n");
+    EXPECT_FALSE(DesktopEffectsSwitch::RestoreLeftOver(desktop, marker).markerGone);
+    EXPECT_EQ(ReadText(marker), kHeader + "MenuFade 1\nAllEffects 1\nTold 1\n");
     desktop.refuse = false;
-    EXPECT_TRUE(DesktopEffectsSwitch::RestoreLeftOver(desktop, marker));
+    EXPECT_TRUE(DesktopEffectsSwitch::RestoreLeftOver(desktop, marker).markerGone);
     EXPECT_EQ(desktop.changes,
         (std::vector<std::pair<E, bool>> { { E::MenuFade, true }, { E::AllEffects, true } }));
     EXPECT_FALSE(std::filesystem::exists(marker));
-    EXPECT_TRUE(DesktopEffectsSwitch::RestoreLeftOver(desktop, marker)) << "no marker, nothing to do";
+    EXPECT_TRUE(DesktopEffectsSwitch::RestoreLeftOver(desktop, marker).markerGone)
+        << "no marker, nothing to do";
     EXPECT_EQ(desktop.changes.size(), 2u);
 
     // What the start could not put back stays listed through a recording.
@@ -228,7 +235,7 @@ TEST(DesktopEffectsSwitch, AMarkerListsWhatIsOffUntilItIsBack)
         effects.Restore(); // nothing of its own to put back: the marker stays
         EXPECT_EQ(ReadText(marker), "MenuFade 1\n");
         effects.SwitchOff(wanted);
-        EXPECT_EQ(ReadText(marker), "MenuFade 1\nAllEffects 1\n");
+        EXPECT_EQ(ReadText(marker), "MenuFade 1\n" + kHeader + "AllEffects 1\n");
         effects.Restore();
         EXPECT_EQ(ReadText(marker), "MenuFade 1\n");
     }
@@ -236,8 +243,136 @@ TEST(DesktopEffectsSwitch, AMarkerListsWhatIsOffUntilItIsBack)
     // A damaged marker: only what it lists in full comes back.
     std::ofstream(marker) << "MenuShadow 1\nMenuFade\nNoSuchEffect 1\nAllEffects 2\n\xff\xfe 0";
     desktop.changes.clear();
-    EXPECT_TRUE(DesktopEffectsSwitch::RestoreLeftOver(desktop, marker));
+    EXPECT_TRUE(DesktopEffectsSwitch::RestoreLeftOver(desktop, marker).markerGone);
     EXPECT_EQ(desktop.changes, (std::vector<std::pair<E, bool>> { { E::MenuShadow, true } }));
+    EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+// A marker that is not what it seems is not waited on or read whole.
+TEST(DesktopEffectsSwitch, AMarkerThatIsAFifoOrHugeIsNotRead)
+{
+    kvtest::TempDir dir;
+    kvtest::FakeDesktopEffects desktop;
+    desktop.settings = allOn();
+    {
+        kvtest::UnwrittenFifo fifo(dir / "fifo" / "desktop_effects_off");
+        ASSERT_TRUE(fifo.made());
+        EXPECT_TRUE(fifo.returnsWithoutAWriter(
+            [&] { return DesktopEffectsSwitch::RestoreLeftOver(desktop, fifo.path()); }));
+    }
+    const std::filesystem::path huge = dir / "huge" / "desktop_effects_off";
+    std::filesystem::create_directories(huge.parent_path());
+    std::ofstream(huge) << "MenuFade 1\n";
+    std::error_code ec;
+    std::filesystem::resize_file(huge, uint64_t(64) << 30, ec);
+    if (ec)
+        GTEST_SKIP() << "no sparse file of 64 GB here: " << ec.message();
+    EXPECT_NO_THROW(DesktopEffectsSwitch::RestoreLeftOver(desktop, huge));
+    EXPECT_TRUE(desktop.changes.empty());
+}
+
+// A desktop that refuses to turn its effects back on: they stay listed for
+// the next start, through later recordings, and the user is told once.
+TEST(DesktopEffectsSwitch, ARefusedRestoreStaysListedAndIsToldOnce)
+{
+    kvtest::TempDir dir;
+    const std::filesystem::path marker = dir / "desktop_effects_off";
+    kvtest::FakeDesktopEffects desktop;
+    desktop.settings = { { E::MenuFade, true } };
+    desktop.refuseTurningOn = true;
+    const EffectsWanted wanted;
+    DesktopEffectsSwitch effects(desktop);
+    effects.setMarker(marker);
+    effects.SwitchOff(wanted);
+    EXPECT_EQ(effects.Restore(), RefusedRestoreMessage("Test desktop"));
+    EXPECT_FALSE(desktop.settings[E::MenuFade]);
+    EXPECT_EQ(ReadText(marker), kHeader + "MenuFade 1\nTold 1\n");
+
+    // Nothing more is switched off: the effects are off already. The start
+    // after tries again, and says nothing more.
+    effects.SwitchOff(wanted);
+    EXPECT_EQ(effects.Restore(), "");
+    const auto refused = DesktopEffectsSwitch::RestoreLeftOver(desktop, marker);
+    EXPECT_EQ(refused.refused, 1u);
+    EXPECT_FALSE(refused.tell);
+    EXPECT_EQ(ReadText(marker), kHeader + "MenuFade 1\nTold 1\n");
+
+    desktop.refuseTurningOn = false;
+    const auto back = DesktopEffectsSwitch::RestoreLeftOver(desktop, marker);
+    EXPECT_EQ(back.putBack, 1u);
+    EXPECT_TRUE(back.markerGone);
+    EXPECT_TRUE(desktop.settings[E::MenuFade]);
+    EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+// Each desktop puts back only its own lines; those of effects it has no
+// switch for are dropped; a start that runs out of time leaves the rest.
+TEST(DesktopEffectsSwitch, OnlyTheDesktopThatWasSwitchedPutsItBack)
+{
+    kvtest::TempDir dir;
+    const std::filesystem::path marker = dir / "desktop_effects_off";
+    kvtest::FakeDesktopEffects gnome;
+    gnome.name = "GNOME";
+    gnome.settings = { { E::AllEffects, false } };
+    kvtest::FakeDesktopEffects xfce;
+    xfce.name = "Xfce";
+    xfce.settings = { { E::AllEffects, false }, { E::CursorShadow, false } };
+    const std::string text = "Desktop GNOME\nAllEffects 1\nCursorShadow 1\nMenuShadow 1\n";
+    std::ofstream(marker) << text;
+
+    const auto elsewhere = DesktopEffectsSwitch::RestoreLeftOver(xfce, marker);
+    EXPECT_TRUE(xfce.changes.empty());
+    EXPECT_FALSE(elsewhere.markerGone);
+    EXPECT_EQ(ReadText(marker), text);
+
+    const auto late = DesktopEffectsSwitch::RestoreLeftOver(gnome, marker, std::chrono::steady_clock::now());
+    EXPECT_TRUE(gnome.changes.empty()) << "past the deadline nothing is tried";
+    EXPECT_EQ(late.refused, 1u);
+    EXPECT_EQ(ReadText(marker), "Desktop GNOME\nAllEffects 1\nTold 1\n");
+
+    const auto home = DesktopEffectsSwitch::RestoreLeftOver(gnome, marker);
+    EXPECT_EQ(gnome.changes, (std::vector<std::pair<E, bool>> { { E::AllEffects, true } }));
+    EXPECT_TRUE(home.markerGone);
+
+    // A recording's lines name the desktop it switched.
+    EffectsWanted wanted;
+    wanted.allEffects = 1;
+    xfce.settings[E::AllEffects] = true;
+    DesktopEffectsSwitch effects(xfce);
+    effects.setMarker(marker);
+    effects.SwitchOff(wanted);
+    EXPECT_EQ(ReadText(marker), "Desktop Xfce\nAllEffects 1\n");
+}
+
+// A start's restore on a worker thread and a recording meet in the marker:
+// neither loses the other's lines.
+TEST(DesktopEffectsSwitch, ARecordingDuringTheStartsRestoreKeepsItsLines)
+{
+    kvtest::TempDir dir;
+    const std::filesystem::path marker = dir / "desktop_effects_off";
+    std::ofstream(marker) << kHeader << "AllEffects 1\n";
+    kvtest::FakeDesktopEffects recorded;
+    recorded.name = "Test desktop";
+    recorded.settings = { { E::MenuFade, true } };
+    EffectsWanted wanted;
+    DesktopEffectsSwitch recording(recorded);
+    recording.setMarker(marker);
+    // The recording starts while the start puts back what the marker lists.
+    class RecordingMeanwhile : public kvtest::FakeDesktopEffects {
+    public:
+        bool Set(DesktopEffect effect, bool on) override
+        {
+            if (meanwhile)
+                std::exchange(meanwhile, nullptr)();
+            return FakeDesktopEffects::Set(effect, on);
+        }
+        std::function<void()> meanwhile;
+    } starting;
+    starting.settings = { { E::AllEffects, false } };
+    starting.meanwhile = [&] { recording.SwitchOff(wanted); };
+    EXPECT_EQ(DesktopEffectsSwitch::RestoreLeftOver(starting, marker).putBack, 1u);
+    EXPECT_EQ(ReadText(marker), kHeader + "MenuFade 1\n");
+    recording.Restore();
     EXPECT_FALSE(std::filesystem::exists(marker));
 }
 

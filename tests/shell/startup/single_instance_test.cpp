@@ -1,3 +1,4 @@
+#include "core/util/msglog.h"
 #include "platform/message_bus.h"
 #include "platform/profile_register.h"
 #include "shell/app/app_version.h"
@@ -6,6 +7,7 @@
 #include "shell/open_file_request.h"
 #include "support/process_events.h"
 #include "support/run_process.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
 #include "support/widget_test_app.h"
@@ -20,10 +22,15 @@
 #include <cstring>
 #include <future>
 #include <map>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
+#include <tuple>
 #include <unistd.h>
 
 extern char** environ;
@@ -272,6 +279,170 @@ TEST_F(PrivateSession, ADeepRuntimeFolderStillGivesASocketThatWorks)
     std::filesystem::create_directories(deep);
     setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
     EXPECT_LE(AddinOptionsSocketName().toLocal8Bit().size(), 107);
+    InstanceServer server(m_window);
+    ASSERT_TRUE(server.Register());
+    EXPECT_TRUE(whileProcessingEvents([] { return RunningInstance::Find() != nullptr; }));
+}
+
+// A raw starter: a local socket connected to name, or -1.
+int connectRaw(const QString& name)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = name.toLocal8Bit();
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()) + 1);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+TEST_F(PrivateSession, AStarterWaitsForABusyInstanceToGreet)
+{
+    InstanceServer server(m_window);
+    ASSERT_TRUE(server.Register());
+    auto found = std::async(std::launch::async, [] { return RunningInstance::Find() != nullptr; });
+    // The instance's thread is busy for a while: the connection waits.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    kvtest::deliverEventsUntil(
+        [&] { return found.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+        std::chrono::milliseconds(120000));
+    EXPECT_TRUE(found.get());
+}
+
+// Whatever holds the socket, answering or not, counts as another instance.
+TEST_F(PrivateSession, ASocketThatAnyoneHoldsIsSeenAsHeld)
+{
+    auto held = [](int timeoutMs) {
+        return whileProcessingEvents([timeoutMs] {
+            bool held = false;
+            const bool found = RunningInstance::Find(timeoutMs, &held) != nullptr;
+            return std::pair(found, held);
+        });
+    };
+    EXPECT_EQ(held(1000), std::pair(false, false)) << "nobody";
+    {
+        InstanceServer server(m_window);
+        ASSERT_TRUE(server.Register());
+        EXPECT_EQ(held(1000), std::pair(true, true)) << "the registered instance";
+        storeOne({ 1, 0, 0, 0, 2, 0, 0, 0 });
+        EXPECT_EQ(held(1000), std::pair(false, true)) << "an instance that `one` does not name";
+    }
+    // A listener that takes no connection: no greeting comes.
+    const std::string name = InstanceSocketName().toStdString();
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.c_str(), name.size() + 1);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::chmod(name.c_str(), 0600);
+    ASSERT_EQ(listen(fd, 4), 0);
+    EXPECT_EQ(held(200), std::pair(false, true)) << "a listener that does not greet";
+    ::close(fd);
+    EXPECT_EQ(held(1000), std::pair(false, false)) << "a socket file left over";
+}
+
+// A flood of starters that say nothing: a few are served at once, the rest
+// wait; running out of descriptors makes the instance wait, never stop.
+TEST_F(PrivateSession, AFloodOfConnectionsNeverEndsTheListening)
+{
+    InstanceServer server(m_window);
+    ASSERT_TRUE(server.Register());
+    std::vector<int> flood;
+    for (int i = 0; i < 3 * InstanceServer::kMaxConnections; ++i) {
+        flood.push_back(connectRaw(InstanceSocketName()));
+        ASSERT_GE(flood.back(), 0);
+    }
+    ASSERT_TRUE(
+        kvtest::deliverEventsUntil([&] { return server.connections() >= InstanceServer::kMaxConnections; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server.connections(), InstanceServer::kMaxConnections);
+    for (int fd : flood)
+        ::close(fd);
+    flood.clear();
+    ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return server.connections() == 0; }));
+
+    // Every descriptor in use: the accept fails.
+    rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                       std::filesystem::directory_iterator())
+        + 16;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    for (int fd; (fd = connectRaw(InstanceSocketName())) >= 0;)
+        flood.push_back(fd);
+    // The instance logs the failed accept (or, failing, ends its listening).
+    msglog_add("before the flood");
+    const bool tried = kvtest::deliverEventsUntil([&] {
+        return msglog_entry(0) != "before the flood"
+            || !std::filesystem::exists(InstanceSocketName().toStdString());
+    });
+    setrlimit(RLIMIT_NOFILE, &saved);
+    for (int fd : flood)
+        ::close(fd);
+    ASSERT_FALSE(flood.empty());
+    EXPECT_TRUE(tried);
+    EXPECT_TRUE(whileProcessingEvents([] { return RunningInstance::Find() != nullptr; }));
+}
+
+// Only the user's own processes meet: a socket file open to others, or
+// another user at either end, is refused.
+TEST_F(PrivateSession, OnlyTheUsersOwnSocketAndPeersAreTrusted)
+{
+    InstanceServer instance(m_window);
+    ASSERT_TRUE(instance.Register());
+    const WindowId sheetWindow = RegisterWindow([](const Message&) {});
+    InstanceServer sheet(sheetWindow, InstanceServer::Role::AddinOptions);
+    ASSERT_TRUE(sheet.Register());
+    auto found = [] {
+        return whileProcessingEvents([] {
+            bool held = false;
+            const bool live = RunningInstance::Find(kInstanceAnswerLimitMs, &held) != nullptr;
+            return std::tuple(live, held, RunningInstance::FindAddinOptions() != nullptr);
+        });
+    };
+    ASSERT_EQ(found(), std::tuple(true, true, true));
+
+    // The instance as another user sees it: neither end talks to the other.
+    SetInstanceUser(getuid() + 1);
+    EXPECT_EQ(found(), std::tuple(false, true, false));
+    const int raw = connectRaw(InstanceSocketName());
+    ASSERT_GE(raw, 0);
+    const std::string greeting = whileProcessingEvents([raw] {
+        pollfd p { raw, POLLIN, 0 };
+        std::string got;
+        char buffer[16];
+        for (ssize_t n = 1; n > 0 && poll(&p, 1, 20000) > 0;)
+            if ((n = ::read(raw, buffer, sizeof buffer)) > 0)
+                got.append(buffer, size_t(n));
+        return got;
+    });
+    ::close(raw);
+    SetInstanceUser(std::nullopt);
+    EXPECT_EQ(greeting, "") << "another user's starter gets no greeting";
+
+    // A socket file that others may use.
+    ASSERT_EQ(::chmod(InstanceSocketName().toLocal8Bit().constData(), 0666), 0);
+    ASSERT_EQ(::chmod(AddinOptionsSocketName().toLocal8Bit().constData(), 0660), 0);
+    EXPECT_EQ(found(), std::tuple(false, true, false));
+    UnregisterWindow(sheetWindow);
+}
+
+TEST_F(PrivateSession, WithoutARuntimeFolderTheSocketIsInAFolderOfTheUsersOwn)
+{
+    kvtest::ScopedEnv noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+    kvtest::ScopedEnv temporary("TMPDIR", m_root.path().string());
+    const std::filesystem::path own = m_root / ("kelvo-" + std::to_string(getuid()));
+    EXPECT_EQ(std::filesystem::path(InstanceSocketName().toStdString()).parent_path(), own);
+    struct stat st { };
+    ASSERT_EQ(::lstat(own.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
     InstanceServer server(m_window);
     ASSERT_TRUE(server.Register());
     EXPECT_TRUE(whileProcessingEvents([] { return RunningInstance::Find() != nullptr; }));

@@ -4,8 +4,10 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -56,6 +58,28 @@ void CreateMainFrame(Running& r)
             return DefaultMessageBoxAnswer(style);
         }
         return frame->ShowMainMessageBox(text, style, caption);
+    });
+}
+
+// The desktop's answers at start may take their time, but not for ever.
+constexpr std::chrono::seconds kEffectsRestoreLimit { 20 };
+
+// Puts back on a worker thread, once the window shows, the desktop effects
+// that a copy ended during a recording left off: a desktop that hangs holds
+// up no start. Tells the user once when the desktop refuses.
+void RestoreLeftOverEffects()
+{
+    QThreadPool::globalInstance()->start([] {
+        DesktopEffects& desktop = systemDesktopEffects();
+        const DesktopEffectsSwitch::LeftOver result = DesktopEffectsSwitch::RestoreLeftOver(
+            desktop, DesktopEffectsMarker(), std::chrono::steady_clock::now() + kEffectsRestoreLimit);
+        if (result.tell)
+            QMetaObject::invokeMethod(
+                qApp,
+                [name = desktop.DesktopName()] {
+                    appServices().ShowMainMessageBox(RefusedRestoreMessage(name), 0);
+                },
+                Qt::QueuedConnection);
     });
 }
 
@@ -112,7 +136,8 @@ bool InitInstance(Running& r)
     // Writing the profile saves the whole file; most starts find it as it is.
     if (const int mode = command.isAddinOption() ? 1 : 0; ReadSetting(setting::ppt_mode, -1) != mode)
         WriteSetting(setting::ppt_mode, mode);
-    std::unique_ptr<RunningInstance> live = RunningInstance::Find();
+    bool socketHeld = false;
+    std::unique_ptr<RunningInstance> live = RunningInstance::Find(kInstanceAnswerLimitMs, &socketHeld);
     bool handedOver = false;
     if (const uint32_t request = HandOverRequest(command); live && request != 0) {
         // The path travels with the request; the profile keeps it as the
@@ -125,10 +150,10 @@ bool InitInstance(Running& r)
     live.reset();
     const StartPlan plan = PlanStart(command, wasLive, handedOver);
     // The one running copy puts back the desktop effects that a copy ended
-    // during a recording left off; a start that meets a live copy leaves
-    // them to it.
-    if (!wasLive && plan.outcome != StartPlan::Exit)
-        DesktopEffectsSwitch::RestoreLeftOver(systemDesktopEffects(), DesktopEffectsMarker());
+    // during a recording left off; a start that meets another copy, even
+    // one that did not answer as the registered one, leaves them to it.
+    if (!socketHeld && plan.outcome != StartPlan::Exit)
+        QTimer::singleShot(0, qApp, [] { RestoreLeftOverEffects(); });
 
     switch (plan.outcome) {
     case StartPlan::Exit:
