@@ -10,9 +10,11 @@
 #
 # Each target starts from its corpus in tests/data/fuzz/<target>/. What a run
 # finds that reaches new code is merged back into that folder (libFuzzer's
-# -merge=1, so only inputs that add coverage are kept), and every crash is
-# written there as crash-<hash>, so that the normal test build replays both
-# from then on. The script ends with status 1 when a run found a crash.
+# -merge=1, so only inputs that add coverage are kept), and every finding is
+# written there (crash-, leak- or oom-<hash>; timeout-<hash> for an input that
+# ran longer than 60 s, slow-unit-<hash> for one that took 5 s or more), so
+# that the normal test build replays them from then on. The script lists each
+# finding and ends with status 1 when a run found any.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cd "$here"
@@ -24,6 +26,9 @@ usage() {
 seconds=60
 total=""
 jobs=1
+# Seconds after which one input counts as slow, and as hung.
+slow_unit=5
+unit_timeout=60
 while getopts "s:t:j:h" opt; do
   case "$opt" in
     s) seconds=$OPTARG ;;
@@ -66,31 +71,30 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp"
 export QT_QPA_PLATFORM=offscreen
 
-crashed=0
+found=0
 for name in "${targets[@]}"; do
   target=${name%_fuzz}
   program="$build/bin/$name"
   corpus="$here/tests/data/fuzz/$target"
   mkdir -p "$corpus"
   work=$(mktemp -d)
-  before=$(find "$corpus" -maxdepth 1 -name 'crash-*' | wc -l)
+  marker="$work.started"
+  touch "$marker"
   echo "== $target for ${seconds}s"
   parallel=()
   [ "$jobs" -le 1 ] || parallel=(-jobs="$jobs" -workers="$jobs")
   # One allocation above 1 GiB is a size believed from the input, as in the
   # tests' replay of the corpus.
   "$program" -max_total_time="$seconds" "${parallel[@]}" -print_final_stats=1 -malloc_limit_mb=1024 \
+    -report_slow_units="$slow_unit" -timeout="$unit_timeout" \
     -artifact_prefix="$corpus/" "$work" "$corpus" >"$work.log" 2>&1 || true
-  grep -h -E "^(#[0-9]+.*DONE|stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY)" "$work.log" fuzz-*.log 2>/dev/null || true
+  grep -h -E "^(#[0-9]+.*DONE|stat::number_of_executed_units|==[0-9]+==.*ERROR|SUMMARY|Slowest unit)" \
+    "$work.log" fuzz-*.log 2>/dev/null || true
   rm -f fuzz-*.log
   # Keep what reached new code; the corpus stays small because only inputs
   # that add coverage are taken over.
-  "$program" -merge=1 "$corpus" "$work" >/dev/null 2>&1 || true
-  rm -rf "$work" "$work.log"
-  after=$(find "$corpus" -maxdepth 1 -name 'crash-*' | wc -l)
-  if [ "$after" -gt "$before" ]; then
-    echo "   $((after - before)) new crash input(s) in $corpus"
-    crashed=1
-  fi
+  "$program" -merge=1 -timeout="$unit_timeout" "$corpus" "$work" >/dev/null 2>&1 || true
+  "$here/scripts/fuzz_findings.sh" "$corpus" "$marker" || found=1
+  rm -rf "$work" "$work.log" "$marker"
 done
-exit "$crashed"
+exit "$found"

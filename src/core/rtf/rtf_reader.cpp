@@ -168,7 +168,10 @@ RtfCharFormat Reader::resolvedFormat()
 
 int Reader::currentCodePage()
 {
-    const int number = state().font >= 0 ? state().font : m_defaultFont;
+    // A font's name is in the font's own character set.
+    const int number = state().dest == Dest::FontTable && m_fontBeingDefined >= 0 ? m_fontBeingDefined
+        : state().font >= 0                                                       ? state().font
+                                                                                  : m_defaultFont;
     auto it = m_fonts.find(number);
     return codePageOfCharset(it != m_fonts.end() ? it->second.charset : 0, m_ansiCodePage);
 }
@@ -320,6 +323,20 @@ void Reader::controlWord(std::string_view w, bool hasNumber, int64_t n)
         m_colours.clear();
         return;
     }
+    // Unicode characters count in a font's name as in the text.
+    if (w == "u" && hasNumber) {
+        flushBytes();
+        int64_t cp = std::clamp<int64_t>(n, -32768, 65535);
+        if (cp < 0)
+            cp += 65536;
+        appendCodePoint(uint32_t(cp));
+        m_skip = s.uc;
+        return;
+    }
+    if (w == "uc") {
+        s.uc = std::clamp(value, 0, 10);
+        return;
+    }
     if (s.dest == Dest::FontTable) {
         if (w == "f") {
             m_fontBeingDefined = value;
@@ -343,16 +360,6 @@ void Reader::controlWord(std::string_view w, bool hasNumber, int64_t n)
         m_ansiCodePage = value;
     } else if (w == "deff") {
         m_defaultFont = value;
-    } else if (w == "u" && hasNumber) {
-        flushBytes();
-        int64_t cp = std::clamp<int64_t>(n, -32768, 65535);
-        if (cp < 0)
-            cp += 65536;
-        appendCodePoint(uint32_t(cp));
-        m_skip = s.uc;
-        return;
-    } else if (w == "uc") {
-        s.uc = std::clamp(value, 0, 10);
     } else if (w == "par") {
         flushBytes();
         endParagraph();

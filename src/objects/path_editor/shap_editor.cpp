@@ -28,6 +28,9 @@ void ShapEditor::Invalidate()
 void ShapEditor::SetMode(int mode)
 {
     m_mode = mode;
+    // A path dragged in edit mode is let go: its release may go to the
+    // other mode.
+    m_dragged = nullptr;
     if (m_drawing) {
         m_drawing->SetState(ShapPath::Idle);
         if (m_drawing->segments().empty()) {

@@ -6,7 +6,8 @@
 //
 // Switching the mode ends the path being drawn: it joins the paths and
 // becomes the selected one (a path with no segment is dropped instead, and
-// the selection stays). Switching to draw mode starts a new path.
+// the selection stays), and lets go of a dragged path. Switching to draw
+// mode starts a new path.
 //
 // The editor borrows its canvas (Attach) and registers itself and its null
 // control there; it must not outlive the canvas's use of it. GUI thread only.

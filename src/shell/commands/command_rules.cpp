@@ -201,7 +201,8 @@ std::optional<CommandState> CommandRule(int id, const FrameState& s)
     case 327:
         return On(P && V && s.loadingScreen && S0);
     case 331:
-        return On(P && V && s.loadingScreen && S0 && s.playBarStyle != 0);
+        // A play bar is removed whether or not a loading screen exists.
+        return On(P && V && S0 && s.playBarStyle != 0);
     // Tools
     case 304:
     case 32894:

@@ -52,6 +52,10 @@ CAboutDlg::CAboutDlg(const QString& version, QWidget* parent)
     auto* support = new QPushButton(QStringLiteral("&Support..."), this);
     website->setObjectName(QStringLiteral("websiteButton"));
     support->setObjectName(QStringLiteral("supportButton"));
+    // Return closes the box: a link button clicked before does not become
+    // the one Return presses.
+    website->setAutoDefault(false);
+    support->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(website, &QPushButton::clicked, this, &CAboutDlg::OnWebsite);
     connect(support, &QPushButton::clicked, this, &CAboutDlg::OnSupport);

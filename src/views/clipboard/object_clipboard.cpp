@@ -63,12 +63,32 @@ std::vector<uint8_t> EncodeObjectClipboard(uint32_t projectStart, const std::vec
     Archive ar = Archive::forWriting();
     ar.writeUInt32(projectStart);
     ar.writeInt32(int32_t(objects.size()));
-    for (const Shap* object : objects) {
-        ar.writeByte(object->type);
-        // Writing only reads the object; Serialize is shared with reading.
-        const_cast<Shap*>(object)->Serialize(ar, kCurrentFileVersion);
-    }
+    for (const Shap* object : objects)
+        WriteObjectRecord(ar, *object);
     return ar.takeBytes();
+}
+
+void WriteObjectRecord(Archive& ar, const Shap& object)
+{
+    ar.writeByte(object.type);
+    // Writing only reads the object; Serialize is shared with reading.
+    const_cast<Shap&>(object).Serialize(ar, kCurrentFileVersion);
+}
+
+std::unique_ptr<Shap> ReadObjectRecord(Archive& ar, uint8_t code)
+{
+    const ShapKindHooks* hooks = FindShapKind(code);
+    if (!hooks || !hooks->create)
+        return nullptr;
+    std::unique_ptr<Shap> object = hooks->create();
+    object->type = code;
+    try {
+        object->Serialize(ar, kCurrentFileVersion);
+    } catch (...) {
+        object->ReleaseResources();
+        throw;
+    }
+    return object;
 }
 
 std::string DamagedClipboardMessage()
@@ -88,13 +108,11 @@ ClipboardObjects DecodeObjectClipboard(std::span<const uint8_t> bytes)
             throw ArchiveException(ArchiveException::Cause::BadData, "object clipboard: bad count");
         for (int32_t i = 0; i < count; ++i) {
             const uint8_t code = ar.readByte();
-            const ShapKindHooks* hooks = IsPastedKind(code) ? FindShapKind(code) : nullptr;
-            if (!hooks || !hooks->create) {
+            std::unique_ptr<Shap> object = IsPastedKind(code) ? ReadObjectRecord(ar, code) : nullptr;
+            if (!object) {
                 result.endedEarly = true;
                 break;
             }
-            std::unique_ptr<Shap> object = hooks->create();
-            object->Serialize(ar, kCurrentFileVersion);
             result.objects.push_back(std::move(object));
         }
     } catch (const std::exception&) {

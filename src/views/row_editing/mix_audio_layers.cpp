@@ -70,10 +70,13 @@ MixOutcome MixAudioLayers(ObjectEditor& editor)
     int64_t start = inputs.front().startMs;
     for (const MixInput& in : inputs)
         start = std::min(start, in.startMs);
-    const int32_t serial = ++g_undoSerial;
+    // The joined sounds give way to the mix as one undo step.
+    ObjectEditor::EditStep step(editor);
     for (SSoundA* sound : joined)
-        if (auto removed = objects->RemoveObject(sound))
-            editor.undoList().RecordRemoval(serial, std::move(removed));
+        if (auto removed = objects->RemoveObject(sound)) {
+            editor.host().ObjectRemoved(removed.get());
+            removed->ReleaseResources();
+        }
     editor.ClearMultiSelection();
 
     auto mixed = std::make_unique<SSoundA>(int32_t(start), int32_t(start + WaveFileDurationMs(path)));

@@ -24,6 +24,7 @@ public:
         if (!editor.selection().empty() && editor.selectionBounds().contains(p)) {
             drag.press = drag.start = drag.last = p;
             drag.moved = {};
+            editor.BeginDragStep();
             editor.SetTool(kToolMoveSelection);
             return;
         }
@@ -48,7 +49,7 @@ public:
         if (focus && !IsLocked(*focus) && focus->visible
             && focus->HitHandle(p.x, p.y, o.x, o.y, editor.zoom())) {
             drag.focusBounds = editor.BoundsOf(*focus);
-            drag.shapeBefore = focus->Clone();
+            editor.BeginDragStep();
             focus->outlineX2 = focus->outlineY2 = Shap::kNoOutline;
             editor.SetTool(kToolResizeFocus);
             return;
@@ -64,6 +65,7 @@ public:
         drag.press = drag.focusLast = p;
         drag.moved = {};
         drag.focusBounds = editor.BoundsOf(*focus);
+        editor.BeginDragStep();
         editor.SetTool(kToolMoveFocus);
     }
 

@@ -32,7 +32,7 @@ bool ObjectEditor::CreateLoadingScreenObjects()
     bar->y1 = middle - 8;
     bar->x2 = bar->x1 + 160;
     bar->y2 = bar->y1 + 16;
-    AddObject(std::move(bar));
+    insertObject(std::move(bar));
 
     auto text = std::make_unique<SText>(t, t + 1000);
     text->scene = m_core.scene;
@@ -49,7 +49,7 @@ bool ObjectEditor::CreateLoadingScreenObjects()
     text->y1 = middle - size.cy - 12;
     text->x2 = text->x1 + size.cx;
     text->y2 = text->y1 + size.cy;
-    AddObject(std::move(text));
+    insertObject(std::move(text));
     m_host.InvalidateAll();
     return true;
 }

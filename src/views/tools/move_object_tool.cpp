@@ -1,6 +1,6 @@
 // Tool 3: the focused object follows the pointer. The object's displacement
-// is always the whole pointer travel since the press in object pixels, so
-// that the undo record takes it back exactly at any zoom.
+// is always the whole pointer travel since the press in object pixels. The
+// drag is one undo step.
 #include "objects/shap.h"
 #include "views/tools/object_editor.h"
 #include "views/tools/tool_state.h"
@@ -40,8 +40,7 @@ public:
         if (!focus)
             return;
         Follow(editor, *focus, event.client);
-        const Point moved = editor.drag().moved;
-        editor.undoList().RecordMove(++g_undoSerial, *focus, -moved.x, -moved.y);
+        editor.EndDragStep();
         editor.host().InvalidateRect(editor.drag().focusBounds.inflated(5));
         editor.drag().focusBounds = editor.BoundsOf(*focus);
         editor.host().InvalidateRect(editor.drag().focusBounds.inflated(5));

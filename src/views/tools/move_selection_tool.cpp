@@ -1,5 +1,5 @@
-// Tool 8: the multi-selection follows the pointer; the release records one
-// undo action for all of its objects.
+// Tool 8: the multi-selection follows the pointer; the drag is one undo step
+// for all of its objects.
 #include "objects/shap.h"
 #include "views/tools/object_editor.h"
 #include "views/tools/tool_state.h"
@@ -32,10 +32,7 @@ public:
     void Release(ObjectEditor& editor, const PointerEvent& event) const override
     {
         Follow(editor, event.client);
-        const auto& drag = editor.drag();
-        const int32_t serial = ++g_undoSerial;
-        for (Shap* object : editor.selection())
-            editor.undoList().RecordMove(serial, *object, -drag.moved.x, -drag.moved.y);
+        editor.EndDragStep();
         editor.SetTool(kToolIdle);
         editor.UpdateSelectionBounds();
     }

@@ -60,12 +60,47 @@ ObjectEditor::~ObjectEditor()
 void ObjectEditor::Reset()
 {
     m_undo.Clear();
+    m_stepBefore.reset();
     m_selection.clear();
     m_rcSelection = {};
     m_focus = nullptr;
     SelectTool();
     m_drag = {};
-    g_undoSerial = 0;
+}
+
+ObjectEditor::EditStep::EditStep(ObjectEditor& editor)
+    : m_editor(editor)
+{
+    if (m_editor.m_openSteps++ > 0)
+        return;
+    if (const ShapList* list = m_editor.objects())
+        m_editor.m_stepBefore = UndoSnapshot::Take(*list);
+}
+
+ObjectEditor::EditStep::~EditStep()
+{
+    if (--m_editor.m_openSteps > 0 || !m_editor.m_stepBefore)
+        return;
+    UndoSnapshot before = std::move(*m_editor.m_stepBefore);
+    m_editor.m_stepBefore.reset();
+    if (const ShapList* list = m_editor.objects())
+        m_editor.m_undo.Record(std::move(before), *list);
+}
+
+void ObjectEditor::BeginDragStep()
+{
+    const ShapList* list = objects();
+    m_drag.objectsBefore.reset();
+    if (list)
+        m_drag.objectsBefore = UndoSnapshot::Take(*list);
+}
+
+void ObjectEditor::EndDragStep()
+{
+    std::optional<UndoSnapshot> before = std::move(m_drag.objectsBefore);
+    m_drag.objectsBefore.reset();
+    if (const ShapList* list = objects(); list && before)
+        m_undo.Record(std::move(*before), *list);
 }
 
 ShapList* ObjectEditor::objects() const
@@ -225,6 +260,14 @@ void ObjectEditor::CommitNewObject()
 
 Shap* ObjectEditor::AddObject(std::unique_ptr<Shap> object)
 {
+    if (!objects() || !object)
+        return nullptr;
+    EditStep step(*this);
+    return insertObject(std::move(object));
+}
+
+Shap* ObjectEditor::insertObject(std::unique_ptr<Shap> object)
+{
     ShapList* list = objects();
     if (!list || !object)
         return nullptr;
@@ -328,18 +371,14 @@ void ObjectEditor::UpdateSelectionBounds()
     m_host.InvalidateAll();
 }
 
-void ObjectEditor::removeObject(
-    Shap* object, int32_t serial, bool recordUndo, std::vector<std::unique_ptr<Shap>>& handedOut)
+void ObjectEditor::removeObject(Shap* object, std::vector<std::unique_ptr<Shap>>& handedOut)
 {
     ShapList* list = objects();
     std::unique_ptr<Shap> removed = list ? list->RemoveObject(object) : nullptr;
     if (!removed)
         return;
     m_host.ObjectRemoved(removed.get());
-    if (recordUndo)
-        m_undo.RecordRemoval(serial, std::move(removed));
-    else
-        handedOut.push_back(std::move(removed));
+    handedOut.push_back(std::move(removed));
 }
 
 std::vector<std::unique_ptr<Shap>> ObjectEditor::DeleteSelection(bool recordUndo)
@@ -350,7 +389,9 @@ std::vector<std::unique_ptr<Shap>> ObjectEditor::DeleteSelection(bool recordUndo
         return handedOut;
     if (m_selection.empty() && !m_focus)
         return handedOut;
-    const int32_t serial = recordUndo ? ++g_undoSerial : g_undoSerial;
+    std::optional<EditStep> step;
+    if (recordUndo)
+        step.emplace(*this);
     std::erase(m_selection, m_focus);
     if (!m_selection.empty()) {
         // Document order, so that the caller gets (and undo restores) the
@@ -360,7 +401,7 @@ std::vector<std::unique_ptr<Shap>> ObjectEditor::DeleteSelection(bool recordUndo
             if (Contains(m_selection, object.get()))
                 ordered.push_back(object.get());
         for (Shap* object : ordered)
-            removeObject(object, serial, recordUndo, handedOut);
+            removeObject(object, handedOut);
         m_selection.clear();
         m_rcSelection = {};
         m_host.SetModified(true);
@@ -371,10 +412,16 @@ std::vector<std::unique_ptr<Shap>> ObjectEditor::DeleteSelection(bool recordUndo
         m_host.InvalidateRect(BoundsOf(*object));
         m_focus = nullptr;
         m_host.FocusChanged(nullptr);
-        removeObject(object, serial, recordUndo, handedOut);
+        removeObject(object, handedOut);
         m_host.SetModified(true);
     }
     m_host.ShowAlignBar(false);
+    if (recordUndo) {
+        // The undo step keeps what it needs of them.
+        for (auto& object : handedOut)
+            object->ReleaseResources();
+        handedOut.clear();
+    }
     return handedOut;
 }
 
@@ -384,15 +431,38 @@ void ObjectEditor::Undo()
     if (!list)
         return;
     Prune();
-    const UndoList::Result done = m_undo.Undo(*list, [this](std::unique_ptr<Shap> object) {
-        const Rect bounds = BoundsOf(*object);
-        AddObject(std::move(object));
-        m_host.InvalidateRect(bounds);
-    });
-    if (!done.moved.empty())
-        m_host.InvalidateAll();
-    if (!done.restored.empty() || !done.moved.empty())
-        m_host.SetModified(true);
+    UndoList::Result done = m_undo.Undo(*list);
+    if (!done.done)
+        return;
+    // The focus and the selection follow an object to what took its place,
+    // and let go of the objects that left, before those are destroyed.
+    const bool hadSelection = !m_selection.empty();
+    for (auto [before, now] : done.replaced) {
+        if (m_focus == before)
+            m_focus = now;
+        std::replace(m_selection.begin(), m_selection.end(), before, now);
+    }
+    for (const auto& object : done.taken) {
+        if (m_focus == object.get())
+            m_focus = nullptr;
+        std::erase(m_selection, object.get());
+        m_host.ObjectRemoved(object.get());
+    }
+    for (Shap* object : done.put)
+        m_host.ObjectAdded(object);
+    m_host.ObjectsReordered();
+    for (auto& object : done.taken)
+        object->ReleaseResources();
+    done.taken.clear();
+    if (hadSelection) {
+        m_host.SelectionCleared();
+        for (Shap* object : m_selection)
+            m_host.SelectionAdded(object);
+        m_host.ShowAlignBar(m_selection.size() >= 2);
+    }
+    m_host.FocusChanged(m_focus);
+    UpdateSelectionBounds();
+    m_host.SetModified(true);
 }
 
 void ObjectEditor::afterLayerMove(Shap& object)
@@ -420,6 +490,7 @@ template <typename F> void ObjectEditor::moveFocusLayer(F move)
     ShapList* list = objects();
     if (!list || !m_focus)
         return;
+    EditStep step(*this);
     auto& objects = list->objects;
     if (move(objects, FindIn(objects, m_focus)))
         afterLayerMove(*m_focus);
@@ -488,6 +559,7 @@ void ObjectEditor::Nudge(int dx, int dy)
         moved.push_back(m_focus);
     if (moved.empty())
         return;
+    EditStep step(*this);
     for (Shap* object : moved) {
         const Rect before = BoundsOf(*object);
         object->Move(dx, dy);
@@ -504,6 +576,7 @@ template <typename F> void ObjectEditor::changeFocusStyle(F change)
     Prune();
     if (!m_focus)
         return;
+    EditStep step(*this);
     change(*m_focus);
     m_host.SetModified(true);
     m_host.InvalidateRect(BoundsOf(*m_focus));

@@ -10,11 +10,16 @@
 //
 // Ownership: the document owns its objects; the editor borrows the focused
 // and selected ones and forgets any that left the document (Prune runs at
-// every entry point, comparing addresses only). The pending object and the
-// objects of the undo list are the editor's. GUI thread only.
+// every entry point, comparing addresses only). The pending object is the
+// editor's.
+//
+// Undo: every edit of the document's objects is one step of the undo list.
+// The editor's own edits make their steps; an edit made elsewhere (a command,
+// a dialog) runs inside an EditStep. GUI thread only.
 #pragma once
 
 #include "platform/geom.h"
+#include "views/tools/align.h"
 #include "views/undo/undo_list.h"
 
 #include <cstdint>
@@ -80,8 +85,8 @@ public:
     ObjectEditor(const ObjectEditor&) = delete;
     ObjectEditor& operator=(const ObjectEditor&) = delete;
 
-    // Forgets the selection, the pending object and the undo list; tool 0,
-    // undo serial 0. For a newly attached (or detached) document.
+    // Forgets the selection, the pending object and the undo list; tool 0.
+    // For a newly attached (or detached) document.
     void Reset();
 
     // The document's objects; null without a document.
@@ -130,7 +135,8 @@ public:
     void DragNewObject(Point client);
     void CommitNewObject();
 
-    // Adds on top of the document's list; the object is the document's.
+    // Adds on top of the document's list; the object is the document's. An
+    // undo step of its own unless an EditStep is open.
     Shap* AddObject(std::unique_ptr<Shap> object);
 
     Shap* focus() const
@@ -154,14 +160,36 @@ public:
     void UpdateSelectionBounds();
 
     // Removes the selected objects and the focused one. With recordUndo the
-    // undo list keeps them (one action); without, they are returned to the
-    // caller, in document order. Nothing while the loading bar is focused.
+    // removal is an undo step and the objects are destroyed; without, they
+    // are returned to the caller, in document order. Nothing while the
+    // loading bar is focused.
     std::vector<std::unique_ptr<Shap>> DeleteSelection(bool recordUndo);
+    // Takes back the newest step: the document's objects are as they were
+    // before that edit. Objects put back in place of the focused and selected
+    // ones are focused and selected.
     void Undo();
     bool CanUndo() const { return !m_undo.empty(); }
     void ClearUndo() { m_undo.Clear(); }
     const UndoList& undoList() const { return m_undo; }
-    UndoList& undoList() { return m_undo; }
+
+    // An edit of the document's objects made while it lives is one undo
+    // step: the objects as they were when the outermost open EditStep began
+    // against the objects when it ends. Steps nest; an edit that changes
+    // nothing makes no step.
+    class EditStep {
+    public:
+        explicit EditStep(ObjectEditor& editor);
+        ~EditStep();
+        EditStep(const EditStep&) = delete;
+        EditStep& operator=(const EditStep&) = delete;
+
+    private:
+        ObjectEditor& m_editor;
+    };
+    // A pointer drag that may change objects: the objects as the press found
+    // them, and the step they make at the release.
+    void BeginDragStep();
+    void EndDragStep();
 
     // Layer order of the focused object against its neighbours shown now.
     void MoveFocusUp();
@@ -172,17 +200,26 @@ public:
     // Moves the multi-selection, else the focused object, by object pixels.
     void Nudge(int dx, int dy);
 
+    // The multi-selection's rectangles aligned with, or given the size of,
+    // the reference object (AlignReference), or spaced evenly (three
+    // objects or more); see align.h (selection_shape.cpp).
+    void AlignSelection(AlignEdge edge);
+    void SameSizeSelection(SameSize which);
+    void DistributeSelection(bool horizontal);
+    // Opens the focused object's dialog; true when the user confirmed it.
+    bool EditFocus(ObjectDialogs& dialogs);
+
     // Grouping (object_grouping.cpp). GroupSelection takes the selected
     // objects out of the document into a new group of the view's scene that
     // spans their times, puts it on top and focuses it; sounds and
     // control-bar rectangles are not grouped and stay where they are. Null,
     // and nothing changes, without a multi-selection or when it holds nothing
-    // a group can take. No undo.
+    // a group can take. One undo step.
     SGroup* GroupSelection();
     // Puts the focused group's children back into the document on top, in
     // their order, with the group's times; the emptied group leaves the
-    // document as one undoable deletion and the first child is focused. Null
-    // unless a group is focused and nothing is multi-selected.
+    // document and the first child is focused. One undo step. Null unless a
+    // group is focused and nothing is multi-selected.
     Shap* UngroupFocus();
     bool CanGroup() const { return !selection().empty(); }
     bool CanUngroup() const;
@@ -190,7 +227,8 @@ public:
     // The loading screen's bar and "Loading..." text in the middle of the
     // movie, shown from the play time for a second in the view's scene
     // (loading_screen_objects.cpp). False, and nothing is added, without a
-    // document or when it holds a loading bar already.
+    // document or when it holds a loading bar already. They come with the
+    // loading screen, which no undo takes back: no undo step.
     bool CreateLoadingScreenObjects();
 
     // Style of the focused object; the alphas replace only the low byte.
@@ -221,7 +259,7 @@ public:
         Rect focusBounds; // the focused object's bounds when the move began
         bool dragNew = false; // the pending object follows the pointer
         bool sampleShown = false; // a dragged pointer sample's lines are shown at `last`
-        std::shared_ptr<Shap> shapeBefore; // the focused object as its handle drag found it
+        std::optional<UndoSnapshot> objectsBefore; // the objects as a move or resize found them
     };
     DragState& drag() { return m_drag; }
     EditHost& host() { return m_host; }
@@ -243,8 +281,12 @@ public:
     void Prune() const;
 
 private:
-    void removeObject(
-        Shap* object, int32_t serial, bool recordUndo, std::vector<std::unique_ptr<Shap>>& handedOut);
+    void removeObject(Shap* object, std::vector<std::unique_ptr<Shap>>& handedOut);
+    // AddObject without an undo step of its own.
+    Shap* insertObject(std::unique_ptr<Shap> object);
+    // The selection's objects take the rectangles, in selection order.
+    void reshapeSelection(const std::vector<Rect>& rects);
+    template <typename F> void reshapeAgainstReference(F reshape);
     void afterLayerMove(Shap& object);
     // Runs a layer move of the focused object: `move(objects, at)` gets the
     // focus's list and its place in it and returns whether it moved it;
@@ -264,6 +306,8 @@ private:
     Rect m_rcSelection;
     DragState m_drag;
     UndoList m_undo;
+    int m_openSteps = 0;
+    std::optional<UndoSnapshot> m_stepBefore;
 };
 
 } // namespace kv

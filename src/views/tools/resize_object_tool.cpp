@@ -1,5 +1,5 @@
 // Tool 4: the focused object's handle picked at the press follows the pointer.
-// The drag is one undo step, which gives the object its shape back.
+// The drag is one undo step.
 #include "objects/shap.h"
 #include "views/tools/object_editor.h"
 #include "views/tools/tool_state.h"
@@ -31,8 +31,7 @@ public:
         if (!focus)
             return;
         focus->EndDrag();
-        if (const std::shared_ptr<Shap> before = std::move(editor.drag().shapeBefore))
-            editor.undoList().RecordReshape(++g_undoSerial, *focus, *before);
+        editor.EndDragStep();
         editor.host().InvalidateRect(editor.drag().focusBounds.inflated(5));
         editor.drag().focusBounds = editor.BoundsOf(*focus);
         editor.host().InvalidateRect(editor.drag().focusBounds.inflated(5));

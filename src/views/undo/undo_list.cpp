@@ -1,103 +1,177 @@
 #include "views/undo/undo_list.h"
 
+#include "core/util/msglog.h"
 #include "objects/shap.h"
 #include "objects/shap_list.h"
+#include "platform/archive.h"
+#include "views/clipboard/object_clipboard.h"
+
+#include <algorithm>
+#include <exception>
+#include <iterator>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace kv {
 
-int32_t g_undoSerial = 0;
-
 namespace {
 
-Shap* FindById(const ShapList& objects, uint64_t id)
+std::vector<uint8_t> RecordOf(const Shap& object)
 {
-    for (const auto& object : objects.objects)
-        if (object->objectId() == id)
-            return object.get();
-    return nullptr;
+    Archive ar = Archive::forWriting();
+    WriteObjectRecord(ar, object);
+    return ar.takeBytes();
 }
 
-void Destroy(std::unique_ptr<Shap> object)
+// A new object read from a record RecordOf wrote, its pictures linked to the
+// list's; null when the record does not read (it always should).
+std::unique_ptr<Shap> ObjectOf(const std::vector<uint8_t>& record, ShapList& list)
 {
-    if (object)
-        object->ReleaseResources();
+    try {
+        Archive ar = Archive::forReading(record);
+        std::unique_ptr<Shap> object = ReadObjectRecord(ar, ar.readByte());
+        if (object)
+            LinkPastedPictures(*object, list);
+        return object;
+    } catch (const std::exception& e) {
+        msglog_add("UndoList: an object record does not read: %s\n", e.what());
+        return nullptr;
+    }
+}
+
+using ObjectList = std::list<std::unique_ptr<Shap>>;
+
+ObjectList::iterator FindById(ObjectList& objects, uint64_t id)
+{
+    return std::find_if(objects.begin(), objects.end(),
+        [id](const std::unique_ptr<Shap>& object) { return object->objectId() == id; });
+}
+
+// The objects named in `order` take that order among themselves, in the
+// places they hold together; the others keep their places.
+void Reorder(ObjectList& objects, const std::vector<uint64_t>& order)
+{
+    std::unordered_map<uint64_t, size_t> rank;
+    for (size_t i = 0; i < order.size(); ++i)
+        rank.emplace(order[i], i);
+    std::vector<std::unique_ptr<Shap>> all;
+    all.reserve(objects.size());
+    for (auto& object : objects)
+        all.push_back(std::move(object));
+    objects.clear();
+    std::vector<size_t> places;
+    std::vector<std::unique_ptr<Shap>> ranked;
+    for (size_t i = 0; i < all.size(); ++i)
+        if (rank.contains(all[i]->objectId())) {
+            places.push_back(i);
+            ranked.push_back(std::move(all[i]));
+        }
+    std::stable_sort(ranked.begin(), ranked.end(),
+        [&rank](const auto& a, const auto& b) { return rank.at(a->objectId()) < rank.at(b->objectId()); });
+    for (size_t i = 0; i < places.size(); ++i)
+        all[places[i]] = std::move(ranked[i]);
+    for (auto& object : all)
+        objects.push_back(std::move(object));
 }
 
 } // namespace
 
-UndoList::~UndoList()
+UndoSnapshot UndoSnapshot::Take(const ShapList& objects)
 {
-    Clear();
+    UndoSnapshot snapshot;
+    snapshot.m_source = &objects;
+    snapshot.m_objects.reserve(objects.objects.size());
+    for (const auto& object : objects.objects)
+        snapshot.m_objects.push_back({ object->objectId(), RecordOf(*object) });
+    return snapshot;
 }
 
-void UndoList::RecordRemoval(int32_t serial, std::unique_ptr<Shap> object)
+bool UndoList::Record(UndoSnapshot before, const ShapList& objects)
 {
-    if (!object)
-        return;
-    UndoRecord record;
-    record.serial = serial;
-    record.kind = UNDO_REMOVED;
-    record.objectId = object->objectId();
-    record.object = std::move(object);
-    m_records.push_back(std::move(record));
+    if (before.m_source != &objects)
+        return false;
+    Step step;
+    std::unordered_map<uint64_t, const Shap*> now;
+    std::vector<uint64_t> orderNow;
+    for (const auto& object : objects.objects) {
+        now.emplace(object->objectId(), object.get());
+        orderNow.push_back(object->objectId());
+    }
+    std::unordered_set<uint64_t> was;
+    for (UndoSnapshot::Entry& entry : before.m_objects) {
+        was.insert(entry.id);
+        step.order.push_back(entry.id);
+        const auto found = now.find(entry.id);
+        if (found == now.end())
+            step.saved.push_back({ entry.id, true, std::move(entry.record) });
+        else if (RecordOf(*found->second) != entry.record)
+            step.saved.push_back({ entry.id, false, std::move(entry.record) });
+    }
+    for (uint64_t id : orderNow)
+        if (!was.contains(id))
+            step.added.push_back(id);
+    if (step.saved.empty() && step.added.empty() && step.order == orderNow)
+        return false;
+
+    m_steps.push_back(std::move(step));
+    return true;
 }
 
-void UndoList::RecordMove(int32_t serial, const Shap& object, int32_t dx, int32_t dy)
-{
-    UndoRecord record;
-    record.serial = serial;
-    record.kind = UNDO_MOVED;
-    record.dx = dx;
-    record.dy = dy;
-    record.objectId = object.objectId();
-    m_records.push_back(std::move(record));
-}
-
-void UndoList::RecordReshape(int32_t serial, const Shap& object, const Shap& before)
-{
-    UndoRecord record;
-    record.serial = serial;
-    record.kind = UNDO_RESHAPED;
-    record.objectId = object.objectId();
-    record.object = before.Clone();
-    m_records.push_back(std::move(record));
-}
-
-UndoList::Result UndoList::Undo(const ShapList& objects, const Restore& restore)
+UndoList::Result UndoList::Undo(ShapList& list)
 {
     Result result;
-    if (m_records.empty())
+    if (m_steps.empty())
         return result;
-    const int32_t serial = m_records.back().serial;
-    const int32_t kind = m_records.back().kind;
-    while (!m_records.empty() && m_records.back().serial == serial && m_records.back().kind == kind) {
-        UndoRecord record = std::move(m_records.back());
-        m_records.pop_back();
-        if (record.kind == UNDO_REMOVED) {
-            Shap* object = record.object.get();
-            if (restore) {
-                restore(std::move(record.object));
-                result.restored.push_back(object);
-            } else {
-                Destroy(std::move(record.object));
-            }
-        } else if (Shap* object = FindById(objects, record.objectId)) {
-            if (record.kind == UNDO_RESHAPED)
-                object->TakeShapeOf(*record.object);
-            else
-                object->Move(record.dx, record.dy);
-            result.moved.push_back(object);
-        }
-        Destroy(std::move(record.object));
+    Step step = std::move(m_steps.back());
+    m_steps.pop_back();
+    result.done = true;
+    ObjectList& objects = list.objects;
+
+    for (uint64_t id : step.added) {
+        const auto at = FindById(objects, id);
+        if (at == objects.end())
+            continue;
+        result.taken.push_back(std::move(*at));
+        objects.erase(at);
     }
+    for (Saved& saved : step.saved) {
+        const auto at = FindById(objects, saved.id);
+        // A changed object that another command took away since stays away.
+        if (at == objects.end() && !saved.removed)
+            continue;
+        std::unique_ptr<Shap> object = ObjectOf(saved.record, list);
+        if (!object)
+            continue;
+        Shap* put = object.get();
+        const uint64_t id = put->objectId();
+        for (uint64_t& named : step.order)
+            if (named == saved.id)
+                named = id;
+        Rename(saved.id, id);
+        result.put.push_back(put);
+        if (at == objects.end()) {
+            objects.push_front(std::move(object));
+            continue;
+        }
+        result.replaced.emplace_back(at->get(), put);
+        result.taken.push_back(std::exchange(*at, std::move(object)));
+    }
+    Reorder(objects, step.order);
     return result;
 }
 
-void UndoList::Clear()
+void UndoList::Rename(uint64_t from, uint64_t to)
 {
-    for (UndoRecord& record : m_records)
-        Destroy(std::move(record.object));
-    m_records.clear();
+    auto rename = [from, to](uint64_t& id) {
+        if (id == from)
+            id = to;
+    };
+    for (Step& step : m_steps) {
+        std::for_each(step.order.begin(), step.order.end(), rename);
+        std::for_each(step.added.begin(), step.added.end(), rename);
+        for (Saved& saved : step.saved)
+            rename(saved.id);
+    }
 }
 
 } // namespace kv

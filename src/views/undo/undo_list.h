@@ -1,23 +1,24 @@
-// UndoList: the editing view's list of undoable changes, oldest first. Three
-// kinds of change are kept: objects taken out of the document (the record
-// owns the object until it is given back or the list is cleared), objects
-// moved (the record holds the displacement that moves the object back) and
-// objects reshaped by a handle (the record owns a clone of the object as it
-// was, whose shape it gives back). All records of one user action share a serial taken from
-// g_undoSerial, and Undo takes back the newest action as a whole.
+// UndoList: the editing view's list of undoable edits, oldest first. Every
+// edit of the document's objects is one step: a new object, a move, a handle
+// drag, a deletion, a change of properties, style, size, place or layer order.
+// A step is found by comparing the objects as the edit found them (a
+// Snapshot, taken before the edit) with the objects after it, and keeps what
+// gives back the state before the edit: the objects' order, the whole record
+// of every object the edit changed or removed (as the object clipboard writes
+// an object), and the objects the edit added.
 //
-// A move record names its object by Shap::objectId and finds it in the
-// document's list when it is used: an object that another command removed
-// or destroyed since (a time-range cut, a movie operation) is simply not
-// found, and its record is dropped. A record never holds the address of an
-// object it does not own.
+// Steps name objects by Shap::objectId, never by address. Undo puts an object
+// back as a new object read from its record; the older steps then name it by
+// the new object's id. An object that another command removed or destroyed
+// since the edit (a time-range cut) is not brought back, and an object the
+// step added that is gone already is simply not found.
 //
-// Displacements are object (recorded screen) pixels. GUI thread only.
+// GUI thread only.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kv {
@@ -25,61 +26,71 @@ namespace kv {
 class Shap;
 class ShapList;
 
-// The serial of the newest undoable user action, shared by every view;
-// a view resets it to 0 when it attaches a document.
-extern int32_t g_undoSerial;
+// The document's objects as an edit found them, front (top) first.
+class UndoSnapshot {
+public:
+    // The objects of `objects` now.
+    static UndoSnapshot Take(const ShapList& objects);
 
-enum UndoKind : int32_t { UNDO_REMOVED = 0, UNDO_MOVED = 1, UNDO_RESHAPED = 2 };
-
-struct UndoRecord {
-    int32_t serial = 0;
-    int32_t kind = UNDO_REMOVED;
-    int32_t dx = 0; // UNDO_MOVED: the displacement that moves the object back
-    int32_t dy = 0;
-    uint64_t objectId = 0;
-    std::unique_ptr<Shap> object; // UNDO_REMOVED: the removed object; UNDO_RESHAPED: the clone
+private:
+    friend class UndoList;
+    struct Entry {
+        uint64_t id = 0;
+        std::vector<uint8_t> record;
+    };
+    const ShapList* m_source = nullptr;
+    std::vector<Entry> m_objects;
 };
 
 class UndoList {
 public:
-    // What Undo did, for the caller's repaint: the objects given back to the
-    // document and the objects moved (both now in the document's list).
+    // What an Undo changed in the document.
     struct Result {
-        std::vector<Shap*> restored;
-        std::vector<Shap*> moved;
+        // A step was taken back.
+        bool done = false;
+        // Out of the document: the caller lets go of every reference to
+        // them, then releases and destroys them.
+        std::vector<std::unique_ptr<Shap>> taken;
+        // Put into the document.
+        std::vector<Shap*> put;
+        // An object taken out and the one that took its place (both listed above).
+        std::vector<std::pair<Shap*, Shap*>> replaced;
     };
-    // Puts an object back into the document; the list hands it over.
-    using Restore = std::function<void(std::unique_ptr<Shap>)>;
 
     UndoList() = default;
-    ~UndoList();
     UndoList(const UndoList&) = delete;
     UndoList& operator=(const UndoList&) = delete;
 
-    // Takes ownership of a removed object (null is ignored).
-    void RecordRemoval(int32_t serial, std::unique_ptr<Shap> object);
-    // (dx, dy) moves the object back to where it was.
-    void RecordMove(int32_t serial, const Shap& object, int32_t dx, int32_t dy);
-    // before: the object as it was before its handle was dragged (a clone
-    // of it, which the record clones again).
-    void RecordReshape(int32_t serial, const Shap& object, const Shap& before);
+    // Ends the edit that `before` began on `objects`: one step when the
+    // objects or their order changed (true), nothing otherwise, nor for a
+    // snapshot of another list.
+    bool Record(UndoSnapshot before, const ShapList& objects);
 
-    // Takes back the newest action: from the newest record on, every record
-    // with its serial and kind. A removed object goes to restore (which puts
-    // it on top); a moved object that is still in `objects` moves by the
-    // record's displacement, a reshaped one takes its former shape back (both
-    // count as moved), and one that is not in `objects` is forgotten. Nothing for
-    // an empty list.
-    Result Undo(const ShapList& objects, const Restore& restore);
+    // Takes back the newest step: the objects it added leave `objects`, the
+    // ones it changed or removed come back as they were, and the objects take
+    // their former order. Nothing for an empty list. Objects put back link
+    // their pictures to the list's pictures (as a paste does).
+    Result Undo(ShapList& objects);
 
-    // Destroys the objects the records own, and the records.
-    void Clear();
-    bool empty() const { return m_records.empty(); }
-    size_t size() const { return m_records.size(); }
-    const std::vector<UndoRecord>& records() const { return m_records; }
+    void Clear() { m_steps.clear(); }
+    bool empty() const { return m_steps.empty(); }
+    size_t size() const { return m_steps.size(); }
 
 private:
-    std::vector<UndoRecord> m_records;
+    struct Saved {
+        uint64_t id = 0;
+        bool removed = false; // the edit took it out of the document
+        std::vector<uint8_t> record;
+    };
+    struct Step {
+        std::vector<uint64_t> order; // before the edit, front first
+        std::vector<Saved> saved;
+        std::vector<uint64_t> added;
+    };
+    // The older steps name the object `from` by `to` from now on.
+    void Rename(uint64_t from, uint64_t to);
+
+    std::vector<Step> m_steps;
 };
 
 } // namespace kv

@@ -202,6 +202,7 @@ void CCamView::SetZoom(int percent)
     if (!m_core.document() || !m_core.transform({}).MovieFitsAt(percent))
         return;
     UpdateScrollSizes();
+    UpdateRulerMarkers(m_lastMouse);
     viewport()->update();
 }
 

@@ -146,8 +146,9 @@ public:
     // re-attaches the document after a cut.
     bool EditTimeRange(glimpser* document, uint32_t from, uint32_t to, std::string* error = nullptr);
 
-    // Objects: the focused one, the multi-selection, undo (moves and
-    // deletions), layer order, nudges and styles; see ObjectEditor.
+    // Objects: the focused one, the multi-selection, undo (every edit of
+    // the objects is a step), layer order, nudges and styles; see
+    // ObjectEditor.
     void ClearUndo() { m_editor.ClearUndo(); }
     bool CanUndo() const { return m_editor.CanUndo(); }
     void Undo() { m_editor.Undo(); }

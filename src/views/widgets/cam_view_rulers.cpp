@@ -17,10 +17,14 @@ void CCamView::UpdateRulerMarkers(Point pointer)
     // vertical one), the vertical one level with the view's top; with the
     // view's 16-pixel margin the value 0 falls on the movie's corner.
     const Point scroll = GetScrollPosition();
-    if (m_horzRuler)
+    if (m_horzRuler) {
+        m_horzRuler->SetZoom(GetZoom());
         m_horzRuler->SetMarker(scroll.x - 32, pointer.x + 16);
-    if (m_vertRuler)
+    }
+    if (m_vertRuler) {
+        m_vertRuler->SetZoom(GetZoom());
         m_vertRuler->SetMarker(scroll.y - 16, pointer.y);
+    }
 }
 
 } // namespace kv

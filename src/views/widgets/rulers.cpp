@@ -1,5 +1,7 @@
 #include "views/widgets/rulers.h"
 
+#include "views/ruler_scale.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
@@ -18,17 +20,6 @@ QColor Background(const QColor& face)
 {
     return QColor((face.red() * 30 + 250 * 70) / 100, (face.green() * 30 + 247 * 70) / 100,
         (face.blue() * 30 + 245 * 70) / 100);
-}
-
-// First and last scale line for a ruler of the length at the origin.
-int FirstLine(int origin)
-{
-    return (origin / 100) * 100 - 100;
-}
-
-int LastLine(int origin, int length)
-{
-    return ((origin + length) / 100 + 1) * 100;
 }
 
 } // namespace
@@ -54,6 +45,14 @@ void CRuber::SetMarker(int origin, int marker)
     update(markerRect(m_marker));
     m_marker = marker;
     update(markerRect(m_marker));
+}
+
+void CRuber::SetZoom(int zoom)
+{
+    if (zoom == m_zoom)
+        return;
+    m_zoom = zoom;
+    update();
 }
 
 QRect CRuber::markerRect(int marker) const
@@ -89,33 +88,28 @@ void CRuber::paintScale(QPainter& painter)
         painter.drawRect(QRect(QPoint(-2, -2), QPoint(H, H - 1)));
         painter.save();
         painter.setClipRegion(QRegion(rect()).subtracted(QRegion(0, 0, H, H)));
-        painter.translate(-m_origin, 0);
-        for (int x = FirstLine(m_origin); x <= LastLine(m_origin, W); x += 100) {
+        for (const RulerMark& mark : RulerMarks(m_origin, W, m_zoom)) {
+            const int x = mark.position;
             painter.setPen(border);
-            painter.drawLine(x, 0, x, H);
-            for (int t = 10; t < 100; t += 10) {
-                const int top = t == 50 ? H / 2 : 3 * H / 4;
-                painter.drawLine(x + t, top, x + t, H);
-            }
+            painter.drawLine(x, mark.major ? 0 : mark.middle ? H / 2 : 3 * H / 4, x, H);
+            if (!mark.major)
+                continue;
             painter.setPen(text);
-            painter.drawText(QPoint(x + 2, painter.fontMetrics().ascent()), QString::number(x));
+            painter.drawText(QPoint(x + 2, painter.fontMetrics().ascent()), QString::number(mark.value));
         }
         painter.restore();
         return;
     }
 
     painter.drawRect(QRect(QPoint(-2, -2), QPoint(W - 1, H + 1)));
-    painter.save();
-    painter.translate(0, -m_origin);
-    for (int y = FirstLine(m_origin); y <= LastLine(m_origin, H); y += 100) {
+    for (const RulerMark& mark : RulerMarks(m_origin, H, m_zoom)) {
+        const int y = mark.position;
         painter.setPen(border);
-        painter.drawLine(0, y, W, y);
-        for (int t = 10; t < 100; t += 10) {
-            const int left = t == 50 ? W / 2 : 3 * W / 4;
-            painter.drawLine(left, y + t, W, y + t);
-        }
+        painter.drawLine(mark.major ? 0 : mark.middle ? W / 2 : 3 * W / 4, y, W, y);
+        if (!mark.major)
+            continue;
         // The label reads upward and ends 2 pixels below the line.
-        const QString label = QString::number(y);
+        const QString label = QString::number(mark.value);
         const int textWidth = painter.fontMetrics().horizontalAdvance(label);
         painter.save();
         painter.setPen(text);

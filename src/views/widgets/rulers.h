@@ -1,8 +1,9 @@
 // CRuber: a ruler of the project window, along its top (horizontal) or its
-// left side. It shows a pixel scale of the editing view (view pixels, so at
-// zoom 200 the label 100 stands over movie pixel 50) and a marker line that
-// follows the mouse over the view. Device position d along the ruler shows
-// the value d + origin. GUI thread only.
+// left side. It shows the movie's pixels at the editing view's zoom (so at
+// zoom 200 the label 50 stands 100 view pixels from the movie's corner; see
+// ruler_scale.h) and a marker line that follows the mouse over the view.
+// Device position d along the ruler stands over view pixel d + origin. GUI
+// thread only.
 #pragma once
 
 #include <QWidget>
@@ -17,10 +18,13 @@ public:
     // Scale origin and marker (device pixels along the ruler). Nothing
     // happens when neither changed; a new marker alone moves the line.
     void SetMarker(int origin, int marker);
+    // The view's zoom in percent (100 until set); the scale follows it.
+    void SetZoom(int zoom);
 
     bool horizontal() const { return m_horizontal; }
     int origin() const { return m_origin; }
     int marker() const { return m_marker; }
+    int zoom() const { return m_zoom; }
 
     // The ruler's thickness in pixels.
     static constexpr int kThickness = 16;
@@ -36,6 +40,7 @@ private:
     bool m_horizontal = true;
     int m_marker = -1;
     int m_origin = 0;
+    int m_zoom = 100;
 };
 
 } // namespace kv

@@ -94,6 +94,42 @@ TEST(RtfCodec, CodePagesUnicodeAndReadOnlyFormats)
     EXPECT_EQ(runs[4].format.vertical, RtfVertical::Sub);
 }
 
+// A font's name outside ASCII, given in its own character set or as Unicode
+// escapes (as the writer gives it), reads whole and survives the writer.
+TEST(RtfCodec, FontNamesOutsideAsciiSurviveTheWriter)
+{
+    const std::string sample = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80"; // Пример
+    struct Case {
+        const char* what;
+        std::string rtf;
+        std::string face;
+    };
+    const Case cases[] = {
+        { "code page bytes",
+            "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fnil\\fcharset204 "
+            "\\'cf\\'f0\\'e8\\'ec\\'e5\\'f0;}}\\f0 Hello\\par}",
+            sample },
+        { "the font's own charset, not the text's",
+            "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 "
+            "\\'cf\\'f0\\'e8\\'ec\\'e5\\'f0;}}\\f1 Hello}",
+            sample },
+        { "unicode escapes",
+            "{\\rtf1{\\fonttbl{\\f0 \\u1055?\\u1088?\\u1080?\\u1084?\\u1077?\\u1088?;}}\\f0 Hello}", sample },
+        { "two skipped after each escape",
+            "{\\rtf1{\\fonttbl{\\f0\\uc2 "
+            "\\u1055??\\u1088\\'3f\\'3f\\u1080??\\u1084??\\u1077??\\u1088??;}}\\f0 Hello}",
+            sample },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RtfDocument first = readOk(c.rtf);
+        ASSERT_EQ(first.paragraphs.size(), 1u);
+        ASSERT_EQ(first.paragraphs[0].runs.size(), 1u);
+        EXPECT_EQ(first.paragraphs[0].runs[0].format.face, c.face);
+        EXPECT_EQ(readOk(WriteRtf(first)), first) << WriteRtf(first);
+    }
+}
+
 TEST(RtfCodec, WriterOutputForTheEditorSubset)
 {
     RtfDocument d;

@@ -202,6 +202,17 @@ TEST_F(PathEditorTest, EditModeSelectsAPathByItsStrokeAndDragsIt)
     EXPECT_TRUE(Inked(60, 60));
     EXPECT_FALSE(Inked(60, 20));
     EXPECT_THAT(Vertices(second), ElementsAre(At(20, 120), At(100, 120)));
+
+    // A mode switch while the button holds a path lets go of it: the next
+    // vertex drag in edit mode moves that vertex alone.
+    canvas.LeftPress(60, 61);
+    ASSERT_EQ(editor().draggedPath(), &first);
+    editor().SetMode(ShapEditor::DrawMode);
+    canvas.LeftRelease(60, 61);
+    editor().SetMode(ShapEditor::EditMode);
+    EXPECT_EQ(editor().draggedPath(), nullptr);
+    Drag({ 105, 60 }, { 130, 90 });
+    EXPECT_THAT(Vertices(first), ElementsAre(At(25, 60), At(130, 90)));
 }
 
 TEST_F(PathEditorTest, TheSelectedPathsVerticesAndControlPointAreDraggedInEditMode)

@@ -175,12 +175,13 @@ TEST(CommandRules, EdgesOfTheirConditions)
 
     s = ProjectOpen();
     EXPECT_FALSE(CommandRule(327, s)->enabled);
+    s.playBarStyle = 2;
+    EXPECT_TRUE(CommandRule(331, s)->enabled) << "a play bar without a loading screen";
     s.loadingScreen = true;
     EXPECT_TRUE(CommandRule(327, s)->enabled);
+    EXPECT_TRUE(CommandRule(331, s)->enabled);
     s.playBarStyle = 0;
     EXPECT_FALSE(CommandRule(331, s)->enabled);
-    s.playBarStyle = 2;
-    EXPECT_TRUE(CommandRule(331, s)->enabled);
 
     FrameState armed;
     armed.recordState = 101;

@@ -182,7 +182,12 @@ TEST_F(EditingCommands, LoadingScreenSceneIsEnteredAndLeft)
     ASSERT_TRUE(table.Run(327));
     EXPECT_EQ(document.loading_screen_on, 0);
     EXPECT_EQ(CountOfKind(document, SHAP_RECTBAR), 1) << "its objects stay";
-    EXPECT_FALSE(table.State(331).enabled) << "no loading screen, no play-bar removal";
+    // The play bar is removed with or without a loading screen.
+    document.control_bar_style = 2;
+    EXPECT_TRUE(table.State(331).enabled);
+    ASSERT_TRUE(table.Run(331));
+    EXPECT_EQ(document.control_bar_style, 0);
+    EXPECT_FALSE(table.State(331).enabled) << "no play bar to remove";
 }
 
 TEST_F(EditingCommands, TwoInsertsInARowOpenOneDialog)

@@ -1,7 +1,8 @@
 // The mouse tools as a user works them: in a recorded project, Ctrl+4 and a
 // drag make a rectangle; it is moved, resized by a handle, moved again,
 // deleted and brought back with two undos; after a save the file holds it
-// where it was left. A screenshot after each step (in the test's output
+// where it was left. Opened again, arrow keys nudge it and as many undos
+// take the nudges back. A screenshot after each step (in the test's output
 // folder) shows the object where it should be.
 #include "core/document/glimpser.h"
 #include "objects/document_objects_impl.h"
@@ -149,6 +150,23 @@ TEST(MouseToolsGui, DrawMoveResizeDeleteUndoAndSave)
     EXPECT_EQ(step("mouse_8_reopened.png", showsRect(180, 130, 300, 230), nullptr), "");
     const std::vector<xdo::WindowId> reopened = xdo::visibleWindowsOf(d, again->pid());
     ASSERT_FALSE(reopened.empty());
+    ASSERT_TRUE(xdo::activate(d, reopened.front()));
+
+    // Each press of an arrow key nudges the focused rectangle by a pixel and
+    // is a step that Ctrl+Z takes back.
+    ASSERT_TRUE(xdo::click(d, screen(240, 180)));
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE(xdo::key(d, "Right"));
+    ASSERT_EQ(step("mouse_9_nudged.png", showsRect(192, 130, 312, 230), nullptr), "");
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE(xdo::key(d, "ctrl+z"));
+    ASSERT_EQ(step("mouse_10_nudges_undone.png", showsRect(180, 130, 300, 230), nullptr), "");
+    ASSERT_TRUE(SaveWithCtrlS(d, project)) << "not saved";
+    const std::unique_ptr<kv::glimpser> saved = LoadProject(project);
+    ASSERT_TRUE(saved);
+    const kv::Shap& back = *kv::projectObjectsOf(*saved)->Shapes().objects.front();
+    EXPECT_EQ((std::array { back.x1, back.y1, back.x2, back.y2 }), (std::array { 180, 130, 300, 230 }));
+
     ASSERT_TRUE(xdo::activate(d, reopened.front()));
     ASSERT_TRUE(xdo::key(d, "alt+F4"));
     EXPECT_TRUE(again->process().waitForExit(60s));

@@ -63,10 +63,14 @@ TEST_F(MixAudioLayersTest, TheSelectedSoundsBecomeOneMixThatUndoCanTakeBack)
     EXPECT_EQ(kvtest::soxiValue("-s", folder / "mix0.wav"), 11026);
     EXPECT_TRUE(host.modified);
 
-    editor.Undo(); // the mixed sounds come back; the mix stays
-    EXPECT_EQ(order().size(), 4u);
-    EXPECT_EQ(order()[0], a);
-    EXPECT_EQ(order()[1], b);
+    editor.Undo(); // one step: the mixed sounds come back in their places, the mix goes
+    ASSERT_EQ(order().size(), 3u);
+    EXPECT_EQ(order()[0], other);
+    std::vector<std::string> names;
+    for (kv::Shap* s : { order()[1], order()[2] })
+        if (auto* back = dynamic_cast<kv::SSoundA*>(s))
+            names.push_back(back->fileName);
+    EXPECT_EQ(names, (std::vector<std::string> { "a.wav", "b.wav" }));
 }
 
 TEST_F(MixAudioLayersTest, SoundsThatCannotBeReadStayAndANewMixNeverReplacesAnOldOne)

@@ -83,7 +83,7 @@ TEST_F(Selection, CtrlClickRules)
     EXPECT_EQ((std::array { a->y1, b->y1, c->y1 }), (std::array { 10, 10, 10 }));
 }
 
-TEST_F(Selection, NudgeMovesOneObjectPixelWhateverTheZoomAndKeepsNoUndo)
+TEST_F(Selection, NudgeMovesOneObjectPixelWhateverTheZoomAndEachIsAnUndoStep)
 {
     kv::Shap* a = add(0, 0, 20, 20);
     kv::Shap* b = add(40, 0, 60, 20);
@@ -101,7 +101,7 @@ TEST_F(Selection, NudgeMovesOneObjectPixelWhateverTheZoomAndKeepsNoUndo)
     editor.Nudge(0, 1);
     editor.Nudge(-1, 0);
     EXPECT_EQ((std::array { a->x1, a->y1, b->x1, b->y1 }), (std::array { -1, 1, 40, 1 }));
-    EXPECT_FALSE(editor.CanUndo());
+    EXPECT_EQ(editor.undoList().size(), 3u);
 }
 
 using Editing = EditorTest;
@@ -204,12 +204,15 @@ TEST_F(Editing, DeletingIsRefusedWhileTheLoadingBarIsFocusedAndStyleSettersTouch
     EXPECT_EQ(other->lineWidth, 4);
     EXPECT_EQ(bar->fillColor, 0xFFFFFFFFu);
 
+    // Each setter that changed something is a step (the line was opaque).
+    EXPECT_EQ(editor.undoList().size(), 3u);
+
     // Without record the caller gets the objects.
     auto taken = editor.DeleteSelection(false);
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken.front().get(), other);
     EXPECT_EQ(order(), (std::vector<kv::Shap*> { bar }));
-    EXPECT_FALSE(editor.CanUndo());
+    EXPECT_EQ(editor.undoList().size(), 3u);
 }
 
 } // namespace

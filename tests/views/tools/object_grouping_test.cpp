@@ -62,6 +62,7 @@ TEST_F(Grouping, GroupTakesTheSelectionInLayerOrderAndLeavesSoundsAndControlBars
             EXPECT_EQ(group, nullptr);
             EXPECT_EQ(order(), below);
             EXPECT_FALSE(host.modified);
+            EXPECT_FALSE(editor.CanUndo());
             continue;
         }
         ASSERT_NE(group, nullptr);
@@ -77,25 +78,31 @@ TEST_F(Grouping, GroupTakesTheSelectionInLayerOrderAndLeavesSoundsAndControlBars
         EXPECT_EQ(editor.focus(), group);
         EXPECT_TRUE(editor.selection().empty());
         EXPECT_TRUE(host.modified);
-        EXPECT_FALSE(editor.CanUndo()); // grouping keeps no undo
+        EXPECT_EQ(editor.undoList().size(), 1u); // grouping is one undo step
     }
 }
 
-TEST_F(Grouping, AMovedGroupUngroupsWhereItWasLeftAndUndoGivesBackTheEmptyGroup)
+TEST_F(Grouping, AMovedGroupUngroupsWhereItWasLeftAndUndoTakesBackUngroupAndGroup)
 {
     kv::Shap* a = add(0, 0, 20, 20, 100, 2000);
     kv::Shap* b = add(40, 10, 60, 30, 300, 2500);
     kv::Shap* under = add(0, 0, 200, 200);
-    // A move of `a` recorded before grouping must not reach it inside the group.
     editor.SetFocusObject(a);
     drag(client(10, 10), {}, client(10, 11));
     editor.SetFocusObject(nullptr);
     editor.AddToSelection(a);
     editor.AddToSelection(b);
+    ASSERT_NE(editor.GroupSelection(), nullptr);
+    editor.Undo(); // the group gives its members back, where they were
+    ASSERT_EQ(order().size(), 3u);
+    EXPECT_EQ((std::array { order()[0]->x1, order()[0]->y1, order()[1]->x1 }), (std::array { 0, 1, 40 }));
+    EXPECT_EQ(order()[2], under);
+    a = order()[0];
+    b = order()[1];
+    editor.AddToSelection(a);
+    editor.AddToSelection(b);
     kv::SGroup* group = editor.GroupSelection();
     ASSERT_NE(group, nullptr);
-    editor.Undo(); // the move record names an object no longer in the list
-    EXPECT_EQ((std::array { a->x1, a->y1 }), (std::array { 0, 1 }));
 
     // The group moves as one.
     core.SetZoom(200);
@@ -112,13 +119,16 @@ TEST_F(Grouping, AMovedGroupUngroupsWhereItWasLeftAndUndoGivesBackTheEmptyGroup)
         (std::array { s + 100, s + 2500, s + 100, s + 2500 }));
     EXPECT_EQ(editor.focus(), a);
 
-    // Ungrouping recorded only the removal of the emptied group.
+    // Undo puts the whole group back in place of its children.
     editor.Undo();
-    ASSERT_EQ(order().size(), 4u);
-    EXPECT_EQ(order().front()->type, kv::SHAP_GROUP);
-    EXPECT_TRUE(static_cast<kv::SGroup*>(order().front())->children.empty());
-    EXPECT_EQ((std::vector<kv::Shap*> { order()[1], order()[2], order()[3] }),
-        (std::vector<kv::Shap*> { a, b, under }));
+    ASSERT_EQ(order().size(), 2u);
+    ASSERT_EQ(order().front()->type, kv::SHAP_GROUP);
+    const auto& back = static_cast<const kv::SGroup&>(*order().front());
+    ASSERT_EQ(back.children.size(), 2u);
+    const kv::Shap& first = *back.children.front();
+    const kv::Shap& second = *back.children.back();
+    EXPECT_EQ((std::array { first.x1, first.y1, second.x1 }), (std::array { 10, 21, 50 }));
+    EXPECT_EQ(order()[1], under);
 }
 
 TEST_F(Grouping, UngroupNeedsAFocusedGroupAndNoMultiSelection)

@@ -114,7 +114,7 @@ TEST_F(CropView, EdgesDragWithinTheMovieAndTheCropIsApplied)
     EXPECT_FALSE(error.empty());
 }
 
-TEST_F(CropView, RulersShowViewPixelsFromTheMoviesCorner)
+TEST_F(CropView, RulersShowMoviePixelsFromTheMoviesCorner)
 {
     QWidget window;
     auto* grid = new QGridLayout(&window);
@@ -144,7 +144,9 @@ TEST_F(CropView, RulersShowViewPixelsFromTheMoviesCorner)
     const QImage h = horizontal->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const int H = kv::CRuber::kThickness;
     const QRgb background = h.pixel(125, H - 1);
-    // The line of "100" lies over movie pixel 50 at 200 % (window x 32 + 100),
+    EXPECT_EQ(horizontal->zoom(), 200);
+    EXPECT_EQ(vertical->zoom(), 200);
+    // The line of "50" lies over movie pixel 50 at 200 % (window x 32 + 100),
     // where the marker also stands, inverted.
     EXPECT_NE(h.pixel(232, 2), background);
     EXPECT_NE(h.pixel(122, H - 1), background); // a tick
@@ -152,7 +154,7 @@ TEST_F(CropView, RulersShowViewPixelsFromTheMoviesCorner)
     EXPECT_EQ(h.pixel(12, H - 2), h.pixel(8, H - 2));
     EXPECT_EQ(h.pixel(2, H - 2), h.pixel(8, H - 2));
     const QImage v = vertical->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    EXPECT_NE(v.pixel(H - 1, 16 + 100), v.pixel(H - 1, 16 + 105)); // "100" at movie pixel 50
+    EXPECT_NE(v.pixel(H - 1, 16 + 100), v.pixel(H - 1, 16 + 105)); // "50" at movie pixel 50
     SaveShot(window, "rulers_zoom_200");
     view.setParent(nullptr);
 }

@@ -97,10 +97,7 @@ bool EditFocusedObject(CMainFrame& frame)
         return false;
     ProgramObjectDialogs dialogs(&frame);
     UseFrameRecordingFormat(dialogs, frame);
-    if (focus->Edit(dialogs)) {
-        view->SetModified(true);
-        view->viewport()->update();
-    }
+    view->editor().EditFocus(dialogs);
     return true;
 }
 

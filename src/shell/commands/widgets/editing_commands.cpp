@@ -25,62 +25,11 @@ namespace kv {
 
 namespace {
 
-Rect RectOf(const Shap& s)
-{
-    return { s.x1, s.y1, s.x2, s.y2 };
-}
-
-void SetRect(Shap& s, const Rect& r)
-{
-    s.x1 = r.left;
-    s.y1 = r.top;
-    s.x2 = r.right;
-    s.y2 = r.bottom;
-}
-
 // The view with a project whose multi-selection the command reshapes.
 CCamView* SelectionView(CMainFrame& frame)
 {
     CCamView* view = frame.activeView();
     return view && view->GetDocument() && view->HasMultiSelection() ? view : nullptr;
-}
-
-// The reshaped objects are shown and the project is marked modified, so that
-// closing it asks to save them.
-void SelectionReshaped(CCamView& view)
-{
-    view.editor().UpdateSelectionBounds();
-    view.SetModified(true);
-    view.viewport()->update();
-}
-
-// The selection's rectangles reshaped against the reference object.
-void ReshapeSelection(CMainFrame& frame, const std::function<Rect(const Rect& ref, const Rect& r)>& reshape)
-{
-    CCamView* view = SelectionView(frame);
-    if (!view)
-        return;
-    const std::vector<Shap*>& selection = view->editor().selection();
-    const std::vector<const void*> ids(selection.begin(), selection.end());
-    const Rect ref = RectOf(*selection[AlignReference(ids, view->GetFocusObject())]);
-    for (Shap* object : selection)
-        SetRect(*object, reshape(ref, RectOf(*object)));
-    SelectionReshaped(*view);
-}
-
-void DistributeSelection(CMainFrame& frame, bool horizontal)
-{
-    CCamView* view = SelectionView(frame);
-    if (!view || view->editor().selection().size() <= 2)
-        return;
-    const std::vector<Shap*>& selection = view->editor().selection();
-    std::vector<Rect> rects;
-    for (const Shap* object : selection)
-        rects.push_back(RectOf(*object));
-    rects = Distribute(rects, horizontal);
-    for (size_t i = 0; i < selection.size(); ++i)
-        SetRect(*selection[i], rects[i]);
-    SelectionReshaped(*view);
 }
 
 CFrameTitleTip* Strip()
@@ -135,9 +84,12 @@ void MoveToFrame(CMainFrame& frame)
     uint32_t start = uint32_t(dialog.start());
     if (start > length)
         start = length;
-    for (Shap* object : objects) {
-        object->startTime = int32_t(movieStart + start);
-        object->endTime = object->startTime + dialog.duration();
+    {
+        ObjectEditor::EditStep step(view->editor());
+        for (Shap* object : objects) {
+            object->startTime = int32_t(movieStart + start);
+            object->endTime = object->startTime + dialog.duration();
+        }
     }
     view->SetModified(true);
     if (CFrameTitleTip* strip = Strip())
@@ -170,17 +122,21 @@ void InstallEditingCommands(CMainFrame& frame)
               { 32829, AlignEdge::Top }, { 32830, AlignEdge::VCentre }, { 32831, AlignEdge::Bottom } };
     for (auto [id, edge] : edges)
         table.SetHandler(id, [f, edge = edge] {
-            ReshapeSelection(*f, [edge](const Rect& ref, const Rect& r) { return AlignRect(edge, ref, r); });
+            if (CCamView* view = SelectionView(*f))
+                view->editor().AlignSelection(edge);
         });
     const std::pair<int, SameSize> sizes[]
         = { { 32834, SameSize::Width }, { 32835, SameSize::Height }, { 32836, SameSize::Both } };
     for (auto [id, which] : sizes)
         table.SetHandler(id, [f, which = which] {
-            ReshapeSelection(
-                *f, [which](const Rect& ref, const Rect& r) { return SameSizeRect(which, ref, r); });
+            if (CCamView* view = SelectionView(*f))
+                view->editor().SameSizeSelection(which);
         });
-    table.SetHandler(32832, [f] { DistributeSelection(*f, true); });
-    table.SetHandler(32833, [f] { DistributeSelection(*f, false); });
+    for (auto [id, horizontal] : { std::pair { 32832, true }, { 32833, false } })
+        table.SetHandler(id, [f, horizontal = horizontal] {
+            if (CCamView* view = SelectionView(*f))
+                view->editor().DistributeSelection(horizontal);
+        });
 
     table.SetHandler(282, [f] { StepFlag(*f, true); });
     table.SetHandler(283, [f] { StepFlag(*f, false); });
