@@ -3,6 +3,8 @@
 #include "platform/portal_global_shortcuts.h"
 
 #include "support/private_session_bus.h"
+#include "support/temp_dir.h"
+#include "support/wayland/wayland_desktop.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -433,6 +435,53 @@ TEST_F(PortalShortcuts, WithoutTheShortcutsOfAPortalThereAreNoHotkeys)
     why.clear();
     EXPECT_FALSE(openHotkeyService(DesktopSessionType::None, m_sink, WM_HOTKEY, &why));
     EXPECT_FALSE(why.empty());
+}
+
+// The same through the portal of a real desktop: KDE's (KWin and its portal
+// backend on a private headless desktop, support/wayland/wayland_desktop.h).
+// The desktop binds the hotkeys, and a press made through its own shortcut
+// service posts the hotkey's message.
+class ShortcutsOnKde : public PortalShortcuts { };
+
+TEST_F(ShortcutsOnKde, TheRecordingHotkeysAreBoundAndTheirPressesArrive)
+{
+    kvtest::TempDir dir;
+    std::string why;
+    auto desktop = kvtest::WaylandDesktop::startKde(dir.path(), &why);
+    ASSERT_TRUE(desktop) << "the KDE test desktop did not start: " << why;
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(
+            QString::fromStdString(desktop->busAddress()), QStringLiteral("kde"));
+        auto shortcuts = PortalGlobalShortcuts::open(bus, m_sink, WM_HOTKEY, &why);
+        ASSERT_TRUE(shortcuts) << why << desktop->logs();
+        EXPECT_EQ(shortcuts->Bind(recordingKeys()), (std::vector<int> { 0, 0 })) << desktop->logs();
+        EXPECT_EQ(shortcuts->TriggerText(759), "Alt+S");
+        EXPECT_EQ(shortcuts->TriggerText(758), "Ctrl+Shift+P");
+
+        // The desktop's shortcut service holds them under the session; a
+        // press there reaches us.
+        const std::string components = desktop->busCall(
+            { "org.kde.KGlobalAccel.allComponents" }, "/kglobalaccel", "org.kde.kglobalaccel");
+        const auto at = components.find("\"/component/kelvo");
+        ASSERT_NE(at, std::string::npos) << components;
+        const std::string component = components.substr(at + 1, components.find('"', at + 1) - at - 1);
+        for (const auto& [name, id] : { std::pair<const char*, uintptr_t> { "start-stop", 759 },
+                 { "pause-resume", 758 }, { "start-stop", 759 } }) {
+            SCOPED_TRACE(name);
+            const size_t before = m_received.size();
+            EXPECT_FALSE(desktop
+                             ->busCall({ "org.kde.kglobalaccel.Component.invokeShortcut",
+                                           std::string("string:") + name },
+                                 component, "org.kde.kglobalaccel")
+                             .empty());
+            ASSERT_TRUE(processUntil([&] { return m_received.size() > before; }));
+            EXPECT_EQ(m_received.back().target, m_sink);
+            EXPECT_EQ(m_received.back().message, WM_HOTKEY);
+            EXPECT_EQ(m_received.back().wparam, id);
+        }
+        shortcuts.reset();
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("kde"));
 }
 
 TEST(PortalTriggers, AreTheModifiersAndTheKeysymName)
