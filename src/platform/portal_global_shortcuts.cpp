@@ -29,11 +29,51 @@ bool sameKeys(const std::vector<HotkeyRequest>& a, const std::vector<HotkeyReque
         });
 }
 
-QString pathOf(const QVariant& value)
+// An object path as D-Bus defines it: "/" or "/"-separated non-empty
+// elements of ASCII letters, digits and "_".
+bool isObjectPath(const QString& path)
 {
-    if (value.canConvert<QDBusObjectPath>() && value.userType() == qMetaTypeId<QDBusObjectPath>())
-        return value.value<QDBusObjectPath>().path();
-    return value.toString();
+    if (path == QLatin1String("/"))
+        return true;
+    if (!path.startsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('/'))
+        || path.contains(QLatin1String("//")))
+        return false;
+    return std::all_of(path.begin(), path.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == '/' || u == '_' || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z')
+            || (u >= '0' && u <= '9');
+    });
+}
+
+// The session a CreateSession answer names (an object path, which some
+// desktops send as a string); empty when it names none.
+QString sessionOf(const QVariantMap& results)
+{
+    const QVariant value = results.value(QStringLiteral("session_handle"));
+    QString path;
+    if (value.userType() == qMetaTypeId<QDBusObjectPath>())
+        path = value.value<QDBusObjectPath>().path();
+    else if (value.userType() == QMetaType::QString)
+        path = value.toString();
+    return isObjectPath(path) ? path : QString();
+}
+
+// The shortcut list of an answer's results; empty when there is none, and
+// none when the value is not of the list's type (read as that type, another
+// type would crash the bus library).
+std::optional<PortalShortcutList> shortcutsOf(const QVariantMap& results)
+{
+    const auto it = results.find(QStringLiteral("shortcuts"));
+    if (it == results.end())
+        return PortalShortcutList();
+    if (it->userType() != qMetaTypeId<QDBusArgument>())
+        return std::nullopt;
+    const QDBusArgument argument = it->value<QDBusArgument>();
+    if (argument.currentSignature() != QLatin1String("a(sa{sv})"))
+        return std::nullopt;
+    PortalShortcutList list;
+    argument >> list;
+    return list;
 }
 
 } // namespace
@@ -78,12 +118,16 @@ PortalGlobalShortcuts::PortalGlobalShortcuts(QDBusConnection bus, WindowId targe
 {
     qDBusRegisterMetaType<PortalShortcut>();
     qDBusRegisterMetaType<PortalShortcutList>();
+    // The slot's argument types are looked up by name: known once registered.
+    qRegisterMetaType<QDBusObjectPath>();
     // Requests answer on objects of their own; the answer is matched to its
     // request by path, whatever order the call's reply and it arrive in.
-    m_bus.connect(kService, QString(), QStringLiteral("org.freedesktop.portal.Request"),
-        QStringLiteral("Response"), this, SLOT(onResponse(uint, QVariantMap, QDBusMessage)));
+    // Taken whatever its arguments, so that an answer of another type is
+    // seen (as a refusal) rather than waited for.
     m_bus.connect(kService, kPath, kInterface, QStringLiteral("Activated"), this,
         SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+    m_bus.connect(kService, QString(), QStringLiteral("org.freedesktop.portal.Request"),
+        QStringLiteral("Response"), this, SLOT(onResponse(QDBusMessage)));
 }
 
 std::unique_ptr<PortalGlobalShortcuts> PortalGlobalShortcuts::open(
@@ -95,8 +139,14 @@ std::unique_ptr<PortalGlobalShortcuts> PortalGlobalShortcuts::open(
         return nullptr;
     }
     std::unique_ptr<PortalGlobalShortcuts> portal(new PortalGlobalShortcuts(std::move(bus), target, message));
-    if (!portal->CreateSession(why))
+    std::string reason;
+    const auto answer = portal->CreateSession({}, &reason);
+    if (!answer || answer->first != 0) {
+        if (why)
+            *why = "the desktop portal has no global shortcuts ("
+                + (reason.empty() ? "answer " + std::to_string(answer->first) : reason) + ")";
         return nullptr;
+    }
     return portal;
 }
 
@@ -114,7 +164,7 @@ QString PortalGlobalShortcuts::NextToken()
 }
 
 std::optional<std::pair<uint, QVariantMap>> PortalGlobalShortcuts::Request(
-    const QDBusMessage& call, std::string* why)
+    const QDBusMessage& call, std::string* why, QString* handleOut)
 {
     // The reply is waited for in an event loop of our own with a timer of
     // our own: a reply that came before the loop ran is seen by the check,
@@ -143,6 +193,8 @@ std::optional<std::pair<uint, QVariantMap>> PortalGlobalShortcuts::Request(
         return std::nullopt;
     }
     const QString handle = reply.value().path();
+    if (handleOut)
+        *handleOut = handle;
     connect(this, &PortalGlobalShortcuts::answered, &loop, &QEventLoop::quit);
     timer.start(m_answerTimeout);
     while (!m_answers.count(handle) && timer.isActive())
@@ -158,32 +210,34 @@ std::optional<std::pair<uint, QVariantMap>> PortalGlobalShortcuts::Request(
     return answer;
 }
 
-bool PortalGlobalShortcuts::CreateSession(std::string* why)
+std::optional<std::pair<uint, QVariantMap>> PortalGlobalShortcuts::CreateSession(
+    const PortalShortcutList& shortcuts, std::string* why, QString* handle)
 {
     QDBusMessage call
         = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("CreateSession"));
-    call << QVariantMap { { QStringLiteral("handle_token"), NextToken() },
+    QVariantMap options { { QStringLiteral("handle_token"), NextToken() },
         { QStringLiteral("session_handle_token"), NextToken() } };
-    std::string reason;
-    const auto answer = Request(call, &reason);
-    if (answer && answer->first == 0)
-        m_session = pathOf(answer->second.value(QStringLiteral("session_handle")));
-    if (m_session.isEmpty()) {
-        if (why)
-            *why = "the desktop portal has no global shortcuts ("
-                + (answer ? "answer " + std::to_string(answer->first) : reason) + ")";
-        return false;
+    if (!shortcuts.isEmpty())
+        options.insert(QStringLiteral("shortcuts"), QVariant::fromValue(shortcuts));
+    call << options;
+    auto answer = Request(call, why, handle);
+    if (answer && answer->first == 0) {
+        m_session = sessionOf(answer->second);
+        if (m_session.isEmpty()) {
+            if (why)
+                *why = "the desktop portal named no session";
+            answer->first = 2;
+        }
     }
-    return true;
+    return answer;
 }
 
 void PortalGlobalShortcuts::CloseSession()
 {
     if (m_session.isEmpty())
         return;
-    m_bus.call(QDBusMessage::createMethodCall(kService, m_session,
-                   QStringLiteral("org.freedesktop.portal.Session"), QStringLiteral("Close")),
-        QDBus::NoBlock);
+    m_bus.send(QDBusMessage::createMethodCall(
+        kService, m_session, QStringLiteral("org.freedesktop.portal.Session"), QStringLiteral("Close")));
     m_session.clear();
     m_ids.clear();
     m_triggerTexts.clear();
@@ -191,66 +245,100 @@ void PortalGlobalShortcuts::CloseSession()
 
 std::vector<int> PortalGlobalShortcuts::Bind(const std::vector<HotkeyRequest>& keys)
 {
-    if (!m_bound.empty() && sameKeys(keys, m_bound) && !m_session.isEmpty())
+    // Only what the desktop bound is kept: a hotkey it left unbound,
+    // refused or did not answer for is asked for again.
+    const bool allBound = std::all_of(
+        m_results.begin(), m_results.end(), [](int result) { return result == 0 || result == kNoSuchKey; });
+    if (!m_bound.empty() && sameKeys(keys, m_bound) && !m_session.isEmpty() && allBound)
         return m_results;
-    std::vector<int> results(keys.size(), 0);
-    // A session binds once: other keys take a new one.
-    if (!m_bound.empty() || m_session.isEmpty()) {
-        CloseSession();
-        m_bound.clear();
-        if (!CreateSession(nullptr)) {
-            std::fill(results.begin(), results.end(), 2);
-            return results;
-        }
-    }
+    // A session binds once: the shortcuts take a new one.
+    m_lateRequest.clear();
+    CloseSession();
+    m_bound.clear();
+    m_results.clear();
+
+    Asked asked { keys, {} };
     PortalShortcutList shortcuts;
-    std::map<QString, size_t> indexOf;
     for (size_t i = 0; i < keys.size(); ++i) {
         const std::string trigger = PreferredTrigger(keys[i].modifierCode, keys[i].virtualKey);
-        if (trigger.empty()) {
-            results[i] = kNoSuchKey;
+        if (trigger.empty())
             continue;
-        }
         const QString id = QString::fromStdString(keys[i].name);
         shortcuts.push_back({ id,
             { { QStringLiteral("description"), QString::fromStdString(keys[i].description) },
                 { QStringLiteral("preferred_trigger"), QString::fromStdString(trigger) } } });
-        indexOf[id] = i;
+        asked.indexOf[id] = i;
     }
+    if (shortcuts.isEmpty())
+        return TakeAnswer(asked, std::pair<uint, QVariantMap> { 0, {} });
+
+    QString handle;
+    const auto created = CreateSession(shortcuts, nullptr, &handle);
+    if (!created) {
+        if (handle.isEmpty()) // the call itself failed
+            return TakeAnswer(asked, std::pair<uint, QVariantMap> { 2, {} });
+        m_lateRequest = handle;
+        m_lateCreates = true;
+        m_lateAsked = asked;
+        return TakeAnswer(asked, std::nullopt);
+    }
+    if (created->first != 0)
+        return TakeAnswer(asked, created);
+    // A desktop that binds at the session's creation lists the shortcuts
+    // there; another desktop is asked through BindShortcuts.
+    const std::optional<PortalShortcutList> listed = shortcutsOf(created->second);
+    if (!listed || !listed->isEmpty())
+        return TakeAnswer(asked, created);
+
     QDBusMessage call
         = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("BindShortcuts"));
     call << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariant::fromValue(shortcuts) << QString()
          << QVariantMap { { QStringLiteral("handle_token"), NextToken() } };
-    const auto answer = Request(call, nullptr);
+    handle.clear();
+    const auto answer = Request(call, nullptr, &handle);
+    if (!answer && !handle.isEmpty()) {
+        m_lateRequest = handle;
+        m_lateCreates = false;
+        m_lateAsked = asked;
+    }
+    return TakeAnswer(asked, answer);
+}
+
+std::vector<int> PortalGlobalShortcuts::TakeAnswer(
+    const Asked& asked, const std::optional<std::pair<uint, QVariantMap>>& answer)
+{
+    std::vector<int> results(asked.keys.size(), kNoSuchKey);
     std::map<QString, int> ids;
     std::map<int, std::string> texts;
-    if (answer && answer->first == 0) {
-        PortalShortcutList bound;
-        const QVariant list = answer->second.value(QStringLiteral("shortcuts"));
-        if (list.canConvert<QDBusArgument>())
-            list.value<QDBusArgument>() >> bound;
-        for (const PortalShortcut& shortcut : bound) {
-            const auto at = indexOf.find(shortcut.id);
-            if (at == indexOf.end())
+    uint response = answer ? answer->first : 0;
+    if (answer && response == 0) {
+        const std::optional<PortalShortcutList> bound = shortcutsOf(answer->second);
+        if (!bound)
+            response = 2; // an answer of another type: the desktop said no
+        for (const PortalShortcut& shortcut : bound.value_or(PortalShortcutList())) {
+            const auto at = asked.indexOf.find(shortcut.id);
+            if (at == asked.indexOf.end())
                 continue;
-            const HotkeyRequest& key = keys[at->second];
+            const HotkeyRequest& key = asked.keys[at->second];
             ids[shortcut.id] = key.id;
-            const QString text = shortcut.properties.value(QStringLiteral("trigger_description")).toString();
-            if (!text.isEmpty())
-                texts[key.id] = text.toStdString();
+            const QVariant text = shortcut.properties.value(QStringLiteral("trigger_description"));
+            if (text.userType() == QMetaType::QString && !text.toString().isEmpty())
+                texts[key.id] = text.toString().toStdString();
         }
     }
-    for (const auto& [id, index] : indexOf) {
+    for (const auto& [id, index] : asked.indexOf) {
         if (!answer)
             results[index] = kNoAnswer;
-        else if (answer->first != 0)
-            results[index] = int(answer->first);
-        else if (!ids.count(id))
-            results[index] = kNotBound;
+        else if (response != 0)
+            results[index] = int(response);
+        else
+            results[index] = ids.count(id) ? 0 : kNotBound;
     }
+    if (response != 0)
+        ids.clear();
     m_ids = std::move(ids);
     m_triggerTexts = std::move(texts);
-    m_bound = keys;
+    m_bound = asked.keys;
     m_results = results;
     return results;
 }
@@ -261,9 +349,30 @@ std::string PortalGlobalShortcuts::TriggerText(int id) const
     return it == m_triggerTexts.end() ? std::string() : it->second;
 }
 
-void PortalGlobalShortcuts::onResponse(uint response, const QVariantMap& results, const QDBusMessage& message)
+void PortalGlobalShortcuts::onResponse(const QDBusMessage& message)
 {
-    m_answers[message.path()] = { response, results };
+    std::pair<uint, QVariantMap> answer { 2, {} }; // another type: the desktop said no
+    const QList<QVariant> arguments = message.arguments();
+    if (message.signature() == QLatin1String("ua{sv}") && arguments.size() == 2)
+        answer = { arguments[0].toUInt(), qdbus_cast<QVariantMap>(arguments[1]) };
+    if (!m_lateRequest.isEmpty() && message.path() == m_lateRequest) {
+        // The user answered after the time limit: what the desktop bound
+        // then works from now on.
+        m_lateRequest.clear();
+        if (m_lateCreates) {
+            if (answer.first != 0)
+                return;
+            m_session = sessionOf(answer.second);
+            const std::optional<PortalShortcutList> listed = shortcutsOf(answer.second);
+            // Where the desktop binds only through BindShortcuts, the next
+            // Bind asks it.
+            if (m_session.isEmpty() || (listed && listed->isEmpty()))
+                return;
+        }
+        TakeAnswer(m_lateAsked, answer);
+        return;
+    }
+    m_answers[message.path()] = answer;
     emit answered();
 }
 

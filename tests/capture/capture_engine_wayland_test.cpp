@@ -11,12 +11,14 @@
 #include "support/fake_app_services.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
+#include "support/wayland/mutter_remote_desktop.h"
 #include "support/wayland/pattern_client.h"
 #include "support/wayland/pattern_steps.h"
 #include "support/wayland/wayland_desktop.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -49,6 +51,12 @@ int differences(const kv::Surface& picture, int step, const Rect& area)
     return wrong;
 }
 
+using Kind = kvtest::WaylandDesktop::Kind;
+
+// The restore token of the permission store's entry that lets GNOME's and
+// KDE's portals share without asking.
+constexpr const char* kSeededToken = "5eeded00-0000-4000-8000-000000000001";
+
 // The desktop, the pattern client (animating or step by step) and a screen
 // cast of the desktop's monitor.
 struct WaylandBench {
@@ -59,18 +67,37 @@ struct WaylandBench {
     std::unique_ptr<kvtest::PatternClient> client;
     std::shared_ptr<kv::ScreenCastSource> source;
 
-    void start(bool animate)
+    // On KDE the cast is of the client's window (KWin's virtual output gives
+    // monitor casts no pictures), which fills the screen.
+    void start(bool animate, Kind kind = Kind::Sway)
     {
         std::string why;
-        desktop = kvtest::WaylandDesktop::start(dir.path(), KV_SHM_CAST_PRELOAD, &why);
+        desktop = kind == Kind::Gnome ? kvtest::WaylandDesktop::startGnome(dir.path(), &why)
+            : kind == Kind::Kde       ? kvtest::WaylandDesktop::startKde(dir.path(), &why)
+                                      : kvtest::WaylandDesktop::start(dir.path(), KV_SHM_CAST_PRELOAD, &why);
         ASSERT_TRUE(desktop) << "the Wayland test desktop did not start: " << why;
+        std::string token;
+        if (kind == Kind::Gnome) {
+            ASSERT_TRUE(desktop->seedGnomeMonitor(kSeededToken)) << desktop->logs();
+            token = kSeededToken;
+        }
         client = kvtest::PatternClient::start(*desktop, KV_PATTERN_WINDOW_PROGRAM, dir.path(), &why, animate);
         ASSERT_TRUE(client) << why << desktop->logs();
+        if (kind == Kind::Kde) {
+            std::string window;
+            for (const auto& [id, resourceClass] : desktop->kwinWindows())
+                if (resourceClass == std::filesystem::path(KV_PATTERN_WINDOW_PROGRAM).filename().string())
+                    window = id;
+            ASSERT_FALSE(window.empty()) << "KWin does not list the client's window" << desktop->logs();
+            ASSERT_TRUE(desktop->seedKdeWindow(kSeededToken, window)) << desktop->logs();
+            token = kSeededToken;
+        }
         source = std::make_shared<kv::ScreenCastSource>(desktop->busAddress());
         // The wait for the first picture only guards against a hang: on a
         // busy machine the portal's link to a new stream can take long.
         source->firstFrameTimeout = std::chrono::minutes(2);
-        source->choose(kv::PortalScreenCast::kMonitor, {});
+        source->choose(
+            kind == Kind::Kde ? kv::PortalScreenCast::kWindow : kv::PortalScreenCast::kMonitor, token);
     }
 };
 
@@ -79,6 +106,7 @@ struct Scenario {
     int mode;
     Rect area; // kArea
     int captureType;
+    Kind desktop = Kind::Sway;
 };
 
 class RecordingOnWayland : public ::testing::TestWithParam<Scenario> { };
@@ -87,7 +115,7 @@ TEST_P(RecordingOnWayland, SavedProjectComposesToTheClientsPictures)
 {
     const Scenario scenario = GetParam();
     WaylandBench bench;
-    ASSERT_NO_FATAL_FAILURE(bench.start(false));
+    ASSERT_NO_FATAL_FAILURE(bench.start(false, scenario.desktop));
     const kvtest::TempDir& dir = bench.dir;
     auto& desktop = bench.desktop;
     auto& client = bench.client;
@@ -102,6 +130,8 @@ TEST_P(RecordingOnWayland, SavedProjectComposesToTheClientsPictures)
     request.projectFolder = dir.path().string();
     request.captureType = scenario.captureType;
     request.notifyWindow = recorder.window();
+    // A window's recording is the whole of its stream.
+    request.windowRect = [] { return std::optional<Rect>(Rect { 0, 0, INT32_MAX, INT32_MAX }); };
     ASSERT_TRUE(recorder.engine->start(request));
     auto framesSoFar = [&] { return recorder.document.frame_count() + recorder.document.queue_pending(); };
     // Runs the recording until it has more than `before` frames. The portal
@@ -152,9 +182,13 @@ TEST_P(RecordingOnWayland, SavedProjectComposesToTheClientsPictures)
         ASSERT_TRUE(picture);
         EXPECT_EQ(differences(*picture, int(step), area), 0);
     }
-    // The pointer is in the picture; no track, no clicks, no keys.
-    EXPECT_EQ(source->pointerKind(), kv::ScreenCastSource::PointerKind::Embedded);
-    EXPECT_TRUE(loaded.track.samples.empty()) << loaded.track.samples.size() << " samples";
+    // sway draws the pointer into the picture; GNOME and KDE send it as
+    // metadata, and GNOME has none here. No clicks, no keys.
+    EXPECT_EQ(source->pointerKind(),
+        scenario.desktop == Kind::Sway ? kv::ScreenCastSource::PointerKind::Embedded
+                                       : kv::ScreenCastSource::PointerKind::Metadata);
+    if (scenario.desktop != Kind::Kde)
+        EXPECT_TRUE(loaded.track.samples.empty()) << loaded.track.samples.size() << " samples";
     EXPECT_TRUE(recorder.owner.messages().empty()) << ::testing::PrintToString(recorder.owner.messages());
 }
 
@@ -164,6 +198,84 @@ INSTANTIATE_TEST_SUITE_P(Desktop, RecordingOnWayland,
         // The GDI role goes first and gives way to the screen cast at once.
         Scenario { "AreaGdiFirst", kv::CaptureRequest::kArea, { 600, 0, 1280, 720 }, 1 }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// GNOME's compositor and portal.
+INSTANTIATE_TEST_SUITE_P(Gnome, RecordingOnWayland,
+    ::testing::Values(Scenario { "FullScreen", kv::CaptureRequest::kFullScreen, {}, 0, Kind::Gnome },
+        Scenario { "Area", kv::CaptureRequest::kArea, { 90, 95, 700, 400 }, 0, Kind::Gnome }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// KDE's compositor and portal: a window's recording.
+INSTANTIATE_TEST_SUITE_P(Kde, RecordingOnWayland,
+    ::testing::Values(Scenario { "Window", kv::CaptureRequest::kWindow, {}, 0, Kind::Kde }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// GNOME sends the pointer as metadata of the stream once a pointer exists
+// (a remote desktop session of mutter's makes one and moves it): the
+// recording's pointer track follows it.
+TEST(PointerOnGnome, TheTrackFollowsThePointersMetadata)
+{
+    WaylandBench bench;
+    ASSERT_NO_FATAL_FAILURE(bench.start(false, Kind::Gnome));
+    std::string why;
+    auto pointer = kvtest::MutterPointer::start(bench.desktop->busAddress(), &why);
+    ASSERT_TRUE(pointer) << why << bench.desktop->logs();
+    ASSERT_TRUE(pointer->moveTo(200, 150));
+    kvtest::HeadlessRecorder recorder(kv::screenCastCaptureServices(bench.source));
+    recorder.engine->frameInterval = 100;
+    kv::CaptureRequest request;
+    request.mode = kv::CaptureRequest::kFullScreen;
+    request.projectName = "pointer";
+    request.projectFolder = bench.dir.path().string();
+    request.notifyWindow = recorder.window();
+    ASSERT_TRUE(recorder.engine->start(request));
+    const auto framesSoFar
+        = [&] { return recorder.document.frame_count() + recorder.document.queue_pending(); };
+    const auto end = std::chrono::steady_clock::now() + 2min;
+    while (framesSoFar() == 0 && std::chrono::steady_clock::now() < end)
+        recorder.pump(10ms);
+    ASSERT_GT(framesSoFar(), 0) << bench.desktop->logs();
+    // At each stop: once the stream shows the pointer there, the screen
+    // changes, and the frame of that change samples the pointer.
+    auto watch = bench.source->openCursorSource();
+    ASSERT_TRUE(watch) << "no pointer metadata" << bench.desktop->logs();
+    const kv::Point stops[] = { { 900, 500 }, { 40, 600 } };
+    int step = 0;
+    for (const kv::Point& stop : stops) {
+        ASSERT_TRUE(pointer->moveTo(stop.x, stop.y));
+        const auto until = std::chrono::steady_clock::now() + 2min;
+        auto there = [&] {
+            const auto now = watch->current();
+            return now && now->position == stop;
+        };
+        while (!there() && std::chrono::steady_clock::now() < until)
+            recorder.pump(10ms);
+        ASSERT_TRUE(there()) << "the stream never showed the pointer at " << stop.x << "," << stop.y;
+        const int before = framesSoFar();
+        ASSERT_TRUE(bench.client->show(++step));
+        const auto frameUntil = std::chrono::steady_clock::now() + 2min;
+        auto nextDraw = std::chrono::steady_clock::now() + 3s;
+        while (framesSoFar() == before && std::chrono::steady_clock::now() < frameUntil) {
+            recorder.pump(10ms);
+            if (std::chrono::steady_clock::now() >= nextDraw) {
+                bench.client->redraw();
+                nextDraw = std::chrono::steady_clock::now() + 3s;
+            }
+        }
+        ASSERT_GT(framesSoFar(), before) << bench.desktop->logs();
+    }
+    ASSERT_TRUE(recorder.stopAndWait());
+    EXPECT_EQ(bench.source->pointerKind(), kv::ScreenCastSource::PointerKind::Metadata);
+    kv::glimpser loaded;
+    ASSERT_TRUE(loaded.load(bench.dir / "pointer.kvr"));
+    // mutter sends the pointer's picture with the stream's first buffer
+    // only, which the stream may miss while it links: the positions count
+    // either way (the arrow stands for a picture that never came).
+    for (const kv::Point& stop : stops)
+        EXPECT_TRUE(std::any_of(loaded.track.samples.begin(), loaded.track.samples.end(),
+            [&](const kv::mouse_item& s) { return s.x == stop.x && s.y == stop.y; }))
+            << "no sample at " << stop.x << "," << stop.y;
+}
 
 // A client that draws on every frame the compositor offers (up to 30 a
 // second here): the recording keeps its 10 frames per second (frame times

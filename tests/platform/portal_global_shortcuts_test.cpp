@@ -3,6 +3,8 @@
 #include "platform/portal_global_shortcuts.h"
 
 #include "support/private_session_bus.h"
+#include "support/temp_dir.h"
+#include "support/wayland/wayland_desktop.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 
 namespace kv {
@@ -27,10 +30,30 @@ constexpr uint32_t WM_HOTKEY = 0x0312; // what the X11 grabs post as well
 // user agreed. It names each bound shortcut's trigger "desk:<preferred>".
 class StandInPortal : public QDBusVirtualObject {
 public:
+    // Where the answers have another type than the portal's interface says.
+    enum class WrongType {
+        None,
+        SessionHandle, // CreateSession names its session with a number
+        BoundList, // BindShortcuts lists the bound shortcuts as `au`
+        CreatedList, // CreateSession lists shortcuts as `as`
+        ShortcutEntry, // the bound list's entries are (ss)
+        Response, // the Response signal carries only the code
+        TriggerText, // a bound shortcut's trigger_description is a number
+    };
+
     bool offersShortcuts = true;
     bool answers = true;
     uint bindAnswer = 0;
     QString leftOut; // a shortcut id the desktop does not bind
+    // Binds the shortcuts the session's creation names and lists them in
+    // its answer, and answers BindShortcuts with none bound (as KDE Plasma 5
+    // does); with bindsNothing it lists none anywhere.
+    bool bindsAtCreation = false;
+    bool bindsNothing = false;
+    WrongType wrongType = WrongType::None;
+    // Keeps the next BindShortcuts' Response back until sendHeld().
+    bool holdBindAnswer = false;
+    QDBusMessage held;
 
     int sessions = 0;
     int binds = 0;
@@ -69,35 +92,68 @@ public:
             = kPortalPath + "/request/" + caller + "/" + options.value("handle_token").toString();
         uint response = 0;
         QVariantMap results;
+        bool bindAnswerHeld = false;
         if (message.member() == QStringLiteral("CreateSession")) {
             ++sessions;
             lastSession
                 = kPortalPath + "/session/" + caller + "/" + options.value("session_handle_token").toString();
-            results["session_handle"] = lastSession;
+            results["session_handle"]
+                = wrongType == WrongType::SessionHandle ? QVariant(7u) : QVariant(lastSession);
+            if (options.contains("shortcuts") && bindsAtCreation) {
+                PortalShortcutList asked;
+                options.value("shortcuts").value<QDBusArgument>() >> asked;
+                results["shortcuts"] = QVariant::fromValue(bindsNothing ? PortalShortcutList() : take(asked));
+            }
+            if (wrongType == WrongType::CreatedList)
+                results["shortcuts"] = QStringList { "start-stop" };
         } else if (message.member() == QStringLiteral("BindShortcuts")) {
             ++binds;
             PortalShortcutList asked;
             message.arguments().at(1).value<QDBusArgument>() >> asked;
-            triggers.clear();
-            PortalShortcutList bound;
-            for (const PortalShortcut& shortcut : asked) {
-                const QString trigger = shortcut.properties.value("preferred_trigger").toString();
-                triggers[shortcut.id] = trigger;
-                descriptions[shortcut.id] = shortcut.properties.value("description").toString();
-                if (shortcut.id != leftOut)
-                    bound.push_back({ shortcut.id, { { "trigger_description", "desk:" + trigger } } });
-            }
+            const PortalShortcutList bound = take(asked);
             response = bindAnswer;
-            results["shortcuts"] = QVariant::fromValue(bound);
+            results["shortcuts"] = QVariant::fromValue(bindsAtCreation ? PortalShortcutList() : bound);
+            if (wrongType == WrongType::BoundList)
+                results["shortcuts"] = QVariant::fromValue(QList<uint> { 1, 2 });
+            if (wrongType == WrongType::ShortcutEntry) {
+                results["shortcuts"]
+                    = QVariant::fromValue(QList<std::pair<QString, QString>> { { "start-stop", "ALT+s" } });
+            }
+            bindAnswerHeld = holdBindAnswer;
         }
         bus.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
         if (answers) {
             QDBusMessage signal = QDBusMessage::createSignal(
                 request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
-            signal << response << results;
-            bus.send(signal);
+            signal << response;
+            if (wrongType != WrongType::Response)
+                signal << results;
+            if (bindAnswerHeld)
+                held = signal;
+            else
+                bus.send(signal);
         }
         return true;
+    }
+
+    void sendHeld(QDBusConnection bus) { bus.send(held); }
+
+private:
+    // Takes note of the shortcuts asked for; the ones it binds.
+    PortalShortcutList take(const PortalShortcutList& asked)
+    {
+        triggers.clear();
+        PortalShortcutList bound;
+        for (const PortalShortcut& shortcut : asked) {
+            const QString trigger = shortcut.properties.value("preferred_trigger").toString();
+            triggers[shortcut.id] = trigger;
+            descriptions[shortcut.id] = shortcut.properties.value("description").toString();
+            const QVariant text
+                = wrongType == WrongType::TriggerText ? QVariant(5) : QVariant("desk:" + trigger);
+            if (shortcut.id != leftOut)
+                bound.push_back({ shortcut.id, { { "trigger_description", text } } });
+        }
+        return bound;
     }
 };
 
@@ -107,6 +163,8 @@ protected:
     {
         qDBusRegisterMetaType<PortalShortcut>();
         qDBusRegisterMetaType<PortalShortcutList>();
+        qDBusRegisterMetaType<std::pair<QString, QString>>();
+        qDBusRegisterMetaType<QList<std::pair<QString, QString>>>();
         std::string why;
         m_bus = kvtest::PrivateSessionBus::start(&why);
         ASSERT_TRUE(m_bus) << why;
@@ -191,18 +249,121 @@ TEST_F(PortalShortcuts, BindsBothHotkeysAndTheirActivationPostsTheHotkeyMessage)
     }
 
     // The same keys again ask the desktop nothing; other keys take a new
-    // session, and the old one is closed.
+    // session, and the old one is closed. (The session open() made to learn
+    // that the portal is there gave way to the first Bind's.)
     EXPECT_EQ(shortcuts->Bind(recordingKeys()), (std::vector<int> { 0, 0 }));
     EXPECT_EQ(m_portal.binds, 1);
+    EXPECT_EQ(m_portal.sessions, 2);
     const QString first = m_portal.lastSession;
     EXPECT_EQ(shortcuts->Bind(recordingKeys('R')), (std::vector<int> { 0, 0 }));
-    EXPECT_EQ(m_portal.sessions, 2);
+    EXPECT_EQ(m_portal.sessions, 3);
     EXPECT_EQ(m_portal.triggers["start-stop"], "ALT+r");
-    ASSERT_TRUE(processUntil([&] { return !m_portal.closed.empty(); }));
-    EXPECT_EQ(m_portal.closed.front(), first);
-    shortcuts.reset();
     ASSERT_TRUE(processUntil([&] { return m_portal.closed.size() == 2; }));
+    EXPECT_EQ(m_portal.closed.back(), first);
+    shortcuts.reset();
+    ASSERT_TRUE(processUntil([&] { return m_portal.closed.size() == 3; }));
     EXPECT_EQ(m_portal.closed.back(), m_portal.lastSession);
+}
+
+// A desktop that binds the shortcuts named at the session's creation (and
+// answers BindShortcuts with none) binds them there; one that binds none
+// leaves them unbound, and binding again asks it again.
+TEST_F(PortalShortcuts, ShortcutsBoundAtTheSessionsCreationAreTaken)
+{
+    m_portal.bindsAtCreation = true;
+    OfferPortal();
+    auto shortcuts = PortalGlobalShortcuts::open(m_client, m_sink, WM_HOTKEY);
+    ASSERT_TRUE(shortcuts);
+    EXPECT_EQ(shortcuts->Bind(recordingKeys()), (std::vector<int> { 0, 0 }));
+    EXPECT_EQ(m_portal.binds, 0) << "asked twice: the desktop may open its settings";
+    EXPECT_EQ(shortcuts->TriggerText(758), "desk:CTRL+SHIFT+p");
+    m_portal.Activate(m_desktop, m_portal.lastSession, "pause-resume");
+    ASSERT_TRUE(processUntil([&] { return !m_received.empty(); }));
+    EXPECT_EQ(m_received[0].wparam, 758u);
+
+    m_portal.bindsNothing = true;
+    const std::vector<int> unbound { PortalGlobalShortcuts::kNotBound, PortalGlobalShortcuts::kNotBound };
+    EXPECT_EQ(shortcuts->Bind(recordingKeys('R')), unbound);
+    EXPECT_EQ(m_portal.binds, 1);
+    EXPECT_EQ(shortcuts->Bind(recordingKeys('R')), unbound);
+    EXPECT_EQ(m_portal.binds, 2);
+    // Once the desktop allows it, they are bound.
+    m_portal.bindsNothing = false;
+    EXPECT_EQ(shortcuts->Bind(recordingKeys('R')), (std::vector<int> { 0, 0 }));
+    EXPECT_EQ(m_portal.triggers["start-stop"], "ALT+r");
+}
+
+// A hotkey the desktop refused or did not answer for is asked for again at
+// the next Bind; an answer that comes after the time limit is taken.
+TEST_F(PortalShortcuts, OnlyBoundHotkeysAreKeptAndALateAnswerIsTaken)
+{
+    OfferPortal();
+    auto shortcuts = PortalGlobalShortcuts::open(m_client, m_sink, WM_HOTKEY);
+    ASSERT_TRUE(shortcuts);
+    shortcuts->setAnswerTimeout(500); // the answer is kept back in this test
+    m_portal.bindAnswer = 1;
+    EXPECT_EQ(shortcuts->Bind(recordingKeys()), (std::vector<int> { 1, 1 }));
+    m_portal.bindAnswer = 0;
+    m_portal.holdBindAnswer = true;
+    const std::vector<int> noAnswer { PortalGlobalShortcuts::kNoAnswer, PortalGlobalShortcuts::kNoAnswer };
+    EXPECT_EQ(shortcuts->Bind(recordingKeys()), noAnswer);
+    EXPECT_EQ(m_portal.binds, 2);
+    const QString session = m_portal.lastSession;
+
+    // The user accepts after the time limit.
+    m_portal.sendHeld(m_desktop);
+    m_portal.holdBindAnswer = false;
+    const auto bound = [&] {
+        m_portal.Activate(m_desktop, session, "start-stop");
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return !m_received.empty();
+    };
+    ASSERT_TRUE(processUntil(bound));
+    EXPECT_EQ(m_received[0].wparam, 759u);
+    EXPECT_EQ(shortcuts->Bind(recordingKeys()), (std::vector<int> { 0, 0 }));
+    EXPECT_EQ(m_portal.binds, 2);
+    EXPECT_EQ(shortcuts->TriggerText(759), "desk:ALT+s");
+}
+
+// Answers of another type than the portal's interface says are the desktop
+// saying no (read as the expected type, some crash the bus library).
+TEST_F(PortalShortcuts, AnswersOfAnotherTypeAreARefusal)
+{
+    using Wrong = StandInPortal::WrongType;
+    OfferPortal();
+    {
+        m_portal.wrongType = Wrong::SessionHandle;
+        std::string why;
+        EXPECT_FALSE(PortalGlobalShortcuts::open(m_client, m_sink, WM_HOTKEY, &why));
+        EXPECT_NE(why.find("no session"), std::string::npos) << why;
+    }
+    const struct {
+        const char* what;
+        Wrong wrong;
+        bool bindsAtCreation;
+        std::vector<int> results;
+    } cases[] = {
+        { "bound list of numbers", Wrong::BoundList, false, { 2, 2 } },
+        { "bound list of other entries", Wrong::ShortcutEntry, false, { 2, 2 } },
+        { "created list of strings", Wrong::CreatedList, true, { 2, 2 } },
+        { "a response without results", Wrong::Response, false, { 2, 2 } },
+        // Only the text is of another type: the shortcut is bound.
+        { "a trigger text of a number", Wrong::TriggerText, false, { 0, 0 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_portal.wrongType = Wrong::None;
+        auto shortcuts = PortalGlobalShortcuts::open(m_client, m_sink, WM_HOTKEY);
+        ASSERT_TRUE(shortcuts);
+        // A response that is not seen would wait this long: it must not.
+        shortcuts->setAnswerTimeout(120000);
+        m_portal.wrongType = c.wrong;
+        m_portal.bindsAtCreation = c.bindsAtCreation;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(shortcuts->Bind(recordingKeys()), c.results);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+        EXPECT_EQ(shortcuts->TriggerText(759), "");
+    }
 }
 
 // Every way the desktop can leave a hotkey unbound is reported as such, and
@@ -274,6 +435,53 @@ TEST_F(PortalShortcuts, WithoutTheShortcutsOfAPortalThereAreNoHotkeys)
     why.clear();
     EXPECT_FALSE(openHotkeyService(DesktopSessionType::None, m_sink, WM_HOTKEY, &why));
     EXPECT_FALSE(why.empty());
+}
+
+// The same through the portal of a real desktop: KDE's (KWin and its portal
+// backend on a private headless desktop, support/wayland/wayland_desktop.h).
+// The desktop binds the hotkeys, and a press made through its own shortcut
+// service posts the hotkey's message.
+class ShortcutsOnKde : public PortalShortcuts { };
+
+TEST_F(ShortcutsOnKde, TheRecordingHotkeysAreBoundAndTheirPressesArrive)
+{
+    kvtest::TempDir dir;
+    std::string why;
+    auto desktop = kvtest::WaylandDesktop::startKde(dir.path(), &why);
+    ASSERT_TRUE(desktop) << "the KDE test desktop did not start: " << why;
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(
+            QString::fromStdString(desktop->busAddress()), QStringLiteral("kde"));
+        auto shortcuts = PortalGlobalShortcuts::open(bus, m_sink, WM_HOTKEY, &why);
+        ASSERT_TRUE(shortcuts) << why << desktop->logs();
+        EXPECT_EQ(shortcuts->Bind(recordingKeys()), (std::vector<int> { 0, 0 })) << desktop->logs();
+        EXPECT_EQ(shortcuts->TriggerText(759), "Alt+S");
+        EXPECT_EQ(shortcuts->TriggerText(758), "Ctrl+Shift+P");
+
+        // The desktop's shortcut service holds them under the session; a
+        // press there reaches us.
+        const std::string components = desktop->busCall(
+            { "org.kde.KGlobalAccel.allComponents" }, "/kglobalaccel", "org.kde.kglobalaccel");
+        const auto at = components.find("\"/component/kelvo");
+        ASSERT_NE(at, std::string::npos) << components;
+        const std::string component = components.substr(at + 1, components.find('"', at + 1) - at - 1);
+        for (const auto& [name, id] : { std::pair<const char*, uintptr_t> { "start-stop", 759 },
+                 { "pause-resume", 758 }, { "start-stop", 759 } }) {
+            SCOPED_TRACE(name);
+            const size_t before = m_received.size();
+            EXPECT_FALSE(desktop
+                             ->busCall({ "org.kde.kglobalaccel.Component.invokeShortcut",
+                                           std::string("string:") + name },
+                                 component, "org.kde.kglobalaccel")
+                             .empty());
+            ASSERT_TRUE(processUntil([&] { return m_received.size() > before; }));
+            EXPECT_EQ(m_received.back().target, m_sink);
+            EXPECT_EQ(m_received.back().message, WM_HOTKEY);
+            EXPECT_EQ(m_received.back().wparam, id);
+        }
+        shortcuts.reset();
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("kde"));
 }
 
 TEST(PortalTriggers, AreTheModifiersAndTheKeysymName)

@@ -21,7 +21,9 @@ namespace kv {
 namespace {
 
 // Room asked for in each buffer's pointer metadata: a picture of up to
-// 256 × 256 pixels.
+// 1024 × 1024 pixels. The compositor picks the size within this range; one
+// that wants more room than the range allows sends no pointer metadata at
+// all (mutter asks for more than 256 × 256).
 constexpr size_t pointerMetaSize(int side)
 {
     return sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap) + size_t(side) * size_t(side) * 4;
@@ -189,7 +191,7 @@ struct PipeWireStream::Impl {
         params[2] = static_cast<const spa_pod*>(spa_pod_builder_add_object(&b, SPA_TYPE_OBJECT_ParamMeta,
             SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Cursor), SPA_PARAM_META_size,
             SPA_POD_CHOICE_RANGE_Int(
-                int(pointerMetaSize(64)), int(pointerMetaSize(1)), int(pointerMetaSize(256)))));
+                int(pointerMetaSize(64)), int(pointerMetaSize(1)), int(pointerMetaSize(1024)))));
         pw_stream_update_params(self->stream, params, 3);
     }
 

@@ -57,6 +57,10 @@ private:
 
 class ScreenCastCursorSource : public CursorSource {
 public:
+    // The shape of a pointer whose picture the stream has not brought; the
+    // stream numbers its shapes from 1.
+    static constexpr uint64_t kShapeNotSent = ~uint64_t(0);
+
     explicit ScreenCastCursorSource(std::shared_ptr<ScreenCastSource::Cast> cast)
         : m_cast(std::move(cast))
     {
@@ -66,7 +70,11 @@ public:
         const std::optional<StreamPointer> pointer = m_cast->stream->pointer();
         if (!pointer)
             return std::nullopt;
-        return PointerState { pointer->position, pointer->shape };
+        // A compositor may send the pointer's picture only with the first
+        // buffer of a stream, which can be gone before the stream runs: the
+        // positions still count, with a shape of its own that has no picture
+        // (the track shows the arrow for it).
+        return PointerState { pointer->position, pointer->shape ? pointer->shape : kShapeNotSent };
     }
     std::optional<CursorImage> image(uint64_t handle) const override
     {

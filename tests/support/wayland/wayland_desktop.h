@@ -1,25 +1,39 @@
 // WaylandDesktop: a private headless Wayland desktop for tests and benchmarks
-// of the screen cast: a session bus, the sway compositor with one headless
-// output, PipeWire with its session manager, and the desktop portal with its
-// wlroots backend (told never to ask which output to share), all on a
-// runtime folder of their own. start() returns once the portal answers for
-// ScreenCast, or none after generous time-outs, with the reason in `why`.
-// The programs are stopped strictly by the process ids it started, newest
-// first; anything the bus started on its own is asked for by pid before the
-// bus goes; and each is told to end should the test process die first.
+// of the screen cast: a session bus, a compositor with one output of its own,
+// PipeWire with its session manager, and the desktop portal with the
+// compositor's backend, all on a runtime folder of their own. Three desktops:
+//  - sway with the wlroots backend (told never to ask which output to share);
+//  - GNOME's compositor, mutter, headless with a virtual monitor, and its
+//    portal backend, which shares monitors and sends the pointer as metadata
+//    (mutter has no pointer until a remote desktop session makes one, see
+//    mutter_remote_desktop.h);
+//  - KDE's compositor, KWin, with its virtual output, and its portal backend,
+//    which shares windows (its virtual output gives monitor casts no
+//    pictures) and has global shortcuts.
+// GNOME's and KDE's backends ask which monitor or window to share unless the
+// permission store holds an entry for the restore token the program passes:
+// seedGnomeMonitor() and seedKdeWindow() write one.
+// start() returns once the portal answers for ScreenCast, or none after
+// generous time-outs, with the reason in `why`. The programs are stopped
+// strictly by the process ids it started, newest first; anything the bus
+// started on its own is asked for by pid before the bus goes; and each is
+// told to end should the test process die first.
 // Header-only so that benchmark programs can use it.
 //
-// Two things of this machine are worked around: the compositor refuses to
-// run as root, so it runs as `nobody` (through setpriv) in a folder it owns;
-// and without a GPU the portal backend would refuse to cast, so it runs with
-// a small preload library of ours (shm_cast_preload.c) that lets it fall
-// back to shared-memory buffers.
+// Things of this machine are worked around: sway refuses to run as root, so
+// it runs as `nobody` (through setpriv) in a folder it owns; without a GPU
+// the wlroots backend would refuse to cast, so it runs with a small preload
+// library of ours (shm_cast_preload.c) that lets it fall back to
+// shared-memory buffers; and KWin's program file carries a capability that a
+// container may refuse to grant, so where it cannot run a copy of it (which
+// carries none) runs instead.
 #pragma once
 
 #include "support/gui/launched_program.h"
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,14 +51,35 @@ namespace kvtest {
 
 class WaylandDesktop {
 public:
+    enum class Kind { Sway, Gnome, Kde };
+
     // The output's size.
     static constexpr int kWidth = 1280, kHeight = 720;
 
-    // folder: for logs and the desktop's home; must exist. preloadLibrary:
-    // the built shm_cast_preload library.
+    // The sway desktop. folder: for logs and the desktop's home; must exist.
+    // preloadLibrary: the built shm_cast_preload library.
     static std::unique_ptr<WaylandDesktop> start(const std::filesystem::path& folder,
         const std::filesystem::path& preloadLibrary, std::string* why = nullptr,
         const std::string& outputMode = "1280x720")
+    {
+        return startKind(Kind::Sway, folder, why, preloadLibrary, outputMode, false);
+    }
+    static std::unique_ptr<WaylandDesktop> startGnome(const std::filesystem::path& folder, std::string* why)
+    {
+        return startKind(Kind::Gnome, folder, why, {}, "1280x720", false);
+    }
+    // testHooks: KWin lets any client inject input (its fake-input protocol),
+    // which only tests do.
+    static std::unique_ptr<WaylandDesktop> startKde(
+        const std::filesystem::path& folder, std::string* why, bool testHooks = false)
+    {
+        return startKind(Kind::Kde, folder, why, {}, "1280x720", testHooks);
+    }
+
+private:
+    static std::unique_ptr<WaylandDesktop> startKind(Kind kind, const std::filesystem::path& folder,
+        std::string* why, const std::filesystem::path& preloadLibrary, const std::string& outputMode,
+        bool testHooks)
     {
         namespace fs = std::filesystem;
         std::unique_ptr<WaylandDesktop> desktop(new WaylandDesktop);
@@ -54,6 +89,7 @@ public:
                 *why = text + d.logs();
             return nullptr;
         };
+        d.m_kind = kind;
         d.m_folder = folder;
         std::error_code ec;
         d.m_runtime = folder / "runtime";
@@ -62,27 +98,6 @@ public:
         const fs::path home = folder / "home";
         for (const char* sub : { ".config/xdg-desktop-portal-wlr", ".local/share", ".local/state", ".cache" })
             fs::create_directories(home / sub, ec);
-        {
-            std::ofstream config(home / ".config/xdg-desktop-portal-wlr/config");
-            config << "[screencast]\nchooser_type=none\noutput_name=HEADLESS-1\nmax_fps=30\n";
-        }
-        // The compositor's own folder: reachable by its user, even when the
-        // test's folder is private to root.
-        char swayTemplate[] = "/tmp/kv-sway-XXXXXX";
-        if (!mkdtemp(swayTemplate))
-            return fail("no folder for the compositor");
-        d.m_swayRuntime = swayTemplate;
-        {
-            std::ofstream config(d.m_swayRuntime / "config");
-            config << "output HEADLESS-1 mode " << outputMode << " position 0,0\n"
-                   << "xwayland disable\ndefault_border none\n";
-        }
-        const bool root = geteuid() == 0;
-        if (root
-            && (chown(d.m_swayRuntime.c_str(), 65534, 65534) != 0
-                || chown((d.m_swayRuntime / "config").c_str(), 65534, 65534) != 0))
-            return fail("the compositor's folder cannot be given to nobody");
-
         const std::string bus = "unix:path=" + (d.m_runtime / "bus").string();
         d.m_env = {
             { "HOME", home.string() },
@@ -99,6 +114,24 @@ public:
             { "QT_QPA_PLATFORM", "wayland" },
         };
         d.m_busAddress = bus;
+        if (kind != Kind::Sway) {
+            // The portal finds only this desktop's backend: with all of the
+            // machine's, it would have the bus start others (and they their
+            // helpers), which outlive the bus.
+            const std::string portal = kind == Kind::Gnome ? "gnome.portal" : "kde.portal";
+            fs::create_directories(folder / "portals", ec);
+            fs::copy_file("/usr/share/xdg-desktop-portal/portals/" + portal, folder / "portals" / portal,
+                fs::copy_options::overwrite_existing, ec);
+            d.m_env["XDG_DESKTOP_PORTAL_DIR"] = (folder / "portals").string();
+            d.m_env["XDG_CURRENT_DESKTOP"] = kind == Kind::Gnome ? "GNOME" : "KDE";
+            d.m_env["WAYLAND_DISPLAY"] = "wayland-0";
+            d.m_env["NO_AT_BRIDGE"] = "1";
+            d.m_env["GTK_A11Y"] = "none";
+            if (kind == Kind::Kde) {
+                d.m_env["KDE_SESSION_VERSION"] = "5";
+                d.m_env["KDE_FULL_SESSION"] = "true";
+            }
+        }
 
         // 1. The session bus.
         if (!d.launch("dbus", { "dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + bus },
@@ -107,24 +140,41 @@ public:
         if (!d.waitUntil([&] { return fs::exists(d.m_runtime / "bus"); }))
             return fail("the session bus did not come up");
 
-        // 2. The compositor, as nobody when we are root.
-        std::map<std::string, std::string> swayEnv = d.m_env;
-        swayEnv["XDG_RUNTIME_DIR"] = d.m_swayRuntime.string();
-        swayEnv["HOME"] = d.m_swayRuntime.string();
-        swayEnv["WLR_BACKENDS"] = "headless";
-        swayEnv["WLR_HEADLESS_OUTPUTS"] = "1";
-        swayEnv["WLR_LIBINPUT_NO_DEVICES"] = "1";
-        swayEnv["WLR_RENDERER"] = "pixman";
-        swayEnv["WLR_RENDERER_ALLOW_SOFTWARE"] = "1";
-        swayEnv.erase("WAYLAND_DISPLAY");
-        std::vector<std::string> sway { "sway", "-c", (d.m_swayRuntime / "config").string() };
-        if (root)
-            sway.insert(sway.begin(), { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" });
-        if (!d.launch("sway", sway, swayEnv))
-            return fail("sway could not be started (is it installed?)");
-        if (!d.waitUntil([&] { return fs::exists(d.m_swayRuntime / "wayland-1"); }))
-            return fail("sway did not open its display");
-        fs::create_symlink(d.m_swayRuntime / "wayland-1", d.m_runtime / "wayland-1", ec);
+        // 2. The compositor.
+        const std::string width = outputMode.substr(0, outputMode.find('x'));
+        const std::string height = outputMode.substr(outputMode.find('x') + 1);
+        if (kind == Kind::Sway) {
+            if (std::string problem = d.startSway(outputMode); !problem.empty())
+                return fail(problem);
+        } else if (kind == Kind::Gnome) {
+            if (!d.launch("mutter",
+                    { "mutter", "--headless", "--wayland", "--no-x11", "--virtual-monitor", outputMode },
+                    d.m_env))
+                return fail("mutter could not be started (is it installed?)");
+            if (!d.waitUntil([&] {
+                    return fs::exists(d.m_runtime / "wayland-0") && d.hasName("org.gnome.Mutter.ScreenCast")
+                        && d.hasName("org.gnome.Mutter.RemoteDesktop");
+                }))
+                return fail("mutter did not open its display and its screen cast");
+        } else {
+            std::string kwin = "/usr/bin/kwin_wayland";
+            if (!d.runs({ kwin, "--version" })) {
+                fs::create_directories(folder / "bin", ec);
+                fs::copy_file(kwin, folder / "bin/kwin_wayland", fs::copy_options::overwrite_existing, ec);
+                kwin = (folder / "bin/kwin_wayland").string();
+            }
+            std::vector<std::string> args { "env", "-u", "QT_QPA_PLATFORM", "-u", "WAYLAND_DISPLAY" };
+            if (testHooks)
+                args.push_back("KWIN_WAYLAND_NO_PERMISSION_CHECKS=1");
+            args.insert(args.end(),
+                { kwin, "--virtual", "--no-lockscreen", "--width", width, "--height", height, "--socket",
+                    "wayland-0" });
+            if (!d.launch("kwin", args, d.m_env))
+                return fail("kwin_wayland could not be started (is it installed?)");
+            if (!d.waitUntil(
+                    [&] { return fs::exists(d.m_runtime / "wayland-0") && d.hasName("org.kde.KWin"); }))
+                return fail("KWin did not open its display");
+        }
 
         // 3. PipeWire and its session manager (without which no stream links).
         if (!d.launch("pipewire", { "pipewire" }, d.m_env))
@@ -142,13 +192,25 @@ public:
             d.waitUntil([&] { return d.hasName("org.freedesktop.impl.portal.PermissionStore"); });
         d.launch("document-portal", { "/usr/libexec/xdg-document-portal" }, d.m_env);
 
-        // 5. The wlroots backend, then the portal.
+        // 5. The compositor's backend, then the portal.
         std::map<std::string, std::string> backendEnv = d.m_env;
-        backendEnv["LD_PRELOAD"] = preloadLibrary.string();
-        if (!d.launch("portal-wlr", { "/usr/libexec/xdg-desktop-portal-wlr", "-l", "INFO" }, backendEnv))
-            return fail("xdg-desktop-portal-wlr could not be started (is it installed?)");
-        if (!d.waitUntil([&] { return d.hasName("org.freedesktop.impl.portal.desktop.wlr"); }))
-            return fail("the wlroots portal backend did not take its bus name");
+        std::vector<std::string> backend;
+        std::string backendName;
+        if (kind == Kind::Sway) {
+            backendEnv["LD_PRELOAD"] = preloadLibrary.string();
+            backend = { "/usr/libexec/xdg-desktop-portal-wlr", "-l", "INFO" };
+            backendName = "org.freedesktop.impl.portal.desktop.wlr";
+        } else if (kind == Kind::Gnome) {
+            backend = { "/usr/libexec/xdg-desktop-portal-gnome" };
+            backendName = "org.freedesktop.impl.portal.desktop.gnome";
+        } else {
+            backend = { "/usr/lib/x86_64-linux-gnu/libexec/xdg-desktop-portal-kde" };
+            backendName = "org.freedesktop.impl.portal.desktop.kde";
+        }
+        if (!d.launch("portal-backend", backend, backendEnv))
+            return fail(backend[0] + " could not be started (is it installed?)");
+        if (!d.waitUntil([&] { return d.hasName(backendName); }))
+            return fail("the portal backend did not take its bus name");
         if (!d.launch("portal", { "/usr/libexec/xdg-desktop-portal" }, d.m_env))
             return fail("xdg-desktop-portal could not be started (is it installed?)");
         // Asked only once it owns its name: a call before that would have the
@@ -165,6 +227,53 @@ public:
         return desktop;
     }
 
+    // sway, as nobody when we are root, in a folder of its own; its display
+    // is linked into our runtime folder. An error, or empty.
+    std::string startSway(const std::string& outputMode)
+    {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        {
+            std::ofstream config(m_env["XDG_CONFIG_HOME"] + "/xdg-desktop-portal-wlr/config");
+            config << "[screencast]\nchooser_type=none\noutput_name=HEADLESS-1\nmax_fps=30\n";
+        }
+        // The compositor's own folder: reachable by its user, even when the
+        // test's folder is private to root.
+        char swayTemplate[] = "/tmp/kv-sway-XXXXXX";
+        if (!mkdtemp(swayTemplate))
+            return "no folder for the compositor";
+        m_swayRuntime = swayTemplate;
+        {
+            std::ofstream config(m_swayRuntime / "config");
+            config << "output HEADLESS-1 mode " << outputMode << " position 0,0\n"
+                   << "xwayland disable\ndefault_border none\n";
+        }
+        const bool root = geteuid() == 0;
+        if (root
+            && (chown(m_swayRuntime.c_str(), 65534, 65534) != 0
+                || chown((m_swayRuntime / "config").c_str(), 65534, 65534) != 0))
+            return "the compositor's folder cannot be given to nobody";
+        std::map<std::string, std::string> swayEnv = m_env;
+        swayEnv["XDG_RUNTIME_DIR"] = m_swayRuntime.string();
+        swayEnv["HOME"] = m_swayRuntime.string();
+        swayEnv["WLR_BACKENDS"] = "headless";
+        swayEnv["WLR_HEADLESS_OUTPUTS"] = "1";
+        swayEnv["WLR_LIBINPUT_NO_DEVICES"] = "1";
+        swayEnv["WLR_RENDERER"] = "pixman";
+        swayEnv["WLR_RENDERER_ALLOW_SOFTWARE"] = "1";
+        swayEnv.erase("WAYLAND_DISPLAY");
+        std::vector<std::string> sway { "sway", "-c", (m_swayRuntime / "config").string() };
+        if (root)
+            sway.insert(sway.begin(), { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" });
+        if (!launch("sway", sway, swayEnv))
+            return "sway could not be started (is it installed?)";
+        if (!waitUntil([&] { return fs::exists(m_swayRuntime / "wayland-1"); }))
+            return "sway did not open its display";
+        fs::create_symlink(m_swayRuntime / "wayland-1", m_runtime / "wayland-1", ec);
+        return {};
+    }
+
+public:
     ~WaylandDesktop() { stop(); }
     WaylandDesktop(const WaylandDesktop&) = delete;
     WaylandDesktop& operator=(const WaylandDesktop&) = delete;
@@ -200,6 +309,113 @@ public:
         if (!m_swayRuntime.empty())
             std::filesystem::remove_all(m_swayRuntime, ec);
         m_swayRuntime.clear();
+    }
+
+    Kind kind() const { return m_kind; }
+
+    // Writes a restore entry into the permission store, as the portal does
+    // when the user lets it remember the choice: a portal session that passes
+    // `token` (a UUID) as its restore token then shares mutter's virtual
+    // monitor without asking. False when the store refused it.
+    bool seedGnomeMonitor(const std::string& token)
+    {
+        return seed(token,
+            "<('GNOME', uint32 1, <(int64 0, int64 0, [(uint32 0, uint32 1, "
+            "<'MetaVendor:MetaVirtualMonitor:0x00'>)])>)>");
+    }
+
+    // The same for one of KWin's windows, by its id (see kwinWindows()). KDE's
+    // backend keeps its choice as a Qt 5 data stream of a map
+    // { "outputs": [] (a list of variants), "windows": [windowId] }.
+    bool seedKdeWindow(const std::string& token, const std::string& windowId)
+    {
+        std::string bytes;
+        auto word = [&](uint32_t v) {
+            for (int shift = 24; shift >= 0; shift -= 8)
+                bytes += char((v >> shift) & 0xFF);
+        };
+        auto text = [&](const std::string& ascii) {
+            word(uint32_t(ascii.size() * 2));
+            for (char c : ascii) {
+                bytes += '\0';
+                bytes += c;
+            }
+        };
+        word(2); // entries
+        text("outputs");
+        word(9); // a variant list
+        bytes += '\0';
+        word(0);
+        text("windows");
+        word(11); // a string list
+        bytes += '\0';
+        word(1);
+        text(windowId);
+        std::string list = "[";
+        for (unsigned char c : bytes) {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "%sbyte 0x%02x", list.size() > 1 ? ", " : "", c);
+            list += hex;
+        }
+        return seed(token, "<('KDE', uint32 1, <" + list + "]>)>");
+    }
+
+    // KWin's windows: each one's id and resource class (a Wayland client's
+    // program name). A script of KWin's prints them into its log.
+    std::vector<std::pair<std::string, std::string>> kwinWindows()
+    {
+        static int scripts = 0;
+        const std::string tag = "kv-windows-" + std::to_string(++scripts);
+        const std::filesystem::path file = m_folder / (tag + ".js");
+        std::ofstream(file) << "var cs = workspace.clientList();\n"
+                               "for (var i = 0; i < cs.length; i++)\n"
+                               "    print(\""
+                            << tag
+                            << " \" + cs[i].internalId + \" \" + cs[i].resourceClass);\n"
+                               "print(\""
+                            << tag << " end\");\n";
+        const std::string loaded
+            = busCall({ "org.kde.kwin.Scripting.loadScript", "string:" + file.string(), "string:" + tag },
+                "/Scripting", "org.kde.KWin");
+        const auto at = loaded.find("int32 ");
+        std::vector<std::pair<std::string, std::string>> windows;
+        if (at == std::string::npos)
+            return windows;
+        busCall({ "org.kde.kwin.Script.run" }, "/" + std::to_string(std::atoi(loaded.c_str() + at + 6)),
+            "org.kde.KWin");
+        const LaunchedProgram* kwin = program("kwin");
+        std::string log;
+        waitUntil([&] {
+            log = kwin ? kwin->output() : std::string();
+            return log.find(tag + " end") != std::string::npos;
+        });
+        busCall({ "org.kde.kwin.Scripting.unloadScript", "string:" + tag }, "/Scripting", "org.kde.KWin");
+        std::istringstream lines(log);
+        std::string line;
+        while (std::getline(lines, line)) {
+            const auto start = line.find(tag + " ");
+            if (start == std::string::npos)
+                continue;
+            std::istringstream words(line.substr(start + tag.size() + 1));
+            std::string id, resourceClass;
+            if (words >> id >> resourceClass)
+                windows.emplace_back(id, resourceClass);
+        }
+        return windows;
+    }
+
+    // A method call on the session bus through dbus-send; its printed reply
+    // (empty when the call failed).
+    std::string busCall(const std::vector<std::string>& methodAndArgs, const std::string& path,
+        const std::string& destination)
+    {
+        std::vector<std::string> args { "dbus-send", "--bus=" + m_busAddress, "--print-reply",
+            "--reply-timeout=5000", "--dest=" + destination, path };
+        args.insert(args.end(), methodAndArgs.begin(), methodAndArgs.end());
+        auto call = LaunchedProgram::start(args, m_env, m_folder / "dbus-send.log");
+        if (!call || call->waitForExit(std::chrono::seconds(20)) != 0)
+            return {};
+        return call->output();
     }
 
     // Every program's output, for a failure's message.
@@ -250,17 +466,28 @@ private:
         return true;
     }
 
-    // A method call on the session bus through dbus-send; its printed reply.
-    std::string busCall(const std::vector<std::string>& methodAndArgs, const std::string& path,
-        const std::string& destination)
+    // Runs a program to its end; true when it ended well.
+    bool runs(const std::vector<std::string>& args)
     {
-        std::vector<std::string> args { "dbus-send", "--bus=" + m_busAddress, "--print-reply",
-            "--reply-timeout=5000", "--dest=" + destination, path };
-        args.insert(args.end(), methodAndArgs.begin(), methodAndArgs.end());
-        auto call = LaunchedProgram::start(args, m_env, m_folder / "dbus-send.log");
-        if (!call || call->waitForExit(std::chrono::seconds(20)) != 0)
-            return {};
-        return call->output();
+        auto run = LaunchedProgram::start(args, m_env, m_folder / "run.log");
+        return run && run->waitForExit(std::chrono::seconds(60)) == 0;
+    }
+
+    bool seed(const std::string& token, const std::string& data)
+    {
+        return runs({ "gdbus", "call", "--address", m_busAddress, "--timeout", "20", "--dest",
+            "org.freedesktop.impl.portal.PermissionStore", "--object-path",
+            "/org/freedesktop/impl/portal/PermissionStore", "--method",
+            "org.freedesktop.impl.portal.PermissionStore.Set", "screencast", "true", token, "{'': ['yes']}",
+            data });
+    }
+
+    const LaunchedProgram* program(const std::string& name) const
+    {
+        for (const auto& [each, launched] : m_programs)
+            if (each == name)
+                return launched.get();
+        return nullptr;
     }
 
     bool hasName(const std::string& name)
@@ -293,6 +520,7 @@ private:
         return pids;
     }
 
+    Kind m_kind = Kind::Sway;
     std::filesystem::path m_folder, m_runtime, m_swayRuntime;
     std::string m_busAddress;
     std::map<std::string, std::string> m_env;
