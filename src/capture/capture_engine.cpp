@@ -6,6 +6,8 @@
 #include "core/util/msglog.h"
 #include "platform/app_services.h"
 
+#include <QThread>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -74,7 +76,7 @@ int CaptureEngine::setUp(WindowId notifyWindow, std::optional<Rect> area, bool g
 
     GrabberOpenResult opened = gdi ? m_services.openGdiGrabber() : m_services.openDxGrabber();
     if (!opened.grabber) {
-        msglog_add("%s: %s", gdi ? "init_shot_gdi" : "init_shot_dx", opened.error.c_str());
+        msglog_add("%s: %s\n", gdi ? "init_shot_gdi" : "init_shot_dx", opened.error.c_str());
         return gdi ? GDI_NO_SCREEN : DX_NO_SCREEN;
     }
     m_grabber = std::move(opened.grabber);
@@ -269,6 +271,20 @@ bool CaptureEngine::screen_shot_dx_step_one()
         }
         // Keep the last good picture as the one to compare with.
         std::swap(m_current, m_previous);
+        if (grabbed.ended) {
+            // The desktop stopped sharing the screen: the recording ends as
+            // if stopped, with everything recorded so far.
+            {
+                std::lock_guard guard(m_stateLock);
+                if (!m_stop)
+                    m_stopTick = m_clock.tick();
+                m_stop = true;
+            }
+            m_stateChanged.notify_all();
+            msglog_add("screen_shot_dx_step_one: the screen ended (%s: %s); the recording stops\n",
+                grabbed.name.c_str(), grabbed.detail.c_str());
+            return false;
+        }
         LogDirectDrawError("screen_shot_dx_step_one [2]", grabbed);
         if (++m_failedGrabs >= kMaxFailedGrabs) {
             m_failed = true;
@@ -315,7 +331,7 @@ void CaptureEngine::screen_shot_dx_step_three()
         const Rect area = blockArea(source, areas, i, m_format, screenDepth);
         frame->rects[size_t(i)] = area.translated(m_captureRect.left, m_captureRect.top);
         if (!takeBlock(*frame, i, source, area, m_format, screenDepth, m_blockRows))
-            msglog_add(m_grabMode == 1 ? "create_bitmap error!" : "s_create_surface error!");
+            msglog_add("%s\n", m_grabMode == 1 ? "create_bitmap error!" : "s_create_surface error!");
     }
     m_doc.queue_push(std::move(frame));
     m_compressor.framePushed();
@@ -460,6 +476,10 @@ int CaptureEngine::captureProc(const CaptureRequest& request)
 
     int opened = 1;
     const int result = openGrabber(request.captureType, request.notifyWindow, area, &opened);
+    {
+        std::lock_guard guard(m_setUpLock);
+        m_setUpThread = nullptr;
+    }
     if (request.cursorShadowWasOn)
         m_doc.record_flags |= 1;
     if (result != CAPTURE_OK) {
@@ -468,6 +488,9 @@ int CaptureEngine::captureProc(const CaptureRequest& request)
     }
 
     m_busy = true;
+    m_started = true;
+    if (request.notifyWindow)
+        PostMessage(request.notifyWindow, WM_KV_CAPTURESTARTED, 0, 0);
     while (!m_stop) {
         if (!screen_shot_dx_step_one())
             break;
@@ -477,6 +500,9 @@ int CaptureEngine::captureProc(const CaptureRequest& request)
     {
         std::lock_guard guard(m_stateLock);
         m_busy = false;
+        // A recording that ended by itself ends now on the frames' clock.
+        if (!m_stopTick)
+            m_stopTick = m_clock.tick();
     }
     m_stateChanged.notify_all();
     if (m_failed)
@@ -494,9 +520,17 @@ bool CaptureEngine::start(CaptureRequest request)
     m_stop = false;
     m_stopTick = 0;
     m_paused = false;
+    m_started = false;
     try {
         m_thread = std::thread([this, request = std::move(request)] {
             t_onCaptureThread = true;
+            {
+                std::lock_guard guard(m_setUpLock);
+                m_setUpThread = QThread::currentThread();
+            }
+            // Stopped before the set-up began: it waits for nothing.
+            if (m_stop)
+                QThread::currentThread()->exit(1);
             {
                 // A message box asked for here (the save's, the sound
                 // object's) would wait for the GUI thread, which may be
@@ -507,8 +541,12 @@ bool CaptureEngine::start(CaptureRequest request)
                 } catch (const std::exception& e) {
                     // The thread ends without a message, as after any failure
                     // it cannot report; the stop command must not wait for it.
-                    msglog_add("captureProc: %s", e.what());
+                    msglog_add("captureProc: %s\n", e.what());
                 }
+            }
+            {
+                std::lock_guard guard(m_setUpLock);
+                m_setUpThread = nullptr;
             }
             {
                 std::lock_guard guard(m_stateLock);
@@ -535,6 +573,12 @@ bool CaptureEngine::stop(std::chrono::milliseconds timeout)
         m_stopTick = m_clock.tick();
     m_stop = true;
     m_stateChanged.notify_all();
+    {
+        // Every event loop of a waiting set-up returns, now and later.
+        std::lock_guard setUp(m_setUpLock);
+        if (m_setUpThread)
+            m_setUpThread->exit(1);
+    }
     return m_stateChanged.wait_for(guard, timeout, [this] { return !m_busy; });
 }
 

@@ -48,6 +48,8 @@
 #include <thread>
 #include <vector>
 
+class QThread;
+
 namespace kv {
 
 // Results of the set-up operations.
@@ -122,7 +124,9 @@ public:
     // overlays) still reaches the recording: the whole area is grabbed and
     // compared at least this often (ms of recording clock).
     static constexpr uint32_t kWholeCompareMs = 2000;
-    bool abandon = false; // the teardown saves neither sound nor project
+    // The teardown saves neither sound nor project; may be set while the
+    // recording runs, before stop().
+    std::atomic<bool> abandon { false };
     bool recordSound = false;
     SoundFormat soundFormat;
 
@@ -131,7 +135,9 @@ public:
     bool start(CaptureRequest request);
     // Sets the stop flag (resuming a paused recording first) and waits at
     // most timeout until the capture loop has left; true when it has. The
-    // teardown then goes on on the capture thread: wait() for it.
+    // teardown then goes on on the capture thread: wait() for it. A set-up
+    // still waiting for its screen (a desktop that asks its user what to
+    // share) stops waiting, and the recording ends without a frame.
     bool stop(std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Waits until the capture thread has ended (teardown and save included),
     // then delivers what it left to tell.
@@ -140,6 +146,10 @@ public:
     // the owner, on the calling (owner's) thread.
     void deliverReports();
     bool busy() const { return m_busy; }
+    // The recording's screen gave its first picture (the grabber opened):
+    // from then on frames are taken. Set once per start(), which posts
+    // WM_KV_CAPTURESTARTED to the request's window at that moment.
+    bool started() const { return m_started; }
 
     // Pause and resume: while paused no frame is taken, the microphone is
     // paused and input messages are ignored; the pause's length is added to
@@ -253,6 +263,11 @@ private:
     std::atomic<uint64_t> m_lastReportedCursor { 0 };
     std::atomic<bool> m_stop { false };
     std::atomic<bool> m_busy { false };
+    std::atomic<bool> m_started { false };
+    // The capture thread while its set-up may wait in an event loop (for the
+    // desktop's portal); stop() ends those waits.
+    std::mutex m_setUpLock;
+    QThread* m_setUpThread = nullptr;
     std::atomic<bool> m_paused { false };
     uint32_t m_pauseStart = 0;
     std::atomic<uint32_t> m_stopTick { 0 };

@@ -16,7 +16,7 @@ void CompressItem(rect_item& frame)
             continue;
         frame.data[i] = lossless_encode(*frame.captured[i], kCapturePackMethod);
         if (frame.data[i].empty())
-            msglog_add("CompressItem: block %d of the frame at %u could not be packed", i, frame.time);
+            msglog_add("CompressItem: block %d of the frame at %u could not be packed\n", i, frame.time);
         frame.captured[i].reset();
     }
 }
@@ -35,7 +35,7 @@ bool CompressionThread::start(glimpser& document)
     try {
         m_thread = std::thread([this, &document] { run(document); });
     } catch (const std::system_error&) {
-        msglog_add("CreateThread error!");
+        msglog_add("CreateThread error!\n");
         return false;
     }
     return true;

@@ -6,7 +6,7 @@ namespace kv {
 
 std::string LogDirectDrawError(const char* context, const GrabResult& result)
 {
-    return msglog_add("%s :%s", context, result.ok ? "" : result.name.c_str());
+    return msglog_add("%s :%s\n", context, result.ok ? "" : result.name.c_str());
 }
 
 } // namespace kv

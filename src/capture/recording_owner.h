@@ -25,6 +25,9 @@ inline constexpr uint32_t WM_KV_RECORDDONE = 0x799;
 // Posted to the owner's window when a recording has texts for the user
 // waiting; wparam 0, lparam 0.
 inline constexpr uint32_t WM_KV_CAPTUREMESSAGE = 0x79A;
+// Posted to the owner's window when the recording's screen gave its first
+// picture and frames are being taken; wparam 0, lparam 0.
+inline constexpr uint32_t WM_KV_CAPTURESTARTED = 0x79C;
 
 class RecordingOwner {
 public:

@@ -21,14 +21,21 @@ namespace kv {
 // The outcome of a grab. A failed grab was already retried a few times by the
 // grabber; the caller decides whether to go on. name is a short error name
 // for the message log ("BadMatch", "ShmAttach", "area"), detail a sentence.
+// A screen that ended is no failure of the reading: the desktop stopped
+// sharing it (its own stop of a screen cast), and no picture comes any more.
 struct GrabResult {
     bool ok = true;
     std::string name;
     std::string detail;
+    bool ended = false;
 
     static GrabResult failure(std::string name, std::string detail)
     {
         return { false, std::move(name), std::move(detail) };
+    }
+    static GrabResult end(std::string name, std::string detail)
+    {
+        return { false, std::move(name), std::move(detail), true };
     }
     explicit operator bool() const { return ok; }
 };

@@ -18,6 +18,8 @@ GrabResult MemoryGrabber::grab(const Rect& area, PixelBuffer& out)
 {
     if (GrabResult r = checkRequest(area, out); !r)
         return r;
+    if (m_ended)
+        return GrabResult::end("Ended", "the in-memory screen ended");
     for (int attempt = 0; attempt < kGrabAttempts; ++attempt) {
         ++m_reads;
         if (m_failReads != 0) {

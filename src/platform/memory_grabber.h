@@ -32,6 +32,9 @@ public:
     // Whether drawnSince tells that nothing was drawn, as a screen with
     // damage reports would while the test leaves it alone.
     void reportNothingDrawn(bool on) { m_nothingDrawn = on; }
+    // From now on the screen has ended, as a screen cast the desktop
+    // stopped: every grab says so.
+    void endScreen() { m_ended = true; }
 
 private:
     ScreenFormat m_format;
@@ -40,6 +43,7 @@ private:
     int m_failReads = 0;
     int m_reads = 0;
     bool m_nothingDrawn = false;
+    bool m_ended = false;
 };
 
 } // namespace kv

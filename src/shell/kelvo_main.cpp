@@ -3,6 +3,7 @@
 
 #include "player/widgets/flash_player_widget.h"
 #include "shell/app/kelvo_app_services.h"
+#include "shell/app/qt_platform.h"
 #include "shell/app/widgets/kelvo_app.h"
 #include "shell/crash/crash_handler.h"
 #include "shell/translation/translation_table.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
 {
     kv::InstallCrashHandlers(argc, argv);
     kv::PrepareFlashPlayer();
+    kv::ChooseQtPlatform();
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
     if (HasCrashWindowSwitch(args)) {

@@ -1,4 +1,5 @@
 #include "capture/capture_engine.h"
+#include "core/util/msglog.h"
 
 #include "capture/capture_setup.h"
 
@@ -391,6 +392,38 @@ TEST_F(CaptureEngineTest, ScreenThatKeepsFailingEndsTheRecordingWithWhatWasCaptu
     glimpser loaded;
     ASSERT_TRUE(loaded.load(dir / "movie.kvr"));
     EXPECT_EQ(loaded.frames.size(), 2u); // the first grab and the fill
+}
+
+// The desktop's own stop of a screen cast: the recording ends as if stopped
+// at that moment, with everything recorded so far saved and nothing said.
+TEST_F(CaptureEngineTest, AScreenThatEndsStopsTheRecordingAndKeepsItsFrames)
+{
+    CaptureRequest request = areaRequest(dir.path());
+    const uint32_t start = clock.tick();
+    bool filled = false;
+    uint32_t endedAt = 0;
+    clock.onSleep = [&](uint32_t now) {
+        if (screen && now - start >= 150 && !filled) {
+            screen->screen().fill(0xABCDEF);
+            filled = true;
+        }
+        if (screen && now - start >= 400 && !endedAt) {
+            screen->endScreen();
+            endedAt = now;
+        }
+    };
+    engine->captureProc(request); // returns by itself, without a stop
+    EXPECT_FALSE(engine->failed());
+    EXPECT_TRUE(owner.messages().empty()) << owner.messages().front();
+    EXPECT_GE(engine->stopTick(), endedAt);
+    ASSERT_EQ(owner.saves(), std::vector<bool> { true });
+    glimpser loaded;
+    ASSERT_TRUE(loaded.load(dir / "movie.kvr"));
+    EXPECT_EQ(loaded.frames.size(), 2u); // the first grab and the fill
+    bool logged = false; // on a line of its own
+    for (size_t i = 0; i < msglog_count(); ++i)
+        logged = logged || msglog_entry(i).find("the screen ended") != std::string::npos;
+    EXPECT_TRUE(logged);
 }
 
 TEST_F(CaptureEngineTest, StopEndsARunningRecordingAndWaitsOnlyAsLongAsAllowed)

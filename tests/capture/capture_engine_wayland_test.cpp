@@ -18,8 +18,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -275,6 +280,73 @@ TEST(PointerOnGnome, TheTrackFollowsThePointersMetadata)
         EXPECT_TRUE(std::any_of(loaded.track.samples.begin(), loaded.track.samples.end(),
             [&](const kv::mouse_item& s) { return s.x == stop.x && s.y == stop.y; }))
             << "no sample at " << stop.x << "," << stop.y;
+}
+
+// Ends every screen-cast session of the desktop from outside, as its own
+// "stop sharing" does: the portal's backend closes the sessions the portal
+// lists. The number closed.
+int closeCastSessions(const std::string& busAddress)
+{
+    QDBusConnection bus = QDBusConnection::connectToBus(QString::fromStdString(busAddress), "desktop's stop");
+    int closed = 0;
+    std::function<void(const QString&)> walk = [&](const QString& path) {
+        const QDBusMessage reply = bus.call(QDBusMessage::createMethodCall(
+            "org.freedesktop.portal.Desktop", path, "org.freedesktop.DBus.Introspectable", "Introspect"));
+        const QString xml = reply.arguments().value(0).toString();
+        static const QRegularExpression child(R"re(<node name="([^"]+)")re");
+        for (auto it = child.globalMatch(xml); it.hasNext();)
+            walk(path + "/" + it.next().captured(1));
+        if (xml.contains("org.freedesktop.portal.Session")) {
+            const QDBusMessage close
+                = bus.call(QDBusMessage::createMethodCall("org.freedesktop.impl.portal.desktop.wlr", path,
+                    "org.freedesktop.impl.portal.Session", "Close"));
+            closed += close.type() == QDBusMessage::ReplyMessage;
+        }
+    };
+    walk("/org/freedesktop/portal/desktop/session");
+    QDBusConnection::disconnectFromBus("desktop's stop");
+    return closed;
+}
+
+// The desktop's own stop of the screen sharing ends the recording as a stop
+// would: what was recorded is saved, and nothing is reported as a failure.
+TEST(RecordingOnWaylandDesktopStop, EndsTheRecordingWithWhatItHas)
+{
+    WaylandBench bench;
+    ASSERT_NO_FATAL_FAILURE(bench.start(false));
+    const kvtest::TempDir& dir = bench.dir;
+    kvtest::HeadlessRecorder recorder(kv::screenCastCaptureServices(bench.source));
+    recorder.engine->frameInterval = 100;
+    kv::CaptureRequest request;
+    request.mode = kv::CaptureRequest::kFullScreen;
+    request.projectName = "cut";
+    request.projectFolder = dir.path().string();
+    request.notifyWindow = recorder.window();
+    ASSERT_TRUE(recorder.engine->start(request));
+    const auto started = std::chrono::steady_clock::now() + 2min; // only against a hang
+    while (!recorder.engine->started() && std::chrono::steady_clock::now() < started)
+        recorder.pump(10ms);
+    ASSERT_TRUE(recorder.engine->started()) << ::testing::PrintToString(recorder.owner.messages());
+
+    ASSERT_EQ(closeCastSessions(bench.desktop->busAddress()), 1) << bench.desktop->logs();
+    // The backend tears its stream down at the next picture of the screen:
+    // the client draws until then.
+    const auto ended = std::chrono::steady_clock::now() + 2min; // only against a hang
+    auto nextDraw = std::chrono::steady_clock::now();
+    while (!recorder.done() && std::chrono::steady_clock::now() < ended) {
+        if (std::chrono::steady_clock::now() >= nextDraw) {
+            bench.client->redraw();
+            nextDraw = std::chrono::steady_clock::now() + 1s;
+        }
+        recorder.pump(10ms);
+    }
+    ASSERT_TRUE(recorder.done()) << "the recording goes on after the desktop's stop";
+    EXPECT_FALSE(recorder.engine->failed());
+    EXPECT_TRUE(recorder.owner.messages().empty()) << ::testing::PrintToString(recorder.owner.messages());
+    EXPECT_EQ(recorder.owner.saves(), std::vector<bool> { true });
+    kv::glimpser loaded;
+    ASSERT_TRUE(loaded.load(dir / "cut.kvr"));
+    EXPECT_GE(loaded.frames.size(), 1u);
 }
 
 // A client that draws on every frame the compositor offers (up to 30 a

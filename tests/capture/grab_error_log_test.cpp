@@ -10,9 +10,9 @@ TEST(LogDirectDrawError, LogsTheContextAndTheErrorName)
 {
     kv::msglog_free();
     EXPECT_EQ(kv::LogDirectDrawError("screen_shot_dx_step_one [2]", kv::GrabResult::failure("BadMatch", "x")),
-        "screen_shot_dx_step_one [2] :BadMatch");
-    EXPECT_EQ(kv::msglog_entry(0), "screen_shot_dx_step_one [2] :BadMatch");
-    EXPECT_EQ(kv::LogDirectDrawError("step", kv::GrabResult {}), "step :");
+        "screen_shot_dx_step_one [2] :BadMatch\n");
+    EXPECT_EQ(kv::msglog_entry(0), "screen_shot_dx_step_one [2] :BadMatch\n");
+    EXPECT_EQ(kv::LogDirectDrawError("step", kv::GrabResult {}), "step :\n");
     kv::msglog_free();
 }
 

@@ -61,6 +61,8 @@ public:
     }
 
     kv::WindowId window() const { return m_window; }
+    // The capture thread posted its end (and was joined).
+    bool done() const { return m_done; }
 
     // Delivers messages for d.
     void pump(std::chrono::milliseconds d)

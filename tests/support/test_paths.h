@@ -22,6 +22,7 @@ const char* patternWindowProgram();
 const char* plainWindowProgram();
 const char* fakeDesktopBus();
 const char* playerStub();
+const char* standinPortal();
 
 } // namespace kvtest::paths
 
@@ -38,3 +39,4 @@ const char* playerStub();
 #define KV_PLAIN_WINDOW_PROGRAM (::kvtest::paths::plainWindowProgram())
 #define KV_FAKE_DESKTOP_BUS (::kvtest::paths::fakeDesktopBus())
 #define KV_PLAYER_STUB (::kvtest::paths::playerStub())
+#define KV_STANDIN_PORTAL (::kvtest::paths::standinPortal())

@@ -58,6 +58,13 @@ int CaptureTypeOfButton(GrabberButton button)
     }
 }
 
+GrabberChoiceLook GrabberChoiceLookFor(bool wayland)
+{
+    if (wayland)
+        return { "The desktop's screen cast", false, false };
+    return { "DirectX (Default)", true, true };
+}
+
 std::string CaptureSelectionProblem(int mode, bool windowExists, const Rect& area)
 {
     if (mode == kCaptureWindow && !windowExists)

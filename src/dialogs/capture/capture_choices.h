@@ -36,6 +36,17 @@ GrabberButton GrabberButtonOfType(int captureType);
 // 1195 → 0, 1196 → 1, 1197 → 3; 1198 and none → 2.
 int CaptureTypeOfButton(GrabberButton button);
 
+// How the grabber choice shows. On X11: the two grabbers and the speed test
+// that times them. On a Wayland desktop both read the one screen cast of its
+// portal: the first button names that, the second is not offered, and there
+// is nothing to time (the speed test times the X11 grabbers).
+struct GrabberChoiceLook {
+    const char* firstText; // the first button's text, untranslated
+    bool secondShown;
+    bool speedTest;
+};
+GrabberChoiceLook GrabberChoiceLookFor(bool wayland);
+
 // The capture rate slider's range; the rate itself may lie outside it (a
 // stored 25 stays 25 until the slider moves).
 inline constexpr int kRateSliderMin = 1;

@@ -85,6 +85,10 @@ struct PipeWireStream::Impl {
     pw_stream* stream = nullptr;
     spa_hook streamListener {};
     spa_hook coreListener {};
+    // The server's list of objects: the node going from it ends the stream.
+    pw_registry* registry = nullptr;
+    spa_hook registryListener {};
+    uint32_t node = 0;
 
     mutable std::mutex lock;
     std::condition_variable changed;
@@ -119,6 +123,10 @@ struct PipeWireStream::Impl {
             pw_stream_disconnect(stream);
             pw_stream_destroy(stream);
         }
+        if (registry) {
+            spa_hook_remove(&registryListener);
+            pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry));
+        }
         if (core) {
             spa_hook_remove(&coreListener);
             pw_core_disconnect(core);
@@ -150,6 +158,15 @@ struct PipeWireStream::Impl {
             self->fail(std::string("the screen stream failed: ") + (error ? error : "unknown error"));
         else if (state == PW_STREAM_STATE_UNCONNECTED)
             self->fail("the screen stream was closed");
+    }
+
+    // The desktop stopped sharing (its own stop, a closed portal session):
+    // the node goes, while our stream itself may only pause.
+    static void onGlobalRemove(void* data, uint32_t id)
+    {
+        auto* self = static_cast<Impl*>(data);
+        if (id == self->node)
+            self->fail("the desktop stopped sharing the screen");
     }
 
     static void onCoreError(void* data, uint32_t id, int, int res, const char* message)
@@ -326,6 +343,13 @@ const pw_stream_events kStreamEvents = [] {
     return events;
 }();
 
+const pw_registry_events kRegistryEvents = [] {
+    pw_registry_events events {};
+    events.version = PW_VERSION_REGISTRY_EVENTS;
+    events.global_remove = &PipeWireStream::Impl::onGlobalRemove;
+    return events;
+}();
+
 const pw_core_events kCoreEvents = [] {
     pw_core_events events {};
     events.version = PW_VERSION_CORE_EVENTS;
@@ -361,6 +385,10 @@ std::unique_ptr<PipeWireStream::Impl> openStream(uint32_t node, std::string* err
         why = "PipeWire: cannot connect to the screen stream's server";
     } else {
         pw_core_add_listener(impl->core, &impl->coreListener, &kCoreEvents, impl.get());
+        impl->node = node;
+        impl->registry = pw_core_get_registry(impl->core, PW_VERSION_REGISTRY, 0);
+        if (impl->registry)
+            pw_registry_add_listener(impl->registry, &impl->registryListener, &kRegistryEvents, impl.get());
         impl->releaseEvent = pw_loop_add_event(
             pw_thread_loop_get_loop(impl->loop), &PipeWireStream::Impl::onRelease, impl.get());
         impl->stream = pw_stream_new(impl->core, "Kelvo recording",

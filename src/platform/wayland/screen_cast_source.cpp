@@ -35,12 +35,19 @@ public:
             return r;
         if (m_cast->stream->showArea(area, out))
             return {};
+        // A stream that stopped working brings no picture any more: the
+        // desktop ended the cast (its own stop, a closed session).
         const std::string why = m_cast->stream->error();
-        return GrabResult::failure("PipeWire", why.empty() ? "the screen stream has no picture" : why);
+        if (!why.empty())
+            return GrabResult::end("PipeWire", why);
+        return GrabResult::failure("PipeWire", "the screen stream has no picture");
     }
 
     Rect drawnSince(const Rect& area) override
     {
+        // An ended stream is read at once, so that its end is seen.
+        if (!m_cast->stream->error().empty())
+            return area;
         const uint64_t serial = m_cast->stream->frameSerial();
         const bool drawn = !m_seen || serial != m_serial;
         m_seen = true;

@@ -5,9 +5,19 @@
 #include "objects/s_sound_a.h"
 #include "platform/tick_clock.h"
 
+#include <cmath>
 #include <filesystem>
 
 namespace kv {
+
+Rect ScaledArea(const Rect& area, double scale)
+{
+    if (scale <= 0 || scale == 1)
+        return area;
+    auto down = [scale](int32_t v) { return int32_t(std::floor(v * scale)); };
+    auto up = [scale](int32_t v) { return int32_t(std::ceil(v * scale)); };
+    return { down(area.left), down(area.top), up(area.right), up(area.bottom) };
+}
 
 RecordingControl::RecordingControl(WindowId notifyWindow, CaptureServices services,
     std::function<RecordingSettings()> settings, std::function<void(const std::string&)> showMessage)
@@ -61,6 +71,7 @@ bool RecordingControl::StartRecording()
     m_soundFiles.clear();
     m_saved = false;
     m_stopping = false;
+    m_givenUp = false;
     m_state = kRecording;
     m_document = std::move(document);
     m_engine = std::move(engine);
@@ -101,17 +112,48 @@ void RecordingControl::ResumeRecording()
     msglog_add("recording: resumed at tick %u\n", at);
 }
 
-void RecordingControl::StopRecording()
+RecordingControl::Stopped RecordingControl::StopRecording()
 {
+    const bool wasArmed = m_armed;
     m_armed = false;
-    if (!m_engine || m_stopping)
-        return;
+    if (m_stopping)
+        return Stopped::Nothing;
+    if (!m_engine) {
+        if (!wasArmed)
+            return Stopped::Nothing;
+        m_state = kRecordIdle;
+        RemoveEmptyFolder();
+        msglog_add("recording: given up before its start\n");
+        return Stopped::GivenUp;
+    }
+    m_stopping = true;
+    if (!m_engine->started()) {
+        // The screen has not answered yet (the desktop may still ask the
+        // user what to share): the thread ends without saving once it does,
+        // and its end leaves nothing behind.
+        m_engine->abandon = true;
+        m_engine->stop(std::chrono::milliseconds(0));
+        m_givenUp = true;
+        m_state = kRecordIdle;
+        msglog_add("recording: given up while it was starting\n");
+        return Stopped::GivenUp;
+    }
     // The engine resumes a paused recording and sets its stop flag; the
     // capture loop leaves on its own time and the thread posts its end.
-    m_stopping = true;
     m_engine->stop(std::chrono::milliseconds(0));
     msglog_add("recording: stopped at tick %u\n", m_engine->stopTick());
     m_state = kRecording;
+    return Stopped::Ending;
+}
+
+void RecordingControl::RemoveEmptyFolder() const
+{
+    if (m_capture.folderExisted || m_capture.projectFolder.empty())
+        return;
+    // remove() takes an empty folder only: whatever the user put there stays.
+    std::error_code error;
+    if (std::filesystem::remove(m_capture.projectFolder, error))
+        msglog_add("recording: removed its empty folder %s\n", m_capture.projectFolder.c_str());
 }
 
 void RecordingControl::OnHotKey(int id)
@@ -148,6 +190,10 @@ std::optional<FinishedRecording> RecordingControl::OnRecordDone()
     if (!m_engine)
         return std::nullopt;
     m_engine->wait();
+    // A recording that ended by itself (its screen gone, the desktop's own
+    // stop) ends where its frames do.
+    if (!m_stopping && !m_givenUp)
+        msglog_add("recording: stopped at tick %u\n", m_engine->stopTick());
     m_engine.reset();
     m_document.reset();
     const std::string refused = m_desktop.Restore();
@@ -155,6 +201,12 @@ std::optional<FinishedRecording> RecordingControl::OnRecordDone()
     m_armed = false;
     if (!refused.empty())
         showCaptureMessage(refused);
+    m_state = kRecordIdle;
+    if (m_givenUp) {
+        m_givenUp = false;
+        RemoveEmptyFolder();
+        return std::nullopt;
+    }
 
     namespace fs = std::filesystem;
     const fs::path folder = m_capture.projectFolder;
@@ -171,6 +223,11 @@ std::optional<FinishedRecording> RecordingControl::OnRecordDone()
 
 void RecordingControl::showCaptureMessage(const std::string& text)
 {
+    // The user gave this recording up: what went wrong after is no news.
+    if (m_givenUp) {
+        msglog_add("recording: after it was given up: %s\n", text.c_str());
+        return;
+    }
     if (m_showMessage)
         m_showMessage(text);
 }

@@ -10,6 +10,10 @@
 // States: 100 idle, 101 armed, 102 recording, 103 paused, 104 a project is
 // open. The start/stop hotkey acts only while a recording is armed, and
 // stops a recording that runs (however it was started), else starts one.
+// A recording started is "starting" until its screen gives the first picture
+// (a desktop portal may first ask the user what to share): a stop meanwhile
+// gives it up, as a stop before the start does; a given-up recording leaves
+// nothing behind and the state goes back to idle.
 //
 // Threads: every member is called on the GUI thread (the notify window's);
 // nothing here waits for the capture thread except OnRecordDone's join of a
@@ -48,10 +52,16 @@ struct ArmedCapture {
     int mode = CaptureRequest::kFullScreen; // 2 window, 3 area, 4 full screen
     std::function<std::optional<Rect>()> windowRect; // mode 2
     Rect area; // mode 3, screen pixels
+    Rect drawnArea; // mode 3 as drawn on the desktop (its logical pixels); empty: area
     // Whether the project folder was there before this recording: a folder
     // the recording made is its own and goes with it when it is discarded.
     bool folderExisted = true;
 };
+
+// An area drawn in the desktop's logical pixels as the pixels of a picture
+// `scale` times as large (a scaled desktop's screen cast): the smallest
+// rectangle of the picture that covers it.
+Rect ScaledArea(const Rect& area, double scale);
 
 // What the start takes from the frame's settings.
 struct RecordingSettings {
@@ -87,6 +97,8 @@ public:
         return m_engine && (m_state == kRecording || m_state == kRecordPaused) && !m_stopping;
     }
     bool stopping() const { return m_stopping; }
+    // A recording started whose screen has not given its first picture.
+    bool starting() const { return running() && !m_engine->started(); }
     // The recording last armed.
     const ArmedCapture& armedCapture() const { return m_capture; }
 
@@ -97,9 +109,19 @@ public:
     bool StartRecording();
     void PauseRecording();
     void ResumeRecording();
+    // What StopRecording did.
+    enum class Stopped {
+        Nothing, // nothing armed or running
+        GivenUp, // an armed or starting recording was given up: state idle
+        Ending, // a recording that ran ends and is saved
+    };
     // Disarms, and asks a running recording to end (resuming it first); the
-    // engine finishes on its thread and posts WM_KV_RECORDDONE.
-    void StopRecording();
+    // engine finishes on its thread and posts WM_KV_RECORDDONE. An armed
+    // recording not started, or one still starting, is given up instead:
+    // the project folder the wizard made for it goes while it is still empty
+    // (a starting one's once its thread has ended), and its messages are
+    // only logged.
+    Stopped StopRecording();
     // The two hotkeys' actions.
     void OnHotKey(int id);
 
@@ -107,7 +129,7 @@ public:
     void OnCaptureMessage();
     void OnHookMessage(const Message& message);
     // WM_KV_RECORDDONE: joins the ended capture thread; none when no
-    // recording was running.
+    // recording was running or it was given up. The state is idle after it.
     std::optional<FinishedRecording> OnRecordDone();
     // The finished recording was opened in a window: state 104.
     void ProjectOpened() { m_state = kRecordOpened; }
@@ -130,9 +152,13 @@ private:
     std::function<RecordingSettings()> m_settings;
     std::function<void(const std::string&)> m_showMessage;
 
+    // Removes the project folder the armed recording made, if still empty.
+    void RemoveEmptyFolder() const;
+
     int m_state = kRecordIdle;
     bool m_armed = false;
     bool m_stopping = false;
+    bool m_givenUp = false; // the ending recording was given up while starting
     ArmedCapture m_capture;
     std::unique_ptr<glimpser> m_document;
     std::unique_ptr<CaptureEngine> m_engine;

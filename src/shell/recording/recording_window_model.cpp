@@ -6,8 +6,10 @@
 
 namespace kv {
 
-RecordingPhase recordingPhaseOf(int state, bool armed, bool running)
+RecordingPhase recordingPhaseOf(int state, bool armed, bool running, bool starting)
 {
+    if (running && starting)
+        return RecordingPhase::Starting;
     if (running)
         return state == kRecordPaused ? RecordingPhase::Paused : RecordingPhase::Recording;
     return armed && state == kRecordArmed ? RecordingPhase::Armed : RecordingPhase::Hidden;
@@ -33,6 +35,7 @@ bool RecordingWindowModel::Observe(RecordingPhase phase, uint32_t tick)
     switch (phase) {
     case RecordingPhase::Hidden:
     case RecordingPhase::Armed:
+    case RecordingPhase::Starting:
         m_startTick = m_pausedMs = m_pauseTick = 0;
         break;
     case RecordingPhase::Recording:
@@ -72,6 +75,8 @@ const char* RecordingWindowModel::stateText() const
     switch (m_phase) {
     case RecordingPhase::Armed:
         return "Ready to record";
+    case RecordingPhase::Starting:
+        return "Waiting for the screen...";
     case RecordingPhase::Recording:
         return "Recording";
     case RecordingPhase::Paused:

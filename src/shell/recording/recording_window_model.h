@@ -16,12 +16,14 @@ namespace kv {
 enum class RecordingPhase {
     Hidden, // nothing armed, or a recording being saved
     Armed, // a recording waits for its start
+    Starting, // started, waiting for the screen's first picture
     Recording,
     Paused,
 };
 
-// The phase a recording control's state shows as (RecordState values).
-RecordingPhase recordingPhaseOf(int state, bool armed, bool running);
+// The phase a recording control's state shows as (RecordState values);
+// starting: a running recording still waits for its first picture.
+RecordingPhase recordingPhaseOf(int state, bool armed, bool running, bool starting = false);
 
 // "m:ss" below an hour, else "h:mm:ss".
 std::string elapsedText(uint32_t ms);
@@ -32,7 +34,8 @@ public:
     bool Observe(RecordingPhase phase, uint32_t tick);
     RecordingPhase phase() const { return m_phase; }
 
-    // Time recorded up to `tick`, pauses left out; 0 before the start.
+    // Time recorded up to `tick`, pauses left out; 0 before the first
+    // picture.
     uint32_t elapsedMs(uint32_t tick) const;
     // The phase's name as shown (untranslated).
     const char* stateText() const;
@@ -44,7 +47,7 @@ public:
         return m_phase == RecordingPhase::Recording || m_phase == RecordingPhase::Paused;
     }
     const char* pauseText() const { return m_phase == RecordingPhase::Paused ? "Resume" : "Pause"; }
-    // Stop ends a recording; before the start it gives the armed recording up.
+    // Stop ends a recording; before its first picture it gives it up.
     bool canStop() const { return m_phase != RecordingPhase::Hidden; }
 
 private:

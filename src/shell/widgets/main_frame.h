@@ -224,19 +224,25 @@ public:
     // opened with OpenProjectFile.
     void OnFileNew();
     void StartRecording();
+    // The recording's screen gave its first picture: it is recording now.
+    void OnRecordingStarted();
+    // Ends a recording; gives up one armed or still starting.
     void StopRecording();
     void PauseRecording();
     void ResumeRecording();
     void OnHotKey(int id);
     // Takes the two recording hotkeys from the desktop; false (after a
-    // message naming the refused combination) when either was refused.
+    // message naming the refused combination) when a key grab was refused.
+    // A desktop portal that binds a key or not has the last word, with no
+    // message: a key it did not bind shows as not bound, and the recording
+    // window is there to start and stop.
     bool RegisterRecordHotkeys();
     // False on a desktop that offers no hotkeys (no X11 display, or a
     // Wayland desktop whose portal has no global shortcuts): the recording
     // is then driven from the commands and the recording window only.
     bool HotkeysAvailable();
-    // The recording window's line about the hotkeys: their names when both
-    // are taken, else that there are none.
+    // The recording window's line about the hotkeys: their names, "not
+    // bound" for one the desktop did not bind, or that there are none.
     QString RecordingHotkeysText() const;
     // The hotkey's text: 0 start/stop, 1 pause/resume.
     std::string GetHotkeyText(int which) const;

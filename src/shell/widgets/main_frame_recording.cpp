@@ -103,15 +103,24 @@ public:
         QImage picture = m_cast->snapshot(ReadSetting(setting::cast_token_screen));
         if (const std::string token = m_cast->restoreToken(); !token.empty())
             WriteSetting(setting::cast_token_screen, token);
+        // A scaled desktop's picture has more pixels than the desktop has
+        // logical ones: the area drawn over it is recorded in the picture's.
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const int logicalWidth = screen ? screen->virtualGeometry().width() : 0;
+        m_pictureScale = logicalWidth > 0 && !picture.isNull() ? double(picture.width()) / logicalWidth : 1.0;
         if (picture.isNull())
             msglog_add(
                 "main frame: no picture of the screen for the area tool: %s\n", m_cast->lastError().c_str());
         return picture;
     }
 
+    // Stream pixels per logical pixel of the last picture of the screen.
+    double pictureScale() const { return m_pictureScale; }
+
 private:
     CMainFrame& m_frame;
     std::shared_ptr<ScreenCastSource> m_cast;
+    double m_pictureScale = 1.0;
 };
 
 } // namespace
@@ -121,11 +130,14 @@ struct FrameRecording {
     std::unique_ptr<RecordingControl> control;
     std::unique_ptr<HotkeyService> hotkeys;
     bool hotkeysOpened = false;
-    bool hotkeysBound = false; // both taken by the last registration
+    // The desktop's portal binds the hotkeys (and may ask its user, or bind
+    // nothing), not key grabs of ours.
+    bool desktopBinds = false;
+    bool bound[2] = { false, false }; // start/stop, pause/resume, by the last registration
     bool binding = false; // a registration waits for the desktop
     Rect windowArea; // the armed window recording's window, as it was armed
-    // Where the desktop has no tray. Declared last, so that it goes first:
-    // it calls the frame.
+    // Where the desktop has no tray, or no start/stop hotkey bound. Declared
+    // last, so that it goes first: it calls the frame.
     std::unique_ptr<RecordingWindow> window;
 
     void SyncWindow()
@@ -213,6 +225,7 @@ bool CMainFrame::HotkeysAvailable()
             ? DesktopSessionType::None
             : desktopSession();
         std::string why;
+        m_recording->desktopBinds = session == DesktopSessionType::Wayland;
         m_recording->hotkeys = openHotkeyService(session, m_windowId, WM_HOTKEY, &why);
         if (!m_recording->hotkeys)
             msglog_add("main frame: the recording hotkeys are not available: %s\n", why.c_str());
@@ -222,10 +235,12 @@ bool CMainFrame::HotkeysAvailable()
 
 bool CMainFrame::RegisterRecordHotkeys()
 {
-    // While the desktop still asks the user about the last registration,
-    // another one reports what it cannot know yet.
-    if (!HotkeysAvailable() || m_recording->binding)
+    if (!HotkeysAvailable())
         return false;
+    // While the desktop still asks the user about the last registration,
+    // another one waits for nothing: the answer comes to that one.
+    if (m_recording->binding)
+        return m_recording->desktopBinds;
     const struct {
         int id, code, key, which;
         const char* name;
@@ -240,13 +255,21 @@ bool CMainFrame::RegisterRecordHotkeys()
     m_recording->binding = true;
     const std::vector<int> errors = m_recording->hotkeys->Bind(requests);
     m_recording->binding = false;
-    bool ok = true;
     for (size_t i = 0; i < std::size(keys); ++i) {
         const auto& k = keys[i];
         const int error = i < errors.size() ? errors[i] : -1;
+        m_recording->bound[k.which] = error == 0;
         if (error == 0)
             continue;
-        ok = false;
+        // The desktop's portal had its say (its own dialog, or nothing bound
+        // at all): the key shows as not bound, and the recording window
+        // starts and stops the recording. Only a key grab of ours that
+        // another program holds is worth a message.
+        if (m_recording->desktopBinds) {
+            msglog_add("main frame: hotkey %s not bound by the desktop (%d)\n",
+                GetHotkeyText(k.which).c_str(), error);
+            continue;
+        }
         msglog_add("main frame: hotkey %s refused (%d)\n", GetHotkeyText(k.which).c_str(), error);
         if (HotkeyKeyNameOf(k.key)) {
             ShowMainMessageBox(
@@ -257,16 +280,17 @@ bool CMainFrame::RegisterRecordHotkeys()
                 MB_OK);
         }
     }
-    m_recording->hotkeysBound = ok;
-    return ok;
+    return m_recording->desktopBinds || (m_recording->bound[0] && m_recording->bound[1]);
 }
 
 QString CMainFrame::RecordingHotkeysText() const
 {
-    if (!m_recording->hotkeysBound)
+    if (!m_recording->hotkeys)
         return TranslatedQ("No recording hotkeys on this desktop: use these buttons.");
     // The desktop's own names where it chose the keys.
     auto name = [this](int id, int which) {
+        if (!m_recording->bound[which])
+            return TranslatedQ("not bound");
         const std::string trigger = m_recording->hotkeys->TriggerText(id);
         return QString::fromStdString(trigger.empty() ? GetHotkeyText(which) : trigger);
     };
@@ -279,12 +303,12 @@ void CMainFrame::CreateRecordingWindow()
     RecordingWindow::Sources sources;
     sources.phase = [this] {
         const RecordingControl& control = *m_recording->control;
-        return recordingPhaseOf(control.state(), control.armed(), control.running());
+        return recordingPhaseOf(control.state(), control.armed(), control.running(), control.starting());
     };
     sources.area = [this] {
         const ArmedCapture& capture = m_recording->control->armedCapture();
         if (capture.mode == CaptureRequest::kArea)
-            return capture.area;
+            return capture.drawnArea.isEmpty() ? capture.area : capture.drawnArea;
         if (capture.mode == CaptureRequest::kWindow)
             return m_recording->windowArea;
         const QScreen* screen = QGuiApplication::primaryScreen();
@@ -300,14 +324,7 @@ void CMainFrame::CreateRecordingWindow()
         else
             ResumeRecording();
     };
-    actions.stop = [this] {
-        // Before the start, Stop gives the armed recording up and brings
-        // the frame back: without a tray nothing else would.
-        const bool running = m_recording->control->running();
-        StopRecording();
-        if (!running)
-            OnPopup();
-    };
+    actions.stop = [this] { StopRecording(); };
     m_recording->window = std::make_unique<RecordingWindow>(std::move(sources), std::move(actions));
     TranslateWindow(m_recording->window.get());
     msglog_add("main frame: the recording gets a window of its own\n");
@@ -341,7 +358,10 @@ void CMainFrame::OnFileNew()
     capture.mode = setup.mode;
     capture.area = setup.area;
     capture.folderExisted = existed;
+    capture.drawnArea = setup.area;
     if (m_recording->cast) {
+        if (setup.mode == kCaptureArea)
+            capture.area = ScaledArea(setup.area, m_recording->host->pictureScale());
         // The portal picks the screen or the window; a window's recording is
         // the whole of its stream.
         m_recording->castWindow = setup.mode == kCaptureWindow;
@@ -367,29 +387,43 @@ void CMainFrame::OnFileNew()
             m_recording->windowArea = windows->WindowRect(setup.window).value_or(Rect {});
     msglog_add("main frame: recording armed for %s\n", capture.projectFolder.c_str());
     m_recording->control->Arm(std::move(capture));
+    // Without its start/stop hotkey the recording needs the window's
+    // buttons, tray or not.
+    if (!m_recording->window && !m_recording->bound[0])
+        CreateRecordingWindow();
     hide();
     UpdateFrameTitle();
     m_recording->SyncWindow();
-    if (ReadSetting(setting::record_tips) == 1 && m_recording->hotkeysBound)
+    if (ReadSetting(setting::record_tips) == 1 && m_recording->bound[0])
         ShowTrayBalloon(TranslateText("Start/Stop capture"),
             FillText(TranslateText("Press %s"), { GetHotkeyText(0) }), 3000);
 }
 
 void CMainFrame::StartRecording()
 {
-    if (m_recording->control->StartRecording())
-        m_tray->SetAnimation(true);
+    // The tray turns once the screen gives its first picture.
+    m_recording->control->StartRecording();
+    m_recording->SyncWindow();
+}
+
+void CMainFrame::OnRecordingStarted()
+{
+    const RecordingControl& control = *m_recording->control;
+    if (!control.running() || control.starting())
+        return;
+    msglog_add("main frame: the recording's screen gave its first picture\n");
+    m_tray->SetAnimation(control.state() == kRecording);
     m_recording->SyncWindow();
 }
 
 void CMainFrame::PauseRecording()
 {
     RecordingControl& control = *m_recording->control;
-    if (control.state() != kRecording || !control.running())
+    if (control.state() != kRecording || !control.running() || control.starting())
         return;
     control.PauseRecording();
     m_recording->SyncWindow();
-    if (m_recording->hotkeysBound)
+    if (m_recording->bound[1])
         ShowTrayBalloon(TranslateText("Pause/Resume capture"),
             FillText(TranslateText("Press %s"), { GetHotkeyText(1) }), 3000);
     m_tray->SetAnimation(false);
@@ -407,15 +441,23 @@ void CMainFrame::ResumeRecording()
 
 void CMainFrame::StopRecording()
 {
-    RecordingControl& control = *m_recording->control;
-    const bool wasRunning = control.running();
-    control.StopRecording();
+    const RecordingControl::Stopped stopped = m_recording->control->StopRecording();
     UpdateFrameTitle();
     m_recording->SyncWindow();
-    if (!wasRunning)
+    switch (stopped) {
+    case RecordingControl::Stopped::Nothing:
         return;
-    OnPopup();
-    ShowStatusWindow(TranslateText("Data compressing, please wait..."));
+    case RecordingControl::Stopped::GivenUp:
+        // Nothing was recorded: the frame comes back as it was before the
+        // wizard (without a tray nothing else would bring it).
+        m_tray->SetAnimation(false);
+        OnPopup();
+        return;
+    case RecordingControl::Stopped::Ending:
+        OnPopup();
+        ShowStatusWindow(TranslateText("Data compressing, please wait..."));
+        return;
+    }
 }
 
 void CMainFrame::OnHotKey(int id)
@@ -448,6 +490,9 @@ bool CMainFrame::OnRecordingMessage(const Message& message)
         return true;
     case WM_KV_CAPTUREMESSAGE:
         control.OnCaptureMessage();
+        return true;
+    case WM_KV_CAPTURESTARTED:
+        OnRecordingStarted();
         return true;
     case WM_KV_HOOKMOUSE:
     case WM_KV_HOOKKEY:

@@ -153,6 +153,9 @@ void RecordingWindow::Place()
         screens, area, { full.width(), full.height() }, { compact.width(), compact.height() });
     m_compact = place.compact;
     showAll(!m_compact);
+    // A fixed size: a tiling desktop floats such a window instead of giving
+    // it half the screen (over the recorded program).
+    setFixedSize(place.rect.width(), place.rect.height());
     setGeometry(place.rect.left, place.rect.top, place.rect.width(), place.rect.height());
     msglog_add("recording window: shown at %d,%d %dx%d%s%s\n", place.rect.left, place.rect.top,
         place.rect.width(), place.rect.height(), m_compact ? ", compact" : "",

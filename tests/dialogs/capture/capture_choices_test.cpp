@@ -40,6 +40,21 @@ TEST(CaptureChoices, GrabberButtonsReadAndWriteCaptureType)
     EXPECT_EQ(CaptureTypeOfButton(kGrabberNone), 2);
 }
 
+// On Wayland both grabbers read the one screen cast: the choice names that,
+// and the speed test, which times X11 grabbers, is not offered (it would
+// pick "Plain X11" for nothing).
+TEST(CaptureChoices, WaylandShowsTheScreenCastAndNoSpeedTest)
+{
+    const GrabberChoiceLook x11 = GrabberChoiceLookFor(false);
+    EXPECT_STREQ(x11.firstText, "DirectX (Default)");
+    EXPECT_TRUE(x11.secondShown);
+    EXPECT_TRUE(x11.speedTest);
+    const GrabberChoiceLook wayland = GrabberChoiceLookFor(true);
+    EXPECT_STREQ(wayland.firstText, "The desktop's screen cast");
+    EXPECT_FALSE(wayland.secondShown);
+    EXPECT_FALSE(wayland.speedTest);
+}
+
 TEST(CaptureChoices, FinishRefusesAMissingWindowOrAnEmptyArea)
 {
     EXPECT_EQ(CaptureSelectionProblem(kCaptureWindow, false, {}), "Please select a window");

@@ -73,6 +73,32 @@ TEST(CaptureRectWnd, TheBandLetGoBlinksWhileItsAreaIsReady)
     EXPECT_FALSE(overlay.isVisible());
 }
 
+// A desktop scaled by 2 sends its screen cast with twice the pixels of its
+// logical size: the tool shows the whole screen over the whole desktop, not
+// a magnified quarter of it.
+TEST(CaptureRectWnd, AScaledDesktopsPictureCoversTheDesktop)
+{
+    kvtest::widgetTestApp();
+    CCaptureRectWnd overlay([](int, int, int, int) {}, nullptr);
+    overlay.SnapshotAndShow();
+    const QSize logical = overlay.size();
+    ASSERT_FALSE(logical.isEmpty());
+    // Four quarters of four colours, at twice the size.
+    QImage picture(logical * 2, QImage::Format_RGB32);
+    const QRgb colours[4] = { qRgb(200, 0, 0), qRgb(0, 200, 0), qRgb(0, 0, 200), qRgb(200, 200, 0) };
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, colours[(y >= logical.height() ? 2 : 0) + (x >= logical.width() ? 1 : 0)]);
+    overlay.SnapshotAndShow(picture);
+    const QImage shown = overlay.grab().toImage().scaled(logical);
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        const QPoint at(
+            (quarter % 2 ? 3 : 1) * logical.width() / 4, (quarter / 2 ? 3 : 1) * logical.height() / 4);
+        EXPECT_EQ(shown.pixel(at), colours[quarter]) << "quarter " << quarter;
+    }
+    overlay.hide();
+}
+
 // Translations are files the user may edit: the size label fills its
 // values into whatever the translation holds, and reads nothing more.
 TEST(CaptureRectWnd, TheSizeLabelTakesATranslationFullOfPercentSigns)

@@ -7,6 +7,7 @@
 #include "dialogs/widgets/capture/glimpser_dlg.h"
 #include "dialogs/widgets/capture/hotkey_edit.h"
 #include "dialogs/widgets/capture/record_controls.h"
+#include "dialogs/widgets/capture/screen_cast_offer_query.h"
 #include "dialogs/widgets/capture/sound_set_dlg.h"
 #include "dialogs/widgets/dialog_boxes_fixture.h"
 #include "dialogs/widgets/message_box.h"
@@ -14,6 +15,8 @@
 #include "platform/audio/audio_in.h"
 #include "platform/profile_register.h"
 #include "support/fake_app_services.h"
+#include "support/private_session_bus.h"
+#include "support/process_events.h"
 #include "support/scoped_env.h"
 #include "support/scoped_profile.h"
 #include "support/temp_dir.h"
@@ -22,6 +25,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -206,6 +213,55 @@ TEST_F(CapturePages, StoredModeChecksItsButtonAndNextStoresTheChoice)
     EXPECT_FALSE(none.validatePage());
     EXPECT_EQ(setup.mode, kCaptureNone);
     EXPECT_EQ(ReadSetting(setting::capture_mode), 7);
+}
+
+// A stand-in desktop portal that answers what its screen cast offers.
+class OfferingPortal : public QDBusVirtualObject {
+public:
+    uint sourceTypes = 1;
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& bus) override
+    {
+        const QString name = message.arguments().value(1).toString();
+        const QVariant value = name == "AvailableSourceTypes" ? QVariant(sourceTypes)
+            : name == "version"                               ? QVariant(uint(4))
+                                                              : QVariant(uint(7));
+        bus.send(message.createReply(QVariant::fromValue(QDBusVariant(value))));
+        return true;
+    }
+};
+
+// On a Wayland desktop the mode page waits for the portal's answer, asked off
+// the GUI thread; a mode the portal cannot record is off, with the reason,
+// and the first mode that works is chosen instead.
+TEST_F(CapturePages, TheModePageOffersWhatThePortalRecords)
+{
+    std::string why;
+    const auto bus = kvtest::PrivateSessionBus::start(&why);
+    ASSERT_TRUE(bus) << why;
+    const QString address = QString::fromStdString(bus->address());
+    QDBusConnection desktop = QDBusConnection::connectToBus(address, QStringLiteral("stand-in portal"));
+    OfferingPortal portal;
+    ASSERT_TRUE(desktop.registerVirtualObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal));
+    ASSERT_TRUE(desktop.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+    for (const uint types : { 1u, 3u }) {
+        SCOPED_TRACE(testing::Message() << "source types " << types);
+        portal.sourceTypes = types;
+        WriteSetting(setting::capture_mode, 0); // the window mode was the last one
+        CCapturePage page(setup, host);
+        ScreenCastOfferQuery offer(bus->address());
+        page.SetScreenCastOffer(&offer);
+        EXPECT_FALSE(page.isComplete()) << "Next before the portal answered";
+        ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return page.isComplete(); }));
+        const bool windows = types & 2;
+        EXPECT_EQ(page.modeButton(0)->isEnabled(), windows);
+        EXPECT_EQ(page.modeButton(0)->isChecked(), windows);
+        EXPECT_EQ(page.modeButton(1)->isChecked(), !windows);
+        EXPECT_EQ(page.modeNote(0)->text().contains("whole screens only"), !windows);
+        EXPECT_TRUE(page.validatePage());
+        EXPECT_EQ(setup.mode, windows ? kCaptureWindow : kCaptureArea);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("stand-in portal"));
 }
 
 TEST_F(CapturePages, FinishWritesTheGrabberAndRateAndArmsAFullScreenRecording)

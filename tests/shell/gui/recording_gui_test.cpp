@@ -578,8 +578,9 @@ TEST_F(RecordingGui, WithoutTheDesktopsShortcutsNoHotkeyIsClaimed)
     ASSERT_TRUE(wizard) << "no wizard";
     ASSERT_TRUE(xdo::key(display(), "Down"));
     ASSERT_TRUE(xdo::key(display(), "Down"));
-    ASSERT_TRUE(xdo::key(display(), "Return"));
-    ASSERT_TRUE(waitForTitle(*wizard, "Capture full screen"));
+    // Next waits for the portal's answer of what it can record.
+    ASSERT_EQ(xdo::keyUntilTitleChanges(display(), *wizard, "Return", "Choose capture mode"),
+        "Capture full screen");
     xdo::steadyScreenshot(display(), xdo::geometry(display(), *wizard), m_folder / "wizard_no_hotkeys.png");
     ASSERT_TRUE(xdo::key(display(), "Return"));
     ASSERT_TRUE(xdo::waitUntilGone(display(), *wizard)) << "Finish did not close the wizard";
@@ -593,7 +594,7 @@ TEST_F(RecordingGui, WithoutTheDesktopsShortcutsNoHotkeyIsClaimed)
     // The strip of a full-screen recording: the time and three buttons.
     ASSERT_TRUE(xdo::click(display(), QPoint(at.left() + at.width() * 7 / 8, at.bottom() - 14)));
     ASSERT_TRUE(xdo::waitUntilGone(display(), *control)) << "Stop did not give the recording up";
-    ASSERT_TRUE(xdo::waitForWindow(display(), "nokeys\\] - Kelvaro$")) << "the main window did not come back";
+    ASSERT_TRUE(xdo::waitForWindow(display(), "^Kelvaro$")) << "the main window did not come back as it was";
     // Tools > Options says the same where the hotkeys are set.
     ASSERT_TRUE(xdo::activate(display(), *main));
     ASSERT_TRUE(xdo::key(display(), "alt+t"));

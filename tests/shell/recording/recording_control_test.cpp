@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 #include <thread>
 
 namespace kv {
@@ -33,16 +34,22 @@ protected:
         m_window = RegisterWindow([this](const Message& m) {
             if (!control)
                 return;
-            if (m.message == WM_KV_RECORDDONE)
+            if (m.message == WM_KV_RECORDDONE) {
                 m_done = control->OnRecordDone();
-            else if (m.message == WM_KV_CAPTUREMESSAGE)
+                m_ended = true;
+            } else if (m.message == WM_KV_CAPTUREMESSAGE) {
                 control->OnCaptureMessage();
+            } else if (m.message == WM_KV_CAPTURESTARTED) {
+                m_firstPicture = true;
+            }
         });
         CaptureServices services;
-        auto open = [] {
-            return GrabberOpenResult {
-                std::make_unique<MemoryGrabber>(ScreenFormat { .size = { 160, 120 }, .palette = {} }), {}
-            };
+        // The screen opens once the chooser (when a test has one) is answered.
+        auto open = [chooser = m_chooser] {
+            if (chooser.valid())
+                chooser.wait_for(std::chrono::minutes(1)); // only against a hang
+            return GrabberOpenResult { std::make_unique<MemoryGrabber>(ScreenFormat { .size = { 160, 120 }, .palette = {} }),
+                {} };
         };
         services.openGdiGrabber = open;
         services.openDxGrabber = open;
@@ -75,6 +82,10 @@ protected:
     {
         return kvtest::deliverEventsUntil([this] { return m_done.has_value(); }, std::chrono::seconds(30));
     }
+    bool waitForEnd()
+    {
+        return kvtest::deliverEventsUntil([this] { return m_ended; }, std::chrono::seconds(30));
+    }
 
     kvtest::FakeAppServices services;
     kvtest::ScopedAppServices scoped { services };
@@ -85,6 +96,11 @@ protected:
     std::vector<std::string> messages;
     std::unique_ptr<RecordingControl> control;
     std::optional<FinishedRecording> m_done;
+    bool m_ended = false; // the capture thread posted its end
+    bool m_firstPicture = false; // and its first picture before
+    // Answered when the desktop's chooser would be: set before SetUp runs.
+    std::promise<void> m_answer;
+    std::shared_future<void> m_chooser;
 
 private:
     WindowId m_window = 0;
@@ -173,6 +189,120 @@ TEST_F(RecordingControlTest, AFinishedRecordingNamesOnlyItsOwnFilesInAnExistingF
     control->StopRecording();
     ASSERT_TRUE(waitForDone());
     EXPECT_EQ(m_done->createdFiles, (std::vector<std::string> { (dir / "demo.kvr").string() }));
+}
+
+// Stop before the start gives the armed recording up: everything is idle
+// again, and the project folder goes when the wizard made it and it is still
+// empty.
+TEST_F(RecordingControlTest, GivingUpAnArmedRecordingReturnsToIdle)
+{
+    const struct {
+        bool existed, usersFile, folderStays;
+    } cases[] = {
+        { false, false, false },
+        { false, true, true }, // the user put a file there meanwhile
+        { true, false, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "existed " << c.existed << ", user's file " << c.usersFile);
+        const auto folder = dir.path() / "given-up";
+        std::filesystem::create_directory(folder);
+        if (c.usersFile)
+            std::ofstream(folder / "notes.txt") << "mine";
+        control->Arm(capture(folder.string(), c.existed));
+        EXPECT_EQ(control->StopRecording(), RecordingControl::Stopped::GivenUp);
+        EXPECT_EQ(control->state(), kRecordIdle);
+        EXPECT_FALSE(control->armed());
+        EXPECT_FALSE(control->running());
+        EXPECT_FALSE(control->stopping());
+        EXPECT_EQ(std::filesystem::exists(folder), c.folderStays);
+        EXPECT_EQ(control->StopRecording(), RecordingControl::Stopped::Nothing);
+        std::filesystem::remove_all(folder);
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
+// An area drawn on a scaled desktop is recorded where it lies in the screen
+// cast's larger picture.
+TEST(ScaledArea, CoversTheDrawnAreaInThePicturesPixels)
+{
+    const struct {
+        Rect area;
+        double scale;
+        Rect picture;
+    } cases[] = {
+        { { 90, 95, 700, 400 }, 1.0, { 90, 95, 700, 400 } },
+        { { 90, 95, 700, 400 }, 2.0, { 180, 190, 1400, 800 } },
+        { { 1, 1, 3, 3 }, 1.5, { 1, 1, 5, 5 } }, // 1.5 to 4.5, covered
+        { { 90, 95, 700, 400 }, 0.0, { 90, 95, 700, 400 } }, // no picture: as drawn
+    };
+    for (const auto& c : cases) {
+        const Rect got = ScaledArea(c.area, c.scale);
+        EXPECT_TRUE(got.left == c.picture.left && got.top == c.picture.top && got.right == c.picture.right
+            && got.bottom == c.picture.bottom)
+            << c.scale << ": " << got.left << "," << got.top << "," << got.right << "," << got.bottom;
+    }
+}
+
+// A desktop that asks the user what to share before the screen comes.
+class RecordingWithChooser : public RecordingControlTest {
+protected:
+    void SetUp() override
+    {
+        m_chooser = m_answer.get_future().share();
+        RecordingControlTest::SetUp();
+    }
+    void TearDown() override
+    {
+        answer();
+        RecordingControlTest::TearDown();
+    }
+    void answer()
+    {
+        if (!m_answered)
+            m_answer.set_value();
+        m_answered = true;
+    }
+    bool m_answered = false;
+};
+
+// "Recording" begins with the screen's first picture, not with the start:
+// until then a stop gives the recording up, and what the thread does once
+// the user answers the desktop after all leaves nothing behind.
+TEST_F(RecordingWithChooser, ARecordingStartsAtItsFirstPictureAndAStopBeforeGivesItUp)
+{
+    const auto folder = dir.path() / "chooser";
+    std::filesystem::create_directory(folder);
+    control->Arm(capture(folder.string(), false));
+    ASSERT_TRUE(control->StartRecording());
+    EXPECT_TRUE(control->running());
+    EXPECT_TRUE(control->starting());
+    EXPECT_EQ(control->StopRecording(), RecordingControl::Stopped::GivenUp);
+    EXPECT_EQ(control->state(), kRecordIdle);
+    EXPECT_FALSE(control->running());
+    EXPECT_FALSE(control->armed());
+    EXPECT_TRUE(control->stopping()) << "its thread still waits for the desktop";
+    answer();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_FALSE(m_done) << "a given-up recording opens nothing";
+    EXPECT_FALSE(control->stopping());
+    EXPECT_EQ(control->state(), kRecordIdle);
+    EXPECT_FALSE(std::filesystem::exists(folder / "demo.kvr"));
+    EXPECT_FALSE(std::filesystem::exists(folder)) << "its empty folder stays behind";
+    EXPECT_TRUE(messages.empty()) << messages.front();
+
+    // The next recording, whose screen answers at once.
+    m_ended = m_firstPicture = false;
+    std::filesystem::create_directory(folder);
+    control->Arm(capture(folder.string(), false));
+    ASSERT_TRUE(control->StartRecording());
+    ASSERT_TRUE(kvtest::deliverEventsUntil([this] { return m_firstPicture; }, std::chrono::seconds(30)));
+    EXPECT_FALSE(control->starting());
+    EXPECT_EQ(control->state(), kRecording);
+    EXPECT_EQ(control->StopRecording(), RecordingControl::Stopped::Ending);
+    ASSERT_TRUE(waitForDone());
+    EXPECT_TRUE(m_done->saved);
+    EXPECT_EQ(control->state(), kRecordIdle);
 }
 
 TEST_F(RecordingControlTest, NothingStartsWithoutAnArmedRecording)

@@ -15,19 +15,21 @@ TEST(RecordingWindowModel, PhaseFollowsTheRecordingControlsState)
     using P = RecordingPhase;
     const struct {
         int state;
-        bool armed, running;
+        bool armed, running, starting;
         P phase;
     } cases[] = {
-        { kRecordIdle, false, false, P::Hidden },
-        { kRecordArmed, true, false, P::Armed },
-        { kRecordArmed, false, false, P::Hidden }, // given up before the start
-        { kRecording, true, true, P::Recording },
-        { kRecordPaused, true, true, P::Paused },
-        { kRecording, false, false, P::Hidden }, // stopped, being saved
-        { kRecordOpened, false, false, P::Hidden },
+        { kRecordIdle, false, false, false, P::Hidden },
+        { kRecordArmed, true, false, false, P::Armed },
+        { kRecordIdle, false, false, false, P::Hidden }, // given up before the start
+        { kRecording, true, true, true, P::Starting }, // the desktop asks what to share
+        { kRecording, true, true, false, P::Recording },
+        { kRecordPaused, true, true, false, P::Paused },
+        { kRecording, false, false, false, P::Hidden }, // stopped, being saved
+        { kRecordOpened, false, false, false, P::Hidden },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(recordingPhaseOf(c.state, c.armed, c.running), c.phase) << c.state << c.armed << c.running;
+        EXPECT_EQ(recordingPhaseOf(c.state, c.armed, c.running, c.starting), c.phase)
+            << c.state << c.armed << c.running << c.starting;
 }
 
 TEST(RecordingWindowModel, TimeLeavesThePausesOutAndButtonsFollowThePhase)
@@ -44,6 +46,12 @@ TEST(RecordingWindowModel, TimeLeavesThePausesOutAndButtonsFollowThePhase)
     EXPECT_TRUE(model.canStop()) << "an armed recording can be given up";
     EXPECT_STREQ(model.stateText(), "Ready to record");
 
+    // The clock waits for the first picture; Stop gives the recording up.
+    model.Observe(RecordingPhase::Starting, t0 + 600);
+    EXPECT_EQ(model.elapsedMs(t0 + 900), 0u);
+    EXPECT_FALSE(model.canStart());
+    EXPECT_FALSE(model.canPause());
+    EXPECT_TRUE(model.canStop());
     model.Observe(RecordingPhase::Recording, t0 + 1000);
     EXPECT_EQ(model.elapsedMs(t0 + 4000), 3000u);
     EXPECT_FALSE(model.canStart());

@@ -172,6 +172,18 @@ bool waitUntilActive(const std::string& display, WindowId window, milliseconds t
         timeout);
 }
 
+std::string keyUntilTitleChanges(const std::string& display, WindowId window, const std::string& keys,
+    const std::string& title, milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (xdo::title(display, window) == title && std::chrono::steady_clock::now() < deadline) {
+        if (!key(display, keys))
+            break;
+        pollUntil([&] { return xdo::title(display, window) != title; }, std::chrono::seconds(2));
+    }
+    return xdo::title(display, window);
+}
+
 bool key(const std::string& display, const std::string& keys)
 {
     return runOn(display, { "xdotool", "key", "--clearmodifiers", keys }, std::chrono::seconds(20)).ok();

@@ -57,6 +57,12 @@ bool waitUntilActive(
 // Key presses through XTest, e.g. "alt+f", "Escape", "ctrl+shift+F1".
 bool key(const std::string& display, const std::string& keys);
 
+// Presses `keys` while the window's title is `title` (a page of a dialog
+// that goes on only once it is ready), waiting 2 s after each press, for up
+// to `timeout`; the title then.
+std::string keyUntilTitleChanges(const std::string& display, WindowId window, const std::string& keys,
+    const std::string& title, milliseconds timeout = std::chrono::seconds(60));
+
 // Moves the pointer to a screen position and clicks a button there.
 bool click(const std::string& display, QPoint at, int button = 1);
 

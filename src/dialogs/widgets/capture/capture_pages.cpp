@@ -1,11 +1,13 @@
 #include "dialogs/widgets/capture/capture_pages.h"
 
 #include "core/util/fill_text.h"
+#include "dialogs/capture/capture_choices.h"
 #include "dialogs/capture/grabber_speed.h"
 #include "dialogs/capture/screen_cast_notes.h"
 #include "dialogs/widgets/capture/capture_button.h"
 #include "dialogs/widgets/capture/hotkeys_note.h"
 #include "dialogs/widgets/capture/record_controls.h"
+#include "dialogs/widgets/capture/screen_cast_offer_query.h"
 #include "dialogs/widgets/message_box.h"
 #include "dialogs/widgets/options/addin_sheet.h"
 #include "platform/app_services.h"
@@ -72,7 +74,7 @@ CCapturePage::CCapturePage(CaptureSetup& setup, CaptureHost& host, QWidget* pare
         m_modes[i]->setFont(bold);
         group->addButton(m_modes[i], i);
         layout->addWidget(m_modes[i]);
-        auto* note = new QLabel(Tr(notes[i]), this);
+        auto* note = m_notes[i] = new QLabel(Tr(notes[i]), this);
         note->setContentsMargins(24, 0, 0, 8);
         layout->addWidget(note);
     }
@@ -82,13 +84,46 @@ CCapturePage::CCapturePage(CaptureSetup& setup, CaptureHost& host, QWidget* pare
         m_modes[StoredOfCaptureMode(mode)]->setChecked(true);
 }
 
+void CCapturePage::SetScreenCastOffer(ScreenCastOfferQuery* offer)
+{
+    m_castOffer = offer;
+    if (!offer)
+        return;
+    connect(offer, &ScreenCastOfferQuery::answered, this, [this] {
+        ShowScreenCastOffer();
+        emit completeChanged();
+    });
+    ShowScreenCastOffer();
+}
+
+void CCapturePage::ShowScreenCastOffer()
+{
+    if (!m_castOffer || !m_castOffer->offer() || !m_castOffer->offer()->available)
+        return;
+    if (m_castOffer->offersWindows())
+        return;
+    m_modes[0]->setEnabled(false);
+    m_notes[0]->setEnabled(false);
+    m_notes[0]->setText(Tr("This desktop records whole screens only, not single windows."));
+    if (m_modes[0]->isChecked() || (!m_modes[1]->isChecked() && !m_modes[2]->isChecked())) {
+        m_modes[1]->setChecked(true);
+        if (isVisible())
+            m_modes[1]->setFocus();
+    }
+}
+
+bool CCapturePage::isComplete() const
+{
+    return !m_castOffer || m_castOffer->offer().has_value();
+}
+
 void CCapturePage::initializePage()
 {
     m_host.showMainWindow(true);
     if (wizard())
         wizard()->setWindowTitle(Tr("Choose capture mode"));
     // The keyboard starts on the chosen mode, so that the arrow keys change it.
-    QRadioButton* focus = m_modes[0];
+    QRadioButton* focus = m_modes[0]->isEnabled() ? m_modes[0] : m_modes[1];
     for (QRadioButton* mode : m_modes)
         if (mode->isChecked())
             focus = mode;
@@ -101,7 +136,7 @@ bool CCapturePage::validatePage()
     for (int i = 0; i < 3; ++i)
         if (m_modes[i]->isChecked())
             checked = i;
-    if (checked < 0) {
+    if (checked < 0 || !m_modes[checked]->isEnabled()) {
         m_setup.mode = kCaptureNone;
         return false;
     }
@@ -168,21 +203,22 @@ CCaptureFinishPage::CCaptureFinishPage(CaptureSetup& setup, CaptureHost& host, Q
         { kGrabberHalf, "DirectX 1/2\nfast speed\nlossing" },
         { kGrabberQuarter, "DirectX 1/4\nfastest speed\nlossing" },
     };
+    const GrabberChoiceLook look = GrabberChoiceLookFor(OnWayland());
     for (auto [id, text] : buttons) {
-        auto* button = new QRadioButton(Tr(text), grabbers);
+        auto* button = new QRadioButton(Tr(id == kGrabberDirect ? look.firstText : text), grabbers);
         m_grabbers->addButton(button, id);
         grabberLayout->addWidget(button);
-        button->setVisible(id == kGrabberDirect || id == kGrabberGdi);
+        button->setVisible(id == kGrabberDirect || (id == kGrabberGdi && look.secondShown));
     }
     auto* automatic = new QPushButton(Tr("&Select a mode automatically..."), grabbers);
     grabberLayout->addWidget(automatic);
     connect(automatic, &QPushButton::clicked, this, &CCaptureFinishPage::TestCaptureSpeed);
-    automatic->setEnabled(!OnWayland()); // it times the X11 grabbers
+    automatic->setEnabled(look.speedTest);
     layout->addWidget(grabbers, 2, 2);
     m_noHotkeys = MakeNoHotkeysNote(this);
     layout->addWidget(m_noHotkeys, 3, 0, 1, 3);
-    if (QAbstractButton* checked
-        = m_grabbers->button(GrabberButtonOfType(ReadSetting(setting::capture_type))))
+    if (QAbstractButton* checked = m_grabbers->button(
+            look.secondShown ? GrabberButtonOfType(ReadSetting(setting::capture_type)) : kGrabberDirect))
         checked->setChecked(true);
 
     UpdateHotkeyTexts();
@@ -212,11 +248,7 @@ void CCaptureFinishPage::initializePage()
     const bool selecting = (m_setup.mode == kCaptureWindow || m_setup.mode == kCaptureArea) && !portalPicks;
     m_tool->setVisible(m_setup.mode != kCaptureFullScreen && !portalPicks);
     m_toolLabel->setVisible(m_setup.mode != kCaptureFullScreen && !portalPicks);
-    // Where the portal picks the window there is no tool to drag.
-    m_instruction->setText(Tr(CaptureInstruction(portalPicks ? kCaptureFullScreen : m_setup.mode)));
-    if (OnWayland())
-        m_instruction->setText(m_instruction->text() + QLatin1Char('\n')
-            + QString::fromStdString(ScreenCastNote(m_setup.mode, PortalScreenCast::query())));
+    ShowInstruction();
     if (wizard())
         wizard()->setWindowTitle(*title ? Tr(title) : QString());
     if (selecting)
@@ -229,6 +261,27 @@ void CCaptureFinishPage::initializePage()
     m_controls->UpdateHotkeyTexts();
     ShowHotkeysAvailable(m_host.HotkeysAvailable(), m_noHotkeys, hotkeyButton(HotkeyRole::StartStop),
         hotkeyButton(HotkeyRole::PauseResume));
+}
+
+void CCaptureFinishPage::SetScreenCastOffer(ScreenCastOfferQuery* offer)
+{
+    m_castOffer = offer;
+    if (offer)
+        connect(offer, &ScreenCastOfferQuery::answered, this, [this] {
+            if (isVisible())
+                ShowInstruction();
+        });
+}
+
+void CCaptureFinishPage::ShowInstruction()
+{
+    // Where the portal picks the window there is no tool to drag.
+    const bool portalPicks = OnWayland() && m_setup.mode == kCaptureWindow;
+    QString text = Tr(CaptureInstruction(portalPicks ? kCaptureFullScreen : m_setup.mode));
+    if (m_castOffer && m_castOffer->offer())
+        text += QLatin1Char('\n')
+            + QString::fromStdString(ScreenCastNote(m_setup.mode, *m_castOffer->offer()));
+    m_instruction->setText(text);
 }
 
 void CCaptureFinishPage::cleanupPage()
@@ -249,8 +302,9 @@ bool CCaptureFinishPage::validatePage()
     const bool windowExists = m_window != 0 && windows && windows->Exists(m_window);
     // On Wayland the portal picks the window when the recording starts.
     std::string problem = CaptureSelectionProblem(m_setup.mode, windowExists || OnWayland(), m_area);
-    if (OnWayland())
-        if (std::string cast = ScreenCastProblem(m_setup.mode, PortalScreenCast::query()); !cast.empty())
+    // A portal still to answer says its no when the recording starts.
+    if (m_castOffer && m_castOffer->offer())
+        if (std::string cast = ScreenCastProblem(m_setup.mode, *m_castOffer->offer()); !cast.empty())
             problem = cast;
     if (!problem.empty()) {
         ShowMessageBox(this, problem, MB_OK);
@@ -259,6 +313,8 @@ bool CCaptureFinishPage::validatePage()
     m_host.setRecordSound(m_controls->recordSound());
     if (const std::optional<int> rate = m_controls->rate())
         m_host.setCaptureRate(*rate);
+    // A hotkey the desktop did not bind blocks nothing: the recording
+    // window starts and stops the recording.
     if (m_host.HotkeysAvailable() && !m_host.RegisterRecordHotkeys())
         return false;
     m_host.showMainWindow(true);

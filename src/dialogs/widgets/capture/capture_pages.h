@@ -22,26 +22,42 @@ namespace kv {
 
 class CCaptureButton;
 class RecordControls;
+class ScreenCastOfferQuery;
 
 class CCapturePage : public QWizardPage {
     Q_OBJECT
 public:
     CCapturePage(CaptureSetup& setup, CaptureHost& host, QWidget* parent = nullptr);
 
+    // On a Wayland desktop: what its portal offers. Until it answers the page
+    // waits (Next is off); a portal that records no single window turns
+    // that mode off with the reason, and a mode that works is chosen.
+    void SetScreenCastOffer(ScreenCastOfferQuery* offer);
+
     void initializePage() override;
+    bool isComplete() const override;
     bool validatePage() override;
     QRadioButton* modeButton(int index) const { return m_modes[index]; }
+    QLabel* modeNote(int index) const { return m_notes[index]; }
 
 private:
+    void ShowScreenCastOffer();
+
     CaptureSetup& m_setup;
     CaptureHost& m_host;
     QRadioButton* m_modes[3] = {};
+    QLabel* m_notes[3] = {};
+    ScreenCastOfferQuery* m_castOffer = nullptr;
 };
 
 class CCaptureFinishPage : public QWizardPage {
     Q_OBJECT
 public:
     CCaptureFinishPage(CaptureSetup& setup, CaptureHost& host, QWidget* parent = nullptr);
+
+    // On a Wayland desktop: what its portal offers, for the page's notes
+    // and Finish's checks.
+    void SetScreenCastOffer(ScreenCastOfferQuery* offer);
 
     void initializePage() override;
     void cleanupPage() override;
@@ -68,6 +84,8 @@ public:
 private:
     // Picks the faster grabber ("Select a mode automatically...").
     void TestCaptureSpeed();
+    // The instruction for the mode, with the portal's notes once known.
+    void ShowInstruction();
 
     CaptureSetup& m_setup;
     CaptureHost& m_host;
@@ -80,6 +98,7 @@ private:
     RecordControls* m_controls = nullptr;
     QButtonGroup* m_grabbers = nullptr;
     QLabel* m_noHotkeys = nullptr;
+    ScreenCastOfferQuery* m_castOffer = nullptr;
 };
 
 } // namespace kv

@@ -113,10 +113,15 @@ void CCaptureRectWnd::SnapshotAndShow(QImage picture)
 void CCaptureRectWnd::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    if (m_screenshot.isNull())
+    if (m_screenshot.isNull()) {
         painter.fillRect(rect(), Qt::black);
-    else
-        painter.drawImage(QPoint(0, 0), m_screenshot);
+    } else {
+        // The picture covers the desktop, whatever its pixels: a scaled
+        // desktop's screen cast has more of them than the desktop has
+        // logical pixels.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(rect(), m_screenshot);
+    }
     if (m_state == 2) {
         const Rect area = m_area.normalized();
         const QRect r = toQRect(area);

@@ -2,8 +2,10 @@
 
 #include "dialogs/new_project/project_folder_rule.h"
 #include "dialogs/widgets/capture/capture_pages.h"
+#include "dialogs/widgets/capture/screen_cast_offer_query.h"
 #include "dialogs/widgets/message_box.h"
 #include "platform/app_services.h"
+#include "platform/desktop_session.h"
 #include "platform/profile_register.h"
 
 #include <QGridLayout>
@@ -170,6 +172,13 @@ CNewProjectSheet::CNewProjectSheet(CaptureHost& host, QWidget* parent)
     m_namePage = new CNewProjectPage(m_setup, this);
     m_capturePage = new CCapturePage(m_setup, m_host, this);
     m_finishPage = new CCaptureFinishPage(m_setup, m_host, this);
+    // A Wayland desktop records through its portal: what it offers is asked
+    // once, off the GUI thread, for both capture pages.
+    if (desktopSession() == DesktopSessionType::Wayland) {
+        auto* offer = new ScreenCastOfferQuery({}, this);
+        m_capturePage->SetScreenCastOffer(offer);
+        m_finishPage->SetScreenCastOffer(offer);
+    }
     m_emptyPage = new CEmptyProjectPage(m_setup, this);
     setPage(kNamePage, m_namePage);
     setPage(kCapturePage, m_capturePage);

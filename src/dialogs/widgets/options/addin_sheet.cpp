@@ -1,5 +1,6 @@
 #include "dialogs/widgets/options/addin_sheet.h"
 
+#include "dialogs/capture/capture_choices.h"
 #include "dialogs/capture/grabber_speed.h"
 #include "dialogs/capture/hotkey_keys.h"
 #include "dialogs/widgets/capture/capture_set_dlg.h"
@@ -10,6 +11,7 @@
 #include "dialogs/widgets/message_box.h"
 #include "platform/app_services.h"
 #include "platform/audio/audio_in.h"
+#include "platform/desktop_session.h"
 #include "platform/profile_register.h"
 
 #include <QButtonGroup>
@@ -74,21 +76,24 @@ CAddinDlg::CAddinDlg(QWidget* parent)
 
     auto* mode = new QGroupBox(TranslatedQ("Capture mode"), this);
     auto* modeLayout = new QVBoxLayout(mode);
-    m_direct = Radio("DirectX (Default)", "directX", mode);
+    const GrabberChoiceLook look = GrabberChoiceLookFor(desktopSession() == DesktopSessionType::Wayland);
+    m_direct = Radio(look.firstText, "directX", mode);
     m_gdi = Radio("GDI", "gdi", mode);
+    m_gdi->setVisible(look.secondShown);
     modeLayout->addWidget(m_direct);
     modeLayout->addWidget(m_gdi);
     auto* grabbers = new QButtonGroup(mode);
     grabbers->addButton(m_direct);
     grabbers->addButton(m_gdi);
     // Another stored grabber checks neither and stays until one is clicked.
-    m_direct->setChecked(m_values.captureType == 0);
-    m_gdi->setChecked(m_values.captureType == 1);
+    m_direct->setChecked(m_values.captureType == 0 || !look.secondShown);
+    m_gdi->setChecked(m_values.captureType == 1 && look.secondShown);
     connect(m_direct, &QRadioButton::clicked, this, [this] { m_values.captureType = 0; });
     connect(m_gdi, &QRadioButton::clicked, this, [this] { m_values.captureType = 1; });
     m_automatic = new QPushButton(TranslatedQ("&Select a mode automatically..."), mode);
     m_automatic->setObjectName(QStringLiteral("automatic"));
     connect(m_automatic, &QPushButton::clicked, this, &CAddinDlg::TestCaptureSpeed);
+    m_automatic->setEnabled(look.speedTest);
     modeLayout->addWidget(m_automatic);
     layout->addWidget(mode);
 

@@ -1,0 +1,39 @@
+// ScreenCastOfferQuery: what the desktop portal offers for screen casting,
+// asked on a thread of its own (a new bus connection and three calls, which
+// a busy or hung portal may keep waiting for long), so that the window
+// asking stays responsive. answered() comes on the GUI thread; a query whose
+// object went before the answer leaves its thread to end on its own.
+#pragma once
+
+#include "platform/wayland/portal_screen_cast.h"
+
+#include <QObject>
+
+#include <optional>
+#include <string>
+
+namespace kv {
+
+class ScreenCastOfferQuery : public QObject {
+    Q_OBJECT
+public:
+    // Starts asking the portal on the bus at busAddress (empty: the session
+    // bus).
+    explicit ScreenCastOfferQuery(std::string busAddress = {}, QObject* parent = nullptr);
+
+    // None until answered.
+    const std::optional<PortalScreenCast::Offer>& offer() const { return m_offer; }
+    // Whether the answer says the portal records single windows.
+    bool offersWindows() const
+    {
+        return m_offer && m_offer->available && (m_offer->sourceTypes & PortalScreenCast::kWindow);
+    }
+
+signals:
+    void answered();
+
+private:
+    std::optional<PortalScreenCast::Offer> m_offer;
+};
+
+} // namespace kv
