@@ -120,6 +120,11 @@ std::shared_ptr<ScreenCastSource::Cast> ScreenCastSource::openCast(
     cast->portal = PortalScreenCast::open(request, error);
     if (!cast->portal)
         return nullptr;
+    // The token stands for the user's choice, whatever becomes of the stream.
+    if (!cast->portal->restoreToken().empty() || cast->portal->restoreTokenDropped()) {
+        std::lock_guard guard(m_lock);
+        (type == PortalScreenCast::kWindow ? m_windowToken : m_screenToken) = cast->portal->restoreToken();
+    }
     const int fd = cast->portal->openPipeWireRemote(error);
     if (fd < 0)
         return nullptr;
@@ -131,8 +136,6 @@ std::shared_ptr<ScreenCastSource::Cast> ScreenCastSource::openCast(
         *error = why.empty() ? std::string("no picture came from the screen stream") : why;
         return nullptr;
     }
-    std::lock_guard guard(m_lock);
-    m_newToken = cast->portal->restoreToken();
     return cast;
 }
 
@@ -205,10 +208,10 @@ std::unique_ptr<CursorSource> ScreenCastSource::openCursorSource()
     return std::make_unique<ScreenCastCursorSource>(std::move(cast));
 }
 
-std::string ScreenCastSource::restoreToken() const
+std::optional<std::string> ScreenCastSource::restoreToken(PortalScreenCast::SourceType type) const
 {
     std::lock_guard guard(m_lock);
-    return m_newToken;
+    return type == PortalScreenCast::kWindow ? m_windowToken : m_screenToken;
 }
 
 int ScreenCastSource::sessionsStarted() const

@@ -33,6 +33,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace kv {
@@ -57,9 +58,9 @@ public:
 
     // One picture of the whole screen (a monitor; restoreToken from an
     // earlier session of a monitor, or empty), the newest of a session kept
-    // for the next recording of a monitor; restoreToken() then holds the
-    // portal's new token. A null image when the portal or the stream failed
-    // (see lastError()). Leaves what choose() chose alone.
+    // for the next recording of a monitor; restoreToken(kMonitor) then holds
+    // the portal's new token. A null image when the portal or the stream
+    // failed (see lastError()). Leaves what choose() chose alone.
     QImage snapshot(std::string restoreToken);
 
     GrabberOpenResult openGrabber();
@@ -67,9 +68,13 @@ public:
     // portal sends no pointer metadata.
     std::unique_ptr<CursorSource> openCursorSource();
 
-    // After a recording: the portal's token for the same choice next time
-    // (empty when it gave none), and how the pointer was recorded.
-    std::string restoreToken() const;
+    // The token to keep for the next session of that kind, from the last
+    // session of it the portal opened: none when no session of that kind
+    // brought one (keep what is kept); empty when the kept one is to be
+    // forgotten (the portal refused it and gave no other). Each kind has its
+    // own: a window's token never answers for the screen.
+    std::optional<std::string> restoreToken(PortalScreenCast::SourceType type) const;
+    // After a recording: how the pointer was recorded.
     PointerKind pointerKind() const;
     // Why the last openGrabber() failed (the portal missing, the user's
     // cancel, no picture); empty after one that worked.
@@ -87,7 +92,8 @@ private:
     mutable std::mutex m_lock;
     PortalScreenCast::SourceType m_type = PortalScreenCast::kMonitor;
     std::string m_token;
-    std::string m_newToken;
+    std::optional<std::string> m_screenToken; // from the portal, for monitors
+    std::optional<std::string> m_windowToken;
     std::string m_error;
     PointerKind m_pointer = PointerKind::Unknown;
     std::weak_ptr<Cast> m_cast;

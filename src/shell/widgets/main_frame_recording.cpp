@@ -101,8 +101,8 @@ public:
             return {};
         // The recording of an area then goes on in the session this opens.
         QImage picture = m_cast->snapshot(ReadSetting(setting::cast_token_screen));
-        if (const std::string token = m_cast->restoreToken(); !token.empty())
-            WriteSetting(setting::cast_token_screen, token);
+        if (const std::optional<std::string> token = m_cast->restoreToken(PortalScreenCast::kMonitor))
+            WriteSetting(setting::cast_token_screen, *token);
         if (picture.isNull())
             msglog_add(
                 "main frame: no picture of the screen for the area tool: %s\n", m_cast->lastError().c_str());
@@ -468,8 +468,9 @@ void CMainFrame::OnRecordDone()
     m_recording->SyncWindow();
     std::optional<FinishedRecording> done = m_recording->control->OnRecordDone();
     if (m_recording->cast)
-        if (const std::string token = m_recording->cast->restoreToken(); !token.empty())
-            WriteSetting(castToken(m_recording->castWindow), token);
+        if (const std::optional<std::string> token = m_recording->cast->restoreToken(
+                m_recording->castWindow ? PortalScreenCast::kWindow : PortalScreenCast::kMonitor))
+            WriteSetting(castToken(m_recording->castWindow), *token);
     if (!done)
         return;
     msglog_add("main frame: recording done, opening %s\n", done->projectPath.c_str());
