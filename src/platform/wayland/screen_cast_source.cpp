@@ -2,6 +2,11 @@
 
 #include "platform/wayland/pipewire_stream.h"
 
+#include <QFutureWatcher>
+#include <QPromise>
+
+#include <thread>
+
 namespace kv {
 
 // The portal session and its stream, kept by the grabber and the pointer
@@ -159,6 +164,25 @@ QImage ScreenCastSource::snapshot(std::string restoreToken)
     m_kept = std::move(cast);
     // The stream's bytes in memory order R G B x read as B G R x.
     return format.redMask == 0xFF ? picture.rgbSwapped() : picture;
+}
+
+void ScreenCastSource::snapshotAsync(std::shared_ptr<ScreenCastSource> source, std::string restoreToken,
+    QObject* context, std::function<void(QImage)> done)
+{
+    auto promise = std::make_shared<QPromise<QImage>>();
+    // The watcher lives on context's thread and goes with context.
+    auto* watcher = new QFutureWatcher<QImage>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, done = std::move(done)] {
+        const QImage picture = watcher->future().resultCount() > 0 ? watcher->result() : QImage();
+        watcher->deleteLater();
+        done(picture);
+    });
+    watcher->setFuture(promise->future());
+    promise->start();
+    std::thread([source = std::move(source), token = std::move(restoreToken), promise]() mutable {
+        promise->addResult(source->snapshot(std::move(token)));
+        promise->finish();
+    }).detach();
 }
 
 GrabberOpenResult ScreenCastSource::openGrabber()

@@ -18,8 +18,9 @@
 // recording of a monitor takes that session over, so that the portal asks
 // the user once for both.
 //
-// Threads: choose(), snapshot() and the results are for the owner's thread
-// between recordings; openGrabber() and then openCursorSource() run on the
+// Threads: choose() and the results are for the owner's thread between
+// recordings, snapshot() for one thread at a time (snapshotAsync() runs it
+// on one of its own); openGrabber() and then openCursorSource() run on the
 // capture thread at set-up. A QCoreApplication must exist (the portal's answers are
 // D-Bus signals).
 #pragma once
@@ -29,8 +30,10 @@
 #include "platform/wayland/portal_screen_cast.h"
 
 #include <QImage>
+#include <QObject>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -62,6 +65,13 @@ public:
     // the portal's new token. A null image when the portal or the stream
     // failed (see lastError()). Leaves what choose() chose alone.
     QImage snapshot(std::string restoreToken);
+    // snapshot() on a thread of its own, for a GUI that stays responsive
+    // while the portal asks the user and the first picture comes (up to
+    // firstFrameTimeout): done gets the picture on context's thread, which
+    // runs an event loop, unless context went first. The thread keeps
+    // source alive until it is done.
+    static void snapshotAsync(std::shared_ptr<ScreenCastSource> source, std::string restoreToken,
+        QObject* context, std::function<void(QImage)> done);
 
     GrabberOpenResult openGrabber();
     // The pointer of the stream openGrabber() opened last; null when the

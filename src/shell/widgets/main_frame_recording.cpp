@@ -95,18 +95,24 @@ public:
     }
     void HideStatus() override { m_frame.HideStatusWindow(); }
 
-    QImage ScreenPicture() override
+    void ScreenPicture(std::function<void(QImage)> done) override
     {
-        if (!m_cast)
-            return {};
+        if (!m_cast) {
+            done({});
+            return;
+        }
         // The recording of an area then goes on in the session this opens.
-        QImage picture = m_cast->snapshot(ReadSetting(setting::cast_token_screen));
-        if (const std::optional<std::string> token = m_cast->restoreToken(PortalScreenCast::kMonitor))
-            WriteSetting(setting::cast_token_screen, *token);
-        if (picture.isNull())
-            msglog_add(
-                "main frame: no picture of the screen for the area tool: %s\n", m_cast->lastError().c_str());
-        return picture;
+        // The portal may ask the user, and the first picture may take long:
+        // the frame stays responsive meanwhile.
+        ScreenCastSource::snapshotAsync(m_cast, ReadSetting(setting::cast_token_screen), &m_frame,
+            [cast = m_cast, done = std::move(done)](QImage picture) {
+                if (const std::optional<std::string> token = cast->restoreToken(PortalScreenCast::kMonitor))
+                    WriteSetting(setting::cast_token_screen, *token);
+                if (picture.isNull())
+                    msglog_add("main frame: no picture of the screen for the area tool: %s\n",
+                        cast->lastError().c_str());
+                done(std::move(picture));
+            });
     }
 
 private:

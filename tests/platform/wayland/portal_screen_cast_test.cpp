@@ -15,6 +15,7 @@
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
 #include <QDBusVirtualObject>
+#include <QDeadlineTimer>
 #include <QThread>
 #include <QUuid>
 
@@ -173,8 +174,8 @@ public:
             return false;
         if (message.member() == QStringLiteral("OpenPipeWireRemote")) {
             if (m_remoteFails) {
-                bus.send(message.createErrorReply(
-                    QStringLiteral("org.freedesktop.portal.Error.Failed"), QStringLiteral("no PipeWire here")));
+                bus.send(message.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.Failed"),
+                    QStringLiteral("no PipeWire here")));
                 return true;
             }
             const int fd = dup(STDIN_FILENO);
@@ -198,9 +199,11 @@ public:
             m_selections.push_back(selection);
             m_types = selection.types;
             const QString token = selection.restoreToken.toString();
-            if (selection.restoreToken.isValid() && (token.size() != 36 || QUuid::fromString(token).isNull())) {
-                bus.send(message.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.InvalidArgument"),
-                    QStringLiteral("Restore token is not a valid UUID string")));
+            if (selection.restoreToken.isValid()
+                && (token.size() != 36 || QUuid::fromString(token).isNull())) {
+                bus.send(
+                    message.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.InvalidArgument"),
+                        QStringLiteral("Restore token is not a valid UUID string")));
                 return true;
             }
             if (selection.restoreToken.isValid() && token == m_refusedToken)
@@ -223,12 +226,13 @@ public:
                 results["streams"] = QVariantMap { { "node", 42u } };
             if (m_givesToken)
                 results["restore_token"] = m_wrong == Wrong::RestoreToken ? QVariant(9u)
-                    : m_types == PortalScreenCast::kWindow                 ? QVariant(kWindowToken)
-                                                                           : QVariant(kScreenToken);
+                    : m_types == PortalScreenCast::kWindow                ? QVariant(kWindowToken)
+                                                                          : QVariant(kScreenToken);
             response = m_startAnswer;
         }
-        bus.send(m_wrong == Wrong::CallReply ? message.createReply(request)
-                                            : message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
+        bus.send(m_wrong == Wrong::CallReply
+                ? message.createReply(request)
+                : message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
         QDBusMessage signal = QDBusMessage::createSignal(
             request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
         if (m_wrong == Wrong::ResponseArguments)
@@ -423,6 +427,30 @@ TEST_F(PortalScreenCastReplies, EachKindOfSourceKeepsItsOwnToken)
     EXPECT_FALSE(source.openGrabber().grabber);
     EXPECT_EQ(source.restoreToken(PortalScreenCast::kWindow), std::string());
     EXPECT_EQ(source.restoreToken(PortalScreenCast::kMonitor), kScreenToken.toStdString());
+}
+
+// The area tool's snapshot runs on a thread of its own and answers on the
+// caller's, whose event loop runs meanwhile.
+TEST_F(PortalScreenCastReplies, ASnapshotOnItsOwnThreadAnswersOnTheCallersThread)
+{
+    auto source = std::make_shared<kv::ScreenCastSource>(m_bus->address());
+    m_portal.setStart(1); // the user cancels
+    std::optional<QImage> picture;
+    QThread* answeredOn = nullptr;
+    QObject context;
+    kv::ScreenCastSource::snapshotAsync(source, {}, &context, [&](QImage p) {
+        picture = std::move(p);
+        answeredOn = QThread::currentThread();
+    });
+    EXPECT_FALSE(picture) << "answered before the event loop ran";
+    QDeadlineTimer deadline(60000); // only against a hang
+    while (!picture && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(picture->isNull());
+    EXPECT_EQ(answeredOn, QThread::currentThread());
+    EXPECT_NE(source->lastError().find("cancelled"), std::string::npos) << source->lastError();
+    EXPECT_TRUE(m_portal.calls().count(QStringLiteral("Start")));
 }
 
 } // namespace
