@@ -73,7 +73,10 @@ TEST(StreamPointerMeta, ABitmapOutsideItsRegionIsRefused)
         { "rows overlapping", [](uint8_t* r) { bitmapOf(r).stride = kSide * 4 - 4; } },
         { "rows backwards", [](uint8_t* r) { bitmapOf(r).stride = -int32_t(kSide * 4); } },
         { "taller than the region", [](uint8_t* r) { bitmapOf(r).size.height = kSide + 1; } },
-        { "huge", [](uint8_t* r) { bitmapOf(r).size = { 0xFFFFFFFFu, 0xFFFFFFFFu }; } },
+        { "huge",
+            [](uint8_t* r) {
+                bitmapOf(r).size = { 0xFFFFFFFFu, 0xFFFFFFFFu };
+            } },
         { "unknown format", [](uint8_t* r) { bitmapOf(r).format = SPA_VIDEO_FORMAT_I420; } },
     };
     for (const auto& c : cases) {
