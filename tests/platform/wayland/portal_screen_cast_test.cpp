@@ -146,6 +146,10 @@ public:
         return std::exchange(m_selections, {});
     }
 
+    // Orders the stand-in's last answer before its members go, for the
+    // thread checker (the portal thread's end is not seen through Qt).
+    ~StandInScreenCast() override { std::lock_guard guard(m_lock); }
+
     QString introspect(const QString&) const override { return {}; }
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& constBus) override
