@@ -12,6 +12,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace kv {
@@ -55,10 +56,12 @@ public:
     // The frame's status window during the grabber speed test.
     virtual void ShowStatus(const std::string& text) = 0;
     virtual void HideStatus() = 0;
-    // The picture of the screen the area tool is drawn over where the
-    // desktop gives no screenshot (a Wayland session's screen cast); a null
-    // image lets the tool take the screenshot itself.
-    virtual QImage ScreenPicture() { return {}; }
+    // Asks for the picture of the screen the area tool is drawn over where
+    // the desktop gives no screenshot (a Wayland session's screen cast):
+    // done gets it later on the GUI thread, or at once; a null image lets
+    // the tool take the screenshot itself. The GUI stays responsive while
+    // the desktop asks the user and the picture comes.
+    virtual void ScreenPicture(std::function<void(QImage)> done) { done({}); }
 };
 
 } // namespace kv

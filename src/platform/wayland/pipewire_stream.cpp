@@ -1,5 +1,6 @@
 #include "platform/wayland/pipewire_stream.h"
 
+#include "platform/wayland/pipewire_stream_driver.h"
 #include "platform/wayland/stream_pointer_meta.h"
 
 #include <pipewire/pipewire.h>
@@ -10,9 +11,11 @@
 
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <sys/mman.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -94,23 +97,68 @@ struct PipeWireStream::Impl {
     std::condition_variable changed;
     std::optional<ScreenFormat> format;
     pw_buffer* held = nullptr; // the newest picture, kept from the producer
+    // The newest picture in our own memory, after a renegotiation took its
+    // buffer: a new format or new buffers are no failure, so the last
+    // picture stays until the next one comes.
+    struct KeptPicture {
+        ScreenFormat format;
+        size_t stride = 0;
+        std::vector<uint8_t> bytes;
+    };
+    std::optional<KeptPicture> kept;
     uint64_t serial = 0;
     std::string failure;
     bool pointerMeta = false;
     std::optional<StreamPointer> pointer;
     std::map<uint64_t, CursorImage> shapes;
+    // Each picture known, by its size, hotspot and pixels: a picture the
+    // producer sends again (an animated pointer cycles a few) is the same
+    // shape, as the X server's pointers are the same by their serial.
+    struct ShapeKey {
+        Size size;
+        Point hotspot;
+        std::vector<uint32_t> argb;
+        bool operator<(const ShapeKey& o) const
+        {
+            return std::tie(size.cx, size.cy, hotspot.x, hotspot.y, argb)
+                < std::tie(o.size.cx, o.size.cy, o.hotspot.x, o.hotspot.y, o.argb);
+        }
+    };
+    std::map<ShapeKey, uint64_t> shapeOf;
     uint64_t currentShape = 0;
     // Every buffer of the stream: our mapping of its memory (none where it
-    // cannot be shared) and how many lent pictures show it. A lent buffer
-    // that is no longer the newest goes back to the producer on the loop
-    // thread when its last lent picture goes (toQueue, releaseEvent).
+    // cannot be shared), how many lent pictures show it, and its generation.
+    // A lent buffer that is no longer the newest goes back to the producer
+    // on the loop thread when its last lent picture goes (toQueue,
+    // releaseEvent). PipeWire reuses the addresses of a stream's buffers
+    // when it renegotiates them, so what refers to a buffer outside the
+    // callbacks (a lent picture, a buffer waiting to go back) names its
+    // generation too: a buffer that went is never taken for the new one at
+    // its address.
     struct Slot {
         std::shared_ptr<BufferMapping> mapping;
         int lent = 0;
+        uint64_t generation = 0;
     };
     std::map<pw_buffer*, Slot> slots;
-    std::vector<pw_buffer*> toQueue;
+    uint64_t generations = 0;
+    struct Waiting {
+        pw_buffer* buffer;
+        uint64_t generation;
+    };
+    std::vector<Waiting> toQueue;
     spa_source* releaseEvent = nullptr;
+    // Gives a buffer back to the producer; a stream driven by hand
+    // (PipeWireStreamDriver) records it instead.
+    std::function<void(pw_buffer*)> queueHook;
+
+    void queue(pw_buffer* buffer)
+    {
+        if (queueHook)
+            queueHook(buffer);
+        else
+            pw_stream_queue_buffer(stream, buffer);
+    }
 
     ~Impl()
     {
@@ -226,6 +274,7 @@ struct PipeWireStream::Impl {
                 slot.mapping = std::move(mapping);
         }
         std::lock_guard guard(self->lock);
+        slot.generation = ++self->generations;
         self->slots[buffer] = std::move(slot);
     }
 
@@ -233,24 +282,35 @@ struct PipeWireStream::Impl {
     {
         auto* self = static_cast<Impl*>(data);
         std::lock_guard guard(self->lock);
-        if (self->held == buffer)
+        if (self->held == buffer) {
+            self->keepHeldPicture();
             self->held = nullptr;
+        }
         // Lent pictures keep their mapping; the buffer is the stream's no more.
         self->slots.erase(buffer);
-        std::erase(self->toQueue, buffer);
+        std::erase_if(self->toQueue, [buffer](const Waiting& w) { return w.buffer == buffer; });
     }
 
-    // A lent picture went (any thread).
-    void giveBackLent(pw_buffer* buffer)
+    // Copies the held picture into our own memory before its buffer goes
+    // (under the lock).
+    void keepHeldPicture();
+
+    // A lent picture of a buffer's generation went (any thread).
+    void giveBackLent(pw_buffer* buffer, uint64_t generation)
     {
         {
             std::lock_guard guard(lock);
             auto slot = slots.find(buffer);
-            if (slot == slots.end() || --slot->second.lent > 0 || held == buffer)
+            // A buffer of an earlier generation went with it.
+            if (slot == slots.end() || slot->second.generation != generation || --slot->second.lent > 0
+                || held == buffer)
                 return;
-            toQueue.push_back(buffer);
+            toQueue.push_back({ buffer, generation });
         }
-        pw_loop_signal_event(pw_thread_loop_get_loop(loop), releaseEvent);
+        if (releaseEvent)
+            pw_loop_signal_event(pw_thread_loop_get_loop(loop), releaseEvent);
+        else
+            onRelease(this, 0); // driven by hand: there is no loop to wake
     }
 
     static void onRelease(void* data, uint64_t)
@@ -259,10 +319,14 @@ struct PipeWireStream::Impl {
         std::vector<pw_buffer*> buffers;
         {
             std::lock_guard guard(self->lock);
-            buffers.swap(self->toQueue);
+            for (const Waiting& waiting : self->toQueue)
+                if (auto slot = self->slots.find(waiting.buffer);
+                    slot != self->slots.end() && slot->second.generation == waiting.generation)
+                    buffers.push_back(waiting.buffer);
+            self->toQueue.clear();
         }
         for (pw_buffer* buffer : buffers)
-            pw_stream_queue_buffer(self->stream, buffer);
+            self->queue(buffer);
     }
 
     // Reads the pointer metadata of a buffer (under the lock).
@@ -271,7 +335,7 @@ struct PipeWireStream::Impl {
         spa_meta* region = spa_buffer_find_meta(buffer, SPA_META_Cursor);
         if (!region)
             return;
-        const std::optional<StreamPointerMeta> meta = readStreamPointerMeta(region->data, region->size);
+        std::optional<StreamPointerMeta> meta = readStreamPointerMeta(region->data, region->size);
         if (!meta)
             return;
         pointerMeta = true;
@@ -280,11 +344,14 @@ struct PipeWireStream::Impl {
             return;
         }
         if (meta->argb) {
-            auto picture
-                = CursorImage::fromArgb32(meta->size.cx, meta->size.cy, meta->argb->data(), meta->hotspot);
-            if (picture) {
+            ShapeKey key { meta->size, meta->hotspot, std::move(*meta->argb) };
+            if (auto known = shapeOf.find(key); known != shapeOf.end()) {
+                currentShape = known->second;
+            } else if (auto picture
+                = CursorImage::fromArgb32(key.size.cx, key.size.cy, key.argb.data(), key.hotspot)) {
                 currentShape = shapes.size() + 1;
                 shapes.emplace(currentShape, std::move(*picture));
+                shapeOf.emplace(std::move(key), currentShape);
             }
         }
         pointer = StreamPointer { meta->position, currentShape };
@@ -302,29 +369,36 @@ struct PipeWireStream::Impl {
         return !header || !(header->flags & SPA_META_HEADER_FLAG_CORRUPTED);
     }
 
+    // Takes one buffer the producer filled; true when it brought a picture.
+    bool receive(pw_buffer* buffer)
+    {
+        pw_buffer* giveBack = buffer;
+        bool gotPicture = false;
+        {
+            std::lock_guard guard(lock);
+            readPointer(buffer->buffer);
+            if (hasPicture(buffer->buffer) && format) {
+                giveBack = held;
+                // A lent picture goes back when it is no longer shown.
+                if (auto slot = slots.find(giveBack); slot != slots.end() && slot->second.lent > 0)
+                    giveBack = nullptr;
+                held = buffer;
+                kept.reset();
+                ++serial;
+                gotPicture = true;
+            }
+        }
+        if (giveBack)
+            queue(giveBack);
+        return gotPicture;
+    }
+
     static void onProcess(void* data)
     {
         auto* self = static_cast<Impl*>(data);
         bool gotPicture = false;
-        while (pw_buffer* buffer = pw_stream_dequeue_buffer(self->stream)) {
-            pw_buffer* giveBack = buffer;
-            {
-                std::lock_guard guard(self->lock);
-                self->readPointer(buffer->buffer);
-                if (hasPicture(buffer->buffer) && self->format) {
-                    giveBack = self->held;
-                    // A lent picture goes back when it is no longer shown.
-                    if (auto slot = self->slots.find(giveBack);
-                        slot != self->slots.end() && slot->second.lent > 0)
-                        giveBack = nullptr;
-                    self->held = buffer;
-                    ++self->serial;
-                    gotPicture = true;
-                }
-            }
-            if (giveBack)
-                pw_stream_queue_buffer(self->stream, giveBack);
-        }
+        while (pw_buffer* buffer = pw_stream_dequeue_buffer(self->stream))
+            gotPicture = self->receive(buffer) || gotPicture;
         if (gotPicture)
             self->changed.notify_all();
     }
@@ -499,7 +573,42 @@ std::optional<PictureRows> rowsOf(const spa_data& data, const ScreenFormat& form
     return rows;
 }
 
+// Copies area of a picture of size whose first row is at base into out at
+// (0, 0). What lies outside the picture is black: a window's stream may
+// have shrunk since the area was chosen.
+void copyPicture(const uint8_t* base, size_t stride, Size size, const Rect& area, PixelBuffer& out)
+{
+    const Rect inside = area.intersected({ 0, 0, size.cx, size.cy });
+    if (inside != area)
+        out.fillRect({ 0, 0, area.width(), area.height() }, 0);
+    if (inside.isEmpty())
+        return;
+    const size_t rowBytes = size_t(inside.width()) * 4;
+    for (int y = inside.top; y < inside.bottom; ++y)
+        std::memcpy(out.scanLine(y - area.top) + size_t(inside.left - area.left) * 4,
+            base + size_t(y) * stride + size_t(inside.left) * 4, rowBytes);
+}
+
 } // namespace
+
+void PipeWireStream::Impl::keepHeldPicture()
+{
+    kept.reset();
+    if (!held || !format || !held->buffer->datas[0].data || !held->buffer->datas[0].chunk)
+        return;
+    const spa_data& data = held->buffer->datas[0];
+    const std::optional<PictureRows> rows = rowsOf(data, *format);
+    if (!rows)
+        return;
+    KeptPicture picture;
+    picture.format = *format;
+    picture.stride = size_t(format->size.cx) * 4;
+    picture.bytes.resize(picture.stride * size_t(format->size.cy));
+    PixelBuffer out(format->size, 32, RowOrder::TopDown, picture.bytes.data(), int(picture.stride), nullptr);
+    copyPicture(static_cast<const uint8_t*>(data.data) + rows->offset, rows->stride, format->size,
+        { 0, 0, format->size.cx, format->size.cy }, out);
+    kept = std::move(picture);
+}
 
 namespace {
 
@@ -507,18 +616,20 @@ namespace {
 // the stream's buffers.
 class LentPicture : public PixelBuffer::Storage {
 public:
-    LentPicture(
-        std::shared_ptr<PipeWireStream::Impl> impl, pw_buffer* buffer, std::shared_ptr<BufferMapping> mapping)
+    LentPicture(std::shared_ptr<PipeWireStream::Impl> impl, pw_buffer* buffer, uint64_t generation,
+        std::shared_ptr<BufferMapping> mapping)
         : m_impl(std::move(impl))
         , m_buffer(buffer)
+        , m_generation(generation)
         , m_mapping(std::move(mapping))
     {
     }
-    ~LentPicture() override { m_impl->giveBackLent(m_buffer); }
+    ~LentPicture() override { m_impl->giveBackLent(m_buffer, m_generation); }
 
 private:
     std::shared_ptr<PipeWireStream::Impl> m_impl;
     pw_buffer* m_buffer;
+    uint64_t m_generation;
     std::shared_ptr<BufferMapping> m_mapping;
 };
 
@@ -541,7 +652,8 @@ bool PipeWireStream::showArea(const Rect& area, PixelBuffer& out)
                 + size_t(m_impl->held->buffer->datas[0].mapoffset) + rows->offset
                 + size_t(area.top) * rows->stride + size_t(area.left) * 4;
             ++slot->second.lent;
-            auto lent = std::make_unique<LentPicture>(m_impl, m_impl->held, slot->second.mapping);
+            auto lent = std::make_unique<LentPicture>(
+                m_impl, m_impl->held, slot->second.generation, slot->second.mapping);
             guard.unlock();
             // What out showed before goes back after the lock is let go.
             out.adopt(first, int(rows->stride), std::move(lent));
@@ -556,28 +668,21 @@ bool PipeWireStream::showArea(const Rect& area, PixelBuffer& out)
 bool PipeWireStream::copyArea(const Rect& area, PixelBuffer& out) const
 {
     std::lock_guard guard(m_impl->lock);
-    if (!m_impl->held || !m_impl->format || !m_impl->failure.empty() || out.bitsPerPixel() != 32
-        || area.isEmpty() || out.width() < area.width() || out.height() < area.height())
+    if ((!m_impl->held && !m_impl->kept) || !m_impl->format || !m_impl->failure.empty()
+        || out.bitsPerPixel() != 32 || area.isEmpty() || out.width() < area.width()
+        || out.height() < area.height())
         return false;
+    if (!m_impl->held) {
+        const Impl::KeptPicture& kept = *m_impl->kept;
+        copyPicture(kept.bytes.data(), kept.stride, kept.format.size, area, out);
+        return true;
+    }
     const ScreenFormat& format = *m_impl->format;
     const spa_data& data = m_impl->held->buffer->datas[0];
     const std::optional<PictureRows> rows = rowsOf(data, format);
     if (!rows)
         return false;
-    const size_t stride = rows->stride;
-    const size_t offset = rows->offset;
-    // A window's stream may have shrunk since the area was chosen: what lies
-    // outside the picture is black.
-    const Rect inside = area.intersected({ 0, 0, format.size.cx, format.size.cy });
-    if (inside != area)
-        out.fillRect({ 0, 0, area.width(), area.height() }, 0);
-    if (inside.isEmpty())
-        return true;
-    const auto* base = static_cast<const uint8_t*>(data.data) + offset;
-    const size_t rowBytes = size_t(inside.width()) * 4;
-    for (int y = inside.top; y < inside.bottom; ++y)
-        std::memcpy(out.scanLine(y - area.top) + size_t(inside.left - area.left) * 4,
-            base + size_t(y) * stride + size_t(inside.left) * 4, rowBytes);
+    copyPicture(static_cast<const uint8_t*>(data.data) + rows->offset, rows->stride, format.size, area, out);
     return true;
 }
 
@@ -612,6 +717,44 @@ std::string PipeWireStream::error() const
 {
     std::lock_guard guard(m_impl->lock);
     return m_impl->failure;
+}
+
+// ---- PipeWireStreamDriver -----------------------------------------------
+
+PipeWireStreamDriver::PipeWireStreamDriver(const ScreenFormat& format)
+    : m_queued(std::make_shared<Queued>())
+{
+    auto impl = std::make_unique<PipeWireStream::Impl>();
+    impl->format = format;
+    impl->queueHook = [queued = m_queued](pw_buffer* buffer) {
+        std::lock_guard guard(queued->lock);
+        queued->buffers.push_back(buffer);
+    };
+    m_stream.reset(new PipeWireStream(std::move(impl)));
+}
+
+PipeWireStreamDriver::~PipeWireStreamDriver() = default;
+
+void PipeWireStreamDriver::addBuffer(pw_buffer* buffer)
+{
+    PipeWireStream::Impl::onAddBuffer(m_stream->m_impl.get(), buffer);
+}
+
+void PipeWireStreamDriver::removeBuffer(pw_buffer* buffer)
+{
+    PipeWireStream::Impl::onRemoveBuffer(m_stream->m_impl.get(), buffer);
+}
+
+void PipeWireStreamDriver::process(pw_buffer* buffer)
+{
+    if (m_stream->m_impl->receive(buffer))
+        m_stream->m_impl->changed.notify_all();
+}
+
+std::vector<pw_buffer*> PipeWireStreamDriver::queued() const
+{
+    std::lock_guard guard(m_queued->lock);
+    return m_queued->buffers;
 }
 
 } // namespace kv

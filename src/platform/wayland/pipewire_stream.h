@@ -88,6 +88,7 @@ public:
     struct Impl;
 
 private:
+    friend class PipeWireStreamDriver;
     explicit PipeWireStream(std::unique_ptr<Impl> impl);
     // Shared with the pictures that showArea() lent.
     std::shared_ptr<Impl> m_impl;

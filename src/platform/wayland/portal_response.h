@@ -1,9 +1,11 @@
 // PortalResponse: waits for the Response signal of one portal request
 // object, running a local event loop on the calling thread. Subscribe
 // (construct) before making the call, so that a quick answer is not missed.
+// A signal whose arguments are not (ua{sv}) is taken as a refusal.
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QEventLoop>
 #include <QObject>
 #include <QVariantMap>
@@ -27,7 +29,7 @@ public:
     std::optional<Answer> wait(std::chrono::milliseconds timeout);
 
 private slots:
-    void onResponse(uint response, const QVariantMap& results);
+    void onResponse(const QDBusMessage& message);
 
 private:
     QDBusConnection m_connection;

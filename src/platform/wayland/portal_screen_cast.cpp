@@ -4,11 +4,13 @@
 
 #include <QDBusArgument>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
 #include <QTimer>
 
 #include <atomic>
+#include <cctype>
 #include <unistd.h>
 
 namespace kv {
@@ -40,25 +42,72 @@ QString requestPath(const QDBusConnection& bus, const QString& token)
     return QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
 }
 
-// A property of the ScreenCast interface.
-std::optional<QVariant> property(QDBusConnection& bus, const char* name)
+// The D-Bus signature of a value as Qt hands it out of a message: basic
+// values as their own types, containers and structures as a QDBusArgument
+// still to be read. Reading a QDBusArgument as another type than it holds
+// goes wrong inside libdbus, so every value from the portal is checked with
+// this before it is read.
+QString dbusSignatureOf(const QVariant& value)
+{
+    if (value.metaType() == QMetaType::fromType<QDBusArgument>())
+        return value.value<QDBusArgument>().currentSignature();
+    const char* signature = QDBusMetaType::typeToSignature(value.metaType());
+    return signature ? QString::fromLatin1(signature) : QString();
+}
+
+bool isUint(const QVariant& value)
+{
+    return value.metaType() == QMetaType::fromType<uint>();
+}
+
+bool isString(const QVariant& value)
+{
+    return value.metaType() == QMetaType::fromType<QString>();
+}
+
+// A uint property of the ScreenCast interface; none when the portal has
+// no such property or answers with another type.
+std::optional<uint32_t> property(QDBusConnection& bus, const char* name)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(
         kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     call << kScreenCast << QString::fromLatin1(name);
     const QDBusMessage reply = bus.call(call, QDBus::Block, 10000);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("v"))
         return std::nullopt;
-    return reply.arguments().first().value<QDBusVariant>().variant();
+    const QVariant value = reply.arguments().first().value<QDBusVariant>().variant();
+    if (!isUint(value))
+        return std::nullopt;
+    return value.toUInt();
 }
 
-// One stream of Start's "streams" result: a(ua{sv}).
+// A pair of ints, (ii), of a stream's properties: none when missing; false
+// when of another type.
+bool readPair(const QVariantMap& properties, const char* key, std::optional<std::pair<int, int>>* out)
+{
+    const QVariant value = properties.value(QString::fromLatin1(key));
+    if (!value.isValid())
+        return true;
+    if (dbusSignatureOf(value) != QLatin1String("(ii)"))
+        return false;
+    const QDBusArgument inner = value.value<QDBusArgument>();
+    int a = 0, b = 0;
+    inner.beginStructure();
+    inner >> a >> b;
+    inner.endStructure();
+    *out = std::make_pair(a, b);
+    return true;
+}
+
+// The first stream of Start's "streams" result, a(ua{sv}); none when there
+// is none or the result has another type.
 std::optional<PortalScreenCast::Stream> firstStream(const QVariant& streams)
 {
-    if (!streams.canConvert<QDBusArgument>())
+    if (dbusSignatureOf(streams) != QLatin1String("a(ua{sv})"))
         return std::nullopt;
     const QDBusArgument argument = streams.value<QDBusArgument>();
     std::optional<PortalScreenCast::Stream> first;
+    bool wellTyped = true;
     argument.beginArray();
     while (!argument.atEnd()) {
         uint node = 0;
@@ -66,30 +115,24 @@ std::optional<PortalScreenCast::Stream> firstStream(const QVariant& streams)
         argument.beginStructure();
         argument >> node >> properties;
         argument.endStructure();
-        if (first)
+        if (first || !wellTyped)
             continue;
         PortalScreenCast::Stream stream;
         stream.node = node;
-        auto pair = [&](const char* key) -> std::optional<std::pair<int, int>> {
-            const QVariant value = properties.value(QString::fromLatin1(key));
-            if (!value.canConvert<QDBusArgument>())
-                return std::nullopt;
-            const QDBusArgument inner = value.value<QDBusArgument>();
-            int a = 0, b = 0;
-            inner.beginStructure();
-            inner >> a >> b;
-            inner.endStructure();
-            return std::make_pair(a, b);
-        };
-        if (auto size = pair("size"))
+        std::optional<std::pair<int, int>> size, position;
+        const QVariant sourceType = properties.value(QStringLiteral("source_type"));
+        wellTyped = readPair(properties, "size", &size) && readPair(properties, "position", &position)
+            && (!sourceType.isValid() || isUint(sourceType));
+        if (size)
             stream.size = { size->first, size->second };
-        if (auto position = pair("position"))
+        if (position)
             stream.position = { position->first, position->second };
-        stream.sourceType = properties.value(QStringLiteral("source_type")).toUInt();
-        first = stream;
+        stream.sourceType = sourceType.toUInt();
+        if (wellTyped)
+            first = stream;
     }
     argument.endArray();
-    return first;
+    return wellTyped ? first : std::nullopt;
 }
 
 } // namespace
@@ -113,13 +156,13 @@ PortalResponse::PortalResponse(QDBusConnection connection, const QString& reques
     , m_path(requestPath)
 {
     m_connection.connect(kService, m_path, QStringLiteral("org.freedesktop.portal.Request"),
-        QStringLiteral("Response"), this, SLOT(onResponse(uint, QVariantMap)));
+        QStringLiteral("Response"), this, SLOT(onResponse(QDBusMessage)));
 }
 
 PortalResponse::~PortalResponse()
 {
     m_connection.disconnect(kService, m_path, QStringLiteral("org.freedesktop.portal.Request"),
-        QStringLiteral("Response"), this, SLOT(onResponse(uint, QVariantMap)));
+        QStringLiteral("Response"), this, SLOT(onResponse(QDBusMessage)));
 }
 
 std::optional<PortalResponse::Answer> PortalResponse::wait(std::chrono::milliseconds timeout)
@@ -134,9 +177,14 @@ std::optional<PortalResponse::Answer> PortalResponse::wait(std::chrono::millisec
     return m_answer;
 }
 
-void PortalResponse::onResponse(uint response, const QVariantMap& results)
+void PortalResponse::onResponse(const QDBusMessage& message)
 {
-    m_answer = Answer { response, results };
+    // Anything but (ua{sv}) is the portal saying no.
+    if (message.signature() == QLatin1String("ua{sv}"))
+        m_answer = Answer { message.arguments().at(0).toUInt(),
+            qdbus_cast<QVariantMap>(message.arguments().at(1)) };
+    else
+        m_answer = Answer {};
     m_loop.quit();
 }
 
@@ -150,15 +198,15 @@ PortalScreenCast::Offer PortalScreenCast::query(const std::string& busAddress)
         offer.error = "there is no session bus";
         return offer;
     }
-    const std::optional<QVariant> version = property(bus.connection, "version");
+    const std::optional<uint32_t> version = property(bus.connection, "version");
     if (!version) {
         offer.error = "the desktop portal offers no screen casting";
         return offer;
     }
     offer.available = true;
-    offer.version = version->toUInt();
-    offer.sourceTypes = property(bus.connection, "AvailableSourceTypes").value_or(QVariant(0u)).toUInt();
-    offer.cursorModes = property(bus.connection, "AvailableCursorModes").value_or(QVariant(0u)).toUInt();
+    offer.version = *version;
+    offer.sourceTypes = property(bus.connection, "AvailableSourceTypes").value_or(0);
+    offer.cursorModes = property(bus.connection, "AvailableCursorModes").value_or(0);
     return offer;
 }
 
@@ -171,7 +219,42 @@ uint32_t PortalScreenCast::cursorModeFor(uint32_t offered)
     return kHidden;
 }
 
-std::unique_ptr<PortalScreenCast> PortalScreenCast::open(const Request& request, std::string* error)
+bool PortalScreenCast::isRestoreToken(const std::string& token)
+{
+    // A UUID string: 8-4-4-4-12 hexadecimal digits.
+    if (token.size() != 36)
+        return false;
+    for (size_t i = 0; i < token.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash != (token[i] == '-') || (!dash && !std::isxdigit(static_cast<unsigned char>(token[i]))))
+            return false;
+    }
+    return true;
+}
+
+std::unique_ptr<PortalScreenCast> PortalScreenCast::open(const Request& asked, std::string* error)
+{
+    // A token that is no UUID the portal refuses every time, and one it
+    // refused once it will refuse again: the request goes again without it,
+    // and the caller learns to forget it.
+    Request request = asked;
+    bool dropped = !request.restoreToken.empty() && !isRestoreToken(request.restoreToken);
+    if (dropped)
+        request.restoreToken.clear();
+    bool refused = false;
+    std::unique_ptr<PortalScreenCast> cast = openOnce(request, error, &refused);
+    if (!cast && refused && !request.restoreToken.empty()) {
+        request.restoreToken.clear();
+        dropped = true;
+        cast = openOnce(request, error, &refused);
+    }
+    if (cast)
+        cast->m_tokenDropped = dropped;
+    return cast;
+}
+
+std::unique_ptr<PortalScreenCast> PortalScreenCast::openOnce(
+    const Request& request, std::string* error, bool* selectRefused)
 {
     auto fail = [error](const std::string& why) -> std::unique_ptr<PortalScreenCast> {
         if (error)
@@ -183,19 +266,21 @@ std::unique_ptr<PortalScreenCast> PortalScreenCast::open(const Request& request,
     QDBusConnection& bus = cast->m_bus->connection;
     if (!bus.isConnected())
         return fail("there is no session bus");
-    const std::optional<QVariant> version = property(bus, "version");
+    const std::optional<uint32_t> version = property(bus, "version");
     if (!version)
         return fail("the desktop portal offers no screen casting");
-    const uint32_t sourceTypes = property(bus, "AvailableSourceTypes").value_or(QVariant(0u)).toUInt();
+    const uint32_t sourceTypes = property(bus, "AvailableSourceTypes").value_or(0);
     if (!(sourceTypes & request.sourceType))
         return fail(request.sourceType == kWindow ? "the desktop portal cannot record single windows"
                                                   : "the desktop portal cannot record the screen");
-    cast->m_cursorMode = cursorModeFor(property(bus, "AvailableCursorModes").value_or(QVariant(0u)).toUInt());
+    cast->m_cursorMode = cursorModeFor(property(bus, "AvailableCursorModes").value_or(0));
 
     // Each step answers with a request object whose Response signal brings
-    // the result.
+    // the result. refused: the portal said no (not the user, not a time-out).
+    bool refused = false;
     auto step = [&](const char* method, QVariantList arguments, QVariantMap options,
                     std::string* why) -> std::optional<QVariantMap> {
+        refused = true;
         const QString token = uniqueName("kv");
         options.insert(QStringLiteral("handle_token"), token);
         arguments << options;
@@ -208,12 +293,19 @@ std::unique_ptr<PortalScreenCast> PortalScreenCast::open(const Request& request,
             *why = std::string(method) + ": " + reply.errorMessage().toStdString();
             return std::nullopt;
         }
+        // The reply names the request object; any other answer is a no.
+        if (reply.signature() != QLatin1String("o")) {
+            *why = std::string(method) + ": the desktop portal refused";
+            return std::nullopt;
+        }
         const std::optional<PortalResponse::Answer> answer = response.wait(request.timeout);
         if (!answer) {
+            refused = false;
             *why = std::string(method) + ": the desktop portal did not answer";
             return std::nullopt;
         }
         if (answer->response == 1) {
+            refused = false;
             *why = "the screen choice was cancelled";
             return std::nullopt;
         }
@@ -232,7 +324,9 @@ std::unique_ptr<PortalScreenCast> PortalScreenCast::open(const Request& request,
         auto results = step("CreateSession", {}, options, &why);
         if (!results)
             return fail(why);
-        cast->m_session = results->value(QStringLiteral("session_handle")).toString().toStdString();
+        const QVariant handle = results->value(QStringLiteral("session_handle"));
+        if (isString(handle))
+            cast->m_session = handle.toString().toStdString();
         if (cast->m_session.empty())
             return fail("CreateSession: the desktop portal gave no session");
     }
@@ -242,13 +336,17 @@ std::unique_ptr<PortalScreenCast> PortalScreenCast::open(const Request& request,
         options.insert(QStringLiteral("types"), uint(request.sourceType));
         options.insert(QStringLiteral("multiple"), false);
         options.insert(QStringLiteral("cursor_mode"), uint(cast->m_cursorMode));
-        if (version->toUInt() >= 4) {
-            options.insert(QStringLiteral("persist_mode"), uint(2)); // until the user revokes it
+        // A token always goes with persist mode 2 (until the user revokes
+        // it): without it the portal forgets the choice after one use.
+        if (*version >= 4) {
+            options.insert(QStringLiteral("persist_mode"), uint(2));
             if (!request.restoreToken.empty())
                 options.insert(QStringLiteral("restore_token"), QString::fromStdString(request.restoreToken));
         }
-        if (!step("SelectSources", { QVariant::fromValue(session) }, options, &why))
+        if (!step("SelectSources", { QVariant::fromValue(session) }, options, &why)) {
+            *selectRefused = refused;
             return fail(why);
+        }
     }
     {
         auto results = step("Start", { QVariant::fromValue(session), QString() }, {}, &why);
@@ -258,7 +356,9 @@ std::unique_ptr<PortalScreenCast> PortalScreenCast::open(const Request& request,
         if (!stream)
             return fail("Start: the desktop portal started no stream");
         cast->m_stream = *stream;
-        cast->m_restoreToken = results->value(QStringLiteral("restore_token")).toString().toStdString();
+        if (const QVariant token = results->value(QStringLiteral("restore_token")); isString(token))
+            if (isRestoreToken(token.toString().toStdString()))
+                cast->m_restoreToken = token.toString().toStdString();
     }
     return cast;
 }
@@ -278,9 +378,14 @@ int PortalScreenCast::openPipeWireRemote(std::string* error)
         = QDBusMessage::createMethodCall(kService, kPath, kScreenCast, QStringLiteral("OpenPipeWireRemote"));
     call << QVariant::fromValue(QDBusObjectPath(QString::fromStdString(m_session))) << QVariantMap();
     const QDBusMessage reply = m_bus->connection.call(call, QDBus::Block, 30000);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+    if (reply.type() != QDBusMessage::ReplyMessage) {
         if (error)
             *error = "OpenPipeWireRemote: " + reply.errorMessage().toStdString();
+        return -1;
+    }
+    if (reply.signature() != QLatin1String("h")) {
+        if (error)
+            *error = "OpenPipeWireRemote: the desktop portal gave no connection";
         return -1;
     }
     const QDBusUnixFileDescriptor fd = reply.arguments().first().value<QDBusUnixFileDescriptor>();

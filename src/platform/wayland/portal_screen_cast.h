@@ -64,8 +64,12 @@ public:
 
     // Creates a session, selects the source, starts it. Null with a reason
     // in error when the portal is missing, the user cancelled or a step
-    // failed or timed out.
+    // failed or timed out. A restore token that is not a UUID string, or
+    // that the portal refuses, is dropped and the source asked for again
+    // without it (see restoreTokenDropped()).
     static std::unique_ptr<PortalScreenCast> open(const Request& request, std::string* error);
+    // Whether token has the form of a restore token (a UUID string).
+    static bool isRestoreToken(const std::string& token);
     ~PortalScreenCast();
     PortalScreenCast(const PortalScreenCast&) = delete;
     PortalScreenCast& operator=(const PortalScreenCast&) = delete;
@@ -73,8 +77,11 @@ public:
     const Stream& stream() const { return m_stream; }
     uint32_t cursorMode() const { return m_cursorMode; }
     // The token to pass next time for the same choice; empty when the
-    // portal gave none.
+    // portal gave none (or none of the form of a token).
     const std::string& restoreToken() const { return m_restoreToken; }
+    // Whether the request's token went unused (not a UUID, or refused): the
+    // caller forgets it and keeps restoreToken() instead.
+    bool restoreTokenDropped() const { return m_tokenDropped; }
     // A new file descriptor of the PipeWire remote that carries the stream;
     // -1 with a reason on failure. The caller owns it.
     int openPipeWireRemote(std::string* error);
@@ -83,12 +90,17 @@ public:
 
 private:
     PortalScreenCast() = default;
+    // One attempt; selectRefused tells that the portal refused the source
+    // selection (where a token may be the cause).
+    static std::unique_ptr<PortalScreenCast> openOnce(
+        const Request& request, std::string* error, bool* selectRefused);
 
     std::unique_ptr<Bus> m_bus;
     std::string m_session;
     Stream m_stream;
     uint32_t m_cursorMode = kHidden;
     std::string m_restoreToken;
+    bool m_tokenDropped = false;
 };
 
 } // namespace kv

@@ -2,6 +2,11 @@
 
 #include "platform/wayland/pipewire_stream.h"
 
+#include <QFutureWatcher>
+#include <QPromise>
+
+#include <thread>
+
 namespace kv {
 
 // The portal session and its stream, kept by the grabber and the pointer
@@ -135,6 +140,11 @@ std::shared_ptr<ScreenCastSource::Cast> ScreenCastSource::openCast(
     cast->portal = PortalScreenCast::open(request, error);
     if (!cast->portal)
         return nullptr;
+    // The token stands for the user's choice, whatever becomes of the stream.
+    if (!cast->portal->restoreToken().empty() || cast->portal->restoreTokenDropped()) {
+        std::lock_guard guard(m_lock);
+        (type == PortalScreenCast::kWindow ? m_windowToken : m_screenToken) = cast->portal->restoreToken();
+    }
     const int fd = cast->portal->openPipeWireRemote(error);
     if (fd < 0)
         return nullptr;
@@ -146,8 +156,6 @@ std::shared_ptr<ScreenCastSource::Cast> ScreenCastSource::openCast(
         *error = why.empty() ? std::string("no picture came from the screen stream") : why;
         return nullptr;
     }
-    std::lock_guard guard(m_lock);
-    m_newToken = cast->portal->restoreToken();
     return cast;
 }
 
@@ -171,6 +179,25 @@ QImage ScreenCastSource::snapshot(std::string restoreToken)
     m_kept = std::move(cast);
     // The stream's bytes in memory order R G B x read as B G R x.
     return format.redMask == 0xFF ? picture.rgbSwapped() : picture;
+}
+
+void ScreenCastSource::snapshotAsync(std::shared_ptr<ScreenCastSource> source, std::string restoreToken,
+    QObject* context, std::function<void(QImage)> done)
+{
+    auto promise = std::make_shared<QPromise<QImage>>();
+    // The watcher lives on context's thread and goes with context.
+    auto* watcher = new QFutureWatcher<QImage>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, done = std::move(done)] {
+        const QImage picture = watcher->future().resultCount() > 0 ? watcher->result() : QImage();
+        watcher->deleteLater();
+        done(picture);
+    });
+    watcher->setFuture(promise->future());
+    promise->start();
+    std::thread([source = std::move(source), token = std::move(restoreToken), promise]() mutable {
+        promise->addResult(source->snapshot(std::move(token)));
+        promise->finish();
+    }).detach();
 }
 
 GrabberOpenResult ScreenCastSource::openGrabber()
@@ -220,10 +247,10 @@ std::unique_ptr<CursorSource> ScreenCastSource::openCursorSource()
     return std::make_unique<ScreenCastCursorSource>(std::move(cast));
 }
 
-std::string ScreenCastSource::restoreToken() const
+std::optional<std::string> ScreenCastSource::restoreToken(PortalScreenCast::SourceType type) const
 {
     std::lock_guard guard(m_lock);
-    return m_newToken;
+    return type == PortalScreenCast::kWindow ? m_windowToken : m_screenToken;
 }
 
 int ScreenCastSource::sessionsStarted() const

@@ -18,8 +18,9 @@
 // recording of a monitor takes that session over, so that the portal asks
 // the user once for both.
 //
-// Threads: choose(), snapshot() and the results are for the owner's thread
-// between recordings; openGrabber() and then openCursorSource() run on the
+// Threads: choose() and the results are for the owner's thread between
+// recordings, snapshot() for one thread at a time (snapshotAsync() runs it
+// on one of its own); openGrabber() and then openCursorSource() run on the
 // capture thread at set-up. A QCoreApplication must exist (the portal's answers are
 // D-Bus signals).
 #pragma once
@@ -29,10 +30,13 @@
 #include "platform/wayland/portal_screen_cast.h"
 
 #include <QImage>
+#include <QObject>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace kv {
@@ -57,19 +61,30 @@ public:
 
     // One picture of the whole screen (a monitor; restoreToken from an
     // earlier session of a monitor, or empty), the newest of a session kept
-    // for the next recording of a monitor; restoreToken() then holds the
-    // portal's new token. A null image when the portal or the stream failed
-    // (see lastError()). Leaves what choose() chose alone.
+    // for the next recording of a monitor; restoreToken(kMonitor) then holds
+    // the portal's new token. A null image when the portal or the stream
+    // failed (see lastError()). Leaves what choose() chose alone.
     QImage snapshot(std::string restoreToken);
+    // snapshot() on a thread of its own, for a GUI that stays responsive
+    // while the portal asks the user and the first picture comes (up to
+    // firstFrameTimeout): done gets the picture on context's thread, which
+    // runs an event loop, unless context went first. The thread keeps
+    // source alive until it is done.
+    static void snapshotAsync(std::shared_ptr<ScreenCastSource> source, std::string restoreToken,
+        QObject* context, std::function<void(QImage)> done);
 
     GrabberOpenResult openGrabber();
     // The pointer of the stream openGrabber() opened last; null when the
     // portal sends no pointer metadata.
     std::unique_ptr<CursorSource> openCursorSource();
 
-    // After a recording: the portal's token for the same choice next time
-    // (empty when it gave none), and how the pointer was recorded.
-    std::string restoreToken() const;
+    // The token to keep for the next session of that kind, from the last
+    // session of it the portal opened: none when no session of that kind
+    // brought one (keep what is kept); empty when the kept one is to be
+    // forgotten (the portal refused it and gave no other). Each kind has its
+    // own: a window's token never answers for the screen.
+    std::optional<std::string> restoreToken(PortalScreenCast::SourceType type) const;
+    // After a recording: how the pointer was recorded.
     PointerKind pointerKind() const;
     // Why the last openGrabber() failed (the portal missing, the user's
     // cancel, no picture); empty after one that worked.
@@ -87,7 +102,8 @@ private:
     mutable std::mutex m_lock;
     PortalScreenCast::SourceType m_type = PortalScreenCast::kMonitor;
     std::string m_token;
-    std::string m_newToken;
+    std::optional<std::string> m_screenToken; // from the portal, for monitors
+    std::optional<std::string> m_windowToken;
     std::string m_error;
     PointerKind m_pointer = PointerKind::Unknown;
     std::weak_ptr<Cast> m_cast;

@@ -3,13 +3,30 @@
 #include <spa/buffer/meta.h>
 #include <spa/param/video/raw.h>
 
+#include <atomic>
+#include <cstring>
+
 namespace kv {
 
 namespace {
 
-// The bitmap's pixels as 0xAARRGGBB; none when they do not fit in room bytes
-// from the bitmap's start or the format is unknown.
-std::optional<std::vector<uint32_t>> bitmapPixels(const spa_meta_bitmap& bitmap, size_t room)
+// A header copied out of the producer's memory, read there once: the
+// producer may change its bytes at any time, so every check and every use
+// after goes to the copy, never back to the shared bytes.
+template <class Header> Header copyOnce(const void* shared)
+{
+    Header copy;
+    std::memcpy(&copy, shared, sizeof copy);
+    // The compiler may not read the shared bytes again in place of the copy.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    return copy;
+}
+
+// The pixels of the bitmap whose header (a copy) lies at start, as
+// 0xAARRGGBB; none when they do not fit in room bytes from start or the
+// format is unknown.
+std::optional<std::vector<uint32_t>> bitmapPixels(
+    const spa_meta_bitmap& bitmap, const uint8_t* start, size_t room)
 {
     const uint32_t w = bitmap.size.width, h = bitmap.size.height;
     if (w == 0 || h == 0 || w > 1024 || h > 1024 || bitmap.stride < int32_t(w * 4))
@@ -34,7 +51,7 @@ std::optional<std::vector<uint32_t>> bitmapPixels(const spa_meta_bitmap& bitmap,
     default:
         return std::nullopt;
     }
-    const auto* base = reinterpret_cast<const uint8_t*>(&bitmap) + bitmap.offset;
+    const uint8_t* base = start + bitmap.offset;
     std::vector<uint32_t> argb(size_t(w) * h);
     for (uint32_t y = 0; y < h; ++y) {
         const uint8_t* row = base + size_t(y) * size_t(bitmap.stride);
@@ -53,20 +70,26 @@ std::optional<StreamPointerMeta> readStreamPointerMeta(const void* data, size_t 
 {
     if (!data || size < sizeof(spa_meta_cursor))
         return std::nullopt;
-    const auto* cursor = static_cast<const spa_meta_cursor*>(data);
+    const spa_meta_cursor cursor = copyOnce<spa_meta_cursor>(data);
     StreamPointerMeta meta;
-    if (!spa_meta_cursor_is_valid(cursor))
+    if (!spa_meta_cursor_is_valid(&cursor))
         return meta;
     meta.visible = true;
-    meta.position = { cursor->position.x, cursor->position.y };
-    meta.hotspot = { cursor->hotspot.x, cursor->hotspot.y };
+    meta.position = { cursor.position.x, cursor.position.y };
+    meta.hotspot = { cursor.hotspot.x, cursor.hotspot.y };
     // The bitmap starts after the pointer's fields, aligned, inside the region.
-    if (cursor->bitmap_offset >= sizeof(spa_meta_cursor) && cursor->bitmap_offset % 4 == 0
-        && size_t(cursor->bitmap_offset) + sizeof(spa_meta_bitmap) <= size) {
-        const auto* bitmap = SPA_PTROFF(cursor, cursor->bitmap_offset, const spa_meta_bitmap);
-        meta.argb = bitmapPixels(*bitmap, size - cursor->bitmap_offset);
+    if (cursor.bitmap_offset >= sizeof(spa_meta_cursor) && cursor.bitmap_offset % 4 == 0
+        && size_t(cursor.bitmap_offset) + sizeof(spa_meta_bitmap) <= size) {
+        const uint8_t* start = static_cast<const uint8_t*>(data) + cursor.bitmap_offset;
+        const spa_meta_bitmap bitmap = copyOnce<spa_meta_bitmap>(start);
+        // An empty picture: the pointer is hidden.
+        if (bitmap.size.width == 0 && bitmap.size.height == 0) {
+            meta.visible = false;
+            return meta;
+        }
+        meta.argb = bitmapPixels(bitmap, start, size - cursor.bitmap_offset);
         if (meta.argb)
-            meta.size = { int32_t(bitmap->size.width), int32_t(bitmap->size.height) };
+            meta.size = { int32_t(bitmap.size.width), int32_t(bitmap.size.height) };
     }
     return meta;
 }

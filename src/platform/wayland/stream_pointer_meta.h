@@ -14,7 +14,9 @@
 namespace kv {
 
 struct StreamPointerMeta {
-    bool visible = false; // false: the pointer is hidden (or off the stream)
+    // false: the pointer is hidden (or off the stream), as a region without
+    // a valid pointer or with an empty (0 × 0) picture says
+    bool visible = false;
     Point position; // stream pixels
     Point hotspot;
     // A new picture: size × pixels of 0xAARRGGBB, top row first; none when

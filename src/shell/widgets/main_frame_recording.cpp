@@ -95,23 +95,31 @@ public:
     }
     void HideStatus() override { m_frame.HideStatusWindow(); }
 
-    QImage ScreenPicture() override
+    void ScreenPicture(std::function<void(QImage)> done) override
     {
-        if (!m_cast)
-            return {};
+        if (!m_cast) {
+            done({});
+            return;
+        }
         // The recording of an area then goes on in the session this opens.
-        QImage picture = m_cast->snapshot(ReadSetting(setting::cast_token_screen));
-        if (const std::string token = m_cast->restoreToken(); !token.empty())
-            WriteSetting(setting::cast_token_screen, token);
-        // A scaled desktop's picture has more pixels than the desktop has
-        // logical ones: the area drawn over it is recorded in the picture's.
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const int logicalWidth = screen ? screen->virtualGeometry().width() : 0;
-        m_pictureScale = logicalWidth > 0 && !picture.isNull() ? double(picture.width()) / logicalWidth : 1.0;
-        if (picture.isNull())
-            msglog_add(
-                "main frame: no picture of the screen for the area tool: %s\n", m_cast->lastError().c_str());
-        return picture;
+        // The portal may ask the user, and the first picture may take long:
+        // the frame stays responsive meanwhile.
+        ScreenCastSource::snapshotAsync(m_cast, ReadSetting(setting::cast_token_screen), &m_frame,
+            [this, cast = m_cast, done = std::move(done)](QImage picture) {
+                if (const std::optional<std::string> token = cast->restoreToken(PortalScreenCast::kMonitor))
+                    WriteSetting(setting::cast_token_screen, *token);
+                // A scaled desktop's picture has more pixels than the desktop
+                // has logical ones: the area drawn over it is recorded in the
+                // picture's.
+                const QScreen* screen = QGuiApplication::primaryScreen();
+                const int logicalWidth = screen ? screen->virtualGeometry().width() : 0;
+                m_pictureScale
+                    = logicalWidth > 0 && !picture.isNull() ? double(picture.width()) / logicalWidth : 1.0;
+                if (picture.isNull())
+                    msglog_add("main frame: no picture of the screen for the area tool: %s\n",
+                        cast->lastError().c_str());
+                done(std::move(picture));
+            });
     }
 
     // Stream pixels per logical pixel of the last picture of the screen.
@@ -514,8 +522,9 @@ void CMainFrame::OnRecordDone()
     std::optional<FinishedRecording> done = m_recording->control->OnRecordDone();
     UpdateFrameTitle();
     if (m_recording->cast)
-        if (const std::string token = m_recording->cast->restoreToken(); !token.empty())
-            WriteSetting(castToken(m_recording->castWindow), token);
+        if (const std::optional<std::string> token = m_recording->cast->restoreToken(
+                m_recording->castWindow ? PortalScreenCast::kWindow : PortalScreenCast::kMonitor))
+            WriteSetting(castToken(m_recording->castWindow), *token);
     if (!done)
         return;
     msglog_add("main frame: recording done, opening %s\n", done->projectPath.c_str());

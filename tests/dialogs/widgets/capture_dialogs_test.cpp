@@ -171,10 +171,13 @@ public:
     bool HotkeysAvailable() override { return available; }
     void ShowStatus(const std::string&) override { }
     void HideStatus() override { }
-    QImage ScreenPicture() override
+    void ScreenPicture(std::function<void(QImage)> done) override
     {
         ++pictures;
-        return picture;
+        if (answersLater)
+            pending = std::move(done);
+        else
+            done(picture);
     }
 
     Hotkey start { 2, 83 }, pause { 2, 80 };
@@ -188,6 +191,8 @@ public:
     bool available = true;
     QImage picture;
     int pictures = 0;
+    bool answersLater = false; // keeps the request in pending
+    std::function<void(QImage)> pending;
 };
 
 class CapturePages : public kvtest::DialogBoxesTest {
@@ -335,6 +340,23 @@ TEST_F(CapturePages, TheAreaToolIsDrawnOverTheHostsPictureOfTheScreen)
         tool->overlay()->okButton()->click();
     }
     EXPECT_EQ(host.pictures, 2);
+
+    // While the picture is on its way (the desktop may ask the user) the
+    // tool waits, disabled: another click asks for nothing more, and the
+    // picture shows when it comes.
+    host.answersLater = true;
+    host.picture.fill(0xFF118844u);
+    click();
+    EXPECT_FALSE(tool->isEnabled());
+    EXPECT_FALSE(tool->overlay()->isVisible());
+    click();
+    ASSERT_EQ(host.pictures, 3);
+    ASSERT_TRUE(host.pending);
+    host.pending(host.picture);
+    EXPECT_TRUE(tool->isEnabled());
+    EXPECT_TRUE(tool->overlay()->isVisible());
+    EXPECT_EQ(tool->overlay()->screenshot(), host.picture);
+    tool->overlay()->okButton()->click();
 }
 
 // A desktop without hotkeys: the page says so in the hotkeys' place, offers

@@ -140,8 +140,9 @@ TEST_F(ScreenCastOnWayland, GrabsTheClientsPicturesAsTheyChange)
 
     // The portal's token for this choice opens the next session of the
     // same kind (the one the program keeps in its profile).
-    const std::string token = source.restoreToken();
-    EXPECT_FALSE(token.empty());
+    const std::string token = source.restoreToken(PortalScreenCast::kMonitor).value_or("");
+    EXPECT_TRUE(PortalScreenCast::isRestoreToken(token)) << token;
+    EXPECT_FALSE(source.restoreToken(PortalScreenCast::kWindow));
     EXPECT_TRUE(source.lastError().empty());
     opened.grabber.reset();
     kv::ScreenCastSource again(desktop->busAddress());
@@ -184,7 +185,8 @@ TEST_F(ScreenCastOnWayland, SnapshotShowsTheScreenAndTheRecordingGoesOnInItsSess
     ASSERT_FALSE(picture.isNull()) << source.lastError() << desktop->logs();
     EXPECT_EQ(pictureDifferences(picture, 2), 0);
     EXPECT_EQ(source.sessionsStarted(), 1);
-    EXPECT_FALSE(source.restoreToken().empty());
+    EXPECT_TRUE(
+        PortalScreenCast::isRestoreToken(source.restoreToken(PortalScreenCast::kMonitor).value_or("")));
 
     // Another look after a change shows the change, without asking again.
     ASSERT_TRUE(client->show(4));

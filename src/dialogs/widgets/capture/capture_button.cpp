@@ -132,10 +132,26 @@ void CCaptureButton::mouseReleaseEvent(QMouseEvent* event)
             m_callbacks.windowPicked(m_picked);
         return;
     }
+    if (!m_callbacks.screenPicture) {
+        ShowOverlay({});
+        return;
+    }
+    // One request at a time: the tool waits, disabled, for its picture.
+    setEnabled(false);
+    m_callbacks.screenPicture([tool = QPointer<CCaptureButton>(this)](QImage picture) {
+        if (!tool)
+            return;
+        tool->setEnabled(true);
+        tool->ShowOverlay(picture);
+    });
+}
+
+void CCaptureButton::ShowOverlay(const QImage& picture)
+{
     if (!m_overlay)
         m_overlay = new CCaptureRectWnd(
             [this](int x1, int y1, int x2, int y2) { SetCaptureRect(x1, y1, x2, y2); }, window());
-    m_overlay->SnapshotAndShow(m_callbacks.screenPicture ? m_callbacks.screenPicture() : QImage());
+    m_overlay->SnapshotAndShow(picture);
 }
 
 void CCaptureButton::SetCaptureRect(int x1, int y1, int x2, int y2)

@@ -34,9 +34,11 @@ public:
         std::function<void(int, int, int, int)> areaChosen;
         // Screen rectangle where picking picks nothing (the wizard itself).
         std::function<QRect()> excluded;
-        // The picture of the screen an area is drawn over; without it, or
-        // when it gives a null image, a screenshot.
-        std::function<QImage()> screenPicture;
+        // Asks for the picture of the screen an area is drawn over, which
+        // it hands to its argument later (on the GUI thread) or at once;
+        // without it, or when it gives a null image, a screenshot. The tool
+        // is disabled while it waits.
+        std::function<void(std::function<void(QImage)>)> screenPicture;
     };
 
     CCaptureButton(Callbacks callbacks, QWidget* parent);
@@ -65,6 +67,7 @@ protected:
 
 private:
     void SetCaptureRect(int x1, int y1, int x2, int y2);
+    void ShowOverlay(const QImage& picture);
     void FrameWindow(ScreenWindowId window);
 
     Callbacks m_callbacks;

@@ -173,7 +173,8 @@ CCaptureFinishPage::CCaptureFinishPage(CaptureSetup& setup, CaptureHost& host, Q
             QStringLiteral(" "));
     };
     callbacks.excluded = [this] { return window()->frameGeometry(); };
-    callbacks.screenPicture = [this] { return m_host.ScreenPicture(); };
+    callbacks.screenPicture
+        = [this](std::function<void(QImage)> done) { m_host.ScreenPicture(std::move(done)); };
     auto* toolBox = new QVBoxLayout;
     m_tool = new CCaptureButton(callbacks, this);
     m_toolLabel = new QLabel(Tr("Select tool"), this);
