@@ -5,9 +5,9 @@
 // ratios to zlib's at level 9; a faster deflate is only of use at a size
 // ratio of 1 or less, and the lower levels show what speed costs in size.
 //
-// Two kinds of blocks, each from two sets of 1920 x 1080 frames (made_up:
+// Two kinds of blocks, each from three sets of 1920 x 1080 frames (made_up:
 // swf/video/screen_scene.h; text: text_desktop.h, which packs like a
-// recorded window):
+// recorded window; terminal: its scrolling terminal that never repeats):
 // - image: the image pass's blocks, the changed box of each frame as the
 //   32-bit alpha, red, green, blue picture that goes into the movie;
 // - video: the Screen Video encoder's changed 32 x 32 blocks, bottom row
@@ -59,14 +59,19 @@ kv::Rect changedBox(const std::vector<uint8_t>* previous, const std::vector<uint
     return right > left ? kv::Rect { left, top, right, bottom } : kv::Rect {};
 }
 
-BlockSets cutBlocks(bool text)
+enum class Scene { MadeUp, Text, Terminal };
+constexpr Scene kScenes[] = { Scene::MadeUp, Scene::Text, Scene::Terminal };
+
+BlockSets cutBlocks(Scene scene)
 {
     BlockSets sets;
     kvtest::ScreenCanvas canvas(kWidth, kHeight);
     std::vector<uint8_t> previous;
     for (int n = 0; n < kFrames; ++n) {
-        if (text)
+        if (scene == Scene::Text)
             kvbench::desktopTextFrame(canvas, n);
+        else if (scene == Scene::Terminal)
+            kvbench::desktopTerminalFrame(canvas, n);
         else
             kvtest::desktopFrame(canvas, n);
         const std::vector<uint8_t>* before = n ? &previous : nullptr;
@@ -101,11 +106,12 @@ BlockSets cutBlocks(bool text)
     return sets;
 }
 
-const BlockSets& blocks(bool text)
+const BlockSets& blocks(Scene scene)
 {
-    static const BlockSets madeUp = cutBlocks(false);
-    static const BlockSets withText = cutBlocks(true);
-    return text ? withText : madeUp;
+    static std::map<Scene, BlockSets> sets;
+    if (!sets.count(scene))
+        sets[scene] = cutBlocks(scene);
+    return sets[scene];
 }
 
 // A compressor under test: zlib (through compress2, as the export calls it)
@@ -152,7 +158,7 @@ std::map<std::string, size_t> g_sizes;
 // zlib's own lower levels show what its speed costs in size; libdeflate's
 // levels whether another deflate does better.
 const Compressor kCompressors[] = { kZlib9, { false, 6 }, { false, 8 }, { true, 6 }, { true, 8 }, { true, 9 },
-    { true, 10 }, { true, 12 } };
+    { true, 10 }, { true, 11 }, { true, 12 } };
 
 std::string compressorName(Compressor c)
 {
@@ -164,15 +170,15 @@ bool isBaseline(Compressor c)
     return !c.libdeflate && c.level == kZlib9.level;
 }
 
-std::string caseName(bool text, bool video, Compressor c)
+std::string caseName(Scene scene, bool video, Compressor c)
 {
-    return std::string("Deflate/") + (text ? "text/" : "made_up/") + (video ? "video/" : "image/")
-        + compressorName(c);
+    const char* set = scene == Scene::Text ? "text/" : scene == Scene::Terminal ? "terminal/" : "made_up/";
+    return std::string("Deflate/") + set + (video ? "video/" : "image/") + compressorName(c);
 }
 
-void Compress(benchmark::State& state, bool text, bool video, Compressor compressor)
+void Compress(benchmark::State& state, Scene scene, bool video, Compressor compressor)
 {
-    const BlockSets& sets = blocks(text);
+    const BlockSets& sets = blocks(scene);
     const Blocks& all = video ? sets.video : sets.image;
     std::vector<uint8_t> out;
     size_t size = 0;
@@ -186,17 +192,17 @@ void Compress(benchmark::State& state, bool text, bool video, Compressor compres
         raw += block.size();
     state.counters["packed_bytes"] = double(size);
     state.counters["packed_%"] = 100.0 * double(size) / double(raw);
-    g_sizes[caseName(text, video, compressor)] = size;
+    g_sizes[caseName(scene, video, compressor)] = size;
 }
 
 struct SizeRatios {
     ~SizeRatios()
     {
-        for (bool text : { false, true })
+        for (Scene scene : kScenes)
             for (bool video : { false, true })
                 for (Compressor c : kCompressors) {
-                    const std::string subject = caseName(text, video, c),
-                                      baseline = caseName(text, video, kZlib9);
+                    const std::string subject = caseName(scene, video, c),
+                                      baseline = caseName(scene, video, kZlib9);
                     if (!isBaseline(c) && g_sizes.count(subject) && g_sizes[baseline])
                         std::printf("size ratio %s / %s = %.4f\n", subject.c_str(), baseline.c_str(),
                             double(g_sizes[subject]) / double(g_sizes[baseline]));
@@ -205,17 +211,17 @@ struct SizeRatios {
 } sizeRatios;
 
 const bool registered = [] {
-    for (bool text : { false, true })
+    for (Scene scene : kScenes)
         for (bool video : { false, true })
             for (Compressor c : kCompressors) {
-                benchmark::RegisterBenchmark(caseName(text, video, c).c_str(),
-                    [=](benchmark::State& state) { Compress(state, text, video, c); })
+                benchmark::RegisterBenchmark(caseName(scene, video, c).c_str(),
+                    [=](benchmark::State& state) { Compress(state, scene, video, c); })
                     ->Unit(benchmark::kMillisecond)
                     ->Iterations(2)
                     ->UseRealTime();
                 if (!isBaseline(c))
-                    kvbench::compare(caseName(text, video, c) + "/iterations:2/real_time",
-                        caseName(text, video, kZlib9) + "/iterations:2/real_time");
+                    kvbench::compare(caseName(scene, video, c) + "/iterations:2/real_time",
+                        caseName(scene, video, kZlib9) + "/iterations:2/real_time");
             }
     return true;
 }();

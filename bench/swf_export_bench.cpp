@@ -5,12 +5,21 @@
 //
 // The recording is what the capture engine stores at 10 frames per second:
 // per changed frame the bounding box of the change as a 24-bit LZO block
-// (frames without a change are not stored). Its content repeats a 10-second
-// stretch of desktop work: a window dragged across the screen, typing with a
-// blinking caret, a ticking clock, still moments, and the window jumping back
-// at the end of each stretch. ffmpeg gets every composed frame through a pipe
-// as raw video, composed as it reads by copying each frame's change onto the
-// previous frame, so neither side decodes anything the other does not.
+// (frames without a change are not stored). Two recordings are exported, one
+// after the other:
+// - never_repeats: work in which no frame comes again, a terminal printing a
+//   new line every frame and a window moved every second that does not come
+//   back (text_desktop.h's desktopTerminalFrame). Every block is new, so
+//   sharing and the cache cannot help: this is the measure of the first
+//   export's speed and size.
+// - repeats: a 10-second stretch of desktop work that repeats: a window
+//   dragged across the screen, typing with a blinking caret, a ticking clock,
+//   still moments, and the window jumping back at the end of each stretch.
+//   At most about a hundred distinct blocks: the measure of sharing and of
+//   the cache.
+// ffmpeg gets every composed frame through a pipe as raw video, composed as
+// it reads by unpacking each frame's change onto the previous frame, so
+// neither side compresses anything the other does not.
 //
 // Prints frames per second and the real-time factor (recorded seconds per
 // second of export) for our export on every core and limited to two cores
@@ -20,16 +29,21 @@
 // cached ("before": every block compressed and defined on its own), and a
 // second export of the same recording with the cache the first one filled
 // ("again": what exporting again after moving a note costs, since objects
-// leave the recorded blocks as they are); the aims are a first export 1.5×
-// faster than before and an export again 20× faster than the first. The image pass's CPU seconds show
-// whether idle cores were waiting on each other or on other programs: the
-// same CPU time on two cores and on eight means the threads do not contend.
+// leave the recorded blocks as they are). Aims: on the recording that never
+// repeats, a first export on two cores of at least 12x real time, its movie
+// no larger than the one before (zlib level 9 for every block); on the one
+// that repeats, a first export of at least 25x real time on two cores, 1.5x
+// faster than before, and an export again 20x faster than the first. The image pass's CPU seconds show
+// whether idle cores were waiting on each other or on other programs: the same CPU time on two cores and on
+// eight means the threads do not contend; on a busy machine they are the figure to compare.
 //
-// Options: --frames N (default 6000: ten minutes), --quick (300 frames: a
-// smoke run), --text (the stretch shows a document window with anti-aliased
-// text instead, from text_desktop.h: frames that pack about as large as
-// recorded ones, where the made-up desktop packs several times smaller).
-// Google Benchmark's own options work as usual.
+// Options: --frames N (the repeating recording's length, default 6000: ten
+// minutes), --new-frames N (the one that never repeats, default 1200: two
+// minutes), --quick (300 and 100 frames: a smoke run), --text (the repeating
+// stretch shows a document window with anti-aliased text instead, from
+// text_desktop.h: frames that pack about as large as recorded ones, where the
+// made-up desktop packs several times smaller). Google Benchmark's own
+// options work as usual.
 #include "bench_options.h"
 #include "child_process.h"
 #include "ratio_reporter.h"
@@ -55,6 +69,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -69,8 +84,21 @@ constexpr int kWidth = 1920, kHeight = 1080;
 constexpr int kFramesPerSecond = 10;
 constexpr int kStretch = 100; // frames of desktop work that repeat
 
-int gFrames = 6000;
-bool gText = false; // the stretch is drawn by desktopTextFrame
+enum class Scene { NeverRepeats, Repeats };
+
+int gFrames = 6000; // of the recording that repeats
+int gNewFrames = 1200; // of the one that never repeats
+bool gText = false; // the repeating stretch is drawn by desktopTextFrame
+
+const char* sceneName(Scene scene)
+{
+    return scene == Scene::Repeats ? "repeats" : "never_repeats";
+}
+
+int framesOf(Scene scene)
+{
+    return scene == Scene::Repeats ? gFrames : gNewFrames;
+}
 
 double secondsSince(Clock::time_point start)
 {
@@ -98,29 +126,36 @@ kv::Rect ChangedArea(const std::vector<uint8_t>& a, const std::vector<uint8_t>& 
     return right > left ? kv::Rect { left, top, right, bottom } : kv::Rect {};
 }
 
-// One change of the screen: where, its pixels (BGR rows) and its packed block.
+// One change of the screen: where, and its packed block (BGR rows).
 struct Change {
     kv::Rect rect;
-    std::vector<uint8_t> pixels;
     kv::PackedImage packed;
 };
 
 struct Recording {
+    Scene scene;
+    int frames;
     fs::path folder;
-    // changes[0]: the first frame; [p]: stretch frame p - 1 to p; [kStretch]:
-    // the last stretch frame to the first again.
+    // Repeats: changes[0], the first frame; [p], stretch frame p - 1 to p;
+    // [kStretch], the last stretch frame to the first again. Never repeats:
+    // changes[n], frame n - 1 to n.
     std::vector<Change> changes;
     std::unique_ptr<kv::glimpser> project;
 
-    Recording()
-        : project(std::make_unique<kv::glimpser>())
+    explicit Recording(Scene s)
+        : scene(s)
+        , frames(framesOf(s))
+        , project(std::make_unique<kv::glimpser>())
     {
         std::string pattern = (fs::temp_directory_path() / "kvbench-XXXXXX").string();
         folder = ::mkdtemp(pattern.data());
         kvtest::ScreenCanvas canvas(kWidth, kHeight);
         std::vector<uint8_t> previous;
-        for (int p = 0; p <= kStretch; ++p) {
-            if (gText)
+        const int drawn = scene == Scene::Repeats ? kStretch + 1 : frames;
+        for (int p = 0; p < drawn; ++p) {
+            if (scene == Scene::NeverRepeats)
+                kvbench::desktopTerminalFrame(canvas, p);
+            else if (gText)
                 kvbench::desktopTextFrame(canvas, p % kStretch);
             else
                 kvtest::desktopFrame(canvas, p % kStretch);
@@ -130,15 +165,12 @@ struct Recording {
             if (!change.rect.isEmpty()) {
                 const kv::Rect& r = change.rect;
                 kv::SurfacePtr block = kvtest::pictureOf(canvas, r.left, r.top, r.width(), r.height());
-                for (int y = 0; y < r.height(); ++y)
-                    change.pixels.insert(
-                        change.pixels.end(), block->row(y), block->row(y) + size_t(r.width()) * 3);
                 change.packed = kv::lossless_encode(*block, kv::PACK_LZO);
             }
             changes.push_back(std::move(change));
         }
         project->capture_rect = project->canvas_rect = { 0, 0, kWidth, kHeight };
-        for (int n = 0; n < gFrames; ++n) {
+        for (int n = 0; n < frames; ++n) {
             const Change& change = changeOf(n);
             if (change.rect.isEmpty())
                 continue;
@@ -150,20 +182,28 @@ struct Recording {
             frame->data[0] = change.packed;
             project->frames.push_back(std::move(frame));
         }
-        project->end_time = uint32_t(gFrames - 1) * 1000 / kFramesPerSecond;
+        project->end_time = uint32_t(frames - 1) * 1000 / kFramesPerSecond;
     }
     ~Recording() { fs::remove_all(folder); }
 
     const Change& changeOf(int n) const
     {
-        return n == 0 ? changes[0] : n % kStretch == 0 ? changes[kStretch] : changes[size_t(n % kStretch)];
+        if (scene == Scene::NeverRepeats || n == 0)
+            return changes[size_t(n)];
+        return n % kStretch == 0 ? changes[kStretch] : changes[size_t(n % kStretch)];
     }
 };
 
-const Recording& recording()
+// The recording of the scene; one is held at a time (the one that never
+// repeats takes several hundred MB).
+const Recording& recording(Scene scene)
 {
-    static Recording r;
-    return r;
+    static std::unique_ptr<Recording> held;
+    if (!held || held->scene != scene) {
+        held.reset();
+        held = std::make_unique<Recording>(scene);
+    }
+    return *held;
 }
 
 // The process's CPUs narrowed to the first `count` of them while it lives
@@ -202,15 +242,15 @@ double processCpuSeconds()
     return kvbench::cpuSeconds(usage);
 }
 
-double realTimeFactor(double seconds)
+double realTimeFactor(Scene scene, double seconds)
 {
-    return double(gFrames) / kFramesPerSecond / seconds;
+    return double(framesOf(scene)) / kFramesPerSecond / seconds;
 }
 
-void setRates(benchmark::State& state, double seconds, const fs::path& output)
+void setRates(benchmark::State& state, Scene scene, double seconds, const fs::path& output)
 {
-    state.counters["frames_per_second"] = double(gFrames) / seconds;
-    state.counters["real_time_factor"] = realTimeFactor(seconds);
+    state.counters["frames_per_second"] = double(framesOf(scene)) / seconds;
+    state.counters["real_time_factor"] = realTimeFactor(scene, seconds);
     std::error_code error;
     state.counters["output_MB"] = double(fs::file_size(output, error)) / 1e6;
 }
@@ -241,10 +281,14 @@ enum class Pass {
     Again, // the cache a first export filled
 };
 
+// Movie sizes of the first export on two cores and of the one before, per
+// scene (on the one that repeats, before defines every copy of a block).
+std::map<std::pair<Scene, Pass>, double> gMovieMB;
+
 // Our export: copy the project, run the image pass, write the movie.
-void OurSwfExport(benchmark::State& state, int cores, Pass pass = Pass::First)
+void OurSwfExport(benchmark::State& state, Scene scene, int cores, Pass pass = Pass::First)
 {
-    const Recording& r = recording();
+    const Recording& r = recording(scene);
     kv::act_palette_select("windows");
     static int run = 0;
     const std::string name = "ours-" + std::to_string(run++);
@@ -288,39 +332,54 @@ void OurSwfExport(benchmark::State& state, int cores, Pass pass = Pass::First)
             return state.SkipWithError(written.error.c_str());
         const double seconds = secondsSince(start);
         state.SetIterationTime(seconds);
-        setRates(state, seconds, swf);
+        setRates(state, scene, seconds, swf);
         state.counters["copy_s"] = cloned;
         state.counters["image_pass_s"] = prepared - cloned;
         state.counters["movie_s"] = seconds - prepared;
         state.counters["image_pass_cores"] = passCores;
+        const double movieMB = state.counters["output_MB"].value;
         std::string where = cores
             ? "on " + std::to_string(cores) + " cores"
             : "on every core (" + std::to_string(std::thread::hardware_concurrency()) + ")";
         where += pass == Pass::Before ? ", as before" : pass == Pass::Again ? ", again with its cache" : "";
-        kvbench::addNote("our export %s: %d frames (%zu stored) in %.2f s = %.1f frames/s = %.1fx real time "
-                         "(copy %.2f s, image pass %.2f s keeping %.1f cores busy "
+        kvbench::addNote("%s: our export %s: %d frames (%zu stored) in %.2f s = %.1f frames/s = %.1fx real "
+                         "time (copy %.2f s, image pass %.2f s keeping %.1f cores busy "
                          "(%.1f CPU s), movie %.2f s), %.2f MB",
-            where.c_str(), gFrames, r.project->frames.size(), seconds, double(gFrames) / seconds,
-            realTimeFactor(seconds), cloned, prepared - cloned, passCores, passCores * (prepared - cloned),
-            seconds - prepared, state.counters["output_MB"].value);
-        if (cores == 2 && pass == Pass::First)
-            kvbench::addNote("aim of at least 25x real time on two cores: %s",
-                realTimeFactor(seconds) >= 25 ? "met" : "NOT met");
+            sceneName(scene), where.c_str(), r.frames, r.project->frames.size(), seconds,
+            double(r.frames) / seconds, realTimeFactor(scene, seconds), cloned, prepared - cloned, passCores,
+            passCores * (prepared - cloned), seconds - prepared, movieMB);
+        if (cores == 2 && pass != Pass::Again)
+            gMovieMB[{ scene, pass }] = movieMB;
+        if (cores == 2 && pass == Pass::First) {
+            const double aim = scene == Scene::NeverRepeats ? 12 : 25;
+            kvbench::addNote("%s: aim of at least %.0fx real time on two cores: %s", sceneName(scene), aim,
+                realTimeFactor(scene, seconds) >= aim ? "met" : "NOT met");
+        }
+        if (cores == 2 && pass == Pass::Before && scene == Scene::NeverRepeats
+            && gMovieMB.count({ scene, Pass::First }))
+            kvbench::addNote("%s: movie size / the one before = %.4f (aim: at most 1)", sceneName(scene),
+                gMovieMB[{ scene, Pass::First }] / movieMB);
     }
     fs::remove_all(r.folder / (name + "-cache"), ignored);
 }
 
-// Writes every composed frame to fd; false when the reader went away.
-bool FeedFrames(int fd)
+// Writes every composed frame to fd; false when the reader went away or a
+// block cannot be unpacked.
+bool FeedFrames(Scene scene, int fd)
 {
-    const Recording& r = recording();
+    const Recording& r = recording(scene);
     std::vector<uint8_t> screen(size_t(kWidth) * kHeight * 3);
-    for (int n = 0; n < gFrames; ++n) {
+    for (int n = 0; n < r.frames; ++n) {
         const Change& change = r.changeOf(n);
-        const size_t row = size_t(change.rect.width()) * 3;
-        for (int y = 0; y < change.rect.height(); ++y)
-            std::memcpy(&screen[(size_t(change.rect.top + y) * kWidth + size_t(change.rect.left)) * 3],
-                &change.pixels[size_t(y) * row], row);
+        if (!change.rect.isEmpty()) {
+            kv::SurfacePtr block = kv::lossless_decode(change.packed);
+            if (!block)
+                return false;
+            const size_t row = size_t(change.rect.width()) * 3;
+            for (int y = 0; y < change.rect.height(); ++y)
+                std::memcpy(&screen[(size_t(change.rect.top + y) * kWidth + size_t(change.rect.left)) * 3],
+                    block->row(y), row);
+        }
         for (size_t done = 0; done < screen.size();) {
             const ssize_t written = write(fd, screen.data() + done, screen.size() - done);
             if (written < 0 && errno == EINTR)
@@ -333,9 +392,9 @@ bool FeedFrames(int fd)
     return true;
 }
 
-void FfmpegScreenVideo(benchmark::State& state)
+void FfmpegScreenVideo(benchmark::State& state, Scene scene)
 {
-    const Recording& r = recording();
+    const Recording& r = recording(scene);
     const fs::path swf = r.folder / "ffmpeg.swf";
     for (auto _ : state) {
         const auto start = Clock::now();
@@ -347,18 +406,17 @@ void FfmpegScreenVideo(benchmark::State& state)
         if (!ffmpeg)
             return state.SkipWithError("ffmpeg cannot be started");
         fcntl(ffmpeg->stdinFd(), F_SETPIPE_SZ, 1 << 20);
-        const bool fed = FeedFrames(ffmpeg->stdinFd());
+        const bool fed = FeedFrames(scene, ffmpeg->stdinFd());
         if (!ffmpeg->wait() || !fed)
             return state.SkipWithError("ffmpeg failed");
         const double seconds = secondsSince(start);
         state.SetIterationTime(seconds);
-        setRates(state, seconds, swf);
+        setRates(state, scene, seconds, swf);
         state.counters["ffmpeg_cpu_s"] = ffmpeg->cpuSeconds();
-        kvbench::addNote(
-            "ffmpeg flashsv: %d frames in %.2f s = %.1f frames/s = %.1fx real time (ffmpeg's CPU "
-            "%.2f s), %.2f MB",
-            gFrames, seconds, double(gFrames) / seconds, realTimeFactor(seconds), ffmpeg->cpuSeconds(),
-            state.counters["output_MB"].value);
+        kvbench::addNote("%s: ffmpeg flashsv: %d frames in %.2f s = %.1f frames/s = %.1fx real time "
+                         "(ffmpeg's CPU %.2f s), %.2f MB",
+            sceneName(scene), r.frames, seconds, double(r.frames) / seconds, realTimeFactor(scene, seconds),
+            ffmpeg->cpuSeconds(), state.counters["output_MB"].value);
     }
 }
 
@@ -367,39 +425,40 @@ void FfmpegScreenVideo(benchmark::State& state)
 int main(int argc, char** argv)
 {
     kvbench::BenchOptions args(argc, argv);
-    if (args.flag("--quick"))
+    if (args.flag("--quick")) {
         gFrames = 300;
+        gNewFrames = 100;
+    }
     gText = args.flag("--text");
     gFrames = args.number("--frames", gFrames, 2, 360000);
+    gNewFrames = args.number("--new-frames", gNewFrames, 2, 36000);
 
     const std::string suffix = "/iterations:1/manual_time";
-    benchmark::RegisterBenchmark("OurSwfExport/every_core", [](benchmark::State& s) { OurSwfExport(s, 0); })
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("OurSwfExport/two_cores", [](benchmark::State& s) { OurSwfExport(s, 2); })
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("FfmpegScreenVideo", FfmpegScreenVideo)
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(
-        "OurSwfExport/two_cores_before", [](benchmark::State& s) { OurSwfExport(s, 2, Pass::Before); })
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(
-        "OurSwfExport/two_cores_again", [](benchmark::State& s) { OurSwfExport(s, 2, Pass::Again); })
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
-    kvbench::compare("OurSwfExport/every_core" + suffix, "FfmpegScreenVideo" + suffix);
-    kvbench::compare("OurSwfExport/two_cores" + suffix, "FfmpegScreenVideo" + suffix);
-    // Aims: at most 0.67 (1.5× faster than before), and at most 0.05.
-    kvbench::compare("OurSwfExport/two_cores" + suffix, "OurSwfExport/two_cores_before" + suffix);
-    kvbench::compare("OurSwfExport/two_cores_again" + suffix, "OurSwfExport/two_cores" + suffix);
+    auto add = [](const std::string& name, auto run) {
+        benchmark::RegisterBenchmark(name.c_str(), run)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    };
+    for (Scene scene : { Scene::NeverRepeats, Scene::Repeats }) {
+        const std::string ours = std::string(sceneName(scene)) + "/OurSwfExport/";
+        const std::string ffmpeg = std::string(sceneName(scene)) + "/FfmpegScreenVideo";
+        add(ours + "every_core", [scene](benchmark::State& s) { OurSwfExport(s, scene, 0); });
+        add(ours + "two_cores", [scene](benchmark::State& s) { OurSwfExport(s, scene, 2); });
+        add(ffmpeg, [scene](benchmark::State& s) { FfmpegScreenVideo(s, scene); });
+        add(ours + "two_cores_before",
+            [scene](benchmark::State& s) { OurSwfExport(s, scene, 2, Pass::Before); });
+        add(ours + "two_cores_again",
+            [scene](benchmark::State& s) { OurSwfExport(s, scene, 2, Pass::Again); });
+        kvbench::compare(ours + "every_core" + suffix, ffmpeg + suffix);
+        kvbench::compare(ours + "two_cores" + suffix, ffmpeg + suffix);
+        // Aims: at most 0.5 on the recording that never repeats (where the
+        // export before ran at about 6x real time), at most 0.67 on the one
+        // that repeats.
+        kvbench::compare(ours + "two_cores" + suffix, ours + "two_cores_before" + suffix);
+        // Aim on the one that repeats: at most 0.05.
+        kvbench::compare(ours + "two_cores_again" + suffix, ours + "two_cores" + suffix);
+    }
 
     return kvbench::runBenchmarks(argc, argv);
 }

@@ -59,6 +59,26 @@ inline QString proseLine(uint32_t line, int words)
     return text + '.';
 }
 
+// The desktop's background: a slanted gradient over the whole area.
+inline void paintSky(QPainter& p, const QRect& area, const QColor& from, const QColor& to)
+{
+    QLinearGradient sky(0, 0, area.width() * 0.3, area.height());
+    sky.setColorAt(0, from);
+    sky.setColorAt(1, to);
+    p.fillRect(area, sky);
+}
+
+// The picture's pixels into the canvas, as blue, green, red.
+inline void copyToCanvas(const QImage& image, kvtest::ScreenCanvas& canvas)
+{
+    for (int y = 0; y < canvas.height; ++y) {
+        const auto* in = reinterpret_cast<const uint8_t*>(image.constScanLine(y));
+        uint8_t* out = &canvas.pixels[size_t(y) * size_t(canvas.width) * 3];
+        for (int x = 0; x < canvas.width; ++x)
+            std::memcpy(out + x * 3, in + x * 4, 3); // blue, green, red of 0xAARRGGBB
+    }
+}
+
 // Frame n, 1920 × 1080 or any other size of the canvas, as blue, green, red.
 inline void desktopTextFrame(kvtest::ScreenCanvas& canvas, int n)
 {
@@ -70,10 +90,7 @@ inline void desktopTextFrame(kvtest::ScreenCanvas& canvas, int n)
         p.setRenderHint(QPainter::TextAntialiasing);
         const int w = canvas.width, h = canvas.height;
 
-        QLinearGradient sky(0, 0, w * 0.3, h);
-        sky.setColorAt(0, QColor(32, 86, 140));
-        sky.setColorAt(1, QColor(120, 60, 110));
-        p.fillRect(image.rect(), sky);
+        paintSky(p, image.rect(), QColor(32, 86, 140), QColor(120, 60, 110));
 
         // Taskbar with its clock.
         const int bar = 40;
@@ -147,12 +164,67 @@ inline void desktopTextFrame(kvtest::ScreenCanvas& canvas, int n)
             p.fillRect(caret, last.top() + 3, 1, lineHeight - 6, Qt::black);
         }
     }
-    for (int y = 0; y < canvas.height; ++y) {
-        const auto* in = reinterpret_cast<const uint8_t*>(image.constScanLine(y));
-        uint8_t* out = &canvas.pixels[size_t(y) * size_t(canvas.width) * 3];
-        for (int x = 0; x < canvas.width; ++x)
-            std::memcpy(out + x * 3, in + x * 4, 3); // blue, green, red of 0xAARRGGBB
+    copyToCanvas(image, canvas);
+}
+
+// Frame n of work that never repeats, on the canvas's size, as blue, green,
+// red: a terminal of 80 columns by 24 lines that prints a new line of text
+// every frame (its whole page scrolls by one line), and a document window that moves 12 pixels
+// right and 5 down every 10 frames, wrapping at the screen's edges, so that
+// it comes back to a place only after several minutes and then beside
+// another page of the terminal. No two frames, and no two changes, are
+// alike. Needs a QGuiApplication, as desktopTextFrame.
+inline void desktopTerminalFrame(kvtest::ScreenCanvas& canvas, int n)
+{
+    ensureGuiApplication();
+    QImage image(canvas.width, canvas.height, QImage::Format_RGB32);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        const int w = canvas.width, h = canvas.height;
+        paintSky(p, image.rect(), QColor(40, 70, 120), QColor(90, 50, 100));
+
+        // The document window, behind the terminal.
+        const int step = n / 10;
+        const int ww = w / 2, wh = h / 2;
+        const int wx = (w / 3 + step * 12) % (w - ww), wy = (h / 3 + step * 5) % (h - wh - 40);
+        p.fillRect(wx, wy, ww, wh, QColor(250, 250, 248));
+        p.fillRect(wx, wy, ww, 30, QColor(60, 96, 150));
+        p.setPen(Qt::white);
+        p.setFont(QFont("DejaVu Sans", 11, QFont::Bold));
+        p.drawText(QRect(wx + 12, wy, ww - 24, 30), Qt::AlignVCenter, "report.txt - Editor");
+        p.setFont(QFont("Liberation Serif", 13));
+        p.setPen(QColor(24, 24, 24));
+        for (int i = 0; 40 + (i + 1) * 24 < wh; ++i)
+            p.drawText(QRect(wx + 20, wy + 40 + i * 24, ww - 40, 24), Qt::AlignVCenter,
+                proseLine(uint32_t(700 + i), 8 + int(kvtest::sceneHash(uint32_t(i), 5) % 5)));
+
+        // The terminal, 80 columns by 24 lines: the newest line at the
+        // bottom, numbered by frame.
+        const int tx = 40, ty = 40, tw = 80 * 8 + 16, th = 36 + 24 * 17;
+        p.fillRect(tx, ty, tw, th, QColor(24, 26, 30));
+        p.fillRect(tx, ty, tw, 26, QColor(56, 58, 64));
+        p.setPen(QColor(220, 220, 220));
+        p.setFont(QFont("DejaVu Sans", 10));
+        p.drawText(QRect(tx + 10, ty, tw - 20, 26), Qt::AlignVCenter, "Terminal - build");
+        QFont mono("DejaVu Sans Mono", 10);
+        p.setFont(mono);
+        const int lineHeight = 17, lines = (th - 36) / lineHeight;
+        for (int i = 0; i < lines; ++i) {
+            const int line = n - lines + 1 + i;
+            if (line < 0)
+                continue;
+            const uint32_t kind = kvtest::sceneHash(uint32_t(line), 11) % 4;
+            p.setPen(kind == 0  ? QColor(120, 200, 120)
+                    : kind == 1 ? QColor(230, 200, 110)
+                                : QColor(210, 210, 210));
+            p.drawText(QRect(tx + 8, ty + 32 + i * lineHeight, tw - 16, lineHeight), Qt::AlignVCenter,
+                QString("[%1/%2] ").arg(line + 1).arg(99999)
+                    + proseLine(uint32_t(line) * 7 + 3, 4 + int(kvtest::sceneHash(uint32_t(line), 2) % 9)));
+        }
+        p.fillRect(0, h - 40, w, 40, QColor(36, 38, 44));
     }
+    copyToCanvas(image, canvas);
 }
 
 } // namespace kvbench

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace kv {
@@ -25,6 +26,19 @@ constexpr char kMagic[8] = { 'K', 'V', 'B', 'L', 'O', 'C', 'K', 0 };
 constexpr size_t kHeaderSize = 8 + 4 + 32 + 4 + 4 + 32;
 constexpr uint32_t kMaxPayload = 64u << 20;
 constexpr const char* kTempPrefix = ".tmp-";
+// The running total of the entries' allocated bytes, as decimal text.
+constexpr const char* kUsageName = ".usage";
+
+// The bytes of the disk a file takes.
+uint64_t allocatedBytes(const struct stat& st)
+{
+    return uint64_t(st.st_blocks) * 512;
+}
+
+bool diskFull(int error)
+{
+    return error == ENOSPC || error == EDQUOT;
+}
 
 void putU32(uint8_t* at, uint32_t v)
 {
@@ -105,9 +119,10 @@ private:
 
 } // namespace
 
-BlockCache::BlockCache(fs::path folder, uint64_t sizeLimit)
+BlockCache::BlockCache(fs::path folder, uint64_t sizeLimit, uint64_t keepFree)
     : m_folder(std::move(folder))
     , m_limit(sizeLimit)
+    , m_keepFree(keepFree)
 {
 }
 
@@ -181,13 +196,20 @@ std::optional<CachedBlock> BlockCache::Find(const BlockKey& key) const
 
 void BlockCache::Store(const BlockKey& key, const CachedBlock& block)
 {
-    if (m_folder.empty() || block.data.size() > kMaxPayload)
+    if (m_folder.empty() || block.data.size() > kMaxPayload || m_full)
         return;
     const fs::path path = EntryPath(key);
     std::error_code error;
     fs::create_directories(path.parent_path(), error);
-    if (error)
+    if (error) {
+        if (diskFull(error.value()))
+            GiveBack(true);
         return;
+    }
+    if (NearlyFull()) {
+        GiveBack(false);
+        return;
+    }
     uint8_t header[kHeaderSize] {};
     std::memcpy(header, kMagic, 8);
     putU32(header + 8, kVersion);
@@ -202,36 +224,45 @@ void BlockCache::Store(const BlockKey& key, const CachedBlock& block)
         / (std::string(kTempPrefix) + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-"
             + path.filename().string().substr(0, 16));
     Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (fd.get() < 0)
-        return;
-    const bool written = writeAll(fd.get(), header, kHeaderSize)
-        && writeAll(fd.get(), block.data.data(), block.data.size()) && fd.close();
-    if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
+    if (fd.get() < 0) {
+        if (diskFull(errno))
+            GiveBack(true);
         return;
     }
+    struct stat st { };
+    errno = 0;
+    const bool written = writeAll(fd.get(), header, kHeaderSize)
+        && writeAll(fd.get(), block.data.data(), block.data.size()) && ::fstat(fd.get(), &st) == 0
+        && fd.close();
+    const int writeError = errno;
+    if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        if (!written && diskFull(writeError))
+            GiveBack(true);
+        return;
+    }
+    m_added += allocatedBytes(st);
     ++m_stores;
 }
 
-void BlockCache::Trim()
+bool BlockCache::NearlyFull() const
 {
-    if (m_folder.empty())
-        return;
-    struct Entry {
-        fs::path path;
-        uint64_t size;
-        fs::file_time_type used;
-    };
+    struct statvfs disk { };
+    return ::statvfs(m_folder.c_str(), &disk) == 0 && uint64_t(disk.f_bavail) * disk.f_frsize < m_keepFree;
+}
+
+std::vector<BlockCache::Entry> BlockCache::Walk(uint64_t& total) const
+{
     std::vector<Entry> entries;
-    uint64_t total = 0;
+    total = 0;
     std::error_code error;
     const auto now = fs::file_time_type::clock::now();
     for (fs::recursive_directory_iterator it(m_folder, error), end; !error && it != end;
          it.increment(error)) {
-        std::error_code e;
-        if (!it->is_regular_file(e) || e)
+        struct stat st { };
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
-        const uint64_t size = it->file_size(e);
+        std::error_code e;
         const auto used = it->last_write_time(e);
         if (e)
             continue;
@@ -241,20 +272,100 @@ void BlockCache::Trim()
                 fs::remove(it->path(), e);
             continue;
         }
-        entries.push_back({ it->path(), size, used });
-        total += size;
+        if (it.depth() == 0)
+            continue; // the running total
+        entries.push_back({ it->path(), allocatedBytes(st), used });
+        total += allocatedBytes(st);
     }
-    if (total <= m_limit)
-        return;
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.used < b.used; });
-    const uint64_t aim = m_limit / 4 * 3;
+    return entries;
+}
+
+std::optional<uint64_t> BlockCache::ReadUsage() const
+{
+    Fd fd(::open((m_folder / kUsageName).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat st { };
+    char text[24] {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0
+        || st.st_size >= off_t(sizeof text)
+        || !readAll(fd.get(), reinterpret_cast<uint8_t*>(text), size_t(st.st_size)))
+        return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long total = std::strtoull(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0')
+        return std::nullopt;
+    return uint64_t(total);
+}
+
+void BlockCache::WriteUsage(uint64_t total) const
+{
+    static std::atomic<uint64_t> counter = 0;
+    const fs::path temp = m_folder
+        / (std::string(kTempPrefix) + "usage-" + std::to_string(::getpid()) + "-"
+            + std::to_string(counter++));
+    const std::string text = std::to_string(total);
+    Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (fd.get() < 0)
+        return;
+    if (!writeAll(fd.get(), reinterpret_cast<const uint8_t*>(text.data()), text.size()) || !fd.close()
+        || ::rename(temp.c_str(), (m_folder / kUsageName).c_str()) != 0)
+        ::unlink(temp.c_str());
+}
+
+void BlockCache::GiveBack(bool everything)
+{
+    m_full = true;
+    std::lock_guard walking(m_walking);
+    uint64_t total = 0;
+    const std::vector<Entry> entries = Walk(total);
+    m_added = 0;
     for (const Entry& e : entries) {
-        if (total <= aim)
+        struct statvfs disk { };
+        if (!everything && ::statvfs(m_folder.c_str(), &disk) == 0
+            && uint64_t(disk.f_bavail) * disk.f_frsize >= 2 * m_keepFree)
             break;
         std::error_code ignored;
         if (fs::remove(e.path, ignored))
-            total -= e.size;
+            total -= e.allocated;
     }
+    WriteUsage(total);
+}
+
+void BlockCache::Trim()
+{
+    if (m_folder.empty())
+        return;
+    if (NearlyFull()) {
+        GiveBack(false);
+        return;
+    }
+    std::lock_guard walking(m_walking);
+    const uint64_t added = m_added.exchange(0);
+    const std::optional<uint64_t> usage = ReadUsage();
+    const uint64_t near = m_limit / 8 * 7, aim = m_limit / 4 * 3;
+    if (usage && *usage + added <= near) {
+        if (added)
+            WriteUsage(*usage + added);
+        return;
+    }
+    // No total yet (a new folder, or one an older version filled), or near
+    // the limit: count what the files take.
+    std::error_code error;
+    if (!fs::is_directory(m_folder, error))
+        return;
+    uint64_t total = 0;
+    const std::vector<Entry> entries = Walk(total);
+    if (total > near) {
+        for (const Entry& e : entries) {
+            if (total <= aim)
+                break;
+            std::error_code ignored;
+            if (fs::remove(e.path, ignored))
+                total -= e.allocated;
+        }
+    }
+    WriteUsage(total);
 }
 
 } // namespace kv

@@ -13,7 +13,16 @@
 // Entries are written to a temporary file and renamed into place, so readers
 // see a whole entry or none, whatever other exports (threads or processes)
 // do at the same time and wherever a writer was killed. Trim keeps the
-// folder under its size limit, dropping the entries used longest ago.
+// folder under its size limit, dropping the entries used longest ago; the
+// limit counts the space the files take on the disk (their allocated
+// blocks), and a running total of it, kept in the folder's ".usage" file,
+// spares walking every file until the total comes near the limit.
+//
+// The cache never takes the space a movie needs: it stores nothing while its
+// disk is nearly full (less than keepFree free) but gives its space back,
+// dropping the entries used longest ago until twice keepFree is free (or
+// none is left); a write that finds the disk full drops every entry. Either
+// way it stores nothing more for the rest of its life.
 // Every failure of the folder only costs the cache its use: nothing throws.
 // Thread-safe.
 #pragma once
@@ -22,6 +31,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <vector>
@@ -38,18 +48,25 @@ struct CachedBlock {
 class BlockCache {
 public:
     static constexpr uint64_t kDefaultLimit = uint64_t(1) << 30;
-    // Bumped whenever the form of the blocks an export makes changes.
+    static constexpr uint64_t kDefaultKeepFree = uint64_t(512) << 20;
+    // Moved whenever the form of the blocks an export makes changes (a test
+    // pins the forms of a fixed set of blocks to it).
     static constexpr uint32_t kVersion = 1;
 
-    explicit BlockCache(std::filesystem::path folder, uint64_t sizeLimit = kDefaultLimit);
+    explicit BlockCache(std::filesystem::path folder, uint64_t sizeLimit = kDefaultLimit,
+        uint64_t keepFree = kDefaultKeepFree);
 
     // "$XDG_CACHE_HOME/Kelvo/blocks", or "~/.cache/Kelvo/blocks".
     static std::filesystem::path DefaultFolder();
 
     std::optional<CachedBlock> Find(const BlockKey& key) const;
     void Store(const BlockKey& key, const CachedBlock& block);
-    // Removes the entries used longest ago until the folder holds at most
-    // three quarters of the limit, and temporary files older than an hour.
+    // After an export's pass: gives the space back when the disk is nearly
+    // full (see above); otherwise, when the running total says the folder
+    // takes more than seven eighths of its limit (or there is no total yet),
+    // walks it: removes temporary files older than an hour and, above seven
+    // eighths, the entries used longest ago until it takes at most three
+    // quarters.
     void Trim();
 
     const std::filesystem::path& Folder() const { return m_folder; }
@@ -59,11 +76,30 @@ public:
     static BlockKey Hash(std::span<const uint8_t> bytes);
 
 private:
+    struct Entry {
+        std::filesystem::path path;
+        uint64_t allocated; // bytes of the disk the file takes
+        std::filesystem::file_time_type used;
+    };
+
     std::filesystem::path EntryPath(const BlockKey& key) const;
+    bool NearlyFull() const;
+    // Gives the space back (every entry's when the disk was found full); a
+    // walk of the folder.
+    void GiveBack(bool everything);
+    // Every entry, oldest use first, and their total; removes leftover
+    // temporary files on the way.
+    std::vector<Entry> Walk(uint64_t& total) const;
+    std::optional<uint64_t> ReadUsage() const;
+    void WriteUsage(uint64_t total) const;
 
     std::filesystem::path m_folder;
     uint64_t m_limit;
+    uint64_t m_keepFree;
     std::atomic<uint64_t> m_stores = 0;
+    std::atomic<uint64_t> m_added = 0; // allocated bytes stored since the last Trim
+    std::atomic<bool> m_full = false; // gave its space back: stores nothing more
+    std::mutex m_walking;
 };
 
 } // namespace kv

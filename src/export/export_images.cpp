@@ -13,8 +13,11 @@
 #include <exception>
 #include <future>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <unordered_map>
+
+#include <zlib.h>
 
 namespace kv {
 
@@ -103,13 +106,17 @@ std::optional<CachedBlock> ExportBlockForm(
 
 BlockKey ExportBlockKey(std::span<const uint8_t> record, int code, const ActPalette& palette)
 {
-    // Everything besides the record that decides the form's bytes.
+    // Everything besides the record that decides the form's bytes: the
+    // encoders (their libraries' versions too) and their settings.
+    static const std::string encoders = std::string("zlib ") + zlibVersion() + " level "
+        + std::to_string(PACK_ZLIB) + "; " + JpegEncoderName();
     std::vector<uint8_t> input;
-    input.reserve(16 + palette.size() + record.size());
+    input.reserve(20 + encoders.size() + palette.size() + record.size());
     for (uint32_t v : { BlockCache::kVersion, uint32_t(code), uint32_t(ExportJpegQuality(code)),
-             uint32_t(kSmallLosslessLimit) })
+             uint32_t(kSmallLosslessLimit), uint32_t(encoders.size()) })
         for (int i = 0; i < 4; ++i)
             input.push_back(uint8_t(v >> (8 * i)));
+    input.insert(input.end(), encoders.begin(), encoders.end());
     input.insert(input.end(), palette.begin(), palette.end());
     input.insert(input.end(), record.begin(), record.end());
     return BlockCache::Hash(input);
@@ -219,7 +226,6 @@ bool PrepareExportBlock(rect_item& frame, int block, int code, const ActPalette&
 bool PrepareExportImages(glimpser& copy, int code, const ActPalette& palette, swf_callback* progress,
     bool video, unsigned threads, BlockCache* cache)
 {
-    const uint64_t storedBefore = cache ? cache->Stores() : 0;
     ProjectObjects* objects = projectObjectsOf(copy);
     const size_t imageCount = objects ? objects->Shapes().images.size() : 0;
     if (progress)
@@ -293,7 +299,7 @@ bool PrepareExportImages(glimpser& copy, int code, const ActPalette& palette, sw
             steps.Step();
         }
     }
-    if (cache && cache->Stores() != storedBefore)
+    if (cache)
         cache->Trim();
     if (progress)
         SharedProgress::Report([&] { progress->Done(); });

@@ -48,7 +48,8 @@ std::optional<CachedBlock> ExportBlockForm(
     std::span<const uint8_t> record, int code, const ActPalette& palette);
 
 // The cache key of a record's export form: a hash of the record (the block's
-// packed pixels), the code, the palette and the form's version.
+// packed pixels), the code, the palette, the form's version and the encoders
+// that make it (their libraries' versions and settings).
 BlockKey ExportBlockKey(std::span<const uint8_t> record, int code, const ActPalette& palette);
 
 // Re-encodes one lossless block of a recorded frame for the code (see above);
@@ -62,9 +63,9 @@ bool PrepareExportBlock(rect_item& frame, int block, int code, const ActPalette&
 // picture of the project's objects, the low quality over `palette`.
 // Progress: range = frames + pictures, one step per frame and per picture,
 // Done at the end. `threads` 0 means one per core. `cache`, when given,
-// supplies and keeps the blocks' export forms (and is trimmed after a pass
-// that stored any). False only when cancelled. What any of the pass's
-// threads throws (out of memory, say) is thrown here once all have ended.
+// supplies and keeps the blocks' export forms (and is trimmed after the
+// pass). False only when cancelled. What any of the pass's threads throws
+// (out of memory, say) is thrown here once all have ended.
 bool PrepareExportImages(glimpser& copy, int code, const ActPalette& palette, swf_callback* progress,
     bool video, unsigned threads = 0, BlockCache* cache = nullptr);
 

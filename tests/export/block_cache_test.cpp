@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -117,21 +121,55 @@ TEST(BlockCache, ADamagedOrForeignEntryIsNotReturned)
     EXPECT_FALSE(cache.Find(keyOf("stored")));
 }
 
+// The bytes of the disk a file takes.
+uint64_t allocated(const fs::path& p)
+{
+    struct stat st { };
+    EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+    return uint64_t(st.st_blocks) * 512;
+}
+
+// The entries in the folder (not its leftover temporary files) and the disk
+// space they take.
+std::pair<int, uint64_t> entriesIn(const fs::path& folder)
+{
+    std::pair<int, uint64_t> found { 0, 0 };
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        if (e.is_regular_file() && e.path().parent_path() != folder
+            && !e.path().filename().string().starts_with(".tmp-")) {
+            ++found.first;
+            found.second += allocated(e.path());
+        }
+    return found;
+}
+
+// The space one entry of the payload takes in a folder of that disk.
+uint64_t entrySpace(const fs::path& folder, const std::vector<uint8_t>& payload)
+{
+    BlockCache probe(folder / "probe");
+    probe.Store(keyOf("probe"), { 2, payload });
+    const uint64_t space = entriesIn(folder / "probe").second;
+    fs::remove_all(folder / "probe");
+    EXPECT_GT(space, 0u);
+    return space;
+}
+
 TEST(BlockCache, TrimDropsTheEntriesUsedLongestAgoAndLeftoverTemporaries)
 {
     kvtest::TempDir dir;
     const std::vector<uint8_t> payload(1000, 3);
-    BlockCache cache(dir.path(), 5000); // trimmed to 3750 bytes: three entries of about 1.1 KB
+    // Trimmed to three quarters of five entries: three.
+    BlockCache cache(dir.path() / "blocks", 5 * entrySpace(dir.path(), payload));
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(5);
     for (int i = 0; i < 6; ++i) {
         cache.Store(keyOf(std::to_string(i)), { 2, payload });
-        for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+        for (const auto& e : fs::recursive_directory_iterator(dir.path() / "blocks"))
             if (e.is_regular_file() && fs::last_write_time(e.path()) > old + std::chrono::hours(1))
                 fs::last_write_time(e.path(), old + std::chrono::minutes(10 * i));
     }
     // Entry 0 was stored first but used last.
     ASSERT_TRUE(cache.Find(keyOf("0")));
-    const fs::path leftover = dir.path() / "ab" / ".tmp-1-1-abcd";
+    const fs::path leftover = dir.path() / "blocks" / "ab" / ".tmp-1-1-abcd";
     fs::create_directories(leftover.parent_path());
     writeBytes(leftover, payload);
     fs::last_write_time(leftover, old);
@@ -143,6 +181,159 @@ TEST(BlockCache, TrimDropsTheEntriesUsedLongestAgoAndLeftoverTemporaries)
             kept.push_back(i);
     EXPECT_EQ(kept, (std::vector<int> { 0, 4, 5 }));
     EXPECT_FALSE(fs::exists(leftover));
+}
+
+// Small entries take far more of the disk than their length: the limit
+// counts what they take.
+TEST(BlockCache, TheLimitCountsTheSpaceEntriesTakeOnTheDisk)
+{
+    kvtest::TempDir dir;
+    const std::vector<uint8_t> payload(300, 5);
+    const uint64_t space = entrySpace(dir.path(), payload);
+    const uint64_t length = payload.size() + 84; // header and payload
+    ASSERT_GT(space, 2 * length) << "a disk that allocates files by the byte shows nothing here";
+    const uint64_t limit = 20 * length; // twice what ten entries' lengths add up to
+    BlockCache cache(dir.path() / "blocks", limit);
+    for (int i = 0; i < 10; ++i)
+        cache.Store(keyOf(std::to_string(i)), { 2, payload });
+    cache.Trim();
+    const auto [count, taken] = entriesIn(dir.path() / "blocks");
+    EXPECT_LT(count, 10);
+    EXPECT_LE(taken, limit / 4 * 3);
+}
+
+// After the first count, the folder is walked (and leftovers removed) only
+// when the total of what was stored comes near the limit.
+TEST(BlockCache, TheFolderIsWalkedOnlyWhenItsTotalComesNearTheLimit)
+{
+    kvtest::TempDir dir;
+    const std::vector<uint8_t> payload(1000, 4);
+    const uint64_t space = entrySpace(dir.path(), payload);
+    const fs::path folder = dir.path() / "blocks";
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(5);
+    auto leaveLeftover = [&] {
+        const fs::path leftover = folder / "cd" / ".tmp-1-2-cdef";
+        fs::create_directories(leftover.parent_path());
+        writeBytes(leftover, payload);
+        fs::last_write_time(leftover, old);
+        return leftover;
+    };
+    BlockCache cache(folder, 100 * space);
+    cache.Store(keyOf("0"), { 2, payload });
+    cache.Trim(); // the first count
+    const fs::path leftover = leaveLeftover();
+    for (int i = 1; i < 80; ++i) {
+        cache.Store(keyOf(std::to_string(i)), { 2, payload });
+        if (i % 10 == 0)
+            cache.Trim();
+    }
+    EXPECT_TRUE(fs::exists(leftover)) << "walked far under the limit";
+    for (int i = 80; i < 90; ++i)
+        cache.Store(keyOf(std::to_string(i)), { 2, payload });
+    cache.Trim(); // 90 of 100: near
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_EQ(entriesIn(folder).first, 75);
+    // Another export of the same folder, by another process, goes on from
+    // the total the walk left.
+    BlockCache again(folder, 100 * space);
+    leaveLeftover();
+    again.Store(keyOf("new"), { 2, payload });
+    again.Trim();
+    EXPECT_TRUE(fs::exists(leftover));
+    EXPECT_EQ(entriesIn(folder).first, 76);
+}
+
+// A small file system of its own (tmpfs), for as long as it lives; none
+// where the process may not mount one.
+class SmallDisk {
+public:
+    explicit SmallDisk(uint64_t bytes)
+    {
+        fs::create_directories(m_dir.path() / "disk");
+        const std::string options = "size=" + std::to_string(bytes);
+        m_mounted = ::mount("tmpfs", (m_dir.path() / "disk").c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(path().c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+    fs::path path() const { return m_dir.path() / "disk"; }
+    uint64_t free() const
+    {
+        struct statvfs disk { };
+        EXPECT_EQ(::statvfs(path().c_str(), &disk), 0);
+        return uint64_t(disk.f_bavail) * disk.f_frsize;
+    }
+    // Fills the disk until `left` bytes are free.
+    void fillLeaving(uint64_t left)
+    {
+        const uint64_t now = free();
+        ASSERT_GT(now, left);
+        writeBytes(path() / ("ballast" + std::to_string(m_ballast++)), std::vector<uint8_t>(now - left, 1));
+    }
+
+private:
+    kvtest::TempDir m_dir;
+    bool m_mounted = false;
+    int m_ballast = 0;
+};
+
+// The cache and the movie on one nearly full disk: the cache stores nothing
+// there and gives its space back, on the first export and on a retry that
+// stores nothing, so the movie finds room.
+TEST(BlockCache, OnANearlyFullDiskTheCacheGivesItsSpaceBack)
+{
+    constexpr uint64_t kMB = 1 << 20;
+    const std::vector<uint8_t> payload(100 * 1024, 6);
+    struct Case {
+        const char* name;
+        uint64_t keepFree;
+        uint64_t leftFree; // after the cache stored its entries
+        size_t storedLength; // of the entry stored then
+        bool keepsSome; // of the entries stored before
+    } cases[] = {
+        { "nearly full before the store", 1 * kMB, kMB / 2, payload.size(), true },
+        { "full during the store", kMB / 4, kMB / 2, 3 * kMB / 2, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmallDisk disk(8 * kMB);
+        if (!disk.mounted())
+            GTEST_SKIP() << "no file system of its own can be mounted here";
+        const fs::path folder = disk.path() / "blocks";
+        BlockCache cache(folder, BlockCache::kDefaultLimit, c.keepFree);
+        for (int i = 0; i < 40; ++i)
+            cache.Store(keyOf(std::to_string(i)), { 2, payload });
+        ASSERT_EQ(cache.Stores(), 40u);
+        disk.fillLeaving(c.leftFree);
+        cache.Store(keyOf("late"), { 2, std::vector<uint8_t>(c.storedLength, 7) });
+        EXPECT_FALSE(cache.Find(keyOf("late")));
+        EXPECT_GE(disk.free(), 2 * c.keepFree);
+        const int kept = entriesIn(folder).first;
+        EXPECT_LT(kept, 40);
+        EXPECT_EQ(kept > 0, c.keepsSome) << kept;
+        for (const auto& e : fs::recursive_directory_iterator(folder))
+            EXPECT_FALSE(e.path().filename().string().starts_with(".tmp-")) << e.path();
+        // Nothing more is stored by this export, even with room again.
+        cache.Store(keyOf("later"), { 2, { 1, 2, 3 } });
+        EXPECT_FALSE(cache.Find(keyOf("later")));
+        EXPECT_EQ(cache.Stores(), 40u);
+    }
+
+    // A retry finds all its blocks in the cache and stores nothing, but its
+    // pass ends with a Trim, which gives the space back.
+    SmallDisk disk(8 * kMB);
+    const fs::path folder = disk.path() / "blocks";
+    BlockCache first(folder, BlockCache::kDefaultLimit, kMB);
+    for (int i = 0; i < 40; ++i)
+        first.Store(keyOf(std::to_string(i)), { 2, payload });
+    disk.fillLeaving(kMB / 2);
+    BlockCache retry(folder, BlockCache::kDefaultLimit, kMB);
+    retry.Trim();
+    EXPECT_GE(disk.free(), 2 * kMB);
+    EXPECT_GT(entriesIn(folder).first, 0);
 }
 
 TEST(BlockCache, AFolderThatCannotBeWrittenOnlyCostsTheCache)

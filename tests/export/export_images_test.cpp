@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <new>
 #include <numeric>
@@ -391,6 +392,53 @@ TEST(CropPackedBlock, CutsThePartInsideTheRectangle)
                         paint, p.colours, c.rect.left - bounds.left + x, c.rect.top - bounds.top + y));
     }
     EXPECT_TRUE(CropPackedBlock({ 110, 60, 130, 75 }, bounds, std::span(packed).first(40)).empty());
+}
+
+// Cached forms are taken for the forms the export would make, so a change
+// of what the export makes of the same blocks must move the cache's version.
+// The hash of the forms of a fixed set of blocks is pinned to the version:
+// when the forms change, this fails until the version moves and the new
+// hash is pinned beside it.
+TEST(ExportBlockForm, TheFormsOfFixedBlocksArePinnedToTheCacheVersion)
+{
+    const std::map<uint32_t, std::string> formsOfVersion = {
+        { 1, "279eae3b1101a20a548a8afdb6c5615f7fa9bee5e14219cce91adecfb6f12a48" },
+    };
+    act_palette_select("windows");
+    struct Block {
+        int width, height;
+        uint32_t seed; // 0: one colour
+    } blocks[] = { { 64, 40, 3 }, { 300, 120, 11 }, { 6, 6, 0 }, { 17, 301, 5 }, { 640, 8, 0 } };
+    std::vector<uint8_t> forms;
+    for (const Block& b : blocks) {
+        SurfacePtr s = surface_alloc(b.width, b.height, 24, 0xFF0000, 0xFF00, 0xFF);
+        for (int y = 0; y < b.height; ++y)
+            for (int x = 0; x < b.width; ++x) {
+                // Text-like strokes over a soft gradient.
+                const uint32_t h
+                    = (uint32_t(x / 3) * 7919u + uint32_t(y / 2) * 104729u) ^ (b.seed * 2654435761u);
+                const bool ink = b.seed && h % 7 == 0;
+                uint8_t* px = s->row(y) + x * 3;
+                px[0] = ink ? 20 : uint8_t(200 + x % 40);
+                px[1] = ink ? 20 : uint8_t(180 + y % 50);
+                px[2] = ink ? uint8_t(h) : 230;
+            }
+        const PackedImage record = lossless_encode(*s, PACK_LZO);
+        for (int code : { EXPORT_QUALITY_HIGH, EXPORT_QUALITY_LOW }) {
+            const auto form = ExportBlockForm(record, code, builtin_palette_windows());
+            ASSERT_TRUE(form);
+            forms.push_back(form->kind);
+            forms.insert(forms.end(), form->data.begin(), form->data.end());
+        }
+    }
+    std::string hash;
+    for (uint8_t byte : BlockCache::Hash(forms))
+        hash += "0123456789abcdef"[byte >> 4], hash += "0123456789abcdef"[byte & 15];
+    const auto pinned = formsOfVersion.find(BlockCache::kVersion);
+    ASSERT_NE(pinned, formsOfVersion.end())
+        << "pin the forms of version " << BlockCache::kVersion << ": " << hash;
+    EXPECT_EQ(hash, pinned->second) << "the export's forms changed: move BlockCache::kVersion and pin "
+                                    << hash;
 }
 
 } // namespace

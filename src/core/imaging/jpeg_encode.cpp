@@ -155,4 +155,14 @@ std::vector<uint8_t> jpeg_encode_surface(
         [&](int y) { return screen.scanLine(y); });
 }
 
+std::string JpegEncoderName()
+{
+#ifdef LIBJPEG_TURBO_VERSION_NUMBER
+    return "libjpeg " + std::to_string(JPEG_LIB_VERSION) + " turbo "
+        + std::to_string(LIBJPEG_TURBO_VERSION_NUMBER);
+#else
+    return "libjpeg " + std::to_string(JPEG_LIB_VERSION);
+#endif
+}
+
 } // namespace kv

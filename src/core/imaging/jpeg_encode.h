@@ -13,6 +13,7 @@
 #include "platform/pixel_buffer.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kv {
@@ -28,5 +29,9 @@ std::vector<uint8_t> jpeg_encode_dib(const PixelBuffer& pixels, int quality);
 // the format's. The buffer's bits per pixel must be the format's depth.
 std::vector<uint8_t> jpeg_encode_surface(
     const PixelBuffer& screen, const ScreenPixelFormat& format, int quality, const uint8_t* palette);
+
+// The encoding library and its version: what decides the bytes besides the
+// input and the settings.
+std::string JpegEncoderName();
 
 } // namespace kv
