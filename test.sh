@@ -12,8 +12,8 @@ cd "$here"
 build="$here/build-test"
 jobs=$(nproc)
 # The benchmarks are built too (not run), so that one that no longer builds
-# shows here.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BENCH=ON >/dev/null
+# shows here. Warnings are errors: the tree builds without any.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BENCH=ON -DKV_WERROR=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 
 # The threaded tests run again under ThreadSanitizer (which cannot share a
@@ -23,7 +23,7 @@ cmake --build "$build" -j "$jobs"
 tsan="$here/build-tsan"
 # Its program folder is written with the data generators the first build made.
 cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=thread -DKV_BENCH=OFF \
-  -DKV_DATA_TOOLS="$build/bin" >/dev/null
+  -DKV_WERROR=ON -DKV_DATA_TOOLS="$build/bin" >/dev/null
 cmake --build "$tsan" -j "$jobs" --target kv_capture_tests kv_hook_tests kv_platform_tests kv_export_tests kvsys
 
 # A private runtime folder, home and X display for the tests.

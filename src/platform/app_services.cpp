@@ -119,6 +119,18 @@ constexpr ReplacedWords kReplacedWords[] = {
     { "DirectX (Default)", "Shared memory (default)" },
     { "GDI", "Plain X11" },
     { "Windows standard", "Standard colours" },
+    // The projector is a program file of this system.
+    { "Convert swf to exe...", "Make a projector..." },
+    { "Convert swf to exe", "Make a projector" },
+    { "Convert SWF to EXE", "Make a projector" },
+    { "EXE file:", "Program file:" },
+    // The page of the presentation add-in's settings.
+    { "PowerPoint", "Slide shows" },
+    // Desktop effects in the words of this system's desktops.
+    { "Disable slide-open effect for combo boxes", "Disable drop-down list animations" },
+    { "Disable smooth-scrolling for list boxes", "Disable smooth scrolling" },
+    // The about box's button opens the guide in the program folder.
+    { "&Website...", "&User guide..." },
 };
 
 } // namespace

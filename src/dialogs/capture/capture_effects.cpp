@@ -47,6 +47,21 @@ const char* EffectUnavailableTip(EffectAvailability availability)
     return "";
 }
 
+const char* SwitchedEffectsText(std::string_view desktopName)
+{
+    if (desktopName.empty())
+        return "This desktop has no effects that Kelvo can switch off while recording.";
+    // GNOME's one switch is its animations; the others' is their compositor.
+    if (desktopName == "GNOME")
+        return "While recording, Kelvo can switch off GNOME's animations.";
+    return "While recording, Kelvo can switch off the %1 compositor.";
+}
+
+const char* UnknownAccelerationText()
+{
+    return "No acceleration level is changed on this system: the display offers programs none to change.";
+}
+
 const char* AccelerationLevelText(int level)
 {
     switch (level) {

@@ -7,6 +7,7 @@
 #include "platform/profile_register.h"
 
 #include <array>
+#include <string_view>
 
 namespace kv {
 
@@ -31,6 +32,15 @@ enum class EffectAvailability {
 EffectAvailability EffectAvailable(const DesktopEffects& desktop, DesktopEffect effect, bool switchAnswers);
 // The tip of a box that is not available; "%1" stands for the desktop's name.
 const char* EffectUnavailableTip(EffectAvailability availability);
+
+// The sentence naming what a recording switches off on the desktop of that
+// name (empty: a desktop without a switch this program knows); "%1" stands
+// for the name.
+const char* SwitchedEffectsText(std::string_view desktopName);
+
+// What the page says where the acceleration level is not known: nothing is
+// changed.
+const char* UnknownAccelerationText();
 
 // The description of an acceleration level; levels outside 0 to 4 get the
 // text of level 5.

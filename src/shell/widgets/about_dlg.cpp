@@ -6,7 +6,6 @@
 #include "shell/widgets/translate_widgets.h"
 
 #include <QApplication>
-#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,9 +38,6 @@ CAboutDlg::CAboutDlg(const QString& version, QWidget* parent)
     versionText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* notice = new QLabel(QStringLiteral("A screen recorder and presentation maker."), this);
 
-    auto* separator = new QFrame(this);
-    separator->setFrameShape(QFrame::HLine);
-    separator->setFrameShadow(QFrame::Sunken);
     auto* legal
         = new QLabel(QStringLiteral("This program is provided as is, without warranty of any kind."), this);
     legal->setWordWrap(true);
@@ -80,7 +76,7 @@ CAboutDlg::CAboutDlg(const QString& version, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(separator);
+    layout->addSpacing(layout->spacing());
     layout->addWidget(legal);
 
     TranslateWindow(this);

@@ -106,7 +106,9 @@ CMainFrame::CMainFrame()
     CreateBars();
     CreateTray();
     RestoreBarState();
-    for (int barId : { 139, 138, 137, 140 })
+    // The bars that come with what is being edited start hidden; the others
+    // as the user left them.
+    for (int barId : { 139, 138, 137 })
         if (QToolBar* bar = toolBar(barId))
             bar->hide();
 
@@ -207,6 +209,22 @@ void CMainFrame::CreateTray()
     if (!m_tray->available())
         msglog_add("main frame: the desktop has no tray; the tray icon is not shown\n");
     m_tray->SetAnimation(false);
+}
+
+QMenu* CMainFrame::createPopupMenu()
+{
+    auto* menu = new QMenu(this);
+    m_commandUi->UpdateStates();
+    menu->addAction(m_commandUi->action(ID_VIEW_MAIN_TOOLBAR));
+    menu->addAction(m_commandUi->action(ID_VIEW_EDIT_TOOLBAR));
+    for (int barId : { 135, 140 })
+        if (QToolBar* bar = toolBar(barId)) {
+            // Checked as the bar stands, also before the frame first shows.
+            bar->toggleViewAction()->setChecked(!bar->isHidden());
+            menu->addAction(bar->toggleViewAction());
+        }
+    menu->addAction(m_commandUi->action(ID_VIEW_TIMELINE));
+    return menu;
 }
 
 QToolBar* CMainFrame::toolBar(int barId) const

@@ -259,9 +259,11 @@ public:
     void SetSlideShowRect();
     RecordSettings& recordSettingsForEdit() { return m_record; }
 
-    // No context menu over the bars: the View menu and the program show and
-    // hide them.
-    QMenu* createPopupMenu() override { return nullptr; }
+    // The context menu over the bars: the bars the user shows and hides (the
+    // standard, edit, layer and window toolbars and the time line), checked
+    // while shown. The align, crop and loading-screen toolbars come and go
+    // with what is being edited. The caller owns the menu.
+    QMenu* createPopupMenu() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

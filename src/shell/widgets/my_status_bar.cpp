@@ -5,7 +5,10 @@
 #include "shell/widgets/translate_widgets.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QResizeEvent>
+#include <QStyle>
+#include <QStyleOption>
 
 namespace kv {
 
@@ -21,7 +24,24 @@ CMyStatusBar::CMyStatusBar(QWidget* parent)
     m_message = new QLabel(this);
     m_message->setObjectName(QStringLiteral("messagePane"));
     m_message->setTextFormat(Qt::PlainText);
+    // A passing message (a command's status tip under the pointer) shows in
+    // the message pane, and the pane's own text comes back after it.
+    connect(this, &QStatusBar::messageChanged, this, [this](const QString& message) {
+        m_message->setText(!message.isEmpty() ? message
+                : m_hasText                   ? TranslateText(m_text.c_str())
+                                              : QString());
+    });
     PlaceTabPane();
+}
+
+void CMyStatusBar::paintEvent(QPaintEvent*)
+{
+    // The bar's background only: the message pane draws every text, also
+    // the passing ones the bar would otherwise paint over it.
+    QPainter painter(this);
+    QStyleOption option;
+    option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_PanelStatusBar, &option, &painter, this);
 }
 
 void CMyStatusBar::SetPaneText(const char* text)
@@ -30,12 +50,13 @@ void CMyStatusBar::SetPaneText(const char* text)
         return;
     m_text = text;
     m_hasText = true;
-    m_message->setText(TranslateText(text));
+    if (currentMessage().isEmpty())
+        m_message->setText(TranslateText(text));
 }
 
 void CMyStatusBar::Retranslate()
 {
-    if (m_hasText)
+    if (m_hasText && currentMessage().isEmpty())
         m_message->setText(TranslateText(m_text.c_str()));
 }
 

@@ -1,6 +1,8 @@
 // The main frame's status bar: the message pane on the left and, on the
 // right, the pane that carries the window tab strip. Their split follows the
-// bar's width (StatusTabWidth). GUI thread only.
+// bar's width (StatusTabWidth). A passing message (showMessage: the status
+// tip of the command under the pointer) shows in the message pane until it
+// ends. GUI thread only.
 #pragma once
 
 #include <QStatusBar>
@@ -46,6 +48,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void PlaceTabPane();

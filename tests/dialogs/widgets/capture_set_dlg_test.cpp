@@ -64,13 +64,51 @@ TEST_F(CaptureSetDlgTest, TheLevelIsWrittenOnlyWhenItIsKnown)
         page.OnOK();
         EXPECT_EQ(ReadSetting(setting::acceleration_level, -1), 0);
     }
-    WriteSetting(setting::acceleration_level, 7);
-    CCaptureSetDlg unknown(-1, nullptr, &desktop);
-    EXPECT_FALSE(unknown.slider()->isEnabled());
-    EXPECT_FALSE(unknown.slider()->toolTip().isEmpty());
-    EXPECT_EQ(unknown.levelText()->text().toStdString(), AccelerationLevelText(0));
-    unknown.OnOK();
-    EXPECT_EQ(ReadSetting(setting::acceleration_level, -1), 7);
+    // Where the display has no level, a stored one is no level either: the
+    // page says that nothing is changed and shows no slider.
+    for (int stored : { 7, 2 }) {
+        WriteSetting(setting::acceleration_level, stored);
+        CCaptureSetDlg unknown(-1, nullptr, &desktop);
+        EXPECT_FALSE(unknown.slider()->isEnabled());
+        EXPECT_TRUE(unknown.slider()->isHidden());
+        EXPECT_EQ(unknown.levelText()->text(),
+            QStringLiteral("No acceleration level is changed on this system: "
+                           "the display offers programs none to change."));
+        for (const QLabel* label : unknown.findChildren<QLabel*>())
+            EXPECT_TRUE(label->isHidden()
+                || !label->text().contains(QLatin1String("acceleration"), Qt::CaseInsensitive)
+                || label == unknown.levelText())
+                << label->text().toStdString();
+        unknown.OnOK();
+        EXPECT_EQ(ReadSetting(setting::acceleration_level, -1), stored);
+    }
+}
+
+// The page names what the desktop's switch turns off, and its boxes speak of
+// this system's effects, while their source texts stay the translation keys.
+TEST_F(CaptureSetDlgTest, ThePageNamesTheEffectsThisDesktopSwitches)
+{
+    const struct {
+        const char* desktop;
+        const char* line;
+    } cases[] = {
+        { "GNOME", "While recording, Kelvo can switch off GNOME's animations." },
+        { "KDE Plasma", "While recording, Kelvo can switch off the KDE Plasma compositor." },
+        { "Xfce", "While recording, Kelvo can switch off the Xfce compositor." },
+        { "", "This desktop has no effects that Kelvo can switch off while recording." },
+    };
+    for (const auto& c : cases) {
+        desktop.name = c.desktop;
+        CCaptureSetDlg page(-1, nullptr, &desktop);
+        EXPECT_EQ(page.switchedEffects()->text(), QLatin1String(c.line)) << c.desktop;
+        EXPECT_FALSE(page.switchedEffects()->isHidden());
+    }
+    CCaptureSetDlg page(-1, nullptr, &desktop);
+    EXPECT_EQ(page.effectBox(3)->text(), QStringLiteral("Disable drop-down list animations"));
+    EXPECT_EQ(page.effectBox(4)->text(), QStringLiteral("Disable smooth scrolling"));
+    services.setTranslation("Disable smooth-scrolling for list boxes", "Kein sanftes Rollen");
+    CCaptureSetDlg translated(-1, nullptr, &desktop);
+    EXPECT_EQ(translated.effectBox(4)->text(), QStringLiteral("Kein sanftes Rollen"));
 }
 
 TEST_F(CaptureSetDlgTest, BoxesTheDesktopCannotSwitchAreDisabledWithATipThatSaysWhy)

@@ -10,6 +10,7 @@
 #include "shell/shell_messages.h"
 #include "shell/widgets/frame_tray_icon.h"
 #include "shell/widgets/my_status_bar.h"
+#include "shell/widgets/toolbar/colour_menu_button.h"
 #include "support/fake_app_services.h"
 #include "support/process_events.h"
 #include "support/scoped_profile.h"
@@ -17,6 +18,7 @@
 #include "support/test_paths.h"
 #include "support/widget_test_app.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QMdiArea>
@@ -24,11 +26,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QStatusTipEvent>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace kv {
 namespace {
@@ -162,6 +166,49 @@ TEST_F(MainFrameTest, MenusShowTheirTextsAndOnlyBuiltCommandsAreEnabled)
     ui.action(ID_VIEW_MAIN_TOOLBAR)->trigger();
     EXPECT_FALSE(frame.toolBar(133)->isVisibleTo(&frame));
     EXPECT_FALSE(ui.action(ID_VIEW_MAIN_TOOLBAR)->isChecked());
+}
+
+// The status bar shows the tip of the command under the pointer, in menus
+// and on toolbars, and its own text again once the pointer has left.
+TEST_F(MainFrameTest, StatusBarShowsTheTipOfTheCommandUnderThePointer)
+{
+    CMainFrame frame;
+    frame.frameStatusBar()->SetPaneText("Ready");
+    CommandUi& ui = frame.commandUi();
+    // Every item of a menu and every button of a toolbar has its tip.
+    QList<QAction*> shown;
+    for (QAction* a : frame.menuBar()->actions())
+        for (QMenu* menu : a->menu()->findChildren<QMenu*>() << a->menu())
+            shown << menu->actions();
+    for (const auto& [barId, bar] : frame.toolBars())
+        shown << bar->actions();
+    for (const QAction* a : shown)
+        if (a->data().isValid()) {
+            EXPECT_FALSE(a->statusTip().isEmpty()) << a->data().toInt();
+            EXPECT_EQ(a->statusTip(), a->toolTip()) << a->data().toInt();
+        }
+    // A menu item under the pointer sends its tip to the menu bar the menu
+    // opened from.
+    for (const auto& [id, tip] :
+        { std::pair { int(ID_FILE_OPEN), "Open" }, { ID_CONVERT_SWF, "Make a projector" } }) {
+        ui.action(id)->showStatusText(frame.menuBar());
+        EXPECT_EQ(frame.frameStatusBar()->messageText(), QLatin1String(tip));
+    }
+    EXPECT_EQ(ui.action(ID_CONVERT_SWF)->text(), QStringLiteral("Make a projector..."));
+    QStatusTipEvent left { QString() };
+    QApplication::sendEvent(frame.menuBar(), &left);
+    EXPECT_EQ(frame.frameStatusBar()->messageText(), QStringLiteral("Ready"));
+
+    // A plain button and the colour button: what the pointer's entering
+    // sends.
+    for (QWidget* button : { frame.toolBar(133)->widgetForAction(ui.action(ID_FILE_NEW)),
+             static_cast<QWidget*>(ui.colourButton(32818)) }) {
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->statusTip().isEmpty());
+        QStatusTipEvent entered { button->statusTip() };
+        QApplication::sendEvent(button, &entered);
+        EXPECT_EQ(frame.frameStatusBar()->messageText(), button->statusTip());
+    }
 }
 
 TEST_F(MainFrameTest, ToolbarButtonsTakeTheirImagesFromThePicture)
@@ -455,6 +502,37 @@ TEST_F(MainFrameTest, BarStateIsSavedAtCloseAndRestored)
     CMainFrame again;
     EXPECT_FALSE(again.toolBar(134)->isVisibleTo(&again));
     EXPECT_TRUE(again.toolBar(133)->isVisibleTo(&again));
+}
+
+// The bars' context menu shows and hides every bar the user governs, and
+// each stays as the user left it at the next start.
+TEST_F(MainFrameTest, BarsContextMenuShowsAndHidesEveryBarAndTheChoiceIsKept)
+{
+    {
+        CMainFrame frame;
+        const std::unique_ptr<QMenu> menu(frame.createPopupMenu());
+        ASSERT_TRUE(menu);
+        QStringList texts;
+        for (const QAction* a : menu->actions())
+            texts << a->text() + (a->isChecked() ? "+" : "");
+        EXPECT_EQ(
+            texts, QStringList({ "Standard &Toolbar+", "&Edit Toolbar+", "Layer", "Window", "Time&line+" }));
+        for (QAction* a : menu->actions())
+            a->trigger();
+        EXPECT_FALSE(frame.toolBar(133)->isVisibleTo(&frame));
+        EXPECT_FALSE(frame.toolBar(134)->isVisibleTo(&frame));
+        EXPECT_TRUE(frame.toolBar(135)->isVisibleTo(&frame));
+        EXPECT_TRUE(frame.toolBar(140)->isVisibleTo(&frame));
+        EXPECT_FALSE(frame.timelineDock()->isVisibleTo(&frame));
+        frame.close();
+    }
+    CMainFrame again;
+    EXPECT_FALSE(again.toolBar(133)->isVisibleTo(&again));
+    EXPECT_FALSE(again.toolBar(134)->isVisibleTo(&again));
+    EXPECT_TRUE(again.toolBar(135)->isVisibleTo(&again));
+    EXPECT_TRUE(again.toolBar(140)->isVisibleTo(&again));
+    const std::unique_ptr<QMenu> menu(again.createPopupMenu());
+    EXPECT_TRUE(menu->actions().at(2)->isChecked()) << "the layer toolbar shows as shown";
 }
 
 TEST_F(MainFrameTest, MessageBoxCarriesTheProductNameAndTheIconRule)

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QUrl>
@@ -89,6 +90,12 @@ TEST(HelpLinks, HelpCommandAndAboutBoxOpenTheGuidesPages)
     help->trigger();
 
     CAboutDlg about(QStringLiteral("1.0"));
+    // The first button is named for what it opens: the guide, no web site.
+    // No line runs across the box.
+    EXPECT_EQ(about.findChild<QPushButton*>(QStringLiteral("websiteButton"))->text(),
+        QStringLiteral("&User guide..."));
+    for (const QFrame* frame : about.findChildren<QFrame*>())
+        EXPECT_NE(frame->frameShape(), QFrame::HLine);
     for (const char* button : { "websiteButton", "supportButton" }) {
         auto* b = about.findChild<QPushButton*>(QLatin1String(button));
         ASSERT_NE(b, nullptr) << button;

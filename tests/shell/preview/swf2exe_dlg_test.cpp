@@ -10,6 +10,7 @@
 #include "support/widget_test_app.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -50,6 +51,18 @@ protected:
     std::vector<std::filesystem::path> m_started;
     std::unique_ptr<CSwf2exe> m_dialog;
 };
+
+// The dialog says what it makes on this system: a projector, a program file.
+TEST_F(Swf2exeTest, TheDialogNamesAProjectorProgram)
+{
+    CSwf2exe* d = dialog();
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Make a projector"));
+    QStringList labels;
+    for (const QLabel* label : d->findChildren<QLabel*>())
+        labels << label->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral("Program file:"))) << labels.join(' ').toStdString();
+    EXPECT_FALSE(labels.join(' ').contains(QLatin1String("EXE"))) << labels.join(' ').toStdString();
+}
 
 TEST_F(Swf2exeTest, OptionsComeFromTheProfileAndGoBackOnOk)
 {

@@ -9,6 +9,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+
 namespace kv {
 
 CCaptureSetDlg::CCaptureSetDlg(int driverLevel, QWidget* parent, DesktopEffects* desktop)
@@ -23,6 +25,12 @@ CCaptureSetDlg::CCaptureSetDlg(int driverLevel, QWidget* parent, DesktopEffects*
             "exported movie."),
         this));
     DesktopEffects& switches = desktop ? *desktop : systemDesktopEffects();
+    QString switched = TranslatedQ(SwitchedEffectsText(switches.DesktopName()));
+    switched.replace(QLatin1String("%1"), QString::fromStdString(switches.DesktopName()));
+    m_switched = new QLabel(switched, this);
+    m_switched->setObjectName(QStringLiteral("switchedEffects"));
+    m_switched->setWordWrap(true);
+    layout->addWidget(m_switched);
     // Every switch governs "all effects": one question says whether it answers.
     const bool answers
         = !switches.DesktopName().empty() && switches.Get(DesktopEffect::AllEffects).has_value();
@@ -44,31 +52,38 @@ CCaptureSetDlg::CCaptureSetDlg(int driverLevel, QWidget* parent, DesktopEffects*
     for (size_t i = 0; i < m_boxes.size(); ++i)
         m_boxes[i]->setEnabled(m_available[i] && (i == 0 || m_opened[0] == 0));
 
-    layout->addWidget(new QLabel(TranslatedQ("Hardware acceleration:"), this));
+    auto* title = new QLabel(TranslatedQ("Hardware acceleration:"), this);
+    layout->addWidget(title);
     auto* row = new QGridLayout;
-    row->addWidget(new QLabel(TranslatedQ("None"), this), 0, 0);
+    auto* none = new QLabel(TranslatedQ("None"), this);
+    row->addWidget(none, 0, 0);
     m_slider = new QSlider(Qt::Horizontal, this);
     m_slider->setRange(0, 5);
     m_slider->setPageStep(1);
     row->addWidget(m_slider, 0, 1);
-    row->addWidget(new QLabel(TranslatedQ("Full"), this), 0, 2);
+    auto* full = new QLabel(TranslatedQ("Full"), this);
+    row->addWidget(full, 0, 2);
     layout->addLayout(row);
     m_levelText = new QLabel(this);
     m_levelText->setWordWrap(true);
     layout->addWidget(m_levelText);
-    layout->addWidget(
-        new QLabel(TranslatedQ("If your screen freezes or has any other issues during the recording "
-                               "session, please try adjusting your Hardware acceleration and start "
-                               "your capture session again."),
-            this));
-    static_cast<QLabel*>(layout->itemAt(layout->count() - 1)->widget())->setWordWrap(true);
+    auto* advice
+        = new QLabel(TranslatedQ("If your screen freezes or has any other issues during the recording "
+                                 "session, please try adjusting your Hardware acceleration and start "
+                                 "your capture session again."),
+            this);
+    advice->setWordWrap(true);
+    layout->addWidget(advice);
 
-    const int level = ShownAccelerationLevel(driverLevel);
+    // A level stored elsewhere holds nothing where the display has none.
+    const int level = AccelerationLevelKnown(driverLevel) ? ShownAccelerationLevel(driverLevel) : -1;
     if (!AccelerationLevelKnown(level)) {
+        // Nothing here can change a level: the page says so and shows no
+        // slider standing at a level that does not hold.
         m_slider->setEnabled(false);
-        m_slider->setToolTip(TranslatedQ("This display offers programs no acceleration level to change."));
-        m_levelText->setEnabled(false);
-        Describe(0);
+        for (QWidget* w : std::initializer_list<QWidget*> { title, none, m_slider, full, advice })
+            w->hide();
+        m_levelText->setText(TranslatedQ(UnknownAccelerationText()));
     } else {
         m_slider->setValue(5 - level);
         Describe(level);

@@ -29,6 +29,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+
 namespace kv {
 
 namespace {
@@ -263,12 +265,19 @@ void CAddinDlg::OnCancel()
 
 // ---- the presentation page -------------------------------------------------
 
-CAddinPowerPointPage::CAddinPowerPointPage(QWidget* parent)
+CAddinPowerPointPage::CAddinPowerPointPage(bool addinAsked, QWidget* parent)
     : QWidget(parent)
     , m_values(LoadPowerPointPageValues(DocumentsFolder()))
 {
     setObjectName(QStringLiteral("CAddinPowerPointPage"));
     auto* layout = new QVBoxLayout(this);
+    m_about = new QLabel(TranslatedQ("How the presentation add-in of Kelvo's Windows build records a "
+                                     "presentation's slide show: the size of the show's window, the pointer, "
+                                     "when the recording starts and where its projects are kept."),
+        this);
+    m_about->setObjectName(QStringLiteral("about"));
+    m_about->setWordWrap(true);
+    layout->addWidget(m_about);
     auto* size = new QGridLayout;
     size->addWidget(new QLabel(TranslatedQ("Width:"), this), 0, 0);
     m_width = new QLineEdit(QString::number(m_values.width), this);
@@ -286,8 +295,8 @@ CAddinPowerPointPage::CAddinPowerPointPage(QWidget* parent)
     size->addWidget(m_hideMouse, 1, 2);
     layout->addLayout(size);
     auto enableSize = [this] {
-        m_width->setEnabled(!m_fullScreen->isChecked());
-        m_height->setEnabled(!m_fullScreen->isChecked());
+        m_width->setEnabled(m_fullScreen->isEnabled() && !m_fullScreen->isChecked());
+        m_height->setEnabled(m_fullScreen->isEnabled() && !m_fullScreen->isChecked());
     };
     enableSize();
     connect(m_fullScreen, &QCheckBox::toggled, this, enableSize);
@@ -320,6 +329,19 @@ CAddinPowerPointPage::CAddinPowerPointPage(QWidget* parent)
     folderRow->addWidget(m_browse);
     layout->addLayout(folderRow);
     layout->addStretch(1);
+
+    // Only the add-in starts a slide show: in Kelvo's own options the
+    // settings can change nothing on this system.
+    if (!addinAsked) {
+        const QString why
+            = TranslatedQ("Only the presentation add-in of Kelvo's Windows build starts a slide "
+                          "show: on this system these settings change nothing.");
+        for (QWidget* w : std::initializer_list<QWidget*> { m_width, m_height, m_fullScreen, m_hideMouse,
+                 mode, m_startWithShow, m_startWithHotkey, m_showNote, m_folder, m_browse }) {
+            w->setEnabled(false);
+            w->setToolTip(why);
+        }
+    }
 }
 
 void CAddinPowerPointPage::Browse()
@@ -382,7 +404,7 @@ CAddinSheet::CAddinSheet(
         m_capture = new CCaptureSetDlg(-1, m_tabs);
         m_tabs->addTab(m_capture, TranslatedQ("Capture Setting"));
     }
-    m_powerPoint = new CAddinPowerPointPage(m_tabs);
+    m_powerPoint = new CAddinPowerPointPage(withoutCapturePage, m_tabs);
     m_tabs->addTab(m_powerPoint, TranslatedQ("PowerPoint"));
     layout->addWidget(m_tabs);
     AddOkCancelButtons(*this, *layout);

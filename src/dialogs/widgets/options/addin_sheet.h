@@ -93,11 +93,14 @@ private:
     WindowId m_window = 0;
 };
 
-// The presentation page (tab "PowerPoint").
+// The presentation page (tab "PowerPoint", shown as "Slide shows"): how the
+// presentation add-in records a slide show. addinAsked: the add-in opened
+// the sheet; otherwise (Kelvo's own options) no add-in can start a show
+// here, and the controls are disabled with a tip that says why.
 class CAddinPowerPointPage : public QWidget {
     Q_OBJECT
 public:
-    explicit CAddinPowerPointPage(QWidget* parent = nullptr);
+    explicit CAddinPowerPointPage(bool addinAsked, QWidget* parent = nullptr);
     // False, with the message shown, when width or height is not a whole number.
     bool Validate();
     void OnOK();
@@ -111,11 +114,13 @@ public:
     QCheckBox* showNoteBox() const { return m_showNote; }
     QLineEdit* folderEdit() const { return m_folder; }
     QPushButton* browseButton() const { return m_browse; }
+    QLabel* aboutText() const { return m_about; }
 
 private:
     void Browse();
 
     PowerPointPageValues m_values;
+    QLabel* m_about = nullptr;
     QLineEdit* m_width = nullptr;
     QLineEdit* m_height = nullptr;
     QCheckBox* m_fullScreen = nullptr;

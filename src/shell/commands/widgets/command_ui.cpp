@@ -228,6 +228,8 @@ void CommandUi::TranslateAction(const CommandInfo& info, QAction& a)
     const QString tip = Translated(CommandTable::TooltipOf(info));
     a.setToolTip(tip);
     a.setIconText(tip);
+    // The status bar shows it while the pointer is over the item or button.
+    a.setStatusTip(tip);
 }
 
 } // namespace kv

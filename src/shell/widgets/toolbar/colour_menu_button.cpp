@@ -64,6 +64,7 @@ CBCGColorMenuButton::CBCGColorMenuButton(QAction* command, std::vector<uint32_t>
     auto follow = [this] {
         setIcon(m_command->icon());
         setToolTip(m_command->toolTip());
+        setStatusTip(m_command->statusTip());
         setEnabled(m_command->isEnabled());
     };
     connect(m_command, &QAction::changed, this, follow);

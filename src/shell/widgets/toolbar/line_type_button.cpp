@@ -16,6 +16,7 @@ CBCGLineTypeMenuButton::CBCGLineTypeMenuButton(QAction* command, QString label, 
     auto follow = [this] {
         setIcon(m_command->icon());
         setToolTip(m_command->toolTip());
+        setStatusTip(m_command->statusTip());
         setEnabled(m_command->isEnabled());
     };
     connect(m_command, &QAction::changed, this, follow);

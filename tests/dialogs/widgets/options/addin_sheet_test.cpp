@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 namespace kv {
 namespace {
 
@@ -82,9 +84,31 @@ TEST_F(OptionsSheet, TheOptionsShowThreePagesAndTheAddinsTwo)
     CAddinSheet addin(QStringLiteral("Kelvaro Add-On Options"), true);
     ASSERT_EQ(addin.tabs()->count(), 2);
     EXPECT_EQ(addin.tabs()->tabText(0), QStringLiteral("Kelvaro"));
-    EXPECT_EQ(addin.tabs()->tabText(1), QStringLiteral("PowerPoint"));
+    EXPECT_EQ(addin.tabs()->tabText(1), QStringLiteral("Slide shows"));
     EXPECT_FALSE(addin.capturePage());
     EXPECT_TRUE(addin.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+// The slide-show page says what it is for. Only the presentation add-in
+// starts a show: in Kelvo's own options its controls are disabled with a
+// tip that says why, in the sheet the add-in opens they work.
+TEST_F(OptionsSheet, TheSlideShowPageSaysWhatItIsForAndWorksOnlyForTheAddin)
+{
+    for (bool addin : { false, true }) {
+        SCOPED_TRACE(addin);
+        CAddinSheet sheet(QStringLiteral("Options"), addin);
+        CAddinPowerPointPage& show = *sheet.powerPointPage();
+        EXPECT_EQ(sheet.tabs()->tabText(sheet.tabs()->indexOf(&show)), QStringLiteral("Slide shows"));
+        EXPECT_TRUE(show.aboutText()->text().contains(QLatin1String("presentation add-in")));
+        EXPECT_TRUE(show.aboutText()->isEnabled());
+        for (QWidget* control : std::initializer_list<QWidget*> { show.widthEdit(), show.fullScreenBox(),
+                 show.hideMouseBox(), show.showModeButton(0), show.showModeButton(1), show.showNoteBox(),
+                 show.folderEdit(), show.browseButton() }) {
+            EXPECT_EQ(control->isEnabled(), addin) << control->objectName().toStdString();
+            EXPECT_EQ(control->toolTip().contains(QLatin1String("change nothing")), !addin)
+                << control->objectName().toStdString();
+        }
+    }
 }
 
 // On a desktop without hotkeys the page says so where the hotkeys are set,
@@ -140,7 +164,8 @@ TEST_F(OptionsSheet, StoredValuesOpenInTheirControlsAndOkKeepsWhatWasNotChanged)
 TEST_F(OptionsSheet, OkWritesEveryControlsValue)
 {
     bool saved = false;
-    CAddinSheet sheet(QStringLiteral("Options"), false, [&] { saved = true; });
+    // The add-in's sheet, whose slide-show controls work.
+    CAddinSheet sheet(QStringLiteral("Options"), true, [&] { saved = true; });
     CAddinDlg& record = *sheet.recordPage();
     CAddinPowerPointPage& show = *sheet.powerPointPage();
     record.gdiButton()->click();
@@ -185,7 +210,7 @@ TEST_F(OptionsSheet, CancelPutsBackTheClickedBoxesAndWritesNothingElse)
     WriteSetting(setting::record_sound, 0);
     WriteSetting(setting::ppt_show_note, 1);
     const std::map<std::string, int> before = intValues();
-    CAddinSheet sheet(QStringLiteral("Options"), false);
+    CAddinSheet sheet(QStringLiteral("Options"), true);
     CAddinDlg& record = *sheet.recordPage();
     CAddinPowerPointPage& show = *sheet.powerPointPage();
     record.tipBox()->click();
