@@ -41,7 +41,7 @@ protected:
     FakeCaptureClock clock;
     kvtest::RecordingOwnerLog owner;
     glimpser doc;
-    ScreenFormat format { kScreen, 32 };
+    ScreenFormat format { .size = kScreen, .palette = {} };
     bool gdiOpens = true;
     bool dxOpens = true;
     MemoryGrabber* screen = nullptr; // the grabber opened last

@@ -192,8 +192,9 @@ TEST_P(RecordingOnWayland, SavedProjectComposesToTheClientsPictures)
     EXPECT_EQ(source->pointerKind(),
         scenario.desktop == Kind::Sway ? kv::ScreenCastSource::PointerKind::Embedded
                                        : kv::ScreenCastSource::PointerKind::Metadata);
-    if (scenario.desktop != Kind::Kde)
+    if (scenario.desktop != Kind::Kde) {
         EXPECT_TRUE(loaded.track.samples.empty()) << loaded.track.samples.size() << " samples";
+    }
     EXPECT_TRUE(recorder.owner.messages().empty()) << ::testing::PrintToString(recorder.owner.messages());
 }
 

@@ -159,7 +159,7 @@ std::optional<std::string> CMainFrame::OpenOneProject(const std::string& path)
 
 void CMainFrame::ReportOpenFailures(const std::vector<ProjectOpenQueue::Failure>& failures)
 {
-    appServices().ShowMainMessageBox(OpenErrorText(failures), 0);
+    appServices().ShowMainMessageBox(kv::OpenErrorText(failures), 0);
 }
 
 void CMainFrame::OnFileOpen()

@@ -15,7 +15,7 @@ class FakeStrip : public MdiTabStrip {
 public:
     MdiTab* AddTab(const QString& title, std::function<void()>) override
     {
-        tabs.push_back(std::make_unique<MdiTab>(MdiTab { title }));
+        tabs.push_back(std::make_unique<MdiTab>(MdiTab { title, {} }));
         return tabs.back().get();
     }
     void RemoveTab(MdiTab* tab) override { removed = tab; }

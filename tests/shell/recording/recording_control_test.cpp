@@ -48,8 +48,9 @@ protected:
         auto open = [chooser = m_chooser] {
             if (chooser.valid())
                 chooser.wait_for(std::chrono::minutes(1)); // only against a hang
-            return GrabberOpenResult { std::make_unique<MemoryGrabber>(ScreenFormat { .size = { 160, 120 }, .palette = {} }),
-                {} };
+            return GrabberOpenResult {
+                std::make_unique<MemoryGrabber>(ScreenFormat { .size = { 160, 120 }, .palette = {} }), {}
+            };
         };
         services.openGdiGrabber = open;
         services.openDxGrabber = open;

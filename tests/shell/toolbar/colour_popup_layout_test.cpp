@@ -62,11 +62,18 @@ TEST(ColourPopupLayout, NoColourMarksTheTransparencyButton)
 
 TEST(ColourPopupLayout, TooltipsNameTheColourInHex)
 {
-    EXPECT_EQ((CColorButton { CColorButton::Colour, 0x0000FF }).Tooltip(), "Hex={FF,00,00}");
-    EXPECT_EQ((CColorButton { CColorButton::Colour, 0xFF0000 }).Tooltip(), "Hex={00,00,FF}");
-    EXPECT_EQ((CColorButton { CColorButton::Dialog, kNoColour, false, "Custom " }).Tooltip(), "Custom ");
+    const auto button = [](CColorButton::Kind kind, int64_t colour, std::string text = {}) {
+        CColorButton b;
+        b.kind = kind;
+        b.colour = colour;
+        b.text = std::move(text);
+        return b;
+    };
+    EXPECT_EQ(button(CColorButton::Colour, 0x0000FF).Tooltip(), "Hex={FF,00,00}");
+    EXPECT_EQ(button(CColorButton::Colour, 0xFF0000).Tooltip(), "Hex={00,00,FF}");
+    EXPECT_EQ(button(CColorButton::Dialog, kNoColour, "Custom ").Tooltip(), "Custom ");
     ColorNames()[0x00FF00] = "Green";
-    EXPECT_EQ((CColorButton { CColorButton::Colour, 0x00FF00 }).Tooltip(), "Green");
+    EXPECT_EQ(button(CColorButton::Colour, 0x00FF00).Tooltip(), "Green");
     ColorNames().clear();
 }
 

@@ -36,8 +36,8 @@ public:
             return nullptr;
         };
         QDBusMessage reply = p.call(QStringLiteral("org.gnome.Mutter.RemoteDesktop"),
-            QStringLiteral("/org/gnome/Mutter/RemoteDesktop"), QStringLiteral("org.gnome.Mutter.RemoteDesktop"),
-            QStringLiteral("CreateSession"), {});
+            QStringLiteral("/org/gnome/Mutter/RemoteDesktop"),
+            QStringLiteral("org.gnome.Mutter.RemoteDesktop"), QStringLiteral("CreateSession"), {});
         if (reply.type() != QDBusMessage::ReplyMessage)
             return fail(QStringLiteral("no remote desktop session"), reply);
         p.m_session = reply.arguments().value(0).value<QDBusObjectPath>().path();
@@ -47,8 +47,9 @@ public:
         if (reply.type() != QDBusMessage::ReplyMessage)
             return fail(QStringLiteral("no remote desktop session id"), reply);
         const QString id = reply.arguments().value(0).value<QDBusVariant>().variant().toString();
-        reply = p.call(QStringLiteral("org.gnome.Mutter.ScreenCast"), QStringLiteral("/org/gnome/Mutter/ScreenCast"),
-            QStringLiteral("org.gnome.Mutter.ScreenCast"), QStringLiteral("CreateSession"),
+        reply = p.call(QStringLiteral("org.gnome.Mutter.ScreenCast"),
+            QStringLiteral("/org/gnome/Mutter/ScreenCast"), QStringLiteral("org.gnome.Mutter.ScreenCast"),
+            QStringLiteral("CreateSession"),
             { QVariantMap { { QStringLiteral("remote-desktop-session-id"), id } } });
         if (reply.type() != QDBusMessage::ReplyMessage)
             return fail(QStringLiteral("no screen cast session"), reply);
@@ -98,8 +99,8 @@ public:
 private:
     MutterPointer() = default;
 
-    QDBusMessage call(const QString& service, const QString& path, const QString& interface, const QString& method,
-        const QList<QVariant>& args)
+    QDBusMessage call(const QString& service, const QString& path, const QString& interface,
+        const QString& method, const QList<QVariant>& args)
     {
         QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
         message.setArguments(args);
