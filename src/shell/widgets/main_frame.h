@@ -296,6 +296,9 @@ private:
     // A slide-show recording's project was opened: its mouse track is hidden
     // when `ppt_hidemouse` is 1.
     void SlideShowProjectOpened();
+    // Lets go of a slide show whose recording never made a project: its
+    // note goes, and its project folder while still empty.
+    void DropSlideShow();
     void SlideShowReady(bool startAtOnce);
     void ActivateProjectWindow(size_t index);
 

@@ -520,6 +520,10 @@ void CMainFrame::OnRecordDone()
     m_tray->SetAnimation(false);
     m_recording->SyncWindow();
     std::optional<FinishedRecording> done = m_recording->control->OnRecordDone();
+    // A slide show's recording that made no project ends the slide show's
+    // part: its name leaves the title.
+    if (!done)
+        DropSlideShow();
     UpdateFrameTitle();
     if (m_recording->cast)
         if (const std::optional<std::string> token = m_recording->cast->restoreToken(

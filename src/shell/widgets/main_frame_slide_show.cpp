@@ -135,17 +135,22 @@ void CMainFrame::OnEndSlideShow()
         return;
     }
     // Never started: nothing is recorded, and the empty project folder goes.
-    if (m_slideShow) {
-        if (m_slideShow->note)
-            m_slideShow->note->deleteLater();
-        std::error_code ec;
-        std::filesystem::remove(m_slideShow->project.folder, ec); // only while empty
-        m_slideShow.reset();
-    }
+    DropSlideShow();
     if (control.armed())
         control.StopRecording();
     UpdateFrameTitle();
     OnPopup();
+}
+
+void CMainFrame::DropSlideShow()
+{
+    if (!m_slideShow)
+        return;
+    if (m_slideShow->note)
+        m_slideShow->note->deleteLater();
+    std::error_code ec;
+    std::filesystem::remove(m_slideShow->project.folder, ec); // only while empty
+    m_slideShow.reset();
 }
 
 void CMainFrame::SlideShowProjectOpened()

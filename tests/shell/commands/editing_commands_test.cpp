@@ -161,20 +161,22 @@ TEST_F(EditingCommands, LoadingScreenSceneIsEnteredAndLeft)
     CMainFrame frame;
     CCamView* view = OpenProject(frame);
     ASSERT_NE(view, nullptr);
-    const QString title = frame.windowTitle();
+    EXPECT_EQ(frame.windowTitle(), "Kelvaro - [Demo]");
     glimpser& document = *view->GetDocument();
     CommandTable& table = frame.commands();
     ASSERT_TRUE(table.Run(324));
     EXPECT_EQ(view->GetScene(), 1);
     EXPECT_EQ(document.loading_screen_on, 1);
     EXPECT_EQ(CountOfKind(document, SHAP_RECTBAR), 1);
-    EXPECT_EQ(frame.windowTitle(), "[Loading screen] - Kelvaro");
+    // The loading bar it makes is a change of the project, which the title
+    // shows.
+    EXPECT_EQ(frame.windowTitle(), "[Loading screen] - Kelvaro - [Demo*]");
     EXPECT_FALSE(table.State(324).enabled) << "already in the scene";
     EXPECT_FALSE(table.State(32796).enabled) << "notes belong to the movie scene";
 
     ASSERT_TRUE(table.Run(32886));
     EXPECT_EQ(view->GetScene(), 0);
-    EXPECT_EQ(frame.windowTitle(), title);
+    EXPECT_EQ(frame.windowTitle(), "Kelvaro - [Demo*]");
     ASSERT_TRUE(table.Run(324));
     EXPECT_EQ(CountOfKind(document, SHAP_RECTBAR), 1) << "the loading bar is made once";
     ASSERT_TRUE(table.Run(32886));

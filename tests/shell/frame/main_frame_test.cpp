@@ -177,9 +177,12 @@ TEST_F(MainFrameTest, StatusBarShowsTheTipOfTheCommandUnderThePointer)
     CommandUi& ui = frame.commandUi();
     // Every item of a menu and every button of a toolbar has its tip.
     QList<QAction*> shown;
-    for (QAction* a : frame.menuBar()->actions())
-        for (QMenu* menu : a->menu()->findChildren<QMenu*>() << a->menu())
+    for (QAction* a : frame.menuBar()->actions()) {
+        QList<QMenu*> menus = a->menu()->findChildren<QMenu*>();
+        menus << a->menu();
+        for (QMenu* menu : menus)
             shown << menu->actions();
+    }
     for (const auto& [barId, bar] : frame.toolBars())
         shown << bar->actions();
     for (const QAction* a : shown)

@@ -83,6 +83,12 @@ protected:
     {
         return kvtest::deliverEventsUntil([this] { return m_done.has_value(); }, std::chrono::seconds(30));
     }
+    // A stop before the screen's first picture gives the recording up: the
+    // tests that record wait for it first.
+    bool waitForFirstPicture()
+    {
+        return kvtest::deliverEventsUntil([this] { return m_firstPicture; }, std::chrono::minutes(2));
+    }
     bool waitForEnd()
     {
         return kvtest::deliverEventsUntil([this] { return m_ended; }, std::chrono::seconds(30));
@@ -129,6 +135,7 @@ TEST_F(RecordingControlTest, HotkeysActOnlyWhileArmedAndFollowTheState)
     control->OnHotKey(HOTKEY_PAUSE_RESUME);
     EXPECT_EQ(control->state(), kRecording);
 
+    ASSERT_TRUE(waitForFirstPicture());
     control->OnHotKey(HOTKEY_START_STOP);
     EXPECT_TRUE(control->stopping());
     EXPECT_FALSE(control->armed());
@@ -152,6 +159,7 @@ TEST_F(RecordingControlTest, ARecordingStartedByTheCommandStopsAtTheFirstHotkeyP
     control->Arm(capture(dir.path().string(), true));
     ASSERT_TRUE(control->StartRecording());
     EXPECT_FALSE(control->StartRecording()); // one at a time
+    ASSERT_TRUE(waitForFirstPicture());
     control->PauseRecording();
     EXPECT_EQ(control->state(), kRecordPaused);
     control->OnHotKey(HOTKEY_START_STOP); // stops the paused recording too
@@ -169,6 +177,7 @@ TEST_F(RecordingControlTest, TheDesktopsEffectsAreOffWhileARecordingRuns)
     ASSERT_TRUE(control->StartRecording());
     EXPECT_FALSE(desktop.settings[DesktopEffect::CursorShadow]);
     EXPECT_FALSE(desktop.settings[DesktopEffect::MenuFade]);
+    ASSERT_TRUE(waitForFirstPicture());
     control->StopRecording();
     ASSERT_TRUE(waitForDone());
     EXPECT_TRUE(desktop.settings[DesktopEffect::CursorShadow]);
@@ -187,6 +196,7 @@ TEST_F(RecordingControlTest, AFinishedRecordingNamesOnlyItsOwnFilesInAnExistingF
     std::ofstream(dir / "other.kvr") << "another project";
     control->Arm(capture(dir.path().string(), true));
     ASSERT_TRUE(control->StartRecording());
+    ASSERT_TRUE(waitForFirstPicture());
     control->StopRecording();
     ASSERT_TRUE(waitForDone());
     EXPECT_EQ(m_done->createdFiles, (std::vector<std::string> { (dir / "demo.kvr").string() }));

@@ -137,11 +137,16 @@ void CCaptureButton::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     // One request at a time: the tool waits, disabled, for its picture.
+    // Disabling moves the keyboard focus on: it comes back with the picture,
+    // so that the page's keys go on from the tool as before.
+    const bool hadFocus = hasFocus();
     setEnabled(false);
-    m_callbacks.screenPicture([tool = QPointer<CCaptureButton>(this)](QImage picture) {
+    m_callbacks.screenPicture([tool = QPointer<CCaptureButton>(this), hadFocus](QImage picture) {
         if (!tool)
             return;
         tool->setEnabled(true);
+        if (hadFocus)
+            tool->setFocus(Qt::OtherFocusReason);
         tool->ShowOverlay(picture);
     });
 }
