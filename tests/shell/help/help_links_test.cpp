@@ -87,7 +87,10 @@ TEST(HelpLinks, HelpCommandAndAboutBoxOpenTheGuidesPages)
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->isEnabled());
     EXPECT_EQ(help->shortcut(), QKeySequence(Qt::Key_F1));
+    // Each opener runs on its own, so the test waits for one before starting
+    // the next: otherwise their lines may come in any order.
     help->trigger();
+    ASSERT_EQ(files.opened(1).size(), 1);
 
     CAboutDlg about(QStringLiteral("1.0"));
     // The first button is named for what it opens: the guide, no web site.
@@ -96,10 +99,12 @@ TEST(HelpLinks, HelpCommandAndAboutBoxOpenTheGuidesPages)
         QStringLiteral("&User guide..."));
     for (const QFrame* frame : about.findChildren<QFrame*>())
         EXPECT_NE(frame->frameShape(), QFrame::HLine);
+    int clicked = 1;
     for (const char* button : { "websiteButton", "supportButton" }) {
         auto* b = about.findChild<QPushButton*>(QLatin1String(button));
         ASSERT_NE(b, nullptr) << button;
         b->click();
+        ASSERT_EQ(files.opened(++clicked).size(), clicked) << button;
     }
     EXPECT_EQ(files.opened(3),
         QStringList({ PagePath(programFolder.path(), HelpPage::Contents),
