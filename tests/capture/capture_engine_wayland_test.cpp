@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <future>
 
 namespace {
 
@@ -379,6 +380,67 @@ TEST(RecordingOnWaylandFullMotion, KeepsTheFrameRate)
     ASSERT_GE(loaded.frames.size(), 12u) << desktop->logs();
     for (size_t i = 1; i < loaded.frames.size(); ++i)
         EXPECT_GE(loaded.frames[i]->time - loaded.frames[i - 1]->time, 100u) << "frame " << i;
+}
+
+// Without a stored choice, GNOME's portal asks which screen to share: the
+// user's choice comes back as a restore token, and the next session with that
+// token starts without asking. The chooser is centred on the screen; its
+// monitor row and its Share button are clicked through mutter's own remote
+// desktop pointer, again until the portal answers (a click before the
+// chooser shows lands on the client, which ignores it).
+TEST(ChooserOnGnome, TheUsersChoiceIsKeptAndReusedWithoutAsking)
+{
+    kvtest::ensureApplication();
+    kvtest::FakeAppServices appServices;
+    kvtest::ScopedAppServices scoped(appServices);
+    kvtest::TempDir dir;
+    std::string why;
+    auto desktop = kvtest::WaylandDesktop::startGnome(dir.path(), &why);
+    ASSERT_TRUE(desktop) << "the GNOME test desktop did not start: " << why;
+    auto client = kvtest::PatternClient::start(*desktop, KV_PATTERN_WINDOW_PROGRAM, dir.path(), &why, false);
+    ASSERT_TRUE(client) << why << desktop->logs();
+    auto pointer = kvtest::MutterPointer::start(desktop->busAddress(), &why);
+    ASSERT_TRUE(pointer) << why << desktop->logs();
+
+    const double cx = kvtest::WaylandDesktop::kWidth / 2.0, cy = kvtest::WaylandDesktop::kHeight / 2.0;
+    const auto answered = [](std::future<QImage>& picture, std::chrono::milliseconds wait) {
+        return picture.wait_for(wait) == std::future_status::ready;
+    };
+    auto first = std::make_shared<kv::ScreenCastSource>(desktop->busAddress());
+    first->firstFrameTimeout = std::chrono::minutes(2);
+    std::future<QImage> chosen = std::async(std::launch::async, [first] { return first->snapshot({}); });
+    const auto cancel = [&](std::future<QImage>& picture) {
+        while (!answered(picture, 1s)) {
+            pointer->moveTo(cx - 210, cy - 128); // Cancel
+            pointer->click();
+        }
+    };
+    const auto end = std::chrono::steady_clock::now() + 2min; // only against a hang
+    while (!answered(chosen, 1s) && std::chrono::steady_clock::now() < end)
+        if (!pointer->moveTo(cx - 40, cy + 25) || !pointer->click() // the monitor's row
+            || !pointer->moveTo(cx + 212, cy - 128) || !pointer->click()) // Share
+            break;
+    if (!answered(chosen, 0ms)) {
+        ADD_FAILURE() << "the chooser was never answered" << desktop->logs();
+        cancel(chosen);
+        return;
+    }
+    EXPECT_FALSE(chosen.get().isNull()) << first->lastError();
+    const std::optional<std::string> token = first->restoreToken(kv::PortalScreenCast::kMonitor);
+    ASSERT_TRUE(token && !token->empty()) << "the portal gave no token for the user's choice";
+
+    // The token alone answers now: nothing is clicked. Should the chooser
+    // show after all, Cancel ends the wait and the test fails.
+    auto again = std::make_shared<kv::ScreenCastSource>(desktop->busAddress());
+    again->firstFrameTimeout = std::chrono::minutes(2);
+    std::future<QImage> reused
+        = std::async(std::launch::async, [again, t = *token] { return again->snapshot(t); });
+    if (!answered(reused, 2min)) {
+        ADD_FAILURE() << "the portal asked again despite the token";
+        cancel(reused);
+        return;
+    }
+    EXPECT_FALSE(reused.get().isNull()) << again->lastError();
 }
 
 } // namespace

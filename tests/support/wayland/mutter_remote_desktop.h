@@ -96,7 +96,22 @@ public:
         }
     }
 
+    // A click of the left button where the pointer is.
+    bool click()
+    {
+        for (const bool down : { true, false }) {
+            const QDBusMessage reply = call(QStringLiteral("org.gnome.Mutter.RemoteDesktop"), m_session,
+                QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session"),
+                QStringLiteral("NotifyPointerButton"), { kLeftButton, down });
+            if (reply.type() != QDBusMessage::ReplyMessage)
+                return false;
+        }
+        return true;
+    }
+
 private:
+    static constexpr int kLeftButton = 0x110; // the kernel's BTN_LEFT
+
     MutterPointer() = default;
 
     QDBusMessage call(const QString& service, const QString& path, const QString& interface,
