@@ -6,23 +6,30 @@
 // (XGetImage, MIT-SHM, MIT-SHM comparing half-size pictures), against a plain
 // XGetImage, a whole-frame comparison, and a copy and LZO packing of the
 // whole changed frame, of the same screen. Only these steps are timed; a
-// client changes the screen between frames, once with a moving 200 × 200
-// square and once with stripes over the whole screen. The counters split the
-// time into its parts.
+// client changes the screen between frames: a moving 200 × 200 square,
+// stripes over the whole screen, or the next frame of a scrolling terminal
+// beside a moving window (motion_painter.h). The counters split each frame
+// into its parts, in real time (grab_ms, ...) and in CPU time of the
+// recording thread (grab_cpu_ms, ...): grab, diff, copy (taking the blocks,
+// which packs blocks at the screen's depth at once) and pack (the compression
+// thread's share).
 //
-// Per recording: the CPU time our process spends recording full-screen motion
-// at 10 frames per second, for each grabber, against the CPU time of ffmpeg's
-// x11grab recording the same display at the same rate with its Screen Video
-// encoder (flashsv), and against ffmpeg only grabbing (x11grab into the null
-// muxer as raw video: the floor of reading the screen), in the same run. The
-// motion is painted by a separate process (this program started again with
-// --paint-motion), so it counts on neither side. Both are reported as CPU
+// Per recording: the CPU time our process spends recording at 10 frames per
+// second with the MIT-SHM grabber (and, for the stripes, the two others),
+// against ffmpeg's x11grab on the same display at the same rate in the same
+// run, in three forms: only grabbing and passing the frames on untouched
+// (-c:v copy into the null muxer), only grabbing and copying each frame (raw
+// video into the null muxer), and encoding with its Screen Video encoder
+// (flashsv). The cheaper grab-only form is the floor of any recorder that
+// reads the screen this way; a note names it. Three screens: full-screen
+// stripes, a scrolling terminal, and a still screen with the pointer resting.
+// The motion is painted by a separate process (this program started again
+// with --paint-motion), so it counts on neither side. Both are reported as CPU
 // seconds (manual time), so the ratio is the share of ffmpeg's CPU. It is
 // printed only when both sides kept nearly the same frames, ffmpeg's as its
 // own progress report counts them (x11grab drops frames when the encoder
 // cannot keep up); otherwise a line "no ratio" gives both counts. A still
-// screen with the pointer resting is recorded too, against the same floor
-// (a ratio always printed: a still recording keeps few frames by design).
+// recording keeps few frames by design: its ratios are always printed.
 // The summary prints each side's share of one core, the frames each kept,
 // the CPU per kept frame, and the length of our capture queue (its largest
 // during the recording and when the recording stopped). A recording whose
@@ -54,6 +61,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -95,6 +103,16 @@ ScreenSize parseSize(const std::string& text)
     return size;
 }
 
+// How the screen changes between two frames.
+enum class Change { Square, Stripes, Terminal };
+
+const char* nameOf(Change c)
+{
+    return c == Change::Square ? "square" : c == Change::Stripes ? "stripes" : "terminal";
+}
+
+using kvbench::Motion;
+
 // A private Xvfb of one size and a client that changes its screen.
 class Screen {
 public:
@@ -134,7 +152,25 @@ public:
         kvbench::paintStripes(
             m_painter, DefaultRootWindow(m_painter), m_gc, m_size.width, m_size.height, ++m_step);
     }
-    void change(bool wholeScreen) { wholeScreen ? stripes() : square(); }
+    // The next frame of a scrolling terminal beside a moving window.
+    void terminal()
+    {
+        if (!m_terminal)
+            m_terminal = std::make_unique<kvbench::TerminalPainter>(
+                m_painter, DefaultRootWindow(m_painter), m_gc, m_size.width, m_size.height);
+        m_terminal->paint(++m_step);
+    }
+    void change(Change kind)
+    {
+        switch (kind) {
+        case Change::Square:
+            return square();
+        case Change::Stripes:
+            return stripes();
+        case Change::Terminal:
+            return terminal();
+        }
+    }
 
 private:
     ScreenSize m_size;
@@ -142,6 +178,7 @@ private:
     Display* m_painter = nullptr;
     GC m_gc = nullptr;
     int m_step = 0;
+    std::unique_ptr<kvbench::TerminalPainter> m_terminal;
 };
 
 // One Xvfb per size, started when first needed and kept for the run.
@@ -168,7 +205,7 @@ const GrabberKind kGrabbers[] = {
     { "MIT-SHM-half", kv::openX11ShmGrabber, 2, 3, 0 },
 };
 
-void xgetimageMemcmp(benchmark::State& state, const ScreenSize& size, bool wholeScreen)
+void xgetimageMemcmp(benchmark::State& state, const ScreenSize& size, Change change)
 {
     Screen& s = screenOf(size);
     if (!s.ok())
@@ -179,7 +216,7 @@ void xgetimageMemcmp(benchmark::State& state, const ScreenSize& size, bool whole
     if (lzo_init() != LZO_E_OK)
         return state.SkipWithError("LZO cannot start");
     kvbench::xgetimageMemcmp(
-        state, s.name(), s.area(), [&] { s.change(wholeScreen); }, true,
+        state, s.name(), s.area(), [&] { s.change(change); }, true,
         [&](const char* data, size_t size) {
             copy.assign(data, data + size);
             packed.resize(size + size / 16 + 64 + 3);
@@ -189,10 +226,18 @@ void xgetimageMemcmp(benchmark::State& state, const ScreenSize& size, bool whole
         });
 }
 
+// CPU seconds of the calling thread.
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 // Steps one to three of the engine and the packing of the blocks (whole rows
 // packed straight from the grab, as the engine does), as a
 // recording does them, with the same buffers the engine makes.
-void grabDiffPack(benchmark::State& state, const ScreenSize& size, const GrabberKind& kind, bool wholeScreen)
+void grabDiffPack(benchmark::State& state, const ScreenSize& size, const GrabberKind& kind, Change change)
 {
     Screen& s = screenOf(size);
     if (!s.ok())
@@ -225,10 +270,15 @@ void grabDiffPack(benchmark::State& state, const ScreenSize& size, const Grabber
 
     std::vector<uint8_t> rows;
     double grabTime = 0, diffTime = 0, copyTime = 0, packTime = 0;
+    // The same parts in CPU time of this thread: what the recorder pays,
+    // whatever else the machine runs (the server's side of a grab is not in
+    // it).
+    double grabCpu = 0, diffCpu = 0, copyCpu = 0, packCpu = 0;
     size_t packed = 0;
     int blocks = 0;
     for (auto _ : state) {
-        s.change(wholeScreen);
+        s.change(change);
+        const double c0 = threadCpuSeconds();
         const auto t0 = Clock::now();
         // As the engine does: the pictures are compared where the server
         // reports drawing before and after the grab.
@@ -238,8 +288,10 @@ void grabDiffPack(benchmark::State& state, const ScreenSize& size, const Grabber
             return state.SkipWithError("grab failed");
         drawnDuringGrab = grabber.drawnSince(area);
         const auto t1 = Clock::now();
+        const double c1 = threadCpuSeconds();
         diff.DiffFrames(*current, *previous, drawn.united(drawnDuringGrab));
         const auto t2 = Clock::now();
+        const double c2 = threadCpuSeconds();
         kv::rect_item frame;
         frame.count = uint8_t(diff.count());
         const kv::PixelBuffer& source = kind.scale ? *full : *current;
@@ -248,8 +300,14 @@ void grabDiffPack(benchmark::State& state, const ScreenSize& size, const Grabber
                 kv::blockArea(source, diff.rects(), i, format, kind.grabMode != 1), format,
                 kind.grabMode != 1, rows);
         const auto t3 = Clock::now();
+        const double c3 = threadCpuSeconds();
         kv::CompressItem(frame);
         const auto t4 = Clock::now();
+        const double c4 = threadCpuSeconds();
+        grabCpu += c1 - c0;
+        diffCpu += c2 - c1;
+        copyCpu += c3 - c2;
+        packCpu += c4 - c3;
         for (int i = 0; i < frame.count; ++i)
             packed += frame.data[size_t(i)].size();
         blocks += frame.count;
@@ -266,17 +324,13 @@ void grabDiffPack(benchmark::State& state, const ScreenSize& size, const Grabber
     state.counters["diff_ms"] = perFrameMs(diffTime);
     state.counters["copy_ms"] = perFrameMs(copyTime);
     state.counters["pack_ms"] = perFrameMs(packTime);
+    state.counters["grab_cpu_ms"] = perFrameMs(grabCpu);
+    state.counters["diff_cpu_ms"] = perFrameMs(diffCpu);
+    state.counters["copy_cpu_ms"] = perFrameMs(copyCpu);
+    state.counters["pack_cpu_ms"] = perFrameMs(packCpu);
     state.counters["blocks"] = benchmark::Counter(blocks, benchmark::Counter::kAvgIterations);
     state.counters["packed_kB"]
         = benchmark::Counter(double(packed) / 1000, benchmark::Counter::kAvgIterations);
-}
-
-// CPU seconds of the calling thread.
-double threadCpuSeconds()
-{
-    timespec t {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 // Looks at the document's capture queue every 10 ms while a recording runs.
@@ -331,9 +385,9 @@ public:
 // 3840 × 2160): a recording whose queue passes this many is stopped.
 constexpr int kQueueLimit = 40;
 
-// With motion false nothing paints: a still screen with the pointer resting.
+// Motion Still: nothing paints, a still screen with the pointer resting.
 void recordingCpu(
-    benchmark::State& state, const ScreenSize& size, const GrabberKind& kind, int seconds, bool motion = true)
+    benchmark::State& state, const ScreenSize& size, const GrabberKind& kind, int seconds, Motion motion)
 {
     Screen& s = screenOf(size);
     if (!s.ok())
@@ -341,8 +395,8 @@ void recordingCpu(
     const fs::path folder = fs::temp_directory_path() / ("kv_capture_bench_" + std::to_string(getpid()));
     fs::create_directories(folder);
     for (auto _ : state) {
-        std::unique_ptr<kvbench::ChildProcess> painter;
-        if (motion && !(painter = kvbench::startPainter(s.name())))
+        std::unique_ptr<kvbench::ChildProcess> painter = kvbench::startPainter(s.name(), false, motion);
+        if (motion != Motion::Still && !painter)
             return state.SkipWithError("the painter cannot be started");
         kv::glimpser doc;
         QuietOwner owner;
@@ -384,22 +438,20 @@ void recordingCpu(
         state.counters["queue_max"] = watch.longest();
         state.counters["queue_at_stop"] = queuedAtStop;
         kvbench::addNote(
-            "recording %s%s with %s: %.1f s (teardown %.1f s), %d frames, CPU %.2f s = %.2f%% of "
-            "one core, %.1f ms a "
-            "frame; capture queue at most %d, %d when stopped%s",
-            size.text.c_str(), motion ? "" : " (still screen)", kind.name, recorded, teardown, watch.frames(),
-            cpu, 100 * cpu / recorded, 1000 * cpu / std::max(1, watch.frames()), watch.longest(),
-            queuedAtStop, watch.overflowed() ? "; STOPPED EARLY: the queue kept growing" : "");
-        if (!motion)
+            "recording %s (%s) with %s: %.1f s (teardown %.1f s), %d frames, CPU %.2f s = %.2f%% of "
+            "one core, %.2f ms a frame; capture queue at most %d, %d when stopped%s",
+            size.text.c_str(), kvbench::nameOf(motion), kind.name, recorded, teardown, watch.frames(), cpu,
+            100 * cpu / recorded, 1000 * cpu / std::max(1, watch.frames()), watch.longest(), queuedAtStop,
+            watch.overflowed() ? "; STOPPED EARLY: the queue kept growing" : "");
+        if (motion == Motion::Still)
             kvbench::addNote("aim of under 1%% of a core for a still screen: %s",
                 cpu < 0.01 * recorded ? "met" : "NOT met");
     }
     fs::remove_all(folder);
 }
 
-// encode false: x11grab into the null muxer as raw video, the floor of any
-// recorder that reads the screen this way.
-void ffmpegCpu(benchmark::State& state, const ScreenSize& size, int seconds, bool encode = true)
+void ffmpegCpu(
+    benchmark::State& state, const ScreenSize& size, int seconds, Motion motion, kvbench::FfmpegForm form)
 {
     Screen& s = screenOf(size);
     if (!s.ok())
@@ -407,11 +459,10 @@ void ffmpegCpu(benchmark::State& state, const ScreenSize& size, int seconds, boo
     const fs::path out
         = fs::temp_directory_path() / ("kv_capture_bench_" + std::to_string(getpid()) + ".flv");
     for (auto _ : state) {
-        auto painter = kvbench::startPainter(s.name());
-        if (!painter)
+        std::unique_ptr<kvbench::ChildProcess> painter = kvbench::startPainter(s.name(), false, motion);
+        if (motion != Motion::Still && !painter)
             return state.SkipWithError("the painter cannot be started");
-        const kvbench::FfmpegRecording r
-            = kvbench::recordWithFfmpeg(s.name(), size.text, seconds, out, encode);
+        const kvbench::FfmpegRecording r = kvbench::recordWithFfmpeg(s.name(), size.text, seconds, out, form);
         painter.reset();
         if (!r.error.empty())
             return state.SkipWithError(r.error.c_str());
@@ -420,12 +471,22 @@ void ffmpegCpu(benchmark::State& state, const ScreenSize& size, int seconds, boo
         state.SetIterationTime(cpu);
         state.counters["cpu_share_%"] = 100 * cpu / wall;
         state.counters["frames"] = frames;
-        kvbench::addNote("ffmpeg x11grab%s %s: %.1f s, %d frames, CPU %.2f s = %.1f%% of one core, "
-                         "%.1f ms a frame",
-            encode ? " + flashsv" : " only (raw video to the null muxer)", size.text.c_str(), wall, frames,
-            cpu, 100 * cpu / wall, 1000 * cpu / std::max(1, frames));
+        kvbench::addNote("ffmpeg %s %s (%s): %.1f s, %d frames, CPU %.2f s = %.2f%% of one core, "
+                         "%.2f ms a frame",
+            kvbench::describe(form), size.text.c_str(), kvbench::nameOf(motion), wall, frames, cpu,
+            100 * cpu / wall, 1000 * cpu / std::max(1, frames));
+        if (form != kvbench::FfmpegForm::Flashsv)
+            kvbench::noteGrabShare(size.text + " (" + kvbench::nameOf(motion) + ")", form, cpu / wall);
     }
     fs::remove(out);
+}
+
+void registerOnce(const std::string& name, std::function<void(benchmark::State&)> body)
+{
+    benchmark::RegisterBenchmark(name.c_str(), std::move(body))
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
 }
 
 void registerAll(const Options& options)
@@ -434,56 +495,64 @@ void registerAll(const Options& options)
     const std::string onceSuffix = "/iterations:1/manual_time";
     for (const std::string& text : options.sizes) {
         const ScreenSize size = parseSize(text);
-        for (const bool wholeScreen : { false, true }) {
-            const std::string change = wholeScreen ? "stripes" : "square";
-            const std::string baseline = "XGetImageMemcmp/" + change + "/" + text;
+        for (const Change change : { Change::Square, Change::Stripes, Change::Terminal }) {
+            const std::string baseline = std::string("XGetImageMemcmp/") + nameOf(change) + "/" + text;
             benchmark::RegisterBenchmark(
-                baseline.c_str(), [=](benchmark::State& state) { xgetimageMemcmp(state, size, wholeScreen); })
+                baseline.c_str(), [=](benchmark::State& state) { xgetimageMemcmp(state, size, change); })
                 ->UseManualTime()
                 ->Iterations(options.frameIterations)
                 ->Unit(benchmark::kMillisecond);
             for (const GrabberKind& kind : kGrabbers) {
                 const std::string subject
-                    = std::string("GrabDiffPack/") + kind.name + "/" + change + "/" + text;
+                    = std::string("GrabDiffPack/") + kind.name + "/" + nameOf(change) + "/" + text;
                 benchmark::RegisterBenchmark(subject.c_str(),
-                    [=, &kind](benchmark::State& state) { grabDiffPack(state, size, kind, wholeScreen); })
+                    [=, &kind](benchmark::State& state) { grabDiffPack(state, size, kind, change); })
                     ->UseManualTime()
                     ->Iterations(options.frameIterations)
                     ->Unit(benchmark::kMillisecond);
                 kvbench::compare(subject + frameSuffix, baseline + frameSuffix);
             }
         }
-        const std::string ffmpeg = "FfmpegX11grabFlashsvCpu/" + text;
-        const std::string grabOnly = "FfmpegX11grabOnlyCpu/" + text;
-        for (const GrabberKind& kind : kGrabbers) {
-            const std::string subject = std::string("RecordingCpu/") + kind.name + "/" + text;
-            benchmark::RegisterBenchmark(subject.c_str(),
-                [=, &kind](benchmark::State& state) { recordingCpu(state, size, kind, options.seconds); })
-                ->UseManualTime()
-                ->Iterations(1)
-                ->Unit(benchmark::kMillisecond);
-            kvbench::compareSameFrames(subject + onceSuffix, ffmpeg + onceSuffix);
-            kvbench::compareSameFrames(subject + onceSuffix, grabOnly + onceSuffix);
+        // Whole recordings of full-screen motion, of a scrolling terminal
+        // and of a still screen with the pointer resting (MIT-SHM only, the
+        // grabber a recording uses first), each against ffmpeg on the same
+        // screen.
+        using kvbench::FfmpegForm;
+        for (const Motion motion : { Motion::Stripes, Motion::Terminal, Motion::Still }) {
+            const std::string scene = std::string(kvbench::nameOf(motion)) + "/" + text;
+            const std::string flashsv = "FfmpegX11grabFlashsvCpu/" + scene;
+            const std::string grabCopy = "FfmpegX11grabCopyCpu/" + scene;
+            const std::string grabOnly = "FfmpegX11grabOnlyCpu/" + scene;
+            for (const GrabberKind& kind : kGrabbers) {
+                if (motion != Motion::Stripes && kind.grabMode != 0)
+                    continue;
+                if (motion != Motion::Stripes && kind.scale)
+                    continue;
+                const std::string subject = std::string("RecordingCpu/") + kind.name + "/" + scene;
+                registerOnce(subject, [=, &kind](benchmark::State& state) {
+                    recordingCpu(state, size, kind, options.seconds, motion);
+                });
+                // A still recording keeps few frames by design: its ratio
+                // holds whatever the frames.
+                for (const std::string& baseline : { grabOnly, grabCopy, flashsv }) {
+                    if (motion == Motion::Still && baseline == flashsv)
+                        continue;
+                    if (motion == Motion::Still)
+                        kvbench::compare(subject + onceSuffix, baseline + onceSuffix);
+                    else
+                        kvbench::compareSameFrames(subject + onceSuffix, baseline + onceSuffix);
+                }
+            }
+            for (const auto& [name, form] :
+                { std::pair { grabOnly, FfmpegForm::GrabOnly }, std::pair { grabCopy, FfmpegForm::GrabCopy },
+                    std::pair { flashsv, FfmpegForm::Flashsv } }) {
+                if (motion == Motion::Still && form == FfmpegForm::Flashsv)
+                    continue;
+                registerOnce(name, [=, form = form](benchmark::State& state) {
+                    ffmpegCpu(state, size, options.seconds, motion, form);
+                });
+            }
         }
-        // A still screen: the recording against ffmpeg only grabbing it.
-        const GrabberKind& shm = kGrabbers[1];
-        const std::string idle = std::string("RecordingCpuStill/") + shm.name + "/" + text;
-        benchmark::RegisterBenchmark(idle.c_str(),
-            [=, &shm](benchmark::State& state) { recordingCpu(state, size, shm, options.seconds, false); })
-            ->UseManualTime()
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
-        kvbench::compare(idle + onceSuffix, grabOnly + onceSuffix);
-        benchmark::RegisterBenchmark(
-            ffmpeg.c_str(), [=](benchmark::State& state) { ffmpegCpu(state, size, options.seconds); })
-            ->UseManualTime()
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(grabOnly.c_str(),
-            [=](benchmark::State& state) { ffmpegCpu(state, size, options.seconds, false); })
-            ->UseManualTime()
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
     }
 }
 

@@ -1,10 +1,14 @@
 // The whole program's cost while it records: Kelvo (its GUI included) makes
 // a full-screen recording at 10 frames per second of a 1920 × 1080 desktop
-// (a private Xvfb with openbox) on which every pixel changes 25 times a
-// second, against ffmpeg's x11grab reading the same display at the same
-// rate, in the same run: once only grabbing (raw video into the null muxer,
-// the floor of any recorder that reads the screen this way) and once
-// encoding with its Screen Video encoder (flashsv) into an FLV file.
+// (a private Xvfb with openbox), against ffmpeg's x11grab reading the same
+// display at the same rate, in the same run, in three forms: only grabbing
+// and passing the frames on untouched (-c:v copy into the null muxer), only
+// grabbing and copying each frame (raw video into the null muxer), and
+// encoding with its Screen Video encoder (flashsv) into an FLV file. The
+// cheaper of the two grab-only forms is the floor of any recorder that reads
+// the screen this way; a note names it. Three screens: stripes that change
+// every pixel 25 times a second, a scrolling terminal beside a moving window
+// (a new line 20 times a second, motion_painter.h), and a still desktop.
 //
 // Kelvo is driven as a user drives it, with xdotool: Ctrl+N, a project name,
 // the full-screen mode, the rate slider at its end (10 a second), Finish;
@@ -20,7 +24,8 @@
 // Kelvo's in the saved project, ffmpeg's in its own progress report (x11grab
 // drops frames when the encoder cannot keep up). A ratio is printed only
 // when both kept nearly the same number (within 5 %); otherwise a line "no
-// ratio" gives both counts. The notes give each side's CPU per kept frame,
+// ratio" gives both counts (a still screen keeps few frames by design: its
+// ratio is printed whatever the frames). The notes give each side's CPU per kept frame,
 // the CPU Kelvo spent after the stop until its project was saved, and its
 // largest resident memory: a recording whose memory passes 4 GB is stopped
 // early (the grabbed pictures are waiting unpacked) and the note says so.
@@ -305,7 +310,9 @@ std::string armFullScreenRecording(Desktop& desktop, kvtest::LaunchedProgram& ke
     return {};
 }
 
-void kelvoRecording(benchmark::State& state, int recordSeconds)
+using kvbench::Motion;
+
+void kelvoRecording(benchmark::State& state, int recordSeconds, Motion scene)
 {
     Run& run = theRun();
     if (!run.display)
@@ -326,8 +333,8 @@ void kelvoRecording(benchmark::State& state, int recordSeconds)
         if (const std::string why = armFullScreenRecording(desktop, *kelvo, run.folder); !why.empty())
             return fail(why);
 
-        auto painter = kvbench::startPainter(desktop.name(), true);
-        if (!painter)
+        auto painter = kvbench::startPainter(desktop.name(), true, scene);
+        if (scene != Motion::Still && !painter)
             return fail("the painter cannot be started");
         std::this_thread::sleep_for(milliseconds(500)); // its window maps and the motion runs
 
@@ -384,30 +391,30 @@ void kelvoRecording(benchmark::State& state, int recordSeconds)
         state.counters["rss_max_MB"] = double(largestKb) / 1024;
         state.counters["frames"] = double(frames);
         kvbench::addNote(
-            "kelvo recording full screen %s at 10/s: %.1f s, %zu frames, CPU %.2f s = %.1f%% of one "
+            "kelvo recording full screen %s (%s) at 10/s: %.1f s, %zu frames, CPU %.2f s = %.1f%% of one "
             "core, %.2f ms a frame; "
             "after the stop %.1f s and %.2f s CPU until the project was saved (%.1f MB); "
             "largest resident memory %.0f MB%s",
-            kScreen, recorded, frames, cpu, 100 * share, 1000 * cpu / double(std::max<size_t>(1, frames)),
-            saved, cpuToSave, double(fs::file_size(project)) / 1e6, double(largestKb) / 1024,
+            kScreen, kvbench::nameOf(scene), recorded, frames, cpu, 100 * share,
+            1000 * cpu / double(std::max<size_t>(1, frames)), saved, cpuToSave,
+            double(fs::file_size(project)) / 1e6, double(largestKb) / 1024,
             stoppedEarly ? "; STOPPED EARLY: its memory passed 4 GB" : "");
     }
 }
 
-// encode false: only grabbing, raw video into the null muxer.
-void ffmpegRecording(benchmark::State& state, int recordSeconds, bool encode)
+void ffmpegRecording(benchmark::State& state, int recordSeconds, Motion scene, kvbench::FfmpegForm form)
 {
     Run& run = theRun();
     if (!run.display)
         return state.SkipWithError("no private desktop (Xvfb with openbox)");
     const fs::path out = run.folder / "ffmpeg.flv";
     for (auto _ : state) {
-        auto painter = kvbench::startPainter(run.display->name(), true);
-        if (!painter)
+        auto painter = kvbench::startPainter(run.display->name(), true, scene);
+        if (scene != Motion::Still && !painter)
             return state.SkipWithError("the painter cannot be started");
         std::this_thread::sleep_for(milliseconds(500));
         const kvbench::FfmpegRecording r
-            = kvbench::recordWithFfmpeg(run.display->name(), kScreen, recordSeconds, out, encode);
+            = kvbench::recordWithFfmpeg(run.display->name(), kScreen, recordSeconds, out, form);
         painter.reset();
         if (!r.error.empty())
             return state.SkipWithError(r.error.c_str());
@@ -416,12 +423,14 @@ void ffmpegRecording(benchmark::State& state, int recordSeconds, bool encode)
         state.counters["cpu_share_%"] = 100 * share;
         state.counters["frames"] = r.frames;
         char file[32] = "";
-        if (encode)
+        if (form == kvbench::FfmpegForm::Flashsv)
             std::snprintf(file, sizeof file, " (%.1f MB)", double(fs::file_size(out)) / 1e6);
-        kvbench::addNote("ffmpeg x11grab%s %s at 10/s: %.1f s, %d frames, CPU %.2f s = %.1f%% of one core, "
+        kvbench::addNote("ffmpeg %s %s (%s) at 10/s: %.1f s, %d frames, CPU %.2f s = %.2f%% of one core, "
                          "%.2f ms a frame%s",
-            encode ? " + flashsv" : " only (raw video to the null muxer)", kScreen, r.wallSeconds, r.frames,
-            r.cpuSeconds, 100 * share, 1000 * r.cpuSeconds / std::max(1, r.frames), file);
+            kvbench::describe(form), kScreen, kvbench::nameOf(scene), r.wallSeconds, r.frames, r.cpuSeconds,
+            100 * share, 1000 * r.cpuSeconds / std::max(1, r.frames), file);
+        if (form != kvbench::FfmpegForm::Flashsv)
+            kvbench::noteGrabShare(std::string(kScreen) + " (" + kvbench::nameOf(scene) + ")", form, share);
     }
     std::error_code ec;
     fs::remove(out, ec);
@@ -445,22 +454,35 @@ int main(int argc, char** argv)
     if (!run.display)
         std::fprintf(stderr, "no private desktop: %s\n", why.c_str());
 
-    const std::string kelvo = "KelvoRecordingCpuShare/fullscreen/" + std::string(kScreen);
-    const std::string grabOnly = "FfmpegX11grabOnlyCpuShare/fullscreen/" + std::string(kScreen);
-    const std::string flashsv = "FfmpegX11grabFlashsvCpuShare/fullscreen/" + std::string(kScreen);
-    const std::vector<std::pair<std::string, std::function<void(benchmark::State&)>>> benchmarks {
-        { kelvo, [=](benchmark::State& state) { kelvoRecording(state, recordSeconds); } },
-        { grabOnly, [=](benchmark::State& state) { ffmpegRecording(state, recordSeconds, false); } },
-        { flashsv, [=](benchmark::State& state) { ffmpegRecording(state, recordSeconds, true); } },
-    };
-    for (const auto& [name, body] : benchmarks)
-        benchmark::RegisterBenchmark(name.c_str(), body)
-            ->UseManualTime()
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
+    using kvbench::FfmpegForm;
     const std::string suffix = "/iterations:1/manual_time";
-    kvbench::compareSameFrames(kelvo + suffix, grabOnly + suffix);
-    kvbench::compareSameFrames(kelvo + suffix, flashsv + suffix);
+    for (const Motion scene : { Motion::Stripes, Motion::Terminal, Motion::Still }) {
+        const std::string where = std::string("fullscreen/") + kScreen + "/" + kvbench::nameOf(scene);
+        const std::string kelvo = "KelvoRecordingCpuShare/" + where;
+        const std::vector<std::pair<std::string, FfmpegForm>> baselines {
+            { "FfmpegX11grabOnlyCpuShare/" + where, FfmpegForm::GrabOnly },
+            { "FfmpegX11grabCopyCpuShare/" + where, FfmpegForm::GrabCopy },
+            { "FfmpegX11grabFlashsvCpuShare/" + where, FfmpegForm::Flashsv },
+        };
+        auto add = [](const std::string& name, std::function<void(benchmark::State&)> body) {
+            benchmark::RegisterBenchmark(name.c_str(), std::move(body))
+                ->UseManualTime()
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+        };
+        add(kelvo, [=](benchmark::State& state) { kelvoRecording(state, recordSeconds, scene); });
+        for (const auto& [name, form] : baselines) {
+            if (scene == Motion::Still && form == FfmpegForm::Flashsv)
+                continue;
+            add(name, [=, form = form](benchmark::State& state) {
+                ffmpegRecording(state, recordSeconds, scene, form);
+            });
+            if (scene == Motion::Still)
+                kvbench::compare(kelvo + suffix, name + suffix);
+            else
+                kvbench::compareSameFrames(kelvo + suffix, name + suffix);
+        }
+    }
     kv::installProjectObjects();
     const int code = kvbench::runBenchmarks(argc, argv);
     if (run.failed || run.keep)

@@ -167,21 +167,20 @@ inline void desktopTextFrame(kvtest::ScreenCanvas& canvas, int n)
     copyToCanvas(image, canvas);
 }
 
-// Frame n of work that never repeats, on the canvas's size, as blue, green,
-// red: a terminal of 80 columns by 24 lines that prints a new line of text
+// Frame n of work that never repeats, as a width × height picture in
+// QImage::Format_RGB32: a terminal of 80 columns by 24 lines that prints a new line of text
 // every frame (its whole page scrolls by one line), and a document window that moves 12 pixels
 // right and 5 down every 10 frames, wrapping at the screen's edges, so that
 // it comes back to a place only after several minutes and then beside
 // another page of the terminal. No two frames, and no two changes, are
-// alike. Needs a QGuiApplication, as desktopTextFrame.
-inline void desktopTerminalFrame(kvtest::ScreenCanvas& canvas, int n)
+// alike. Makes a QGuiApplication when there is none, as desktopTextFrame.
+inline QImage desktopTerminalImage(int w, int h, int n)
 {
     ensureGuiApplication();
-    QImage image(canvas.width, canvas.height, QImage::Format_RGB32);
+    QImage image(w, h, QImage::Format_RGB32);
     {
         QPainter p(&image);
         p.setRenderHint(QPainter::TextAntialiasing);
-        const int w = canvas.width, h = canvas.height;
         paintSky(p, image.rect(), QColor(40, 70, 120), QColor(90, 50, 100));
 
         // The document window, behind the terminal.
@@ -224,7 +223,13 @@ inline void desktopTerminalFrame(kvtest::ScreenCanvas& canvas, int n)
         }
         p.fillRect(0, h - 40, w, 40, QColor(36, 38, 44));
     }
-    copyToCanvas(image, canvas);
+    return image;
+}
+
+// The same frame on the canvas's size, as blue, green, red.
+inline void desktopTerminalFrame(kvtest::ScreenCanvas& canvas, int n)
+{
+    copyToCanvas(desktopTerminalImage(canvas.width, canvas.height, n), canvas);
 }
 
 } // namespace kvbench

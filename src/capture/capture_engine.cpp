@@ -17,10 +17,6 @@
 namespace kv {
 namespace {
 
-// The start colours of the two buffers, so that the first grab differs.
-constexpr Colour kCurrentFill { 0x030201 };
-constexpr Colour kPreviousFill { 0x010203 };
-
 // Set on a thread that start() made: whoever started the recording is on
 // another thread, to be told by posting.
 thread_local bool t_onCaptureThread = false;
@@ -114,8 +110,11 @@ int CaptureEngine::setUp(WindowId notifyWindow, std::optional<Rect> area, bool g
             return gdi ? GDI_NO_SECOND_BUFFER : DX_NO_SECOND_BUFFER;
         }
     }
-    m_current->fill(m_format.fillPixel(kCurrentFill));
-    m_previous->fill(m_format.fillPixel(kPreviousFill));
+    // The buffers are left as they are: the first picture is a frame of the
+    // whole area without a comparison, so nothing needs to differ from it,
+    // and each buffer's pages are first touched by a grab rather than by a
+    // fill of the whole screen at the start.
+    m_wholeNext = true;
 
     m_doc.rect_list_remove_all();
     m_doc.capture_rect = m_captureRect;
@@ -306,10 +305,15 @@ bool CaptureEngine::screen_shot_dx_step_one()
 
 void CaptureEngine::screen_shot_dx_step_two()
 {
-    if (m_unchanged)
+    if (m_unchanged) {
         m_diff.setNoChange();
-    else if (m_current && m_previous)
+    } else if (m_wholeNext) {
+        // Nothing came before the first picture: all of it is the frame.
+        m_diff.setWholeChange();
+        m_wholeNext = false;
+    } else if (m_current && m_previous) {
         m_diff.DiffFrames(*m_current, *m_previous, m_drawn);
+    }
 }
 
 void CaptureEngine::screen_shot_dx_step_three()

@@ -249,6 +249,7 @@ private:
     std::atomic<bool> m_capturing { false };
     bool m_firstStep = false;
     bool m_unchanged = false; // step one found nothing drawn since the last grab
+    bool m_wholeNext = false; // the next grabbed picture is taken whole, not compared
     Rect m_drawn; // where the last two grabs may differ (screen coordinates)
     Rect m_drawnDuringGrab; // drawn between the last grab's request and its end
     uint32_t m_lastWholeCompare = 0; // time of the last frame compared over the whole area

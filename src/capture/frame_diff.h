@@ -59,6 +59,13 @@ public:
 
     // The result of comparing two equal pictures, without comparing them.
     void setNoChange() { m_count = 0; }
+    // A change over the whole capture rectangle, without comparing: the first
+    // picture of a capture, which nothing came before.
+    void setWholeChange()
+    {
+        m_count = m_capture.isEmpty() ? 0 : 1;
+        m_rects[0] = m_capture;
+    }
 
     int count() const { return m_count; }
     std::span<const Rect> rects() const { return { m_rects.data(), size_t(m_count) }; }

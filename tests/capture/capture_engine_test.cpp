@@ -253,6 +253,41 @@ TEST_F(CaptureEngineTest, SavedFramesComposeToTheScreenAtEachTime)
     }
 }
 
+// The first picture of a recording is a frame of the whole area, whatever its
+// colours: nothing came before it to compare it with (a screen of one colour
+// once matched what the empty buffers held and gave no first frame).
+TEST_F(CaptureEngineTest, TheFirstPictureIsAFrameOfTheWholeAreaWhateverItsColours)
+{
+    const Rect area { 0, 0, 320, 200 };
+    for (const int captureType : { 0, 1, 3 }) // DirectDraw role, GDI role, half-size comparisons
+        for (const uint32_t colour : { 0x010203u, 0x030201u, 0x000000u, 0xFFFFFFu }) {
+            SCOPED_TRACE(
+                ::testing::Message() << "capture type " << captureType << ", colour " << std::hex << colour);
+            glimpser document;
+            document.SetCaptureOutputPaths("movie", dir.path().string());
+            kvtest::RecordingOwnerLog log;
+            CaptureEngine e(document, log, services());
+            ASSERT_EQ(captureType == 1 ? e.init_shot_gdi(0, area)
+                                       : e.init_shot_dx(0, area, captureType == 3 ? 2 : 0),
+                CAPTURE_OK);
+            screen->screen().fillRect({ 0, 0, 320, 240 }, colour);
+            ASSERT_TRUE(e.screen_shot_dx_step_one());
+            e.screen_shot_dx_step_two();
+            std::vector<Rect> got(e.frameDiff().rects().begin(), e.frameDiff().rects().end());
+            EXPECT_EQ(got, std::vector<Rect> { area });
+            e.screen_shot_dx_step_three();
+            // The same screen again is no frame.
+            clock.advance(150);
+            ASSERT_TRUE(e.screen_shot_dx_step_one());
+            e.screen_shot_dx_step_two();
+            EXPECT_EQ(e.frameDiff().count(), 0);
+            e.screen_shot_dx_step_three();
+            EXPECT_EQ(document.queue_pending() + document.frame_count(), 1);
+            e.abandon = true;
+            e.close_shot();
+        }
+}
+
 // A grabber that reports nothing drawn is not read: the frame is the "no
 // change" one, the pointer is still sampled, and the next grab is compared
 // with the last picture grabbed, not with an older one.
