@@ -375,7 +375,8 @@ TEST(PlacementPrompt, NamesTheKindThatWaitsAndNothingWithoutAnObjectToPlace)
         { kv::kToolMoveFocus, true, nullptr },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "tool " << c.tool << (c.pending ? " with" : " without") << " an object");
+        SCOPED_TRACE(
+            testing::Message() << "tool " << c.tool << (c.pending ? " with" : " without") << " an object");
         const char* prompt = kv::PlacementPrompt(c.tool, c.pending);
         if (!c.prompt)
             EXPECT_EQ(prompt, nullptr);
