@@ -1,7 +1,9 @@
 #include "shell/portfolio/portfolio.h"
 
 #include "core/document/project_header.h"
+#include "core/util/fill_text.h"
 #include "export/html_page.h"
+#include "platform/app_services.h"
 #include "platform/archive.h"
 #include "platform/atomic_file.h"
 
@@ -11,6 +13,13 @@
 namespace kv {
 
 namespace fs = std::filesystem;
+
+std::string PortfolioEntriesHint(const std::string& folderShown)
+{
+    return FillText(Translated("Projects made in the folder \"%s\" are listed here: in File > New..., choose "
+                               "that folder as the project directory."),
+        { folderShown });
+}
 
 fs::path PortfolioFolder(const fs::path& documents)
 {
@@ -84,7 +93,9 @@ FileResult ExpandPortfolioPage(const fs::path& folder, const fs::path& programFo
         };
         blocks += ExpandPlaceholders(content, keys);
     }
-    page = ExpandPlaceholders(review, { { "logo", UrlEncode(kPortfolioLogo) }, { "content", blocks } });
+    page = ExpandPlaceholders(review,
+        { { "logo", UrlEncode(kPortfolioLogo) }, { "content", blocks },
+            { "howto", HtmlEscape(PortfolioEntriesHint(kPortfolioFolderName)) } });
     if (page.empty())
         return FileResult::failure("The portfolio page would be empty.");
     return FileResult::success();

@@ -21,6 +21,13 @@ inline constexpr const char* kPortfolioFolderName = "My Learning Portfolio";
 inline constexpr const char* kPortfolioPage = "review.html";
 inline constexpr const char* kPortfolioLogo = "logo_blue_hand_small.gif";
 
+// How recordings get into the portfolio, as the dialog and the page say it
+// (translated): a project made in the folder, which the new-project wizard
+// puts in a sub-folder of its name, is an entry. `folderShown` names the
+// folder: its path in the dialog, its name alone on the page (which shows no
+// local path).
+std::string PortfolioEntriesHint(const std::string& folderShown);
+
 // The portfolio folder in the documents folder.
 std::filesystem::path PortfolioFolder(const std::filesystem::path& documents);
 
@@ -35,8 +42,8 @@ std::vector<std::string> ListPortfolioEntries(const std::filesystem::path& folde
 // be read, is cut short or is not a project.
 std::string ReadProjectDescription(const std::filesystem::path& project);
 
-// The page's text: "review.html" with the logo and the blocks of
-// "content.html" for every sub-folder. Fails, with the reason, when a
+// The page's text: "review.html" with the logo, the blocks of
+// "content.html" for every sub-folder and how entries get in. Fails, with the reason, when a
 // template cannot be read or the page would be empty.
 FileResult ExpandPortfolioPage(
     const std::filesystem::path& folder, const std::filesystem::path& programFolder, std::string& page);

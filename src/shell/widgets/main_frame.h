@@ -37,6 +37,7 @@ namespace kv {
 class CCamView;
 class CMDICamChild;
 class CMyStatusBar;
+struct RecordingHotkeys;
 class CommandUi;
 class FrameTrayIcon;
 class RecentProjects;
@@ -241,9 +242,14 @@ public:
     // Wayland desktop whose portal has no global shortcuts): the recording
     // is then driven from the commands and the recording window only.
     bool HotkeysAvailable();
+    // What the desktop took of the two hotkeys, with their names.
+    RecordingHotkeys recordingHotkeys() const;
     // The recording window's line about the hotkeys: their names, "not
     // bound" for one the desktop did not bind, or that there are none.
     QString RecordingHotkeysText() const;
+    // With the hotkey taken, the tray tip that names it (0 start/stop,
+    // 1 pause/resume); nothing otherwise.
+    void ShowHotkeyTip(int which);
     // The hotkey's text: 0 start/stop, 1 pause/resume.
     std::string GetHotkeyText(int which) const;
     RecordingControl& recordingControl();

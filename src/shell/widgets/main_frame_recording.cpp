@@ -18,6 +18,7 @@
 #include "platform/profile_register.h"
 #include "platform/screen_windows.h"
 #include "shell/recording/recording_control.h"
+#include "shell/recording/recording_hotkeys.h"
 #include "shell/widgets/frame_tray_icon.h"
 #include "shell/widgets/recording_window.h"
 #include "shell/widgets/translate_widgets.h"
@@ -291,19 +292,24 @@ bool CMainFrame::RegisterRecordHotkeys()
     return m_recording->desktopBinds || (m_recording->bound[0] && m_recording->bound[1]);
 }
 
+RecordingHotkeys CMainFrame::recordingHotkeys() const
+{
+    RecordingHotkeys keys;
+    keys.available = m_recording->hotkeys != nullptr;
+    const int ids[2] = { HOTKEY_START_STOP, HOTKEY_PAUSE_RESUME };
+    for (int which = 0; which < 2; ++which) {
+        keys.bound[which] = keys.available && m_recording->bound[which];
+        // The desktop's own names where it chose the keys.
+        const std::string trigger
+            = keys.available ? m_recording->hotkeys->TriggerText(ids[which]) : std::string();
+        keys.names[which] = trigger.empty() ? GetHotkeyText(which) : trigger;
+    }
+    return keys;
+}
+
 QString CMainFrame::RecordingHotkeysText() const
 {
-    if (!m_recording->hotkeys)
-        return TranslatedQ("No recording hotkeys on this desktop: use these buttons.");
-    // The desktop's own names where it chose the keys.
-    auto name = [this](int id, int which) {
-        if (!m_recording->bound[which])
-            return TranslatedQ("not bound");
-        const std::string trigger = m_recording->hotkeys->TriggerText(id);
-        return QString::fromStdString(trigger.empty() ? GetHotkeyText(which) : trigger);
-    };
-    return TranslatedQ("Start/Stop: %1   Pause/Resume: %2")
-        .arg(name(HOTKEY_START_STOP, 0), name(HOTKEY_PAUSE_RESUME, 1));
+    return QString::fromStdString(RecordingHotkeysLine(recordingHotkeys()));
 }
 
 void CMainFrame::CreateRecordingWindow()
@@ -402,9 +408,16 @@ void CMainFrame::OnFileNew()
     hide();
     UpdateFrameTitle();
     m_recording->SyncWindow();
-    if (ReadSetting(setting::record_tips) == 1 && m_recording->bound[0])
-        ShowTrayBalloon(TranslateText("Start/Stop capture"),
-            FillText(TranslateText("Press %s"), { GetHotkeyText(0) }), 3000);
+    if (ReadSetting(setting::record_tips) == 1)
+        ShowHotkeyTip(0);
+}
+
+void CMainFrame::ShowHotkeyTip(int which)
+{
+    const std::string tip = PressHotkeyTip(recordingHotkeys(), which);
+    if (!tip.empty())
+        ShowTrayBalloon(TranslateText(which == 0 ? "Start/Stop capture" : "Pause/Resume capture"),
+            QString::fromStdString(tip), 3000);
 }
 
 void CMainFrame::StartRecording()
@@ -431,9 +444,7 @@ void CMainFrame::PauseRecording()
         return;
     control.PauseRecording();
     m_recording->SyncWindow();
-    if (m_recording->bound[1])
-        ShowTrayBalloon(TranslateText("Pause/Resume capture"),
-            FillText(TranslateText("Press %s"), { GetHotkeyText(1) }), 3000);
+    ShowHotkeyTip(1);
     m_tray->SetAnimation(false);
 }
 

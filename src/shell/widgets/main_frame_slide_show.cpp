@@ -3,13 +3,13 @@
 #include "shell/widgets/main_frame.h"
 
 #include "core/document/glimpser.h"
-#include "core/util/fill_text.h"
 #include "core/util/msglog.h"
 #include "dialogs/widgets/options/addin_msg_dlg.h"
 #include "platform/app_services.h"
 #include "platform/profile.h"
 #include "platform/profile_register.h"
 #include "shell/recording/recording_control.h"
+#include "shell/recording/recording_hotkeys.h"
 #include "shell/slide_show/slide_show.h"
 #include "shell/widgets/frame_tray_icon.h"
 #include "shell/widgets/translate_widgets.h"
@@ -80,7 +80,8 @@ void CMainFrame::OnBeginSlideShow()
     };
     if (start.note != SlideShowStart::NoNote) {
         CAddinMsgDlgBase* note = start.note == SlideShowStart::HotkeyNote
-            ? static_cast<CAddinMsgDlgBase*>(new CAddinMsgDlg(GetHotkeyText(0), GetHotkeyText(1)))
+            ? static_cast<CAddinMsgDlgBase*>(new CAddinMsgDlg(
+                HotkeyShownName(recordingHotkeys(), 0), HotkeyShownName(recordingHotkeys(), 1)))
             : new CAddinMsgDlg2;
         TranslateWindow(note);
         connect(note, &QDialog::finished, this, handshake);
@@ -95,8 +96,7 @@ void CMainFrame::OnBeginSlideShow()
     }
     hide();
     if (!atOnce && ReadSetting(setting::record_tips) == 1)
-        ShowTrayBalloon(TranslateText("Start/Stop capture"),
-            FillText(TranslateText("Press %s"), { GetHotkeyText(0) }), 3000);
+        ShowHotkeyTip(0);
 }
 
 void CMainFrame::SetSlideShowRect()

@@ -45,6 +45,7 @@ CMDICamChild::CMDICamChild(
     setWidget(body);
     m_view->SetRulers(horizontal, vertical);
     connect(m_view, &CCamView::modifiedChanged, this, &CMDICamChild::SetModifiedMark);
+    connect(m_view, &CCamView::placementPromptChanged, this, [this] { ShowPlacementPrompt(); });
 }
 
 CMDICamChild::~CMDICamChild()
@@ -113,10 +114,27 @@ void CMDICamChild::Activate()
     if (m_frame)
         if (CMyStatusBar* bar = m_frame->frameStatusBar())
             bar->SetActiveTab(m_tab);
+    ShowPlacementPrompt();
+}
+
+void CMDICamChild::ShowPlacementPrompt()
+{
+    // The pane is left alone while this window has nothing to say there.
+    const char* prompt = m_view->placementPrompt();
+    if (!m_frame || (!prompt && !m_promptShown))
+        return;
+    if (CMyStatusBar* bar = m_frame->frameStatusBar())
+        bar->SetPaneText(prompt ? prompt : "");
+    m_promptShown = prompt != nullptr;
 }
 
 void CMDICamChild::Deactivate()
 {
+    if (m_promptShown && m_frame) {
+        if (CMyStatusBar* bar = m_frame->frameStatusBar())
+            bar->SetPaneText("");
+        m_promptShown = false;
+    }
     if (m_timelineShown) {
         SetTimelineDocument(nullptr);
         m_timelineShown = false;

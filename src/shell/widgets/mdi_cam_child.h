@@ -74,6 +74,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The status bar says what the view's waiting placement asks of the
+    // user, and nothing once none waits.
+    void ShowPlacementPrompt();
     bool AskAndClose();
     void Discard();
 
@@ -85,6 +88,7 @@ private:
     MdiTab* m_tab = nullptr;
     bool m_sampleCopy = false;
     bool m_timelineShown = false; // the timeline shows this window's view
+    bool m_promptShown = false; // the status bar shows the view's placement prompt
 };
 
 } // namespace kv

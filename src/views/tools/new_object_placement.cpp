@@ -80,4 +80,19 @@ void SizeNewObject(Shap& object, int tool, Point q)
     }
 }
 
+Point ShiftOntoFrame(const Rect& extent, const Rect& frame)
+{
+    if (extent.isEmpty() || frame.isEmpty())
+        return {};
+    auto axis = [](int32_t low, int32_t high, int32_t frameLow, int32_t frameHigh) -> int32_t {
+        if (high - low > frameHigh - frameLow || low < frameLow)
+            return frameLow - low;
+        if (high > frameHigh)
+            return frameHigh - high;
+        return 0;
+    };
+    return { axis(extent.left, extent.right, frame.left, frame.right),
+        axis(extent.top, extent.bottom, frame.top, frame.bottom) };
+}
+
 } // namespace kv

@@ -16,4 +16,10 @@ void PlaceNewObject(Shap& object, int tool, Point q);
 // The pointer at q while the button is held.
 void SizeNewObject(Shap& object, int tool, Point q);
 
+// The move that brings `extent` wholly onto `frame`, along each axis where it
+// fits; where it is wider (taller) than the frame, its left (top) edge goes
+// to the frame's. Nothing moves for an extent already on the frame or an
+// empty one.
+Point ShiftOntoFrame(const Rect& extent, const Rect& frame);
+
 } // namespace kv

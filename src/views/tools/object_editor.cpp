@@ -7,6 +7,7 @@
 #include "objects/shap_kind_registry.h"
 #include "objects/shap_list.h"
 #include "views/tools/new_object_placement.h"
+#include "views/tools/placement_prompt.h"
 #include "views/tools/tool_state.h"
 #include "views/view_core.h"
 #include "views/view_transform.h"
@@ -169,6 +170,42 @@ void ObjectEditor::SelectTool()
     }
     m_drag.dragNew = false;
     m_tool = kToolIdle;
+    placementMayHaveChanged();
+}
+
+void ObjectEditor::SetTool(int mode)
+{
+    m_tool = mode;
+    placementMayHaveChanged();
+}
+
+const char* ObjectEditor::placementPrompt() const
+{
+    return PlacementPrompt(m_tool, m_newObject != nullptr);
+}
+
+bool ObjectEditor::CancelPlacement()
+{
+    if (!placementPrompt())
+        return false;
+    if (m_newObject)
+        m_host.InvalidateRect(BoundsOf(*m_newObject));
+    SelectTool();
+    return true;
+}
+
+Rect ObjectEditor::frameRect() const
+{
+    return m_core.document() ? m_core.transform({}).movie : Rect {};
+}
+
+void ObjectEditor::placementMayHaveChanged()
+{
+    const char* now = placementPrompt();
+    if (now == m_shownPrompt)
+        return;
+    m_shownPrompt = now;
+    m_host.PlacementChanged();
 }
 
 void ObjectEditor::LeaveScene()
@@ -183,12 +220,15 @@ void ObjectEditor::SetPendingObject(std::unique_ptr<Shap> object, int mode)
     SelectTool();
     m_newObject = std::move(object);
     m_tool = mode;
+    placementMayHaveChanged();
 }
 
 std::unique_ptr<Shap> ObjectEditor::TakePendingObject()
 {
     m_drag.dragNew = false;
-    return std::move(m_newObject);
+    std::unique_ptr<Shap> taken = std::move(m_newObject);
+    placementMayHaveChanged();
+    return taken;
 }
 
 bool ObjectEditor::BeginDialogInsert(std::unique_ptr<Shap> object, int mode, ObjectDialogs& dialogs,
@@ -208,6 +248,7 @@ bool ObjectEditor::BeginDialogInsert(std::unique_ptr<Shap> object, int mode, Obj
         return false;
     }
     m_newObject = std::move(object);
+    placementMayHaveChanged();
     return true;
 }
 
@@ -255,6 +296,7 @@ void ObjectEditor::CommitNewObject()
     Shap* object = AddObject(std::move(m_newObject));
     SetFocusObject(object, true);
     m_tool = kToolIdle;
+    placementMayHaveChanged();
     m_host.InvalidateAll();
 }
 

@@ -55,6 +55,9 @@ public:
     virtual void ObjectsReordered() { }
     virtual void SelectionAdded(Shap* object) { (void)object; }
     virtual void SelectionCleared() { }
+    // The editor's placementPrompt changed: an insert tool began or stopped
+    // waiting for the press that places its object.
+    virtual void PlacementChanged() { }
 };
 
 // Tool modes; insert tools are the values above kToolRubberBand.
@@ -107,9 +110,19 @@ public:
     int tool() const { return m_tool; }
     // Sets the tool mode; an insert tool keeps a pending object only when
     // the object was prepared for it (see SetPendingObject).
-    void SetTool(int mode) { m_tool = mode; }
+    void SetTool(int mode);
     // SelectTool: drops the pending object, tool 0.
     void SelectTool();
+    // While an insert tool waits for the press or drag that puts its object
+    // on the frame: what the status bar tells the user (a translation key,
+    // see placement_prompt.h); null otherwise.
+    const char* placementPrompt() const;
+    // Esc: gives up a waiting placement (nothing is added, tool 0) and
+    // returns true; false, and nothing changes, when none waits.
+    bool CancelPlacement();
+    // The frame (the movie's canvas) in object pixels; empty without a
+    // document.
+    Rect frameRect() const;
     // The view changes scene (the movie, the loading screen, crop mode),
     // whose objects the other scenes do not show: the pending object, the
     // focus and the multi-selection are dropped, so that no edit reaches an
@@ -281,6 +294,8 @@ public:
     void Prune() const;
 
 private:
+    // Tells the host when placementPrompt is not the one it was last told.
+    void placementMayHaveChanged();
     void removeObject(Shap* object, std::vector<std::unique_ptr<Shap>>& handedOut);
     // AddObject without an undo step of its own.
     Shap* insertObject(std::unique_ptr<Shap> object);
@@ -299,6 +314,8 @@ private:
     EditHost& m_host;
     Point m_origin;
     int m_tool = kToolIdle;
+    // The prompt the host was last told of (placementMayHaveChanged).
+    const char* m_shownPrompt = nullptr;
     std::unique_ptr<Shap> m_newObject;
     // Borrowed; Prune forgets those that left the document.
     mutable Shap* m_focus = nullptr;

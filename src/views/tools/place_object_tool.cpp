@@ -1,14 +1,20 @@
 // Tool 21: the press puts the prepared object (a group from the group
 // library) with its first child's corner at the pointer, from the play time
-// for a second in the view's scene; the release hands it to the document. It
-// keeps its size while the button is held.
+// for a second in the view's scene, then moves it as little as keeps it
+// wholly on the frame where it fits (its first child need not be its
+// left-most or top-most one); the release hands it to the document. It keeps
+// its size while the button is held.
 #include "objects/s_group.h"
+#include "views/tools/new_object_placement.h"
 #include "views/tools/object_editor.h"
 #include "views/tools/tool_state.h"
 
 namespace kv {
 
 namespace {
+
+// How far an object's bounds reach past its drawing for the handles.
+constexpr int32_t kHandleRoom = 10;
 
 class PlaceObject final : public ToolState {
 public:
@@ -25,6 +31,11 @@ public:
         }
         const Shap& first = *group->children.front();
         group->Move(group->x1 - first.x1, group->y1 - first.y1);
+        // The children as drawn, without the room their handles take.
+        const Rect extent = group->GetBounds(0, 0, 100).inflated(-kHandleRoom);
+        const Point shift = ShiftOntoFrame(extent, editor.frameRect());
+        if (shift.x != 0 || shift.y != 0)
+            group->Move(shift.x, shift.y);
         editor.host().InvalidateAll();
     }
     void Drag(ObjectEditor&, const PointerEvent&) const override { }

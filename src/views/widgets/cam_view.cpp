@@ -469,6 +469,14 @@ void CCamView::Host::SelectionCleared()
         r->ClearRowSelection();
 }
 
+void CCamView::Host::PlacementChanged()
+{
+    // The pointer need not move for its shape to say so.
+    const QPoint p = m_view.viewport()->mapFromGlobal(QCursor::pos());
+    m_view.updateCursor({ p.x(), p.y() });
+    emit m_view.placementPromptChanged(m_view.placementPrompt());
+}
+
 Shap* CCamView::GetFocusObject() const
 {
     return m_editor.focus();
@@ -540,8 +548,11 @@ void CCamView::updateCursor(Point p)
         id = Arrow;
     } else if (m_core.HitTestCursorPoint(p, m_editor.origin()).index >= 0) {
         id = TrackPoint;
+    } else if (m_editor.placementPrompt()) {
+        // An object waits to be placed, in the movie or the loading screen.
+        id = Cross;
     } else if (m_editor.tool() > kToolRubberBand) {
-        id = m_core.scene == kSceneMovie ? Cross : Arrow;
+        id = Arrow;
     } else if (focus && focus->visible) {
         const Point o = m_editor.origin();
         if (focus->type != SHAP_SOUND && focus->streaming) {

@@ -246,8 +246,14 @@ public:
     const ViewCore& core() const { return m_core; }
     const ViewComposer& composer() const { return m_composer; }
 
+    // While an insert tool waits for the press or drag that places its
+    // object: what the status bar says (a translation key); null otherwise.
+    const char* placementPrompt() const { return m_editor.placementPrompt(); }
+
 signals:
     void modifiedChanged(bool modified);
+    // placementPrompt changed; the pointer's shape over the view follows.
+    void placementPromptChanged(const char* prompt);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -291,6 +297,7 @@ private:
         void ObjectsReordered() override;
         void SelectionAdded(Shap* object) override;
         void SelectionCleared() override;
+        void PlacementChanged() override;
 
     private:
         // The timeline's rows when they show this view's document.

@@ -535,6 +535,27 @@ TEST_F(CapturePages, TheRecorderPanelShowsItsFacesAndHandsOnItsCommands)
     EXPECT_EQ(stop->faceOffset(), 117);
 }
 
+// The compact recorder's settings say, as the finish page does, when the
+// desktop offers no hotkeys: the note in their place, their buttons
+// disabled, and OK registers none.
+TEST_F(CapturePages, EzConfigWithoutDesktopHotkeysSaysSoAndRegistersNone)
+{
+    for (bool available : { false, true }) {
+        SCOPED_TRACE(available);
+        host.available = available;
+        host.registrations = 0;
+        CEzConfigDlg dialog(host);
+        ASSERT_NE(dialog.noHotkeysNote(), nullptr);
+        EXPECT_EQ(dialog.noHotkeysNote()->isHidden(), available);
+        EXPECT_TRUE(dialog.noHotkeysNote()->text().contains("not available on this desktop"));
+        EXPECT_EQ(dialog.controls().hotkeyButton(HotkeyRole::StartStop)->isEnabled(), available);
+        EXPECT_EQ(dialog.controls().hotkeyButton(HotkeyRole::PauseResume)->isEnabled(), available);
+        dialog.accept();
+        EXPECT_EQ(host.registrations, available ? 1 : 0);
+    }
+    EXPECT_TRUE(services.boxTexts().empty());
+}
+
 TEST_F(CapturePages, EzConfigStoresItsChoicesAndRegistersTheHotkeysAgain)
 {
     WriteSetting(setting::ezmode, 1);

@@ -85,6 +85,17 @@ TEST_F(PortfolioDlgTest, ListsTheRecordingsWithAPictureAndOpensTheChosenOne)
     EXPECT_EQ(dlg->chosenProject(), PortfolioProjectPath(folder, "Lesson 2"));
 }
 
+TEST_F(PortfolioDlgTest, SaysHowRecordingsGetIntoThePortfolio)
+{
+    const auto dlg = Open();
+    const auto* hint = dlg->findChild<QLabel*>("entriesHint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisibleTo(dlg.get()));
+    EXPECT_EQ(hint->text().toStdString(),
+        "Projects made in the folder \"" + folder.string()
+            + "\" are listed here: in File > New..., choose that folder as the project directory.");
+}
+
 TEST_F(PortfolioDlgTest, DeleteAsksFirstAndTheLastDeletionDisablesOkAndDelete)
 {
     Record("Only");

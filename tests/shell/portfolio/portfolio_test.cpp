@@ -3,6 +3,7 @@
 #include "platform/archive.h"
 #include "shell/portfolio/portfolio.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,24 @@ TEST_F(PortfolioTest, ThePageHasOneEscapedBlockPerSubFolderWithRelativeLinks)
         "[c-empty|c-empty/c-empty.html|c-empty/c-empty.kvr|]");
     EXPECT_EQ(page.find(dir.path().string()), std::string::npos) << "no local path on the page";
     EXPECT_EQ(Text(folder / kPortfolioLogo), "GIF89a-logo");
+}
+
+// The shipped page says how recordings get into the portfolio, as the
+// dialog does, naming the folder without its local path.
+TEST_F(PortfolioTest, TheShippedPageSaysHowRecordingsGetIn)
+{
+    const fs::path shipped = fs::path(KV_SOURCE_DIR) / "data";
+    fs::copy_file(shipped / "review.html", program / "review.html", fs::copy_options::overwrite_existing);
+    WriteProject(PortfolioProjectPath(folder, "a one"), "");
+    std::string page;
+    ASSERT_TRUE(ExpandPortfolioPage(folder, program, page).ok);
+    EXPECT_NE(
+        page.find("<p class=\"howto\">Projects made in the folder &quot;My Learning Portfolio&quot; are "
+                  "listed here: in File &gt; New..., choose that folder as the project directory.</p>"),
+        std::string::npos)
+        << page;
+    EXPECT_EQ(page.find("$("), std::string::npos) << "a placeholder is left";
+    EXPECT_EQ(page.find(dir.path().string()), std::string::npos) << "no local path on the page";
 }
 
 TEST_F(PortfolioTest, TheLogoIsCopiedOnceAndAMissingTemplateWritesNoPage)

@@ -23,7 +23,9 @@ struct RecordingHost : kv::EditHost {
     void InvalidateAll() override { ++repaints; }
     void SetModified(bool m) override { modified = m; }
     void ShowAlignBar(bool show) override { alignBar = show; }
+    void PlacementChanged() override { ++placementChanges; }
     int repaints = 0;
+    int placementChanges = 0;
     bool modified = false;
     bool alignBar = false;
 };

@@ -3,6 +3,8 @@
 #include "editor_fixture.h"
 #include "objects/object_dialogs.h"
 #include "objects/s_text.h"
+#include "views/tools/new_object_placement.h"
+#include "views/tools/placement_prompt.h"
 
 namespace {
 
@@ -303,6 +305,107 @@ TEST_F(Editing, ATextSetUpInItsDialogIsPlacedByTheNextDragAndACancelledOneIsDrop
         EXPECT_EQ((std::array { text.x1, text.y1, text.x2, text.y2 }), (std::array { 20, 30, 120, 60 }));
         EXPECT_EQ(text.startTime, int32_t(doc->start_time) + 500);
         EXPECT_EQ(editor.tool(), kv::kToolIdle);
+    }
+}
+
+TEST_F(Editing, AWaitingPlacementSaysWhatToDoUntilItIsPlacedOrGivenUpWithEsc)
+{
+    TextDialog dialog;
+    dialog.text = "Hello";
+    auto stays = [](const kv::Shap& s) { return !static_cast<const kv::SText&>(s).text.empty(); };
+    auto prompt = [&] { return std::string(editor.placementPrompt() ? editor.placementPrompt() : ""); };
+
+    // While the dialog is open nothing waits yet; after OK the text does.
+    struct PromptDuringDialog : TextDialog {
+        bool RunTextDialog(kv::TextDialogValues& values) override
+        {
+            during = editor->placementPrompt();
+            return TextDialog::RunTextDialog(values);
+        }
+        kv::ObjectEditor* editor = nullptr;
+        const char* during = "unset";
+    } asking;
+    asking.text = "Hello";
+    asking.editor = &editor;
+    ASSERT_TRUE(editor.BeginDialogInsert(std::make_unique<kv::SText>(0, 0), kv::kToolText, asking, stays));
+    EXPECT_EQ(asking.during, nullptr);
+    EXPECT_EQ(prompt(), "Drag on the frame to place the text");
+    EXPECT_EQ(host.placementChanges, 1);
+
+    // Esc: nothing is added, the tool is Select, the prompt goes.
+    EXPECT_TRUE(editor.CancelPlacement());
+    EXPECT_EQ(editor.tool(), kv::kToolIdle);
+    EXPECT_EQ(editor.pendingObject(), nullptr);
+    EXPECT_EQ(prompt(), "");
+    EXPECT_EQ(host.placementChanges, 2);
+    drag(client(20, 30), {}, client(120, 60));
+    EXPECT_TRUE(shapes().objects.empty());
+    EXPECT_FALSE(editor.CancelPlacement()); // nothing waits: Esc leaves everything as it is
+
+    // A drawing tool waits from the moment it is chosen; the drag that
+    // places its object ends the wait.
+    editor.SetTool(kv::kToolRect);
+    EXPECT_EQ(prompt(), "Drag on the frame to draw the rectangle");
+    drag(client(20, 30), { client(60, 40) }, client(120, 60));
+    EXPECT_EQ(order().size(), 1u);
+    EXPECT_EQ(prompt(), "");
+    EXPECT_EQ(host.placementChanges, 4);
+}
+
+TEST(PlacementPrompt, NamesTheKindThatWaitsAndNothingWithoutAnObjectToPlace)
+{
+    struct Case {
+        int tool;
+        bool pending;
+        const char* prompt; // null: none
+    };
+    const Case cases[] = {
+        { kv::kToolNote, true, "Drag on the frame to place the note" },
+        { kv::kToolNote, false, nullptr }, // its dialog is still open
+        { kv::kToolButton, true, "Drag on the frame to place the button" },
+        { kv::kToolImage, true, "Click on the frame to place the picture" },
+        { kv::kToolPlace, true, "Click on the frame to place the group" },
+        { kv::kToolPlace, false, nullptr },
+        { kv::kToolLine, false, "Drag on the frame to draw the line" },
+        { kv::kToolEllipse, false, "Drag on the frame to draw the ellipse" },
+        { kv::kToolControlBar, false, "Drag on the frame to place the control bar" },
+        { kv::kToolTextField, false, "Drag on the frame to place the text field" },
+        { kv::kToolSound, true, nullptr }, // a sound joins the project at once
+        { kv::kToolIdle, false, nullptr },
+        { kv::kToolMoveFocus, true, nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(
+            testing::Message() << "tool " << c.tool << (c.pending ? " with" : " without") << " an object");
+        const char* prompt = kv::PlacementPrompt(c.tool, c.pending);
+        if (!c.prompt)
+            EXPECT_EQ(prompt, nullptr);
+        else
+            EXPECT_STREQ(prompt, c.prompt);
+    }
+}
+
+TEST(ShiftOntoFrame, MovesAsLittleAsKeepsTheExtentOnTheFrameWhereItFits)
+{
+    const kv::Rect frame { 100, 80, 420, 280 };
+    struct Case {
+        const char* what;
+        kv::Rect extent;
+        kv::Point shift;
+    };
+    const Case cases[] = {
+        { "inside", { 150, 100, 250, 200 }, { 0, 0 } },
+        { "past the left edge", { 40, 100, 140, 200 }, { 60, 0 } },
+        { "past the right and bottom edges", { 380, 250, 450, 300 }, { -30, -20 } },
+        { "past the top edge", { 150, 60, 250, 100 }, { 0, 20 } },
+        { "as wide as the frame", { 90, 100, 410, 200 }, { 10, 0 } },
+        { "wider than the frame: its left edge at the frame's", { 300, 100, 700, 200 }, { -200, 0 } },
+        { "empty", { 10, 10, 10, 10 }, { 0, 0 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const kv::Point shift = kv::ShiftOntoFrame(c.extent, frame);
+        EXPECT_EQ((std::array { shift.x, shift.y }), (std::array { c.shift.x, c.shift.y }));
     }
 }
 

@@ -150,15 +150,23 @@ TEST_F(Grouping, UngroupNeedsAFocusedGroupAndNoMultiSelection)
     EXPECT_EQ(order(), (std::vector<kv::Shap*> { group, c }));
 }
 
-TEST_F(Grouping, APreparedGroupIsPlacedWithItsFirstChildAtThePressInTheViewsScene)
+// A prepared group (as the group library hands one over) of squares, each
+// {left, top, side} in object pixels, first child first.
+std::unique_ptr<kv::SGroup> SquaresGroup(std::initializer_list<std::array<int, 3>> squares)
 {
     auto group = std::make_unique<kv::SGroup>(0, 0);
-    for (auto [x, y, w] : { std::array { 50, 60, 20 }, std::array { 90, 70, 10 } }) {
+    for (auto [x, y, w] : squares) {
         auto child = std::make_unique<kv::Shap>(7, 8);
         child->type = kv::SHAP_RECT;
         child->x1 = x, child->y1 = y, child->x2 = x + w, child->y2 = y + w;
         group->AddChild(std::move(child));
     }
+    return group;
+}
+
+TEST_F(Grouping, APreparedGroupIsPlacedWithItsFirstChildAtThePressInTheViewsScene)
+{
+    auto group = SquaresGroup({ { 50, 60, 20 }, { 90, 70, 10 } });
     kv::Shap* first = group->children.front().get();
     kv::Shap* second = group->children.back().get();
     core.scene = kv::kSceneLoading;
@@ -175,6 +183,36 @@ TEST_F(Grouping, APreparedGroupIsPlacedWithItsFirstChildAtThePressInTheViewsScen
     const int32_t t = int32_t(editor.playTime());
     for (const kv::Shap* s : { static_cast<kv::Shap*>(placed), first, second }) {
         EXPECT_EQ((std::array { s->startTime, s->endTime, s->scene }), (std::array { t, t + 1000, 1 }));
+    }
+}
+
+TEST_F(Grouping, APlacedGroupStaysWhollyOnTheFrameWhereItFits)
+{
+    // The first child lies right of the second, so that the first child's
+    // corner at a press near the frame's left edge would put the second off
+    // the frame. The frame is (0, 0) to (320, 240).
+    struct Case {
+        const char* what;
+        kv::Point press; // object pixels
+        kv::Rect second; // where the second child lands
+    };
+    const Case cases[] = {
+        { "near the left edge", { 10, 20 }, { 0, 30, 20, 50 } },
+        { "near the bottom right corner", { 310, 230 }, { 180, 210, 200, 230 } },
+        { "with room all round: as pressed", { 150, 100 }, { 50, 110, 70, 130 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shapes().RemoveAll();
+        auto group = SquaresGroup({ { 200, 60, 40 }, { 100, 70, 20 } });
+        kv::Shap* second = group->children.back().get();
+        editor.SetPendingObject(std::move(group), kv::kToolPlace);
+        drag(client(c.press.x, c.press.y), {}, client(c.press.x, c.press.y));
+        ASSERT_EQ(order().size(), 1u);
+        EXPECT_EQ((std::array { second->x1, second->y1, second->x2, second->y2 }),
+            (std::array { c.second.left, c.second.top, c.second.right, c.second.bottom }));
+        const kv::Rect drawn = order().front()->GetBounds(0, 0, 100).inflated(-10);
+        EXPECT_EQ(drawn.intersected(editor.frameRect()), drawn) << "the group leaves the frame";
     }
 }
 

@@ -1,11 +1,13 @@
 // The editing view's mouse and keys reach its object editor: a drag with the
 // rectangle tool draws a rectangle that shows, arrows nudge it, Esc drops
-// an insert tool.
+// an insert tool; while an object waits to be placed the pointer is a cross
+// and the view tells the status bar what to do.
 #include "views/widgets/cam_view.h"
 
 #include "../view_test_recording.h"
 #include "objects/document_objects_impl.h"
 #include "objects/project_objects.h"
+#include "objects/s_group.h"
 #include "objects/shap.h"
 #include "objects/shap_kind_registry.h"
 #include "objects/shap_list.h"
@@ -121,6 +123,27 @@ TEST_F(ViewTools, NothingStaysSelectedAcrossAChangeOfScene)
     view.BeginInsertRect();
     view.SetScene(kv::kSceneMovie);
     EXPECT_EQ(view.GetToolMode(), 0);
+}
+
+TEST_F(ViewTools, APointerCrossAndAPromptShowWhileAnObjectWaitsToBePlacedInEitherScene)
+{
+    std::vector<std::string> prompts;
+    QObject::connect(&view, &kv::CCamView::placementPromptChanged,
+        [&](const char* prompt) { prompts.push_back(prompt ? prompt : ""); });
+    auto pointer = [&] { return view.viewport()->cursor().shape(); };
+    EXPECT_EQ(pointer(), Qt::ArrowCursor);
+
+    for (int scene : { kv::kSceneMovie, kv::kSceneLoading }) {
+        SCOPED_TRACE(scene);
+        prompts.clear();
+        view.SetScene(scene);
+        // No pointer move is needed for the shape to change.
+        view.editor().SetPendingObject(std::make_unique<kv::SGroup>(0, 0), kv::kToolPlace);
+        EXPECT_EQ(pointer(), Qt::CrossCursor);
+        view.editor().CancelPlacement();
+        EXPECT_EQ(pointer(), Qt::ArrowCursor);
+        EXPECT_EQ(prompts, (std::vector<std::string> { "Click on the frame to place the group", "" }));
+    }
 }
 
 } // namespace

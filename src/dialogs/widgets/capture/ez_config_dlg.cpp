@@ -1,5 +1,6 @@
 #include "dialogs/widgets/capture/ez_config_dlg.h"
 
+#include "dialogs/widgets/capture/hotkeys_note.h"
 #include "dialogs/widgets/capture/record_controls.h"
 #include "platform/app_services.h"
 #include "platform/profile_register.h"
@@ -8,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -62,6 +64,8 @@ CEzConfigDlg::CEzConfigDlg(CaptureHost& host, QWidget* parent)
     auto* grid = new QGridLayout;
     m_controls = new RecordControls(m_host, this, grid, 0);
     layout->addLayout(grid);
+    m_noHotkeys = MakeNoHotkeysNote(this);
+    layout->addWidget(m_noHotkeys);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(TranslatedQ("OK"), QDialogButtonBox::AcceptRole);
     buttons->addButton(TranslatedQ("Cancel"), QDialogButtonBox::RejectRole);
@@ -72,6 +76,8 @@ CEzConfigDlg::CEzConfigDlg(CaptureHost& host, QWidget* parent)
     m_controls->LoadRecordSound();
     m_controls->ShowRate(m_host.captureRate());
     m_controls->UpdateHotkeyTexts();
+    ShowHotkeysAvailable(m_host.HotkeysAvailable(), m_noHotkeys,
+        m_controls->hotkeyButton(HotkeyRole::StartStop), m_controls->hotkeyButton(HotkeyRole::PauseResume));
 }
 
 void CEzConfigDlg::accept()
@@ -85,7 +91,8 @@ void CEzConfigDlg::accept()
     if (const std::optional<int> rate = m_controls->rate())
         m_host.setCaptureRate(*rate);
     // A refused hotkey has shown its own message; the settings stay.
-    m_host.RegisterRecordHotkeys();
+    if (m_host.HotkeysAvailable())
+        m_host.RegisterRecordHotkeys();
     QDialog::accept();
 }
 

@@ -146,8 +146,15 @@ void InstallEditToolCommands(CMainFrame& frame)
         ID_LAYER_TOP, onView([](CCamView& v) { v.editor().BringFocusToTop(); }), whenView(always));
     table.SetHandler(
         ID_LAYER_BOTTOM, onView([](CCamView& v) { v.editor().SendFocusToBottom(); }), whenView(always));
-    // Esc empties the multi-selection and leaves the tool as it is.
-    table.SetHandler(ID_CLEAR_SELECTION, onView([](CCamView& v) { v.ClearMultiSelection(); }));
+    // Esc gives up an object that waits to be placed (the tool returns to
+    // Select); otherwise it empties the multi-selection and leaves the tool
+    // as it is.
+    table.SetHandler(ID_CLEAR_SELECTION, onView([](CCamView& v) {
+        if (v.editor().CancelPlacement())
+            v.viewport()->update();
+        else
+            v.ClearMultiSelection();
+    }));
 
     table.SetHandler(
         ID_MIX_AUDIO_LAYERS,

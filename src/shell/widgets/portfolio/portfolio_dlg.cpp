@@ -73,6 +73,13 @@ CEduDlg3::CEduDlg3(std::filesystem::path folder, std::filesystem::path programFo
     setWindowTitle("Open for pupils");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel("My learning portfolio", this));
+    // How recordings get here: the folder's path is a value, the sentence
+    // around it is translated.
+    m_hint = new QLabel(QString::fromStdString(PortfolioEntriesHint(m_folder.string())), this);
+    m_hint->setObjectName("entriesHint");
+    m_hint->setWordWrap(true);
+    KeepUntranslated(m_hint);
+    layout->addWidget(m_hint);
     auto* row = new QHBoxLayout;
     m_list = new QListWidget(this);
     m_list->setObjectName("entries");

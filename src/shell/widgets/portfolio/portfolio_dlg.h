@@ -1,5 +1,5 @@
-// "Open for pupils": the recordings of the learning portfolio with a
-// picture of the selected one's first frame; opens one (the caller opens the
+// "Open for pupils": the recordings of the learning portfolio, a line on how
+// recordings get there, and a picture of the selected one's first frame; opens one (the caller opens the
 // chosen project after OK), deletes one with its folder after asking, or
 // builds the portfolio page and shows it in the browser. GUI thread only.
 #pragma once
@@ -49,6 +49,7 @@ private:
     OpenPage m_openPage;
     QListWidget* m_list = nullptr;
     QLabel* m_thumbnail = nullptr;
+    QLabel* m_hint = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_delete = nullptr;
 };
