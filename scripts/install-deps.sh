@@ -25,6 +25,7 @@ packages=(
   firefox-esr # browser checks: exported pages play in a second browser (driven over WebDriver BiDi)
   libpipewire-0.3-dev # Wayland recording: the screen-cast stream
   sway pipewire pipewire-bin wireplumber xdg-desktop-portal xdg-desktop-portal-wlr dbus fuse3 qt6-wayland # Wayland tests: a headless desktop with its portal
+  x11-xserver-utils # Wayland tests: xhost lets the tests into the X server of sway's XWayland
   mutter xdg-desktop-portal-gnome xwayland # Wayland tests: GNOME's compositor, headless, with its portal
   kwin-wayland xdg-desktop-portal-kde qtwayland5 # Wayland tests: KDE's compositor, headless, with its portal (a Qt 5 program that needs Qt 5's Wayland plugin)
   gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 # the presentation add-in: its cross build, its tests under Wine

@@ -13,6 +13,7 @@
 #include "support/test_paths.h"
 #include "support/wayland/mutter_remote_desktop.h"
 #include "support/wayland/pattern_client.h"
+#include "support/wayland/pattern_compare.h"
 #include "support/wayland/pattern_steps.h"
 #include "support/wayland/wayland_desktop.h"
 
@@ -35,26 +36,8 @@ using kv::Rect;
 // Pixels of the composed picture that differ from the pattern step at area.
 int differences(const kv::Surface& picture, int step, const Rect& area)
 {
-    const QImage want
-        = kvtest::patternPicture(step, kvtest::WaylandDesktop::kWidth, kvtest::WaylandDesktop::kHeight);
-    int wrong = 0;
-    for (int y = 0; y < area.height(); ++y)
-        for (int x = 0; x < area.width(); ++x) {
-            const uint8_t* p = picture.row(y) + x * picture.bytesPerPixel();
-            uint32_t rgb;
-            if (picture.bytesPerPixel() == 3) {
-                rgb = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-            } else {
-                uint32_t v = 0;
-                std::memcpy(&v, p, 4);
-                auto field = [v](uint32_t mask) { return mask ? (v & mask) >> __builtin_ctz(mask) : 0u; };
-                rgb = field(picture.red_mask()) << 16 | field(picture.green_mask()) << 8
-                    | field(picture.blue_mask());
-            }
-            if (rgb != (want.pixel(area.left + x, area.top + y) & 0xFFFFFF))
-                ++wrong;
-        }
-    return wrong;
+    return kvtest::patternDifferences(
+        picture, step, area, kvtest::WaylandDesktop::kWidth, kvtest::WaylandDesktop::kHeight);
 }
 
 using Kind = kvtest::WaylandDesktop::Kind;

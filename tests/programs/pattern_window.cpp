@@ -4,7 +4,9 @@
 // by --steps (read every 10 ms) as "<step> <drawing>"; a new drawing number
 // paints the same step again. After painting it writes what it painted, in
 // the same form, into the file named by --shown. With --animate it instead moves to
-// the next step on every frame the compositor asks for (full motion).
+// the next step on every frame the compositor asks for (full motion). With
+// --windowed it asks for no full screen: a tiling desktop gives it the
+// screen as its only window, and floating windows stay above it.
 #include "support/wayland/pattern_steps.h"
 
 #include <QFile>
@@ -95,6 +97,9 @@ int main(int argc, char** argv)
     window.setTitle(QStringLiteral("Pattern window"));
     // Without a window manager (an X server alone) full screen is only a wish.
     window.setGeometry(window.screen()->geometry());
-    window.showFullScreen();
+    if (args.contains(QStringLiteral("--windowed")))
+        window.show();
+    else
+        window.showFullScreen();
     return app.exec();
 }

@@ -2,6 +2,7 @@
 
 #include "core/util/msglog.h"
 #include "platform/app_services.h"
+#include "platform/desktop_session.h"
 #include "platform/tick_clock.h"
 #include "shell/recording/recording_window_place.h"
 
@@ -20,6 +21,22 @@ namespace {
 
 constexpr int kLookMs = 250;
 
+// Through XWayland on a Wayland desktop (shell/app/qt_platform.h) the window
+// goes past the window manager: a tiling desktop centres every X window it
+// manages and gives it the focus, whatever the window asks, which puts it
+// over the recorded area and takes the keys from the recorded program. A
+// window of no manager stands where it asks, above the others, and the
+// desktop gives a tool window of that kind no focus.
+Qt::WindowFlags RecordingWindowFlags()
+{
+    Qt::WindowFlags flags
+        = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
+    if (desktopSession() == DesktopSessionType::Wayland
+        && QGuiApplication::platformName() == QLatin1String("xcb"))
+        flags |= Qt::X11BypassWindowManagerHint;
+    return flags;
+}
+
 Rect rectOf(const QRect& r)
 {
     return Rect::fromSize(r.x(), r.y(), r.width(), r.height());
@@ -28,8 +45,7 @@ Rect rectOf(const QRect& r)
 } // namespace
 
 RecordingWindow::RecordingWindow(Sources sources, Actions actions)
-    : QWidget(
-        nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
+    : QWidget(nullptr, RecordingWindowFlags())
     , m_sources(std::move(sources))
 {
     setAttribute(Qt::WA_ShowWithoutActivating);

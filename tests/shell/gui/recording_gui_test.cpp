@@ -14,6 +14,7 @@
 #include "objects/s_sound_a.h"
 #include "platform/global_hotkeys.h"
 #include "platform/message_bus.h"
+#include "platform/wayland/screen_cast_source.h"
 #include "recorded_project.h"
 #include "support/disk_audio.h"
 #include "support/gui/gui_display.h"
@@ -23,15 +24,23 @@
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
+#include "support/wayland/pattern_client.h"
+#include "support/wayland/pattern_compare.h"
 #include "support/wayland/wayland_desktop.h"
 #include "support/widget_test_app.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -54,7 +63,21 @@ protected:
         ASSERT_TRUE(m_display) << why;
     }
 
-    std::string display() const { return m_display->name(); }
+    // The test's X display, or the X server of a Wayland desktop that the
+    // test chose (m_x11).
+    std::string display() const { return m_x11.empty() ? m_display->name() : m_x11; }
+
+    // A picture of one window as its X server has it (an X server of a
+    // Wayland desktop has no picture of the whole screen); null when none.
+    QImage windowShot(xdo::WindowId window, const std::string& name)
+    {
+        const std::filesystem::path file = m_folder / name;
+        if (!runProcess({ "import", "-display", display(), "-window", std::to_string(window), file.string() },
+                std::chrono::seconds(60))
+                 .ok())
+            return {};
+        return QImage(QString::fromStdString(file.string()));
+    }
 
     bool xdotool(std::vector<std::string> args)
     {
@@ -151,8 +174,16 @@ protected:
     std::optional<kv::Rect> drawArea(xdo::WindowId wizard, const QRect& area)
     {
         const QRect wizardRect = xdo::geometry(display(), wizard);
-        const QImage page = xdo::steadyScreenshot(display(), wizardRect, m_folder / "wizard_finish.png");
-        const std::optional<QPoint> tool = findTool(page.copy(wizardRect), true);
+        std::optional<QPoint> tool;
+        if (m_x11.empty()) {
+            const QImage page = xdo::steadyScreenshot(display(), wizardRect, m_folder / "wizard_finish.png");
+            tool = findTool(page.copy(wizardRect), true);
+        } else {
+            const auto deadline = Clock::now() + std::chrono::seconds(20);
+            while (
+                !(tool = findTool(windowShot(wizard, "wizard_finish.png"), true)) && Clock::now() < deadline)
+                std::this_thread::sleep_for(milliseconds(100));
+        }
         if (!tool)
             return std::nullopt;
         const auto beforeOverlay = xdo::visibleWindowsOf(display(), m_kelvo->pid());
@@ -163,7 +194,10 @@ protected:
             return std::nullopt;
         const kv::Rect drawn { area.left(), area.top(), area.right() + 1, area.bottom() + 1 };
         const kv::Rect ok = kv::AreaControl::OkButtonRect(drawn);
-        xdo::steadyScreenshot(display(), QRect(0, 0, 1280, 800), m_folder / "area_drawn.png");
+        if (m_x11.empty())
+            xdo::steadyScreenshot(display(), QRect(0, 0, 1280, 800), m_folder / "area_drawn.png");
+        else
+            windowShot(*overlay, "area_drawn.png");
         if (!xdo::click(display(), QPoint(ok.left + 32, ok.top + 16))
             || !xdo::waitUntilGone(display(), *overlay))
             return std::nullopt;
@@ -194,6 +228,7 @@ protected:
 
     std::filesystem::path m_folder;
     std::unique_ptr<GuiDisplay> m_display;
+    std::string m_x11;
     std::unique_ptr<GuiProgram> m_kelvo;
     std::unique_ptr<LaunchedProgram> m_target;
 };
@@ -703,6 +738,201 @@ TEST_F(RecordingGui, WindowAndFullScreenModesRecordTheirRectangles)
     record("full", screenProject);
     EXPECT_EQ(screenProject.capture_rect, (kv::Rect { 0, 0, 1280, 800 }));
     closeKelvo();
+}
+
+// sway's own view of its windows, by title: where each one is, whether it
+// floats (sway draws floating windows above the tiled ones, the later
+// above the earlier) and whether it has the focus.
+struct SwayWindow {
+    QRect rect;
+    bool floating = false;
+    bool focused = false;
+    int stacking = -1; // among the floating windows, from the bottom
+};
+
+std::map<std::string, SwayWindow> swayWindows(kvtest::WaylandDesktop& desktop)
+{
+    const QJsonDocument tree
+        = QJsonDocument::fromJson(QByteArray::fromStdString(desktop.swaymsg({ "-t", "get_tree" })));
+    std::map<std::string, SwayWindow> windows;
+    int stacked = 0;
+    std::function<void(const QJsonObject&, bool)> walk = [&](const QJsonObject& node, bool floating) {
+        if (node.contains(QStringLiteral("pid"))) {
+            const QJsonObject r = node[QStringLiteral("rect")].toObject();
+            SwayWindow& w = windows[node[QStringLiteral("name")].toString().toStdString()];
+            w.rect = QRect(r[QStringLiteral("x")].toInt(), r[QStringLiteral("y")].toInt(),
+                r[QStringLiteral("width")].toInt(), r[QStringLiteral("height")].toInt());
+            w.floating = floating;
+            w.focused = node[QStringLiteral("focused")].toBool();
+            w.stacking = floating ? stacked++ : -1;
+        }
+        for (const QJsonValue& child : node[QStringLiteral("nodes")].toArray())
+            walk(child.toObject(), floating);
+        for (const QJsonValue& child : node[QStringLiteral("floating_nodes")].toArray())
+            walk(child.toObject(), true);
+    };
+    walk(tree.object(), false);
+    return windows;
+}
+
+// On sway with XWayland, Kelvo's windows go through XWayland (Kelvo picks
+// Qt's xcb itself) while the screen comes through the portal; sway tells
+// where the windows really are. The recording window of an area floats,
+// small and beside the area, over the recorded program (a native Wayland
+// window that sway tiles over the whole screen); it takes no focus when it
+// shows nor when its buttons are clicked; it stays above the program after
+// the program is clicked; and every frame of the recording is the program's
+// picture at the area, without the window.
+TEST_F(RecordingGui, OnSwayWithXWaylandTheRecordingWindowFloatsBesideTheArea)
+{
+    std::string why;
+    kvtest::TempDir desktopFolder;
+    const auto desktop
+        = kvtest::WaylandDesktop::start(desktopFolder.path(), KV_SHM_CAST_PRELOAD, &why, "1280x720", true);
+    ASSERT_TRUE(desktop) << "the Wayland test desktop did not start: " << why;
+    m_x11 = desktop->x11Display();
+    const std::string wayland = desktop->clientEnvironment().at("XDG_RUNTIME_DIR") + "/wayland-1";
+    m_kelvo = GuiProgram::start(display(), { KV_GUI_PROGRAM }, m_folder,
+        { { "SDL_AUDIODRIVER", "dummy" }, { "XDG_SESSION_TYPE", "wayland" }, { "WAYLAND_DISPLAY", wayland },
+            { "QT_QPA_PLATFORM", "" }, { "DBUS_SESSION_BUS_ADDRESS", desktop->busAddress() } });
+    ASSERT_TRUE(m_kelvo);
+    const auto main = mainWindow();
+    ASSERT_TRUE(main) << m_kelvo->process().output();
+    ASSERT_TRUE(swayWindows(*desktop).count("Kelvaro"))
+        << "Kelvo's window is not sway's: it is not on XWayland";
+    const auto wizard = newProject(*main, "beside");
+    ASSERT_TRUE(wizard) << "no wizard";
+    // sway's portal shares no windows: the area is the first mode.
+    ASSERT_EQ(xdo::keyUntilTitleChanges(display(), *wizard, "Return", "Choose capture mode"),
+        "Capture from rectangle");
+    ASSERT_TRUE(xdo::waitUntilGone(display(), *main));
+    // Waits until sway gives the window of that title the focus.
+    auto focused = [&](const std::string& title) {
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < deadline) {
+            const auto windows = swayWindows(*desktop);
+            if (windows.count(title) && windows.at(title).focused)
+                return true;
+            std::this_thread::sleep_for(milliseconds(50));
+        }
+        return false;
+    };
+
+    // The recorded program, alone on the screen but for the wizard.
+    auto program = kvtest::PatternClient::start(
+        *desktop, KV_PATTERN_WINDOW_PROGRAM, desktopFolder.path(), &why, false, true);
+    ASSERT_TRUE(program) << why << desktop->logs();
+    const QRect area(100, 100, 500, 300);
+    const std::optional<kv::Rect> drawn = drawArea(*wizard, area);
+    ASSERT_TRUE(drawn) << "the area could not be drawn";
+    // sway gives the focus on a click (a window's own wish for it only marks
+    // the window): the user clicks a blank spot of the wizard.
+    const QRect wizardRect = xdo::geometry(display(), *wizard);
+    ASSERT_TRUE(desktop->click(wizardRect.left() + 20, wizardRect.bottom() - 20));
+    ASSERT_TRUE(focused("Capture from rectangle"));
+    ASSERT_TRUE(xdo::key(display(), "Return"));
+    ASSERT_TRUE(xdo::waitUntilGone(display(), *wizard)) << "Finish did not close the wizard";
+    const auto control = xdo::waitForWindow(display(), "^Kelvaro recording$");
+    ASSERT_TRUE(control) << "no recording window";
+
+    // Where the window is, by sway: a window that sway manages must float
+    // (sway draws floating windows over the tiled program) without the
+    // focus; one past the manager (override-redirect) sway draws over all
+    // windows where its X server has it, and lists it not.
+    const QRect areaRect(drawn->left, drawn->top, drawn->width(), drawn->height());
+    QRect at;
+    auto checkWindow = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const auto windows = swayWindows(*desktop);
+        ASSERT_TRUE(windows.count("Pattern window")) << desktop->swaymsg({ "-t", "get_tree" });
+        EXPECT_FALSE(windows.at("Pattern window").floating);
+        if (windows.count("Kelvaro recording")) {
+            const SwayWindow& recording = windows.at("Kelvaro recording");
+            EXPECT_TRUE(recording.floating) << "sway tiles the recording window";
+            EXPECT_FALSE(recording.focused) << "the recording window took the focus";
+            at = recording.rect;
+        } else {
+            const ProcessResult info
+                = runProcess({ "xwininfo", "-display", display(), "-id", std::to_string(*control) });
+            ASSERT_NE(info.out.find("Override Redirect State: yes"), std::string::npos)
+                << "sway does not show the recording window";
+            at = xdo::geometry(display(), *control);
+        }
+        EXPECT_LE(at.width(), 400);
+        EXPECT_LE(at.height(), 200);
+        EXPECT_FALSE(at.intersects(areaRect)) << "the recording window is over the area, at " << at.x() << ","
+                                              << at.y() << " " << at.width() << "x" << at.height();
+        EXPECT_TRUE(QRect(0, 0, 1280, 720).contains(at));
+    };
+    ASSERT_NO_FATAL_FAILURE(checkWindow("shown"));
+
+    // The user clicks the recorded program (sway's own pointer, away from
+    // the area and the window): it has the focus, the window stays above.
+    ASSERT_TRUE(desktop->click(1000, 600));
+    ASSERT_TRUE(focused("Pattern window")) << desktop->swaymsg({ "-t", "get_tree" });
+    ASSERT_NO_FATAL_FAILURE(checkWindow("after the program was clicked"));
+    // sway's own picture of the screen shows the window there.
+    kvtest::widgetTestApp();
+    // (sway sends a picture when something is drawn: the program draws
+    // its picture again meanwhile.)
+    kv::ScreenCastSource cast(desktop->busAddress());
+    std::atomic<bool> shot { false };
+    std::thread drawing([&] {
+        while (!shot && program->redraw())
+            std::this_thread::sleep_for(milliseconds(200));
+    });
+    const QImage screen = cast.snapshot({});
+    shot = true;
+    drawing.join();
+    const QImage own = windowShot(*control, "recording_window.png");
+    ASSERT_FALSE(screen.isNull()) << cast.lastError() << desktop->logs();
+    ASSERT_EQ(own.size(), at.size());
+    int same = 0;
+    for (int y = 0; y < at.height(); ++y)
+        for (int x = 0; x < at.width(); ++x)
+            same += (screen.pixel(at.left() + x, at.top() + y) & 0xFFFFFF) == (own.pixel(x, y) & 0xFFFFFF);
+    EXPECT_GT(same, at.width() * at.height() * 9 / 10) << "the screen does not show the recording window";
+
+    // Start on the recording window: the window turns to "Recording" (its
+    // state in red) and the program keeps the focus.
+    ASSERT_TRUE(xdo::click(display(), QPoint(at.left() + at.width() * 3 / 8, at.bottom() - 14)));
+    auto red = [&] {
+        const QImage shot = windowShot(*control, "recording_window.png");
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (qRed(shot.pixel(x, y)) > 0xA0 && qGreen(shot.pixel(x, y)) < 0x40)
+                    return true;
+        return false;
+    };
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (!red() && Clock::now() < deadline)
+        std::this_thread::sleep_for(milliseconds(100));
+    ASSERT_TRUE(red()) << "the recording did not start";
+    EXPECT_TRUE(focused("Pattern window")) << "the program lost the focus";
+    ASSERT_NO_FATAL_FAILURE(checkWindow("recording"));
+    for (int step = 1; step < int(kvtest::patternSteps().size()); ++step)
+        ASSERT_TRUE(program->show(step));
+    ASSERT_TRUE(xdo::click(display(), QPoint(at.left() + at.width() * 7 / 8, at.bottom() - 14)));
+    const std::filesystem::path project = m_kelvo->home() / "Documents" / "beside" / "beside.kvr";
+    ASSERT_TRUE(waitForFile(project)) << m_kelvo->process().output();
+    EXPECT_TRUE(focused("Pattern window")) << "the program lost the focus to Stop";
+    closeKelvo();
+
+    // Every frame is one of the program's pictures at the area.
+    kvtest::widgetTestApp();
+    kv::installProjectObjects();
+    kv::glimpser loaded;
+    ASSERT_TRUE(loaded.load(project));
+    EXPECT_EQ(loaded.capture_rect, *drawn);
+    ASSERT_FALSE(loaded.frames.empty());
+    for (size_t i = 0; i < loaded.frames.size(); ++i) {
+        const kv::SurfacePtr picture = kvtest::composedPicture(loaded, loaded.frames[i]->time + 1);
+        ASSERT_TRUE(picture);
+        int fewest = INT32_MAX;
+        for (int step = 0; step < int(kvtest::patternSteps().size()); ++step)
+            fewest = std::min(fewest, kvtest::patternDifferences(*picture, step, *drawn));
+        EXPECT_EQ(fewest, 0) << "frame " << i << " is not the program's picture";
+    }
 }
 
 } // namespace

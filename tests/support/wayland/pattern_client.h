@@ -20,10 +20,11 @@ namespace kvtest {
 class PatternClient {
 public:
     // Starts the window and waits until it shows step 0; none on failure,
-    // with the reason in why.
+    // with the reason in why. windowed: a normal window rather than a full
+    // screen one (which a desktop shows above all others).
     static std::unique_ptr<PatternClient> start(const WaylandDesktop& desktop,
         const std::filesystem::path& program, const std::filesystem::path& folder, std::string* why,
-        bool animate = false)
+        bool animate = false, bool windowed = false)
     {
         std::unique_ptr<PatternClient> client(new PatternClient);
         client->m_steps = folder / "pattern-steps";
@@ -33,6 +34,8 @@ public:
             client->m_steps.string(), "--shown", client->m_shown.string() };
         if (animate)
             args.push_back("--animate");
+        if (windowed)
+            args.push_back("--windowed");
         client->m_program
             = LaunchedProgram::start(args, desktop.clientEnvironment(), folder / "pattern-window.log");
         if (!client->m_program) {

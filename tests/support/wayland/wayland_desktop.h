@@ -39,6 +39,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <pwd.h>
 #include <set>
 #include <sstream>
 #include <string>
@@ -57,12 +58,13 @@ public:
     static constexpr int kWidth = 1280, kHeight = 720;
 
     // The sway desktop. folder: for logs and the desktop's home; must exist.
-    // preloadLibrary: the built shm_cast_preload library.
+    // preloadLibrary: the built shm_cast_preload library. xwayland: sway
+    // also runs an X server for X11 programs (see x11Display()).
     static std::unique_ptr<WaylandDesktop> start(const std::filesystem::path& folder,
         const std::filesystem::path& preloadLibrary, std::string* why = nullptr,
-        const std::string& outputMode = "1280x720")
+        const std::string& outputMode = "1280x720", bool xwayland = false)
     {
-        return startKind(Kind::Sway, folder, why, preloadLibrary, outputMode, false);
+        return startKind(Kind::Sway, folder, why, preloadLibrary, outputMode, xwayland);
     }
     static std::unique_ptr<WaylandDesktop> startGnome(const std::filesystem::path& folder, std::string* why)
     {
@@ -77,10 +79,12 @@ public:
     }
 
 private:
+    // option: sway's XWayland, KWin's test hooks.
     static std::unique_ptr<WaylandDesktop> startKind(Kind kind, const std::filesystem::path& folder,
         std::string* why, const std::filesystem::path& preloadLibrary, const std::string& outputMode,
-        bool testHooks)
+        bool option)
     {
+        const bool testHooks = kind == Kind::Kde && option;
         namespace fs = std::filesystem;
         std::unique_ptr<WaylandDesktop> desktop(new WaylandDesktop);
         WaylandDesktop& d = *desktop;
@@ -144,7 +148,7 @@ private:
         const std::string width = outputMode.substr(0, outputMode.find('x'));
         const std::string height = outputMode.substr(outputMode.find('x') + 1);
         if (kind == Kind::Sway) {
-            if (std::string problem = d.startSway(outputMode); !problem.empty())
+            if (std::string problem = d.startSway(outputMode, option); !problem.empty())
                 return fail(problem);
         } else if (kind == Kind::Gnome) {
             if (!d.launch("mutter",
@@ -228,8 +232,9 @@ private:
     }
 
     // sway, as nobody when we are root, in a folder of its own; its display
-    // is linked into our runtime folder. An error, or empty.
-    std::string startSway(const std::string& outputMode)
+    // is linked into our runtime folder. With XWayland, sway's X server lets
+    // our user in (it admits only its own). An error, or empty.
+    std::string startSway(const std::string& outputMode, bool xwayland)
     {
         namespace fs = std::filesystem;
         std::error_code ec;
@@ -246,7 +251,7 @@ private:
         {
             std::ofstream config(m_swayRuntime / "config");
             config << "output HEADLESS-1 mode " << outputMode << " position 0,0\n"
-                   << "xwayland disable\ndefault_border none\n";
+                   << (xwayland ? "xwayland force\n" : "xwayland disable\n") << "default_border none\n";
         }
         const bool root = geteuid() == 0;
         if (root
@@ -270,6 +275,32 @@ private:
         if (!waitUntil([&] { return fs::exists(m_swayRuntime / "wayland-1"); }))
             return "sway did not open its display";
         fs::create_symlink(m_swayRuntime / "wayland-1", m_runtime / "wayland-1", ec);
+        if (!waitUntil([&] {
+                for (const auto& entry : fs::directory_iterator(m_swayRuntime, ec))
+                    if (entry.path().filename().string().rfind("sway-ipc.", 0) == 0)
+                        m_swaySocket = entry.path();
+                return !m_swaySocket.empty();
+            }))
+            return "sway opened no socket for its commands";
+        if (!xwayland)
+            return {};
+        // A command that sway runs, as its user and with its X display.
+        const fs::path shown = m_swayRuntime / "x11-display";
+        const passwd* me = getpwuid(geteuid());
+        if (!me)
+            return "no name for our user";
+        const std::string written = shown.string() + ".new";
+        if (swaymsg(
+                { "exec",
+                    "xhost +si:localuser:" + std::string(me->pw_name) + " >/dev/null && echo \"$DISPLAY\" >"
+                        + written + " && mv " + written + " " + shown.string() })
+                .empty())
+            return "sway did not run a command";
+        if (!waitUntil([&] { return fs::exists(shown); }))
+            return "sway's X server did not let us in (is xhost installed?)";
+        std::ifstream(shown) >> m_x11Display;
+        if (m_x11Display.empty())
+            return "sway started no X server";
         return {};
     }
 
@@ -312,6 +343,31 @@ public:
     }
 
     Kind kind() const { return m_kind; }
+
+    // A click of sway's own pointer at (x, y): sway gives the window there
+    // the focus, as for a user's click. False when sway refused.
+    bool click(int x, int y)
+    {
+        return !swaymsg({ "seat", "seat0", "cursor", "set", std::to_string(x), std::to_string(y) }).empty()
+            && !swaymsg({ "seat", "seat0", "cursor", "press", "button1" }).empty()
+            && !swaymsg({ "seat", "seat0", "cursor", "release", "button1" }).empty();
+    }
+
+    // The X display of sway's XWayland; empty without it.
+    const std::string& x11Display() const { return m_x11Display; }
+
+    // A command of sway's (swaymsg's arguments); its answer, empty when it
+    // failed. {"-t", "get_tree"} gives the windows: their rectangles, which
+    // float and which has the focus.
+    std::string swaymsg(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> command { "swaymsg", "-s", m_swaySocket.string() };
+        command.insert(command.end(), args.begin(), args.end());
+        auto run = LaunchedProgram::start(command, m_env, m_folder / "swaymsg.log");
+        if (!run || run->waitForExit(std::chrono::seconds(20)) != 0)
+            return {};
+        return run->output();
+    }
 
     // Writes a restore entry into the permission store, as the portal does
     // when the user lets it remember the choice: a portal session that passes
@@ -521,7 +577,8 @@ private:
     }
 
     Kind m_kind = Kind::Sway;
-    std::filesystem::path m_folder, m_runtime, m_swayRuntime;
+    std::filesystem::path m_folder, m_runtime, m_swayRuntime, m_swaySocket;
+    std::string m_x11Display;
     std::string m_busAddress;
     std::map<std::string, std::string> m_env;
     std::vector<std::pair<std::string, std::unique_ptr<LaunchedProgram>>> m_programs;

@@ -1,0 +1,39 @@
+// How far a recorded picture is from a pattern step (pattern_steps.h): the
+// pixels of the picture that differ from the step's picture of the whole
+// screen at `area`. Header-only.
+#pragma once
+
+#include "core/imaging/surface.h"
+#include "platform/geom.h"
+#include "support/wayland/pattern_steps.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace kvtest {
+
+inline int patternDifferences(const kv::Surface& picture, int step, const kv::Rect& area, int screenWidth = 1280,
+    int screenHeight = 720)
+{
+    const QImage want = patternPicture(step, screenWidth, screenHeight);
+    int wrong = 0;
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x) {
+            const uint8_t* p = picture.row(y) + x * picture.bytesPerPixel();
+            uint32_t rgb;
+            if (picture.bytesPerPixel() == 3) {
+                rgb = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+            } else {
+                uint32_t v = 0;
+                std::memcpy(&v, p, 4);
+                auto field = [v](uint32_t mask) { return mask ? (v & mask) >> __builtin_ctz(mask) : 0u; };
+                rgb = field(picture.red_mask()) << 16 | field(picture.green_mask()) << 8
+                    | field(picture.blue_mask());
+            }
+            if (rgb != (want.pixel(area.left + x, area.top + y) & 0xFFFFFF))
+                ++wrong;
+        }
+    return wrong;
+}
+
+} // namespace kvtest
