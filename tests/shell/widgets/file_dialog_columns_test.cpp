@@ -50,7 +50,8 @@ TEST(FileDialogColumns, TheDateColumnShowsTheWholeDate)
     const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
     const int textWidth = QFontMetrics(view->font()).horizontalAdvance(shown);
     EXPECT_GE(view->header()->sectionSize(3) - 2 * margin, textWidth) << shown.toStdString();
-    EXPECT_EQ(view->header()->sectionResizeMode(3), QHeaderView::Interactive) << "the user can still resize it";
+    EXPECT_EQ(view->header()->sectionResizeMode(3), QHeaderView::Interactive)
+        << "the user can still resize it";
     // And the column is within the view, not behind a scroll bar.
     EXPECT_LE(view->header()->sectionViewportPosition(3) + view->header()->sectionSize(3) - 2 * margin,
         view->viewport()->width());

@@ -87,8 +87,10 @@ void CNewProjectPage::UpdateFolder()
 void CNewProjectPage::Browse()
 {
     std::string chosen;
-    if (BrowseForFolder(
-            chosen, TranslatedQ("Choose project root directory"), this, {}, m_folder->text().toStdString())
+    // The browser starts in the root folder, which is there: the project's
+    // own folder is not made yet, and a browser asked to start in it would
+    // start in the program's working folder instead.
+    if (BrowseForFolder(chosen, TranslatedQ("Choose project root directory"), this, {}, m_root)
         && !chosen.empty()) {
         m_root = chosen;
         WriteSetting(setting::default_dir, m_root);
