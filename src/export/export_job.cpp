@@ -3,6 +3,7 @@
 #include "core/document/glimpser.h"
 #include "core/util/swf_callback.h"
 #include "export/export_images.h"
+#include "export/playbar.h"
 #include "export/screen_video_movie.h"
 #include "objects/project_objects.h"
 #include "platform/app_services.h"
@@ -54,6 +55,12 @@ ExportResult ExportSwf(WorkerJob& job)
             job.afterCopy();
         if (ProgressCancelled(job.progress))
             return { ExportStatus::Cancelled, {} };
+
+        // A play bar that cannot be added fails the export before the long
+        // image pass, not after it.
+        std::vector<uint8_t> bar;
+        if (FileResult r = LoadProjectPlaybar(copy, appServices().GetProgramFolder(), bar); !r)
+            return { ExportStatus::Failed, r.error };
 
         // The dialog's choice of smoothing is the movie's, not the open project's.
         copy.smooth_mouse_track = job.options.smoothMouseTrack ? 1 : 0;

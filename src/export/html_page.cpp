@@ -156,7 +156,7 @@ FileResult WriteHtmlPage(const HtmlPageMovie& movie, const std::filesystem::path
     const std::filesystem::path templatePath = appServices().GetProgramFolder() / templateName;
     std::vector<uint8_t> bytes;
     if (FileResult r = ReadWholeFile(templatePath, bytes); !r)
-        return logged(FileResult::failure("The page template is missing. " + r.error));
+        return logged(FileResult::failure("The page template cannot be read. " + r.error));
     if (bytes.empty())
         return logged(FileResult::failure("The page template " + templatePath.string() + " is empty."));
 

@@ -77,8 +77,8 @@ FileResult CopyPagePlayer(const std::filesystem::path& programFolder, const std:
         if (entry.is_regular_file() && entry.path().filename().string().front() != '.')
             files.push_back(entry.path());
     if (ec || files.empty())
-        return FileResult::failure(
-            "The SWF player is missing from the program folder (" + from.string() + ").");
+        return FileResult::failure("The SWF player is missing from the program folder (" + from.string()
+            + (ec ? ": " + ec.message() : std::string()) + ").");
     std::vector<std::vector<uint8_t>> contents(files.size());
     for (size_t i = 0; i < files.size(); ++i)
         if (FileResult r = ReadWholeFile(files[i], contents[i]); !r)

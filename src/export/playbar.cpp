@@ -3,32 +3,54 @@
 #include "core/document/glimpser.h"
 #include "core/util/msglog.h"
 #include "platform/app_services.h"
+#include "platform/atomic_file.h"
 #include "swf/hf/hf_command.h"
 #include "swf/hf/hf_stage.h"
+#include "swf/swf_error.h"
 #include "swf/swf_playbar_tags.h"
 
 namespace kv {
 
-bool AddPlaybar(HFStage& stage, const glimpser& project, const std::filesystem::path& folder)
+FileResult LoadProjectPlaybar(
+    const glimpser& project, const std::filesystem::path& folder, std::vector<uint8_t>& body)
 {
+    body.clear();
     const int style = project.control_bar_style;
     if (style == 0)
-        return false;
+        return FileResult::success();
     if (GetPlaybarHeight(style) == 0) {
         msglog_add("AddPlaybar ERROR[1] no play bar of style %d", style);
-        return false;
+        return FileResult::success();
     }
-    std::optional<std::vector<uint8_t>> body = LoadPlaybarBody(folder, style);
-    if (!body) {
-        msglog_add("AddPlaybar ERROR[2] %s is missing or not a play bar",
-            (folder / GetPlaybarFileName(style)).string().c_str());
-        return false;
+    const std::filesystem::path file = folder / GetPlaybarFileName(style);
+    std::vector<uint8_t> bytes;
+    FileResult read = ReadWholeFile(file, bytes);
+    std::optional<std::vector<uint8_t>> checked;
+    if (read)
+        checked = ReadPlaybarBody(bytes, style);
+    if (!checked) {
+        const std::string why
+            = read ? file.string() + ": " + Translated("not a play bar file (damaged)") : read.error;
+        msglog_add("AddPlaybar ERROR[2] %s", why.c_str());
+        return FileResult::failure(Translated("The movie's play bar cannot be added.") + "\n" + why);
     }
+    body = std::move(*checked);
+    return FileResult::success();
+}
+
+bool AddPlaybar(HFStage& stage, const glimpser& project, const std::filesystem::path& folder)
+{
+    std::vector<uint8_t> body;
+    if (FileResult r = LoadProjectPlaybar(project, folder, body); !r)
+        throw SWFError(r.error);
+    if (body.empty())
+        return false;
+    const int style = project.control_bar_style;
     const int width = project.canvas_rect.right - project.canvas_rect.left;
     const int height = project.canvas_rect.bottom - project.canvas_rect.top;
     stage.width = width * 20;
     stage.height = (GetPlaybarHeight(style) + height) * 20;
-    HFCommand bar(style, width, height, std::move(*body));
+    HFCommand bar(style, width, height, std::move(body));
     stage.GetFrame(0).AddObject(bar);
     return true;
 }

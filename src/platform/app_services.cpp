@@ -124,6 +124,7 @@ constexpr ReplacedWords kReplacedWords[] = {
     { "Convert swf to exe", "Make a projector" },
     { "Convert SWF to EXE", "Make a projector" },
     { "EXE file:", "Program file:" },
+    { "Executable file (*.exe)", "Program files (*)" },
     // The page of the presentation add-in's settings.
     { "PowerPoint", "Slide shows" },
     // Desktop effects in the words of this system's desktops.

@@ -77,9 +77,12 @@ FileResult ProjectorPackager::Build(const ProjectorRequest& request)
 
 std::filesystem::path ProposedProjectorPath(const std::filesystem::path& swf)
 {
-    std::string s = swf.string();
-    s.resize(s.size() >= 3 ? s.size() - 3 : 0);
-    return s + "exe";
+    std::filesystem::path program = swf;
+    program.replace_extension();
+    // A movie without an extension would be replaced by its projector.
+    if (program == swf)
+        program += "_projector";
+    return program;
 }
 
 std::string ProposedProjectorCaption(const std::filesystem::path& swf)

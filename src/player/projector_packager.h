@@ -49,8 +49,10 @@ public:
     static FileResult Build(const ProjectorRequest& request);
 };
 
-// The proposals of the SWF file's browse button: the same path with its last
-// three characters replaced by "exe", and the file's name without extension.
+// The proposals of the SWF file's browse button: the same path without its
+// extension (a program file has none here; a movie without one gets
+// "_projector" added, so that the projector never replaces it), and the
+// file's name without extension.
 std::filesystem::path ProposedProjectorPath(const std::filesystem::path& swf);
 std::string ProposedProjectorCaption(const std::filesystem::path& swf);
 

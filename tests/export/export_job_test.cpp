@@ -214,8 +214,9 @@ TEST_F(ExportJobTest, RunningOutOfMemoryOnAWorkerIsReportedAndKeepsTheProject)
 TEST_F(ExportJobTest, WithoutThePlayerInTheProgramFolderTheMovieIsWrittenButNoPage)
 {
     kvtest::TempDir program;
-    std::filesystem::copy_file(
-        std::filesystem::path(KV_BINARY_DIR) / "bin" / "data" / "preview.htm", program / "preview.htm");
+    for (const char* file : { "preview.htm", "playbar1.swf", "playbar2.swf", "playbar3.swf" })
+        std::filesystem::copy_file(
+            std::filesystem::path(KV_BINARY_DIR) / "bin" / "data" / file, program / file);
     kvtest::FakeAppServices withoutPlayer(program.path());
     kvtest::ScopedAppServices installedHere(withoutPlayer);
     const SwfExportRun run = RunSwfExport(nullptr, job);

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <set>
 #include <variant>
 
@@ -268,20 +269,17 @@ bool isStop(const kvtest::SwfTag& tag)
 // and the script's stop frames name the frames where the movie stops.
 TEST_F(ExportSwfBitmapsTest, FrameZeroHoldsTheBackgroundTheStageScriptAndThePlayBar)
 {
-    kvtest::TempDir noBars;
     struct Case {
         const char* name;
         int style;
         int frames;
-        bool barFileMissing;
         int wantStyle, barHeight;
     } cases[] = {
-        { "no bar", 0, 5, false, 0, 0 },
-        { "style 1", 1, 5, false, 1, 32 },
-        { "style 3", 3, 5, false, 3, 30 },
-        { "style 2, nothing recorded", 2, 0, false, 2, 32 },
-        { "no bar, nothing recorded", 0, 0, false, 0, 0 },
-        { "style 2 without its bar file", 2, 5, true, 0, 0 },
+        { "no bar", 0, 5, 0, 0 },
+        { "style 1", 1, 5, 1, 32 },
+        { "style 3", 3, 5, 3, 30 },
+        { "style 2, nothing recorded", 2, 0, 2, 32 },
+        { "no bar, nothing recorded", 0, 0, 0, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,10 +289,7 @@ TEST_F(ExportSwfBitmapsTest, FrameZeroHoldsTheBackgroundTheStageScriptAndThePlay
         if (c.frames)
             p->doc->stop_flags = { 400 };
         const auto out = dir / "frame0.swf";
-        SwfBitmapsOptions options;
-        if (c.barFileMissing)
-            options.playbarFolder = noBars.path();
-        const ExportResult r = ExportSwfBitmaps(out, *p->doc, nullptr, options);
+        const ExportResult r = ExportSwfBitmaps(out, *p->doc, nullptr, {});
         ASSERT_TRUE(r.ok()) << r.error;
         EXPECT_EQ(r.playbarStyle, c.wantStyle);
         const bool bar = c.wantStyle != 0;
@@ -355,6 +350,37 @@ TEST_F(ExportSwfBitmapsTest, FrameZeroHoldsTheBackgroundTheStageScriptAndThePlay
             EXPECT_EQ(std::any_of(frames[f].begin(), frames[f].end(), [](auto* t) { return isStop(*t); }),
                 f == stopFrame)
                 << "file frame " << f;
+    }
+}
+
+// The user chose a bar: a bar file that cannot be used fails the export with
+// the file's path and the reason, and no movie is written.
+TEST_F(ExportSwfBitmapsTest, ABarFileThatCannotBeUsedFailsTheExportAndWritesNoMovie)
+{
+    struct Case {
+        const char* name;
+        const char* contents; // null: no file
+        const char* reason;
+    } cases[] = {
+        { "missing", nullptr, "No such file or directory" },
+        { "damaged", "FWS not a bar", "not a play bar file" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kvtest::TempDir bars;
+        const std::filesystem::path barFile = bars / "playbar2.swf";
+        if (c.contents)
+            std::ofstream(barFile) << c.contents;
+        auto p = project(5);
+        p->doc->control_bar_style = 2;
+        kvtest::TempDir movies;
+        const ExportResult r
+            = ExportSwfBitmaps(movies / "m.swf", *p->doc, nullptr, { .playbarFolder = bars.path() });
+        EXPECT_EQ(r.status, ExportStatus::Failed);
+        EXPECT_NE(r.error.find("play bar"), std::string::npos) << r.error;
+        EXPECT_NE(r.error.find(barFile.string()), std::string::npos) << r.error;
+        EXPECT_NE(r.error.find(c.reason), std::string::npos) << r.error;
+        EXPECT_TRUE(std::filesystem::is_empty(movies.path())) << "nothing half made";
     }
 }
 

@@ -12,6 +12,7 @@
 #include "swf/hf/hf_shape.h"
 #include "swf/hf/hf_stage.h"
 #include "swf/swf_control_tags.h"
+#include "swf/swf_error.h"
 #include "swf/swf_playbar_frames.h"
 #include "swf/swf_playbar_tags.h"
 
@@ -144,9 +145,9 @@ TEST(AddPlaybar, SizesTheStageAndPastesTheBarFirst)
     }
 }
 
-// A bar file that is missing or damaged must not leave its three frames
-// counted without their bytes: the movie is made without a bar.
-TEST(AddPlaybar, WithoutAUsableBarFileTheMovieHasNone)
+// A bar file that is missing or damaged adds nothing (not the bar's three
+// frames without their bytes) and fails, naming the file and the reason.
+TEST(AddPlaybar, ABarFileThatCannotBeUsedAddsNothingAndSaysWhy)
 {
     kvtest::TempDir folder;
     std::ofstream(folder.path() / "playbar2.swf") << "FWS not a bar";
@@ -155,10 +156,17 @@ TEST(AddPlaybar, WithoutAUsableBarFileTheMovieHasNone)
         project.canvas_rect = { 0, 0, 640, 480 };
         project.control_bar_style = uint8_t(style);
         kv::HFStage stage;
-        const size_t logged = kv::msglog_count();
-        EXPECT_FALSE(kv::AddPlaybar(stage, project, folder.path())) << style;
+        const std::string file = (folder.path() / kv::GetPlaybarFileName(style)).string();
+        try {
+            kv::AddPlaybar(stage, project, folder.path());
+            ADD_FAILURE() << style << ": no failure";
+        } catch (const kv::SWFError& e) {
+            const std::string why = e.what();
+            EXPECT_NE(why.find(file), std::string::npos) << why;
+            EXPECT_NE(why.find(style == 1 ? "No such file" : "not a play bar file"), std::string::npos)
+                << why;
+        }
         EXPECT_EQ(stage.frameCount(), 0u);
-        EXPECT_EQ(kv::msglog_count(), std::min<size_t>(logged + 1, 511)); // the log keeps the newest 511
         EXPECT_NE(kv::msglog_entry(0).find("AddPlaybar ERROR"), std::string::npos);
     }
 }

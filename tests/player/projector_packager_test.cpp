@@ -104,11 +104,15 @@ TEST_F(ProjectorPackagerTest, MissingStubIsReported)
     EXPECT_FALSE(std::filesystem::exists(request.exe));
 }
 
-TEST(ProjectorProposals, SwfPathGivesExeAndCaption)
+// A projector is a program file, which has no extension here; it never
+// takes the movie's own name.
+TEST(ProjectorProposals, SwfPathGivesAProgramPathAndCaption)
 {
-    EXPECT_EQ(ProposedProjectorPath("/m/intro.swf"), std::filesystem::path("/m/intro.exe"));
+    EXPECT_EQ(ProposedProjectorPath("/m/intro.swf"), std::filesystem::path("/m/intro"));
     EXPECT_EQ(ProposedProjectorCaption("/m/intro.swf"), "intro");
-    EXPECT_EQ(ProposedProjectorPath("/m/intro.SWF"), std::filesystem::path("/m/intro.exe"));
+    EXPECT_EQ(ProposedProjectorPath("/m/intro.SWF"), std::filesystem::path("/m/intro"));
+    EXPECT_EQ(ProposedProjectorPath("/m/intro"), std::filesystem::path("/m/intro_projector"));
+    EXPECT_EQ(ProposedProjectorPath("/m.d/intro"), std::filesystem::path("/m.d/intro_projector"));
 }
 
 } // namespace

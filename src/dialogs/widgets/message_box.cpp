@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include <filesystem>
+
 namespace kv {
 
 namespace {
@@ -52,12 +54,19 @@ MessageBoxFunction SetMessageBoxFunction(MessageBoxFunction function)
 int BrowseForFolder(std::string& result, const QString& title, QWidget* owner, const std::string& rootFolder,
     const std::string& startFolder)
 {
-    const std::string start = startFolder.empty() ? rootFolder : startFolder;
+    // The browser starts in the nearest folder that is there: one that is
+    // not would make it start in the working folder with the missing name
+    // typed in, which Return then refuses.
+    std::filesystem::path start = startFolder.empty() ? rootFolder : startFolder;
+    std::error_code ec;
+    while (!start.empty() && !std::filesystem::is_directory(start, ec) && start != start.parent_path())
+        start = start.parent_path();
     std::string chosen;
     if (folderPickerFunction())
-        chosen = folderPickerFunction()(owner, title, start);
+        chosen = folderPickerFunction()(owner, title, start.string());
     else
-        chosen = QFileDialog::getExistingDirectory(owner, title, QString::fromStdString(start)).toStdString();
+        chosen = QFileDialog::getExistingDirectory(owner, title, QString::fromStdString(start.string()))
+                     .toStdString();
     result = chosen;
     return chosen.empty() ? 0 : 1;
 }

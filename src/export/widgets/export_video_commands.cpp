@@ -85,7 +85,12 @@ VideoExportRun RunGifExport(QWidget* owner, const glimpser& project, const GifEx
     movie.author = project.author;
     const std::filesystem::path page = GifPagePath(options.outputPath);
     if (FileResult r = WriteGifHtmlPage(movie, options.outputPath, page); !r) {
-        appServices().ShowMainMessageBox(r.error, MB_OK);
+        // The GIF is complete on the disk: the user learns that it is there
+        // and why its page is not.
+        appServices().ShowMainMessageBox(
+            WithValue(Translated("The movie %s was written without its page."), options.outputPath.string())
+                + "\n" + r.error,
+            MB_OK);
         return run;
     }
     open(run, page);

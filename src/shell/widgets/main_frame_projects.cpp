@@ -17,6 +17,7 @@
 #include "shell/project/copy_project_files.h"
 #include "shell/project/project_path.h"
 #include "shell/project/recent_projects.h"
+#include "shell/widgets/file_dialog_columns.h"
 #include "shell/widgets/mdi_cam_child.h"
 #include "shell/widgets/mdi_tab_wnd.h"
 #include "shell/widgets/my_status_bar.h"
@@ -171,6 +172,7 @@ void CMainFrame::OnFileOpen()
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("kvr"));
+    FitFileDialogDateColumn(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const std::string chosen = dialog.selectedFiles().first().toStdString();

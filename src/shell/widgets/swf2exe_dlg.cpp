@@ -5,6 +5,7 @@
 #include "platform/app_services.h"
 #include "platform/profile.h"
 #include "player/projector_block.h"
+#include "shell/project/project_path.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -28,13 +29,19 @@ bool startDetached(const std::filesystem::path& exe)
     return QProcess::startDetached(QString::fromStdString(exe.string()), {});
 }
 
-QString filter(const char* description, const char* pattern)
+} // namespace
+
+QString ProjectorMovieFilter()
 {
-    return TranslatedQ(description) + QStringLiteral(" (") + QLatin1String(pattern) + QStringLiteral(");;")
-        + TranslatedQ("All (*.*)") + QStringLiteral(" (*)");
+    return QString::fromStdString(
+        QtFileFilter(Translated("Flash movie (*.swf)") + "|*.swf|" + Translated("All (*.*)") + "|*.*||"));
 }
 
-} // namespace
+QString ProjectorFileFilter()
+{
+    // A program here has no extension of its own: every file is listed.
+    return QString::fromStdString(QtFileFilter(Translated("Executable file (*.exe)") + "|*.*||"));
+}
 
 CSwf2exe::CSwf2exe(
     std::filesystem::path stub, QWidget* parent, std::function<bool(const std::filesystem::path&)> run)
@@ -88,14 +95,14 @@ CSwf2exe::CSwf2exe(
     AddOkCancelButtons(*this, *layout);
 
     connect(swfBrowse, &QPushButton::clicked, this, [this] {
-        const QString chosen = QFileDialog::getOpenFileName(
-            this, QString(), m_swf->text(), filter("Flash movie (*.swf)", "*.swf"));
+        const QString chosen
+            = QFileDialog::getOpenFileName(this, QString(), m_swf->text(), ProjectorMovieFilter());
         if (!chosen.isEmpty())
             ChooseSwf(chosen);
     });
     connect(exeBrowse, &QPushButton::clicked, this, [this] {
-        const QString chosen = QFileDialog::getSaveFileName(
-            this, QString(), m_exe->text(), filter("Executable file (*.exe)", "*.exe"));
+        const QString chosen
+            = QFileDialog::getSaveFileName(this, QString(), m_exe->text(), ProjectorFileFilter());
         if (!chosen.isEmpty())
             m_exe->setText(chosen);
     });

@@ -17,6 +17,12 @@ class QLineEdit;
 
 namespace kv {
 
+// The filters of the browse buttons: the movie's ("Flash movie (*.swf)", then
+// every file) and the projector's, a program file, which has no extension
+// here.
+QString ProjectorMovieFilter();
+QString ProjectorFileFilter();
+
 class CSwf2exe : public QDialog {
     Q_OBJECT
 public:

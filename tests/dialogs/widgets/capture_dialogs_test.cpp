@@ -454,9 +454,17 @@ TEST_F(CapturePages, TheWizardLeadsToARecordingOrToAnEmptyProject)
 
     sheet.next();
     shows(CNewProjectSheet::kCapturePage, true, true, false);
+    EXPECT_EQ(sheet.windowTitle(), "Choose capture mode");
     sheet.next();
     shows(CNewProjectSheet::kFinishPage, true, false, true);
     EXPECT_EQ(sheet.setup().mode, kCaptureArea);
+    EXPECT_EQ(sheet.windowTitle(), "Capture from rectangle");
+    // The title follows the page shown, back and forth.
+    sheet.back();
+    shows(CNewProjectSheet::kCapturePage, true, true, false);
+    EXPECT_EQ(sheet.windowTitle(), "Choose capture mode");
+    sheet.next();
+    EXPECT_EQ(sheet.windowTitle(), "Capture from rectangle");
     sheet.back();
     sheet.back();
     shows(CNewProjectSheet::kNamePage, false, true, false);
@@ -465,6 +473,7 @@ TEST_F(CapturePages, TheWizardLeadsToARecordingOrToAnEmptyProject)
     sheet.namePage()->emptyProjectButton()->setChecked(true);
     sheet.next();
     shows(CNewProjectSheet::kEmptyPage, true, false, true);
+    EXPECT_EQ(sheet.windowTitle(), "Create new project");
     sheet.back();
     shows(CNewProjectSheet::kNamePage, false, true, false);
     EXPECT_EQ(sheet.windowTitle(), "Create new project");

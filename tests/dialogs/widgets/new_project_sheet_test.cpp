@@ -68,7 +68,9 @@ TEST_F(NewProjectPage, TheFolderFollowsEveryKeystrokeAndTheChosenRoot)
 
         picked = (dir.path() / "work").string();
         page.browseButton()->click();
-        EXPECT_EQ(pickerStarts, (std::vector<std::string> { root + "/demo" }));
+        // The browser starts in the root, which is there; the project's own
+        // folder is not made yet.
+        EXPECT_EQ(pickerStarts, (std::vector<std::string> { root }));
         EXPECT_EQ(page.folderEdit()->text().toStdString(), picked + "/demo");
         EXPECT_EQ(ReadSetting(setting::default_dir), picked);
         // A cancelled picker keeps the root.

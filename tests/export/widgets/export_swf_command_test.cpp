@@ -197,8 +197,9 @@ TEST_F(ExportSwfCommandTest, ThePageFilesThereAlreadyAreReplacedOnlyWhenAllowed)
 // own files, and a message that says so.
 TEST_F(ExportSwfCommandTest, AMovieWithoutItsPageIsReportedAsSuch)
 {
-    kvtest::TempDir programFolder; // the player, but no page template
+    kvtest::TempDir programFolder; // the player and the play bar, but no page template
     fs::copy(services.GetProgramFolder() / "ruffle", programFolder / "ruffle", fs::copy_options::recursive);
+    fs::copy(services.GetProgramFolder() / "playbar2.swf", programFolder / "playbar2.swf");
     kvtest::FakeAppServices noTemplate(programFolder.path());
     kvtest::ScopedAppServices installedNoTemplate { noTemplate };
     const SwfExportRun run = runCommand([](CExportSWFDlg& d) { d.findChild<QPushButton*>("ok")->click(); });
@@ -212,6 +213,29 @@ TEST_F(ExportSwfCommandTest, AMovieWithoutItsPageIsReportedAsSuch)
                   "The movie " + (dir / "demo" / "demo.swf").string() + " was written without its page."),
         std::string::npos)
         << noTemplate.boxTexts()[0];
+}
+
+// The play bar the project asks for comes from the program folder; without
+// it the export fails before it writes anything, and the box names the file
+// and the reason.
+TEST_F(ExportSwfCommandTest, APlayBarFileMissingFromTheProgramFolderIsReportedAndNothingIsWritten)
+{
+    kvtest::TempDir programFolder; // the player and the page template, but no play bar
+    fs::copy(services.GetProgramFolder() / "ruffle", programFolder / "ruffle", fs::copy_options::recursive);
+    fs::copy(services.GetProgramFolder() / "preview.htm", programFolder / "preview.htm");
+    kvtest::FakeAppServices noBar(programFolder.path());
+    kvtest::ScopedAppServices installedNoBar { noBar };
+    ASSERT_EQ(project->doc->control_bar_style, 2);
+    const SwfExportRun run = runCommand([](CExportSWFDlg& d) { d.findChild<QPushButton*>("ok")->click(); });
+    EXPECT_EQ(run.result.status, ExportStatus::Failed);
+    EXPECT_TRUE(run.page.empty());
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(fs::is_empty(dir / "demo")) << "no movie, no page, no player";
+    ASSERT_EQ(noBar.boxTexts().size(), 1u);
+    const std::string text = noBar.boxTexts()[0];
+    EXPECT_NE(text.find("play bar"), std::string::npos) << text;
+    EXPECT_NE(text.find((programFolder / "playbar2.swf").string()), std::string::npos) << text;
+    EXPECT_NE(text.find("No such file or directory"), std::string::npos) << text;
 }
 
 TEST_F(ExportSwfCommandTest, APageTheBrowserCannotOpenIsReported)
@@ -228,6 +252,7 @@ TEST_F(ExportSwfCommandTest, WithoutThePagePlayerTheExportAsksFirstAndWritesNoPa
     for (const int answer : { IDNO, IDYES }) {
         SCOPED_TRACE(answer);
         kvtest::TempDir bareProgramFolder; // a build made without the player
+        fs::copy(services.GetProgramFolder() / "playbar2.swf", bareProgramFolder / "playbar2.swf");
         kvtest::FakeAppServices bare(bareProgramFolder.path());
         kvtest::ScopedAppServices installedBare { bare };
         bare.queueAnswer(answer);

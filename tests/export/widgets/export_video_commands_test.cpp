@@ -142,6 +142,29 @@ TEST_F(ExportVideoCommandsTest, FailedExportsSayWhyAndOpenNothing)
     EXPECT_FALSE(fs::exists(dir / "demo.avi"));
 }
 
+// The page template comes from the program folder; without it the GIF stays
+// written, gets no page, and the box says both and why.
+TEST_F(ExportVideoCommandsTest, AGifWithoutItsPageTemplateIsReportedAsWrittenWithoutItsPage)
+{
+    kvtest::TempDir programFolder; // no page template
+    kvtest::FakeAppServices noTemplate(programFolder.path());
+    kvtest::ScopedAppServices installedNoTemplate { noTemplate };
+    GifExportOptions gif;
+    gif.outputPath = dir / "demo.gif";
+    const VideoExportRun run = RunGifExport(nullptr, *project->doc, gif);
+    EXPECT_TRUE(run.result.ok()) << run.result.error;
+    EXPECT_TRUE(fs::exists(dir / "demo.gif"));
+    EXPECT_FALSE(fs::exists(dir / "demo_gif.html"));
+    EXPECT_TRUE(opened.empty());
+    ASSERT_EQ(noTemplate.boxTexts().size(), 1u);
+    const std::string text = noTemplate.boxTexts()[0];
+    EXPECT_NE(text.find("The movie " + (dir / "demo.gif").string() + " was written without its page."),
+        std::string::npos)
+        << text;
+    EXPECT_NE(text.find((programFolder / "preview_gif.htm").string()), std::string::npos) << text;
+    EXPECT_NE(text.find("No such file or directory"), std::string::npos) << text;
+}
+
 TEST_F(ExportVideoCommandsTest, AviCommandStoresTheChoicesAndOpensTheFile)
 {
     WriteSetting(setting::avi_quality, 150);

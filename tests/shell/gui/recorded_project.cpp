@@ -6,6 +6,7 @@
 #include "platform/memory_grabber.h"
 #include "support/gui/screen_checks.h"
 #include "support/gui/xdo.h"
+#include "support/kvr_fixture_files.h"
 #include "support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,20 @@
 namespace kvtest {
 
 using namespace std::chrono_literals;
+
+std::filesystem::path SaveFixtureProject(const std::filesystem::path& folder, const std::string& name)
+{
+    kv::glimpser document;
+    if (!document.load(fixtureDir() / "v21.kvr"))
+        return {};
+    std::error_code ec;
+    std::filesystem::create_directories(folder / name, ec);
+    document.folder = (folder / name).string();
+    document.name = name;
+    if (!document.save())
+        return {};
+    return folder / name / (name + ".kvr");
+}
 
 std::string FileBytes(const std::filesystem::path& path)
 {

@@ -30,6 +30,10 @@ namespace kvtest {
 // A file's bytes; empty when it cannot be read.
 std::string FileBytes(const std::filesystem::path& path);
 
+// The fixture project v21.kvr saved as folder/<name>/<name>.kvr; that path,
+// empty when it could not be saved. Needs installed app services.
+std::filesystem::path SaveFixtureProject(const std::filesystem::path& folder, const std::string& name);
+
 // Loads a project file with its objects (the project objects' factory is
 // installed for the load only); null when it does not load.
 std::unique_ptr<kv::glimpser> LoadProject(const std::filesystem::path& path);

@@ -4,12 +4,10 @@
 // the test's output folder.
 #include "recorded_project.h"
 
-#include "core/document/glimpser.h"
 #include "support/fake_app_services.h"
 #include "support/gui/gui_display.h"
 #include "support/gui/gui_program.h"
 #include "support/gui/xdo.h"
-#include "support/kvr_fixture_files.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -27,15 +25,8 @@ TEST_F(SaveAsGui, TheNewNameShowsEverywhereAndClosingAsksNothing)
     FakeAppServices services;
     ScopedAppServices installed(services);
     TempDir work;
-    const fs::path project = work / "demo" / "demo.kvr";
-    {
-        kv::glimpser document;
-        ASSERT_TRUE(document.load(fixtureDir() / "v21.kvr"));
-        fs::create_directories(project.parent_path());
-        document.folder = project.parent_path().string();
-        document.name = "demo";
-        ASSERT_TRUE(document.save());
-    }
+    const fs::path project = SaveFixtureProject(work.path(), "demo");
+    ASSERT_FALSE(project.empty());
     const fs::path out = guiOutputFolder();
     StartedProgram started = StartWithProject(out, project);
     ASSERT_TRUE(started) << started.error;

@@ -62,6 +62,13 @@ TEST_F(Swf2exeTest, TheDialogNamesAProjectorProgram)
         labels << label->text();
     EXPECT_TRUE(labels.contains(QStringLiteral("Program file:"))) << labels.join(' ').toStdString();
     EXPECT_FALSE(labels.join(' ').contains(QLatin1String("EXE"))) << labels.join(' ').toStdString();
+
+    // The save dialog offers a program file, which has no extension here, and
+    // the proposed name has none either.
+    EXPECT_EQ(ProjectorFileFilter().toStdString(), "Program files (*)");
+    EXPECT_EQ(ProjectorMovieFilter().toStdString(), "Flash movie (*.swf);;All (*)");
+    d->ChooseSwf(QString::fromStdString((m_dir / "intro.swf").string()));
+    EXPECT_EQ(d->exeEdit()->text().toStdString(), (m_dir / "intro").string());
 }
 
 TEST_F(Swf2exeTest, OptionsComeFromTheProfileAndGoBackOnOk)
@@ -72,7 +79,7 @@ TEST_F(Swf2exeTest, OptionsComeFromTheProfileAndGoBackOnOk)
         EXPECT_EQ(d->option(bit)->isChecked(), bit != 1) << bit;
 
     d->ChooseSwf(QString::fromStdString((m_dir / "intro.swf").string()));
-    EXPECT_EQ(d->exeEdit()->text().toStdString(), (m_dir / "intro.exe").string());
+    EXPECT_EQ(d->exeEdit()->text().toStdString(), (m_dir / "intro").string());
     EXPECT_EQ(d->captionEdit()->text(), "intro");
     d->show();
     d->grab().save(QString::fromStdString((kvtest::guiOutputFolder() / "swf2exe_dialog.png").string()));
@@ -84,12 +91,12 @@ TEST_F(Swf2exeTest, OptionsComeFromTheProfileAndGoBackOnOk)
     EXPECT_EQ(profile().GetProfileInt("config", "swf2exe_loop", 1), 0);
 
     // The projector carries those flags and the caption, and was offered to run.
-    const ProjectorMovie movie = ReadProjectorMovie(m_dir / "intro.exe");
+    const ProjectorMovie movie = ReadProjectorMovie(m_dir / "intro");
     EXPECT_EQ(movie.flags, 1u + 2 + 4 + 16);
     EXPECT_EQ(movie.caption, "intro");
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0], "Run this executable file? (Yes/No)");
-    EXPECT_EQ(m_started, std::vector<std::filesystem::path> { m_dir / "intro.exe" });
+    EXPECT_EQ(m_started, std::vector<std::filesystem::path> { m_dir / "intro" });
 
     // The next dialog opens with them.
     CSwf2exe* again = dialog();
@@ -117,7 +124,7 @@ TEST_F(Swf2exeTest, OkStaysOpenOnWhatCannotBeBuilt)
     EXPECT_NE(d->result(), QDialog::Accepted);
     ASSERT_EQ(m_boxes.size(), 2u);
     EXPECT_EQ(m_boxes[1], "Can't open your appointed .swf file");
-    EXPECT_FALSE(std::filesystem::exists(m_dir / "intro.exe"));
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "intro"));
     EXPECT_TRUE(m_started.empty());
 }
 

@@ -120,8 +120,8 @@ bool CCapturePage::isComplete() const
 void CCapturePage::initializePage()
 {
     m_host.showMainWindow(true);
-    if (wizard())
-        wizard()->setWindowTitle(Tr("Choose capture mode"));
+    // The wizard shows the title of the page it shows (also after Back).
+    setWindowTitle(Tr("Choose capture mode"));
     // The keyboard starts on the chosen mode, so that the arrow keys change it.
     QRadioButton* focus = m_modes[0]->isEnabled() ? m_modes[0] : m_modes[1];
     for (QRadioButton* mode : m_modes)
@@ -250,8 +250,7 @@ void CCaptureFinishPage::initializePage()
     m_tool->setVisible(m_setup.mode != kCaptureFullScreen && !portalPicks);
     m_toolLabel->setVisible(m_setup.mode != kCaptureFullScreen && !portalPicks);
     ShowInstruction();
-    if (wizard())
-        wizard()->setWindowTitle(*title ? Tr(title) : QString());
+    setWindowTitle(*title ? Tr(title) : QString());
     if (selecting)
         m_host.showMainWindow(false);
     for (QLabel* label : m_info)

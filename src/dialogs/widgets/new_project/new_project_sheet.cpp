@@ -29,6 +29,7 @@ CNewProjectPage::CNewProjectPage(CaptureSetup& setup, QWidget* parent)
     , m_setup(setup)
 {
     setObjectName(QStringLiteral("CNewProjectPage"));
+    setWindowTitle(TranslatedQ("Create new project"));
     auto* layout = new QGridLayout(this);
     layout->addWidget(
         new QLabel(TranslatedQ("Please provide a name and location for your project below."), this), 0, 0, 1,
@@ -76,8 +77,6 @@ void CNewProjectPage::initializePage()
     // the page unshown (for the translation editor) leaves it alone.
     m_shown = true;
     WriteSetting(setting::default_dir, m_root);
-    if (wizard())
-        wizard()->setWindowTitle(TranslatedQ("Create new project"));
 }
 
 void CNewProjectPage::UpdateFolder()
@@ -88,8 +87,10 @@ void CNewProjectPage::UpdateFolder()
 void CNewProjectPage::Browse()
 {
     std::string chosen;
-    if (BrowseForFolder(
-            chosen, TranslatedQ("Choose project root directory"), this, {}, m_folder->text().toStdString())
+    // The browser starts in the root folder, which is there: the project's
+    // own folder is not made yet, and a browser asked to start in it would
+    // start in the program's working folder instead.
+    if (BrowseForFolder(chosen, TranslatedQ("Choose project root directory"), this, {}, m_root)
         && !chosen.empty()) {
         m_root = chosen;
         WriteSetting(setting::default_dir, m_root);
@@ -136,6 +137,7 @@ CEmptyProjectPage::CEmptyProjectPage(CaptureSetup& setup, QWidget* parent)
     , m_setup(setup)
 {
     setObjectName(QStringLiteral("CEmptyProjectPage"));
+    setWindowTitle(TranslatedQ("Create new project"));
     setTitle(TranslatedQ("Project finished"));
     auto* layout = new QGridLayout(this);
     layout->addWidget(new QLabel(TranslatedQ("Click '&Finish' button to create this empty project.\n\nClick "
@@ -185,10 +187,11 @@ CNewProjectSheet::CNewProjectSheet(CaptureHost& host, QWidget* parent)
     setPage(kFinishPage, m_finishPage);
     setPage(kEmptyPage, m_emptyPage);
     m_finishPage->setFinalPage(true);
-    // The first page names the wizard whenever it shows, also after Back.
-    connect(this, &QWizard::currentIdChanged, this, [this](int id) {
-        if (id == kNamePage)
-            setWindowTitle(TranslatedQ("Create new project"));
+    // Each page names the wizard while it shows, also after Back: its own
+    // window title, which it sets when it is made or set up.
+    connect(this, &QWizard::currentIdChanged, this, [this] {
+        if (QWizardPage* shown = currentPage())
+            setWindowTitle(shown->windowTitle());
     });
     g_pNewProjectSheet = this;
 }
