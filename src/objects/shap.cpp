@@ -85,7 +85,7 @@ bool Shap::Serialize(Archive& ar, int version)
         lineColor = ColourFromVersion1(lineColor);
         textColor = ColourFromVersion1(textColor);
     }
-    lineWidth = ar.readInt32();
+    lineWidth = HeldLineWidth(ar.readInt32());
     x1 = ReadCoordinate(ar);
     y1 = ReadCoordinate(ar);
     x2 = ReadCoordinate(ar);
@@ -107,6 +107,11 @@ void Shap::TakeShapeOf(const Shap& before)
     y1 = before.y1;
     x2 = before.x2;
     y2 = before.y2;
+}
+
+int32_t Shap::HeldLineWidth(int64_t width)
+{
+    return int32_t(std::clamp<int64_t>(width, -kMaxLineWidth, kMaxLineWidth));
 }
 
 int32_t Shap::ReadCoordinate(Archive& ar)

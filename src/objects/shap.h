@@ -136,6 +136,11 @@ public:
     // movie's twips.
     static constexpr int32_t kMaxCoordinate = 1 << 19;
     static int32_t ReadCoordinate(Archive& ar);
+    // Line widths (view pixels) are held within ±kMaxLineWidth when read or
+    // typed: the dialogs offer 1 to 6, and a damaged file's far larger width
+    // made outlining a shape take minutes.
+    static constexpr int32_t kMaxLineWidth = 1000;
+    static int32_t HeldLineWidth(int64_t width);
 
     // The movie frame of a time in an exported movie (TimeToFrame with the
     // document's start time and play speed; start 0 and speed 1 without a

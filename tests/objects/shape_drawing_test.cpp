@@ -6,9 +6,13 @@
 #include "objects/s_line.h"
 #include "objects/s_rect.h"
 #include "objects/s_rect_bar.h"
+#include "objects/shap_list.h"
+#include "platform/archive.h"
+#include "platform/atomic_file.h"
 #include "platform/canvas.h"
 #include "platform/dib.h"
 #include "support/scoped_profile.h"
+#include "support/test_paths.h"
 #include "swf/hf/hf_stage.h"
 #include "swf/swf_error.h"
 #include "swf/swf_tag.h"
@@ -18,6 +22,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 namespace kv {
@@ -280,6 +285,69 @@ TEST_F(View, FarOffValuesOfADamagedFileDrawAndExport)
         o->ReleaseResources();
     }
     EXPECT_EQ(depth, 1 + int(objects.size()));
+}
+
+// The renderer, counting the points it strokes and the points of the areas
+// it resolves: the work a drawing takes.
+class CountingArt : public CArt2D {
+public:
+    VecPath StrokePath(const VecPath& path, double width, int unused) override
+    {
+        VecPath stroke = CArt2D::StrokePath(path, width, unused);
+        points += stroke.size();
+        return stroke;
+    }
+    RenderedPath MakeRendered(const VecPath& path) override
+    {
+        RenderedPath area = CArt2D::MakeRendered(path);
+        for (int i = 0; area && i < area.get()->n_segs; ++i)
+            points += size_t(area.get()->segs[i].n_points);
+        return area;
+    }
+    size_t points = 0;
+};
+
+// Ellipses of a damaged file, their corners far off and their line widths
+// hundreds of millions of pixels (found by the fuzz target, whose corpus
+// keeps them), froze the editor for a minute and more: a width that large is
+// held on reading, and only what lies near the view is stroked and
+// resolved. Each drawing, even at the largest zoom, takes a few thousand
+// points at most; the bound only guards against that work.
+TEST(ShapeDrawing, FarOffShapesWithHugeLineWidthsTakeLittleWork)
+{
+    kvtest::ScopedProfile profile;
+    const std::filesystem::path corpus = std::filesystem::path(KV_TEST_DATA_DIR) / "fuzz" / "shap_list";
+    auto dib = Dib::create(640, 400, 24);
+    Canvas canvas(*dib);
+    CountingArt art;
+    art.Attach(nullptr, dib->bits(), dib->width(), dib->height(), dib->stride());
+    CArt2D* previous = CArt2D::Current();
+    CArt2D::SetCurrent(&art);
+    for (const char* unit : { "slow-ellipse-huge-line-width", "slow-ellipses-huge-line-width" }) {
+        SCOPED_TRACE(unit);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(ReadWholeFile(corpus / unit, bytes).ok);
+        ASSERT_FALSE(bytes.empty());
+        // As the fuzz target reads them: the first byte picks the version.
+        static constexpr int kVersions[] = { 1, 4, 5, 8, 16, 17, 19, 20 };
+        ShapList list;
+        try {
+            Archive ar = Archive::forReading(std::span(bytes.data() + 1, bytes.size() - 1));
+            list.Serialize(ar, kVersions[bytes[0] % 8]);
+        } catch (const ArchiveException&) {
+        }
+        ASSERT_FALSE(list.objects.empty());
+        for (auto& object : list.objects) {
+            EXPECT_LE(std::abs(object->lineWidth), Shap::kMaxLineWidth);
+            for (int zoom : { 100, 400, 999 }) {
+                art.points = 0;
+                object->Draw(canvas, 0, 0, zoom, DRAW_FULL, 100);
+                EXPECT_LT(art.points, 5000u) << "kind " << int(object->type) << " at zoom " << zoom;
+            }
+            object->ReleaseResources();
+        }
+    }
+    CArt2D::SetCurrent(previous);
 }
 
 } // namespace

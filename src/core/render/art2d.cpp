@@ -29,6 +29,77 @@ bool isFinitePoint(const ArtVpath& e)
     return std::isfinite(e.x) && std::isfinite(e.y);
 }
 
+// Areas are cut to the square |x|, |y| <= kAreaReach around the buffer's
+// origin before libart resolves their crossings: a view holds coordinates up
+// to ±2^29 pixels (a damaged file's far-off shape at a high zoom), and
+// resolving the crossings of the thousands of points of such a shape, or of
+// its stroke, took libart minutes. Every point of the square keeps its
+// winding number, so what any buffer up to the square's size shows, and the
+// hit tests within it, stay exactly as without the cut. Larger buffers widen
+// the square to their size.
+constexpr double kAreaReach = 1 << 16;
+
+struct PlanePoint {
+    double x, y;
+};
+
+// The closed polygon through the points, cut to the half-plane where
+// side(p) >= 0 (Sutherland–Hodgman): the parts outside are replaced by
+// pieces of its edge, which keeps the winding number of every point inside.
+template <class Side> std::vector<PlanePoint> cutToHalfPlane(std::vector<PlanePoint> ring, Side side)
+{
+    if (std::all_of(ring.begin(), ring.end(), [&](PlanePoint p) { return side(p) >= 0; }))
+        return ring;
+    std::vector<PlanePoint> out;
+    out.reserve(ring.size() + 4);
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const PlanePoint& a = ring[i];
+        const PlanePoint& b = ring[(i + 1) % ring.size()];
+        const double sa = side(a), sb = side(b);
+        if (sa >= 0)
+            out.push_back(a);
+        if ((sa >= 0) != (sb >= 0)) {
+            const double t = sa / (sa - sb);
+            out.push_back({ a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t });
+        }
+    }
+    return out;
+}
+
+// The points of a closed sub-path cut to the square |x|, |y| <= reach.
+std::vector<PlanePoint> cutToSquare(std::span<const ArtVpath> points, double reach)
+{
+    std::vector<PlanePoint> ring;
+    ring.reserve(points.size());
+    for (const ArtVpath& p : points)
+        ring.push_back({ p.x, p.y });
+    ring = cutToHalfPlane(std::move(ring), [&](PlanePoint p) { return p.x + reach; });
+    ring = cutToHalfPlane(std::move(ring), [&](PlanePoint p) { return reach - p.x; });
+    ring = cutToHalfPlane(std::move(ring), [&](PlanePoint p) { return p.y + reach; });
+    ring = cutToHalfPlane(std::move(ring), [&](PlanePoint p) { return reach - p.y; });
+    return ring;
+}
+
+bool isInSquare(std::span<const ArtVpath> points, double reach)
+{
+    return std::all_of(points.begin(), points.end(),
+        [&](const ArtVpath& e) { return std::abs(e.x) <= reach && std::abs(e.y) <= reach; });
+}
+
+// The sub-paths of a path: each a move and the lines that follow it.
+std::vector<std::span<const ArtVpath>> subPaths(std::span<const ArtVpath> in)
+{
+    std::vector<std::span<const ArtVpath>> out;
+    for (size_t begin = 0; begin < in.size();) {
+        size_t end = begin + 1;
+        while (end < in.size() && in[end].code == ART_LINETO)
+            ++end;
+        out.push_back(in.subspan(begin, end - begin));
+        begin = end;
+    }
+    return out;
+}
+
 // Resolves crossings and keeps the area of nonzero winding, so that coverage
 // never exceeds one whatever the overlap or direction of the sub-paths.
 RenderedPath nonzeroArea(const ArtSVP* svp)
@@ -83,21 +154,27 @@ RenderedPath CArt2D::MakeRendered(const VecPath& path)
     // sub-path, since an area has no open edges.
     std::vector<ArtVpath> flipped;
     flipped.reserve(path.size() + 16);
-    const std::span<const ArtVpath> in = path.elements();
-    for (size_t begin = 0; begin < in.size();) {
-        size_t end = begin + 1;
-        while (end < in.size() && in[end].code == ART_LINETO)
-            ++end;
-        const bool finite
-            = std::all_of(in.begin() + ptrdiff_t(begin), in.begin() + ptrdiff_t(end), isFinitePoint);
-        if (finite && end - begin >= 2) {
-            for (size_t i = end; i-- > begin;)
-                flipped.push_back({ i == end - 1 ? ART_MOVETO : ART_LINETO, in[i].x, m_height - in[i].y });
-            const ArtVpath& first = flipped[flipped.size() - (end - begin)];
-            if (flipped.back().x != first.x || flipped.back().y != first.y)
-                flipped.push_back({ ART_LINETO, first.x, first.y });
+    const double reach = areaReach();
+    for (const std::span<const ArtVpath> sub : subPaths(path.elements())) {
+        if (!std::all_of(sub.begin(), sub.end(), isFinitePoint) || sub.size() < 2)
+            continue;
+        const size_t start = flipped.size();
+        const auto add = [&](double x, double y) {
+            flipped.push_back({ flipped.size() == start ? ART_MOVETO : ART_LINETO, x, m_height - y });
+        };
+        if (isInSquare(sub, reach)) {
+            for (size_t i = sub.size(); i-- > 0;)
+                add(sub[i].x, sub[i].y);
+        } else {
+            const std::vector<PlanePoint> cut = cutToSquare(sub, reach);
+            if (cut.size() < 3)
+                continue; // no area within the square
+            for (size_t i = cut.size(); i-- > 0;)
+                add(cut[i].x, cut[i].y);
         }
-        begin = end;
+        const ArtVpath first = flipped[start];
+        if (flipped.back().x != first.x || flipped.back().y != first.y)
+            flipped.push_back({ ART_LINETO, first.x, first.y });
     }
     flipped.push_back({ ART_END, 0, 0 });
     RenderedPath raw = RenderedPath::adopt(art_svp_from_vpath(flipped.data()));
@@ -140,8 +217,37 @@ VecPath CArt2D::StrokePath(const VecPath& path, double width, int)
 {
     if (!path)
         return VecPath::allocate(0);
-    return VecPath::adopt(art_svp_vpath_stroke_raw(const_cast<ArtVpath*>(path.data()),
-        ART_PATH_STROKE_JOIN_MITER, ART_PATH_STROKE_CAP_SQUARE, width, 0.0, 0.0));
+    // A closed sub-path reaching far outside the square MakeRendered keeps is
+    // cut first, farther out than its stroke reaches (half the width, less
+    // than the width with the bevels): within that square the stroke stays
+    // the same, and libart strokes only the points near it.
+    const double reach = areaReach() + std::abs(width) + 16;
+    std::vector<ArtVpath> near;
+    bool cut = false;
+    for (const std::span<const ArtVpath> sub : subPaths(path.elements())) {
+        const bool closed = sub.size() >= 4 && sub.front().code == ART_MOVETO && sub.front().x == sub.back().x
+            && sub.front().y == sub.back().y;
+        if (!closed || !std::all_of(sub.begin(), sub.end(), isFinitePoint) || isInSquare(sub, reach)) {
+            near.insert(near.end(), sub.begin(), sub.end());
+            continue;
+        }
+        cut = true;
+        const std::vector<PlanePoint> ring = cutToSquare(sub.first(sub.size() - 1), reach);
+        if (ring.size() < 3)
+            continue; // nothing of it near enough to show
+        for (const PlanePoint& p : ring)
+            near.push_back({ &p == ring.data() ? ART_MOVETO : ART_LINETO, p.x, p.y });
+        near.push_back({ ART_LINETO, ring.front().x, ring.front().y });
+    }
+    near.push_back({ ART_END, 0, 0 });
+    ArtVpath* source = cut ? near.data() : const_cast<ArtVpath*>(path.data());
+    return VecPath::adopt(art_svp_vpath_stroke_raw(
+        source, ART_PATH_STROKE_JOIN_MITER, ART_PATH_STROKE_CAP_SQUARE, width, 0.0, 0.0));
+}
+
+double CArt2D::areaReach() const
+{
+    return std::max({ kAreaReach, double(m_width), double(m_height) }) + 16;
 }
 
 VecPath CArt2D::EllipsePath(int cx, int cy, int rx, int ry, double flatness)

@@ -73,6 +73,9 @@ public:
     virtual void Free(VecPath& path);
     // The area of the path: each sub-path taken as closed, y flipped to the
     // buffer, nonzero winding. Sub-paths with non-finite points are left out.
+    // The area is kept within a square around the origin, far larger than
+    // the buffer (areaReach): whatever lies beyond can never be drawn, and a
+    // far-off shape's points would take libart minutes to resolve.
     virtual RenderedPath MakeRendered(const VecPath& path);
     // Cubic curves flattened to lines deviating at most flatness pixels
     // (at least 0.01).
@@ -88,6 +91,8 @@ public:
     virtual VecPath DashPath(const VecPath& path, double width, int dashKind);
     // The outline of the stroke: miter joins with miter limit 0 (which makes
     // every join a bevel), square caps. The third argument is not used.
+    // Closed sub-paths are cut to a square beyond that of MakeRendered by the
+    // width first, which keeps the stroke within the latter the same.
     virtual VecPath StrokePath(const VecPath& path, double width, int unused);
     // Four cubic curves through 13 integer points around (cx, cy), flattened.
     virtual VecPath EllipsePath(int cx, int cy, int rx, int ry, double flatness);
@@ -121,6 +126,9 @@ public:
 
 private:
     void fillArea(const RenderedPath& path, uint32_t colourAlpha, Rect area);
+    // Half the side of the square around the origin that rendered areas are
+    // cut to: far larger than any view, and at least the buffer's size.
+    double areaReach() const;
 
     FontEngine* m_fonts = nullptr;
     uint8_t* m_buffer = nullptr;

@@ -104,7 +104,7 @@ void ButtonDlgModel::SetCaption(const std::string& caption)
 
 void ButtonDlgModel::SetBorderWidth(std::string_view text)
 {
-    m_button.lineWidth = LeadingInteger(text);
+    m_button.lineWidth = Shap::HeldLineWidth(LeadingInteger(text));
 }
 
 void ButtonDlgModel::SetOffsetX(std::string_view text)

@@ -365,11 +365,12 @@ std::unique_ptr<PortalScreenCast> PortalScreenCast::openOnce(
 
 PortalScreenCast::~PortalScreenCast()
 {
-    if (m_bus && !m_session.empty()) {
-        QDBusMessage close = QDBusMessage::createMethodCall(kService, QString::fromStdString(m_session),
-            QStringLiteral("org.freedesktop.portal.Session"), QStringLiteral("Close"));
-        m_bus->connection.call(close, QDBus::Block, 5000);
-    }
+    // The portal's answer is not waited for: a portal that is slow or gone
+    // would hold up the thread ending the recording (the GUI thread at exit)
+    // for seconds. Sending writes the call out at once.
+    if (m_bus && !m_session.empty())
+        m_bus->connection.send(QDBusMessage::createMethodCall(kService, QString::fromStdString(m_session),
+            QStringLiteral("org.freedesktop.portal.Session"), QStringLiteral("Close")));
 }
 
 int PortalScreenCast::openPipeWireRemote(std::string* error)

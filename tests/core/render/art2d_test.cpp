@@ -123,29 +123,75 @@ TEST(CArt2DAgainstCairo, DashedStrokesMatch)
 
 TEST(CArt2DAgainstCairo, EllipsesMatch)
 {
-    // The same four cubic curves through the same thirteen points.
-    const int cx = 100, cy = 80, rx = 90, ry = 60;
-    const double k = 0.5566502463054187;
-    const int kx = int(rx * k), ky = int(ry * k);
-    ArtCanvas ours(kW, kH);
-    CArt2D& art = ours.art;
-    VecPath ellipse = art.EllipsePath(cx, cy, rx, ry, 0.1);
-    ours.fill(ellipse);
-    ours.fill(art.StrokePath(ellipse, 4, 0));
+    // The same four cubic curves through the same thirteen points; the
+    // second ellipse's top crosses the buffer, its centre and its other
+    // three sides millions of pixels below.
+    struct Case {
+        int cx, cy, rx, ry;
+        double flatness, width;
+    };
+    const Case cases[] = { { 100, 80, 90, 60, 0.1, 4 }, { 100, 1500070, 1500000, 1500000, 0.6, 6 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rx);
+        const double k = 0.5566502463054187;
+        const int cx = c.cx, cy = c.cy, rx = c.rx, ry = c.ry, kx = int(rx * k), ky = int(ry * k);
+        ArtCanvas ours(kW, kH);
+        CArt2D& art = ours.art;
+        VecPath ellipse = art.EllipsePath(cx, cy, rx, ry, c.flatness);
+        ours.fill(ellipse);
+        ours.fill(art.StrokePath(ellipse, c.width, 0));
 
-    CairoCanvas theirs(kW, kH);
-    cairo_t* cr = theirs.cr;
-    cairo_move_to(cr, cx - rx, cy);
-    cairo_curve_to(cr, cx - rx, cy + ky, cx - kx, cy + ry, cx, cy + ry);
-    cairo_curve_to(cr, cx + kx, cy + ry, cx + rx, cy + ky, cx + rx, cy);
-    cairo_curve_to(cr, cx + rx, cy - ky, cx + kx, cy - ry, cx, cy - ry);
-    cairo_curve_to(cr, cx - kx, cy - ry, cx - rx, cy - ky, cx - rx, cy);
-    cairo_close_path(cr);
-    cairo_fill_preserve(cr);
-    cairo_set_line_width(cr, 4);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL);
-    cairo_stroke(cr);
-    expectClose(ours, theirs);
+        CairoCanvas theirs(kW, kH);
+        cairo_t* cr = theirs.cr;
+        cairo_move_to(cr, cx - rx, cy);
+        cairo_curve_to(cr, cx - rx, cy + ky, cx - kx, cy + ry, cx, cy + ry);
+        cairo_curve_to(cr, cx + kx, cy + ry, cx + rx, cy + ky, cx + rx, cy);
+        cairo_curve_to(cr, cx + rx, cy - ky, cx + kx, cy - ry, cx, cy - ry);
+        cairo_curve_to(cr, cx - kx, cy - ry, cx - rx, cy - ky, cx - rx, cy);
+        cairo_close_path(cr);
+        cairo_fill_preserve(cr);
+        cairo_set_line_width(cr, c.width);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL);
+        cairo_stroke(cr);
+        expectClose(ours, theirs);
+    }
+}
+
+// Shapes reaching millions of pixels beyond the buffer (a far-off shape at a
+// high zoom) show as they are: only what lies far outside is left out.
+TEST(CArt2DAgainstCairo, FarReachingShapesMatch)
+{
+    const int far = 3000000;
+    struct Case {
+        const char* what;
+        std::vector<Point> pts;
+    };
+    const Case cases[] = {
+        { "triangle with far corners", { { -far, 150 }, { far, 10 }, { far, far }, { -far, 150 } } },
+        { "ring around the buffer",
+            { { -far, -far }, { -far, far }, { far, far }, { far, -far }, { -far, -far } } },
+        { "corner of a far square", { { 50, 40 }, { 50, far }, { far, far }, { far, 40 }, { 50, 40 } } },
+        { "folded loop across the buffer",
+            { { 20, -far }, { 20, far }, { 180, far }, { 180, -far }, { 60, -far }, { 60, far }, { 140, far },
+                { 140, -far }, { 20, -far } } },
+    };
+    for (const Case& c : cases) {
+        for (double width : { 0.0, 9.0 }) {
+            SCOPED_TRACE(std::string(c.what) + (width > 0 ? ", stroked" : ", filled"));
+            ArtCanvas ours(kW, kH);
+            CArt2D& art = ours.art;
+            const VecPath path = art.PolylinePath(c.pts);
+            ours.fill(width > 0 ? art.StrokePath(path, width, 0) : VecPath::copyOf(path.elements()));
+            CairoCanvas theirs(kW, kH);
+            cairoPolyline(theirs.cr, c.pts);
+            cairo_close_path(theirs.cr);
+            cairo_set_fill_rule(theirs.cr, CAIRO_FILL_RULE_WINDING);
+            cairo_set_line_width(theirs.cr, width);
+            cairo_set_line_join(theirs.cr, CAIRO_LINE_JOIN_BEVEL);
+            width > 0 ? cairo_stroke(theirs.cr) : cairo_fill(theirs.cr);
+            expectClose(ours, theirs);
+        }
+    }
 }
 
 TEST(CArt2D, FilledEllipseCoversItsArea)

@@ -120,6 +120,9 @@ TEST_F(ButtonDlgModelTest, TheImageStyleKeepsKindTenUntilAShapeOrOkSetsIt)
     EXPECT_EQ(button.lineWidth, 4);
     EXPECT_EQ(button.offsetX, 2);
     EXPECT_EQ(button.offsetY, 0);
+    // A typed border width is held as one read from a file.
+    EXPECT_TRUE(model.Ok(ButtonDlgModel::kTextStyle, 1, { "Go", "99999999", "2", "x" }));
+    EXPECT_EQ(button.lineWidth, Shap::kMaxLineWidth);
     EXPECT_TRUE(model.Ok(ButtonDlgModel::kImageStyle, 0, { "Ignored", "9", "9", "9" }));
     EXPECT_EQ(button.faceKind, BUTTON_CUSTOM);
     EXPECT_EQ(button.caption, "Go");

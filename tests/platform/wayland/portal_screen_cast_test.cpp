@@ -16,6 +16,7 @@
 #include <QDBusUnixFileDescriptor>
 #include <QDBusVirtualObject>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QThread>
 #include <QUuid>
 
@@ -130,6 +131,12 @@ public:
         m_startAnswer = answer;
         m_givesToken = givesToken;
     }
+    // Session.Close is left unanswered, as by a portal that hangs.
+    void setCloseUnanswered(bool unanswered)
+    {
+        std::lock_guard guard(m_lock);
+        m_closeUnanswered = unanswered;
+    }
     void setRemoteFails(bool fails)
     {
         std::lock_guard guard(m_lock);
@@ -171,7 +178,8 @@ public:
             return true;
         }
         if (message.interface() == QStringLiteral("org.freedesktop.portal.Session")) {
-            bus.send(message.createReply());
+            if (!m_closeUnanswered)
+                bus.send(message.createReply());
             return true;
         }
         if (message.interface() != kScreenCast)
@@ -254,6 +262,7 @@ private:
     uint m_startAnswer = 0;
     bool m_givesToken = true;
     bool m_remoteFails = false;
+    bool m_closeUnanswered = false;
     uint m_types = 0;
     std::set<QString> m_calls;
     std::vector<Selection> m_selections;
@@ -455,6 +464,29 @@ TEST_F(PortalScreenCastReplies, ASnapshotOnItsOwnThreadAnswersOnTheCallersThread
     EXPECT_EQ(answeredOn, QThread::currentThread());
     EXPECT_NE(source->lastError().find("cancelled"), std::string::npos) << source->lastError();
     EXPECT_TRUE(m_portal.calls().count(QStringLiteral("Start")));
+}
+
+// Ending a session does not wait for the portal: one that never answers
+// its Close still gets it, and the session ends at once, not after the
+// seconds a blocking call would wait (the time bound only stands for "far
+// less than that wait").
+TEST_F(PortalScreenCastReplies, EndingASessionDoesNotWaitForThePortal)
+{
+    m_portal.setCloseUnanswered(true);
+    PortalScreenCast::Request request;
+    request.busAddress = m_bus->address();
+    request.timeout = std::chrono::minutes(1); // only against a hang
+    std::string why;
+    auto cast = PortalScreenCast::open(request, &why);
+    ASSERT_TRUE(cast) << why;
+    QElapsedTimer ending;
+    ending.start();
+    cast.reset();
+    EXPECT_LT(ending.elapsed(), 2500);
+    QDeadlineTimer deadline(60000); // only against a hang
+    while (!m_portal.calls().count(QStringLiteral("Close")) && !deadline.hasExpired())
+        QThread::msleep(10);
+    EXPECT_TRUE(m_portal.calls().count(QStringLiteral("Close")));
 }
 
 } // namespace
