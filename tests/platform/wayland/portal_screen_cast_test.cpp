@@ -482,7 +482,7 @@ TEST_F(PortalScreenCastReplies, EndingASessionDoesNotWaitForThePortal)
     QElapsedTimer ending;
     ending.start();
     cast.reset();
-    EXPECT_LT(ending.elapsed(), 2500);
+    EXPECT_LT(ending.elapsed(), 4000); // a blocking Close waits 5 s
     QDeadlineTimer deadline(60000); // only against a hang
     while (!m_portal.calls().count(QStringLiteral("Close")) && !deadline.hasExpired())
         QThread::msleep(10);
