@@ -64,8 +64,11 @@ bool msglog_write_file(const std::filesystem::path& path)
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out)
         return false;
-    for (auto it = log.entries.rbegin(); it != log.entries.rend(); ++it)
+    for (auto it = log.entries.rbegin(); it != log.entries.rend(); ++it) {
         out << *it;
+        if (it->empty() || it->back() != '\n')
+            out << '\n';
+    }
     out.close();
     return bool(out);
 }

@@ -17,8 +17,9 @@ namespace kv {
 // break is added. Returns the stored text.
 std::string msglog_add(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Writes the entries from the oldest to the newest, each exactly as stored,
-// without separators, replacing the file. False when it cannot be written.
+// Writes the entries from the oldest to the newest, replacing the file: each
+// as stored, on a line of its own (an entry that does not end its line gets
+// a line end). False when it cannot be written.
 bool msglog_write_file(const std::filesystem::path& path);
 
 // Drops every entry.

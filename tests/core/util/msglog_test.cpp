@@ -26,7 +26,7 @@ protected:
     kvtest::TempDir dir;
 };
 
-TEST_F(MsgLog, KeepsTheNewest511AndWritesThemOldestFirstWithoutSeparators)
+TEST_F(MsgLog, KeepsTheNewest511AndWritesThemOldestFirstALineEach)
 {
     for (int i = 0; i < 600; ++i)
         msglog_add("<%d>", i);
@@ -37,7 +37,7 @@ TEST_F(MsgLog, KeepsTheNewest511AndWritesThemOldestFirstWithoutSeparators)
 
     std::string expected;
     for (int i = 89; i < 600; ++i)
-        expected += "<" + std::to_string(i) + ">";
+        expected += "<" + std::to_string(i) + ">\n";
     ASSERT_TRUE(msglog_write_file(dir / "kelvo.log"));
     EXPECT_EQ(readFile(dir / "kelvo.log"), expected);
 
@@ -45,8 +45,9 @@ TEST_F(MsgLog, KeepsTheNewest511AndWritesThemOldestFirstWithoutSeparators)
     EXPECT_EQ(msglog_count(), 0u);
     msglog_add("a");
     msglog_add("b\n");
+    msglog_add("%s", "");
     ASSERT_TRUE(msglog_write_file(dir / "kelvo.log"));
-    EXPECT_EQ(readFile(dir / "kelvo.log"), "ab\n");
+    EXPECT_EQ(readFile(dir / "kelvo.log"), "a\nb\n\n");
 }
 
 TEST_F(MsgLog, UnwritableFileGivesFalse)
