@@ -210,7 +210,10 @@ void CommandUi::GiveUpCommandKeys(QMdiSubWindow* window) const
     for (const auto& [id, a] : m_actions)
         for (const QKeySequence& key : a->shortcuts())
             taken.insert(key);
-    for (QAction* a : window->systemMenu()->actions()) {
+    const QMenu* menu = window->systemMenu();
+    if (!menu)
+        return;
+    for (QAction* a : menu->actions()) {
         QList<QKeySequence> kept = a->shortcuts();
         if (kept.removeIf([&](const QKeySequence& key) { return taken.contains(key); }) > 0)
             a->setShortcuts(kept);
