@@ -100,6 +100,7 @@ bool CMainFrame::OpenProjectFile(
     auto* child = new CMDICamChild(*this, std::move(document), createdFiles);
     child->setWindowIcon(windowIcon());
     m_workspace->addSubWindow(child);
+    m_commandUi->GiveUpCommandKeys(child);
     AddProjectWindow(child);
     QPointer<CMDICamChild> guarded(child);
     child->SetTab(m_statusBar->AddTab(QString::fromStdString(name), [this, guarded] {

@@ -7,9 +7,11 @@
 
 #include <QAction>
 #include <QMainWindow>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QSet>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -200,6 +202,22 @@ CBCGColorMenuButton* CommandUi::colourButton(int id) const
 {
     auto it = m_colourButtons.find(id);
     return it == m_colourButtons.end() ? nullptr : it->second;
+}
+
+void CommandUi::GiveUpCommandKeys(QMdiSubWindow* window) const
+{
+    QSet<QKeySequence> taken;
+    for (const auto& [id, a] : m_actions)
+        for (const QKeySequence& key : a->shortcuts())
+            taken.insert(key);
+    const QMenu* menu = window->systemMenu();
+    if (!menu)
+        return;
+    for (QAction* a : menu->actions()) {
+        QList<QKeySequence> kept = a->shortcuts();
+        if (kept.removeIf([&](const QKeySequence& key) { return taken.contains(key); }) > 0)
+            a->setShortcuts(kept);
+    }
 }
 
 void CommandUi::UpdateStates()

@@ -18,6 +18,7 @@
 
 class QAction;
 class QMainWindow;
+class QMdiSubWindow;
 class QMenu;
 class QMenuBar;
 class QToolBar;
@@ -57,6 +58,11 @@ public:
     {
         m_alphaPicked = std::move(handler);
     }
+
+    // Takes the keys the commands use off a window's own menu inside the
+    // frame (a project window's menu binds Ctrl+W to Close): two actions
+    // with one key in one window make the key run neither.
+    void GiveUpCommandKeys(QMdiSubWindow* window) const;
 
     // Applies the table's states to every action.
     void UpdateStates();

@@ -2,6 +2,7 @@
 
 #include "platform/app_services.h"
 #include "player/widgets/flash_player_widget.h"
+#include "shell/commands/widgets/command_ui.h"
 #include "shell/widgets/main_frame.h"
 #include "shell/widgets/my_status_bar.h"
 #include "shell/widgets/swf_preview/preview_flash_wnd.h"
@@ -99,6 +100,7 @@ CMDIFlashChild* OpenSwfPreview(CMainFrame& frame, const SwfMovieRecord& movie)
     if (!child) {
         child = new CMDIFlashChild(frame);
         frame.workspace()->addSubWindow(child);
+        frame.commandUi().GiveUpCommandKeys(child);
         QPointer<CMDIFlashChild> guarded(child);
         QMdiArea* workspace = frame.workspace();
         if (CMyStatusBar* bar = frame.frameStatusBar())
