@@ -12,8 +12,8 @@
 
 namespace kvtest {
 
-inline int patternDifferences(const kv::Surface& picture, int step, const kv::Rect& area, int screenWidth = 1280,
-    int screenHeight = 720)
+inline int patternDifferences(const kv::Surface& picture, int step, const kv::Rect& area,
+    int screenWidth = 1280, int screenHeight = 720)
 {
     const QImage want = patternPicture(step, screenWidth, screenHeight);
     int wrong = 0;
