@@ -151,9 +151,14 @@ private:
             if (std::string problem = d.startSway(outputMode, option); !problem.empty())
                 return fail(problem);
         } else if (kind == Kind::Gnome) {
+            // Without its window animations: a window that fades in as it
+            // opens would make the first pictures of a recording depend on
+            // how soon it starts.
+            std::map<std::string, std::string> mutterEnv = d.m_env;
+            mutterEnv["MUTTER_DEBUG_DISABLE_ANIMATIONS"] = "1";
             if (!d.launch("mutter",
                     { "mutter", "--headless", "--wayland", "--no-x11", "--virtual-monitor", outputMode },
-                    d.m_env))
+                    mutterEnv))
                 return fail("mutter could not be started (is it installed?)");
             if (!d.waitUntil([&] {
                     return fs::exists(d.m_runtime / "wayland-0") && d.hasName("org.gnome.Mutter.ScreenCast")
