@@ -437,11 +437,17 @@ void recordingCpu(
         state.counters["frames"] = watch.frames();
         state.counters["queue_max"] = watch.longest();
         state.counters["queue_at_stop"] = queuedAtStop;
+        // Fresh pages cost a fault each, which on a virtual machine can take
+        // more than packing the page's worth of pixels.
+        const long faults = after.ru_minflt - before.ru_minflt + after.ru_majflt - before.ru_majflt;
+        state.counters["faults_per_frame"] = double(faults) / std::max(1, watch.frames());
         kvbench::addNote(
             "recording %s (%s) with %s: %.1f s (teardown %.1f s), %d frames, CPU %.2f s = %.2f%% of "
-            "one core, %.2f ms a frame; capture queue at most %d, %d when stopped%s",
+            "one core, %.2f ms a frame, %.0f page faults a frame; capture queue at most %d, %d when "
+            "stopped%s",
             size.text.c_str(), kvbench::nameOf(motion), kind.name, recorded, teardown, watch.frames(), cpu,
-            100 * cpu / recorded, 1000 * cpu / std::max(1, watch.frames()), watch.longest(), queuedAtStop,
+            100 * cpu / recorded, 1000 * cpu / std::max(1, watch.frames()),
+            double(faults) / std::max(1, watch.frames()), watch.longest(), queuedAtStop,
             watch.overflowed() ? "; STOPPED EARLY: the queue kept growing" : "");
         if (motion == Motion::Still)
             kvbench::addNote("aim of under 1%% of a core for a still screen: %s",

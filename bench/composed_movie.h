@@ -1,7 +1,10 @@
 // The movie of the AVI and GIF export benchmarks: a 1920 x 1080 project of
 // busy recorded frames in the current palette's colours, and the frames the
 // exports compose from it (10 per second) in a raw file of blue, green, red
-// rows for ffmpeg, so that both sides encode the same pictures.
+// rows for ffmpeg, so that both sides encode the same pictures. The AVI's
+// frames cover the movie up to its end; a GIF also shows the picture at the
+// end (the last recorded frame is at the end time), so withFinalPicture adds
+// it as one more frame.
 #pragma once
 
 #include "core/document/glimpser.h"
@@ -19,7 +22,7 @@ class ComposedMovie {
 public:
     static constexpr int kWidth = 1920, kHeight = 1080, kRecordedFrames = 20;
 
-    ComposedMovie()
+    explicit ComposedMovie(bool withFinalPicture = false)
         : project(kWidth, kHeight, kvtest::paletteColours())
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "kvbench-XXXXXX").string();
@@ -33,14 +36,22 @@ public:
             times.push_back(f->time);
         kv::MovieFrameComposer composer(*project.doc, false);
         size_t painted = 0;
+        auto write = [&](uint32_t time) {
+            const kv::Dib& frame = composer.Compose(time);
+            for (int y = 0; y < kHeight; ++y)
+                out.write(reinterpret_cast<const char*>(frame.scanLine(y)), kWidth * 3);
+            ++frameCount;
+        };
         for (const kv::AviFrameStep& step :
             kv::AviFrameLoop(times, project.doc->start_time, project.doc->end_time)) {
             while (painted < step.framesPainted)
                 composer.PaintRecordedFrame(*project.doc->frames[painted++]);
-            const kv::Dib& frame = composer.Compose(step.time);
-            for (int y = 0; y < kHeight; ++y)
-                out.write(reinterpret_cast<const char*>(frame.scanLine(y)), kWidth * 3);
-            ++frameCount;
+            write(step.time);
+        }
+        if (withFinalPicture) {
+            while (painted < project.doc->frames.size())
+                composer.PaintRecordedFrame(*project.doc->frames[painted++]);
+            write(project.doc->end_time);
         }
         if (!out)
             std::abort();

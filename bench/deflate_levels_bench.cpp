@@ -1,9 +1,12 @@
 // The compressor the export packs its pictures with: zlib at level 9 (what
 // the image pass and the Screen Video encoder use) against zlib at levels 6
-// and 8 and libdeflate at levels 6 to 12, which writes the same zlib format,
-// on the same blocks in the same run. Each prints its time and its size as
-// ratios to zlib's at level 9; a faster deflate is only of use at a size
-// ratio of 1 or less, and the lower levels show what speed costs in size.
+// and 8, zlib at level 9 with its own tuning (deflateTune's hash chain cut
+// to 1024 or 256 links, or the memory level raised to 9: a larger hash table
+// and longer Huffman blocks), and libdeflate at levels 6 to 12, which writes
+// the same zlib format, on the same blocks in the same run. Each prints its
+// time and its size as ratios to zlib's at level 9; a faster deflate is only
+// of use at a size ratio of 1 or less, and the lower levels and shorter
+// chains show what speed costs in size.
 //
 // Two kinds of blocks, each from three sets of 1920 x 1080 frames (made_up:
 // swf/video/screen_scene.h; text: text_desktop.h, which packs like a
@@ -114,11 +117,16 @@ const BlockSets& blocks(Scene scene)
     return sets[scene];
 }
 
-// A compressor under test: zlib (through compress2, as the export calls it)
-// or libdeflate, at a level.
+// A compressor under test: zlib (through compress2, as the export calls it,
+// unless tuned) or libdeflate, at a level. A tuned zlib keeps level 9's
+// good, lazy and nice lengths (32, 258, 258) and searches at most `chain`
+// links of a hash chain (level 9: 4096), with the memory level `memLevel`
+// (compress2: 8).
 struct Compressor {
     bool libdeflate;
     int level;
+    int chain = 0; // 0: the level's own
+    int memLevel = 8;
 };
 
 // The baseline: what the export uses.
@@ -128,6 +136,27 @@ constexpr Compressor kZlib9 { false, 9 };
 size_t compressAll(const Blocks& all, Compressor compressor, std::vector<uint8_t>& out)
 {
     size_t total = 0;
+    if (!compressor.libdeflate && (compressor.chain || compressor.memLevel != 8)) {
+        for (const auto& in : all) {
+            z_stream z {};
+            if (deflateInit2(&z, compressor.level, Z_DEFLATED, 15, compressor.memLevel, Z_DEFAULT_STRATEGY)
+                != Z_OK)
+                return 0;
+            out.resize(std::max<size_t>(out.size(), deflateBound(&z, uLong(in.size()))));
+            if (compressor.chain)
+                deflateTune(&z, 32, 258, 258, compressor.chain);
+            z.next_in = const_cast<Bytef*>(in.data());
+            z.avail_in = uInt(in.size());
+            z.next_out = out.data();
+            z.avail_out = uInt(out.size());
+            const bool done = deflate(&z, Z_FINISH) == Z_STREAM_END;
+            total += z.total_out;
+            deflateEnd(&z);
+            if (!done)
+                return 0;
+        }
+        return total;
+    }
     if (!compressor.libdeflate) {
         for (const auto& in : all) {
             uLongf length = compressBound(uLong(in.size()));
@@ -155,19 +184,24 @@ size_t compressAll(const Blocks& all, Compressor compressor, std::vector<uint8_t
 
 std::map<std::string, size_t> g_sizes;
 
-// zlib's own lower levels show what its speed costs in size; libdeflate's
-// levels whether another deflate does better.
-const Compressor kCompressors[] = { kZlib9, { false, 6 }, { false, 8 }, { true, 6 }, { true, 8 }, { true, 9 },
-    { true, 10 }, { true, 11 }, { true, 12 } };
+// zlib's own lower levels and shorter chains show what its speed costs in
+// size; libdeflate's levels whether another deflate does better.
+const Compressor kCompressors[] = { kZlib9, { false, 6 }, { false, 8 }, { false, 9, 1024 }, { false, 9, 256 },
+    { false, 9, 0, 9 }, { true, 6 }, { true, 8 }, { true, 9 }, { true, 10 }, { true, 11 }, { true, 12 } };
 
 std::string compressorName(Compressor c)
 {
-    return (c.libdeflate ? "libdeflate" : "zlib") + std::to_string(c.level);
+    std::string name = (c.libdeflate ? "libdeflate" : "zlib") + std::to_string(c.level);
+    if (c.chain)
+        name += "_chain" + std::to_string(c.chain);
+    if (c.memLevel != 8)
+        name += "_mem" + std::to_string(c.memLevel);
+    return name;
 }
 
 bool isBaseline(Compressor c)
 {
-    return !c.libdeflate && c.level == kZlib9.level;
+    return !c.libdeflate && c.level == kZlib9.level && !c.chain && c.memLevel == 8;
 }
 
 std::string caseName(Scene scene, bool video, Compressor c)

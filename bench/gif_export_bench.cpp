@@ -1,6 +1,7 @@
 // The animated GIF export of a 1920 x 1080 movie (20 recorded frames of busy
 // blocks in the palette's colours) against ffmpeg's two-pass GIF (palettegen
-// then paletteuse) of the same composed frames from a raw file. Our side
+// then paletteuse) of the same composed frames from a raw file, with the
+// picture at the movie's end that the GIF shows last. Our side
 // also unpacks the recorded blocks and composes the frames. Prints the time
 // ratio and the ratio of the file sizes (the aim: at least twice as fast, no
 // larger).
@@ -18,7 +19,7 @@ namespace fs = std::filesystem;
 
 kvbench::ComposedMovie& movie()
 {
-    static kvbench::ComposedMovie m;
+    static kvbench::ComposedMovie m(true);
     return m;
 }
 
@@ -57,7 +58,7 @@ struct SizeRatio {
     ~SizeRatio()
     {
         if (g_ours && g_ffmpeg)
-            std::printf("size ratio ours / ffmpeg two-pass = %.3f (%ju / %ju bytes)\n",
+            std::printf("size ratio ours / ffmpeg two-pass = %.4f (%ju / %ju bytes)\n",
                 double(g_ours) / double(g_ffmpeg), g_ours, g_ffmpeg);
     }
 } sizeRatio;

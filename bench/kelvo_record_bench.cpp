@@ -319,7 +319,10 @@ void kelvoRecording(benchmark::State& state, int recordSeconds, Motion scene)
         return state.SkipWithError("no private desktop (Xvfb with openbox)");
     Desktop desktop(run.display->name(), run.folder);
     for (auto _ : state) {
+        // Each recording starts from a fresh home, as the first did: the
+        // wizard would otherwise ask whether to overwrite the last project.
         const fs::path home = run.folder / "kelvo-home";
+        fs::remove_all(home);
         std::map<std::string, std::string> env = kvtest::privateDesktopEnvironment(desktop.name(), home);
         env["SDL_AUDIODRIVER"] = "dummy";
         auto kelvo = kvtest::LaunchedProgram::start({ KV_KELVO_PROGRAM }, env, run.folder / "kelvo.log");

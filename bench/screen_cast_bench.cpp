@@ -4,8 +4,10 @@
 // screen of that size through MIT-SHM, in the same run. A still screen
 // through the screen cast is recorded too (aim: under 1 % of a core).
 //
-// The Wayland side runs on a private headless desktop
-// (tests/support/wayland/wayland_desktop.h), the X11 side on a private Xvfb;
+// The Wayland side runs on private headless desktops
+// (tests/support/wayland/wayland_desktop.h), sway and GNOME's mutter with
+// their portals (GNOME's shares the screen without asking through a restore
+// entry written into the permission store), the X11 side on a private Xvfb;
 // on both the same client (tests/programs/pattern_window.cpp --animate)
 // redraws the whole screen as often as it may. Only our process's CPU time counts on each side
 // (the compositor, the X server and the painters are other processes), as
@@ -82,8 +84,10 @@ void record(benchmark::State& state, kv::CaptureServices services, const char* w
     getrusage(RUSAGE_SELF, &before);
     const auto start = Clock::now();
     const int framesBefore = doc.frame_count() + doc.queue_pending();
-    while (Clock::now() - start < std::chrono::seconds(g_seconds))
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // One sleep: waking up to look at the clock would count in our CPU (on
+    // a virtual machine a wake-up costs far more than a still screen's
+    // recording).
+    std::this_thread::sleep_until(start + std::chrono::seconds(g_seconds));
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     const int frames = doc.frame_count() + doc.queue_pending() - framesBefore;
     engine.stop();
@@ -98,24 +102,31 @@ void record(benchmark::State& state, kv::CaptureServices services, const char* w
     fs::remove_all(folder);
 }
 
-void screenCast(benchmark::State& state, bool motion)
+void screenCast(benchmark::State& state, bool motion, kvtest::WaylandDesktop::Kind kind)
 {
+    const bool gnome = kind == kvtest::WaylandDesktop::Kind::Gnome;
     const fs::path folder
         = fs::temp_directory_path() / ("kv_screen_cast_desktop_" + std::to_string(getpid()));
     fs::create_directories(folder);
     for (auto _ : state) {
         std::string why;
-        auto desktop = kvtest::WaylandDesktop::start(
-            folder, besideThisProgram("kv_shm_cast_preload.so"), &why, "1920x1080");
+        auto desktop = gnome ? kvtest::WaylandDesktop::startGnome(folder, &why, "1920x1080")
+                             : kvtest::WaylandDesktop::start(
+                                 folder, besideThisProgram("kv_shm_cast_preload.so"), &why, "1920x1080");
         if (!desktop)
             return state.SkipWithError(("the Wayland desktop did not start: " + why).c_str());
+        const std::string token = gnome ? "5eeded00-0000-4000-8000-000000000003" : "";
+        if (gnome && !desktop->seedGnomeMonitor(token))
+            return state.SkipWithError(("the permission store took no entry" + desktop->logs()).c_str());
         auto client = kvtest::PatternClient::start(
             *desktop, besideThisProgram("kv_pattern_window"), folder, &why, motion);
         if (!client)
             return state.SkipWithError(why.c_str());
         auto source = std::make_shared<kv::ScreenCastSource>(desktop->busAddress());
-        record(state, kv::screenCastCaptureServices(source),
-            motion ? "screen cast 1920x1080, full motion" : "screen cast 1920x1080, still screen");
+        source->choose(kv::PortalScreenCast::kMonitor, token);
+        const std::string what = std::string(gnome ? "GNOME" : "sway") + " screen cast 1920x1080, "
+            + (motion ? "full motion" : "still screen");
+        record(state, kv::screenCastCaptureServices(source), what.c_str());
         if (!motion && state.counters.count("cpu_share_%"))
             kvbench::addNote("aim of under 1%% of a core for a still screen: %s",
                 state.counters["cpu_share_%"] < 1 ? "met" : "NOT met");
@@ -158,17 +169,24 @@ int main(int argc, char** argv)
         g_seconds = 5;
     g_seconds = args.number("--seconds", g_seconds, 1, 3600);
     const std::string suffix = "/iterations:1/manual_time";
-    for (auto [name, run] : { std::pair<const char*, void (*)(benchmark::State&)> { "ScreenCastCpu/1920x1080",
-                                  [](benchmark::State& s) { screenCast(s, true); } },
-             { "ScreenCastStillCpu/1920x1080", [](benchmark::State& s) { screenCast(s, false); } },
-             { "X11ShmCpu/1920x1080", x11Shm } })
+    using Kind = kvtest::WaylandDesktop::Kind;
+    for (auto [name, run] :
+        { std::pair<const char*, void (*)(benchmark::State&)> {
+              "ScreenCastCpu/1920x1080", [](benchmark::State& s) { screenCast(s, true, Kind::Sway); } },
+            { "ScreenCastStillCpu/1920x1080", [](benchmark::State& s) { screenCast(s, false, Kind::Sway); } },
+            { "GnomeScreenCastCpu/1920x1080", [](benchmark::State& s) { screenCast(s, true, Kind::Gnome); } },
+            { "GnomeScreenCastStillCpu/1920x1080",
+                [](benchmark::State& s) { screenCast(s, false, Kind::Gnome); } },
+            { "X11ShmCpu/1920x1080", x11Shm } })
         benchmark::RegisterBenchmark(name, run)->UseManualTime()->Iterations(1)->Unit(
             benchmark::kMillisecond);
-    kvbench::compare("ScreenCastCpu/1920x1080" + suffix, "X11ShmCpu/1920x1080" + suffix);
-    kvbench::compare("ScreenCastStillCpu/1920x1080" + suffix, "X11ShmCpu/1920x1080" + suffix);
+    for (const char* cast :
+        { "ScreenCastCpu", "ScreenCastStillCpu", "GnomeScreenCastCpu", "GnomeScreenCastStillCpu" })
+        kvbench::compare(std::string(cast) + "/1920x1080" + suffix, "X11ShmCpu/1920x1080" + suffix);
     // MIT-SHM has the X server copy the picture into memory we share; through
     // PipeWire a full-screen recording reads the stream's buffers where they
     // are (where the desktop shares them as memory files), else it copies.
-    kvbench::addNote("aim: the screen cast at most 1.5 times the CPU of the X11 path (see the first ratio)");
+    kvbench::addNote("aim: each full-motion screen cast at most 1.5 times the CPU of the X11 path (the first "
+                     "and third ratio)");
     return kvbench::runBenchmarks(argc, argv);
 }

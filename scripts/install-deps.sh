@@ -28,6 +28,7 @@ packages=(
   x11-xserver-utils # Wayland tests: xhost lets the tests into the X server of sway's XWayland
   mutter xdg-desktop-portal-gnome xwayland # Wayland tests: GNOME's compositor, headless, with its portal
   kwin-wayland xdg-desktop-portal-kde qtwayland5 # Wayland tests: KDE's compositor, headless, with its portal (a Qt 5 program that needs Qt 5's Wayland plugin)
+  libwayland-dev plasma-wayland-protocols # Wayland tests: the test desktop's input through KWin's fake-input protocol (its client code is generated)
   gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 # the presentation add-in: its cross build, its tests under Wine
 )
 # Installed with their recommends, as they were tried.

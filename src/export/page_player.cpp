@@ -65,24 +65,60 @@ bool PagePlayerInstalled(const std::filesystem::path& programFolder)
     return std::filesystem::is_regular_file(programFolder / kPagePlayerFolder / "ruffle.js", ec);
 }
 
-FileResult CopyPagePlayer(const std::filesystem::path& programFolder, const std::filesystem::path& pageFolder,
-    const CopyCancelled& cancelled)
+namespace {
+
+// The files of the program folder's player and their contents.
+FileResult readPlayer(const std::filesystem::path& programFolder, std::vector<std::filesystem::path>& files,
+    std::vector<std::vector<uint8_t>>& contents)
 {
     namespace fs = std::filesystem;
     const fs::path from = programFolder / kPagePlayerFolder;
-    const fs::path to = pageFolder / kPagePlayerFolder;
     std::error_code ec;
-    std::vector<fs::path> files;
+    files.clear();
     for (const auto& entry : fs::directory_iterator(from, ec))
         if (entry.is_regular_file() && entry.path().filename().string().front() != '.')
             files.push_back(entry.path());
     if (ec || files.empty())
         return FileResult::failure("The SWF player is missing from the program folder (" + from.string()
             + (ec ? ": " + ec.message() : std::string()) + ").");
-    std::vector<std::vector<uint8_t>> contents(files.size());
+    contents.assign(files.size(), {});
     for (size_t i = 0; i < files.size(); ++i)
         if (FileResult r = ReadWholeFile(files[i], contents[i]); !r)
             return r;
+    return FileResult::success();
+}
+
+std::filesystem::path folderOf(const std::filesystem::path& movie)
+{
+    return movie.has_parent_path() ? movie.parent_path() : ".";
+}
+
+} // namespace
+
+std::filesystem::path PagePlayerFolderToReplace(
+    const std::filesystem::path& programFolder, const std::filesystem::path& movie)
+{
+    const std::filesystem::path there = folderOf(movie) / kPagePlayerFolder;
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(there, ec)))
+        return {};
+    std::vector<std::filesystem::path> files;
+    std::vector<std::vector<uint8_t>> contents;
+    if (!readPlayer(programFolder, files, contents) || holdsExactly(there, files, contents))
+        return {};
+    return there;
+}
+
+FileResult CopyPagePlayer(const std::filesystem::path& programFolder, const std::filesystem::path& pageFolder,
+    const CopyCancelled& cancelled)
+{
+    namespace fs = std::filesystem;
+    const fs::path to = pageFolder / kPagePlayerFolder;
+    std::error_code ec;
+    std::vector<fs::path> files;
+    std::vector<std::vector<uint8_t>> contents;
+    if (FileResult r = readPlayer(programFolder, files, contents); !r)
+        return r;
     if (holdsExactly(to, files, contents))
         return FileResult::success();
 
@@ -123,8 +159,7 @@ std::filesystem::path MovieScriptPath(const std::filesystem::path& movie)
 FileResult WritePagePlayerFiles(const std::filesystem::path& programFolder,
     const std::filesystem::path& movie, const CopyCancelled& cancelled)
 {
-    const std::filesystem::path folder = movie.has_parent_path() ? movie.parent_path() : ".";
-    if (FileResult r = CopyPagePlayer(programFolder, folder, cancelled); !r)
+    if (FileResult r = CopyPagePlayer(programFolder, folderOf(movie), cancelled); !r)
         return r;
     return WriteMovieScript(movie, MovieScriptPath(movie));
 }

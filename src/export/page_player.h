@@ -41,6 +41,14 @@ using CopyCancelled = std::function<bool()>;
 FileResult CopyPagePlayer(const std::filesystem::path& programFolder, const std::filesystem::path& pageFolder,
     const CopyCancelled& cancelled = {});
 
+// The player folder beside a movie's page when something is there that is
+// not a copy of the program folder's player as it is: another program's
+// folder of that name, or the player of another version. WritePagePlayerFiles
+// replaces it whole, so the user is asked first. Empty when nothing is
+// there, when it is the same player, or when the program has no player.
+std::filesystem::path PagePlayerFolderToReplace(
+    const std::filesystem::path& programFolder, const std::filesystem::path& movie);
+
 // Writes the movie's bytes as the script `script`, which sets the page's
 // variable kelvaroMovie to them (base64 text). Replaced atomically.
 FileResult WriteMovieScript(const std::filesystem::path& movie, const std::filesystem::path& script);

@@ -43,6 +43,13 @@ void SoundFile(const Shap& object, std::vector<std::string>& names)
         names.push_back(sound.fileName);
 }
 
+void RenameSoundFile(Shap& object, const std::string& from, const std::string& to)
+{
+    auto& sound = static_cast<SSoundA&>(object);
+    if (sound.fileName == from)
+        sound.fileName = to;
+}
+
 // Custom faces are pictures of the project; style faces are the program's own
 // pictures, loaded into the container when it lacks them.
 void LinkButtonFaces(Shap& object, ShapList& container)
@@ -84,6 +91,13 @@ void GroupFiles(const Shap& object, std::vector<std::string>& names)
             hooks->namedFiles(*child, names);
 }
 
+void RenameGroupFile(Shap& object, const std::string& from, const std::string& to)
+{
+    for (const auto& child : static_cast<SGroup&>(object).children)
+        if (const ShapKindHooks* hooks = FindShapKind(child->type); hooks && hooks->renameFile)
+            hooks->renameFile(*child, from, to);
+}
+
 } // namespace
 
 void RegisterBuiltinShapKinds()
@@ -97,6 +111,7 @@ void RegisterBuiltinShapKinds()
     ShapKindHooks sound;
     sound.create = [] { return std::unique_ptr<Shap>(new SSoundA(0, 0)); };
     sound.namedFiles = SoundFile;
+    sound.renameFile = RenameSoundFile;
     RegisterShapKind(SHAP_SOUND, sound);
 
     ShapKindHooks text;
@@ -129,6 +144,7 @@ void RegisterBuiltinShapKinds()
         = [](Shap& object, ShapList& container) { static_cast<SGroup&>(object).LinkImages(container); };
     group.markImages = [](Shap& object) { static_cast<SGroup&>(object).MarkUsedImages(); };
     group.namedFiles = GroupFiles;
+    group.renameFile = RenameGroupFile;
     RegisterShapKind(SHAP_GROUP, group);
 }
 

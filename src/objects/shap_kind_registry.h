@@ -28,6 +28,9 @@ struct ShapKindHooks {
     // Appends the plain names of the files in the project folder that the
     // object uses (sound files).
     void (*namedFiles)(const Shap& object, std::vector<std::string>& names) = nullptr;
+    // Makes the object use the file `to` wherever it used the file `from`
+    // (plain names, as namedFiles gives them).
+    void (*renameFile)(Shap& object, const std::string& from, const std::string& to) = nullptr;
 };
 
 // Registers or replaces the hooks of a kind code.

@@ -211,6 +211,13 @@ std::vector<std::string> ShapList::NamedFiles() const
     return names;
 }
 
+void ShapList::RenameNamedFile(const std::string& from, const std::string& to)
+{
+    for (const auto& object : objects)
+        if (const ShapKindHooks* hooks = FindShapKind(object->type); hooks && hooks->renameFile)
+            hooks->renameFile(*object, from, to);
+}
+
 bool ShapList::IsNamed(const std::filesystem::path& path) const
 {
     const std::string name = path.filename().string();

@@ -125,6 +125,8 @@ public:
 
     // The plain names of the files the objects use.
     std::vector<std::string> NamedFiles() const;
+    // Makes every object that uses the file `from` use `to` (plain names).
+    void RenameNamedFile(const std::string& from, const std::string& to);
 
     std::list<std::unique_ptr<Shap>> objects;
     std::vector<std::unique_ptr<SImageItem>> images;

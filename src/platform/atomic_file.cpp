@@ -167,13 +167,18 @@ FileResult AtomicFile::commit()
         discard();
         return m_result;
     }
-    // A replaced file keeps its permissions; a new one gets the usual ones.
+    // A replaced file keeps its permissions, unless others were asked for; a
+    // new one gets the usual ones. Only asked-for ones must be set.
     struct stat st { };
-    mode_t mode = ::stat(m_target.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~currentUmask());
+    mode_t mode = 0;
+    if (m_permissions)
+        mode = mode_t(*m_permissions) & 07777;
+    else
+        mode = ::stat(m_target.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~currentUmask());
     int fd = ::fileno(m_stream);
     if (std::fflush(m_stream) != 0 || std::ferror(m_stream))
         fail("Cannot write", m_target, errno ? errno : EIO);
-    else if (::fchmod(fd, mode) != 0 && errno != EPERM)
+    else if (::fchmod(fd, mode) != 0 && (m_permissions || errno != EPERM))
         fail("Cannot write", m_target, errno);
     else if (::fsync(fd) != 0 && errno != EINVAL)
         fail("Cannot write", m_target, errno);

@@ -4,8 +4,8 @@
 // renames it over the target in commit(), only when every byte was written,
 // flushed and synced, then syncs the folder. Until then the target is
 // untouched; an AtomicFile dropped without commit() removes its temporary
-// file. A replaced file keeps its permission bits. One thread uses an
-// AtomicFile at a time.
+// file. A replaced file keeps its permission bits unless setPermissions
+// names others. One thread uses an AtomicFile at a time.
 //
 // The temporary file is hidden: "." + the target's name + ".save-" + the
 // writer's pid + "-" + six random characters, locked (flock) by its writer.
@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -45,6 +46,11 @@ public:
     // Appends bytes; false (and result() says why) on failure.
     bool write(std::span<const uint8_t> bytes);
 
+    // The permission bits the new file gets in commit(), before the rename,
+    // instead of the replaced file's (or a new file's usual ones). When they
+    // cannot be set, commit() fails and the target stays as it was.
+    void setPermissions(std::filesystem::perms permissions) { m_permissions = permissions; }
+
     // Flushes, syncs and renames over the target, then syncs the folder. Fails
     // when any earlier write failed, when the stream shows an error, or when
     // the rename or a sync fails; the result then says why.
@@ -61,6 +67,7 @@ private:
     std::string m_tempPath;
     std::FILE* m_stream = nullptr;
     FileResult m_result;
+    std::optional<std::filesystem::perms> m_permissions;
 };
 
 // Removes the temporary files of target that no live writer holds: those

@@ -1,10 +1,9 @@
 #include "player/projector_packager.h"
 
+#include "platform/app_services.h"
 #include "platform/atomic_file.h"
 #include "platform/profile.h"
 #include "player/projector_block.h"
-
-#include <sys/stat.h>
 
 #include <system_error>
 #include <vector>
@@ -42,9 +41,20 @@ std::string ProjectorPackager::CheckSwf(std::span<const uint8_t> bytes)
     return {};
 }
 
+std::string ProjectorPackager::CheckOutput(const std::filesystem::path& swf, const std::filesystem::path& exe)
+{
+    // Not the same file when either is missing (the error code says so).
+    std::error_code ec;
+    if (!std::filesystem::equivalent(swf, exe, ec))
+        return {};
+    return Translated("The projector cannot be written over its own movie:") + "\n" + exe.string();
+}
+
 FileResult ProjectorPackager::Build(const ProjectorRequest& request)
 {
     if (std::string e = CheckCaption(request.caption); !e.empty())
+        return FileResult::failure(e);
+    if (std::string e = CheckOutput(request.swf, request.exe); !e.empty())
         return FileResult::failure(e);
     std::vector<uint8_t> swf;
     if (!ReadWholeFile(request.swf, swf))
@@ -59,20 +69,15 @@ FileResult ProjectorPackager::Build(const ProjectorRequest& request)
     const std::vector<uint8_t> block = MakeProjectorBlock(request.flags, request.caption, swf);
     const std::vector<uint8_t> trailer = MakeProjectorTrailer(block.size());
     AtomicFile file(request.exe);
+    // A projector is a program. Made executable before the rename, so that
+    // a failure leaves a file it would replace as it was.
+    file.setPermissions(std::filesystem::perms(0755));
     if (!file.failed()) {
         file.write(stub);
         file.write(block);
         file.write(trailer);
     }
-    if (FileResult r = file.commit(); !r)
-        return r;
-    // The rename keeps a replaced file's permissions; a projector is a program.
-    if (::chmod(request.exe.c_str(), 0755) != 0) {
-        std::error_code ec;
-        std::filesystem::remove(request.exe, ec);
-        return FileResult::failure("The projector " + request.exe.string() + " cannot be made executable.");
-    }
-    return FileResult::success();
+    return file.commit();
 }
 
 std::filesystem::path ProposedProjectorPath(const std::filesystem::path& swf)

@@ -2,10 +2,11 @@
 // the kvplayer program with the movie's block and trailer appended
 // (player/projector_block.h), made executable (0755).
 //
-// The projector is written to a temporary file beside the target and renamed
-// over it only when every step succeeded: a missing or damaged SWF, an
-// unreadable player program or a failed write leaves no new file and an
-// existing file untouched. Plain functions, any thread.
+// The projector is written to a temporary file beside the target, made
+// executable and renamed over it only when every step succeeded: a missing or
+// damaged SWF, an unreadable player program, a failed write or permission
+// change leaves no new file and an existing file untouched. The movie's own
+// file is never replaced. Plain functions, any thread.
 #pragma once
 
 #include "platform/file_result.h"
@@ -45,6 +46,10 @@ public:
     // or "ZWS", a version and a length field that the bytes can hold), else
     // what is wrong with them.
     static std::string CheckSwf(std::span<const uint8_t> bytes);
+    // Empty when the projector may be written to exe, else the message for
+    // the user (translated): exe is the movie's own file, by any path or
+    // link. A file that is not there yet is no movie's.
+    static std::string CheckOutput(const std::filesystem::path& swf, const std::filesystem::path& exe);
     // Builds the projector; the result's error is the message for the user.
     static FileResult Build(const ProjectorRequest& request);
 };

@@ -11,6 +11,7 @@
 #include "support/fake_app_services.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
+#include "support/wayland/kwin_fake_input.h"
 #include "support/wayland/mutter_remote_desktop.h"
 #include "support/wayland/pattern_client.h"
 #include "support/wayland/pattern_compare.h"
@@ -55,14 +56,18 @@ struct WaylandBench {
     std::unique_ptr<kvtest::WaylandDesktop> desktop;
     std::unique_ptr<kvtest::PatternClient> client;
     std::shared_ptr<kv::ScreenCastSource> source;
+    kvtest::WaylandDesktop::KwinWindow kdeWindow; // the recorded one, on KDE
 
     // On KDE the cast is of the client's window (KWin's virtual output gives
-    // monitor casts no pictures), which fills the screen.
-    void start(bool animate, Kind kind = Kind::Sway)
+    // monitor casts no pictures), which fills the screen unless windowSize
+    // ("WxH") asks for a normal window that KWin places; kdeInput: KWin takes
+    // the test's input (kwin_fake_input.h).
+    void start(
+        bool animate, Kind kind = Kind::Sway, const std::string& windowSize = {}, bool kdeInput = false)
     {
         std::string why;
         desktop = kind == Kind::Gnome ? kvtest::WaylandDesktop::startGnome(dir.path(), &why)
-            : kind == Kind::Kde       ? kvtest::WaylandDesktop::startKde(dir.path(), &why)
+            : kind == Kind::Kde       ? kvtest::WaylandDesktop::startKde(dir.path(), &why, kdeInput)
                                       : kvtest::WaylandDesktop::start(dir.path(), KV_SHM_CAST_PRELOAD, &why);
         ASSERT_TRUE(desktop) << "the Wayland test desktop did not start: " << why;
         std::string token;
@@ -70,15 +75,16 @@ struct WaylandBench {
             ASSERT_TRUE(desktop->seedGnomeMonitor(kSeededToken)) << desktop->logs();
             token = kSeededToken;
         }
-        client = kvtest::PatternClient::start(*desktop, KV_PATTERN_WINDOW_PROGRAM, dir.path(), &why, animate);
+        client = kvtest::PatternClient::start(
+            *desktop, KV_PATTERN_WINDOW_PROGRAM, dir.path(), &why, animate, false, windowSize);
         ASSERT_TRUE(client) << why << desktop->logs();
         if (kind == Kind::Kde) {
-            std::string window;
-            for (const auto& [id, resourceClass] : desktop->kwinWindows())
-                if (resourceClass == std::filesystem::path(KV_PATTERN_WINDOW_PROGRAM).filename().string())
-                    window = id;
-            ASSERT_FALSE(window.empty()) << "KWin does not list the client's window" << desktop->logs();
-            ASSERT_TRUE(desktop->seedKdeWindow(kSeededToken, window)) << desktop->logs();
+            for (const auto& window : desktop->kwinWindows())
+                if (window.resourceClass
+                    == std::filesystem::path(KV_PATTERN_WINDOW_PROGRAM).filename().string())
+                    kdeWindow = window;
+            ASSERT_FALSE(kdeWindow.id.empty()) << "KWin does not list the client's window" << desktop->logs();
+            ASSERT_TRUE(desktop->seedKdeWindow(kSeededToken, kdeWindow.id)) << desktop->logs();
             token = kSeededToken;
         }
         source = std::make_shared<kv::ScreenCastSource>(desktop->busAddress());
@@ -200,51 +206,58 @@ INSTANTIATE_TEST_SUITE_P(Kde, RecordingOnWayland,
     ::testing::Values(Scenario { "Window", kv::CaptureRequest::kWindow, {}, 0, Kind::Kde }),
     [](const auto& info) { return std::string(info.param.name); });
 
-// GNOME sends the pointer as metadata of the stream once a pointer exists
-// (a remote desktop session of mutter's makes one and moves it): the
-// recording's pointer track follows it.
-TEST(PointerOnGnome, TheTrackFollowsThePointersMetadata)
+// Records the bench's screen cast (a monitor, or on KDE its window) while
+// the pointer stops at each of `stops`, where moveTo() puts it (a point of
+// the screen): at each, once the stream shows the pointer at the matching
+// point of `seen` (the stream's own coordinates), the client shows its next
+// step, and the frame of that change samples the pointer. The project is
+// loaded into `loaded`.
+void recordPointerStops(WaylandBench& bench, int mode, const std::function<bool(kv::Point)>& moveTo,
+    const std::vector<kv::Point>& stops, const std::vector<kv::Point>& seen, kv::glimpser& loaded)
 {
-    WaylandBench bench;
-    ASSERT_NO_FATAL_FAILURE(bench.start(false, Kind::Gnome));
-    std::string why;
-    auto pointer = kvtest::MutterPointer::start(bench.desktop->busAddress(), &why);
-    ASSERT_TRUE(pointer) << why << bench.desktop->logs();
-    ASSERT_TRUE(pointer->moveTo(200, 150));
     kvtest::HeadlessRecorder recorder(kv::screenCastCaptureServices(bench.source));
     recorder.engine->frameInterval = 100;
     kv::CaptureRequest request;
-    request.mode = kv::CaptureRequest::kFullScreen;
+    request.mode = mode;
     request.projectName = "pointer";
     request.projectFolder = bench.dir.path().string();
     request.notifyWindow = recorder.window();
+    // A window's recording is the whole of its stream.
+    request.windowRect = [] { return std::optional<Rect>(Rect { 0, 0, INT32_MAX, INT32_MAX }); };
     ASSERT_TRUE(recorder.engine->start(request));
     const auto framesSoFar
         = [&] { return recorder.document.frame_count() + recorder.document.queue_pending(); };
     const auto end = std::chrono::steady_clock::now() + 2min;
     while (framesSoFar() == 0 && std::chrono::steady_clock::now() < end)
         recorder.pump(10ms);
-    ASSERT_GT(framesSoFar(), 0) << bench.desktop->logs();
-    // At each stop: once the stream shows the pointer there, the screen
-    // changes, and the frame of that change samples the pointer.
+    ASSERT_GT(framesSoFar(), 0) << ::testing::PrintToString(recorder.owner.messages())
+                                << bench.desktop->logs();
     auto watch = bench.source->openCursorSource();
     ASSERT_TRUE(watch) << "no pointer metadata" << bench.desktop->logs();
-    const kv::Point stops[] = { { 900, 500 }, { 40, 600 } };
-    int step = 0;
-    for (const kv::Point& stop : stops) {
-        ASSERT_TRUE(pointer->moveTo(stop.x, stop.y));
+    for (size_t step = 0; step < stops.size(); ++step) {
+        ASSERT_TRUE(moveTo(stops[step]));
         const auto until = std::chrono::steady_clock::now() + 2min;
         auto there = [&] {
             const auto now = watch->current();
-            return now && now->position == stop;
+            return now && now->position == seen[step];
         };
-        while (!there() && std::chrono::steady_clock::now() < until)
+        // KWin sends the pointer's place with the window's next picture.
+        auto nextDraw = std::chrono::steady_clock::now();
+        while (!there() && std::chrono::steady_clock::now() < until) {
             recorder.pump(10ms);
-        ASSERT_TRUE(there()) << "the stream never showed the pointer at " << stop.x << "," << stop.y;
+            if (std::chrono::steady_clock::now() >= nextDraw) {
+                bench.client->redraw();
+                nextDraw = std::chrono::steady_clock::now() + 1s;
+            }
+        }
+        const auto now = watch->current();
+        ASSERT_TRUE(there()) << "the stream never showed the pointer at " << seen[step].x << ","
+                             << seen[step].y << "; last at " << (now ? now->position.x : -1) << ","
+                             << (now ? now->position.y : -1);
         const int before = framesSoFar();
-        ASSERT_TRUE(bench.client->show(++step));
+        ASSERT_TRUE(bench.client->show(int(step) + 1));
         const auto frameUntil = std::chrono::steady_clock::now() + 2min;
-        auto nextDraw = std::chrono::steady_clock::now() + 3s;
+        nextDraw = std::chrono::steady_clock::now() + 3s;
         while (framesSoFar() == before && std::chrono::steady_clock::now() < frameUntil) {
             recorder.pump(10ms);
             if (std::chrono::steady_clock::now() >= nextDraw) {
@@ -256,15 +269,64 @@ TEST(PointerOnGnome, TheTrackFollowsThePointersMetadata)
     }
     ASSERT_TRUE(recorder.stopAndWait());
     EXPECT_EQ(bench.source->pointerKind(), kv::ScreenCastSource::PointerKind::Metadata);
-    kv::glimpser loaded;
     ASSERT_TRUE(loaded.load(bench.dir / "pointer.kvr"));
-    // mutter sends the pointer's picture with the stream's first buffer
-    // only, which the stream may miss while it links: the positions count
-    // either way (the arrow stands for a picture that never came).
-    for (const kv::Point& stop : stops)
+}
+
+// Whether the track holds a sample at each point. The compositor may send
+// the pointer's picture with the stream's first buffer only, which the
+// stream may miss while it links: the positions count either way (the arrow
+// stands for a picture that never came).
+void expectSamplesAt(const kv::glimpser& loaded, const std::vector<kv::Point>& points)
+{
+    for (const kv::Point& point : points)
         EXPECT_TRUE(std::any_of(loaded.track.samples.begin(), loaded.track.samples.end(),
-            [&](const kv::mouse_item& s) { return s.x == stop.x && s.y == stop.y; }))
-            << "no sample at " << stop.x << "," << stop.y;
+            [&](const kv::mouse_item& s) { return s.x == point.x && s.y == point.y; }))
+            << "no sample at " << point.x << "," << point.y;
+}
+
+// GNOME sends the pointer as metadata of the stream once a pointer exists
+// (a remote desktop session of mutter's makes one and moves it): the
+// recording's pointer track follows it.
+TEST(PointerOnGnome, TheTrackFollowsThePointersMetadata)
+{
+    WaylandBench bench;
+    ASSERT_NO_FATAL_FAILURE(bench.start(false, Kind::Gnome));
+    std::string why;
+    auto pointer = kvtest::MutterPointer::start(bench.desktop->busAddress(), &why);
+    ASSERT_TRUE(pointer) << why << bench.desktop->logs();
+    ASSERT_TRUE(pointer->moveTo(200, 150));
+    const std::vector<kv::Point> stops { { 900, 500 }, { 40, 600 } };
+    kv::glimpser loaded;
+    ASSERT_NO_FATAL_FAILURE(recordPointerStops(
+        bench, kv::CaptureRequest::kFullScreen, [&](kv::Point p) { return pointer->moveTo(p.x, p.y); }, stops,
+        stops, loaded));
+    expectSamplesAt(loaded, stops);
+}
+
+// KDE sends the pointer of a window's recording relative to the window: the
+// track holds it where it is on the recorded window, which KWin placed away
+// from the screen's corner (the recording's coordinates are the window's).
+// The window is large enough to show each step's change.
+TEST(PointerOnKde, TheTrackFollowsTheWindowRelativeMetadata)
+{
+    WaylandBench bench;
+    ASSERT_NO_FATAL_FAILURE(bench.start(false, Kind::Kde, "800x450", true));
+    const kvtest::WaylandDesktop::KwinWindow& window = bench.kdeWindow;
+    ASSERT_GT(window.clientX, 0) << "KWin put the window in the corner";
+    std::string why;
+    auto input = kvtest::KwinFakeInput::connect(*bench.desktop, &why);
+    ASSERT_TRUE(input) << why << bench.desktop->logs();
+    ASSERT_TRUE(input->moveTo(window.clientX + 10, window.clientY + 10));
+    const std::vector<kv::Point> seen { { 450, 300 }, { 25, 350 } };
+    std::vector<kv::Point> stops;
+    for (const kv::Point& p : seen)
+        stops.push_back({ window.clientX + p.x, window.clientY + p.y });
+    kv::glimpser loaded;
+    ASSERT_NO_FATAL_FAILURE(recordPointerStops(
+        bench, kv::CaptureRequest::kWindow, [&](kv::Point p) { return input->moveTo(p.x, p.y); }, stops, seen,
+        loaded));
+    EXPECT_EQ(loaded.capture_rect, (Rect { 0, 0, 800, 450 }));
+    expectSamplesAt(loaded, seen);
 }
 
 // Ends every screen-cast session of the desktop from outside, as its own
@@ -312,6 +374,12 @@ TEST(RecordingOnWaylandDesktopStop, EndsTheRecordingWithWhatItHas)
     while (!recorder.engine->started() && std::chrono::steady_clock::now() < started)
         recorder.pump(10ms);
     ASSERT_TRUE(recorder.engine->started()) << ::testing::PrintToString(recorder.owner.messages());
+    // The first frame is taken at the first frame time after the start: the
+    // desktop stops the sharing once there is something to keep.
+    auto recorded = [&] { return recorder.document.frame_count() + recorder.document.queue_pending() > 0; };
+    while (!recorded() && std::chrono::steady_clock::now() < started)
+        recorder.pump(10ms);
+    ASSERT_TRUE(recorded()) << "no frame was taken";
 
     ASSERT_EQ(closeCastSessions(bench.desktop->busAddress()), 1) << bench.desktop->logs();
     // The backend tears its stream down at the next picture of the screen:

@@ -15,8 +15,9 @@
 #include <mutex>
 #include <new>
 #include <numeric>
-#include <set>
+#include <string>
 #include <thread>
+#include <unordered_set>
 
 namespace kv {
 namespace {
@@ -260,10 +261,12 @@ std::unique_ptr<SyntheticProject> repeatingProject()
 // The distinct block records of a project.
 size_t distinctRecords(const glimpser& doc)
 {
-    std::set<std::vector<uint8_t>> records;
+    std::unordered_set<std::string> records;
     for (const auto& f : doc.frames)
-        for (int b = 0; b < f->count; ++b)
-            records.insert(f->data[size_t(b)]);
+        for (int b = 0; b < f->count; ++b) {
+            const std::vector<uint8_t>& bytes = f->data[size_t(b)];
+            records.emplace(bytes.begin(), bytes.end());
+        }
     return records.size();
 }
 

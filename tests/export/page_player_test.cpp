@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <sys/stat.h>
@@ -94,6 +95,47 @@ TEST(PagePlayer, PagesOfOneFolderShareOnePlayer)
     EXPECT_EQ(readText(dir / "out" / "ruffle" / "ruffle.js"), "player 2");
     EXPECT_EQ(
         namesIn(dir / "out"), (std::set<std::string> { "ruffle", "one.swf", "one.js", "two.swf", "two.js" }));
+}
+
+// What the export asks about before it replaces the player's folder beside
+// a movie: anything there but the program's own player as it is.
+TEST(PagePlayer, AFolderThereThatIsNotThisPlayerIsOneToReplace)
+{
+    kvtest::TempDir dir;
+    makeProgramPlayer(dir / "program", "2");
+    const fs::path movie = dir / "out" / "movie.swf";
+    const fs::path there = dir / "out" / "ruffle";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        bool replaced;
+    };
+    const Case cases[] = {
+        { "nothing there", [] {}, false },
+        { "this player", [&] { fs::copy(dir / "program" / "ruffle", there); }, false },
+        { "an older player",
+            [&] {
+                fs::copy(dir / "program" / "ruffle", there);
+                std::ofstream(there / "ruffle.js") << "player 1";
+            },
+            true },
+        { "this player and a file of the user's",
+            [&] {
+                fs::copy(dir / "program" / "ruffle", there);
+                std::ofstream(there / "notes.txt") << "notes";
+            },
+            true },
+        { "a file of that name", [&] { std::ofstream(there) << "a file"; }, true },
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir / "out");
+        fs::create_directories(dir / "out");
+        c.make();
+        EXPECT_EQ(PagePlayerFolderToReplace(dir / "program", movie), c.replaced ? there : fs::path())
+            << c.what;
+        // A program without its player replaces nothing.
+        EXPECT_EQ(PagePlayerFolderToReplace(dir / "no program", movie), fs::path()) << c.what;
+    }
 }
 
 TEST(PagePlayer, AFailedOrCancelledCopyLeavesTheFolderThereAsItWas)

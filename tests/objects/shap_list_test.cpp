@@ -3,6 +3,7 @@
 #include "core/imaging/bmp_file.h"
 #include "core/imaging/packed_dib.h"
 #include "objects/picture_file_loader.h"
+#include "objects/s_group.h"
 #include "objects/s_image.h"
 #include "objects/s_image_item.h"
 #include "objects/s_sound_a.h"
@@ -243,6 +244,29 @@ TEST(ShapList, AddRemoveAndCopy)
     EXPECT_EQ(taken.get(), raw);
     EXPECT_EQ(list.RemoveObject(raw), nullptr);
     taken->ReleaseResources();
+}
+
+// A file the project uses under a new name, for sounds in groups too (as
+// saving under a new name needs where the new folder holds another file of
+// the old name).
+TEST(ShapList, RenameNamedFileReachesEverySoundThatUsesTheFile)
+{
+    ShapList list;
+    auto sound = [](const std::string& name) {
+        auto s = std::make_unique<SSoundA>(0, 100);
+        s->fileName = name;
+        return s;
+    };
+    list.AddLast(sound("voice.wav"));
+    auto inner = std::make_unique<SGroup>(0, 100);
+    inner->AddChild(sound("voice.wav"));
+    auto outer = std::make_unique<SGroup>(0, 100);
+    outer->AddChild(sound("music.wav"));
+    outer->AddChild(std::move(inner));
+    list.AddLast(std::move(outer));
+
+    list.RenameNamedFile("voice.wav", "voice_1.wav");
+    EXPECT_EQ(list.NamedFiles(), (std::vector<std::string> { "voice_1.wav", "music.wav", "voice_1.wav" }));
 }
 
 TEST(ShapList, CutTimeRangeTable)

@@ -51,6 +51,34 @@ TEST(AtomicFile, TargetChangesOnlyOnCommit)
     EXPECT_EQ(filesIn(dir.path()), 1u);
 }
 
+// Asked-for permissions replace the old file's, or a new file's usual ones.
+TEST(AtomicFile, AskedForPermissionsReplaceTheUsualOnes)
+{
+    kvtest::TempDir dir;
+    const struct {
+        const char* name;
+        bool there;
+    } cases[] = { { "replaced file", true }, { "new file", false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto target = dir / "program";
+        std::filesystem::remove(target);
+        if (c.there) {
+            std::ofstream(target) << "old";
+            ::chmod(target.c_str(), 0600);
+        }
+        AtomicFile file(target);
+        file.setPermissions(std::filesystem::perms(0755));
+        file.write({ reinterpret_cast<const uint8_t*>("new"), 3 });
+        ASSERT_TRUE(file.commit().ok) << file.result().error;
+        struct stat st { };
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0755u);
+        EXPECT_EQ(readText(target), "new");
+        EXPECT_EQ(filesIn(dir.path()), 1u);
+    }
+}
+
 TEST(AtomicFile, DroppedOrFailedSavesLeaveTheOldFile)
 {
     kvtest::TempDir dir;

@@ -4,6 +4,7 @@
 
 #include "support/private_session_bus.h"
 #include "support/temp_dir.h"
+#include "support/wayland/kwin_fake_input.h"
 #include "support/wayland/wayland_desktop.h"
 
 #include <QCoreApplication>
@@ -440,14 +441,15 @@ TEST_F(PortalShortcuts, WithoutTheShortcutsOfAPortalThereAreNoHotkeys)
 // The same through the portal of a real desktop: KDE's (KWin and its portal
 // backend on a private headless desktop, support/wayland/wayland_desktop.h).
 // The desktop binds the hotkeys, and a press made through its own shortcut
-// service posts the hotkey's message.
+// service, or of the keys on its keyboard (KWin's test input), posts the
+// hotkey's message.
 class ShortcutsOnKde : public PortalShortcuts { };
 
 TEST_F(ShortcutsOnKde, TheRecordingHotkeysAreBoundAndTheirPressesArrive)
 {
     kvtest::TempDir dir;
     std::string why;
-    auto desktop = kvtest::WaylandDesktop::startKde(dir.path(), &why);
+    auto desktop = kvtest::WaylandDesktop::startKde(dir.path(), &why, true);
     ASSERT_TRUE(desktop) << "the KDE test desktop did not start: " << why;
     {
         QDBusConnection bus = QDBusConnection::connectToBus(
@@ -479,6 +481,32 @@ TEST_F(ShortcutsOnKde, TheRecordingHotkeysAreBoundAndTheirPressesArrive)
             EXPECT_EQ(m_received.back().message, WM_HOTKEY);
             EXPECT_EQ(m_received.back().wparam, id);
         }
+
+        auto keyboard = kvtest::KwinFakeInput::connect(*desktop, &why);
+        ASSERT_TRUE(keyboard) << why;
+        using Keys = kvtest::KwinFakeInput;
+        const struct {
+            unsigned key;
+            std::initializer_list<unsigned> modifiers;
+            uintptr_t id;
+        } presses[] = { { Keys::kS, { Keys::kLeftAlt }, 759 },
+            { Keys::kP, { Keys::kLeftCtrl, Keys::kLeftShift }, 758 }, { Keys::kS, { Keys::kLeftAlt }, 759 } };
+        for (const auto& press : presses) {
+            SCOPED_TRACE(press.id);
+            const size_t before = m_received.size();
+            ASSERT_TRUE(keyboard->press(press.key, press.modifiers));
+            ASSERT_TRUE(processUntil([&] { return m_received.size() > before; })) << desktop->logs();
+            EXPECT_EQ(m_received.size(), before + 1);
+            EXPECT_EQ(m_received.back().wparam, press.id);
+        }
+        // A key without the hotkey's modifiers is no hotkey: only the
+        // hotkey pressed after it arrives (the desktop keeps their order).
+        const size_t before = m_received.size();
+        ASSERT_TRUE(keyboard->press(Keys::kS));
+        ASSERT_TRUE(keyboard->press(Keys::kP, { Keys::kLeftCtrl, Keys::kLeftShift }));
+        ASSERT_TRUE(
+            processUntil([&] { return m_received.size() > before && m_received.back().wparam == 758; }));
+        EXPECT_EQ(m_received.size(), before + 1);
         shortcuts.reset();
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("kde"));

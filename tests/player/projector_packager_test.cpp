@@ -95,6 +95,54 @@ TEST_F(ProjectorPackagerTest, FailuresLeaveNoNewFileAndKeepAnOldOne)
     }
 }
 
+// A projector written over an existing file is executable whatever that
+// file's permissions were.
+TEST_F(ProjectorPackagerTest, AReplacedFileBecomesAnExecutableProjector)
+{
+    kvtest::writeBytes(request.exe, { 'o', 'l', 'd' });
+    ::chmod(request.exe.c_str(), 0600);
+    ASSERT_TRUE(ProjectorPackager::Build(request));
+    struct stat st { };
+    ASSERT_EQ(::stat(request.exe.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    EXPECT_EQ(ReadProjectorMovie(request.exe).swf, movie);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3);
+}
+
+// The movie's own file, by any name, is never the projector's: refused
+// before anything is written, the movie unchanged. A name that is not there
+// yet, or another file, is no movie's.
+TEST_F(ProjectorPackagerTest, TheMoviesOwnFileIsRefused)
+{
+    std::filesystem::create_hard_link(request.swf, dir / "linked.swf");
+    std::filesystem::create_symlink(request.swf, dir / "symlinked.swf");
+    const struct {
+        const char* name;
+        std::filesystem::path exe;
+        bool refused;
+    } cases[] = {
+        { "the movie's path", request.swf, true },
+        { "another path", dir / "." / "intro.swf", true },
+        { "a hard link", dir / "linked.swf", true },
+        { "a symbolic link", dir / "symlinked.swf", true },
+        { "a new file", dir / "intro", false },
+        { "another file", dir / "kvplayer.copy", false },
+    };
+    kvtest::writeBytes(dir / "kvplayer.copy", stub);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ProjectorPackager::CheckOutput(request.swf, c.exe).empty(), !c.refused);
+        request.exe = c.exe;
+        FileResult r = ProjectorPackager::Build(request);
+        EXPECT_EQ(bool(r), !c.refused) << r.error;
+        EXPECT_EQ(readAll(request.swf), movie);
+        if (c.refused)
+            EXPECT_EQ(r.error, "The projector cannot be written over its own movie:\n" + c.exe.string());
+        else
+            EXPECT_EQ(ReadProjectorMovie(c.exe).swf, movie);
+    }
+}
+
 TEST_F(ProjectorPackagerTest, MissingStubIsReported)
 {
     request.stub = dir / "nowhere";

@@ -6,7 +6,11 @@
 // the same form, into the file named by --shown. With --animate it instead moves to
 // the next step on every frame the compositor asks for (full motion). With
 // --windowed it asks for no full screen: a tiling desktop gives it the
-// screen as its only window, and floating windows stay above it.
+// screen as its only window, and floating windows stay above it. With
+// --focus it writes "1" into the file named by --focus whenever it gets the
+// keyboard focus and "0" whenever it loses it.
+// --size WxH as well it asks for that size, and a step counts as shown once
+// painted at it.
 #include "support/wayland/pattern_steps.h"
 
 #include <QFile>
@@ -21,10 +25,11 @@ namespace {
 
 class PatternWindow : public QRasterWindow {
 public:
-    PatternWindow(QString stepsFile, QString shownFile, bool animate)
+    PatternWindow(QString stepsFile, QString shownFile, bool animate, QSize size)
         : m_stepsFile(std::move(stepsFile))
         , m_shownFile(std::move(shownFile))
         , m_animate(animate)
+        , m_size(size)
     {
         if (!m_animate && !m_stepsFile.isEmpty()) {
             auto* poll = new QTimer(this);
@@ -47,7 +52,7 @@ protected:
             return;
         }
         kvtest::paintPatternStep(painter, m_step, QRect(QPoint(), size()));
-        if (!m_shownFile.isEmpty() && screen() && size() == screen()->size()) {
+        if (!m_shownFile.isEmpty() && screen() && size() == (m_size.isValid() ? m_size : screen()->size())) {
             QSaveFile shown(m_shownFile);
             if (shown.open(QIODevice::WriteOnly)) {
                 shown.write(QByteArray::number(m_step) + ' ' + QByteArray::number(m_drawing));
@@ -75,6 +80,7 @@ private:
 
     QString m_stepsFile, m_shownFile;
     bool m_animate;
+    QSize m_size; // asked for; invalid: the screen's
     int m_step = 0;
     int m_drawing = 0;
     int m_frame = 0;
@@ -92,11 +98,23 @@ int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
+    const QStringList size = option(args, "--size").split(QLatin1Char('x'));
+    const QSize asked = size.size() == 2 ? QSize(size[0].toInt(), size[1].toInt()) : QSize();
     PatternWindow window(
-        option(args, "--steps"), option(args, "--shown"), args.contains(QStringLiteral("--animate")));
+        option(args, "--steps"), option(args, "--shown"), args.contains(QStringLiteral("--animate")), asked);
     window.setTitle(QStringLiteral("Pattern window"));
+    if (const QString focusFile = option(args, "--focus"); !focusFile.isEmpty())
+        QObject::connect(&app, &QGuiApplication::focusWindowChanged, &window, [&window, focusFile] {
+            QSaveFile focus(focusFile);
+            if (focus.open(QIODevice::WriteOnly)) {
+                focus.write(window.isActive() ? "1" : "0");
+                focus.commit();
+            }
+        });
     // Without a window manager (an X server alone) full screen is only a wish.
     window.setGeometry(window.screen()->geometry());
+    if (asked.isValid())
+        window.resize(asked);
     if (args.contains(QStringLiteral("--windowed")))
         window.show();
     else

@@ -4,12 +4,13 @@
 // touching any other bus. The bus starts no services on demand: a name
 // nobody owns stays unowned, rather than starting whatever desktop service
 // this machine has installed for it.
-// start() returns once the socket is there, or none after the time-out; the
-// daemon is stopped by its pid when the object goes.
+// start() returns once the bus takes connections, or none after the
+// time-out; the daemon is stopped by its pid when the object goes.
 // Header-only.
 #pragma once
 
 #include "support/gui/launched_program.h"
+#include "support/socket_accepts.h"
 #include "support/temp_dir.h"
 
 #include <chrono>
@@ -47,7 +48,7 @@ public:
             return nullptr;
         }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!std::filesystem::exists(socket)) {
+        while (!socketAccepts(socket)) {
             if (!bus->m_daemon->running() || std::chrono::steady_clock::now() > deadline) {
                 if (why)
                     *why = "dbus-daemon did not listen: " + bus->m_daemon->output();

@@ -149,10 +149,11 @@ SwfPlayResult runPlayScript(std::vector<std::string> what, kv::Size size, const 
         argv.push_back(std::to_string(t.timeMs) + ":" + t.text);
     }
     // The script stops itself at timeoutMs; this is the backstop. A browser
-    // that died on its own (not a wrong picture) gets one more try.
+    // that died on its own or never loaded the player (not a wrong picture)
+    // gets two more tries.
     BrowserLock lock;
     ProcessResult p = runProcess(argv, std::chrono::milliseconds(timeoutMs + 10000));
-    if (!p.ok() && p.started)
+    for (int retry = 0; retry < 2 && !p.ok() && p.started; ++retry)
         p = runProcess(argv, std::chrono::milliseconds(timeoutMs + 10000));
     if (!p.ok()) {
         r.error = !p.started ? "node could not be started"

@@ -206,6 +206,9 @@ function watchPagePlayer() {
   }, true);
 }
 
+// Real time the player may take to load the movie once the page is there.
+const kLoadLimitMs = 60000;
+
 async function run(session) {
   await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
   const origin = `http://127.0.0.1:${server.address().port}`;
@@ -243,11 +246,16 @@ async function run(session) {
   });
   await tab.goto(url);
   // Loading (fetches, compiling the player) goes on in real time; the page's
-  // clock steps one animation frame at a time meanwhile.
+  // clock steps one animation frame at a time meanwhile. The browser at
+  // times never finishes loading the player (seen on an idle machine too):
+  // such a run ends after a minute, and the caller tries again, rather than
+  // waiting for the whole run's limit.
   let state;
+  const loadingSince = Date.now();
   for (;;) {
     state = await tab.evaluate(() => window.kvState);
     if (state.loaded || state.error) break;
+    if (Date.now() - loadingSince > kLoadLimitMs) throw new Error(`the player did not load the movie in ${kLoadLimitMs} ms`);
     if (ownClock) await tab.clock.runFor(16);
     await sleep(ownClock ? 5 : 20);
   }

@@ -3,6 +3,7 @@
 #include "core/util/msglog.h"
 #include "core/util/zlib_stream.h"
 #include "platform/bitmap_headers.h"
+#include "platform/memory_pages.h"
 
 #include <lzo/lzo1x.h>
 #include <zlib.h>
@@ -22,6 +23,9 @@ constexpr uint64_t kZlibMaxRatio = 1032;
 constexpr uint64_t kLzoMaxRatio = 256;
 constexpr uint64_t kStreamSlack = 1024;
 
+// Records from this size on have their pages asked for at once.
+constexpr size_t kPrefaultFrom = 64 * 1024;
+
 bool lzoReady()
 {
     static std::once_flag once;
@@ -34,14 +38,20 @@ bool lzoReady()
 // dictionary stay allocated between calls on the capture thread, where
 // every changed block is packed. Buffers up to 64 MB are kept: a full
 // 3840 × 2160 frame at 32 bits needs about 35 MB, and getting that much
-// fresh memory for every frame costs far more than packing it.
+// fresh memory for every frame costs far more than packing it. The output
+// buffer is not cleared when it grows: the packer writes only the stream's
+// length of it, so pages past the longest stream so far are never touched.
 class Scratch {
 public:
     uint8_t* buffer(size_t size)
     {
-        if (m_buffer.size() < size)
-            m_buffer.resize(size);
-        return m_buffer.data();
+        if (m_bufferSize < size) {
+            m_buffer.reset();
+            m_bufferSize = 0;
+            m_buffer = std::make_unique_for_overwrite<uint8_t[]>(size);
+            m_bufferSize = size;
+        }
+        return m_buffer.get();
     }
     uint8_t* lzoMemory()
     {
@@ -51,12 +61,15 @@ public:
     }
     void release()
     {
-        if (m_buffer.size() > (size_t(64) << 20))
-            std::vector<uint8_t>().swap(m_buffer);
+        if (m_bufferSize > (size_t(64) << 20)) {
+            m_buffer.reset();
+            m_bufferSize = 0;
+        }
     }
 
 private:
-    std::vector<uint8_t> m_buffer;
+    std::unique_ptr<uint8_t[]> m_buffer;
+    size_t m_bufferSize = 0;
     std::vector<uint8_t> m_lzo;
 };
 
@@ -165,9 +178,18 @@ PackedImage encodeBytes(std::span<const uint8_t> in, PackedImageHeader h, uint8_
     h.method = method;
     h.unpacked_size = uint32_t(n);
 
-    PackedImage record(packedLength + PackedImageHeader::kRecordOverhead, 0);
-    h.write(record.data());
-    std::memcpy(record.data() + PackedImageHeader::kSize, work, packedLength);
+    // The record is new memory each time (a recording keeps every frame's):
+    // its pages are asked for at once, and written once.
+    const size_t recordSize = packedLength + PackedImageHeader::kRecordOverhead;
+    PackedImage record;
+    record.reserve(recordSize);
+    if (recordSize >= kPrefaultFrom)
+        prefaultPages(record.data(), recordSize);
+    uint8_t header[PackedImageHeader::kSize];
+    h.write(header);
+    record.insert(record.end(), header, header + PackedImageHeader::kSize);
+    record.insert(record.end(), work, work + packedLength);
+    record.insert(record.end(), PackedImageHeader::kRecordOverhead - PackedImageHeader::kSize, 0);
     scratch().release();
     return record;
 }

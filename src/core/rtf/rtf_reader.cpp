@@ -182,7 +182,11 @@ void Reader::appendText(std::string_view utf8)
         return;
     State& s = state();
     if (s.dest == Dest::FontTable) {
-        m_fontName.append(utf8);
+        // A face name holds no control characters (a tab or a line break
+        // among the table's bytes), as none is written back into one.
+        for (const char c : utf8)
+            if (static_cast<unsigned char>(c) >= 0x20)
+                m_fontName += c;
         return;
     }
     if (s.dest != Dest::Text)

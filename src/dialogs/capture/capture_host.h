@@ -59,9 +59,13 @@ public:
     // Asks for the picture of the screen the area tool is drawn over where
     // the desktop gives no screenshot (a Wayland session's screen cast):
     // done gets it later on the GUI thread, or at once; a null image lets
-    // the tool take the screenshot itself. The GUI stays responsive while
-    // the desktop asks the user and the picture comes.
-    virtual void ScreenPicture(std::function<void(QImage)> done) { done({}); }
+    // the tool take the screenshot itself, unless whyNone says why the
+    // desktop gave none (the tool then stays closed and shows that). The GUI
+    // stays responsive while the desktop asks the user and the picture comes.
+    virtual void ScreenPicture(std::function<void(QImage picture, std::string whyNone)> done)
+    {
+        done({}, {});
+    }
 };
 
 } // namespace kv

@@ -78,13 +78,17 @@ std::filesystem::path RecordingPath(const std::filesystem::path& folder)
     return folder / "rec9998.wav";
 }
 
-std::filesystem::path FreeNameFor(
-    const std::filesystem::path& folder, const std::string& stem, const std::string& ext)
+std::filesystem::path FreeNameFor(const std::filesystem::path& folder, const std::string& stem,
+    const std::string& ext, const std::vector<std::string>& siblings)
 {
     std::error_code error;
     for (int n = 0; n < 100000; ++n) {
-        std::filesystem::path path = folder / (n == 0 ? stem + ext : stem + "_" + std::to_string(n) + ext);
-        if (!std::filesystem::exists(path, error))
+        const std::string name = n == 0 ? stem : stem + "_" + std::to_string(n);
+        std::filesystem::path path = folder / (name + ext);
+        bool free = !std::filesystem::exists(path, error);
+        for (size_t i = 0; free && i < siblings.size(); ++i)
+            free = !std::filesystem::exists(folder / (name + siblings[i]), error);
+        if (free)
             return path;
     }
     return folder / (stem + ext);
@@ -122,14 +126,20 @@ std::filesystem::path TakeSoundIntoProject(const std::filesystem::path& chosen,
         return chosen;
     std::filesystem::path path = chosen;
     std::error_code error;
-    if (!SameFolder(chosen.parent_path(), projectFolder)) {
+    const bool inPlace = SameFolder(chosen.parent_path(), projectFolder);
+    if (!inPlace) {
         std::filesystem::path copy = CopyWithoutOverwriting(chosen, projectFolder);
         if (copy.empty())
             return path;
         path = std::move(copy);
     }
     if (Lower(path.extension().string()) == ".mp3") {
-        const std::filesystem::path wav = FreeNameFor(path.parent_path(), path.stem().string(), ".wav");
+        // The movie's export keeps the MP3 it makes of a WAVE file beside it,
+        // under the WAVE file's name: the user's own MP3 of the project
+        // folder must not be that name. (A copy taken in may: the project
+        // uses the WAVE file made of it.)
+        const std::filesystem::path wav = FreeNameFor(path.parent_path(), path.stem().string(), ".wav",
+            inPlace ? std::vector<std::string> { ".mp3" } : std::vector<std::string> {});
         if (decodeMp3) {
             decodeMp3(path, wav);
             if (std::filesystem::exists(wav, error))

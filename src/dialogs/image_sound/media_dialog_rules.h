@@ -67,9 +67,10 @@ std::filesystem::path CopyWithoutOverwriting(
     const std::filesystem::path& source, const std::filesystem::path& folder);
 
 // The first name "<stem><ext>", "<stem>_1<ext>", ... that no file of the
-// folder has.
-std::filesystem::path FreeNameFor(
-    const std::filesystem::path& folder, const std::string& stem, const std::string& ext);
+// folder has, nor any file of the same name with one of the sibling
+// extensions.
+std::filesystem::path FreeNameFor(const std::filesystem::path& folder, const std::string& stem,
+    const std::string& ext, const std::vector<std::string>& siblings = {});
 
 // What Browse of the sound dialog makes of a chosen file (see
 // TakeSoundIntoProject): the path the sound then uses, inside the project

@@ -131,10 +131,16 @@ SwfExportRun ExportSwfFromDialog(QWidget* owner, glimpser* project)
                MB_YESNO)
             != IDYES)
         return run;
-    if (PagePlayerInstalled(appServices().GetProgramFolder())
-        && !ConfirmReplacingFiles(
-            { SwfPagePath(dialog.options().outputPath), MovieScriptPath(dialog.options().outputPath) }))
-        return run;
+    if (PagePlayerInstalled(appServices().GetProgramFolder())) {
+        const std::filesystem::path movie = dialog.options().outputPath;
+        std::vector<std::filesystem::path> beside { SwfPagePath(movie), MovieScriptPath(movie) };
+        const std::filesystem::path player
+            = PagePlayerFolderToReplace(appServices().GetProgramFolder(), movie);
+        if (!player.empty())
+            beside.push_back(player);
+        if (!ConfirmReplacingFiles(beside))
+            return run;
+    }
 
     WorkerJob job;
     job.options = dialog.options();

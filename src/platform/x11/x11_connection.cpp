@@ -66,7 +66,9 @@ ErrorTrap::ErrorTrap(Display* display)
 
 ErrorTrap::~ErrorTrap()
 {
-    XSync(m_display, False); // errors of our requests must not reach the next handler
+    // Errors of our requests must not reach the next handler.
+    if (!m_answered)
+        XSync(m_display, False);
     std::lock_guard lock(g_trapMutex);
     g_trapped.erase(m_display);
 }

@@ -50,6 +50,10 @@ public:
 
     // Waits until the server has handled every request sent so far.
     void sync();
+    // The last request sent was answered (a reply or its error has come
+    // back): every error of earlier requests has arrived too, so the trap
+    // ends without another round trip. No request may follow before it ends.
+    void answered() { m_answered = true; }
     // The first error code since the trap was made, 0 for none.
     int errorCode() const;
     // Its name as Xlib spells it ("BadMatch"), or empty.
@@ -57,6 +61,7 @@ public:
 
 private:
     _XDisplay* m_display;
+    bool m_answered = false;
 };
 
 } // namespace kv::x11

@@ -62,6 +62,7 @@ Rect DamageWatch::takeDamage(const Rect& area)
         XDamageSubtract(d, m_handles->damage, None, m_handles->parts);
         int count = 0;
         XRectangle* rects = XFixesFetchRegion(d, m_handles->parts, &count);
+        trap.answered();
         if (trap.errorCode() == 0 && (rects || count == 0)) {
             drawn = {};
             for (int i = 0; i < count; ++i) {

@@ -105,6 +105,9 @@ public:
                 XImage* image = shm->image();
                 if (image->bits_per_pixel == m_format.bitsPerPixel) {
                     auto* bits = reinterpret_cast<uint8_t*>(image->data);
+                    // Clearing also maps every page now: asking for the
+                    // shared pages ahead leaves each to fault again at its
+                    // first read, which then costs the comparisons more.
                     std::memset(bits, 0, size_t(image->bytes_per_line) * size_t(size.cy));
                     return std::make_unique<PixelBuffer>(size, m_format.bitsPerPixel, RowOrder::TopDown, bits,
                         image->bytes_per_line, std::move(shm));
@@ -141,6 +144,7 @@ public:
             x11::ErrorTrap trap(d);
             const bool done
                 = XShmGetImage(d, DefaultRootWindow(d), target->image(), area.left, area.top, AllPlanes);
+            trap.answered();
             if (!done || trap.errorCode() != 0) {
                 failure = GrabResult::failure(trap.errorName().empty() ? "XShmGetImage" : trap.errorName(),
                     "XShmGetImage of the screen failed");

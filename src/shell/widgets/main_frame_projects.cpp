@@ -305,10 +305,23 @@ bool CMainFrame::SaveActiveProjectAs(const std::string& chosen)
                 files = objects->Shapes().NamedFiles();
             if (!document->sound_file.empty())
                 files.push_back(document->sound_file);
-            std::vector<std::filesystem::path> copied;
-            for (const std::string& failed : CopyProjectFiles(oldFolder, newFolder, files, &copied))
+            const ProjectFilesCopy copy = CopyProjectFiles(oldFolder, newFolder, files);
+            for (const std::string& failed : copy.failed)
                 msglog_add(
                     "save as: %s could not be copied to %s\n", failed.c_str(), newFolder.string().c_str());
+            // Where the new folder held other files of those names, the
+            // project uses its copies' names there.
+            auto useCopyNames = [&](bool copies) {
+                for (const auto& [name, copyName] : copy.renamed) {
+                    const std::string& from = copies ? name : copyName;
+                    const std::string& to = copies ? copyName : name;
+                    if (ProjectObjects* objects = projectObjectsOf(*document))
+                        objects->Shapes().RenameNamedFile(from, to);
+                    if (document->sound_file == from)
+                        document->sound_file = to;
+                }
+            };
+            useCopyNames(true);
             document->folder = newFolder.string();
             document->name = path.stem().string();
             saved = document->save();
@@ -322,7 +335,8 @@ bool CMainFrame::SaveActiveProjectAs(const std::string& chosen)
                 // there, and the new place loses what was copied for it.
                 document->folder = oldFolder;
                 document->name = oldName;
-                for (const std::filesystem::path& file : copied)
+                useCopyNames(false);
+                for (const std::filesystem::path& file : copy.made)
                     std::filesystem::remove(file, ec);
                 if (madeFolder)
                     std::filesystem::remove(newFolder, ec); // only while empty

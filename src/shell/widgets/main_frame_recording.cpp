@@ -96,10 +96,10 @@ public:
     }
     void HideStatus() override { m_frame.HideStatusWindow(); }
 
-    void ScreenPicture(std::function<void(QImage)> done) override
+    void ScreenPicture(std::function<void(QImage, std::string)> done) override
     {
         if (!m_cast) {
-            done({});
+            done({}, {});
             return;
         }
         // The recording of an area then goes on in the session this opens.
@@ -109,17 +109,24 @@ public:
             [this, cast = m_cast, done = std::move(done)](QImage picture) {
                 if (const std::optional<std::string> token = cast->restoreToken(PortalScreenCast::kMonitor))
                     WriteSetting(setting::cast_token_screen, *token);
+                if (picture.isNull()) {
+                    // No area is drawn without the picture: the one drawn
+                    // before, if any, keeps the scale it was drawn at.
+                    msglog_add("main frame: no picture of the screen for the area tool: %s\n",
+                        cast->lastError().c_str());
+                    done({},
+                        Translated(
+                            "The desktop gave no picture of the screen, so no area can be drawn over it:")
+                            + "\n" + cast->lastError());
+                    return;
+                }
                 // A scaled desktop's picture has more pixels than the desktop
                 // has logical ones: the area drawn over it is recorded in the
                 // picture's.
                 const QScreen* screen = QGuiApplication::primaryScreen();
                 const int logicalWidth = screen ? screen->virtualGeometry().width() : 0;
-                m_pictureScale
-                    = logicalWidth > 0 && !picture.isNull() ? double(picture.width()) / logicalWidth : 1.0;
-                if (picture.isNull())
-                    msglog_add("main frame: no picture of the screen for the area tool: %s\n",
-                        cast->lastError().c_str());
-                done(std::move(picture));
+                m_pictureScale = logicalWidth > 0 ? double(picture.width()) / logicalWidth : 1.0;
+                done(std::move(picture), {});
             });
     }
 
@@ -348,11 +355,16 @@ void CMainFrame::OnFileNew()
 {
     CNewProjectSheet sheet(*m_recording->host, this);
     const int result = sheet.exec();
-    showNormal();
-    if (result != QDialog::Accepted)
-        return;
     const CaptureSetup& setup = sheet.setup();
-    if (!setup.armed)
+    // The frame comes back unless a recording is armed, which keeps it
+    // hidden: shown and hidden again at once, it could stay on screen,
+    // empty, over what is recorded (mutter maps a window it was asked to
+    // show after the window was hidden already).
+    const bool recordable
+        = setup.mode == kCaptureWindow || setup.mode == kCaptureArea || setup.mode == kCaptureFullScreen;
+    if (result != QDialog::Accepted || !setup.armed || !recordable)
+        showNormal();
+    if (result != QDialog::Accepted || !setup.armed)
         return;
 
     namespace fs = std::filesystem;
@@ -360,6 +372,7 @@ void CMainFrame::OnFileNew()
     const fs::path folder = setup.projectFolder;
     const bool existed = fs::exists(folder, error);
     if (!existed && !fs::create_directories(folder, error)) {
+        showNormal();
         ShowMainMessageBox(Translated("The project folder could not be created:") + "\n" + folder.string()
                 + "\n" + error.message(),
             MB_OK);
@@ -393,7 +406,7 @@ void CMainFrame::OnFileNew()
         };
     }
 
-    if (setup.mode != kCaptureWindow && setup.mode != kCaptureArea && setup.mode != kCaptureFullScreen)
+    if (!recordable)
         return;
     m_recording->windowArea = {};
     if (setup.mode == kCaptureWindow)

@@ -49,12 +49,20 @@ RecordingWindow::RecordingWindow(Sources sources, Actions actions)
     , m_sources(std::move(sources))
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // A desktop may draw a shadow around an opaque window past its manager
+    // (mutter does), which would reach into the area beside it and into the
+    // recording; it draws none around a window with an alpha channel. The
+    // frame fills the window.
+    const bool ownBackground = windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
+    if (ownBackground)
+        setAttribute(Qt::WA_TranslucentBackground);
     setWindowTitle(TranslatedQ("Kelvaro recording"));
     setObjectName(QStringLiteral("recordingWindow"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* frame = m_frame = new QFrame(this);
     frame->setFrameShape(QFrame::Box);
+    frame->setAutoFillBackground(ownBackground);
     outer->addWidget(frame);
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(6, 4, 6, 6);

@@ -2,6 +2,7 @@
 
 #include "dialogs/widgets/dialog_buttons.h"
 #include "dialogs/widgets/message_box.h"
+#include "export/widgets/export_file_name.h"
 #include "platform/app_services.h"
 #include "platform/profile.h"
 #include "player/projector_block.h"
@@ -163,9 +164,20 @@ void CSwf2exe::accept()
         m_caption->setFocus();
         return;
     }
-    SaveProjectorOptions(profile(), options());
     const ProjectorRequest request { m_stub, m_swf->text().toStdString(), m_exe->text().toStdString(),
         caption, options().flags() };
+    // The movie itself is refused before any question about replacing it.
+    if (std::string e = ProjectorPackager::CheckOutput(request.swf, request.exe); !e.empty()) {
+        ShowMessageBox(this, e, 0);
+        m_exe->setFocus();
+        return;
+    }
+    // A typed or proposed name is asked about as the save chooser would.
+    if (!ConfirmExportFileName(request.exe)) {
+        m_exe->setFocus();
+        return;
+    }
+    SaveProjectorOptions(profile(), options());
     if (FileResult r = ProjectorPackager::Build(request); !r) {
         ShowMessageBox(this, r.error, 0);
         return;

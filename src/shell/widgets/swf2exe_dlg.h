@@ -1,9 +1,10 @@
 // CSwf2exe, "Convert SWF to EXE": builds a stand-alone projector from an SWF
 // file with ProjectorPackager. The five options come from the profile and go
-// back to it on OK; OK refuses an empty movie or projector path and a
-// caption longer than a projector can carry, shows why a build failed and
-// stays open then, and after a build offers to run the new projector.
-// GUI thread only.
+// back to it on OK; OK refuses an empty movie or projector path, a caption
+// longer than a projector can carry and the movie's own file as the
+// projector's, asks before replacing an existing file (ConfirmExportFileName),
+// shows why a build failed and stays open then, and after a build offers to
+// run the new projector. GUI thread only.
 #pragma once
 
 #include "player/projector_packager.h"

@@ -33,9 +33,8 @@ public:
         group->Move(group->x1 - first.x1, group->y1 - first.y1);
         // The children as drawn, without the room their handles take.
         const Rect extent = group->GetBounds(0, 0, 100).inflated(-kHandleRoom);
-        const Point shift = ShiftOntoFrame(extent, editor.frameRect());
-        if (shift.x != 0 || shift.y != 0)
-            group->Move(shift.x, shift.y);
+        if (const auto [dx, dy] = ShiftOntoFrame(extent, editor.frameRect()); dx != 0 || dy != 0)
+            group->Move(dx, dy);
         editor.host().InvalidateAll();
     }
     void Drag(ObjectEditor&, const PointerEvent&) const override { }

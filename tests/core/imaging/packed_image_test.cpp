@@ -48,6 +48,11 @@ TEST(PackedImage, RoundTripsByteExactAndPayloadsAreThePlainStreams)
                 SurfacePtr s = screenLike(width, 5, depth, uint32_t(depth * width));
                 PackedImage record = lossless_encode(*s, method);
                 ASSERT_GE(record.size(), 32u);
+                // The reserved bytes after the stream are written as zeros
+                // whatever the packer's work memory held before.
+                EXPECT_EQ(record[record.size() - 4] | record[record.size() - 3] | record[record.size() - 2]
+                        | record[record.size() - 1],
+                    0);
                 SurfacePtr back = lossless_decode(record);
                 ASSERT_TRUE(back);
                 EXPECT_TRUE(*back == *s);
@@ -105,6 +110,7 @@ TEST(PackedImage, IncompressibleInputAtTheLzoWorstCase)
     PackedImage r = lossless_encode(*s, PACK_LZO);
     ASSERT_FALSE(r.empty());
     EXPECT_GT(r.size() - 32, s->unpacked_size());
+    EXPECT_EQ(r[r.size() - 4] | r[r.size() - 3] | r[r.size() - 2] | r[r.size() - 1], 0);
     SurfacePtr back = lossless_decode(r);
     ASSERT_TRUE(back);
     EXPECT_TRUE(*back == *s);

@@ -110,6 +110,14 @@ TEST(SoundDialogRules, ChosenFilesComeIntoTheProjectWithoutOverwriting)
     // A decoder that writes nothing leaves the MP3's path.
     WriteText(outside / "B.mp3", "mp3");
     EXPECT_EQ(TakeSoundIntoProject(outside / "B.mp3", project, [](auto&, auto&) {}), project / "B.mp3");
+
+    // The export keeps the MP3 it makes of "<name>.wav" as "<name>.mp3": an
+    // MP3 of the project folder is decoded under a name whose MP3 is no
+    // file of the folder, least of all the chosen one.
+    WriteText(project / "talk.mp3", "the user's own talk");
+    WriteText(project / "talk_1.wav", "an older take");
+    WriteText(project / "talk_2.mp3", "another talk");
+    EXPECT_EQ(TakeSoundIntoProject(project / "talk.mp3", project, decode), project / "talk_3.wav");
 }
 
 TEST(SoundDialogRules, BrowseReportsFilesItCannotTakeIn)

@@ -171,13 +171,13 @@ public:
     bool HotkeysAvailable() override { return available; }
     void ShowStatus(const std::string&) override { }
     void HideStatus() override { }
-    void ScreenPicture(std::function<void(QImage)> done) override
+    void ScreenPicture(std::function<void(QImage, std::string)> done) override
     {
         ++pictures;
         if (answersLater)
             pending = std::move(done);
         else
-            done(picture);
+            done(picture, whyNone);
     }
 
     Hotkey start { 2, 83 }, pause { 2, 80 };
@@ -191,8 +191,9 @@ public:
     bool available = true;
     QImage picture;
     int pictures = 0;
+    std::string whyNone;
     bool answersLater = false; // keeps the request in pending
-    std::function<void(QImage)> pending;
+    std::function<void(QImage, std::string)> pending;
 };
 
 class CapturePages : public kvtest::DialogBoxesTest {
@@ -352,11 +353,23 @@ TEST_F(CapturePages, TheAreaToolIsDrawnOverTheHostsPictureOfTheScreen)
     click();
     ASSERT_EQ(host.pictures, 3);
     ASSERT_TRUE(host.pending);
-    host.pending(host.picture);
+    host.pending(host.picture, {});
     EXPECT_TRUE(tool->isEnabled());
     EXPECT_TRUE(tool->overlay()->isVisible());
     EXPECT_EQ(tool->overlay()->screenshot(), host.picture);
     tool->overlay()->okButton()->click();
+
+    // A desktop that gave no picture (the user said no to sharing the
+    // screen): the tool says why and shows no blank screen to draw on.
+    host.answersLater = false;
+    host.picture = QImage();
+    host.whyNone = "no picture: the user cancelled";
+    const size_t boxes = services.boxTexts().size();
+    click();
+    EXPECT_TRUE(tool->isEnabled());
+    EXPECT_FALSE(tool->overlay()->isVisible());
+    ASSERT_EQ(services.boxTexts().size(), boxes + 1);
+    EXPECT_EQ(services.boxTexts().back(), "no picture: the user cancelled");
 }
 
 // A desktop without hotkeys: the page says so in the hotkeys' place, offers

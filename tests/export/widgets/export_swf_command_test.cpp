@@ -161,15 +161,20 @@ TEST_F(ExportSwfCommandTest, CancelInTheDialogExportsNothing)
     EXPECT_EQ(profile().GetProfileInt("config", "swf_quality", -1), -1);
 }
 
-// The page and the script beside the movie are not the file the user named:
-// when they are there already the export asks first, and No writes nothing.
+// The page, the script and the player's folder beside the movie are not the
+// file the user named: when they are there already the export asks first,
+// and No writes nothing. The player's folder counts only where it is not
+// the program's player as it is (a folder of the same name with the user's
+// own files here); the export replaces it whole.
 TEST_F(ExportSwfCommandTest, ThePageFilesThereAlreadyAreReplacedOnlyWhenAllowed)
 {
+    const fs::path player = dir / "demo" / "ruffle";
     for (const int answer : { IDNO, IDYES }) {
         SCOPED_TRACE(answer);
         fs::remove_all(dir / "demo");
-        fs::create_directories(dir / "demo");
+        fs::create_directories(player);
         std::ofstream(dir / "demo" / "demo.html") << "another page";
+        std::ofstream(player / "notes.txt") << "the user's notes";
         const size_t before = services.boxes().size();
         services.queueAnswer(answer);
         const SwfExportRun run
@@ -177,6 +182,7 @@ TEST_F(ExportSwfCommandTest, ThePageFilesThereAlreadyAreReplacedOnlyWhenAllowed)
         ASSERT_EQ(services.boxes().size(), before + 1);
         const std::string question = services.boxTexts().back();
         EXPECT_NE(question.find((dir / "demo" / "demo.html").string()), std::string::npos) << question;
+        EXPECT_NE(question.find(player.string()), std::string::npos) << question;
         EXPECT_EQ(question.find("demo.js"), std::string::npos) << "only the files that are there";
         if (answer == IDNO) {
             EXPECT_EQ(run.result.status, ExportStatus::Cancelled);
@@ -185,10 +191,12 @@ TEST_F(ExportSwfCommandTest, ThePageFilesThereAlreadyAreReplacedOnlyWhenAllowed)
             std::string first;
             std::getline(page, first);
             EXPECT_EQ(first, "another page");
+            EXPECT_TRUE(fs::exists(player / "notes.txt"));
         } else {
             ASSERT_TRUE(run.result.ok()) << run.result.error;
             EXPECT_EQ(opened.back(), dir / "demo" / "demo.html");
             EXPECT_TRUE(fs::exists(dir / "demo" / "demo.js"));
+            EXPECT_TRUE(fs::exists(player / "ruffle.js"));
         }
     }
 }

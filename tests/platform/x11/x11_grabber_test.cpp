@@ -105,11 +105,6 @@ private:
     bool m_exposed = false;
 };
 
-const char* sharedDisplay()
-{
-    return std::getenv("DISPLAY");
-}
-
 using Opener = std::function<GrabberOpenResult(const std::string&)>;
 struct NamedOpener {
     const char* name;
@@ -232,11 +227,13 @@ void checkGrabbers(
     }
 }
 
-TEST(X11Grabbers, ReadBackKnownPixelsOnTheSharedScreen)
+// A screen of its own, so that no other program's window or hold on the
+// server comes between the test window and the grab.
+TEST(X11Grabbers, ReadBackKnownPixelsOnATrueColourScreen)
 {
-    if (!sharedDisplay())
-        GTEST_SKIP() << "no DISPLAY";
-    checkGrabbers(sharedDisplay(), 32, 0xFF0000, 0xFF00, 0xFF);
+    auto server = kvtest::XvfbServer::start("1920x1080x24");
+    ASSERT_TRUE(server) << "Xvfb did not start";
+    checkGrabbers(server->displayName(), 32, 0xFF0000, 0xFF00, 0xFF);
 }
 
 TEST(X11Grabbers, ReadBackKnownPixelsOnASixteenBitScreen)
@@ -308,11 +305,11 @@ TEST(X11Grabbers, DamageReportsTellWhereAnAreaMayHaveChanged)
 // Buffers made by the shared-memory grabber stay usable after it is gone.
 TEST(X11Grabbers, ShmBuffersOutliveTheirGrabber)
 {
-    if (!sharedDisplay())
-        GTEST_SKIP() << "no DISPLAY";
+    auto server = kvtest::XvfbServer::start("640x480x24");
+    ASSERT_TRUE(server) << "Xvfb did not start";
     std::unique_ptr<PixelBuffer> buffer;
     {
-        GrabberOpenResult opened = kv::openX11ShmGrabber(sharedDisplay());
+        GrabberOpenResult opened = kv::openX11ShmGrabber(server->displayName());
         ASSERT_TRUE(opened.grabber) << opened.error;
         buffer = opened.grabber->createBuffer({ 64, 32 });
         ASSERT_TRUE(opened.grabber->grab(Rect { 0, 0, 64, 32 }, *buffer));

@@ -178,23 +178,10 @@ TEST(GroupGui, GroupMoveAndUngroupFromTheContextMenus)
     const int lefts[] = { 130, 190, 250 };
     for (int i = 0; i < 3; ++i) {
         const int l = lefts[i];
-        auto draw = [&] {
-            xdo::key(d, "ctrl+4");
-            std::this_thread::sleep_for(300ms);
-            xdo::drag(d, screen(l, 110), screen(l + 40, 150));
-        };
-        draw();
         const std::string name = "group_1_drawn_" + std::to_string(i) + ".png";
-        ASSERT_EQ(step(name.c_str(), showsRect(130, 110, l + 40, 150),
-                      [&] {
-                          const QRect box
-                              = ChangedRecordedBox(xdo::screenshot(d, folder / "group_1_retry.png")
-                                                       .convertToFormat(QImage::Format_RGB32),
-                                  *at);
-                          if (box.isEmpty() || box.right() < l)
-                              draw();
-                      }),
-            "");
+        ASSERT_EQ(
+            DrawRectangleWithTool(d, *at, QRect(QPoint(l, 110), QPoint(l + 40, 150)), folder / name), "");
+        ASSERT_EQ(step(name.c_str(), showsRect(130, 110, l + 40, 150), nullptr), "");
     }
 
     // A rubber band around the three selects them; Group in the view's menu.

@@ -70,23 +70,10 @@ TEST(MouseToolsGui, DrawMoveResizeDeleteUndoAndSave)
     const std::vector<xdo::WindowId> windows = xdo::visibleWindowsOf(d, kelvo->pid());
     ASSERT_FALSE(windows.empty());
     ASSERT_TRUE(xdo::activate(d, windows.front()));
-    // Ctrl+4 picks the rectangle tool once the project's commands are
-    // enabled; until a rectangle shows, the key and the drag come again.
-    auto drawRectangle = [&] {
-        xdo::key(d, "ctrl+4");
-        std::this_thread::sleep_for(300ms);
-        xdo::drag(d, screen(150, 120), screen(250, 200));
-    };
-    drawRectangle();
-    ASSERT_EQ(step("mouse_1_drawn.png", showsRect(150, 120, 250, 200),
-                  [&] {
-                      if (ChangedRecordedBox(xdo::screenshot(d, folder / "mouse_1_retry.png")
-                                                 .convertToFormat(QImage::Format_RGB32),
-                              *at)
-                              .isEmpty())
-                          drawRectangle();
-                  }),
+    ASSERT_EQ(DrawRectangleWithTool(
+                  d, *at, QRect(QPoint(150, 120), QPoint(250, 200)), folder / "mouse_1_drawn.png"),
         "");
+    ASSERT_EQ(step("mouse_1_drawn.png", showsRect(150, 120, 250, 200), nullptr), "");
 
     ASSERT_TRUE(xdo::drag(d, screen(200, 160), screen(230, 170)));
     ASSERT_EQ(step("mouse_2_moved.png", showsRect(180, 130, 280, 210), nullptr), "");

@@ -275,6 +275,31 @@ std::string WaitForRecordedBox(const std::string& display, QPoint at, const std:
         + std::to_string(box.bottom()) + ")";
 }
 
+std::string DrawRectangleWithTool(
+    const std::string& display, QPoint at, const QRect& box, const std::filesystem::path& saveAs)
+{
+    const QPoint middle = box.center();
+    const QPoint onScreen = at + middle - QPoint(kRecordedArea.left, kRecordedArea.top);
+    auto filled = [&] {
+        const QImage shot = xdo::screenshot(display, saveAs).convertToFormat(QImage::Format_RGB32);
+        return !shot.isNull() && shot.rect().contains(onScreen)
+            && ((shot.pixel(onScreen) ^ ScreenPixel(middle.x(), middle.y())) & 0xFFFFFF) != 0;
+    };
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        xdo::key(display, "ctrl+4");
+        std::this_thread::sleep_for(300ms);
+        xdo::drag(display, at + box.topLeft() - QPoint(kRecordedArea.left, kRecordedArea.top),
+            at + box.bottomRight() - QPoint(kRecordedArea.left, kRecordedArea.top));
+        const auto until = std::chrono::steady_clock::now() + 3s;
+        while (std::chrono::steady_clock::now() < until) {
+            if (filled())
+                return {};
+            std::this_thread::sleep_for(200ms);
+        }
+    }
+    return saveAs.filename().string() + ": no rectangle drawn";
+}
+
 bool SaveWithCtrlS(const std::string& display, const std::filesystem::path& project)
 {
     const auto written = std::filesystem::last_write_time(project);

@@ -98,6 +98,15 @@ QRect ChangedRecordedBox(const QImage& shot, QPoint at);
 std::string WaitForRecordedBox(const std::string& display, QPoint at, const std::filesystem::path& saveAs,
     const std::function<bool(const QRect&)>& expect, const std::function<void()>& retry = {});
 
+// Picks the rectangle tool with Ctrl+4 and drags `box` (recorded screen
+// coordinates) on the project window whose recorded area lies at `at`, until
+// the box's middle shows a fill: a key that came before the project's
+// commands were enabled leaves the select tool, whose drag only marks a
+// rubber band (an outline, like a rectangle's). Empty once drawn, else what
+// the last screenshot (`saveAs`) showed.
+std::string DrawRectangleWithTool(
+    const std::string& display, QPoint at, const QRect& box, const std::filesystem::path& saveAs);
+
 // A long recording of a large area, saved as folder/large/large.kvr, that
 // Compress Movie takes seconds over, also in a Release build: every frame
 // after the first is one block of nearly the whole area with two small

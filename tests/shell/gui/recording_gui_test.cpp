@@ -14,6 +14,7 @@
 #include "objects/s_sound_a.h"
 #include "platform/global_hotkeys.h"
 #include "platform/message_bus.h"
+#include "platform/profile.h"
 #include "platform/wayland/screen_cast_source.h"
 #include "recorded_project.h"
 #include "support/disk_audio.h"
@@ -24,6 +25,8 @@
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
+#include "support/wayland/kwin_fake_input.h"
+#include "support/wayland/mutter_remote_desktop.h"
 #include "support/wayland/pattern_client.h"
 #include "support/wayland/pattern_compare.h"
 #include "support/wayland/wayland_desktop.h"
@@ -31,6 +34,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusUnixFileDescriptor>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,6 +48,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <poll.h>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -52,6 +60,7 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 std::optional<QPoint> findTool(const QImage& shot, bool areaMode);
+struct XWaylandDesktop;
 
 class RecordingGui : public testing::Test {
 protected:
@@ -170,8 +179,10 @@ protected:
 
     // On the area page: the screen frozen with the page's tool, `area`
     // drawn and confirmed with the OK button in its middle. The rectangle
-    // drawn, in screen pixels; none when a step failed.
-    std::optional<kv::Rect> drawArea(xdo::WindowId wizard, const QRect& area)
+    // drawn, in screen pixels; none when a step failed. shown: called with
+    // the tool's window once it is up, before the drag.
+    std::optional<kv::Rect> drawArea(
+        xdo::WindowId wizard, const QRect& area, const std::function<void(xdo::WindowId)>& shown = {})
     {
         const QRect wizardRect = xdo::geometry(display(), wizard);
         std::optional<QPoint> tool;
@@ -190,6 +201,8 @@ protected:
         if (!xdo::click(display(), wizardRect.topLeft() + *tool))
             return std::nullopt;
         const auto overlay = xdo::waitForNewWindowOf(display(), m_kelvo->pid(), beforeOverlay);
+        if (overlay && shown)
+            shown(*overlay);
         if (!overlay || !xdo::drag(display(), area.bottomRight() + QPoint(1, 1), area.topLeft()))
             return std::nullopt;
         const kv::Rect drawn { area.left(), area.top(), area.right() + 1, area.bottom() + 1 };
@@ -217,6 +230,133 @@ protected:
         return xdo::waitForWindow(display(), "^Typing target$");
     }
 
+    // Kelvo on a Wayland desktop that also runs XWayland (Kelvo picks Qt's
+    // xcb itself): its windows on the desktop's X server, the screen and the
+    // hotkeys through the desktop's portal.
+    void startKelvoOn(const kvtest::WaylandDesktop& desktop)
+    {
+        m_x11 = desktop.x11Display();
+        const auto& env = desktop.clientEnvironment();
+        m_kelvo = GuiProgram::start(display(), { KV_GUI_PROGRAM }, m_folder,
+            { { "SDL_AUDIODRIVER", "dummy" }, { "XDG_SESSION_TYPE", "wayland" },
+                { "WAYLAND_DISPLAY", env.at("XDG_RUNTIME_DIR") + "/" + env.at("WAYLAND_DISPLAY") },
+                { "QT_QPA_PLATFORM", "" }, { "DBUS_SESSION_BUS_ADDRESS", desktop.busAddress() } });
+        ASSERT_TRUE(m_kelvo);
+    }
+
+    // Where a window past the desktop's window manager (override-redirect)
+    // is, as its X server has it: the desktop draws such a window above all
+    // others and lists it not. An empty rectangle for a managed window.
+    QRect unmanagedAt(xdo::WindowId window)
+    {
+        const ProcessResult info
+            = runProcess({ "xwininfo", "-display", display(), "-id", std::to_string(window) });
+        if (info.out.find("Override Redirect State: yes") == std::string::npos)
+            return {};
+        return xdo::geometry(display(), window);
+    }
+
+    // Waits until the recording window shows "Recording" (its state in red).
+    bool waitUntilRecording(xdo::WindowId control)
+    {
+        auto red = [&] {
+            const QImage shot = windowShot(control, "recording_window.png");
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    if (qRed(shot.pixel(x, y)) > 0xA0 && qGreen(shot.pixel(x, y)) < 0x40)
+                        return true;
+            return false;
+        };
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (!red() && Clock::now() < deadline)
+            std::this_thread::sleep_for(milliseconds(100));
+        return red();
+    }
+
+    // The recording window as the desktop shows it, at `at`: small, on the
+    // screen and off what is recorded.
+    static void expectSmallAndBeside(const QRect& at, const QRect& recorded)
+    {
+        EXPECT_LE(at.width(), 400);
+        EXPECT_LE(at.height(), 200);
+        EXPECT_FALSE(at.intersects(recorded))
+            << "the recording window is over what is recorded, at " << at.x() << "," << at.y() << " "
+            << at.width() << "x" << at.height();
+        EXPECT_TRUE(
+            QRect(0, 0, kvtest::WaylandDesktop::kWidth, kvtest::WaylandDesktop::kHeight).contains(at));
+    }
+
+    // Whether the desktop's picture of the screen shows the recording
+    // window's own picture (its X server's) at `at`, in logical pixels; the
+    // picture has `scale` pixels for each.
+    void expectShownOnScreen(const QImage& screen, xdo::WindowId control, const QRect& at, int scale = 1)
+    {
+        const QImage own = windowShot(control, "recording_window.png");
+        ASSERT_EQ(own.size(), at.size());
+        int same = 0;
+        for (int y = 0; y < at.height(); ++y)
+            for (int x = 0; x < at.width(); ++x)
+                same += (screen.pixel((at.left() + x) * scale, (at.top() + y) * scale) & 0xFFFFFF)
+                    == (own.pixel(x, y) & 0xFFFFFF);
+        EXPECT_GT(same, at.width() * at.height() * 9 / 10) << "the screen does not show the recording window";
+    }
+
+    // Every frame of the project is one of the pattern window's pictures
+    // at `area`: none holds the recording window. On a desktop scaled
+    // `scale` times the area, drawn in logical pixels, is recorded in the
+    // screen's own. `log` is Kelvo's message log, shown if there is none.
+    static void expectOnlyPatternFrames(
+        const std::filesystem::path& project, const kv::Rect& area, const std::string& log, int scale = 1)
+    {
+        kvtest::widgetTestApp();
+        kv::installProjectObjects();
+        kv::glimpser loaded;
+        ASSERT_TRUE(loaded.load(project));
+        const kv::Rect recorded { area.left * scale, area.top * scale, area.right * scale,
+            area.bottom * scale };
+        EXPECT_EQ(loaded.capture_rect, recorded);
+        ASSERT_FALSE(loaded.frames.empty()) << "the recording has no frame\n" << log;
+        for (size_t i = 0; i < loaded.frames.size(); ++i) {
+            const kv::SurfacePtr picture = kvtest::composedPicture(loaded, loaded.frames[i]->time + 1);
+            ASSERT_TRUE(picture);
+            ASSERT_EQ(QSize(picture->width(), picture->height()), QSize(recorded.width(), recorded.height()));
+            int fewest = INT32_MAX;
+            for (int step = 0; step < int(kvtest::patternSteps().size()); ++step)
+                fewest = std::min(fewest,
+                    kvtest::patternDifferences(*picture, step, recorded, kvtest::WaylandDesktop::kWidth,
+                        kvtest::WaylandDesktop::kHeight, scale));
+            EXPECT_EQ(fewest, 0) << "frame " << i << " is not the program's picture";
+        }
+    }
+
+    // Waits until the area tool's window shows the screen as the pattern
+    // window paints its first step (at the desktop's logical size), but
+    // where `covered` is (what else the screen showed); the tool's last
+    // picture is in area_tool.png.
+    void expectToolShowsTheScreen(xdo::WindowId tool, const QRect& covered)
+    {
+        const QImage want
+            = kvtest::patternPicture(0, kvtest::WaylandDesktop::kWidth, kvtest::WaylandDesktop::kHeight);
+        QImage shot;
+        int wrong = -1;
+        auto differs = [&] {
+            shot = windowShot(tool, "area_tool.png");
+            if (shot.size() != want.size())
+                return true;
+            wrong = 0;
+            for (int y = 0; y < want.height(); ++y)
+                for (int x = 0; x < want.width(); ++x)
+                    wrong += !covered.contains(x, y)
+                        && (shot.pixel(x, y) & 0xFFFFFF) != (want.pixel(x, y) & 0xFFFFFF);
+            return wrong != 0;
+        };
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (differs() && Clock::now() < deadline)
+            std::this_thread::sleep_for(milliseconds(100));
+        EXPECT_EQ(shot.size(), want.size()) << "the area tool does not cover the screen";
+        EXPECT_EQ(wrong, 0) << "the area tool does not show the screen as it is (area_tool.png)";
+    }
+
     // Waits for the recording's project file.
     bool waitForFile(const std::filesystem::path& file)
     {
@@ -225,6 +365,10 @@ protected:
             std::this_thread::sleep_for(milliseconds(100));
         return std::filesystem::exists(file);
     }
+
+    // The recording window's check on a Wayland desktop with XWayland
+    // (see below).
+    void recordBesideTheArea(XWaylandDesktop& side);
 
     std::filesystem::path m_folder;
     std::unique_ptr<GuiDisplay> m_display;
@@ -311,13 +455,19 @@ TEST_F(RecordingGui, AnAreaRecordedWithTheHotkeysReadsBackWithoutThePause)
     const QImage finish = xdo::steadyScreenshot(display(), wizardRect, m_folder / "wizard_ready.png");
     ASSERT_TRUE(xdo::key(display(), "Return"));
     ASSERT_TRUE(xdo::waitUntilGone(display(), *wizard)) << "Finish did not close the wizard";
+    // Openbox on Xvfb has no tray: the recording window shows the state.
+    const auto control = xdo::waitForWindow(display(), "^Kelvaro recording$");
+    ASSERT_TRUE(control) << "no recording window";
 
     // The recording: start, work, pause 2 s, resume, stop, all by hotkey.
     // The working window flickers while keys come and a little after, so
-    // that every frame up to the stop holds a change.
+    // that every frame up to the stop holds a change. The user works once
+    // the window shows that the recording runs: what comes before is not
+    // the recording's.
     ASSERT_TRUE(xdo::activate(display(), *targetWindow));
     const auto started = Clock::now();
     ASSERT_TRUE(xdo::key(display(), "alt+s"));
+    ASSERT_TRUE(waitUntilRecording(*control)) << "Alt+S did not start the recording";
     ASSERT_TRUE(xdotool(
         { "mousemove", "--sync", std::to_string(work.left() + 100), std::to_string(work.top() + 100) }));
     ASSERT_TRUE(xdotool(
@@ -775,14 +925,83 @@ std::map<std::string, SwayWindow> swayWindows(kvtest::WaylandDesktop& desktop)
     return windows;
 }
 
-// On sway with XWayland, Kelvo's windows go through XWayland (Kelvo picks
-// Qt's xcb itself) while the screen comes through the portal; sway tells
-// where the windows really are. The recording window of an area floats,
-// small and beside the area, over the recorded program (a native Wayland
-// window that sway tiles over the whole screen); it takes no focus when it
-// shows nor when its buttons are clicked; it stays above the program after
-// the program is clicked; and every frame of the recording is the program's
-// picture at the area, without the window.
+// A Wayland desktop with XWayland for the recording window's check, and
+// what only that desktop tells.
+struct XWaylandDesktop {
+    // folder: the pattern client's. token: the portal's restore token for
+    // the screen, where the desktop asks without one; it goes into Kelvo's
+    // profile.
+    XWaylandDesktop(kvtest::WaylandDesktop& desktop, std::filesystem::path folder, std::string token = {})
+        : desktop(desktop)
+        , folder(std::move(folder))
+        , token(std::move(token))
+    {
+    }
+    kvtest::WaylandDesktop& desktop;
+    std::filesystem::path folder;
+    std::string token;
+    // The desktop's screen pixels per logical pixel.
+    int scale = 1;
+    // Whether the desktop's portal offers windows to share.
+    bool sharesWindows = false;
+    // Whether the desktop gives the focus on a click only.
+    bool focusOnClickOnly = false;
+    // A click of the desktop's own pointer at (x, y); false when refused.
+    std::function<bool(int, int)> click;
+    // Why the desktop last refused a click, where it says.
+    std::string clickRefused;
+    // Whether the window of that title has the focus now.
+    std::function<bool(const std::string&)> hasFocus;
+    // Whether the desktop manages a window of that title; empty where it
+    // does not say.
+    std::function<bool(const std::string&)> manages;
+    // The recording window's rectangle where the desktop manages it (with
+    // checks of its own); none when it does not.
+    std::function<std::optional<QRect>()> managedRecordingWindow;
+    // The recorded program, once it runs.
+    std::unique_ptr<kvtest::PatternClient> program;
+};
+
+// Kelvo's windows go through XWayland (Kelvo picks Qt's xcb itself) while
+// the screen comes through the portal. The area tool shows the screen as it
+// is. The recording window of an area is small, beside the area and on
+// screen, over the recorded program (a native Wayland window that fills the
+// screen); it takes no focus when it shows nor when its buttons are
+// clicked; it stays above the program after the program is clicked (the
+// desktop's own picture of the screen shows it); and every frame of the
+// recording is the program's picture at the area, without the window.
+
+// On sway, sway tells where the windows are and which has the focus; the
+// recorded program is tiled over the whole screen, and a recording window
+// that sway manages must float.
+XWaylandDesktop swayDesktop(kvtest::WaylandDesktop& desktop, const std::filesystem::path& folder)
+{
+    XWaylandDesktop sway { desktop, folder };
+    sway.focusOnClickOnly = true;
+    sway.click = [&desktop](int x, int y) { return desktop.click(x, y); };
+    sway.hasFocus = [&desktop](const std::string& title) {
+        const auto windows = swayWindows(desktop);
+        return windows.count(title) && windows.at(title).focused;
+    };
+    sway.manages = [&desktop](const std::string& title) { return swayWindows(desktop).count(title) > 0; };
+    // A window that sway manages must float (sway draws floating windows
+    // over the tiled program) without the focus; one past the manager
+    // (override-redirect) sway draws over all windows where its X server
+    // has it, and lists it not.
+    sway.managedRecordingWindow = [&desktop]() -> std::optional<QRect> {
+        const auto windows = swayWindows(desktop);
+        EXPECT_TRUE(windows.count("Pattern window")) << desktop.swaymsg({ "-t", "get_tree" });
+        EXPECT_FALSE(windows.count("Pattern window") && windows.at("Pattern window").floating);
+        if (!windows.count("Kelvaro recording"))
+            return std::nullopt;
+        const SwayWindow& recording = windows.at("Kelvaro recording");
+        EXPECT_TRUE(recording.floating) << "sway tiles the recording window";
+        EXPECT_FALSE(recording.focused) << "the recording window took the focus";
+        return recording.rect;
+    };
+    return sway;
+}
+
 TEST_F(RecordingGui, OnSwayWithXWaylandTheRecordingWindowFloatsBesideTheArea)
 {
     std::string why;
@@ -790,149 +1009,395 @@ TEST_F(RecordingGui, OnSwayWithXWaylandTheRecordingWindowFloatsBesideTheArea)
     const auto desktop
         = kvtest::WaylandDesktop::start(desktopFolder.path(), KV_SHM_CAST_PRELOAD, &why, "1280x720", true);
     ASSERT_TRUE(desktop) << "the Wayland test desktop did not start: " << why;
-    m_x11 = desktop->x11Display();
-    const std::string wayland = desktop->clientEnvironment().at("XDG_RUNTIME_DIR") + "/wayland-1";
-    m_kelvo = GuiProgram::start(display(), { KV_GUI_PROGRAM }, m_folder,
-        { { "SDL_AUDIODRIVER", "dummy" }, { "XDG_SESSION_TYPE", "wayland" }, { "WAYLAND_DISPLAY", wayland },
-            { "QT_QPA_PLATFORM", "" }, { "DBUS_SESSION_BUS_ADDRESS", desktop->busAddress() } });
-    ASSERT_TRUE(m_kelvo);
+    XWaylandDesktop sway = swayDesktop(*desktop, desktopFolder.path());
+    recordBesideTheArea(sway);
+}
+
+// A desktop scaled twice: its screen cast has twice the pixels of its
+// logical screen each way, while XWayland, and so Kelvo's windows, see the
+// logical screen. The area tool shows the whole screen, and the area drawn
+// is recorded in the cast's pixels: the program's own picture there.
+TEST_F(RecordingGui, OnSwayScaledTwiceTheAreaDrawnIsRecordedInTheScreensPixels)
+{
+    std::string why;
+    kvtest::TempDir desktopFolder;
+    const auto desktop = kvtest::WaylandDesktop::start(
+        desktopFolder.path(), KV_SHM_CAST_PRELOAD, &why, "2560x1440", true, 2);
+    ASSERT_TRUE(desktop) << "the Wayland test desktop did not start: " << why;
+    XWaylandDesktop sway = swayDesktop(*desktop, desktopFolder.path());
+    sway.scale = 2;
+    recordBesideTheArea(sway);
+}
+
+// On GNOME, mutter runs the X server; its own remote desktop pointer
+// clicks, the program tells when it has the keyboard focus, and mutter's X
+// server which of Kelvo's windows has it. The program is a normal window as
+// large as the screen.
+TEST_F(RecordingGui, OnGnomeWithXWaylandTheRecordingWindowStaysBesideTheArea)
+{
+    std::string why;
+    kvtest::TempDir desktopFolder;
+    const auto desktop = kvtest::WaylandDesktop::startGnome(desktopFolder.path(), &why, "1280x720", true);
+    ASSERT_TRUE(desktop) << "the GNOME test desktop did not start: " << why;
+    constexpr const char* kToken = "5eeded00-0000-4000-8000-000000000002";
+    ASSERT_TRUE(desktop->seedGnomeMonitor(kToken)) << desktop->logs();
+    kvtest::widgetTestApp();
+    auto pointer = kvtest::MutterPointer::start(desktop->busAddress(), &why);
+    ASSERT_TRUE(pointer) << why << desktop->logs();
+    XWaylandDesktop gnome { *desktop, desktopFolder.path(), kToken };
+    gnome.sharesWindows = true;
+    gnome.click = [&](int x, int y) {
+        if (pointer->moveTo(x, y) && pointer->click())
+            return true;
+        gnome.clickRefused = pointer->lastError();
+        return false;
+    };
+    gnome.hasFocus = [&](const std::string& title) {
+        if (title == "Pattern window")
+            return gnome.program && gnome.program->hasFocus();
+        const ProcessResult active = runProcess(
+            { "env", "DISPLAY=" + desktop->x11Display(), "xdotool", "getactivewindow", "getwindowname" },
+            std::chrono::seconds(30));
+        return active.ok() && active.out == title + "\n";
+    };
+    gnome.managedRecordingWindow = [] { return std::optional<QRect>(); };
+    recordBesideTheArea(gnome);
+}
+
+void RecordingGui::recordBesideTheArea(XWaylandDesktop& side)
+{
+    kvtest::WaylandDesktop& desktop = side.desktop;
+    // The user's program is open before Kelvo starts, and so under Kelvo's
+    // windows. (Started once the wizard shows, it may come up over it: a
+    // desktop may refuse Kelvo's wish to bring the wizard back up when the
+    // area tool closes.)
+    std::string why;
+    side.program
+        = kvtest::PatternClient::start(desktop, KV_PATTERN_WINDOW_PROGRAM, side.folder, &why, false, true);
+    ASSERT_TRUE(side.program) << why << desktop.logs();
+    ASSERT_NO_FATAL_FAILURE(startKelvoOn(desktop));
     const auto main = mainWindow();
     ASSERT_TRUE(main) << m_kelvo->process().output();
-    ASSERT_TRUE(swayWindows(*desktop).count("Kelvaro"))
-        << "Kelvo's window is not sway's: it is not on XWayland";
-    const auto wizard = newProject(*main, "beside");
-    ASSERT_TRUE(wizard) << "no wizard";
-    // sway's portal shares no windows: the area is the first mode.
-    ASSERT_EQ(xdo::keyUntilTitleChanges(display(), *wizard, "Return", "Choose capture mode"),
-        "Capture from rectangle");
-    ASSERT_TRUE(xdo::waitUntilGone(display(), *main));
-    // Waits until sway gives the window of that title the focus.
-    auto focused = [&](const std::string& title) {
-        const auto deadline = Clock::now() + std::chrono::seconds(20);
+    if (side.manages) {
+        ASSERT_TRUE(side.manages("Kelvaro")) << "Kelvo's window is not the desktop's: it is not on XWayland";
+    }
+    if (!side.token.empty()) {
+        // (Written once Kelvo runs: a first start of a new version empties
+        // the profile.)
+        kv::Profile profile(m_kelvo->home() / ".config/MORVANE/Kelvo.ini");
+        profile.WriteProfileString("config", "cast_token_screen", side.token);
+    }
+    // Waits until the desktop gives the window of that title the focus.
+    auto focused = [&](const std::string& title, std::chrono::seconds wait = std::chrono::seconds(20)) {
+        const auto deadline = Clock::now() + wait;
         while (Clock::now() < deadline) {
-            const auto windows = swayWindows(*desktop);
-            if (windows.count(title) && windows.at(title).focused)
+            if (side.hasFocus(title))
                 return true;
             std::this_thread::sleep_for(milliseconds(50));
         }
         return false;
     };
+    // Clicks at (x, y) until the window of that title has the focus: on a
+    // busy desktop a click can come before the window under it is shown.
+    auto clickToFocus = [&](int x, int y, const std::string& title) -> testing::AssertionResult {
+        int refused = 0;
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (!side.click(x, y))
+                ++refused;
+            else if (focused(title, std::chrono::seconds(5)))
+                return testing::AssertionSuccess();
+        }
+        const ProcessResult active
+            = runProcess({ "env", "DISPLAY=" + display(), "xdotool", "getactivewindow", "getwindowname" },
+                std::chrono::seconds(30));
+        return testing::AssertionFailure()
+            << "the desktop refused " << refused << " of 4 clicks (" << side.clickRefused
+            << "); the X server's active window: " << active.out << active.err
+            << "; the recorded program has the focus: " << side.program->hasFocus() << desktop.logs();
+    };
+
+    // The user clicks into Kelvo's frame first: the desktop may give the
+    // focus on a click only, and the keys that open the wizard go to the
+    // window that has it.
+    const QRect mainRect = xdo::geometry(display(), *main);
+    ASSERT_TRUE(clickToFocus(mainRect.center().x(), mainRect.center().y(), "Kelvaro"));
+    const auto wizard = newProject(*main, "beside");
+    ASSERT_TRUE(wizard) << "no wizard";
+    // Where the desktop's portal shares no windows the area is the first
+    // mode, else the second.
+    if (side.sharesWindows) {
+        ASSERT_TRUE(xdo::key(display(), "Down"));
+    }
+    ASSERT_EQ(xdo::keyUntilTitleChanges(display(), *wizard, "Return", "Choose capture mode"),
+        "Capture from rectangle");
+    ASSERT_TRUE(xdo::waitUntilGone(display(), *main));
 
     // The recorded program, alone on the screen but for the wizard.
-    auto program = kvtest::PatternClient::start(
-        *desktop, KV_PATTERN_WINDOW_PROGRAM, desktopFolder.path(), &why, false, true);
-    ASSERT_TRUE(program) << why << desktop->logs();
+    kvtest::PatternClient& program = *side.program;
     const QRect area(100, 100, 500, 300);
-    const std::optional<kv::Rect> drawn = drawArea(*wizard, area);
+    // The area tool shows the screen as it is: the program, and the wizard
+    // over it with the desktop's frame around it (a title bar, a border, a
+    // shadow), which the tool's picture holds too.
+    // (Where the wizard is once its page shows: the desktop may still have
+    // moved it as the page changed.)
+    const std::optional<kv::Rect> drawn = drawArea(*wizard, area, [&](xdo::WindowId tool) {
+        expectToolShowsTheScreen(tool, xdo::geometry(display(), *wizard).adjusted(-64, -64, 64, 64));
+    });
     ASSERT_TRUE(drawn) << "the area could not be drawn";
-    // sway gives the focus on a click (a window's own wish for it only marks
-    // the window): the user clicks a blank spot of the wizard.
+    // A desktop may give the focus on a click only (a window's own wish
+    // for it only marks the window): the user clicks a blank spot of the
+    // wizard.
     const QRect wizardRect = xdo::geometry(display(), *wizard);
-    ASSERT_TRUE(desktop->click(wizardRect.left() + 20, wizardRect.bottom() - 20));
-    ASSERT_TRUE(focused("Capture from rectangle"));
+    ASSERT_TRUE(clickToFocus(wizardRect.left() + 20, wizardRect.bottom() - 20, "Capture from rectangle"));
     ASSERT_TRUE(xdo::key(display(), "Return"));
     ASSERT_TRUE(xdo::waitUntilGone(display(), *wizard)) << "Finish did not close the wizard";
     const auto control = xdo::waitForWindow(display(), "^Kelvaro recording$");
     ASSERT_TRUE(control) << "no recording window";
 
-    // Where the window is, by sway: a window that sway manages must float
-    // (sway draws floating windows over the tiled program) without the
-    // focus; one past the manager (override-redirect) sway draws over all
-    // windows where its X server has it, and lists it not.
+    // Where the window is: where the desktop says, for a window it manages;
+    // one past the manager (override-redirect) the desktop draws over all
+    // windows, where its X server has it.
     const QRect areaRect(drawn->left, drawn->top, drawn->width(), drawn->height());
     QRect at;
     auto checkWindow = [&](const char* when) {
         SCOPED_TRACE(when);
-        const auto windows = swayWindows(*desktop);
-        ASSERT_TRUE(windows.count("Pattern window")) << desktop->swaymsg({ "-t", "get_tree" });
-        EXPECT_FALSE(windows.at("Pattern window").floating);
-        if (windows.count("Kelvaro recording")) {
-            const SwayWindow& recording = windows.at("Kelvaro recording");
-            EXPECT_TRUE(recording.floating) << "sway tiles the recording window";
-            EXPECT_FALSE(recording.focused) << "the recording window took the focus";
-            at = recording.rect;
+        if (const std::optional<QRect> managed = side.managedRecordingWindow()) {
+            at = *managed;
         } else {
-            const ProcessResult info
-                = runProcess({ "xwininfo", "-display", display(), "-id", std::to_string(*control) });
-            ASSERT_NE(info.out.find("Override Redirect State: yes"), std::string::npos)
-                << "sway does not show the recording window";
-            at = xdo::geometry(display(), *control);
+            at = unmanagedAt(*control);
+            ASSERT_FALSE(at.isEmpty()) << "the desktop does not show the recording window";
         }
-        EXPECT_LE(at.width(), 400);
-        EXPECT_LE(at.height(), 200);
-        EXPECT_FALSE(at.intersects(areaRect)) << "the recording window is over the area, at " << at.x() << ","
-                                              << at.y() << " " << at.width() << "x" << at.height();
-        EXPECT_TRUE(QRect(0, 0, 1280, 720).contains(at));
+        expectSmallAndBeside(at, areaRect);
     };
     ASSERT_NO_FATAL_FAILURE(checkWindow("shown"));
 
-    // The user clicks the recorded program (sway's own pointer, away from
-    // the area and the window): it has the focus, the window stays above.
-    ASSERT_TRUE(desktop->click(1000, 600));
-    ASSERT_TRUE(focused("Pattern window")) << desktop->swaymsg({ "-t", "get_tree" });
+    // The user clicks the recorded program (the desktop's own pointer, away
+    // from the area and the window): it has the focus, the window stays
+    // above.
+    ASSERT_TRUE(clickToFocus(1000, 600, "Pattern window")) << "the clicks gave the program no focus";
     ASSERT_NO_FATAL_FAILURE(checkWindow("after the program was clicked"));
-    // sway's own picture of the screen shows the window there.
+    // The desktop's own picture of the screen shows the window there.
     kvtest::widgetTestApp();
-    // (sway sends a picture when something is drawn: the program draws
-    // its picture again meanwhile.)
-    kv::ScreenCastSource cast(desktop->busAddress());
+    // (A desktop may send a picture only when something is drawn: the
+    // program draws its picture again meanwhile.)
+    kv::ScreenCastSource cast(desktop.busAddress());
     std::atomic<bool> shot { false };
     std::thread drawing([&] {
-        while (!shot && program->redraw())
+        while (!shot && program.redraw())
             std::this_thread::sleep_for(milliseconds(200));
     });
-    const QImage screen = cast.snapshot({});
+    const QImage screen = cast.snapshot(side.token);
     shot = true;
     drawing.join();
-    const QImage own = windowShot(*control, "recording_window.png");
-    ASSERT_FALSE(screen.isNull()) << cast.lastError() << desktop->logs();
-    ASSERT_EQ(own.size(), at.size());
-    int same = 0;
-    for (int y = 0; y < at.height(); ++y)
-        for (int x = 0; x < at.width(); ++x)
-            same += (screen.pixel(at.left() + x, at.top() + y) & 0xFFFFFF) == (own.pixel(x, y) & 0xFFFFFF);
-    EXPECT_GT(same, at.width() * at.height() * 9 / 10) << "the screen does not show the recording window";
+    ASSERT_FALSE(screen.isNull()) << cast.lastError() << desktop.logs();
+    screen.save(QString::fromStdString((m_folder / "screen.png").string()));
+    ASSERT_NO_FATAL_FAILURE(expectShownOnScreen(screen, *control, at, side.scale));
 
     // Start on the recording window: the window turns to "Recording" (its
     // state in red) and the program keeps the focus.
     ASSERT_TRUE(xdo::click(display(), QPoint(at.left() + at.width() * 3 / 8, at.bottom() - 14)));
-    auto red = [&] {
-        const QImage shot = windowShot(*control, "recording_window.png");
-        for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0; x < shot.width(); ++x)
-                if (qRed(shot.pixel(x, y)) > 0xA0 && qGreen(shot.pixel(x, y)) < 0x40)
-                    return true;
-        return false;
-    };
-    const auto deadline = Clock::now() + std::chrono::seconds(60);
-    while (!red() && Clock::now() < deadline)
-        std::this_thread::sleep_for(milliseconds(100));
-    ASSERT_TRUE(red()) << "the recording did not start";
+    ASSERT_TRUE(waitUntilRecording(*control)) << "the recording did not start";
     EXPECT_TRUE(focused("Pattern window")) << "the program lost the focus";
     ASSERT_NO_FATAL_FAILURE(checkWindow("recording"));
     for (int step = 1; step < int(kvtest::patternSteps().size()); ++step)
-        ASSERT_TRUE(program->show(step));
+        ASSERT_TRUE(program.show(step));
     ASSERT_TRUE(xdo::click(display(), QPoint(at.left() + at.width() * 7 / 8, at.bottom() - 14)));
     const std::filesystem::path project = m_kelvo->home() / "Documents" / "beside" / "beside.kvr";
     ASSERT_TRUE(waitForFile(project)) << m_kelvo->process().output();
-    EXPECT_TRUE(focused("Pattern window")) << "the program lost the focus to Stop";
-    closeKelvo();
-
-    // Every frame is one of the program's pictures at the area.
-    kvtest::widgetTestApp();
-    kv::installProjectObjects();
-    kv::glimpser loaded;
-    ASSERT_TRUE(loaded.load(project));
-    EXPECT_EQ(loaded.capture_rect, *drawn);
-    ASSERT_FALSE(loaded.frames.empty());
-    for (size_t i = 0; i < loaded.frames.size(); ++i) {
-        const kv::SurfacePtr picture = kvtest::composedPicture(loaded, loaded.frames[i]->time + 1);
-        ASSERT_TRUE(picture);
-        int fewest = INT32_MAX;
-        for (int step = 0; step < int(kvtest::patternSteps().size()); ++step)
-            fewest = std::min(fewest, kvtest::patternDifferences(*picture, step, *drawn));
-        EXPECT_EQ(fewest, 0) << "frame " << i << " is not the program's picture";
+    // Stop brings Kelvo's frame back at once (with a note while the
+    // project is packed), and a desktop that gives the focus on a click
+    // only still gives it to a window that shows: the frame ends with it,
+    // and the recording window never has it.
+    if (side.focusOnClickOnly) {
+        bool frameFocused = false;
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (!(frameFocused = side.hasFocus("Kelvaro - [beside]")) && Clock::now() < deadline) {
+            ASSERT_FALSE(side.hasFocus("Kelvaro recording")) << "the recording window took the focus";
+            std::this_thread::sleep_for(milliseconds(50));
+        }
+        EXPECT_TRUE(frameFocused) << "Kelvo's frame did not come back with the focus";
     }
+    closeKelvo();
+    const std::string log = kelvoLog();
+    expectOnlyPatternFrames(project, *drawn, log, side.scale);
+}
+
+// KWin's own picture of its screen (its ScreenShot2, which the KDE test
+// desktop's test hooks open to any client); null when it gave none.
+QImage kwinScreen(const kvtest::WaylandDesktop& desktop)
+{
+    const QString name = QStringLiteral("kwin-screen");
+    QImage picture;
+    {
+        QDBusConnection bus
+            = QDBusConnection::connectToBus(QString::fromStdString(desktop.busAddress()), name);
+        int fds[2];
+        if (pipe(fds) != 0)
+            return {};
+        QDBusMessage reply;
+        {
+            // The message holds a copy of the pipe's end until it goes.
+            QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.kde.KWin"),
+                QStringLiteral("/org/kde/KWin/ScreenShot2"), QStringLiteral("org.kde.KWin.ScreenShot2"),
+                QStringLiteral("CaptureWorkspace"));
+            call << QVariantMap() << QVariant::fromValue(QDBusUnixFileDescriptor(fds[1]));
+            close(fds[1]);
+            reply = bus.call(call, QDBus::Block, 20000);
+        }
+        // KWin writes the pixels once it has answered, and then closes its
+        // end (a minute only guards against a hang).
+        QByteArray data;
+        char chunk[1 << 16];
+        pollfd readable { fds[0], POLLIN, 0 };
+        for (ssize_t n = 1; n > 0 && poll(&readable, 1, 60000) > 0;)
+            if ((n = read(fds[0], chunk, sizeof chunk)) > 0)
+                data.append(chunk, qsizetype(n));
+        close(fds[0]);
+        if (reply.type() == QDBusMessage::ReplyMessage) {
+            const QVariantMap info = qdbus_cast<QVariantMap>(reply.arguments().value(0));
+            const int width = info.value(QStringLiteral("width")).toInt();
+            const int height = info.value(QStringLiteral("height")).toInt();
+            const int stride = info.value(QStringLiteral("stride")).toInt();
+            const auto format = QImage::Format(info.value(QStringLiteral("format")).toInt());
+            if (width > 0 && height > 0 && data.size() >= qsizetype(stride) * height)
+                picture
+                    = QImage(reinterpret_cast<const uchar*>(data.constData()), width, height, stride, format)
+                          .convertToFormat(QImage::Format_RGB32);
+        }
+    }
+    QDBusConnection::disconnectFromBus(name);
+    return picture;
+}
+
+// On KDE with XWayland the same, with a window's recording (KWin's virtual
+// output gives a screen's recording no pictures): the portal shares the
+// program's window without asking, as the permission store keeps the
+// choice for the token Kelvo kept from an earlier recording. The user's
+// clicks and keys go through KWin's own pointer and keyboard (the recording
+// starts with its hotkey, bound through KDE's portal), and KWin tells where
+// the windows are, which is above which and which has the focus.
+TEST_F(RecordingGui, OnKdeWithXWaylandTheRecordingWindowStaysAboveTheRecordedWindow)
+{
+    std::string why;
+    kvtest::TempDir desktopFolder;
+    const auto desktop = kvtest::WaylandDesktop::startKde(desktopFolder.path(), &why, true, true);
+    ASSERT_TRUE(desktop) << "the KDE test desktop did not start: " << why;
+    auto input = kvtest::KwinFakeInput::connect(*desktop, &why);
+    ASSERT_TRUE(input) << why << desktop->logs();
+    // The recorded program: a normal window that KWin places mid-screen.
+    auto program = kvtest::PatternClient::start(
+        *desktop, KV_PATTERN_WINDOW_PROGRAM, desktopFolder.path(), &why, false, false, "800x450");
+    ASSERT_TRUE(program) << why << desktop->logs();
+    const std::string programClass = std::filesystem::path(KV_PATTERN_WINDOW_PROGRAM).filename().string();
+    using KwinWindow = kvtest::WaylandDesktop::KwinWindow;
+    auto find = [](const std::vector<KwinWindow>& windows, auto matches) -> const KwinWindow* {
+        for (const KwinWindow& w : windows)
+            if (matches(w))
+                return &w;
+        return nullptr;
+    };
+    auto isProgram = [&](const KwinWindow& w) { return w.resourceClass == programClass; };
+    auto listed = [&] {
+        std::string text;
+        for (const KwinWindow& w : desktop->kwinWindows())
+            text += "\n" + w.resourceClass + " \"" + w.caption + "\" " + std::to_string(w.x) + ","
+                + std::to_string(w.y) + " " + std::to_string(w.width) + "x" + std::to_string(w.height)
+                + (w.active ? " active" : "") + " stacked " + std::to_string(w.stackingOrder);
+        return text;
+    };
+    const std::vector<KwinWindow> first = desktop->kwinWindows();
+    const KwinWindow* recorded = find(first, isProgram);
+    ASSERT_TRUE(recorded) << "KWin does not list the program's window" << listed();
+    const QRect recordedRect(recorded->x, recorded->y, recorded->width, recorded->height);
+    const std::string token = "5eeded00-0000-4000-8000-000000000002";
+    ASSERT_TRUE(desktop->seedKdeWindow(token, recorded->id)) << desktop->logs();
+
+    ASSERT_NO_FATAL_FAILURE(startKelvoOn(*desktop));
+    const auto main = mainWindow();
+    ASSERT_TRUE(main) << m_kelvo->process().output();
+    ASSERT_TRUE(
+        find(desktop->kwinWindows(), [](const KwinWindow& w) { return w.caption.rfind("Kelvaro", 0) == 0; }))
+        << "Kelvo's window is not KWin's: it is not on XWayland" << listed();
+    {
+        kv::Profile profile(m_kelvo->home() / ".config/MORVANE/Kelvo.ini");
+        profile.WriteProfileString("config", "cast_token_window", token);
+    }
+    const auto wizard = newProject(*main, "kde");
+    ASSERT_TRUE(wizard) << "no wizard";
+    // KDE's portal shares windows: the window is the first mode.
+    const std::string page = xdo::keyUntilTitleChanges(display(), *wizard, "Return", "Choose capture mode");
+    ASSERT_EQ(page, "Capture from window");
+    windowShot(*wizard, "kde_window_page.png");
+    ASSERT_TRUE(xdo::key(display(), "Return"));
+    ASSERT_TRUE(xdo::waitUntilGone(display(), *wizard)) << "Finish did not close the wizard";
+    const auto control = xdo::waitForWindow(display(), "^Kelvaro recording$");
+    ASSERT_TRUE(control) << "no recording window";
+
+    auto programFocused = [&] {
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < deadline) {
+            const auto windows = desktop->kwinWindows();
+            if (const KwinWindow* w = find(windows, isProgram); w && w->active)
+                return true;
+            std::this_thread::sleep_for(milliseconds(50));
+        }
+        return false;
+    };
+    // Where the window is, by KWin: above the program and without the
+    // focus; one past the manager KWin draws over all windows.
+    QRect at;
+    auto checkWindow = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const auto windows = desktop->kwinWindows();
+        const KwinWindow* shown = find(windows, isProgram);
+        ASSERT_TRUE(shown) << listed();
+        EXPECT_EQ(QRect(shown->x, shown->y, shown->width, shown->height), recordedRect);
+        const KwinWindow* recording
+            = find(windows, [](const KwinWindow& w) { return w.caption == "Kelvaro recording"; });
+        if (recording) {
+            EXPECT_FALSE(recording->active) << "the recording window took the focus";
+            EXPECT_GT(recording->stackingOrder, shown->stackingOrder)
+                << "the recording window is below the program" << listed();
+            at = QRect(recording->x, recording->y, recording->width, recording->height);
+        } else {
+            at = unmanagedAt(*control);
+            ASSERT_FALSE(at.isEmpty()) << "KWin does not show the recording window" << listed();
+        }
+        expectSmallAndBeside(at, recordedRect);
+    };
+    ASSERT_NO_FATAL_FAILURE(checkWindow("shown"));
+
+    // The user clicks the recorded program: it has the focus, the window
+    // stays above, and KWin's picture of the screen shows it there.
+    ASSERT_TRUE(input->moveTo(recordedRect.center().x(), recordedRect.center().y()) && input->click());
+    ASSERT_TRUE(programFocused()) << listed();
+    ASSERT_NO_FATAL_FAILURE(checkWindow("after the program was clicked"));
+    kvtest::widgetTestApp();
+    const QImage screen = kwinScreen(*desktop);
+    ASSERT_FALSE(screen.isNull()) << desktop->logs();
+    screen.save(QString::fromStdString((m_folder / "kde_screen.png").string()));
+    ASSERT_NO_FATAL_FAILURE(expectShownOnScreen(screen, *control, at));
+
+    // Start with the hotkey that KDE's portal bound, pressed on KWin's
+    // keyboard while the program has the focus; Stop with KWin's pointer.
+    // The program keeps the focus.
+    ASSERT_TRUE(input->press(kvtest::KwinFakeInput::kS, { kvtest::KwinFakeInput::kLeftAlt }));
+    ASSERT_TRUE(waitUntilRecording(*control)) << "the hotkey did not start the recording" << desktop->logs();
+    EXPECT_TRUE(programFocused()) << "the program lost the focus" << listed();
+    ASSERT_NO_FATAL_FAILURE(checkWindow("recording"));
+    for (int step = 1; step < int(kvtest::patternSteps().size()); ++step)
+        ASSERT_TRUE(program->show(step));
+    // KWin gives the focus as it takes the click, before it answers: the
+    // recording window must not have it then (the editor comes forward
+    // with the project later, which KWin lets it).
+    ASSERT_TRUE(input->moveTo(at.left() + at.width() * 7 / 8, at.bottom() - 14) && input->click());
+    for (const KwinWindow& w : desktop->kwinWindows())
+        EXPECT_FALSE(w.active && w.caption == "Kelvaro recording") << "Stop took the focus" << listed();
+    const std::filesystem::path project = m_kelvo->home() / "Documents" / "kde" / "kde.kvr";
+    ASSERT_TRUE(waitForFile(project)) << m_kelvo->process().output();
+    closeKelvo();
+    const std::string log = kelvoLog();
+    expectOnlyPatternFrames(project, { 0, 0, recordedRect.width(), recordedRect.height() }, log);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "dialogs/widgets/message_box.h"
 #include "platform/profile.h"
 #include "player/projector_block.h"
+#include "support/fake_app_services.h"
 #include "support/gui/gui_program.h"
 #include "support/scoped_profile.h"
 #include "support/swf_handmade.h"
@@ -15,8 +16,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 namespace kv {
 namespace {
+
+std::vector<uint8_t> readAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), {} };
+}
 
 class Swf2exeTest : public ::testing::Test {
 protected:
@@ -45,6 +55,9 @@ protected:
 
     kvtest::TempDir m_dir;
     kvtest::ScopedProfile m_profile;
+    // Answers the question before an existing file is replaced.
+    kvtest::FakeAppServices m_services;
+    kvtest::ScopedAppServices m_scopedServices { m_services };
     MessageBoxFunction m_previousBox;
     std::vector<std::string> m_boxes;
     int m_answer = 6; // IDYES
@@ -126,6 +139,77 @@ TEST_F(Swf2exeTest, OkStaysOpenOnWhatCannotBeBuilt)
     EXPECT_EQ(m_boxes[1], "Can't open your appointed .swf file");
     EXPECT_FALSE(std::filesystem::exists(m_dir / "intro"));
     EXPECT_TRUE(m_started.empty());
+}
+
+// OK on a projector name that is already taken asks first, as the save
+// chooser does, and writes nothing without a Yes; the movie's own file, by
+// its name or another, is refused without a question.
+TEST_F(Swf2exeTest, OkAsksBeforeReplacingAFileAndNeverReplacesTheMovie)
+{
+    const std::filesystem::path swf = m_dir / "intro.swf";
+    const std::vector<uint8_t> movieBytes = readAll(swf);
+    const std::vector<uint8_t> old = { 'o', 'l', 'd' };
+    std::filesystem::create_hard_link(swf, m_dir / "linked.swf");
+    enum class Output { New, Old, Movie };
+    const struct {
+        const char* name;
+        std::filesystem::path exe;
+        Output there;
+        int answer; // to the question whether to replace it; 0: no question
+        bool built;
+    } cases[] = {
+        { "new name", m_dir / "intro", Output::New, 0, true },
+        { "taken name, No", m_dir / "intro", Output::Old, 7 /* IDNO */, false },
+        { "taken name, Yes", m_dir / "intro", Output::Old, 6 /* IDYES */, true },
+        { "the movie's name", swf, Output::Movie, 0, false },
+        { "the movie by another path", m_dir / "." / "intro.swf", Output::Movie, 0, false },
+        { "the movie by a hard link", m_dir / "linked.swf", Output::Movie, 0, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(m_dir / "intro");
+        if (c.there == Output::Old)
+            kvtest::writeBytes(c.exe, old);
+        m_boxes.clear();
+        m_started.clear();
+        const size_t questionsBefore = m_services.boxCount();
+        if (c.answer)
+            m_services.queueAnswer(c.answer);
+
+        CSwf2exe* d = dialog();
+        d->ChooseSwf(QString::fromStdString(swf.string()));
+        d->exeEdit()->setText(QString::fromStdString(c.exe.string()));
+        d->show();
+        d->accept();
+
+        EXPECT_EQ(d->result() == QDialog::Accepted, c.built);
+        EXPECT_EQ(readAll(swf), movieBytes) << "the movie changed";
+        std::vector<std::string> question;
+        if (c.answer)
+            question.push_back(c.exe.string() + " file already exist,overwrite it(Yes/No)?");
+        EXPECT_EQ(m_services.boxTexts(questionsBefore), question);
+        if (c.built) {
+            EXPECT_EQ(ReadProjectorMovie(c.exe).swf, movieBytes);
+            EXPECT_EQ(m_boxes, std::vector<std::string> { "Run this executable file? (Yes/No)" });
+        } else if (c.there == Output::Movie) {
+            // Said why, in the dialog's own box; the name is there to change.
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_EQ(m_boxes,
+                std::vector<std::string> {
+                    "The projector cannot be written over its own movie:\n" + c.exe.string() });
+            EXPECT_EQ(d->focusWidget(), d->exeEdit());
+        } else {
+            // No: the dialog waits for another name, nothing written.
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_EQ(readAll(c.exe), old);
+            EXPECT_TRUE(m_boxes.empty());
+            EXPECT_EQ(d->focusWidget(), d->exeEdit());
+        }
+        EXPECT_EQ(m_started.size(), c.built ? 1u : 0u);
+        // Nothing beside the files the rows made: no temporary file left.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()), {}),
+            c.built || c.there == Output::Old ? 4 : 3);
+    }
 }
 
 } // namespace

@@ -41,11 +41,18 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 namespace kv {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class ProjectWindows : public ::testing::Test {
 protected:
@@ -292,11 +299,26 @@ TEST_F(ProjectWindows, SaveAsMovesTheProjectIntoAFolderOfItsNewNameWithItsSound)
     const fs::path third = m_root / "Third";
     fs::create_directories(third / "Third.kvr"); // a folder where the file goes
     std::ofstream(third / "kept.txt") << "the user's";
+    std::ofstream(third / "Demo.wav") << "another sound";
     EXPECT_FALSE(frame.SaveActiveProjectAs((m_root / "Third.kvr").string()));
     EXPECT_EQ(window->document()->file_path(), moved);
-    EXPECT_FALSE(fs::exists(third / "Demo.wav"));
+    EXPECT_EQ(window->document()->sound_file, "Demo.wav");
+    EXPECT_FALSE(fs::exists(third / "Demo_1.wav"));
+    EXPECT_EQ(ReadText(third / "Demo.wav"), "another sound");
     EXPECT_TRUE(fs::exists(third / "kept.txt"));
     EXPECT_TRUE(fs::exists(moved.parent_path() / "Demo.wav"));
+
+    // A folder that holds another file of the sound's name keeps it; the
+    // saved project uses its own sound, copied beside it.
+    const fs::path fourth = m_root / "Fourth";
+    fs::create_directories(fourth);
+    std::ofstream(fourth / "Demo.wav") << "another sound";
+    ASSERT_TRUE(frame.SaveActiveProjectAs((m_root / "Fourth.kvr").string()));
+    EXPECT_EQ(ReadText(fourth / "Demo.wav"), "another sound");
+    EXPECT_EQ(ReadText(fourth / "Demo_1.wav"), "RIFF");
+    glimpser saved;
+    ASSERT_TRUE(saved.load(fourth / "Fourth.kvr"));
+    EXPECT_EQ(saved.sound_file, "Demo_1.wav");
 }
 
 // After Save as the project is the saved one under its new name: its window,

@@ -90,6 +90,7 @@ public:
                 QStringLiteral("NotifyPointerMotionAbsolute"), { m_stream, x, y });
             if (reply.type() == QDBusMessage::ReplyMessage)
                 return true;
+            m_error = reply.errorMessage().toStdString();
             if (std::chrono::steady_clock::now() > end)
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -103,11 +104,16 @@ public:
             const QDBusMessage reply = call(QStringLiteral("org.gnome.Mutter.RemoteDesktop"), m_session,
                 QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session"),
                 QStringLiteral("NotifyPointerButton"), { kLeftButton, down });
-            if (reply.type() != QDBusMessage::ReplyMessage)
+            if (reply.type() != QDBusMessage::ReplyMessage) {
+                m_error = reply.errorMessage().toStdString();
                 return false;
+            }
         }
         return true;
     }
+
+    // Why mutter last refused a motion or a click.
+    const std::string& lastError() const { return m_error; }
 
 private:
     static constexpr int kLeftButton = 0x110; // the kernel's BTN_LEFT
@@ -125,6 +131,7 @@ private:
     QString m_name;
     QDBusConnection m_bus { QString() };
     QString m_session, m_stream;
+    std::string m_error;
 };
 
 } // namespace kvtest

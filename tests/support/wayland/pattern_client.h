@@ -1,7 +1,8 @@
 // PatternClient: the pattern window (tests/programs/pattern_window.cpp) on a
 // WaylandDesktop, driven step by step: show(n) asks for step n and returns
 // once the window has painted it at full-screen size; redraw() paints the
-// step shown again. Header-only.
+// step shown again; hasFocus() tells whether it has the keyboard focus.
+// Header-only.
 #pragma once
 
 #include "support/gui/launched_program.h"
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -21,23 +23,34 @@ class PatternClient {
 public:
     // Starts the window and waits until it shows step 0; none on failure,
     // with the reason in why. windowed: a normal window rather than a full
-    // screen one (which a desktop shows above all others).
+    // screen one (which a desktop shows above all others), without
+    // decorations of its own (so that it shows its picture from the
+    // screen's corner where the desktop gives it the whole screen); size
+    // ("WxH"): a normal window of that size, which the desktop places.
     static std::unique_ptr<PatternClient> start(const WaylandDesktop& desktop,
         const std::filesystem::path& program, const std::filesystem::path& folder, std::string* why,
-        bool animate = false, bool windowed = false)
+        bool animate = false, bool windowed = false, const std::string& size = {})
     {
         std::unique_ptr<PatternClient> client(new PatternClient);
         client->m_steps = folder / "pattern-steps";
         client->m_shown = folder / "pattern-shown";
+        client->m_focus = folder / "pattern-focus";
         std::ofstream(client->m_steps) << "0 0";
         std::vector<std::string> args { "setpriv", "--pdeathsig", "SIGTERM", program.string(), "--steps",
-            client->m_steps.string(), "--shown", client->m_shown.string() };
+            client->m_steps.string(), "--shown", client->m_shown.string(), "--focus",
+            client->m_focus.string() };
+        std::map<std::string, std::string> env = desktop.clientEnvironment();
         if (animate)
             args.push_back("--animate");
-        if (windowed)
+        if (windowed) {
             args.push_back("--windowed");
-        client->m_program
-            = LaunchedProgram::start(args, desktop.clientEnvironment(), folder / "pattern-window.log");
+            env["QT_WAYLAND_DISABLE_WINDOWDECORATION"] = "1";
+        } else if (!size.empty()) {
+            args.push_back("--windowed");
+        }
+        if (!size.empty())
+            args.insert(args.end(), { "--size", size });
+        client->m_program = LaunchedProgram::start(args, env, folder / "pattern-window.log");
         if (!client->m_program) {
             *why = "the pattern window could not be started";
             return nullptr;
@@ -66,6 +79,15 @@ public:
 
     bool running() { return m_program->running(); }
 
+    // Whether the window has the keyboard focus now.
+    bool hasFocus() const
+    {
+        std::ifstream focus(m_focus);
+        char state = '0';
+        focus >> state;
+        return state == '1';
+    }
+
 private:
     PatternClient() = default;
 
@@ -93,7 +115,7 @@ private:
         return false;
     }
 
-    std::filesystem::path m_steps, m_shown;
+    std::filesystem::path m_steps, m_shown, m_focus;
     int m_step = 0;
     int m_drawing = 0;
     std::unique_ptr<LaunchedProgram> m_program;

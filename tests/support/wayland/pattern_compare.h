@@ -1,6 +1,8 @@
 // How far a recorded picture is from a pattern step (pattern_steps.h): the
 // pixels of the picture that differ from the step's picture of the whole
-// screen at `area`. Header-only.
+// screen at `area`. On a desktop scaled `scale` times the screen is
+// screenWidth × screenHeight logical pixels and `area` is in the screen's
+// own pixels, `scale` times as many. Header-only.
 #pragma once
 
 #include "core/imaging/surface.h"
@@ -13,9 +15,9 @@
 namespace kvtest {
 
 inline int patternDifferences(const kv::Surface& picture, int step, const kv::Rect& area,
-    int screenWidth = 1280, int screenHeight = 720)
+    int screenWidth = 1280, int screenHeight = 720, int scale = 1)
 {
-    const QImage want = patternPicture(step, screenWidth, screenHeight);
+    const QImage want = patternPicture(step, screenWidth, screenHeight, scale);
     int wrong = 0;
     for (int y = 0; y < area.height(); ++y)
         for (int x = 0; x < area.width(); ++x) {

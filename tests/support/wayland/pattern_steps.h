@@ -39,11 +39,14 @@ inline void paintPatternStep(QPainter& painter, int step, const QRect& window)
         painter.fillRect(rect, QColor::fromRgb(colour));
 }
 
-inline QImage patternPicture(int step, int width, int height)
+// The step on a window of width × height logical pixels, as a client of a
+// desktop scaled `scale` times paints it: `scale` times as many pixels.
+inline QImage patternPicture(int step, int width, int height, int scale = 1)
 {
-    QImage image(width, height, QImage::Format_RGB32);
+    QImage image(width * scale, height * scale, QImage::Format_RGB32);
     QPainter painter(&image);
-    paintPatternStep(painter, step, image.rect());
+    painter.scale(scale, scale);
+    paintPatternStep(painter, step, QRect(0, 0, width, height));
     return image;
 }
 

@@ -9,7 +9,9 @@
 //    mutter_remote_desktop.h);
 //  - KDE's compositor, KWin, with its virtual output, and its portal backend,
 //    which shares windows (its virtual output gives monitor casts no
-//    pictures) and has global shortcuts.
+//    pictures) and has global shortcuts; kwinWindows() tells where KWin
+//    has its windows, and tests drive its pointer and keyboard through
+//    kwin_fake_input.h.
 // GNOME's and KDE's backends ask which monitor or window to share unless the
 // permission store holds an entry for the restore token the program passes:
 // seedGnomeMonitor() and seedKdeWindow() write one.
@@ -30,7 +32,9 @@
 #pragma once
 
 #include "support/gui/launched_program.h"
+#include "support/socket_accepts.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -58,33 +62,39 @@ public:
     static constexpr int kWidth = 1280, kHeight = 720;
 
     // The sway desktop. folder: for logs and the desktop's home; must exist.
-    // preloadLibrary: the built shm_cast_preload library. xwayland: sway
-    // also runs an X server for X11 programs (see x11Display()).
+    // preloadLibrary: the built shm_cast_preload library. outputMode: the
+    // output's size in its own pixels. xwayland: sway also runs an X server
+    // for X11 programs (see x11Display()). scale: the output's pixels per
+    // logical pixel of the desktop (a scaled desktop is outputMode / scale
+    // large; sway's X server has the logical size).
     static std::unique_ptr<WaylandDesktop> start(const std::filesystem::path& folder,
         const std::filesystem::path& preloadLibrary, std::string* why = nullptr,
+        const std::string& outputMode = "1280x720", bool xwayland = false, int scale = 1)
+    {
+        return startKind(Kind::Sway, folder, why, preloadLibrary, outputMode, xwayland, false, scale);
+    }
+    // The GNOME desktop. xwayland: mutter also runs an X server for X11
+    // programs (see x11Display()).
+    static std::unique_ptr<WaylandDesktop> startGnome(const std::filesystem::path& folder, std::string* why,
         const std::string& outputMode = "1280x720", bool xwayland = false)
     {
-        return startKind(Kind::Sway, folder, why, preloadLibrary, outputMode, xwayland);
+        return startKind(Kind::Gnome, folder, why, {}, outputMode, xwayland);
     }
-    static std::unique_ptr<WaylandDesktop> startGnome(const std::filesystem::path& folder, std::string* why)
-    {
-        return startKind(Kind::Gnome, folder, why, {}, "1280x720", false);
-    }
-    // testHooks: KWin lets any client inject input (its fake-input protocol),
-    // which only tests do.
+    // testHooks: KWin lets any client inject input (its fake-input protocol,
+    // see kwin_fake_input.h) and take pictures of the screen (its
+    // org.kde.KWin.ScreenShot2), which only tests do. xwayland: KWin also runs
+    // an X server for X11 programs (see x11Display()).
     static std::unique_ptr<WaylandDesktop> startKde(
-        const std::filesystem::path& folder, std::string* why, bool testHooks = false)
+        const std::filesystem::path& folder, std::string* why, bool testHooks = false, bool xwayland = false)
     {
-        return startKind(Kind::Kde, folder, why, {}, "1280x720", testHooks);
+        return startKind(Kind::Kde, folder, why, {}, "1280x720", xwayland, testHooks);
     }
 
 private:
-    // option: sway's XWayland, KWin's test hooks.
     static std::unique_ptr<WaylandDesktop> startKind(Kind kind, const std::filesystem::path& folder,
         std::string* why, const std::filesystem::path& preloadLibrary, const std::string& outputMode,
-        bool option)
+        bool xwayland, bool testHooks = false, int scale = 1)
     {
-        const bool testHooks = kind == Kind::Kde && option;
         namespace fs = std::filesystem;
         std::unique_ptr<WaylandDesktop> desktop(new WaylandDesktop);
         WaylandDesktop& d = *desktop;
@@ -141,14 +151,14 @@ private:
         if (!d.launch("dbus", { "dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + bus },
                 d.m_env))
             return fail("dbus-daemon could not be started (is dbus installed?)");
-        if (!d.waitUntil([&] { return fs::exists(d.m_runtime / "bus"); }))
+        if (!d.waitUntil([&] { return socketAccepts(d.m_runtime / "bus"); }))
             return fail("the session bus did not come up");
 
         // 2. The compositor.
         const std::string width = outputMode.substr(0, outputMode.find('x'));
         const std::string height = outputMode.substr(outputMode.find('x') + 1);
         if (kind == Kind::Sway) {
-            if (std::string problem = d.startSway(outputMode, option); !problem.empty())
+            if (std::string problem = d.startSway(outputMode, xwayland, scale); !problem.empty())
                 return fail(problem);
         } else if (kind == Kind::Gnome) {
             // Without its window animations: a window that fades in as it
@@ -156,15 +166,21 @@ private:
             // how soon it starts.
             std::map<std::string, std::string> mutterEnv = d.m_env;
             mutterEnv["MUTTER_DEBUG_DISABLE_ANIMATIONS"] = "1";
-            if (!d.launch("mutter",
-                    { "mutter", "--headless", "--wayland", "--no-x11", "--virtual-monitor", outputMode },
-                    mutterEnv))
+            std::vector<std::string> mutter { "mutter", "--headless", "--wayland", "--virtual-monitor",
+                outputMode };
+            if (!xwayland)
+                mutter.push_back("--no-x11");
+            if (!d.launch("mutter", mutter, mutterEnv))
                 return fail("mutter could not be started (is it installed?)");
             if (!d.waitUntil([&] {
                     return fs::exists(d.m_runtime / "wayland-0") && d.hasName("org.gnome.Mutter.ScreenCast")
                         && d.hasName("org.gnome.Mutter.RemoteDesktop");
                 }))
                 return fail("mutter did not open its display and its screen cast");
+            if (xwayland) {
+                if (std::string problem = d.findMutterXwayland(); !problem.empty())
+                    return fail(problem);
+            }
         } else {
             std::string kwin = "/usr/bin/kwin_wayland";
             if (!d.runs({ kwin, "--version" })) {
@@ -174,15 +190,21 @@ private:
             }
             std::vector<std::string> args { "env", "-u", "QT_QPA_PLATFORM", "-u", "WAYLAND_DISPLAY" };
             if (testHooks)
-                args.push_back("KWIN_WAYLAND_NO_PERMISSION_CHECKS=1");
+                args.insert(args.end(),
+                    { "KWIN_WAYLAND_NO_PERMISSION_CHECKS=1", "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1" });
             args.insert(args.end(),
                 { kwin, "--virtual", "--no-lockscreen", "--width", width, "--height", height, "--socket",
                     "wayland-0" });
+            if (xwayland)
+                args.push_back("--xwayland");
             if (!d.launch("kwin", args, d.m_env))
                 return fail("kwin_wayland could not be started (is it installed?)");
             if (!d.waitUntil(
                     [&] { return fs::exists(d.m_runtime / "wayland-0") && d.hasName("org.kde.KWin"); }))
                 return fail("KWin did not open its display");
+            // KWin's X server is its child, with its display as an argument.
+            if (xwayland && !d.waitUntil([&] { return !(d.m_x11Display = d.kwinX11Display()).empty(); }))
+                return fail("KWin started no X server (is xwayland installed?)");
         }
 
         // 3. PipeWire and its session manager (without which no stream links).
@@ -239,7 +261,7 @@ private:
     // sway, as nobody when we are root, in a folder of its own; its display
     // is linked into our runtime folder. With XWayland, sway's X server lets
     // our user in (it admits only its own). An error, or empty.
-    std::string startSway(const std::string& outputMode, bool xwayland)
+    std::string startSway(const std::string& outputMode, bool xwayland, int scale)
     {
         namespace fs = std::filesystem;
         std::error_code ec;
@@ -255,7 +277,7 @@ private:
         m_swayRuntime = swayTemplate;
         {
             std::ofstream config(m_swayRuntime / "config");
-            config << "output HEADLESS-1 mode " << outputMode << " position 0,0\n"
+            config << "output HEADLESS-1 mode " << outputMode << " position 0,0 scale " << scale << "\n"
                    << (xwayland ? "xwayland force\n" : "xwayland disable\n") << "default_border none\n";
         }
         const bool root = geteuid() == 0;
@@ -277,12 +299,13 @@ private:
             sway.insert(sway.begin(), { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" });
         if (!launch("sway", sway, swayEnv))
             return "sway could not be started (is it installed?)";
-        if (!waitUntil([&] { return fs::exists(m_swayRuntime / "wayland-1"); }))
+        if (!waitUntil([&] { return socketAccepts(m_swayRuntime / "wayland-1"); }))
             return "sway did not open its display";
         fs::create_symlink(m_swayRuntime / "wayland-1", m_runtime / "wayland-1", ec);
         if (!waitUntil([&] {
                 for (const auto& entry : fs::directory_iterator(m_swayRuntime, ec))
-                    if (entry.path().filename().string().rfind("sway-ipc.", 0) == 0)
+                    if (entry.path().filename().string().rfind("sway-ipc.", 0) == 0
+                        && socketAccepts(entry.path()))
                         m_swaySocket = entry.path();
                 return !m_swaySocket.empty();
             }))
@@ -306,6 +329,39 @@ private:
         std::ifstream(shown) >> m_x11Display;
         if (m_x11Display.empty())
             return "sway started no X server";
+        return {};
+    }
+
+    // mutter's X server: its display, named in mutter's log; it admits
+    // only holders of the cookie mutter wrote into our runtime folder, and
+    // with it lets our user in, as sway's does. An error, or empty.
+    std::string findMutterXwayland()
+    {
+        namespace fs = std::filesystem;
+        const std::string said = "Using public X11 display ";
+        std::string log;
+        if (!waitUntil([&] {
+                log = program("mutter")->output();
+                return log.find(said) != std::string::npos;
+            }))
+            return "mutter started no X server (is xwayland installed?)";
+        const std::string display = log.substr(log.find(said) + said.size());
+        m_x11Display = display.substr(0, display.find_first_of(", \n"));
+        std::error_code ec;
+        fs::path cookie;
+        for (const auto& entry : fs::directory_iterator(m_runtime, ec))
+            if (entry.path().filename().string().rfind(".mutter-Xwaylandauth.", 0) == 0)
+                cookie = entry.path();
+        const passwd* me = getpwuid(geteuid());
+        if (cookie.empty() || !me)
+            return "no cookie for mutter's X server";
+        std::map<std::string, std::string> env = m_env;
+        env["DISPLAY"] = m_x11Display;
+        env["XAUTHORITY"] = cookie.string();
+        auto xhost = LaunchedProgram::start(
+            { "xhost", "+si:localuser:" + std::string(me->pw_name) }, env, m_folder / "xhost.log");
+        if (!xhost || xhost->waitForExit(std::chrono::seconds(20)) != 0)
+            return "mutter's X server did not let us in (is xhost installed?)";
         return {};
     }
 
@@ -358,7 +414,7 @@ public:
             && !swaymsg({ "seat", "seat0", "cursor", "release", "button1" }).empty();
     }
 
-    // The X display of sway's XWayland; empty without it.
+    // The X display of sway's, mutter's or KWin's XWayland; empty without it.
     const std::string& x11Display() const { return m_x11Display; }
 
     // A command of sway's (swaymsg's arguments); its answer, empty when it
@@ -421,25 +477,47 @@ public:
         return seed(token, "<('KDE', uint32 1, <" + list + "]>)>");
     }
 
-    // KWin's windows: each one's id and resource class (a Wayland client's
-    // program name). A script of KWin's prints them into its log.
-    std::vector<std::pair<std::string, std::string>> kwinWindows()
+    // One of KWin's windows: its id, its resource class (a Wayland client's
+    // program name, an X11 one's class), its frame on the screen and its
+    // client area (its buffer's, where KWin's scripts do not name the client
+    // area), whether it has the focus and whether it is kept above; its
+    // title.
+    struct KwinWindow {
+        std::string id, resourceClass, caption;
+        int x = 0, y = 0, width = 0, height = 0;
+        int clientX = 0, clientY = 0, clientWidth = 0, clientHeight = 0;
+        bool active = false, keepAbove = false;
+        int stackingOrder = 0; // higher is above
+    };
+
+    // KWin's windows, bottom to top. A script of KWin's prints them into its
+    // log.
+    std::vector<KwinWindow> kwinWindows()
     {
         static int scripts = 0;
         const std::string tag = "kv-windows-" + std::to_string(++scripts);
         const std::filesystem::path file = m_folder / (tag + ".js");
-        std::ofstream(file) << "var cs = workspace.clientList();\n"
-                               "for (var i = 0; i < cs.length; i++)\n"
-                               "    print(\""
-                            << tag
-                            << " \" + cs[i].internalId + \" \" + cs[i].resourceClass);\n"
-                               "print(\""
-                            << tag << " end\");\n";
+        std::ofstream(file)
+            << "var cs = workspace.clientList();\n"
+               "try {\n"
+               "for (var i = 0; i < cs.length; i++) {\n"
+               "    var f = cs[i].frameGeometry, c = cs[i].clientGeometry || cs[i].bufferGeometry || f;\n"
+               "    print([\""
+            << tag
+            << "\", cs[i].internalId, cs[i].resourceClass, f.x, f.y, f.width, f.height,\n"
+               "        c.x, c.y, c.width, c.height, cs[i] == workspace.activeClient,\n"
+               "        cs[i].keepAbove, cs[i].stackingOrder, cs[i].caption].join(\" \"));\n"
+               "}\n"
+               "} finally {\n"
+               "print(\""
+            << tag
+            << " end\");\n"
+               "}\n";
         const std::string loaded
             = busCall({ "org.kde.kwin.Scripting.loadScript", "string:" + file.string(), "string:" + tag },
                 "/Scripting", "org.kde.KWin");
         const auto at = loaded.find("int32 ");
-        std::vector<std::pair<std::string, std::string>> windows;
+        std::vector<KwinWindow> windows;
         if (at == std::string::npos)
             return windows;
         busCall({ "org.kde.kwin.Script.run" }, "/" + std::to_string(std::atoi(loaded.c_str() + at + 6)),
@@ -458,10 +536,23 @@ public:
             if (start == std::string::npos)
                 continue;
             std::istringstream words(line.substr(start + tag.size() + 1));
-            std::string id, resourceClass;
-            if (words >> id >> resourceClass)
-                windows.emplace_back(id, resourceClass);
+            KwinWindow w;
+            double f[8];
+            std::string active, above;
+            if (words >> w.id >> w.resourceClass >> f[0] >> f[1] >> f[2] >> f[3] >> f[4] >> f[5] >> f[6]
+                >> f[7] >> active >> above >> w.stackingOrder) {
+                std::getline(words >> std::ws, w.caption);
+                int* fields[] = { &w.x, &w.y, &w.width, &w.height, &w.clientX, &w.clientY, &w.clientWidth,
+                    &w.clientHeight };
+                for (int i = 0; i < 8; ++i)
+                    *fields[i] = int(f[i] + 0.5);
+                w.active = active == "true";
+                w.keepAbove = above == "true";
+                windows.push_back(w);
+            }
         }
+        std::stable_sort(windows.begin(), windows.end(),
+            [](const KwinWindow& a, const KwinWindow& b) { return a.stackingOrder < b.stackingOrder; });
         return windows;
     }
 
@@ -525,6 +616,29 @@ private:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return true;
+    }
+
+    // The display of KWin's X server (its child `Xwayland :N ...`); empty
+    // while there is none.
+    std::string kwinX11Display() const
+    {
+        const LaunchedProgram* kwin = program("kwin");
+        if (!kwin)
+            return {};
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+            std::ifstream stat(entry.path() / "stat");
+            std::string pid, name, state;
+            pid_t parent = 0;
+            if (!(stat >> pid >> name >> state >> parent) || parent != kwin->pid() || name != "(Xwayland)")
+                continue;
+            std::ifstream cmdline(entry.path() / "cmdline");
+            std::string arg;
+            while (std::getline(cmdline, arg, '\0'))
+                if (arg.size() > 1 && arg[0] == ':')
+                    return arg;
+        }
+        return {};
     }
 
     // Runs a program to its end; true when it ended well.

@@ -2,6 +2,8 @@
 
 #include "dialogs/widgets/capture/capture_rect_wnd.h"
 #include "dialogs/widgets/capture/window_outline.h"
+#include "dialogs/widgets/message_box.h"
+#include "platform/app_services.h"
 #include "platform/profile_register.h"
 
 #include <QMouseEvent>
@@ -141,14 +143,20 @@ void CCaptureButton::mouseReleaseEvent(QMouseEvent* event)
     // so that the page's keys go on from the tool as before.
     const bool hadFocus = hasFocus();
     setEnabled(false);
-    m_callbacks.screenPicture([tool = QPointer<CCaptureButton>(this), hadFocus](QImage picture) {
-        if (!tool)
-            return;
-        tool->setEnabled(true);
-        if (hadFocus)
-            tool->setFocus(Qt::OtherFocusReason);
-        tool->ShowOverlay(picture);
-    });
+    m_callbacks.screenPicture(
+        [tool = QPointer<CCaptureButton>(this), hadFocus](QImage picture, const std::string& whyNone) {
+            if (!tool)
+                return;
+            tool->setEnabled(true);
+            if (hadFocus)
+                tool->setFocus(Qt::OtherFocusReason);
+            // Without the desktop's picture the tool would show a blank
+            // screen, and an area drawn there would miss the desktop's scale.
+            if (!whyNone.empty())
+                ShowMessageBox(tool->window(), whyNone, MB_OK);
+            else
+                tool->ShowOverlay(picture);
+        });
 }
 
 void CCaptureButton::ShowOverlay(const QImage& picture)

@@ -36,9 +36,10 @@ public:
         std::function<QRect()> excluded;
         // Asks for the picture of the screen an area is drawn over, which
         // it hands to its argument later (on the GUI thread) or at once;
-        // without it, or when it gives a null image, a screenshot. The tool
-        // is disabled while it waits.
-        std::function<void(std::function<void(QImage)>)> screenPicture;
+        // without it, or when it gives a null image, a screenshot; with a
+        // reason why there is none, the reason in a message box and no
+        // overlay. The tool is disabled while it waits.
+        std::function<void(std::function<void(QImage, std::string)>)> screenPicture;
     };
 
     CCaptureButton(Callbacks callbacks, QWidget* parent);

@@ -174,7 +174,7 @@ CCaptureFinishPage::CCaptureFinishPage(CaptureSetup& setup, CaptureHost& host, Q
     };
     callbacks.excluded = [this] { return window()->frameGeometry(); };
     callbacks.screenPicture
-        = [this](std::function<void(QImage)> done) { m_host.ScreenPicture(std::move(done)); };
+        = [this](std::function<void(QImage, std::string)> done) { m_host.ScreenPicture(std::move(done)); };
     auto* toolBox = new QVBoxLayout;
     m_tool = new CCaptureButton(callbacks, this);
     m_toolLabel = new QLabel(Tr("Select tool"), this);
@@ -317,7 +317,8 @@ bool CCaptureFinishPage::validatePage()
     // window starts and stops the recording.
     if (m_host.HotkeysAvailable() && !m_host.RegisterRecordHotkeys())
         return false;
-    m_host.showMainWindow(true);
+    // The frame comes back, or stays hidden for the recording, as the
+    // wizard's caller decides.
     return true;
 }
 
