@@ -212,13 +212,20 @@ bool CaptureEngine::screen_shot_dx_step_one()
 {
     if (!m_grabber)
         return false;
+    // The first frame is the screen as the recording starts: a screen that
+    // ends or fails within the first interval still leaves the picture it
+    // had. Each later frame is due once more than the frame interval has
+    // passed; the thread sleeps until then, and a stop or a pause wakes it
+    // at once.
+    bool first = false;
     if (!m_firstStep) {
+        std::lock_guard guard(m_stateLock);
+        if (m_stop)
+            return false;
         m_currentTime = m_lastFrameTime = now();
-        m_firstStep = true;
+        m_firstStep = first = true;
     }
-    // The next frame is due once more than the frame interval has passed.
-    // The thread sleeps until then; a stop or a pause wakes it at once.
-    while (pacing) {
+    while (pacing && !first) {
         if (m_stop)
             return false;
         if (m_paused && !waitWhilePaused())

@@ -360,10 +360,11 @@ TEST_F(CaptureEngineTest, FramesArePacedByTheIntervalAndPausesAreSubtracted)
         step();
         times.push_back(engine->currentTime());
     }
-    // A frame is taken on the first check more than 100 ms after the last.
-    EXPECT_EQ(times[0], start + 101);
-    EXPECT_EQ(times[1], start + 202);
-    EXPECT_EQ(times[2], start + 303);
+    // The first frame is the screen at the start; each later one is taken
+    // on the first check more than 100 ms after the last.
+    EXPECT_EQ(times[0], start);
+    EXPECT_EQ(times[1], start + 101);
+    EXPECT_EQ(times[2], start + 202);
 
     engine->pause();
     clock.advance(3000);
@@ -371,11 +372,11 @@ TEST_F(CaptureEngineTest, FramesArePacedByTheIntervalAndPausesAreSubtracted)
     EXPECT_EQ(engine->pauseOffset(), 3000u);
     screen->screen().fill(0x999999);
     step();
-    EXPECT_EQ(engine->currentTime(), start + 404);
+    EXPECT_EQ(engine->currentTime(), start + 303);
 
     clock.advance(50);
     engine->close_shot();
-    EXPECT_EQ(doc.end_time, start + 404 + 50);
+    EXPECT_EQ(doc.end_time, start + 303 + 50);
 }
 
 // A stop that comes while the next frame is waited for takes effect before
@@ -459,6 +460,23 @@ TEST_F(CaptureEngineTest, AScreenThatEndsStopsTheRecordingAndKeepsItsFrames)
     for (size_t i = 0; i < msglog_count(); ++i)
         logged = logged || msglog_entry(i).find("the screen ended") != std::string::npos;
     EXPECT_TRUE(logged);
+}
+
+// A desktop that stops sharing within the first frame interval (its own
+// Stop at once): the recording keeps the picture it started with.
+TEST_F(CaptureEngineTest, AScreenThatEndsBeforeTheSecondFrameLeavesTheFirst)
+{
+    const uint32_t start = clock.tick();
+    clock.onSleep = [&](uint32_t now) {
+        if (screen && now - start >= 50)
+            screen->endScreen();
+    };
+    engine->captureProc(areaRequest(dir.path()));
+    ASSERT_EQ(owner.saves(), std::vector<bool> { true });
+    glimpser loaded;
+    ASSERT_TRUE(loaded.load(dir / "movie.kvr"));
+    ASSERT_EQ(loaded.frames.size(), 1u);
+    EXPECT_EQ(loaded.frames[0]->time, loaded.start_time);
 }
 
 TEST_F(CaptureEngineTest, StopEndsARunningRecordingAndWaitsOnlyAsLongAsAllowed)
