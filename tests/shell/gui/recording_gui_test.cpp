@@ -21,6 +21,7 @@
 #include "support/gui/gui_display.h"
 #include "support/gui/gui_program.h"
 #include "support/gui/screen_checks.h"
+#include "support/gui/window_close.h"
 #include "support/gui/xdo.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
@@ -147,6 +148,12 @@ protected:
         const auto deadline = Clock::now() + std::chrono::seconds(60);
         while (m_kelvo->process().running() && Clock::now() < deadline) {
             for (xdo::WindowId w : xdo::visibleWindowsOf(display(), m_kelvo->pid())) {
+                // A Wayland desktop keeps the keyboard from its X server's
+                // windows: they are asked to close as their close button would.
+                if (!m_x11.empty()) {
+                    xdo::requestClose(display(), w);
+                    continue;
+                }
                 xdo::activate(display(), w);
                 xdo::key(display(), xdo::geometry(display(), w).width() >= 800 ? "alt+F4" : "Escape");
             }
