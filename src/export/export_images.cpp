@@ -92,6 +92,16 @@ std::optional<CachedBlock> ExportBlockForm(
     SurfacePtr picture = lossless_decode(record);
     if (!picture)
         return std::nullopt;
+    // A block of 256 colours or fewer keeps them exactly as 8-bit indices
+    // into a table of its own: a quarter of the bytes to compress, and a
+    // smaller movie. One whose table form is that small is judged by its
+    // full-colour form below, as before.
+    if (code == EXPORT_QUALITY_HIGH)
+        if (SurfacePtr few = surface_exact_palette(*picture)) {
+            PackedImage indexed = lossless_encode(*few, PACK_ZLIB);
+            if (indexed.size() > kSmallLosslessLimit)
+                return CachedBlock { BLOCK_PACKED, std::move(indexed) };
+        }
     // Screen pixels are opaque whatever an unused fourth byte holds.
     if (SurfacePtr converted = surface_reduce_colors(*picture, code, true, palette))
         picture = std::move(converted);

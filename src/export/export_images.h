@@ -3,8 +3,10 @@
 // forms the SWF file carries, for the chosen graphics quality.
 //
 // Quality codes: 1 high (32-bit ARGB lossless blocks, JPEG quality 100), 3 low
-// (8-bit blocks over the export's palette, JPEG quality 40). A lossless block
-// whose zlib-9 form takes 128 bytes or less becomes a JPEG block instead.
+// (8-bit blocks over the export's palette, JPEG quality 40). At the high
+// quality a block of 256 colours or fewer is an 8-bit block over a table of
+// exactly its colours instead: the same pixels. A lossless block whose
+// zlib-9 full-colour form takes 128 bytes or less becomes a JPEG block.
 //
 // The pass works on the copy only and uses every core: frames are shared out
 // among worker threads, each block being replaced by the thread that owns its

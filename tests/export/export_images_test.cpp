@@ -80,22 +80,31 @@ TEST(PrepareExportBlock, GivesEachBlockTheFormOfTheQuality)
 {
     kvtest::ScopedTestObjects objects;
     act_palette_select("windows");
-    const auto colours = kvtest::paletteColours();
+    const auto few = kvtest::paletteColours();
+    std::vector<uint32_t> many;
+    for (uint32_t i = 0; i < 1000; ++i)
+        many.push_back((i * 2654435761u) >> 8);
     struct Case {
         const char* name;
         int code;
         BlockPaint paint;
+        const std::vector<uint32_t>& colours;
         uint8_t kind, depth; // expected (depth 0: JPEG)
     } cases[] = {
-        { "busy block, high quality", EXPORT_QUALITY_HIGH, { { 0, 0, 64, 40 }, 3 }, BLOCK_PACKED, 32 },
-        { "busy block, low quality", EXPORT_QUALITY_LOW, { { 0, 0, 64, 40 }, 3 }, BLOCK_PACKED, 8 },
-        { "tiny uniform block, high", EXPORT_QUALITY_HIGH, { { 0, 0, 6, 6 }, 0 }, BLOCK_JPEG, 0 },
+        // Painted in cells of 4 x 4 pixels: 640 cells, most of them of their own colour.
+        { "busy block, high quality", EXPORT_QUALITY_HIGH, { { 0, 0, 128, 80 }, 3 }, many, BLOCK_PACKED, 32 },
+        // 256 colours or fewer keep their exact values in a table of their own.
+        { "busy block of few colours, high", EXPORT_QUALITY_HIGH, { { 0, 0, 64, 40 }, 3 }, few, BLOCK_PACKED,
+            8 },
+        { "busy block, low quality", EXPORT_QUALITY_LOW, { { 0, 0, 64, 40 }, 3 }, few, BLOCK_PACKED, 8 },
+        { "tiny uniform block, high", EXPORT_QUALITY_HIGH, { { 0, 0, 6, 6 }, 0 }, few, BLOCK_JPEG, 0 },
         // The 256-entry colour table alone keeps an 8-bit block above the limit.
-        { "tiny uniform block, low", EXPORT_QUALITY_LOW, { { 0, 0, 6, 6 }, 0 }, BLOCK_PACKED, 8 },
+        { "tiny uniform block, low", EXPORT_QUALITY_LOW, { { 0, 0, 6, 6 }, 0 }, few, BLOCK_PACKED, 8 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SyntheticProject p(64, 40, colours);
+        const auto& colours = c.colours;
+        SyntheticProject p(128, 80, colours);
         p.addFrame({ 0, { c.paint } });
         rect_item& f = *p.doc->frames[0];
         EXPECT_TRUE(PrepareExportBlock(f, 0, c.code, builtin_palette_windows()));
@@ -406,6 +415,7 @@ TEST(ExportBlockForm, TheFormsOfFixedBlocksArePinnedToTheCacheVersion)
 {
     const std::map<uint32_t, std::string> formsOfVersion = {
         { 1, "279eae3b1101a20a548a8afdb6c5615f7fa9bee5e14219cce91adecfb6f12a48" },
+        { 2, "1b1331ace058d96f7a560bc50376921d62d95639d99501e09268dd3c288461b4" },
     };
     act_palette_select("windows");
     struct Block {

@@ -30,9 +30,18 @@ SurfacePtr surface_reduce_colors(const Surface& surface, int mode, bool opaque);
 // The same, mode 3 mapping to the given palette instead of the current one.
 SurfacePtr surface_reduce_colors(const Surface& surface, int mode, bool opaque, const ActPalette& palette);
 
+// The picture (16, 24 or 32 bits) as 8-bit indices into a table of exactly
+// its colours, when it has 256 or fewer: entries of 3 bytes (red, green,
+// blue as mode 1 would give them) in the order the colours first appear, top
+// row first, masks 0, rows padded to 4 bytes. Any fourth byte of a pixel is
+// ignored (the picture counts as opaque). Null for other depths or more
+// colours; the given picture is untouched.
+SurfacePtr surface_exact_palette(const Surface& surface);
+
 // 1 when a packed record can go into an SWF file unchanged: zlib level 9, at
-// least 128 bytes, and either 8-bit with 256 palette entries, or 32-bit with
-// masks 0xFF00, 0xFF0000, 0xFF000000 and mode not 3. Otherwise 0.
+// least 128 bytes, and either 8-bit with 256 palette entries, or 8-bit with
+// 1 to 255 entries of 3 bytes (masks 0) and mode not 3, or 32-bit with masks
+// 0xFF00, 0xFF0000, 0xFF000000 and mode not 3. Otherwise 0.
 int record_is_export_ready(std::span<const uint8_t> record, int mode);
 
 } // namespace kv

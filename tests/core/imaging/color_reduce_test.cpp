@@ -115,6 +115,75 @@ TEST_F(ColorReduce, ExportReadiness)
     EXPECT_EQ(record_is_export_ready(lossless_encode(*argb, PACK_ZLIB), 3), 0);
     SurfacePtr rgb = noisy(surface_alloc(16, 16, 24, 0xFF0000, 0xFF00, 0xFF));
     EXPECT_EQ(record_is_export_ready(lossless_encode(*rgb, PACK_ZLIB), 1), 0);
+    // 8-bit over a shorter table of 3-byte entries: its own exact colours,
+    // not the export's palette.
+    SurfacePtr own = noisy(Surface::make(16, 16, 8, 16, 200, 0, 0, 0));
+    const PackedImage ownRecord = lossless_encode(*own, PACK_ZLIB);
+    EXPECT_EQ(record_is_export_ready(ownRecord, 1), 1);
+    EXPECT_EQ(record_is_export_ready(ownRecord, 3), 0);
+}
+
+// Pictures of few colours become indices into a table of exactly their
+// colours, the same colours mode 1 gives; a 257th colour ends that.
+TEST_F(ColorReduce, FewColoursGetATableOfExactlyThoseColours)
+{
+    struct Case {
+        const char* name;
+        uint8_t depth;
+        uint32_t red, green, blue;
+        int colours; // distinct colours painted, in runs of two pixels
+        bool exact; // expected to become 8-bit
+    } cases[] = {
+        { "24-bit, three colours", 24, 0xFF0000, 0xFF00, 0xFF, 3, true },
+        { "32-bit, junk in the fourth byte", 32, 0xFF0000, 0xFF00, 0xFF, 40, true },
+        { "32-bit, the export's byte order", 32, 0xFF00, 0xFF0000, 0xFF000000, 256, true },
+        { "16-bit 5-6-5", 16, 0xF800, 0x07E0, 0x001F, 200, true },
+        { "24-bit, 257 colours", 24, 0xFF0000, 0xFF00, 0xFF, 257, false },
+        { "32-bit, a colour for every two pixels", 32, 0xFF0000, 0xFF00, 0xFF, 37 * 8, false },
+    };
+    // A wider picture of too many colours first: the rows' padding must not
+    // keep what it left behind.
+    SurfacePtr wide = surface_alloc(101, 16, 24, 0xFF0000, 0xFF00, 0xFF);
+    for (size_t i = 0; i < wide->unpacked_size(); ++i)
+        wide->data()[i] = uint8_t(i * 7919 >> 3);
+    EXPECT_FALSE(surface_exact_palette(*wide));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SurfacePtr s = surface_alloc(37, 16, c.depth, c.red, c.green, c.blue);
+        const int bpp = s->bytesPerPixel();
+        for (int y = 0; y < s->height(); ++y)
+            for (int x = 0; x < s->width(); ++x) {
+                const uint32_t k = uint32_t((y * 37 + x) / 2 % c.colours);
+                uint32_t v = ((k * 2654435761u) >> 8) & (c.red | c.green | c.blue);
+                if (c.depth == 32 && c.blue == 0xFF)
+                    v |= uint32_t(x * 13 + y) << 24;
+                std::memcpy(s->row(y) + x * bpp, &v, size_t(bpp));
+            }
+        SurfacePtr few = surface_exact_palette(*s);
+        ASSERT_EQ(bool(few), c.exact);
+        if (!few)
+            continue;
+        EXPECT_EQ(few->depth(), 8);
+        EXPECT_EQ(few->red_mask(), 0u);
+        EXPECT_EQ(few->paletteEntrySize(), 3);
+        EXPECT_LE(few->palette_count(), c.colours);
+        EXPECT_EQ(few->stride(), 40);
+        for (int y = 0; y < few->height(); ++y)
+            EXPECT_EQ(0, few->row(y)[37] | few->row(y)[38] | few->row(y)[39]) << "padding of row " << y;
+        SurfacePtr argb = surface_reduce_colors(*s, REDUCE_ARGB32, true);
+        for (int y = 0; y < s->height(); ++y)
+            for (int x = 0; x < s->width(); ++x) {
+                const uint8_t index = few->row(y)[x];
+                ASSERT_LT(index, few->palette_count());
+                ASSERT_EQ(0, std::memcmp(few->palette() + index * 3, argb->row(y) + x * 4 + 1, 3))
+                    << x << "," << y;
+            }
+        // It packs and comes back as it was.
+        SurfacePtr back = lossless_decode(lossless_encode(*few, PACK_ZLIB));
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(*back == *few);
+    }
+    EXPECT_FALSE(surface_exact_palette(*surface_alloc(4, 4, 8, 0, 0, 0)));
 }
 
 TEST_F(ColorReduce, ActFilesLoadSaveAndShortFiles)
