@@ -1,5 +1,6 @@
 #include "dialogs/image_sound/media_dialog_rules.h"
 
+#include "core/util/free_name.h"
 #include "platform/atomic_file.h"
 
 #include <algorithm>
@@ -82,16 +83,16 @@ std::filesystem::path FreeNameFor(const std::filesystem::path& folder, const std
     const std::string& ext, const std::vector<std::string>& siblings)
 {
     std::error_code error;
-    for (int n = 0; n < 100000; ++n) {
-        const std::string name = n == 0 ? stem : stem + "_" + std::to_string(n);
-        std::filesystem::path path = folder / (name + ext);
-        bool free = !std::filesystem::exists(path, error);
-        for (size_t i = 0; free && i < siblings.size(); ++i)
-            free = !std::filesystem::exists(folder / (name + siblings[i]), error);
-        if (free)
-            return path;
-    }
-    return folder / (stem + ext);
+    const std::string free = FirstFreeName(stem, ext, 0, 100000, [&](const std::string& name) {
+        if (std::filesystem::exists(folder / name, error))
+            return false;
+        const std::string bare = name.substr(0, name.size() - ext.size());
+        for (const std::string& sibling : siblings)
+            if (std::filesystem::exists(folder / (bare + sibling), error))
+                return false;
+        return true;
+    });
+    return folder / (free.empty() ? stem + ext : free);
 }
 
 std::filesystem::path CopyWithoutOverwriting(
@@ -102,19 +103,20 @@ std::filesystem::path CopyWithoutOverwriting(
     if (!ReadWholeFile(source, bytes))
         return {};
     std::error_code error;
-    for (int n = 0; n < 100000; ++n) {
-        const std::filesystem::path target
-            = folder / (n == 0 ? stem + ext : stem + "_" + std::to_string(n) + ext);
-        if (std::filesystem::exists(target, error)) {
-            std::vector<uint8_t> there;
-            if (ReadWholeFile(target, there) && there == bytes)
-                return target;
-            continue;
-        }
-        if (std::filesystem::copy_file(source, target, std::filesystem::copy_options::none, error))
-            return target;
+    // The first name that is free, or that holds the same bytes already.
+    const std::string name = FirstFreeName(stem, ext, 0, 100000, [&](const std::string& candidate) {
+        if (!std::filesystem::exists(folder / candidate, error))
+            return true;
+        std::vector<uint8_t> there;
+        return ReadWholeFile(folder / candidate, there) && there == bytes;
+    });
+    if (name.empty())
         return {};
-    }
+    const std::filesystem::path target = folder / name;
+    if (std::filesystem::exists(target, error))
+        return target;
+    if (std::filesystem::copy_file(source, target, std::filesystem::copy_options::none, error))
+        return target;
     return {};
 }
 

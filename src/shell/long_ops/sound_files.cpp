@@ -1,6 +1,7 @@
 #include "shell/long_ops/sound_files.h"
 
 #include "core/document/glimpser.h"
+#include "core/util/free_name.h"
 #include "core/util/msglog.h"
 #include "objects/project_file_name.h"
 #include "objects/project_objects.h"
@@ -165,28 +166,22 @@ bool ImportSoundFiles(glimpser& inserted, const fs::path& targetFolder, const st
                 msglog_add("merge: the sound file %s is missing\n", source.string().c_str());
                 continue; // nothing to bring; the object keeps naming it
             }
-            const fs::path stem = fs::path(name).stem();
-            const fs::path ext = fs::path(name).extension();
-            for (int n = 0; n < 10000 && target.empty(); ++n) {
-                const std::string candidate
-                    = n == 0 ? name : stem.string() + "_" + std::to_string(n) + ext.string();
-                const fs::path path = targetFolder / candidate;
-                const bool usedHere = Contains(taken, candidate)
-                    || std::any_of(
-                        chosen.begin(), chosen.end(), [&](const auto& c) { return c.second == candidate; });
-                if (usedHere)
-                    continue;
-                if (Exists(path)) {
-                    if (SameFileContents(source, path))
-                        target = candidate; // the same sound is there already
-                    continue;
-                }
+            // The first name no other sound takes that is free, or that
+            // holds the same sound already.
+            target = FirstFreeName(fs::path(name).stem().string(), fs::path(name).extension().string(), 0,
+                10000, [&](const std::string& candidate) {
+                    const bool usedHere = Contains(taken, candidate)
+                        || std::any_of(chosen.begin(), chosen.end(),
+                            [&](const auto& c) { return c.second == candidate; });
+                    const fs::path path = targetFolder / candidate;
+                    return !usedHere && (!Exists(path) || SameFileContents(source, path));
+                });
+            if (const fs::path path = targetFolder / target; !target.empty() && !Exists(path)) {
                 if (!CopyFileVerified(source, path, error)) {
                     undo();
                     return false;
                 }
                 created.push_back(path);
-                target = candidate;
             }
             if (target.empty()) {
                 error = name + ": no free name for the sound file in " + targetFolder.string();

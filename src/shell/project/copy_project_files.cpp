@@ -1,5 +1,6 @@
 #include "shell/project/copy_project_files.h"
 
+#include "core/util/free_name.h"
 #include "core/util/msglog.h"
 #include "shell/long_ops/sound_files.h"
 
@@ -21,15 +22,13 @@ std::filesystem::path FreeCopyName(
     const std::filesystem::path& folder, const std::string& name, const std::vector<std::string>& names)
 {
     const std::filesystem::path plain(name);
-    const std::string stem = plain.stem().string(), ext = plain.extension().string();
-    for (int n = 1; n < 100000; ++n) {
-        const std::string candidate = stem + "_" + std::to_string(n) + ext;
-        std::error_code ec;
-        if (std::find(names.begin(), names.end(), candidate) == names.end()
-            && !std::filesystem::exists(std::filesystem::symlink_status(folder / candidate, ec)))
-            return folder / candidate;
-    }
-    return {};
+    const std::string free = FirstFreeName(
+        plain.stem().string(), plain.extension().string(), 1, 100000, [&](const std::string& candidate) {
+            std::error_code ec;
+            return std::find(names.begin(), names.end(), candidate) == names.end()
+                && !std::filesystem::exists(std::filesystem::symlink_status(folder / candidate, ec));
+        });
+    return free.empty() ? std::filesystem::path() : folder / free;
 }
 
 } // namespace
