@@ -29,6 +29,7 @@ packages=(
   mutter xdg-desktop-portal-gnome xwayland # Wayland tests: GNOME's compositor, headless, with its portal
   kwin-wayland xdg-desktop-portal-kde qtwayland5 # Wayland tests: KDE's compositor, headless, with its portal (a Qt 5 program that needs Qt 5's Wayland plugin)
   libwayland-dev plasma-wayland-protocols # Wayland tests: the test desktop's input through KWin's fake-input protocol (its client code is generated)
+  qml-module-qtquick-layouts qml-module-qtquick-controls2 qml-module-org-kde-kirigami2 qml-module-org-kde-pipewire libtaskmanager6abi1 # Wayland tests: the QML modules of KDE's portal's chooser (the rest: below)
   gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 # the presentation add-in: its cross build, its tests under Wine
 )
 # Installed with their recommends, as they were tried.
@@ -71,3 +72,32 @@ for web in "$here/tools/ruffle" "$here/tests/web"; do
     fi
   fi
 done
+
+# KDE's portal draws its chooser with QML modules that Debian ships only in
+# plasma-workspace, which pulls in a whole desktop. The tests that answer
+# the chooser take just those pieces out of its packages (downloaded, not
+# installed), into .deps/kde-chooser; the test desktop's portal is started
+# with them.
+kde_chooser="$here/.deps/kde-chooser"
+if [ ! -f "$kde_chooser/done" ]; then
+  echo "Taking the pieces of KDE's portal chooser out of plasma-workspace"
+  rm -rf "$kde_chooser"
+  work=$(mktemp -d)
+  (
+    cd "$work"
+    apt-get download plasma-workspace plasma-workspace-data >/dev/null 2>&1
+    dpkg-deb -x plasma-workspace_*.deb workspace
+    dpkg-deb -x plasma-workspace-data_*.deb data
+  )
+  qt5=usr/lib/x86_64-linux-gnu/qt5
+  mkdir -p "$kde_chooser/qml/org/kde/plasma/workspace" "$kde_chooser/plugins/kpackage/packagestructure" \
+    "$kde_chooser/share/plasma/look-and-feel"
+  cp -r "$work/workspace/$qt5/qml/org/kde/plasma/workspace/dialogs" "$kde_chooser/qml/org/kde/plasma/workspace/"
+  cp -r "$work/workspace/$qt5/qml/org/kde/plasma/lookandfeel" "$kde_chooser/qml/org/kde/plasma/"
+  cp -r "$work/workspace/$qt5/qml/org/kde/taskmanager" "$kde_chooser/qml/org/kde/"
+  cp "$work/workspace/$qt5/plugins/kpackage/packagestructure/plasma_lookandfeel.so" \
+    "$kde_chooser/plugins/kpackage/packagestructure/"
+  cp -r "$work/data/usr/share/plasma/look-and-feel/org.kde.breeze.desktop" "$kde_chooser/share/plasma/look-and-feel/"
+  rm -rf "$work"
+  touch "$kde_chooser/done"
+fi

@@ -494,4 +494,59 @@ TEST(ChooserOnGnome, TheUsersChoiceIsKeptAndReusedWithoutAsking)
     EXPECT_FALSE(reused.get().isNull()) << again->lastError();
 }
 
+// KDE's portal asks which window to share, with live pictures of the
+// windows; the choice kept ("allow restoring") comes back as a restore
+// token, and the next session of a window with that token starts without
+// asking. The chooser is centred on the screen: its first window's tile and
+// its Share button are clicked through KWin's fake input until the portal
+// answers (a click before the chooser shows lands on the client, which
+// ignores it).
+TEST(ChooserOnKde, TheUsersChoiceOfAWindowIsKeptAndReusedWithoutAsking)
+{
+    kvtest::ensureApplication();
+    kvtest::FakeAppServices appServices;
+    kvtest::ScopedAppServices scoped(appServices);
+    kvtest::TempDir dir;
+    std::string why;
+    auto desktop = kvtest::WaylandDesktop::startKde(dir.path(), &why, true, false, true);
+    ASSERT_TRUE(desktop) << "the KDE test desktop did not start: " << why;
+    auto client = kvtest::PatternClient::start(
+        *desktop, KV_PATTERN_WINDOW_PROGRAM, dir.path(), &why, false, false, "600x400");
+    ASSERT_TRUE(client) << why << desktop->logs();
+    auto input = kvtest::KwinFakeInput::connect(*desktop, &why);
+    ASSERT_TRUE(input) << why << desktop->logs();
+
+    // The window's first picture: the grabber of a window session opens
+    // with it.
+    const auto open = [](std::shared_ptr<kv::ScreenCastSource> source) {
+        return std::async(std::launch::async, [source] { return source->openGrabber().grabber != nullptr; });
+    };
+    const auto answered = [](std::future<bool>& opened, std::chrono::milliseconds wait) {
+        return opened.wait_for(wait) == std::future_status::ready;
+    };
+    auto first = std::make_shared<kv::ScreenCastSource>(desktop->busAddress());
+    first->firstFrameTimeout = std::chrono::minutes(2);
+    first->choose(kv::PortalScreenCast::kWindow, {});
+    std::future<bool> chosen = open(first);
+    const auto end = std::chrono::steady_clock::now() + 2min; // only against a hang
+    while (!answered(chosen, 1s) && std::chrono::steady_clock::now() < end)
+        if (!input->moveTo(526, 300) || !input->click() // the first window's tile
+            || !input->moveTo(516, 601) || !input->click()) // Share
+            break;
+    ASSERT_TRUE(answered(chosen, 0ms)) << "the chooser was never answered" << desktop->logs();
+    EXPECT_TRUE(chosen.get()) << first->lastError() << desktop->logs();
+    const std::optional<std::string> token = first->restoreToken(kv::PortalScreenCast::kWindow);
+    ASSERT_TRUE(token && !token->empty()) << "the portal gave no token for the user's choice";
+    EXPECT_FALSE(first->restoreToken(kv::PortalScreenCast::kMonitor))
+        << "a window's token kept for the screen";
+
+    // The token alone answers now: nothing is clicked.
+    auto again = std::make_shared<kv::ScreenCastSource>(desktop->busAddress());
+    again->firstFrameTimeout = std::chrono::minutes(2);
+    again->choose(kv::PortalScreenCast::kWindow, *token);
+    std::future<bool> reused = open(again);
+    ASSERT_TRUE(answered(reused, 2min)) << "the portal asked again despite the token" << desktop->logs();
+    EXPECT_TRUE(reused.get()) << again->lastError() << desktop->logs();
+}
+
 } // namespace
