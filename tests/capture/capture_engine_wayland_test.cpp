@@ -508,7 +508,8 @@ TEST(ChooserOnKde, TheUsersChoiceOfAWindowIsKeptAndReusedWithoutAsking)
     kvtest::ScopedAppServices scoped(appServices);
     kvtest::TempDir dir;
     std::string why;
-    auto desktop = kvtest::WaylandDesktop::startKde(dir.path(), &why, true, false, true);
+    auto desktop = kvtest::WaylandDesktop::startKde(
+        dir.path(), &why, true, false, std::filesystem::path(KV_SOURCE_DIR) / ".deps/kde-chooser");
     ASSERT_TRUE(desktop) << "the KDE test desktop did not start: " << why;
     auto client = kvtest::PatternClient::start(
         *desktop, KV_PATTERN_WINDOW_PROGRAM, dir.path(), &why, false, false, "600x400");

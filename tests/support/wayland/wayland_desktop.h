@@ -33,7 +33,6 @@
 
 #include "support/gui/launched_program.h"
 #include "support/socket_accepts.h"
-#include "support/test_paths.h"
 
 #include <algorithm>
 #include <chrono>
@@ -84,20 +83,21 @@ public:
     // testHooks: KWin lets any client inject input (its fake-input protocol,
     // see kwin_fake_input.h) and take pictures of the screen (its
     // org.kde.KWin.ScreenShot2), which only tests do. xwayland: KWin also runs
-    // an X server for X11 programs (see x11Display()). chooser: the portal
-    // can show its chooser, with the pieces of it that scripts/install-deps.sh
-    // took out of KDE's workspace packages; without them it refuses at once
-    // any session that its permission store does not answer.
+    // an X server for X11 programs (see x11Display()). chooserPieces: the
+    // pieces of the portal's chooser that scripts/install-deps.sh took out
+    // of KDE's workspace packages (the source's .deps/kde-chooser), with
+    // which the portal can show it; without them it refuses at once any
+    // session that its permission store does not answer.
     static std::unique_ptr<WaylandDesktop> startKde(const std::filesystem::path& folder, std::string* why,
-        bool testHooks = false, bool xwayland = false, bool chooser = false)
+        bool testHooks = false, bool xwayland = false, const std::filesystem::path& chooserPieces = {})
     {
-        return startKind(Kind::Kde, folder, why, {}, "1280x720", xwayland, testHooks, 1, chooser);
+        return startKind(Kind::Kde, folder, why, {}, "1280x720", xwayland, testHooks, 1, chooserPieces);
     }
 
 private:
     static std::unique_ptr<WaylandDesktop> startKind(Kind kind, const std::filesystem::path& folder,
         std::string* why, const std::filesystem::path& preloadLibrary, const std::string& outputMode,
-        bool xwayland, bool testHooks = false, int scale = 1, bool chooser = false)
+        bool xwayland, bool testHooks = false, int scale = 1, const std::filesystem::path& chooserPieces = {})
     {
         namespace fs = std::filesystem;
         std::unique_ptr<WaylandDesktop> desktop(new WaylandDesktop);
@@ -241,8 +241,8 @@ private:
         } else {
             backend = { "/usr/lib/x86_64-linux-gnu/libexec/xdg-desktop-portal-kde" };
             backendName = "org.freedesktop.impl.portal.desktop.kde";
-            if (chooser) {
-                const fs::path pieces = fs::path(KV_SOURCE_DIR) / ".deps/kde-chooser";
+            if (!chooserPieces.empty()) {
+                const fs::path& pieces = chooserPieces;
                 if (!fs::exists(pieces / "done"))
                     return fail("the pieces of KDE's chooser are missing (run scripts/install-deps.sh)");
                 backendEnv["QML2_IMPORT_PATH"] = (pieces / "qml").string();
