@@ -17,6 +17,7 @@
 #include "platform/profile.h"
 #include "platform/wayland/screen_cast_source.h"
 #include "recorded_project.h"
+#include "shell/recording/recording_control.h"
 #include "support/disk_audio.h"
 #include "support/gui/gui_display.h"
 #include "support/gui/gui_program.h"
@@ -296,14 +297,15 @@ protected:
     // Whether the desktop's picture of the screen shows the recording
     // window's own picture (its X server's) at `at`, in logical pixels; the
     // picture has `scale` pixels for each.
-    void expectShownOnScreen(const QImage& screen, xdo::WindowId control, const QRect& at, int scale = 1)
+    void expectShownOnScreen(const QImage& screen, xdo::WindowId control, const QRect& at, double scale = 1)
     {
         const QImage own = windowShot(control, "recording_window.png");
         ASSERT_EQ(own.size(), at.size());
         int same = 0;
         for (int y = 0; y < at.height(); ++y)
             for (int x = 0; x < at.width(); ++x)
-                same += (screen.pixel((at.left() + x) * scale, (at.top() + y) * scale) & 0xFFFFFF)
+                same += (screen.pixel(int((at.left() + x + 0.5) * scale), int((at.top() + y + 0.5) * scale))
+                            & 0xFFFFFF)
                     == (own.pixel(x, y) & 0xFFFFFF);
         EXPECT_GT(same, at.width() * at.height() * 9 / 10) << "the screen does not show the recording window";
     }
@@ -313,14 +315,13 @@ protected:
     // `scale` times the area, drawn in logical pixels, is recorded in the
     // screen's own. `log` is Kelvo's message log, shown if there is none.
     static void expectOnlyPatternFrames(
-        const std::filesystem::path& project, const kv::Rect& area, const std::string& log, int scale = 1)
+        const std::filesystem::path& project, const kv::Rect& area, const std::string& log, double scale = 1)
     {
         kvtest::widgetTestApp();
         kv::installProjectObjects();
         kv::glimpser loaded;
         ASSERT_TRUE(loaded.load(project));
-        const kv::Rect recorded { area.left * scale, area.top * scale, area.right * scale,
-            area.bottom * scale };
+        const kv::Rect recorded = kv::ScaledArea(area, scale);
         EXPECT_EQ(loaded.capture_rect, recorded);
         ASSERT_FALSE(loaded.frames.empty()) << "the recording has no frame\n" << log;
         for (size_t i = 0; i < loaded.frames.size(); ++i) {
@@ -948,7 +949,7 @@ struct XWaylandDesktop {
     std::filesystem::path folder;
     std::string token;
     // The desktop's screen pixels per logical pixel.
-    int scale = 1;
+    double scale = 1;
     // Whether the desktop's portal offers windows to share.
     bool sharesWindows = false;
     // Whether the desktop gives the focus on a click only.
@@ -1033,6 +1034,22 @@ TEST_F(RecordingGui, OnSwayScaledTwiceTheAreaDrawnIsRecordedInTheScreensPixels)
     ASSERT_TRUE(desktop) << "the Wayland test desktop did not start: " << why;
     XWaylandDesktop sway = swayDesktop(*desktop, desktopFolder.path());
     sway.scale = 2;
+    recordBesideTheArea(sway);
+}
+
+// A desktop scaled one and a half times: the area drawn in logical pixels
+// is recorded in the cast's pixels, which the program drew at twice the
+// scale and the desktop shrank; the edges of its rectangles lie on whole
+// pixels of the screen.
+TEST_F(RecordingGui, OnSwayScaledByOneAndAHalfTheAreaDrawnIsRecordedInTheScreensPixels)
+{
+    std::string why;
+    kvtest::TempDir desktopFolder;
+    const auto desktop = kvtest::WaylandDesktop::start(
+        desktopFolder.path(), KV_SHM_CAST_PRELOAD, &why, "1920x1080", true, 1.5);
+    ASSERT_TRUE(desktop) << "the Wayland test desktop did not start: " << why;
+    XWaylandDesktop sway = swayDesktop(*desktop, desktopFolder.path());
+    sway.scale = 1.5;
     recordBesideTheArea(sway);
 }
 

@@ -15,7 +15,7 @@
 namespace kvtest {
 
 inline int patternDifferences(const kv::Surface& picture, int step, const kv::Rect& area,
-    int screenWidth = 1280, int screenHeight = 720, int scale = 1)
+    int screenWidth = 1280, int screenHeight = 720, double scale = 1)
 {
     const QImage want = patternPicture(step, screenWidth, screenHeight, scale);
     int wrong = 0;

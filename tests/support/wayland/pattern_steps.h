@@ -39,11 +39,14 @@ inline void paintPatternStep(QPainter& painter, int step, const QRect& window)
         painter.fillRect(rect, QColor::fromRgb(colour));
 }
 
-// The step on a window of width × height logical pixels, as a client of a
-// desktop scaled `scale` times paints it: `scale` times as many pixels.
-inline QImage patternPicture(int step, int width, int height, int scale = 1)
+// The step on a window of width × height logical pixels as a desktop
+// scaled `scale` times shows it: `scale` times as many pixels (on a
+// fractional scale the client paints at the next whole scale and the
+// desktop shrinks its picture; the steps' edges then still fall on whole
+// pixels, but for a rectangle of one logical pixel).
+inline QImage patternPicture(int step, int width, int height, double scale = 1)
 {
-    QImage image(width * scale, height * scale, QImage::Format_RGB32);
+    QImage image(qRound(width * scale), qRound(height * scale), QImage::Format_RGB32);
     QPainter painter(&image);
     painter.scale(scale, scale);
     paintPatternStep(painter, step, QRect(0, 0, width, height));

@@ -69,7 +69,7 @@ public:
     // large; sway's X server has the logical size).
     static std::unique_ptr<WaylandDesktop> start(const std::filesystem::path& folder,
         const std::filesystem::path& preloadLibrary, std::string* why = nullptr,
-        const std::string& outputMode = "1280x720", bool xwayland = false, int scale = 1)
+        const std::string& outputMode = "1280x720", bool xwayland = false, double scale = 1)
     {
         return startKind(Kind::Sway, folder, why, preloadLibrary, outputMode, xwayland, false, scale);
     }
@@ -97,7 +97,8 @@ public:
 private:
     static std::unique_ptr<WaylandDesktop> startKind(Kind kind, const std::filesystem::path& folder,
         std::string* why, const std::filesystem::path& preloadLibrary, const std::string& outputMode,
-        bool xwayland, bool testHooks = false, int scale = 1, const std::filesystem::path& chooserPieces = {})
+        bool xwayland, bool testHooks = false, double scale = 1,
+        const std::filesystem::path& chooserPieces = {})
     {
         namespace fs = std::filesystem;
         std::unique_ptr<WaylandDesktop> desktop(new WaylandDesktop);
@@ -274,7 +275,7 @@ private:
     // sway, as nobody when we are root, in a folder of its own; its display
     // is linked into our runtime folder. With XWayland, sway's X server lets
     // our user in (it admits only its own). An error, or empty.
-    std::string startSway(const std::string& outputMode, bool xwayland, int scale)
+    std::string startSway(const std::string& outputMode, bool xwayland, double scale)
     {
         namespace fs = std::filesystem;
         std::error_code ec;
