@@ -23,10 +23,20 @@ const wl_message kManagerRequests[] = {
     { "create_virtual_pointer", "?on", kCreateTypes },
     { "destroy", "", kNoTypes },
 };
-const wl_interface kManagerInterface { "zwlr_virtual_pointer_manager_v1", 1, 2, kManagerRequests, 0, nullptr };
+const wl_interface kManagerInterface { "zwlr_virtual_pointer_manager_v1", 1, 2, kManagerRequests, 0,
+    nullptr };
 
-enum PointerRequest : uint32_t { kMotion, kMotionAbsolute, kButton, kAxis, kFrame, kAxisSource, kAxisStop,
-    kAxisDiscrete, kDestroy };
+enum PointerRequest : uint32_t {
+    kMotion,
+    kMotionAbsolute,
+    kButton,
+    kAxis,
+    kFrame,
+    kAxisSource,
+    kAxisStop,
+    kAxisDiscrete,
+    kDestroy
+};
 const wl_message kPointerRequests[] = {
     { "motion", "uff", kNoTypes },
     { "motion_absolute", "uuuuu", kNoTypes },
@@ -63,7 +73,8 @@ const wl_registry_listener kListener { announced, removed };
 
 } // namespace
 
-std::unique_ptr<SwayVirtualPointer> SwayVirtualPointer::connect(const WaylandDesktop& desktop, std::string* why)
+std::unique_ptr<SwayVirtualPointer> SwayVirtualPointer::connect(
+    const WaylandDesktop& desktop, std::string* why)
 {
     const auto& env = desktop.clientEnvironment();
     const std::string socket = env.at("XDG_RUNTIME_DIR") + "/" + env.at("WAYLAND_DISPLAY");
@@ -85,8 +96,8 @@ std::unique_ptr<SwayVirtualPointer> SwayVirtualPointer::connect(const WaylandDes
             *why = "sway offers no virtual pointer";
         return nullptr;
     }
-    pointer->m_pointer = wl_proxy_marshal_flags(pointer->m_manager, kManagerCreate, &kPointerInterface, 1, 0,
-        pointer->m_seat, nullptr);
+    pointer->m_pointer = wl_proxy_marshal_flags(
+        pointer->m_manager, kManagerCreate, &kPointerInterface, 1, 0, pointer->m_seat, nullptr);
     if (!pointer->sync()) {
         if (why)
             *why = "sway closed the display";
@@ -115,7 +126,7 @@ unsigned SwayVirtualPointer::now()
 {
     return unsigned(std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now().time_since_epoch())
-            .count());
+                        .count());
 }
 
 bool SwayVirtualPointer::sync()
