@@ -134,7 +134,8 @@ std::optional<std::string> SwayIpc::request(SwayIpcType type, std::string_view p
 
 SwayFocus SwayFocusOf(std::string_view treeJson, int64_t pid, const std::string& title)
 {
-    const QJsonDocument tree = QJsonDocument::fromJson(QByteArray(treeJson.data(), qsizetype(treeJson.size())));
+    const QJsonDocument tree
+        = QJsonDocument::fromJson(QByteArray(treeJson.data(), qsizetype(treeJson.size())));
     const QString name = QString::fromStdString(title);
     auto isOurs = [&](const QJsonObject& node) {
         return node.value(QStringLiteral("pid")).toInteger(-1) == pid
@@ -225,7 +226,7 @@ SwayWindowKeeper::Result SwayWindowKeeper::Run(const std::string& title, const s
         commands += (commands.empty() ? "" : "; ") + std::string("[con_id=") + std::to_string(*focus.before)
             + "] focus";
     if (commands.empty())
-        return { Outcome::Done, "nothing to do" };
+        return { Outcome::NothingToDo, "nothing to do" };
     const std::optional<std::string> answer = ipc->request(SwayIpcType::RunCommand, commands, &why);
     if (!answer)
         return { Outcome::Failed, commands + ": " + why };

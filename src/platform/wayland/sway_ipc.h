@@ -71,7 +71,7 @@ public:
     // The keeper where sway runs (SWAYSOCK set); none elsewhere.
     static std::unique_ptr<SwayWindowKeeper> fromEnvironment();
 
-    enum class Outcome { NotShownYet, Done, Failed };
+    enum class Outcome { NotShownYet, Done, NothingToDo, Failed };
     struct Result {
         Outcome outcome = Outcome::Failed;
         std::string what; // what was done, or why it failed

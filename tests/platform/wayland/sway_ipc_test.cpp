@@ -28,7 +28,8 @@ TEST(SwayIpc, MessagesAreFramedWithTheMagicTheLengthAndTheType)
     } cases[] = {
         { kv::SwayIpcType::GetTree, "", "i3-ipc\0\0\0\0\4\0\0\0"s },
         { kv::SwayIpcType::RunCommand, "[con_id=7] focus", "i3-ipc\x10\0\0\0\0\0\0\0[con_id=7] focus"s },
-        { kv::SwayIpcType::RunCommand, std::string(300, 'x'), "i3-ipc\x2c\1\0\0\0\0\0\0"s + std::string(300, 'x') },
+        { kv::SwayIpcType::RunCommand, std::string(300, 'x'),
+            "i3-ipc\x2c\1\0\0\0\0\0\0"s + std::string(300, 'x') },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.payload.substr(0, 20));
@@ -99,7 +100,8 @@ TEST(SwayIpc, ARequestGetsSwaysWholeAnswer)
     } cases[] = {
         { "at once", kv::SwayIpcMessage(kv::SwayIpcType::RunCommand, reply), 1024, reply },
         { "a byte at a time", kv::SwayIpcMessage(kv::SwayIpcType::RunCommand, reply), 1, reply },
-        { "an answer of another type", kv::SwayIpcMessage(kv::SwayIpcType::GetTree, reply), 1024, std::nullopt },
+        { "an answer of another type", kv::SwayIpcMessage(kv::SwayIpcType::GetTree, reply), 1024,
+            std::nullopt },
         { "an answer cut short", kv::SwayIpcMessage(kv::SwayIpcType::RunCommand, reply).substr(0, 20), 1024,
             std::nullopt },
         { "no answer", "", 1024, std::nullopt },
