@@ -26,6 +26,7 @@ packages=(
   libpipewire-0.3-dev # Wayland recording: the screen-cast stream
   sway pipewire pipewire-bin wireplumber xdg-desktop-portal xdg-desktop-portal-wlr dbus fuse3 qt6-wayland # Wayland tests: a headless desktop with its portal
   x11-xserver-utils # Wayland tests: xhost lets the tests into the X server of sway's XWayland
+  wtype grim # Wayland tests: keys typed into native windows on sway (its virtual keyboard), sway's picture of its screen
   mutter xdg-desktop-portal-gnome xwayland # Wayland tests: GNOME's compositor, headless, with its portal
   kwin-wayland xdg-desktop-portal-kde qtwayland5 # Wayland tests: KDE's compositor, headless, with its portal (a Qt 5 program that needs Qt 5's Wayland plugin)
   libwayland-dev plasma-wayland-protocols # Wayland tests: the test desktop's input through KWin's fake-input protocol (its client code is generated)

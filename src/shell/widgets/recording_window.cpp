@@ -4,6 +4,7 @@
 #include "platform/app_services.h"
 #include "platform/desktop_session.h"
 #include "platform/tick_clock.h"
+#include "platform/wayland/sway_ipc.h"
 #include "shell/recording/recording_window_place.h"
 
 #include <QFrame>
@@ -20,6 +21,10 @@ namespace kv {
 namespace {
 
 constexpr int kLookMs = 250;
+// How often and how long the placement on sway is tried again while sway
+// does not show the window yet.
+constexpr int kKeeperRetryMs = 50;
+constexpr int kKeeperTries = 100;
 
 // Through XWayland on a Wayland desktop (shell/app/qt_platform.h) the window
 // goes past the window manager: a tiling desktop centres every X window it
@@ -94,6 +99,7 @@ RecordingWindow::RecordingWindow(Sources sources, Actions actions)
             if (action)
                 action();
             Sync();
+            GiveFocusBack();
         });
         return b;
     };
@@ -106,7 +112,15 @@ RecordingWindow::RecordingWindow(Sources sources, Actions actions)
 
     connect(&m_timer, &QTimer::timeout, this, &RecordingWindow::Sync);
     m_timer.start(kLookMs);
+    // Natively on sway the window goes where sway puts it and takes the
+    // focus, unless sway is told otherwise.
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        m_keeper = SwayWindowKeeper::fromEnvironment();
+    m_keeperTimer.setSingleShot(true);
+    connect(&m_keeperTimer, &QTimer::timeout, this, &RecordingWindow::KeepPlace);
 }
+
+RecordingWindow::~RecordingWindow() = default;
 
 void RecordingWindow::Sync()
 {
@@ -126,7 +140,37 @@ void RecordingWindow::Sync()
         Place();
         show();
         raise();
+        m_keeperTries = 0;
+        KeepPlace();
     }
+}
+
+void RecordingWindow::KeepPlace()
+{
+    if (!m_keeper || !isVisible())
+        return;
+    // (Where we asked it to be: a native Wayland window does not learn
+    // where it is.)
+    const SwayWindowKeeper::Result result
+        = m_keeper->Place(windowTitle().toStdString(), m_placedAt.x(), m_placedAt.y());
+    if (result.outcome == SwayWindowKeeper::Outcome::NotShownYet && ++m_keeperTries < kKeeperTries) {
+        m_keeperTimer.start(kKeeperRetryMs);
+        return;
+    }
+    msglog_add("recording window: sway %s: %s\n",
+        result.outcome == SwayWindowKeeper::Outcome::Done ? "placed it" : "did not place it",
+        result.what.c_str());
+}
+
+void RecordingWindow::GiveFocusBack()
+{
+    if (!m_keeper || !isVisible())
+        return;
+    const SwayWindowKeeper::Result result = m_keeper->GiveFocusBack(windowTitle().toStdString());
+    if (result.outcome == SwayWindowKeeper::Outcome::Failed)
+        msglog_add("recording window: sway kept the focus on it: %s\n", result.what.c_str());
+    else if (result.outcome == SwayWindowKeeper::Outcome::Done)
+        msglog_add("recording window: sway: %s\n", result.what.c_str());
 }
 
 void RecordingWindow::ShowPhase()
@@ -181,6 +225,7 @@ void RecordingWindow::Place()
     // it half the screen (over the recorded program).
     setFixedSize(place.rect.width(), place.rect.height());
     setGeometry(place.rect.left, place.rect.top, place.rect.width(), place.rect.height());
+    m_placedAt = QPoint(place.rect.left, place.rect.top);
     msglog_add("recording window: shown at %d,%d %dx%d%s%s\n", place.rect.left, place.rect.top,
         place.rect.width(), place.rect.height(), m_compact ? ", compact" : "",
         place.insideArea ? ", inside the recorded area" : "");

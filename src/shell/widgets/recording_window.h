@@ -15,12 +15,15 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QFrame;
 class QLabel;
 class QPushButton;
 
 namespace kv {
+
+class SwayWindowKeeper;
 
 class RecordingWindow : public QWidget {
     Q_OBJECT
@@ -36,6 +39,7 @@ public:
         std::function<void()> stop;
     };
     RecordingWindow(Sources sources, Actions actions);
+    ~RecordingWindow() override;
 
     // Looks at the recording now: shows and places, updates, or hides.
     void Sync();
@@ -47,6 +51,10 @@ private:
     void ShowPhase();
     void ShowTime();
     void Place();
+    // Natively on sway: sway told where the window goes, and the focus
+    // given back when the window took it (as it shows or is clicked).
+    void KeepPlace();
+    void GiveFocusBack();
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
@@ -62,6 +70,10 @@ private:
     QPushButton* m_stop = nullptr;
     bool m_compact = false;
     QPoint m_dragFrom; // where a drag of the window took it, relative to it
+    std::unique_ptr<SwayWindowKeeper> m_keeper; // natively on sway only
+    QTimer m_keeperTimer; // tries the placement again while sway does not show the window
+    int m_keeperTries = 0;
+    QPoint m_placedAt; // where Place() put the window
 };
 
 } // namespace kv

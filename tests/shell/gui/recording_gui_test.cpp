@@ -31,6 +31,7 @@
 #include "support/wayland/mutter_remote_desktop.h"
 #include "support/wayland/pattern_client.h"
 #include "support/wayland/pattern_compare.h"
+#include "support/wayland/sway_user.h"
 #include "support/wayland/wayland_desktop.h"
 #include "support/widget_test_app.h"
 
@@ -62,7 +63,7 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 std::optional<QPoint> findTool(const QImage& shot, bool areaMode);
-struct XWaylandDesktop;
+struct RecordingDesktop;
 
 class RecordingGui : public testing::Test {
 protected:
@@ -241,14 +242,20 @@ protected:
     // Kelvo on a Wayland desktop that also runs XWayland (Kelvo picks Qt's
     // xcb itself): its windows on the desktop's X server, the screen and the
     // hotkeys through the desktop's portal.
+    // On a desktop without XWayland Kelvo has no X display and runs natively.
     void startKelvoOn(const kvtest::WaylandDesktop& desktop)
     {
         m_x11 = desktop.x11Display();
         const auto& env = desktop.clientEnvironment();
-        m_kelvo = GuiProgram::start(display(), { KV_GUI_PROGRAM }, m_folder,
-            { { "SDL_AUDIODRIVER", "dummy" }, { "XDG_SESSION_TYPE", "wayland" },
-                { "WAYLAND_DISPLAY", env.at("XDG_RUNTIME_DIR") + "/" + env.at("WAYLAND_DISPLAY") },
-                { "QT_QPA_PLATFORM", "" }, { "DBUS_SESSION_BUS_ADDRESS", desktop.busAddress() } });
+        std::map<std::string, std::string> kelvoEnv { { "SDL_AUDIODRIVER", "dummy" },
+            { "XDG_SESSION_TYPE", "wayland" },
+            { "WAYLAND_DISPLAY", env.at("XDG_RUNTIME_DIR") + "/" + env.at("WAYLAND_DISPLAY") },
+            { "QT_QPA_PLATFORM", "" }, { "DBUS_SESSION_BUS_ADDRESS", desktop.busAddress() } };
+        if (m_x11.empty())
+            kelvoEnv["DISPLAY"] = "";
+        if (env.count("SWAYSOCK"))
+            kelvoEnv["SWAYSOCK"] = env.at("SWAYSOCK");
+        m_kelvo = GuiProgram::start(display(), { KV_GUI_PROGRAM }, m_folder, kelvoEnv);
         ASSERT_TRUE(m_kelvo);
     }
 
@@ -267,8 +274,13 @@ protected:
     // Waits until the recording window shows "Recording" (its state in red).
     bool waitUntilRecording(xdo::WindowId control)
     {
+        return waitUntilRecording([&] { return windowShot(control, "recording_window.png"); });
+    }
+    // The same, with the window's picture from `picture`.
+    static bool waitUntilRecording(const std::function<QImage()>& picture)
+    {
         auto red = [&] {
-            const QImage shot = windowShot(control, "recording_window.png");
+            const QImage shot = picture();
             for (int y = 0; y < shot.height(); ++y)
                 for (int x = 0; x < shot.width(); ++x)
                     if (qRed(shot.pixel(x, y)) > 0xA0 && qGreen(shot.pixel(x, y)) < 0x40)
@@ -376,7 +388,20 @@ protected:
 
     // The recording window's check on a Wayland desktop with XWayland
     // (see below).
-    void recordBesideTheArea(XWaylandDesktop& side);
+    void recordBesideTheArea(RecordingDesktop& side);
+    // Where the recording window is (into `at`), checked small and beside
+    // `area`: where the desktop says, for a window it manages; one past the
+    // manager (override-redirect, `control` on the desktop's X server) the
+    // desktop draws over all windows, where its X server has it.
+    void checkRecordingWindow(
+        RecordingDesktop& side, const QRect& area, std::optional<xdo::WindowId> control, QRect& at);
+    // The desktop's own picture of the screen, through its portal.
+    QImage castScreen(RecordingDesktop& side);
+    // Stop brings Kelvo's frame (of project `name`) back at once, with a
+    // note while the project is packed, and a desktop that gives the focus
+    // on a click only still gives it to a window that shows: the frame ends
+    // with the focus, and the recording window never has it.
+    void expectTheFrameTakesTheFocus(RecordingDesktop& side, const std::string& name);
 
     std::filesystem::path m_folder;
     std::unique_ptr<GuiDisplay> m_display;
@@ -898,48 +923,13 @@ TEST_F(RecordingGui, WindowAndFullScreenModesRecordTheirRectangles)
     closeKelvo();
 }
 
-// sway's own view of its windows, by title: where each one is, whether it
-// floats (sway draws floating windows above the tiled ones, the later
-// above the earlier) and whether it has the focus.
-struct SwayWindow {
-    QRect rect;
-    bool floating = false;
-    bool focused = false;
-    int stacking = -1; // among the floating windows, from the bottom
-};
-
-std::map<std::string, SwayWindow> swayWindows(kvtest::WaylandDesktop& desktop)
-{
-    const QJsonDocument tree
-        = QJsonDocument::fromJson(QByteArray::fromStdString(desktop.swaymsg({ "-t", "get_tree" })));
-    std::map<std::string, SwayWindow> windows;
-    int stacked = 0;
-    std::function<void(const QJsonObject&, bool)> walk = [&](const QJsonObject& node, bool floating) {
-        if (node.contains(QStringLiteral("pid"))) {
-            const QJsonObject r = node[QStringLiteral("rect")].toObject();
-            SwayWindow& w = windows[node[QStringLiteral("name")].toString().toStdString()];
-            w.rect = QRect(r[QStringLiteral("x")].toInt(), r[QStringLiteral("y")].toInt(),
-                r[QStringLiteral("width")].toInt(), r[QStringLiteral("height")].toInt());
-            w.floating = floating;
-            w.focused = node[QStringLiteral("focused")].toBool();
-            w.stacking = floating ? stacked++ : -1;
-        }
-        for (const QJsonValue& child : node[QStringLiteral("nodes")].toArray())
-            walk(child.toObject(), floating);
-        for (const QJsonValue& child : node[QStringLiteral("floating_nodes")].toArray())
-            walk(child.toObject(), true);
-    };
-    walk(tree.object(), false);
-    return windows;
-}
-
-// A Wayland desktop with XWayland for the recording window's check, and
-// what only that desktop tells.
-struct XWaylandDesktop {
+// A Wayland desktop for the recording window's check, and what only that
+// desktop tells.
+struct RecordingDesktop {
     // folder: the pattern client's. token: the portal's restore token for
     // the screen, where the desktop asks without one; it goes into Kelvo's
     // profile.
-    XWaylandDesktop(kvtest::WaylandDesktop& desktop, std::filesystem::path folder, std::string token = {})
+    RecordingDesktop(kvtest::WaylandDesktop& desktop, std::filesystem::path folder, std::string token = {})
         : desktop(desktop)
         , folder(std::move(folder))
         , token(std::move(token))
@@ -982,9 +972,9 @@ struct XWaylandDesktop {
 // On sway, sway tells where the windows are and which has the focus; the
 // recorded program is tiled over the whole screen, and a recording window
 // that sway manages must float.
-XWaylandDesktop swayDesktop(kvtest::WaylandDesktop& desktop, const std::filesystem::path& folder)
+RecordingDesktop swayDesktop(kvtest::WaylandDesktop& desktop, const std::filesystem::path& folder)
 {
-    XWaylandDesktop sway { desktop, folder };
+    RecordingDesktop sway { desktop, folder };
     sway.focusOnClickOnly = true;
     sway.click = [&desktop](int x, int y) { return desktop.click(x, y); };
     sway.hasFocus = [&desktop](const std::string& title) {
@@ -1017,7 +1007,7 @@ TEST_F(RecordingGui, OnSwayWithXWaylandTheRecordingWindowFloatsBesideTheArea)
     const auto desktop
         = kvtest::WaylandDesktop::start(desktopFolder.path(), KV_SHM_CAST_PRELOAD, &why, "1280x720", true);
     ASSERT_TRUE(desktop) << "the Wayland test desktop did not start: " << why;
-    XWaylandDesktop sway = swayDesktop(*desktop, desktopFolder.path());
+    RecordingDesktop sway = swayDesktop(*desktop, desktopFolder.path());
     recordBesideTheArea(sway);
 }
 
@@ -1032,7 +1022,7 @@ TEST_F(RecordingGui, OnSwayScaledTwiceTheAreaDrawnIsRecordedInTheScreensPixels)
     const auto desktop = kvtest::WaylandDesktop::start(
         desktopFolder.path(), KV_SHM_CAST_PRELOAD, &why, "2560x1440", true, 2);
     ASSERT_TRUE(desktop) << "the Wayland test desktop did not start: " << why;
-    XWaylandDesktop sway = swayDesktop(*desktop, desktopFolder.path());
+    RecordingDesktop sway = swayDesktop(*desktop, desktopFolder.path());
     sway.scale = 2;
     recordBesideTheArea(sway);
 }
@@ -1048,7 +1038,7 @@ TEST_F(RecordingGui, OnSwayScaledByOneAndAHalfTheAreaDrawnIsRecordedInTheScreens
     const auto desktop = kvtest::WaylandDesktop::start(
         desktopFolder.path(), KV_SHM_CAST_PRELOAD, &why, "1920x1080", true, 1.5);
     ASSERT_TRUE(desktop) << "the Wayland test desktop did not start: " << why;
-    XWaylandDesktop sway = swayDesktop(*desktop, desktopFolder.path());
+    RecordingDesktop sway = swayDesktop(*desktop, desktopFolder.path());
     sway.scale = 1.5;
     recordBesideTheArea(sway);
 }
@@ -1068,7 +1058,7 @@ TEST_F(RecordingGui, OnGnomeWithXWaylandTheRecordingWindowStaysBesideTheArea)
     kvtest::widgetTestApp();
     auto pointer = kvtest::MutterPointer::start(desktop->busAddress(), &why);
     ASSERT_TRUE(pointer) << why << desktop->logs();
-    XWaylandDesktop gnome { *desktop, desktopFolder.path(), kToken };
+    RecordingDesktop gnome { *desktop, desktopFolder.path(), kToken };
     gnome.sharesWindows = true;
     gnome.click = [&](int x, int y) {
         if (pointer->moveTo(x, y) && pointer->click())
@@ -1088,7 +1078,126 @@ TEST_F(RecordingGui, OnGnomeWithXWaylandTheRecordingWindowStaysBesideTheArea)
     recordBesideTheArea(gnome);
 }
 
-void RecordingGui::recordBesideTheArea(XWaylandDesktop& side)
+// Without XWayland Kelvo runs natively, and sway decides where its windows
+// go: the recording window floats (its size is fixed) and Kelvo has sway
+// put it beside the area, where sway would centre it, over the area. When
+// sway gives it the focus (as it shows, as its buttons are clicked) Kelvo
+// has sway give the focus back: the recorded program keeps it. The user
+// types with wtype and clicks with a pointer of sway's.
+TEST_F(RecordingGui, OnSwayWithoutXWaylandTheRecordingWindowFloatsBesideTheArea)
+{
+    std::string why;
+    kvtest::TempDir desktopFolder;
+    const auto desktop
+        = kvtest::WaylandDesktop::start(desktopFolder.path(), KV_SHM_CAST_PRELOAD, &why, "1280x720", false);
+    ASSERT_TRUE(desktop) << "the Wayland test desktop did not start: " << why;
+    RecordingDesktop side = swayDesktop(*desktop, desktopFolder.path());
+    const auto started = SwayUser::start(*desktop, m_folder, &why);
+    ASSERT_TRUE(started) << why << desktop->logs();
+    SwayUser& user = *started;
+    side.click = [&](int x, int y) { return user.click(x, y); };
+    side.program
+        = kvtest::PatternClient::start(*desktop, KV_PATTERN_WINDOW_PROGRAM, side.folder, &why, false, true);
+    ASSERT_TRUE(side.program) << why << desktop->logs();
+    ASSERT_NO_FATAL_FAILURE(startKelvoOn(*desktop));
+    auto windows = [&] { return swayWindowList(*desktop); };
+    const auto main = user.waitForWindow("Kelvaro", std::chrono::seconds(60));
+    ASSERT_TRUE(main) << m_kelvo->process().output() << windows();
+    EXPECT_EQ(main->shell, "xdg_shell") << "Kelvo does not run natively";
+    auto clickToFocus = [&](QPoint at, const std::string& title) {
+        for (int attempt = 0; attempt < 4; ++attempt)
+            if (side.click(at.x(), at.y())
+                && SwayUser::pollUntil([&] { return side.hasFocus(title); }, std::chrono::seconds(5)))
+                return true;
+        return false;
+    };
+    auto shows = [&](const std::string& title) { return swayWindows(*desktop).count(title) > 0; };
+
+    // File > New by its key, the project named, the area mode (the first:
+    // sway's portal shares no windows).
+    ASSERT_TRUE(clickToFocus(main->rect.center(), "Kelvaro")) << windows();
+    ASSERT_TRUE(
+        user.typeUntil({ "-M", "ctrl", "n", "-m", "ctrl" }, [&] { return shows("Create new project"); }))
+        << "no wizard" << windows();
+    ASSERT_TRUE(user.typeUntil({ "beside", "-k", "Return" }, [&] { return shows("Choose capture mode"); }))
+        << windows();
+    ASSERT_TRUE(user.typeUntil({ "-k", "Return" }, [&] { return shows("Capture from rectangle"); }))
+        << windows();
+    ASSERT_TRUE(user.waitUntilGone("Kelvaro")) << "the frame stays" << windows();
+
+    // The area tool from the page covers the screen; the area is drawn and
+    // confirmed with the OK button in its middle.
+    const QRect wizardRect = user.waitForWindow("Capture from rectangle")->rect;
+    std::optional<QPoint> tool;
+    ASSERT_TRUE(SwayUser::pollUntil(
+        [&] { return (tool = findTool(user.screen("wizard_finish.png", wizardRect), true)).has_value(); },
+        std::chrono::seconds(20)))
+        << "no area tool on the page";
+    ASSERT_TRUE(side.click(wizardRect.left() + tool->x(), wizardRect.top() + tool->y()));
+    const auto overlay = user.waitForWindow("Select an area");
+    ASSERT_TRUE(overlay) << "no area tool" << windows();
+    EXPECT_EQ(overlay->rect, QRect(0, 0, kvtest::WaylandDesktop::kWidth, kvtest::WaylandDesktop::kHeight));
+    const QRect area(100, 100, 500, 300);
+    ASSERT_TRUE(user.drag(area.bottomRight() + QPoint(1, 1), area.topLeft()));
+    user.screen("area_drawn.png");
+    const kv::Rect drawn { area.left(), area.top(), area.right() + 1, area.bottom() + 1 };
+    const kv::Rect ok = kv::AreaControl::OkButtonRect(drawn);
+    ASSERT_TRUE(side.click(ok.left + 32, ok.top + 16));
+    ASSERT_TRUE(user.waitUntilGone("Select an area")) << windows();
+
+    // Finish: the recording window shows, beside the area, without the
+    // focus; it stays so, above the program, once the program is clicked.
+    ASSERT_TRUE(
+        clickToFocus(QPoint(wizardRect.left() + 20, wizardRect.bottom() - 20), "Capture from rectangle"))
+        << windows();
+    ASSERT_TRUE(user.typeUntil({ "-k", "Return" }, [&] { return !shows("Capture from rectangle"); }))
+        << "Finish did not close the wizard" << windows();
+    ASSERT_TRUE(user.waitForWindow("Kelvaro recording")) << "no recording window" << windows();
+    const QRect areaRect(drawn.left, drawn.top, drawn.width(), drawn.height());
+    QRect at;
+    auto checkWindow = [&](const char* when) {
+        SCOPED_TRACE(when);
+        // Kelvo has sway move the window once sway shows it, and the focus
+        // back then: until then it is where sway put it.
+        SwayUser::pollUntil(
+            [&] {
+                const auto shown = swayWindows(*desktop);
+                return !shown.at("Kelvaro recording").rect.intersects(areaRect)
+                    && !shown.at("Kelvaro recording").focused;
+            },
+            std::chrono::seconds(10));
+        checkRecordingWindow(side, areaRect, std::nullopt, at);
+        user.screen(std::string(when) + ".png");
+    };
+    ASSERT_NO_FATAL_FAILURE(checkWindow("shown"));
+    ASSERT_TRUE(clickToFocus(QPoint(1000, 600), "Pattern window")) << "the clicks gave the program no focus";
+    ASSERT_NO_FATAL_FAILURE(checkWindow("after the program was clicked"));
+    // The desktop's picture of the screen shows the window there, not the
+    // program: its text, dark on light.
+    const QImage screen = castScreen(side);
+    ASSERT_FALSE(screen.isNull());
+    EXPECT_GT(darkPixels(screen, at), 50) << "the screen does not show the recording window";
+
+    // Start and Stop on the window's buttons: the program gets the focus
+    // back after the click.
+    ASSERT_TRUE(side.click(at.left() + at.width() * 3 / 8, at.bottom() - 14));
+    ASSERT_TRUE(waitUntilRecording([&] { return user.screen("recording_window.png", at); }))
+        << "the recording did not start";
+    ASSERT_NO_FATAL_FAILURE(checkWindow("recording"));
+    EXPECT_TRUE(side.hasFocus("Pattern window")) << "the program did not get the focus back" << windows();
+    for (int step = 1; step < int(kvtest::patternSteps().size()); ++step)
+        ASSERT_TRUE(side.program->show(step));
+    ASSERT_TRUE(side.click(at.left() + at.width() * 7 / 8, at.bottom() - 14));
+    const std::filesystem::path project = m_kelvo->home() / "Documents" / "beside" / "beside.kvr";
+    ASSERT_TRUE(waitForFile(project)) << m_kelvo->process().output();
+    ASSERT_NO_FATAL_FAILURE(expectTheFrameTakesTheFocus(side, "beside"));
+    user.close(m_kelvo->process());
+    const std::string log = kelvoLog();
+    EXPECT_NE(log.find("recording window: sway placed it"), std::string::npos) << log;
+    expectOnlyPatternFrames(project, drawn, log);
+}
+
+void RecordingGui::recordBesideTheArea(RecordingDesktop& side)
 {
     kvtest::WaylandDesktop& desktop = side.desktop;
     // The user's program is open before Kelvo starts, and so under Kelvo's
@@ -1178,20 +1287,11 @@ void RecordingGui::recordBesideTheArea(XWaylandDesktop& side)
     const auto control = xdo::waitForWindow(display(), "^Kelvaro recording$");
     ASSERT_TRUE(control) << "no recording window";
 
-    // Where the window is: where the desktop says, for a window it manages;
-    // one past the manager (override-redirect) the desktop draws over all
-    // windows, where its X server has it.
     const QRect areaRect(drawn->left, drawn->top, drawn->width(), drawn->height());
     QRect at;
     auto checkWindow = [&](const char* when) {
         SCOPED_TRACE(when);
-        if (const std::optional<QRect> managed = side.managedRecordingWindow()) {
-            at = *managed;
-        } else {
-            at = unmanagedAt(*control);
-            ASSERT_FALSE(at.isEmpty()) << "the desktop does not show the recording window";
-        }
-        expectSmallAndBeside(at, areaRect);
+        checkRecordingWindow(side, areaRect, control, at);
     };
     ASSERT_NO_FATAL_FAILURE(checkWindow("shown"));
 
@@ -1201,20 +1301,8 @@ void RecordingGui::recordBesideTheArea(XWaylandDesktop& side)
     ASSERT_TRUE(clickToFocus(1000, 600, "Pattern window")) << "the clicks gave the program no focus";
     ASSERT_NO_FATAL_FAILURE(checkWindow("after the program was clicked"));
     // The desktop's own picture of the screen shows the window there.
-    kvtest::widgetTestApp();
-    // (A desktop may send a picture only when something is drawn: the
-    // program draws its picture again meanwhile.)
-    kv::ScreenCastSource cast(desktop.busAddress());
-    std::atomic<bool> shot { false };
-    std::thread drawing([&] {
-        while (!shot && program.redraw())
-            std::this_thread::sleep_for(milliseconds(200));
-    });
-    const QImage screen = cast.snapshot(side.token);
-    shot = true;
-    drawing.join();
-    ASSERT_FALSE(screen.isNull()) << cast.lastError() << desktop.logs();
-    screen.save(QString::fromStdString((m_folder / "screen.png").string()));
+    const QImage screen = castScreen(side);
+    ASSERT_FALSE(screen.isNull());
     ASSERT_NO_FATAL_FAILURE(expectShownOnScreen(screen, *control, at, side.scale));
 
     // Start on the recording window: the window turns to "Recording" (its
@@ -1228,22 +1316,55 @@ void RecordingGui::recordBesideTheArea(XWaylandDesktop& side)
     ASSERT_TRUE(xdo::click(display(), QPoint(at.left() + at.width() * 7 / 8, at.bottom() - 14)));
     const std::filesystem::path project = m_kelvo->home() / "Documents" / "beside" / "beside.kvr";
     ASSERT_TRUE(waitForFile(project)) << m_kelvo->process().output();
-    // Stop brings Kelvo's frame back at once (with a note while the
-    // project is packed), and a desktop that gives the focus on a click
-    // only still gives it to a window that shows: the frame ends with it,
-    // and the recording window never has it.
     if (side.focusOnClickOnly) {
-        bool frameFocused = false;
-        const auto deadline = Clock::now() + std::chrono::seconds(60);
-        while (!(frameFocused = side.hasFocus("Kelvaro - [beside]")) && Clock::now() < deadline) {
-            ASSERT_FALSE(side.hasFocus("Kelvaro recording")) << "the recording window took the focus";
-            std::this_thread::sleep_for(milliseconds(50));
-        }
-        EXPECT_TRUE(frameFocused) << "Kelvo's frame did not come back with the focus";
+        ASSERT_NO_FATAL_FAILURE(expectTheFrameTakesTheFocus(side, "beside"));
     }
     closeKelvo();
     const std::string log = kelvoLog();
     expectOnlyPatternFrames(project, *drawn, log, side.scale);
+}
+
+void RecordingGui::checkRecordingWindow(
+    RecordingDesktop& side, const QRect& area, std::optional<xdo::WindowId> control, QRect& at)
+{
+    if (const std::optional<QRect> managed = side.managedRecordingWindow()) {
+        at = *managed;
+    } else {
+        ASSERT_TRUE(control) << "the desktop does not show the recording window";
+        at = unmanagedAt(*control);
+        ASSERT_FALSE(at.isEmpty()) << "the desktop does not show the recording window";
+    }
+    expectSmallAndBeside(at, area);
+}
+
+QImage RecordingGui::castScreen(RecordingDesktop& side)
+{
+    kvtest::widgetTestApp();
+    // (A desktop may send a picture only when something is drawn: the
+    // program draws its picture again meanwhile.)
+    kv::ScreenCastSource cast(side.desktop.busAddress());
+    std::atomic<bool> shot { false };
+    std::thread drawing([&] {
+        while (!shot && side.program->redraw())
+            std::this_thread::sleep_for(milliseconds(200));
+    });
+    const QImage screen = cast.snapshot(side.token);
+    shot = true;
+    drawing.join();
+    EXPECT_FALSE(screen.isNull()) << cast.lastError() << side.desktop.logs();
+    screen.save(QString::fromStdString((m_folder / "screen.png").string()));
+    return screen;
+}
+
+void RecordingGui::expectTheFrameTakesTheFocus(RecordingDesktop& side, const std::string& name)
+{
+    bool frameFocused = false;
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (!(frameFocused = side.hasFocus("Kelvaro - [" + name + "]")) && Clock::now() < deadline) {
+        ASSERT_FALSE(side.hasFocus("Kelvaro recording")) << "the recording window took the focus";
+        std::this_thread::sleep_for(milliseconds(50));
+    }
+    EXPECT_TRUE(frameFocused) << "Kelvo's frame did not come back with the focus";
 }
 
 // KWin's own picture of its screen (its ScreenShot2, which the KDE test

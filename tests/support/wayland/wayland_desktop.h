@@ -324,6 +324,8 @@ private:
                 return !m_swaySocket.empty();
             }))
             return "sway opened no socket for its commands";
+        // Its clients find it as in a sway session.
+        m_env["SWAYSOCK"] = m_swaySocket.string();
         if (!xwayland)
             return {};
         // A command that sway runs, as its user and with its X display.

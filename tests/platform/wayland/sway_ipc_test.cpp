@@ -1,0 +1,179 @@
+// sway's command socket: messages framed as sway reads them, answers read
+// back whole however sway's writes split them, and the window before ours
+// found in sway's tree.
+#include "platform/wayland/sway_ipc.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::string_literals;
+
+TEST(SwayIpc, MessagesAreFramedWithTheMagicTheLengthAndTheType)
+{
+    static_assert(std::endian::native == std::endian::little, "the table holds little-endian words");
+    const struct {
+        kv::SwayIpcType type;
+        std::string payload;
+        std::string bytes;
+    } cases[] = {
+        { kv::SwayIpcType::GetTree, "", "i3-ipc\0\0\0\0\4\0\0\0"s },
+        { kv::SwayIpcType::RunCommand, "[con_id=7] focus", "i3-ipc\x10\0\0\0\0\0\0\0[con_id=7] focus"s },
+        { kv::SwayIpcType::RunCommand, std::string(300, 'x'),
+            "i3-ipc\x2c\1\0\0\0\0\0\0"s + std::string(300, 'x') },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.payload.substr(0, 20));
+        const std::string bytes = kv::SwayIpcMessage(c.type, c.payload);
+        EXPECT_EQ(bytes, c.bytes);
+        const auto header = kv::ParseSwayIpcHeader(bytes);
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->length, c.payload.size());
+        EXPECT_EQ(header->type, uint32_t(c.type));
+    }
+    EXPECT_FALSE(kv::ParseSwayIpcHeader("i3-ip\0\0\0\0\0\4\0\0\0"s)) << "a wrong magic";
+    EXPECT_FALSE(kv::ParseSwayIpcHeader("i3-ipc\0\0\0\0\4\0\0"s)) << "a header cut short";
+}
+
+// A stand-in for sway at a socket of its own: it reads one message, hands
+// it to the test, and writes `answer` in pieces of `piece` bytes.
+class FakeSway {
+public:
+    FakeSway(const std::filesystem::path& path, std::string answer, size_t piece)
+    {
+        m_listener = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        EXPECT_EQ(bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(listen(m_listener, 1), 0);
+        m_thread = std::thread([this, answer = std::move(answer), piece] {
+            const int fd = accept(m_listener, nullptr, nullptr);
+            char buffer[4096];
+            while (m_received.size() < kv::kSwayIpcHeaderSize
+                || m_received.size() < kv::kSwayIpcHeaderSize + kv::ParseSwayIpcHeader(m_received)->length) {
+                const ssize_t n = read(fd, buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                m_received.append(buffer, size_t(n));
+            }
+            for (size_t at = 0; at < answer.size(); at += piece) {
+                const std::string part = answer.substr(at, piece);
+                if (write(fd, part.data(), part.size()) != ssize_t(part.size()))
+                    break;
+                std::this_thread::yield();
+            }
+            close(fd);
+        });
+    }
+    ~FakeSway()
+    {
+        m_thread.join();
+        close(m_listener);
+    }
+    // What it read; complete once the request returned.
+    const std::string& received() const { return m_received; }
+
+private:
+    int m_listener = -1;
+    std::thread m_thread;
+    std::string m_received;
+};
+
+TEST(SwayIpc, ARequestGetsSwaysWholeAnswer)
+{
+    const std::string reply = R"([{"success":true}])";
+    const struct {
+        const char* what;
+        std::string answer;
+        size_t piece;
+        std::optional<std::string> payload;
+    } cases[] = {
+        { "at once", kv::SwayIpcMessage(kv::SwayIpcType::RunCommand, reply), 1024, reply },
+        { "a byte at a time", kv::SwayIpcMessage(kv::SwayIpcType::RunCommand, reply), 1, reply },
+        { "an answer of another type", kv::SwayIpcMessage(kv::SwayIpcType::GetTree, reply), 1024,
+            std::nullopt },
+        { "an answer cut short", kv::SwayIpcMessage(kv::SwayIpcType::RunCommand, reply).substr(0, 20), 1024,
+            std::nullopt },
+        { "no answer", "", 1024, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kvtest::TempDir folder;
+        const auto path = folder.path() / "sway-ipc.sock";
+        std::optional<std::string> payload;
+        std::string received, why;
+        {
+            FakeSway sway(path, c.answer, c.piece);
+            const auto ipc = kv::SwayIpc::connect(path.string(), &why);
+            ASSERT_TRUE(ipc) << why;
+            payload = ipc->request(kv::SwayIpcType::RunCommand, "[con_id=3] focus", &why);
+            received = sway.received();
+        }
+        EXPECT_EQ(received, kv::SwayIpcMessage(kv::SwayIpcType::RunCommand, "[con_id=3] focus"));
+        EXPECT_EQ(payload, c.payload);
+        if (!c.payload) {
+            EXPECT_FALSE(why.empty());
+        }
+    }
+    std::string why;
+    EXPECT_FALSE(kv::SwayIpc::connect("/nonexistent/sway-ipc.sock", &why));
+    EXPECT_NE(why.find("/nonexistent/sway-ipc.sock"), std::string::npos);
+}
+
+// A workspace holding a split container of two windows (the second focused
+// last), a floating window of another process and ours, floating; the
+// workspace's focus order is given.
+std::string tree(const std::string& focusOrder, bool oursFocused)
+{
+    return R"({"id":1,"type":"root","nodes":[{"id":2,"type":"output","nodes":[
+        {"id":3,"type":"workspace","focus":)"
+        + focusOrder + R"(,"nodes":[
+            {"id":4,"type":"con","focus":[6,5],"nodes":[
+                {"id":5,"type":"con","pid":50,"name":"Editor","nodes":[]},
+                {"id":6,"type":"con","pid":60,"name":"Pattern window","nodes":[]}]}],
+         "floating_nodes":[
+            {"id":7,"type":"floating_con","pid":70,"name":"Kelvaro recording","nodes":[]},
+            {"id":8,"type":"floating_con","pid":99,"name":"Kelvaro recording","focused":)"
+        + (oursFocused ? "true" : "false") + R"(,"nodes":[]}]}]}]})";
+}
+
+TEST(SwayIpc, TheWindowBeforeOursIsTheLastFocusedOtherWindowOfItsWorkspace)
+{
+    const struct {
+        const char* what;
+        std::string tree;
+        std::optional<int64_t> window;
+        bool focused;
+        std::optional<int64_t> before;
+    } cases[] = {
+        { "ours focused, a split container before", tree("[8,4,7]", true), 8, true, 6 },
+        { "ours focused, a floating window before", tree("[8,7,4]", true), 8, true, 7 },
+        { "ours not focused", tree("[4,8,7]", false), 8, false, 6 },
+        { "ours alone", R"({"id":1,"nodes":[{"id":3,"type":"workspace","focus":[8],"floating_nodes":[
+            {"id":8,"pid":99,"name":"Kelvaro recording","focused":true}]}]})",
+            8, true, std::nullopt },
+        { "ours not shown", R"({"id":1,"nodes":[{"id":3,"type":"workspace","focus":[5],"nodes":[
+            {"id":5,"pid":99,"name":"Kelvaro"}]}]})",
+            std::nullopt, false, std::nullopt },
+        { "no tree", "not json", std::nullopt, false, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const kv::SwayFocus focus = kv::SwayFocusOf(c.tree, 99, "Kelvaro recording");
+        EXPECT_EQ(focus.window, c.window);
+        EXPECT_EQ(focus.windowFocused, c.focused);
+        EXPECT_EQ(focus.before, c.before);
+    }
+}
+
+} // namespace
