@@ -529,10 +529,19 @@ TEST(ChooserOnKde, TheUsersChoiceOfAWindowIsKeptAndReusedWithoutAsking)
     first->firstFrameTimeout = std::chrono::minutes(2);
     first->choose(kv::PortalScreenCast::kWindow, {});
     std::future<bool> chosen = open(first);
+    // A click on a tile toggles its choice, and Share with nothing chosen
+    // takes the portal's backend down: the tile is clicked once, when the
+    // chooser shows, then Share until the portal answers.
+    const std::string programClass = std::filesystem::path(KV_PATTERN_WINDOW_PROGRAM).filename().string();
     const auto end = std::chrono::steady_clock::now() + 2min; // only against a hang
+    bool shown = false;
+    while (!shown && !answered(chosen, 100ms) && std::chrono::steady_clock::now() < end)
+        for (const auto& window : desktop->kwinWindows())
+            shown = shown || window.resourceClass != programClass;
+    ASSERT_TRUE(shown) << "the chooser did not show" << desktop->logs();
+    ASSERT_TRUE(input->moveTo(526, 300) && input->click()); // the program's window's tile
     while (!answered(chosen, 1s) && std::chrono::steady_clock::now() < end)
-        if (!input->moveTo(526, 300) || !input->click() // the first window's tile
-            || !input->moveTo(516, 601) || !input->click()) // Share
+        if (!input->moveTo(516, 601) || !input->click()) // Share
             break;
     ASSERT_TRUE(answered(chosen, 0ms)) << "the chooser was never answered" << desktop->logs();
     EXPECT_TRUE(chosen.get()) << first->lastError() << desktop->logs();
