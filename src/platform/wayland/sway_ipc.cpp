@@ -124,6 +124,12 @@ std::optional<std::string> SwayIpc::request(SwayIpcType type, std::string_view p
         *why = "an answer of another kind";
         return std::nullopt;
     }
+    // sway's window tree of a very busy desktop is a few megabytes.
+    constexpr uint32_t kLongestAnswer = 64u << 20;
+    if (parsed->length > kLongestAnswer) {
+        *why = "an answer of " + std::to_string(parsed->length) + " bytes";
+        return std::nullopt;
+    }
     std::string answer;
     if (!readAll(m_fd, answer, parsed->length)) {
         *why = "the answer was cut short";

@@ -105,6 +105,9 @@ TEST(SwayIpc, ARequestGetsSwaysWholeAnswer)
         { "an answer cut short", kv::SwayIpcMessage(kv::SwayIpcType::RunCommand, reply).substr(0, 20), 1024,
             std::nullopt },
         { "no answer", "", 1024, std::nullopt },
+        { "an answer said to be 4 GB long",
+            kv::SwayIpcMessage(kv::SwayIpcType::RunCommand, reply).replace(6, 4, "\xF0\xFF\xFF\xFF"), 1024,
+            std::nullopt },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
