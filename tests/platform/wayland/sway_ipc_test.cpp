@@ -77,11 +77,17 @@ public:
     }
     ~FakeSway()
     {
-        m_thread.join();
+        if (m_thread.joinable())
+            m_thread.join();
         close(m_listener);
     }
-    // What it read; complete once the request returned.
-    const std::string& received() const { return m_received; }
+    // What it read, once it has answered (it ends then).
+    const std::string& received()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_received;
+    }
 
 private:
     int m_listener = -1;
