@@ -529,9 +529,8 @@ TEST(ChooserOnKde, TheUsersChoiceOfAWindowIsKeptAndReusedWithoutAsking)
     first->firstFrameTimeout = std::chrono::minutes(2);
     first->choose(kv::PortalScreenCast::kWindow, {});
     std::future<bool> chosen = open(first);
-    // A click on a tile toggles its choice, and Share with nothing chosen
-    // takes the portal's backend down: the tile is clicked once, when the
-    // chooser shows, then Share until the portal answers.
+    // A click on a tile toggles its choice: the tile is clicked once, when
+    // the chooser shows, then Share until the portal answers.
     const std::string programClass = std::filesystem::path(KV_PATTERN_WINDOW_PROGRAM).filename().string();
     const auto end = std::chrono::steady_clock::now() + 2min; // only against a hang
     bool shown = false;

@@ -250,6 +250,10 @@ private:
                 backendEnv["QT_PLUGIN_PATH"]
                     = (pieces / "plugins").string() + ":/usr/lib/x86_64-linux-gnu/qt5/plugins";
                 backendEnv["XDG_DATA_DIRS"] = (pieces / "share").string() + ":/usr/local/share:/usr/share";
+                // Drawn without OpenGL: the chooser's render thread at times
+                // crashed in Mesa's EGL on this headless desktop, taking the
+                // backend down with the chooser open.
+                backendEnv["QT_QUICK_BACKEND"] = "software";
             }
         }
         if (!d.launch("portal-backend", backend, backendEnv))
