@@ -470,7 +470,11 @@ LoadingRun playSlowly(const std::filesystem::path& swf, int height, const std::v
     std::vector<std::string> args = { "--swf", swf.string(), "--width", std::to_string(kW), "--height",
         std::to_string(height), "--out", out.string() };
     args.insert(args.end(), extra.begin(), extra.end());
-    const kvtest::ProcessResult p = kvtest::runWebScript("loading_page.mjs", args);
+    // A browser that died or stopped loading the page (not a wrong
+    // picture, which the caller checks) gets two more tries.
+    kvtest::ProcessResult p = kvtest::runWebScript("loading_page.mjs", args);
+    for (int retry = 0; retry < 2 && !p.ok() && p.started; ++retry)
+        p = kvtest::runWebScript("loading_page.mjs", args);
     LoadingRun r;
     r.error = p.err;
     if (!p.ok())

@@ -104,7 +104,9 @@ async function run(session) {
   tab.on("console", (m) => { if (m.type() === "error") consoleErrors.push(m.text()); });
   await tab.goto(`http://127.0.0.1:${server.address().port}/index.html`);
   const player = tab.locator("#player");
-  await player.waitFor({ state: "attached", timeout: opts.timeout });
+  // The page is served from here: a player not there within a minute is a
+  // browser that stopped loading, which the caller tries again.
+  await player.waitFor({ state: "attached", timeout: Math.min(opts.timeout, 60000) });
 
   // Shots while the movie is on its way.
   while (sendStarted === null) await sleep(10);
