@@ -389,6 +389,9 @@ protected:
     // The recording window's check on a Wayland desktop with XWayland
     // (see below).
     void recordBesideTheArea(RecordingDesktop& side);
+    // recordBesideTheArea on sway with XWayland, its output of outputMode
+    // scaled `scale` times.
+    void recordBesideTheAreaOnScaledSway(const std::string& outputMode, double scale);
     // Where the recording window is (into `at`), checked small and beside
     // `area`: where the desktop says, for a window it manages; one past the
     // manager (override-redirect, `control` on the desktop's X server) the
@@ -1017,14 +1020,7 @@ TEST_F(RecordingGui, OnSwayWithXWaylandTheRecordingWindowFloatsBesideTheArea)
 // is recorded in the cast's pixels: the program's own picture there.
 TEST_F(RecordingGui, OnSwayScaledTwiceTheAreaDrawnIsRecordedInTheScreensPixels)
 {
-    std::string why;
-    kvtest::TempDir desktopFolder;
-    const auto desktop = kvtest::WaylandDesktop::start(
-        desktopFolder.path(), KV_SHM_CAST_PRELOAD, &why, "2560x1440", true, 2);
-    ASSERT_TRUE(desktop) << "the Wayland test desktop did not start: " << why;
-    RecordingDesktop sway = swayDesktop(*desktop, desktopFolder.path());
-    sway.scale = 2;
-    recordBesideTheArea(sway);
+    recordBesideTheAreaOnScaledSway("2560x1440", 2);
 }
 
 // A desktop scaled one and a half times: the area drawn in logical pixels
@@ -1033,13 +1029,18 @@ TEST_F(RecordingGui, OnSwayScaledTwiceTheAreaDrawnIsRecordedInTheScreensPixels)
 // pixels of the screen.
 TEST_F(RecordingGui, OnSwayScaledByOneAndAHalfTheAreaDrawnIsRecordedInTheScreensPixels)
 {
+    recordBesideTheAreaOnScaledSway("1920x1080", 1.5);
+}
+
+void RecordingGui::recordBesideTheAreaOnScaledSway(const std::string& outputMode, double scale)
+{
     std::string why;
     kvtest::TempDir desktopFolder;
     const auto desktop = kvtest::WaylandDesktop::start(
-        desktopFolder.path(), KV_SHM_CAST_PRELOAD, &why, "1920x1080", true, 1.5);
+        desktopFolder.path(), KV_SHM_CAST_PRELOAD, &why, outputMode, true, scale);
     ASSERT_TRUE(desktop) << "the Wayland test desktop did not start: " << why;
     RecordingDesktop sway = swayDesktop(*desktop, desktopFolder.path());
-    sway.scale = 1.5;
+    sway.scale = scale;
     recordBesideTheArea(sway);
 }
 
