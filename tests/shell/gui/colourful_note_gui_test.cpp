@@ -92,8 +92,10 @@ TEST(ColourfulNoteGui, TypedNotePlacedAndItsArrowDraggedToTheLeftSide)
 
     ASSERT_TRUE(SaveWithCtrlS(d, project)) << "not saved";
     // The skin editor has a key of its own and no menu item.
-    ASSERT_TRUE(xdo::key(d, "ctrl+alt+shift+F2"));
-    const std::optional<xdo::WindowId> editor = xdo::waitForWindow(d, "^Modified dim background dialog", 30s);
+    // Pressed again until the editor shows: on a loaded machine a single
+    // press sent just after the save was seen to go nowhere.
+    const std::optional<xdo::WindowId> editor
+        = PressUntilWindow(d, kelvo->pid(), "ctrl+alt+shift+F2", "^Modified dim background dialog");
     xdo::screenshot(d, folder / "note_5_skin_editor.png");
     ASSERT_TRUE(editor) << "no skin editor; see note_5_skin_editor.png";
     ASSERT_TRUE(xdo::key(d, "Escape"));
