@@ -1,6 +1,7 @@
 #include "platform/archive.h"
 
 #include "platform/atomic_file.h"
+#include "platform/memory_pages.h"
 #include "platform/text_codec.h"
 
 #include <fcntl.h>
@@ -13,6 +14,13 @@
 #include <utility>
 
 namespace kv {
+
+namespace {
+
+// Blocks from this size on get their memory's pages at once.
+constexpr uint64_t kPrefaultFrom = 16 * 1024;
+
+} // namespace
 
 static_assert(
     std::endian::native == std::endian::little, "the archive encodes little-endian values natively");
@@ -274,13 +282,18 @@ std::vector<uint8_t> Archive::readBlock(uint64_t count)
         throw ArchiveException(ArchiveException::Cause::BadData, "block larger than the data that remains");
     // The block's memory is filled by copying into it, never zero-filled
     // first: the block is appended from the buffer a piece at a time.
+    std::vector<uint8_t> out;
+    out.reserve(size_t(count));
+    // A large block's pages are asked for at once rather than faulted in
+    // one by one as the copy reaches them.
+    if (count >= kPrefaultFrom)
+        prefaultPages(out.data(), size_t(count));
     if (m_fd < 0) {
         const uint8_t* from = m_memoryIn.data() + m_pos;
         m_pos += count;
-        return std::vector<uint8_t>(from, from + count);
+        out.insert(out.end(), from, from + count);
+        return out;
     }
-    std::vector<uint8_t> out;
-    out.reserve(size_t(count));
     while (out.size() < count) {
         if (m_bufferPos == m_bufferLength)
             fillBuffer();
