@@ -11,7 +11,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,8 +32,8 @@ CExportAviDlg::CExportAviDlg(const glimpser& project, std::vector<CompressorItem
 {
     setWindowTitle(TranslatedQ("Export AVI"));
     chooseSaveFile = [](QWidget* p, const QString& start) {
-        return QFileDialog::getSaveFileName(
-            p, QString(), start, TranslatedQ("AVI Files (*.avi)") + ";;" + TranslatedQ("All Files (*)"));
+        return ChooseExportSaveFile(
+            p, start, TranslatedQ("AVI Files (*.avi)") + ";;" + TranslatedQ("All Files (*)"));
     };
 
     auto* layout = new QVBoxLayout(this);

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,6 +60,12 @@ bool ConfirmExportFileName(const std::filesystem::path& path)
         return false;
     }
     return true;
+}
+
+QString ChooseExportSaveFile(QWidget* parent, const QString& start, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(
+        parent, QString(), start, filter, nullptr, QFileDialog::DontConfirmOverwrite);
 }
 
 bool ConfirmReplacingFiles(const std::vector<std::filesystem::path>& files)

@@ -21,6 +21,11 @@ namespace kv {
 // True when the export may write the file.
 bool ConfirmExportFileName(const std::filesystem::path& path);
 
+// The save-file chooser of an export's Browse, started at start. It does not
+// ask about replacing a file itself: OK asks that once, for a chosen name as
+// for a typed one.
+QString ChooseExportSaveFile(QWidget* parent, const QString& start, const QString& filter);
+
 // The files an export writes beside the one the user named (its page, its
 // script): true when none of them is there yet, or when the user, asked
 // once with the list of those that are, lets the export replace them.

@@ -12,7 +12,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,8 +26,8 @@ CExportGifDlg::CExportGifDlg(const glimpser& project, QWidget* parent)
 {
     setWindowTitle(TranslatedQ("Export GIF"));
     chooseSaveFile = [](QWidget* p, const QString& start) {
-        return QFileDialog::getSaveFileName(
-            p, QString(), start, TranslatedQ("GIF (*.gif)") + ";;" + TranslatedQ("All Files (*)"));
+        return ChooseExportSaveFile(
+            p, start, TranslatedQ("GIF (*.gif)") + ";;" + TranslatedQ("All Files (*)"));
     };
     editCustomPalette = [](QWidget* p) {
         CColorTableDlg dialog(p);

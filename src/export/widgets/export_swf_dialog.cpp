@@ -11,7 +11,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -37,8 +36,8 @@ CExportSWFDlg::CustomPaletteEditor& customPaletteEditor()
 
 QString defaultSaveFile(QWidget* parent, const QString& start)
 {
-    return QFileDialog::getSaveFileName(
-        parent, QString(), start, TranslatedQ("Flash movie (*.swf)") + ";;" + TranslatedQ("All Files (*)"));
+    return ChooseExportSaveFile(
+        parent, start, TranslatedQ("Flash movie (*.swf)") + ";;" + TranslatedQ("All Files (*)"));
 }
 
 QRadioButton* radio(const char* name, const char* text, QWidget* parent)

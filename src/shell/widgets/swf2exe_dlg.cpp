@@ -102,8 +102,7 @@ CSwf2exe::CSwf2exe(
             ChooseSwf(chosen);
     });
     connect(exeBrowse, &QPushButton::clicked, this, [this] {
-        const QString chosen
-            = QFileDialog::getSaveFileName(this, QString(), m_exe->text(), ProjectorFileFilter());
+        const QString chosen = ChooseExportSaveFile(this, m_exe->text(), ProjectorFileFilter());
         if (!chosen.isEmpty())
             m_exe->setText(chosen);
     });
