@@ -185,13 +185,17 @@ void ScreenCastSource::snapshotAsync(std::shared_ptr<ScreenCastSource> source, s
     QObject* context, std::function<void(QImage)> done)
 {
     auto promise = std::make_shared<QPromise<QImage>>();
-    // The watcher lives on context's thread and goes with context.
+    // The watcher lives on context's thread and goes with context. Its
+    // handler holds the promise too, so that whichever thread lets go of the
+    // promise last frees the picture it holds, after the handler read it
+    // (the hand-over is then the shared pointer's, not only Qt's).
     auto* watcher = new QFutureWatcher<QImage>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, done = std::move(done)] {
-        const QImage picture = watcher->future().resultCount() > 0 ? watcher->result() : QImage();
-        watcher->deleteLater();
-        done(picture);
-    });
+    QObject::connect(
+        watcher, &QFutureWatcherBase::finished, watcher, [watcher, promise, done = std::move(done)] {
+            const QImage picture = watcher->future().resultCount() > 0 ? watcher->result() : QImage();
+            watcher->deleteLater();
+            done(picture);
+        });
     watcher->setFuture(promise->future());
     promise->start();
     std::thread([source = std::move(source), token = std::move(restoreToken), promise]() mutable {
