@@ -538,10 +538,22 @@ TEST(ChooserOnKde, TheUsersChoiceOfAWindowIsKeptAndReusedWithoutAsking)
         for (const auto& window : desktop->kwinWindows())
             shown = shown || window.resourceClass != programClass;
     ASSERT_TRUE(shown) << "the chooser did not show" << desktop->logs();
+    // KWin drops a window's picture when the stream has no free buffer and
+    // sends again only when the window draws: the client paints the same
+    // picture again every few seconds until the first frame has come.
+    auto nextDraw = std::chrono::steady_clock::now() + 3s;
+    const auto redrawNow = [&] {
+        if (std::chrono::steady_clock::now() < nextDraw)
+            return;
+        client->redraw();
+        nextDraw = std::chrono::steady_clock::now() + 3s;
+    };
     ASSERT_TRUE(input->moveTo(526, 300) && input->click()); // the program's window's tile
-    while (!answered(chosen, 1s) && std::chrono::steady_clock::now() < end)
+    while (!answered(chosen, 1s) && std::chrono::steady_clock::now() < end) {
         if (!input->moveTo(516, 601) || !input->click()) // Share
             break;
+        redrawNow();
+    }
     ASSERT_TRUE(answered(chosen, 0ms)) << "the chooser was never answered" << desktop->logs();
     EXPECT_TRUE(chosen.get()) << first->lastError() << desktop->logs();
     const std::optional<std::string> token = first->restoreToken(kv::PortalScreenCast::kWindow);
@@ -554,7 +566,10 @@ TEST(ChooserOnKde, TheUsersChoiceOfAWindowIsKeptAndReusedWithoutAsking)
     again->firstFrameTimeout = std::chrono::minutes(2);
     again->choose(kv::PortalScreenCast::kWindow, *token);
     std::future<bool> reused = open(again);
-    ASSERT_TRUE(answered(reused, 2min)) << "the portal asked again despite the token" << desktop->logs();
+    const auto reuseEnd = std::chrono::steady_clock::now() + 2min;
+    while (!answered(reused, 1s) && std::chrono::steady_clock::now() < reuseEnd)
+        redrawNow();
+    ASSERT_TRUE(answered(reused, 0ms)) << "the portal asked again despite the token" << desktop->logs();
     EXPECT_TRUE(reused.get()) << again->lastError() << desktop->logs();
 }
 
