@@ -128,7 +128,7 @@ TEST_P(RecordingOnWayland, SavedProjectComposesToTheClientsPictures)
     // A window's recording is the whole of its stream.
     request.windowRect = [] { return std::optional<Rect>(Rect { 0, 0, INT32_MAX, INT32_MAX }); };
     ASSERT_TRUE(recorder.engine->start(request));
-    auto framesSoFar = [&] { return recorder.document.frame_count() + recorder.document.queue_pending(); };
+    auto framesSoFar = [&] { return recorder.framesSoFar(); };
     // Runs the recording until it has more than `before` frames. The portal
     // drops a picture when the stream has no free buffer and sends again only
     // when something is drawn: meanwhile the client paints the same picture
@@ -225,8 +225,7 @@ void recordPointerStops(WaylandBench& bench, int mode, const std::function<bool(
     // A window's recording is the whole of its stream.
     request.windowRect = [] { return std::optional<Rect>(Rect { 0, 0, INT32_MAX, INT32_MAX }); };
     ASSERT_TRUE(recorder.engine->start(request));
-    const auto framesSoFar
-        = [&] { return recorder.document.frame_count() + recorder.document.queue_pending(); };
+    const auto framesSoFar = [&] { return recorder.framesSoFar(); };
     const auto end = std::chrono::steady_clock::now() + 2min;
     while (framesSoFar() == 0 && std::chrono::steady_clock::now() < end)
         recorder.pump(10ms);

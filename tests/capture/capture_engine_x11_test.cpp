@@ -170,7 +170,7 @@ TEST_P(RecordingOnX, SavedProjectComposesToTheServersPictureAtEachTime)
         while (stamps.empty() && std::chrono::steady_clock::now() < end)
             recorder.pump(10ms);
     };
-    auto framesSoFar = [&] { return recorder.document.frame_count() + recorder.document.queue_pending(); };
+    auto framesSoFar = [&] { return recorder.framesSoFar(); };
     for (size_t i = 0; i < steps.size(); ++i) {
         if (scenario.pause && i == 2) {
             recorder.engine->pause();

@@ -73,6 +73,20 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
+    // The frames recorded so far, packed or waiting to be. The packer moves a
+    // frame from the queue to the list between the two counts' reads, which
+    // would count it once too few: the counts are read again until the list
+    // stayed the same across them (it only grows while recording).
+    int framesSoFar() const
+    {
+        for (;;) {
+            const int listed = document.frame_count();
+            const int pending = document.queue_pending();
+            if (document.frame_count() == listed)
+                return listed + pending;
+        }
+    }
+
     // Stops the recording and delivers messages until the engine reports it
     // has finished (or 20 s have passed).
     bool stopAndWait()

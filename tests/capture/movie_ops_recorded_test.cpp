@@ -91,8 +91,7 @@ protected:
             s_why = "the recording did not start";
             return;
         }
-        auto framesSoFar
-            = [&] { return recorder.document.frame_count() + recorder.document.queue_pending(); };
+        auto framesSoFar = [&] { return recorder.framesSoFar(); };
         auto waitForFrameAfter = [&](int count) {
             const auto end = std::chrono::steady_clock::now() + 2min;
             while (framesSoFar() <= count && std::chrono::steady_clock::now() < end)
