@@ -4,6 +4,7 @@
 #include "capture/capture_setup.h"
 
 #include "capture_fakes.h"
+#include "frames_so_far.h"
 #include "platform/memory_grabber.h"
 #include "support/fake_app_services.h"
 #include "support/process_events.h"
@@ -282,7 +283,7 @@ TEST_F(CaptureEngineTest, TheFirstPictureIsAFrameOfTheWholeAreaWhateverItsColour
             e.screen_shot_dx_step_two();
             EXPECT_EQ(e.frameDiff().count(), 0);
             e.screen_shot_dx_step_three();
-            EXPECT_EQ(document.queue_pending() + document.frame_count(), 1);
+            EXPECT_EQ(kvtest::framesSoFar(document), 1);
             e.abandon = true;
             e.close_shot();
         }
@@ -297,7 +298,7 @@ TEST_F(CaptureEngineTest, FramesWithNothingDrawnAreNeitherGrabbedNorCompared)
     step(); // the first frame: the whole area
     screen->screen().fillRect({ 10, 10, 20, 20 }, 0xFF0000);
     step();
-    ASSERT_EQ(doc.queue_pending() + doc.frame_count(), 2);
+    ASSERT_EQ(kvtest::framesSoFar(doc), 2);
 
     // What may have been drawn while the last grab read the screen is
     // grabbed once more.
@@ -312,7 +313,7 @@ TEST_F(CaptureEngineTest, FramesWithNothingDrawnAreNeitherGrabbedNorCompared)
     }
     EXPECT_EQ(screen->readCount(), reads);
     EXPECT_EQ(engine->frameDiff().count(), 0);
-    EXPECT_EQ(doc.queue_pending() + doc.frame_count(), 2);
+    EXPECT_EQ(kvtest::framesSoFar(doc), 2);
     EXPECT_EQ(doc.track.samples.size(), samples + 3);
 
     screen->reportNothingDrawn(false);
@@ -489,8 +490,7 @@ TEST_F(CaptureEngineTest, StopEndsARunningRecordingAndWaitsOnlyAsLongAsAllowed)
     ASSERT_TRUE(engine->start(request));
     // Running, with a frame taken.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while ((!engine->busy() || doc.frame_count() + doc.queue_pending() == 0)
-        && std::chrono::steady_clock::now() < end)
+    while ((!engine->busy() || kvtest::framesSoFar(doc) == 0) && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_TRUE(engine->busy());
     engine->pause();
@@ -674,7 +674,7 @@ TEST_F(CaptureEngineTest, SaveThatFailsIsReportedToTheOwnerWhoMayJoinAtOnce)
     CaptureRequest request = areaRequest(folder);
     request.notifyWindow = window;
     ASSERT_TRUE(engine->start(request));
-    ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return doc.frame_count() + doc.queue_pending() > 0; }));
+    ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return kvtest::framesSoFar(doc) > 0; }));
     std::filesystem::remove_all(folder);
 
     ASSERT_TRUE(engine->stop());

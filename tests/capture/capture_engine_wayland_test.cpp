@@ -375,7 +375,7 @@ TEST(RecordingOnWaylandDesktopStop, EndsTheRecordingWithWhatItHas)
     ASSERT_TRUE(recorder.engine->started()) << ::testing::PrintToString(recorder.owner.messages());
     // The first frame is taken at the first frame time after the start: the
     // desktop stops the sharing once there is something to keep.
-    auto recorded = [&] { return recorder.document.frame_count() + recorder.document.queue_pending() > 0; };
+    auto recorded = [&] { return recorder.framesSoFar() > 0; };
     while (!recorded() && std::chrono::steady_clock::now() < started)
         recorder.pump(10ms);
     ASSERT_TRUE(recorded()) << "no frame was taken";
@@ -421,8 +421,7 @@ TEST(RecordingOnWaylandFullMotion, KeepsTheFrameRate)
     request.notifyWindow = recorder.window();
     ASSERT_TRUE(recorder.engine->start(request));
     const auto end = std::chrono::steady_clock::now() + 120s;
-    while (recorder.document.frame_count() + recorder.document.queue_pending() < 12
-        && std::chrono::steady_clock::now() < end)
+    while (recorder.framesSoFar() < 12 && std::chrono::steady_clock::now() < end)
         recorder.pump(10ms);
     ASSERT_TRUE(recorder.stopAndWait());
     kv::glimpser loaded;

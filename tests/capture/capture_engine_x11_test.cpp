@@ -127,10 +127,9 @@ TEST_P(RecordingOnX, SavedProjectComposesToTheServersPictureAtEachTime)
     // The first frame (the whole area) comes before the first change; the
     // limit only guards against a hang.
     const auto setUpEnd = std::chrono::steady_clock::now() + 2min;
-    while (recorder.document.frame_count() + recorder.document.queue_pending() == 0
-        && std::chrono::steady_clock::now() < setUpEnd)
+    while (recorder.framesSoFar() == 0 && std::chrono::steady_clock::now() < setUpEnd)
         recorder.pump(10ms);
-    ASSERT_GT(recorder.document.frame_count() + recorder.document.queue_pending(), 0)
+    ASSERT_GT(recorder.framesSoFar(), 0)
         << "no first frame" << ::testing::PrintToString(recorder.owner.messages());
     ASSERT_TRUE(recorder.engine->busy()) << ::testing::PrintToString(recorder.owner.messages());
     EXPECT_EQ(recorder.engine->grabMode(), scenario.captureType == 1 ? 1 : 0);

@@ -6,6 +6,7 @@
 
 #include "capture/capture_engine.h"
 #include "capture_fakes.h"
+#include "frames_so_far.h"
 #include "platform/message_bus.h"
 
 #include <QCoreApplication>
@@ -73,19 +74,8 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
-    // The frames recorded so far, packed or waiting to be. The packer moves a
-    // frame from the queue to the list between the two counts' reads, which
-    // would count it once too few: the counts are read again until the list
-    // stayed the same across them (it only grows while recording).
-    int framesSoFar() const
-    {
-        for (;;) {
-            const int listed = document.frame_count();
-            const int pending = document.queue_pending();
-            if (document.frame_count() == listed)
-                return listed + pending;
-        }
-    }
+    // The frames recorded so far, packed or waiting to be.
+    int framesSoFar() const { return kvtest::framesSoFar(document); }
 
     // Stops the recording and delivers messages until the engine reports it
     // has finished (or 20 s have passed).

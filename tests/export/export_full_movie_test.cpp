@@ -202,8 +202,7 @@ Recorded Record(const std::string& display, const fs::path& folder)
     if (!recorder.engine->start(request))
         return out;
     const auto setUpEnd = std::chrono::steady_clock::now() + 10s;
-    while (recorder.document.frame_count() + recorder.document.queue_pending() == 0
-        && std::chrono::steady_clock::now() < setUpEnd)
+    while (recorder.framesSoFar() == 0 && std::chrono::steady_clock::now() < setUpEnd)
         recorder.pump(10ms);
     recorder.pump(1000ms);
     for (size_t i = 0; i < std::size(kMoves); ++i) {

@@ -100,8 +100,7 @@ Recording Record(const std::string& display, int captureType, const fs::path& fo
     if (!recorder.engine->start(request))
         return out;
     const auto setUpEnd = std::chrono::steady_clock::now() + 10s;
-    while (recorder.document.frame_count() + recorder.document.queue_pending() == 0
-        && std::chrono::steady_clock::now() < setUpEnd)
+    while (recorder.framesSoFar() == 0 && std::chrono::steady_clock::now() < setUpEnd)
         recorder.pump(10ms);
     auto clockNow = [&] { return kv::GetTickCount() - recorder.engine->pauseOffset(); };
     // A still start: a player that is slow to start must not skip the first change.

@@ -57,8 +57,7 @@ TEST(ViewRecordedProject, SeeksShowEveryRecordedFrameUpToTheTime)
     request.notifyWindow = recorder.window();
     ASSERT_TRUE(recorder.engine->start(request));
     const auto setUpEnd = std::chrono::steady_clock::now() + 10s;
-    while (recorder.document.frame_count() + recorder.document.queue_pending() == 0
-        && std::chrono::steady_clock::now() < setUpEnd)
+    while (recorder.framesSoFar() == 0 && std::chrono::steady_clock::now() < setUpEnd)
         recorder.pump(10ms);
     recorder.pump(300ms);
     // Overlapping changes, small and large, each held for a few frames.

@@ -133,8 +133,7 @@ std::filesystem::path RecordProject(const std::filesystem::path& folder)
     recorder.document.SetCaptureOutputPaths(request.projectName, request.projectFolder);
     EXPECT_TRUE(recorder.engine->start(request));
     const auto end = std::chrono::steady_clock::now() + 20s;
-    while (recorder.document.frame_count() + recorder.document.queue_pending() == 0
-        && std::chrono::steady_clock::now() < end)
+    while (recorder.framesSoFar() == 0 && std::chrono::steady_clock::now() < end)
         recorder.pump(10ms);
     recorder.pump(300ms);
     EXPECT_TRUE(recorder.stopAndWait());
