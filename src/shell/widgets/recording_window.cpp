@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace kv {
 
@@ -234,11 +235,25 @@ void RecordingWindow::Place()
 void RecordingWindow::mousePressEvent(QMouseEvent* event)
 {
     m_dragFrom = event->position().toPoint();
+    // A Wayland window cannot move itself: the desktop moves it, following
+    // the pointer, while the button is held.
+    m_desktopMoves = event->button() == Qt::LeftButton
+        && QGuiApplication::platformName() != QLatin1String("xcb") && windowHandle()
+        && windowHandle()->startSystemMove();
+}
+
+void RecordingWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // Natively on sway a click anywhere on the window (a drag by its clock
+    // too) gives it the keyboard, which belongs to the recorded program.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        GiveFocusBack();
 }
 
 void RecordingWindow::mouseMoveEvent(QMouseEvent* event)
 {
-    if (event->buttons() & Qt::LeftButton)
+    if ((event->buttons() & Qt::LeftButton) && !m_desktopMoves)
         move(event->globalPosition().toPoint() - m_dragFrom);
 }
 

@@ -57,6 +57,7 @@ private:
     void GiveFocusBack();
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
     Sources m_sources;
     RecordingWindowModel m_model;
@@ -70,6 +71,7 @@ private:
     QPushButton* m_stop = nullptr;
     bool m_compact = false;
     QPoint m_dragFrom; // where a drag of the window took it, relative to it
+    bool m_desktopMoves = false; // the desktop moves the window in this drag
     std::unique_ptr<SwayWindowKeeper> m_keeper; // natively on sway only
     QTimer m_keeperTimer; // tries the placement again while sway does not show the window
     int m_keeperTries = 0;

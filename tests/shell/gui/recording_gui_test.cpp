@@ -1179,6 +1179,17 @@ TEST_F(RecordingGui, OnSwayWithoutXWaylandTheRecordingWindowFloatsBesideTheArea)
     ASSERT_FALSE(screen.isNull());
     EXPECT_GT(darkPixels(screen, at), 50) << "the screen does not show the recording window";
 
+    // Dragged by its top line, the window goes where it is dropped: sway moves
+    // it (a Wayland window cannot move itself).
+    const QPoint dropAt(900, 520);
+    const QPoint grab(at.center().x(), at.top() + 12);
+    ASSERT_TRUE(user.drag(grab, grab + (dropAt - at.topLeft()), std::chrono::milliseconds(300)));
+    EXPECT_TRUE(SwayUser::pollUntil(
+        [&] { return swayWindows(*desktop).at("Kelvaro recording").rect.topLeft() == dropAt; },
+        std::chrono::seconds(10)))
+        << "the dragged window did not move" << windows();
+    ASSERT_NO_FATAL_FAILURE(checkWindow("dragged"));
+
     // Start and Stop on the window's buttons: the program gets the focus
     // back after the click.
     ASSERT_TRUE(side.click(at.left() + at.width() * 3 / 8, at.bottom() - 14));

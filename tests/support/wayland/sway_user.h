@@ -155,11 +155,14 @@ public:
     bool click(int x, int y) { return m_pointer->click(x, y); }
 
     // Presses the left button at `from`, moves to `to` step by step and
-    // releases it there.
-    bool drag(QPoint from, QPoint to)
+    // releases it there. `held` is a pause after the press, for a program
+    // that has the desktop move its window: the desktop follows the pointer
+    // only from when it got that request.
+    bool drag(QPoint from, QPoint to, std::chrono::milliseconds held = std::chrono::milliseconds(0))
     {
         if (!m_pointer->moveTo(from.x(), from.y()) || !m_pointer->button(true))
             return false;
+        std::this_thread::sleep_for(held);
         constexpr int kSteps = 8;
         bool ok = true;
         for (int i = 1; i <= kSteps && ok; ++i) {
