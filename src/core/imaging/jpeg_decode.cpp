@@ -48,11 +48,28 @@ bool decodeInto(std::span<const uint8_t> data, RowTarget& target)
         info->dct_method = JDCT_FLOAT;
         info->do_fancy_upsampling = FALSE;
         jpeg_start_decompress(info);
+        // The data of a picture of one scan ended before its first row: no
+        // picture, only the size a header announced.
+        const bool oneScan = !jpeg_has_multiple_scans(info);
+        if (oneScan && d.errors.dataRanOut)
+            return;
         if (info->output_components != 3 || !target.begin(info->output_width, info->output_height))
             return;
         JSAMPROW batch[kRowBatch];
         while (info->output_scanline < info->output_height) {
             const JDIMENSION y = info->output_scanline;
+            // Where the data of a picture of one scan ended, the rows left
+            // are grey, as libjpeg would make them, but without running its
+            // decoder over as many rows as the header announced (a hundred
+            // bytes can announce a hundred million pixels). (A picture of
+            // several scans was read whole before its first row.)
+            if (oneScan && d.errors.dataRanOut) {
+                for (JDIMENSION row = y; row < info->output_height; ++row)
+                    std::memset(target.row(row), 0x80, size_t(info->output_width) * 3);
+                jpeg_abort_decompress(info);
+                ok = true;
+                return;
+            }
             const JDIMENSION count = std::min(kRowBatch, info->output_height - y);
             for (JDIMENSION i = 0; i < count; ++i)
                 batch[i] = target.row(y + i);

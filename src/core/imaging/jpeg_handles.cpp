@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include <jerror.h>
+
 namespace kv {
 
 namespace {
@@ -14,6 +16,24 @@ namespace {
 }
 
 void ignoreMessage(j_common_ptr) { }
+
+void noteMessage(j_common_ptr codec, int level)
+{
+    if (level >= 0)
+        return; // a trace message
+    ++codec->err->num_warnings;
+    // The scan's data ended where bits were still needed: at the end of the
+    // file, or at a marker that is no restart marker (after which no more of
+    // the scan is read).
+    const int code = codec->err->msg_code;
+    bool ended = code == JWRN_JPEG_EOF;
+    if (code == JWRN_HIT_MARKER && codec->is_decompressor) {
+        const int marker = reinterpret_cast<j_decompress_ptr>(codec)->unread_marker;
+        ended = marker < JPEG_RST0 || marker > JPEG_RST0 + 7;
+    }
+    if (ended)
+        reinterpret_cast<JpegErrorManager*>(codec->err)->dataRanOut = true;
+}
 
 // Called by libjpeg while it reads; a progressive picture is read one scan
 // after another, and every scan goes over the whole picture again.
@@ -30,6 +50,7 @@ void jpeg_install_error_manager(jpeg_common_struct& codec, JpegErrorManager& man
     codec.err = jpeg_std_error(&manager.pub);
     manager.pub.error_exit = jumpBack;
     manager.pub.output_message = ignoreMessage;
+    manager.pub.emit_message = noteMessage;
 }
 
 // jpeg_create_* are called under the setjmp of the first operation (they may

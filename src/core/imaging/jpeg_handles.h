@@ -6,8 +6,8 @@
 // ours jumps back to the setjmp of the call that is running. Every function
 // that calls setjmp on JpegErrorManager::jump keeps only plain values in its
 // own frame, so the jump skips no destructor: buffers and results belong to
-// the caller's frame and are released there. Warnings (a stream cut short,
-// for instance) are not printed.
+// the caller's frame and are released there. Warnings are not printed; a
+// stream cut short is noted (dataRanOut).
 #pragma once
 
 #include <csetjmp>
@@ -21,6 +21,7 @@ namespace kv {
 struct JpegErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
+    bool dataRanOut = false; // the data ended before the picture did
 };
 
 // Installs the error manager into a codec struct that is about to be created.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace kv {
@@ -39,6 +40,51 @@ TEST(JpegDecode, BitmapsAreUprightLikeSurfaces)
     SurfacePtr grey = jpeg_decode(*read_file_bytes(kvtest::imageFixture("grey.jpg")));
     const uint8_t* p = grey->row(5);
     EXPECT_TRUE(p[0] == p[1] && p[1] == p[2]);
+}
+
+// Where the data ends before the picture does, the rows decoded so far stay
+// and the rest are grey, as libjpeg makes them, but filled without running
+// its decoder over them: a few bytes can announce a huge picture. A header
+// whose data ends before its scan is no picture.
+TEST(JpegDecode, RowsPastTheEndOfTheDataAreGrey)
+{
+    const auto whole = read_file_bytes(kvtest::imageFixture("colour.jpg"));
+    ASSERT_TRUE(whole);
+    const SurfacePtr full = jpeg_decode(*whole);
+    ASSERT_TRUE(full);
+    auto isGrey = [](const Surface& surface, int y) {
+        const uint8_t* row = surface.row(y);
+        return std::all_of(row, row + surface.width() * 3, [](uint8_t b) { return b == 0x80; });
+    };
+    std::vector<uint8_t> cut(whole->begin(), whole->begin() + std::ptrdiff_t(whole->size() * 3 / 4));
+    const SurfacePtr part = jpeg_decode(cut);
+    ASSERT_TRUE(part);
+    EXPECT_EQ(std::memcmp(part->row(0), full->row(0), 8 * 3), 0); // the first block's data is there
+    EXPECT_FALSE(isGrey(*full, full->height() - 1));
+    EXPECT_TRUE(isGrey(*part, part->height() - 1));
+
+    // The same scan's first bytes under a header that announces 4000 × 3000.
+    constexpr size_t kFrameHeader = 158; // its start of frame: height, width at +5
+    ASSERT_EQ((*whole)[kFrameHeader + 1], 0xC0);
+    cut.resize(700);
+    const uint8_t size[] = { 3000 >> 8, 3000 & 0xFF, 4000 >> 8, 4000 & 0xFF };
+    std::copy(std::begin(size), std::end(size), cut.begin() + kFrameHeader + 5);
+    const SurfacePtr huge = jpeg_decode(cut);
+    ASSERT_TRUE(huge);
+    EXPECT_EQ(huge->width(), 4000);
+    EXPECT_EQ(huge->height(), 3000);
+    EXPECT_TRUE(isGrey(*huge, 2999));
+
+    // Headers whose data ended before the scan (a marker's length past
+    // the end): no row, no picture.
+    for (const char* name : { "slow-unit-0b07edc87ceeb88b8abb6e382e077547e245575f",
+             "slow-unit-7763e202215d9bba04a2bf5dc1ce507d4fce1a23",
+             "slow-unit-88db6e1323ebe040b16e112819fb2d1ce9cb4508" }) {
+        const auto bytes = read_file_bytes(kvtest::imageFixture(std::string("../fuzz/jpeg_loader/") + name));
+        ASSERT_TRUE(bytes) << name;
+        EXPECT_FALSE(jpeg_decode(*bytes)) << name;
+        EXPECT_FALSE(jpeg_decode_to_bitmap(*bytes)) << name;
+    }
 }
 
 TEST(JpegDecode, RefusesWhatIsNotAColourOrGreyJpeg)
