@@ -73,13 +73,20 @@ async function run(session) {
   if (!size[0]) {
     throw new Error("the picture did not load");
   }
+  // The page's picture where the image is: an element's own screenshot
+  // first waits for the element to stand still over two animation frames,
+  // which a loaded machine was seen to hold off past the timeout.
+  const box = await img.boundingBox();
+  if (!box) {
+    throw new Error("the picture is not shown");
+  }
   const start = Date.now();
   const shots = [];
   for (let n = 0; n < opts.shots.length; ++n) {
     const wait = opts.shots[n] - (Date.now() - start);
     if (wait > 0) await sleep(wait);
     const file = join(opts.out, `shot-${n}.png`);
-    await img.screenshot({ path: file, animations: "allow" });
+    await tab.screenshot({ path: file, clip: box, animations: "allow" });
     shots.push(file);
   }
   process.stdout.write(JSON.stringify({ shots, naturalWidth: size[0], naturalHeight: size[1], consoleErrors, blocked }) + "\n");
