@@ -75,6 +75,23 @@ int codePageOfCharset(int charset, int ansiCodePage)
     }
 }
 
+// True for a byte that starts a two-byte character in one of the double-byte
+// code pages; the byte after it is its second half whatever its value, also
+// one below 0x80 (the second byte of "ク" in code page 932 is 'N').
+bool isLeadByte(int codePage, uint8_t byte)
+{
+    switch (codePage) {
+    case 932:
+        return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    case 936:
+    case 949:
+    case 950:
+        return byte >= 0x81 && byte <= 0xFE;
+    default:
+        return false;
+    }
+}
+
 // Code-page bytes to UTF-8; Windows-1252 when the code page is unknown here.
 std::string decodeCodePage(const std::string& bytes, int codePage)
 {
@@ -130,6 +147,10 @@ private:
     void appendText(std::string_view utf8);
     void appendCodePoint(uint32_t cp);
     void flushBytes();
+    // A byte of the text in the code page: kept until the text ends. False
+    // for a byte below 0x80 that is not the second half of a character, which
+    // the caller shows itself.
+    bool codePageByte(uint8_t byte);
     void endParagraph();
     int currentCodePage();
     RtfCharFormat resolvedFormat();
@@ -149,6 +170,7 @@ private:
     int m_defaultFont = 0;
     int m_ansiCodePage = 1252;
     std::string m_bytes; // code-page bytes not decoded yet
+    bool m_leadPending = false; // m_bytes ends in the first half of a character
     int m_skip = 0; // characters still to skip after \uN
     uint32_t m_highSurrogate = 0;
     bool m_ignorableNext = false;
@@ -226,7 +248,22 @@ void Reader::flushBytes()
         return;
     const std::string bytes = std::move(m_bytes);
     m_bytes.clear();
+    m_leadPending = false;
     appendText(decodeCodePage(bytes, currentCodePage()));
+}
+
+bool Reader::codePageByte(uint8_t byte)
+{
+    if (m_leadPending) {
+        m_bytes.push_back(char(byte));
+        m_leadPending = false;
+        return true;
+    }
+    if (byte < 0x80)
+        return false;
+    m_bytes.push_back(char(byte));
+    m_leadPending = isLeadByte(currentCodePage(), byte);
+    return true;
 }
 
 void Reader::endParagraph()
@@ -257,10 +294,8 @@ void Reader::literal(char c)
         return;
     }
     const auto u = uint8_t(c);
-    if (u >= 0x80) {
-        m_bytes.push_back(c);
+    if (codePageByte(u))
         return;
-    }
     flushBytes();
     if (c == '\t')
         appendText("\t");
@@ -274,6 +309,8 @@ void Reader::controlSymbol(char c)
     case '\\':
     case '{':
     case '}':
+        if (state().dest != Dest::Skip && codePageByte(uint8_t(c)))
+            break;
         flushBytes();
         appendText(std::string_view(&c, 1));
         break;
@@ -531,12 +568,10 @@ RtfReadResult Reader::run()
             const char byte = char(hi * 16 + lo);
             if (state().dest == Dest::Skip)
                 continue;
-            if (uint8_t(byte) < 0x80) {
+            if (!codePageByte(uint8_t(byte))) {
                 flushBytes();
                 if (uint8_t(byte) >= 0x20 || byte == '\t')
                     appendText(std::string_view(&byte, 1));
-            } else {
-                m_bytes.push_back(byte);
             }
             continue;
         }

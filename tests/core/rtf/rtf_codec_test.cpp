@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -127,6 +128,81 @@ TEST(RtfCodec, FontNamesOutsideAsciiSurviveTheWriter)
         ASSERT_EQ(first.paragraphs[0].runs.size(), 1u);
         EXPECT_EQ(first.paragraphs[0].runs[0].format.face, c.face);
         EXPECT_EQ(readOk(WriteRtf(first)), first) << WriteRtf(first);
+    }
+}
+
+// Text and face names in the double-byte code pages: a character's second
+// byte may be below 0x80 (and then even a backslash or a brace), given as an
+// escape or as the byte itself, and belongs to the byte before it.
+TEST(RtfCodec, DoubleByteCodePagesReadWhole)
+{
+    struct Case {
+        int codePage;
+        int charset;
+        std::string face; // bytes in the code page
+        std::string faceUtf8;
+        std::string text;
+        std::string textUtf8;
+    };
+    const Case cases[] = {
+        { 932, 128, "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e",
+            "\xEF\xBC\xAD\xEF\xBC\xB3 \xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF", // ＭＳ ゴシック
+            "\x83\x4e\x83\x8a\x83\x62\x83\x4e \x95\x5c\x8e\xa6",
+            "\xE3\x82\xAF\xE3\x83\xAA\xE3\x83\x83\xE3\x82\xAF \xE8\xA1\xA8\xE7\xA4\xBA" }, // クリック 表示
+        { 936, 134, "\xcb\xce\xcc\xe5", "\xE5\xAE\x8B\xE4\xBD\x93", // 宋体
+            "\x81\x40\x81\x80 \xce\xa2\xc8\xed",
+            "\xE4\xB8\x82\xE4\xBA\x90 \xE5\xBE\xAE\xE8\xBD\xAF" }, // 丂亐 微软
+        { 949, 129, "\xb8\xbc\xc0\xba \xb0\xed\xb5\xf1",
+            "\xEB\xA7\x91\xEC\x9D\x80 \xEA\xB3\xA0\xEB\x94\x95", // 맑은 고딕
+            "\x8c\x63\xb9\xe6\xb0\xa2\xc7\xcf",
+            "\xEB\x98\xA0\xEB\xB0\xA9\xEA\xB0\x81\xED\x95\x98" }, // 똠방각하
+        { 950, 136, "\xb7\x73\xb2\xd3\xa9\xfa\xc5\xe9",
+            "\xE6\x96\xB0\xE7\xB4\xB0\xE6\x98\x8E\xE9\xAB\x94", // 新細明體
+            "\xb3\x5c\xa5\x5c\xbb\x5c", "\xE8\xA8\xB1\xE5\x8A\x9F\xE8\x93\x8B" }, // 許功蓋
+    };
+    // Every byte as an escape, or as itself with the RTF's own characters
+    // escaped.
+    auto escaped = [](const std::string& bytes) {
+        std::string out;
+        char hex[8];
+        for (const char c : bytes) {
+            std::snprintf(hex, sizeof hex, "\\'%02x", unsigned(uint8_t(c)));
+            out += c == ' ' ? std::string(" ") : std::string(hex);
+        }
+        return out;
+    };
+    auto literal = [](const std::string& bytes) {
+        std::string out;
+        for (const char c : bytes) {
+            if (c == '\\' || c == '{' || c == '}')
+                out += '\\';
+            out += c;
+        }
+        return out;
+    };
+    // A negative Unicode escape (U+F0B7) among them reads as itself.
+    const std::string bullet = "\\u-3913?", bulletUtf8 = "\xEF\x82\xB7";
+    for (const Case& c : cases) {
+        const std::string cp = std::to_string(c.codePage), charset = std::to_string(c.charset);
+        const std::pair<const char*, std::string> forms[] = {
+            { "escapes, the font's charset",
+                "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset" + charset + " "
+                    + escaped(c.face) + bullet + ";}}\\f0 " + escaped(c.text) + bullet + "\\par}" },
+            { "bytes, the font's charset",
+                "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset" + charset + " "
+                    + literal(c.face) + bullet + ";}}\\f0 " + literal(c.text) + bullet + "\\par}" },
+            { "escapes, the document's code page",
+                "{\\rtf1\\ansi\\ansicpg" + cp + "\\deff0{\\fonttbl{\\f0\\fnil " + escaped(c.face) + bullet
+                    + ";}}\\f0 " + escaped(c.text) + bullet + "\\par}" },
+        };
+        for (const auto& [form, rtf] : forms) {
+            SCOPED_TRACE(cp + ", " + form + ": " + rtf);
+            const RtfDocument d = readOk(rtf);
+            ASSERT_EQ(d.paragraphs.size(), 1u);
+            ASSERT_EQ(d.paragraphs[0].runs.size(), 1u);
+            EXPECT_EQ(d.paragraphs[0].runs[0].format.face, c.faceUtf8 + bulletUtf8);
+            EXPECT_EQ(d.paragraphs[0].runs[0].text, c.textUtf8 + bulletUtf8);
+        }
     }
 }
 
