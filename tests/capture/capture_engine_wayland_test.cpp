@@ -283,6 +283,24 @@ void expectSamplesAt(const kv::glimpser& loaded, const std::vector<kv::Point>& p
             << "no sample at " << point.x << "," << point.y;
 }
 
+// Whether the samples at the points show the pointer's picture that the
+// desktop sent (its own, of 24 × 24 pixels with the hotspot at 4, 4), not
+// the arrow of our own that stands for a picture that never came.
+void expectTheDesktopsPointerAt(const kv::glimpser& loaded, const std::vector<kv::Point>& points)
+{
+    for (const kv::Point& point : points)
+        for (const kv::mouse_item& s : loaded.track.samples) {
+            if (s.x != point.x || s.y != point.y)
+                continue;
+            const kv::cursor_item& shape = loaded.track.cursors[s.cursor];
+            EXPECT_TRUE(
+                shape.bitmap && shape.bitmap->width() == 24 && shape.hotspot_x == 4 && shape.hotspot_y == 4)
+                << "at " << point.x << "," << point.y
+                << " the pointer is not the desktop's: " << (shape.bitmap ? shape.bitmap->width() : 0)
+                << " wide, hotspot " << shape.hotspot_x << "," << shape.hotspot_y;
+        }
+}
+
 // GNOME sends the pointer as metadata of the stream once a pointer exists
 // (a remote desktop session of mutter's makes one and moves it): the
 // recording's pointer track follows it.
@@ -326,6 +344,7 @@ TEST(PointerOnKde, TheTrackFollowsTheWindowRelativeMetadata)
         loaded));
     EXPECT_EQ(loaded.capture_rect, (Rect { 0, 0, 800, 450 }));
     expectSamplesAt(loaded, seen);
+    expectTheDesktopsPointerAt(loaded, seen);
 }
 
 // Ends every screen-cast session of the desktop from outside, as its own

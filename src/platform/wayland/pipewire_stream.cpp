@@ -9,13 +9,13 @@
 #include <spa/pod/builder.h>
 #include <spa/utils/result.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <sys/mman.h>
-#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -110,21 +110,21 @@ struct PipeWireStream::Impl {
     std::string failure;
     bool pointerMeta = false;
     std::optional<StreamPointer> pointer;
-    std::map<uint64_t, CursorImage> shapes;
-    // Each picture known, by its size, hotspot and pixels: a picture the
-    // producer sends again (an animated pointer cycles a few) is the same
-    // shape, as the X server's pointers are the same by their serial.
-    struct ShapeKey {
+    // The pointer's pictures by their shape number, each kept once, as the
+    // producer sent it: a picture sent again (an animated pointer cycles a
+    // few) is the same shape, as the X server's pointers are the same by
+    // their serial. Past kKeptShapes the picture shown least recently goes
+    // (a reader takes a shape's picture when it first sees the shape).
+    struct Shape {
         Size size;
         Point hotspot;
         std::vector<uint32_t> argb;
-        bool operator<(const ShapeKey& o) const
-        {
-            return std::tie(size.cx, size.cy, hotspot.x, hotspot.y, argb)
-                < std::tie(o.size.cx, o.size.cy, o.hotspot.x, o.hotspot.y, o.argb);
-        }
+        uint64_t shown = 0; // when last sent, by shapeUses
     };
-    std::map<ShapeKey, uint64_t> shapeOf;
+    static constexpr size_t kKeptShapes = 32;
+    std::map<uint64_t, Shape> shapes;
+    uint64_t shapesSeen = 0;
+    uint64_t shapeUses = 0;
     uint64_t currentShape = 0;
     // Every buffer of the stream: our mapping of its memory (none where it
     // cannot be shared), how many lent pictures show it, and its generation.
@@ -343,18 +343,29 @@ struct PipeWireStream::Impl {
             pointer.reset();
             return;
         }
-        if (meta->argb) {
-            ShapeKey key { meta->size, meta->hotspot, std::move(*meta->argb) };
-            if (auto known = shapeOf.find(key); known != shapeOf.end()) {
-                currentShape = known->second;
-            } else if (auto picture
-                = CursorImage::fromArgb32(key.size.cx, key.size.cy, key.argb.data(), key.hotspot)) {
-                currentShape = shapes.size() + 1;
-                shapes.emplace(currentShape, std::move(*picture));
-                shapeOf.emplace(std::move(key), currentShape);
-            }
-        }
+        if (meta->argb)
+            currentShape = shapeOf(meta->size, meta->hotspot, std::move(*meta->argb));
         pointer = StreamPointer { meta->position, currentShape };
+    }
+
+    // The number of the shape with that picture: a known one, else a new
+    // one, for which the picture shown least recently goes when too many
+    // are kept (under the lock).
+    uint64_t shapeOf(Size size, Point hotspot, std::vector<uint32_t> argb)
+    {
+        ++shapeUses;
+        for (auto& [number, shape] : shapes)
+            if (shape.size == size && shape.hotspot == hotspot && shape.argb == argb) {
+                shape.shown = shapeUses;
+                return number;
+            }
+        if (shapes.size() >= kKeptShapes) {
+            auto oldest = std::min_element(shapes.begin(), shapes.end(),
+                [](const auto& a, const auto& b) { return a.second.shown < b.second.shown; });
+            shapes.erase(oldest);
+        }
+        shapes.emplace(++shapesSeen, Shape { size, hotspot, std::move(argb), shapeUses });
+        return shapesSeen;
     }
 
     static bool hasPicture(const spa_buffer* buffer)
@@ -704,13 +715,18 @@ std::optional<CursorImage> PipeWireStream::pointerImage(uint64_t shape) const
     auto it = m_impl->shapes.find(shape);
     if (it == m_impl->shapes.end())
         return std::nullopt;
-    return it->second;
+    const Impl::Shape& picture = it->second;
+    std::unique_ptr<CursorImage> image
+        = CursorImage::fromArgb32(picture.size.cx, picture.size.cy, picture.argb.data(), picture.hotspot);
+    if (!image)
+        return std::nullopt;
+    return std::move(*image);
 }
 
 int PipeWireStream::pointerShapeCount() const
 {
     std::lock_guard guard(m_impl->lock);
-    return int(m_impl->shapes.size());
+    return int(m_impl->shapesSeen);
 }
 
 std::string PipeWireStream::error() const

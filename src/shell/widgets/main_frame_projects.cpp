@@ -70,6 +70,18 @@ std::string Normalised(const std::string& path)
     return (ec ? std::filesystem::path(path) : full).lexically_normal().string();
 }
 
+// The project window that shows the project at path, or null.
+CMDICamChild* WindowOfProject(const std::vector<QMdiSubWindow*>& windows, const std::string& path)
+{
+    const std::string wanted = Normalised(path);
+    for (QMdiSubWindow* window : windows) {
+        auto* child = qobject_cast<CMDICamChild*>(window);
+        if (child && child->view()->GetDocument() && SameProjectPath(child->ProjectPath(), wanted))
+            return child;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void CMainFrame::CreateTabStrip()
@@ -130,13 +142,9 @@ void CMainFrame::OpenProjectByPath(const std::string& path)
 
 std::optional<std::string> CMainFrame::OpenOneProject(const std::string& path)
 {
-    const std::string wanted = Normalised(path);
-    for (QMdiSubWindow* window : m_projectWindows) {
-        auto* child = qobject_cast<CMDICamChild*>(window);
-        if (child && child->view()->GetDocument() && SameProjectPath(child->ProjectPath(), wanted)) {
-            m_workspace->setActiveSubWindow(child);
-            return std::nullopt;
-        }
+    if (CMDICamChild* child = WindowOfProject(m_projectWindows, path)) {
+        m_workspace->setActiveSubWindow(child);
+        return std::nullopt;
     }
     bool opened = false;
     std::string why = Translated("The file does not exist.");
@@ -177,8 +185,12 @@ void CMainFrame::OnFileOpen()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const std::string chosen = dialog.selectedFiles().first().toStdString();
-    WriteSetting(setting::default_project_dir, DefaultProjectDirFor(chosen));
     OpenProjectByPath(chosen);
+    // A project opened here moves the folder the next new project and the
+    // next Open start in; a file that is no project (a damaged one, say)
+    // leaves it where it was.
+    if (WindowOfProject(m_projectWindows, chosen))
+        WriteSetting(setting::default_project_dir, DefaultProjectDirFor(chosen));
 }
 
 void CMainFrame::OnRecentFile(int id)

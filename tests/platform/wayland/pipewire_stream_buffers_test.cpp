@@ -270,3 +270,41 @@ TEST(PipeWireStreamBuffers, EqualPointerPicturesAreOneShapeAndAnEmptyOneHidesThe
 }
 
 } // namespace
+
+// A producer that sends a new picture for every frame of a long animation
+// does not fill the memory: the stream keeps the pictures shown lately (a
+// picture sent again lately among them), and the older ones go; each new
+// picture is still a shape of its own.
+TEST(PipeWireStreamBuffers, OnlyThePointerPicturesShownLatelyAreKept)
+{
+    Bench bench;
+    kv::PipeWireStream& stream = bench.driver.stream();
+    size_t next = 0;
+    auto send = [&](uint32_t colour) {
+        FakeBuffer& buffer = bench.buffers[next++ % bench.buffers.size()];
+        buffer.paint(0x101010, kPointerSide, 0xFF000000 | colour);
+        bench.driver.process(buffer.get());
+        return stream.pointer() ? stream.pointer()->shape : 0;
+    };
+    const uint64_t first = send(1);
+    const uint64_t again = send(2);
+    std::vector<uint64_t> shapes;
+    for (uint32_t colour = 3; colour < 1000; ++colour) {
+        shapes.push_back(send(colour));
+        // The second picture comes back now and then, as an animation's
+        // first frame does.
+        if (colour % 8 == 0) {
+            EXPECT_EQ(send(2), again);
+        }
+    }
+    EXPECT_EQ(stream.pointerShapeCount(), 999) << "each new picture is a shape of its own";
+    EXPECT_FALSE(stream.pointerImage(first)) << "an old picture is kept";
+    EXPECT_FALSE(stream.pointerImage(shapes.front())) << "an old picture is kept";
+    EXPECT_TRUE(stream.pointerImage(again)) << "a picture shown lately went";
+    for (size_t i = shapes.size() - 10; i < shapes.size(); ++i)
+        EXPECT_TRUE(stream.pointerImage(shapes[i])) << "a picture shown lately went";
+    size_t kept = 0;
+    for (uint64_t shape : shapes)
+        kept += stream.pointerImage(shape).has_value();
+    EXPECT_LE(kept, 64u) << "the pictures pile up";
+}

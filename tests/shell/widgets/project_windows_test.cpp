@@ -28,6 +28,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -605,6 +606,49 @@ TEST_F(ProjectWindows, ASampleIsSavedWhereTheUserSaysAndStaysAsShipped)
     frame.SaveActiveProject();
     EXPECT_EQ(AuthorIn(mine), "mine again");
     EXPECT_TRUE(m_services.boxTexts().empty()) << m_services.boxTexts().front();
+}
+
+// File > Open of a project moves the folder that the next new project and
+// the next Open start in to the project's root; a file that does not open
+// (a damaged one among others) leaves it where it was.
+TEST_F(ProjectWindows, OnlyAProjectThatOpensMovesTheProjectsFolder)
+{
+    const fs::path root = m_root / "root";
+    fs::create_directories(root);
+    const fs::path damaged = m_root / "damaged" / "broken.kvr";
+    fs::create_directories(damaged.parent_path());
+    std::ofstream(damaged) << "not a project";
+    glimpser project;
+    project.folder = (m_root / "elsewhere" / "found").string();
+    project.name = "found";
+    fs::create_directories(project.folder);
+    ASSERT_TRUE(project.save());
+    WriteSetting(setting::default_project_dir, root.string());
+    CMainFrame frame;
+    frame.show();
+    const struct {
+        fs::path file;
+        std::string folderAfter;
+    } cases[] = {
+        { damaged, root.string() },
+        { project.file_path(), (m_root / "elsewhere").string() + "/" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                answer.stop();
+                dialog->selectFile(QString::fromStdString(c.file.string()));
+                static_cast<QDialog*>(dialog)->accept();
+            }
+        });
+        answer.start(5);
+        frame.commands().Run(ID_FILE_OPEN);
+        EXPECT_EQ(ReadSetting(setting::default_project_dir, ""), c.folderAfter);
+    }
+    EXPECT_EQ(frame.projectWindows().size(), 1u);
+    EXPECT_EQ(m_services.boxTexts().size(), 1u) << "the damaged file is not reported";
 }
 
 } // namespace

@@ -83,9 +83,15 @@ void RestoreLeftOverEffects()
     });
 }
 
-// Becomes the registered instance that later starts hand their requests to.
-void RegisterInstance(Running& r)
+// Becomes the registered instance that later starts hand their requests to,
+// where the plan says so. Done as soon as the frame exists, before anything
+// runs the event loop (showing the frame syncs with the window system, which
+// runs it): a box that comes up meanwhile (the desktop refusing to put its
+// effects back) waits on the user, and a start meanwhile must find this one.
+void RegisterIfPlanned(Running& r, const StartPlan& plan)
 {
+    if (!plan.registerInstance)
+        return;
     r.server = std::make_unique<InstanceServer>(r.frame->windowId());
     if (!r.server->Register())
         msglog_add("Kelvo could not register as the running instance");
@@ -174,11 +180,13 @@ bool InitInstance(Running& r)
     }
     case StartPlan::HiddenFrame:
         CreateMainFrame(r);
+        RegisterIfPlanned(r, plan);
         r.frame->hide();
         PostMessage(r.frame->windowId(), instance::kBeginSlideShow, 0, 0);
         break;
     case StartPlan::FullFrame:
         CreateMainFrame(r);
+        RegisterIfPlanned(r, plan);
         r.frame->show();
         // The window system gets the frame now rather than when the event
         // loop first waits, so that the rest of start-up does not hold it back.
@@ -198,9 +206,6 @@ bool InitInstance(Running& r)
         });
         break;
     }
-    if (plan.registerInstance)
-        RegisterInstance(r);
-
     if (!r.programFolder.empty())
         act_palette_select((r.programFolder / "images" / "windows_standard.act").string());
     return true;
