@@ -1,42 +1,55 @@
 // The compressor the export packs its pictures with: zlib at level 9 (what
-// the image pass and the Screen Video encoder use) against zlib at levels 6
-// and 8, zlib at level 9 with its own tuning (deflateTune's hash chain cut
-// to 1024 or 256 links, or the memory level raised to 9: a larger hash table
-// and longer Huffman blocks), and libdeflate at levels 6 to 12, which writes
-// the same zlib format, on the same blocks in the same run. Each prints its
-// time and its size as ratios to zlib's at level 9; a faster deflate is only
-// of use at a size ratio of 1 or less, and the lower levels and shorter
-// chains show what speed costs in size.
+// the export used before and the Screen Video encoder still uses) against
+// zlib at levels 6 and 8, zlib at level 9 with its own tuning (deflateTune's
+// hash chain cut to 1024 or 256 links, or the memory level raised to 9: a
+// larger hash table and longer Huffman blocks), and libdeflate at levels 6 to
+// 12, which writes the same zlib format, on the same blocks in the same run.
+// Each prints its time and its size as ratios to zlib's at level 9; a faster
+// deflate is only of use at a size ratio of 1 or less, and the lower levels
+// and shorter chains show what speed costs in size.
 //
-// Two kinds of blocks, each from three sets of 1920 x 1080 frames (made_up:
-// swf/video/screen_scene.h; text: text_desktop.h, which packs like a
-// recorded window; terminal: its scrolling terminal that never repeats):
-// - image: the image pass's blocks, the changed box of each frame as the
-//   32-bit alpha, red, green, blue picture that goes into the movie;
+// Two kinds of blocks, each from three recordings of 1920 x 1080 frames:
+// terminal, a scrolling terminal and a moved window that never repeat
+// (text_desktop.h's desktopTerminalFrame), and two that do: made_up
+// (swf/video/screen_scene.h's desktop) and text (text_desktop.h's document
+// window, which packs like a recorded one):
+// - image: what the export's image pass compresses, as it sends it: the
+//   changed box of each frame, recorded as the capture stores it, turned
+//   into its export form (an 8-bit block over a table of its own colours
+//   when it has 256 or fewer, else the 32-bit alpha, red, green, blue
+//   picture), the table and rows as one buffer; each distinct block once, as
+//   the pass compresses it once;
 // - video: the Screen Video encoder's changed 32 x 32 blocks, bottom row
 //   first, every block of the first frame.
 // One thread each: the ratios hold per core.
 #include "ratio_reporter.h"
 #include "text_desktop.h"
 
-#include "core/imaging/color_reduce.h"
+#include "core/document/rect_item.h"
+#include "core/imaging/act_palette.h"
+#include "core/imaging/packed_image.h"
+#include "core/util/deflate_compressor.h"
+#include "export/export_images.h"
 #include "platform/geom.h"
 #include "swf/video/screen_scene.h"
 
-#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kWidth = 1920, kHeight = 1080, kFrames = 40, kBlock = 32;
+constexpr int kWidth = 1920, kHeight = 1080, kBlock = 32;
+// Frames per recording: the repeating ones show their stretch of 100 frames
+// (the desktop's window comes back at its end) and part of the next.
+constexpr int kNewFrames = 40, kRepeatingFrames = 120;
 
 using Blocks = std::vector<std::vector<uint8_t>>;
 
@@ -70,7 +83,9 @@ BlockSets cutBlocks(Scene scene)
     BlockSets sets;
     kvtest::ScreenCanvas canvas(kWidth, kHeight);
     std::vector<uint8_t> previous;
-    for (int n = 0; n < kFrames; ++n) {
+    std::set<kv::PackedImage> seen;
+    const int frames = scene == Scene::Terminal ? kNewFrames : kRepeatingFrames;
+    for (int n = 0; n < frames; ++n) {
         if (scene == Scene::Text)
             kvbench::desktopTextFrame(canvas, n);
         else if (scene == Scene::Terminal)
@@ -79,11 +94,24 @@ BlockSets cutBlocks(Scene scene)
             kvtest::desktopFrame(canvas, n);
         const std::vector<uint8_t>* before = n ? &previous : nullptr;
         if (const kv::Rect box = changedBox(before, canvas.pixels); !box.isEmpty()) {
+            // Recorded as the capture stores it; its export form unpacked
+            // again gives the bytes the pass compresses (JPEG blocks aside).
             kv::SurfacePtr block = kvtest::pictureOf(canvas, box.left, box.top, box.width(), box.height());
-            kv::SurfacePtr argb = kv::surface_reduce_colors(*block, kv::REDUCE_ARGB32, true);
-            if (!argb)
+            const kv::PackedImage recorded = kv::lossless_encode(*block, kv::PACK_LZO);
+            if (recorded.empty())
                 std::abort();
-            sets.image.emplace_back(argb->data().begin(), argb->data().end());
+            if (seen.insert(recorded).second) {
+                const std::optional<kv::CachedBlock> form
+                    = kv::ExportBlockForm(recorded, kv::EXPORT_QUALITY_HIGH, kv::builtin_palette_windows());
+                if (!form)
+                    std::abort();
+                if (form->kind == kv::BLOCK_PACKED) {
+                    const kv::SurfacePtr input = kv::lossless_decode(form->data);
+                    if (!input)
+                        std::abort();
+                    sets.image.emplace_back(input->data().begin(), input->data().end());
+                }
+            }
         }
         for (int y0 = 0; y0 < kHeight; y0 += kBlock) {
             const int h = std::min(kBlock, kHeight - y0), top = kHeight - y0 - h;
@@ -167,14 +195,12 @@ size_t compressAll(const Blocks& all, Compressor compressor, std::vector<uint8_t
         }
         return total;
     }
-    std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> deflater(
-        libdeflate_alloc_compressor(compressor.level), libdeflate_free_compressor);
-    if (!deflater)
+    kv::DeflateCompressor deflater(compressor.level);
+    if (!deflater.ok())
         return 0;
     for (const auto& in : all) {
-        out.resize(std::max(out.size(), libdeflate_zlib_compress_bound(deflater.get(), in.size())));
-        const size_t length
-            = libdeflate_zlib_compress(deflater.get(), in.data(), in.size(), out.data(), out.size());
+        out.resize(std::max(out.size(), deflater.ZlibBound(in.size())));
+        const size_t length = deflater.Zlib(in, out);
         if (length == 0)
             return 0;
         total += length;
@@ -186,8 +212,9 @@ std::map<std::string, size_t> g_sizes;
 
 // zlib's own lower levels and shorter chains show what its speed costs in
 // size; libdeflate's levels whether another deflate does better.
-const Compressor kCompressors[] = { kZlib9, { false, 6 }, { false, 8 }, { false, 9, 1024 }, { false, 9, 256 },
-    { false, 9, 0, 9 }, { true, 6 }, { true, 8 }, { true, 9 }, { true, 10 }, { true, 11 }, { true, 12 } };
+const Compressor kCompressors[]
+    = { kZlib9, { false, 6 }, { false, 8 }, { false, 9, 1024 }, { false, 9, 256 }, { false, 9, 0, 9 },
+          { true, 6 }, { true, 7 }, { true, 8 }, { true, 9 }, { true, 10 }, { true, 11 }, { true, 12 } };
 
 std::string compressorName(Compressor c)
 {

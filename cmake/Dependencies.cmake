@@ -8,6 +8,8 @@ find_package(PNG REQUIRED)
 find_package(GIF REQUIRED)
 
 pkg_check_modules(LZO2 REQUIRED IMPORTED_TARGET lzo2)
+# The export's pictures: the strongest deflate, writing zlib streams.
+pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 pkg_check_modules(LIBART REQUIRED IMPORTED_TARGET libart-2.0)
 pkg_check_modules(LAME REQUIRED IMPORTED_TARGET lame)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)

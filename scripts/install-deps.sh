@@ -11,7 +11,7 @@ packages=(
   qt6-base-dev qt6-webengine-dev libsdl2-dev libx11-dev libxext-dev libxfixes-dev libxdamage-dev libxi-dev libxtst-dev
   libssl-dev # the export's block cache: SHA-256 of the blocks (libcrypto)
   liblzo2-dev libmp3lame-dev libart-2.0-dev libgif-dev libjpeg-dev libpng-dev zlib1g-dev
-  libdeflate-dev # benchmarks only: the deflate levels weighed against zlib
+  libdeflate-dev # the export's pictures: the strongest deflate (zlib streams)
   libfreetype-dev libfontconfig-dev libavformat-dev libavcodec-dev libswscale-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick ffmpeg sox lame gifsicle jpeginfo libjpeg-turbo-progs
