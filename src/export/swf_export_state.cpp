@@ -11,6 +11,7 @@
 #include "export/timeline_actions.h"
 #include "objects/project_objects.h"
 #include "platform/app_services.h"
+#include "platform/atomic_file.h"
 #include "swf/hf/hf_object.h"
 #include "swf/swf_error.h"
 #include "swf/swf_movie_split.h"
@@ -119,6 +120,8 @@ ExportResult RunSwfExport(const std::filesystem::path& output, glimpser& project
 {
     if (FileResult r = CanCreateFile(output); !r)
         return { ExportStatus::Failed, r.error };
+    // The temporaries that killed exports left in the folder go first.
+    RemoveStaleTemporariesIn(output.parent_path());
     try {
         const size_t objectCount = project.objects ? project.objects->objectCount() : 0;
         Report(progress, [&](swf_callback& p) {

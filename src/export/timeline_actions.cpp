@@ -1,6 +1,7 @@
 #include "export/timeline_actions.h"
 
 #include "objects/s_action.h"
+#include "platform/atomic_file.h"
 #include "swf/hf/hf_actions.h"
 #include "swf/hf/hf_stage.h"
 #include "swf/swf_control_tags.h"
@@ -84,15 +85,10 @@ void AddTimelineActions(const SAction& flag, HFStageFrame& frame, bool playbar)
 
 FileResult CreateScratchFileBeside(const std::filesystem::path& target, std::filesystem::path& scratch)
 {
-    std::filesystem::path folder = target.parent_path();
-    if (folder.empty())
-        folder = ".";
-    std::string name = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = mkstemp(name.data());
+    const int fd = CreateTemporaryBeside(target, scratch);
     if (fd < 0)
         return FileResult::failure(target.string() + ": " + std::strerror(errno));
     ::close(fd);
-    scratch = name;
     return FileResult::success();
 }
 

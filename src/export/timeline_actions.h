@@ -30,8 +30,9 @@ void AddTimelineActions(const SAction& flag, HFStageFrame& frame, bool playbar);
 // system's reason.
 FileResult CanCreateFile(const std::filesystem::path& path);
 
-// Creates a new empty file with a unique hidden name in target's folder and
-// gives its path; the caller removes it.
+// Creates a new empty file with a unique hidden name in target's folder (a
+// temporary file's, which the next export into the folder removes when its
+// process was killed) and gives its path; the caller removes it.
 FileResult CreateScratchFileBeside(const std::filesystem::path& target, std::filesystem::path& scratch);
 
 } // namespace kv

@@ -1,6 +1,8 @@
 #include "platform/atomic_file.h"
 
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <exception>
@@ -43,10 +45,23 @@ std::filesystem::path folderOf(const std::filesystem::path& target)
 }
 
 // Temporary files of a target are named "." + file name + ".save-" + the
-// writer's pid + "-" + six random characters, in the target's folder.
+// writer's pid + "-" + six random characters, in the target's folder. The
+// longest pid and the rest take 24 bytes: a longer file name is shortened (at
+// a character's start) so that the name stays within the file system's limit.
+constexpr size_t kMaxPidDigits = 9;
+constexpr std::string_view kTemporaryMark = ".save-";
+constexpr size_t kTemporaryTail = kTemporaryMark.size() + kMaxPidDigits + 1 + 6;
+
 std::string temporaryPrefix(const std::filesystem::path& target)
 {
-    return "." + target.filename().string() + ".save-";
+    std::string name = target.filename().string();
+    if (const size_t room = NAME_MAX - 1 - kTemporaryTail; name.size() > room) {
+        size_t cut = room;
+        while (cut > 0 && (uint8_t(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name.resize(cut);
+    }
+    return "." + name + std::string(kTemporaryMark);
 }
 
 // The pid in a temporary file's name after the prefix, or 0 when the rest is
@@ -54,8 +69,11 @@ std::string temporaryPrefix(const std::filesystem::path& target)
 pid_t writerOf(std::string_view rest)
 {
     const size_t dash = rest.find('-');
-    if (dash == 0 || dash == std::string_view::npos || dash > 9 || rest.size() != dash + 7)
+    if (dash == 0 || dash == std::string_view::npos || dash > kMaxPidDigits || rest.size() != dash + 7)
         return 0;
+    for (char c : rest.substr(dash + 1))
+        if (!std::isalnum(uint8_t(c)))
+            return 0;
     pid_t pid = 0;
     for (char c : rest.substr(0, dash)) {
         if (c < '0' || c > '9')
@@ -100,22 +118,45 @@ void RemoveStaleTemporaries(const std::filesystem::path& target)
     }
 }
 
+void RemoveStaleTemporariesIn(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    std::filesystem::directory_iterator it(folder.empty() ? std::filesystem::path(".") : folder, error);
+    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        const size_t mark = name.rfind(kTemporaryMark);
+        if (name.starts_with('.') && mark != std::string::npos && mark > 1)
+            if (pid_t writer = writerOf(std::string_view(name).substr(mark + kTemporaryMark.size()));
+                writer > 0)
+                removeIfStale(it->path(), writer);
+    }
+}
+
+int CreateTemporaryBeside(const std::filesystem::path& target, std::filesystem::path& created)
+{
+    std::string path
+        = (folderOf(target) / (temporaryPrefix(target) + std::to_string(::getpid()) + "-XXXXXX")).string();
+    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    // Held while the file is open: tells a cleaner on another machine
+    // sharing the folder that the file is being written.
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    created = path;
+    return fd;
+}
+
 AtomicFile::AtomicFile(std::filesystem::path target)
     : m_target(std::move(target))
 {
     RemoveStaleTemporaries(m_target);
-    const std::filesystem::path folder = folderOf(m_target);
-    const std::string hidden = temporaryPrefix(m_target) + std::to_string(::getpid()) + "-XXXXXX";
-    m_tempPath = (folder / hidden).string();
-    int fd = ::mkostemp(m_tempPath.data(), O_CLOEXEC);
+    std::filesystem::path created;
+    const int fd = CreateTemporaryBeside(m_target, created);
     if (fd < 0) {
-        m_tempPath.clear();
-        fail("Cannot create a file in", folder, errno);
+        fail("Cannot create a file in", folderOf(m_target), errno);
         return;
     }
-    // Held while the file is open: tells a cleaner on another machine
-    // sharing the folder that the file is being written.
-    ::flock(fd, LOCK_EX | LOCK_NB);
+    m_tempPath = created.string();
     m_stream = ::fdopen(fd, "wb");
     if (!m_stream) {
         int e = errno;

@@ -8,9 +8,11 @@
 // names others. One thread uses an AtomicFile at a time.
 //
 // The temporary file is hidden: "." + the target's name + ".save-" + the
-// writer's pid + "-" + six random characters, locked (flock) by its writer.
-// One that a killed writer left behind is removed by the next AtomicFile of
-// the same target, or by RemoveStaleTemporaries.
+// writer's pid + "-" + six random characters, locked (flock) by its writer;
+// the target's name is shortened there when the whole would pass the file
+// system's limit of 255 bytes. One that a killed writer left behind is
+// removed by the next AtomicFile of the same target, or by
+// RemoveStaleTemporaries or RemoveStaleTemporariesIn.
 #pragma once
 
 #include "platform/file_result.h"
@@ -74,6 +76,16 @@ private:
 // named by the pattern above whose process is gone and whose lock nobody
 // holds. Other files are never touched; failures are ignored.
 void RemoveStaleTemporaries(const std::filesystem::path& target);
+
+// The same for the temporary files of every target in folder (those a killed
+// export of another name left there).
+void RemoveStaleTemporariesIn(const std::filesystem::path& folder);
+
+// Creates a new empty file beside target, named and locked as an AtomicFile's
+// temporary file, so that one a killed process leaves is removed as theirs
+// are. Its descriptor (the lock lasts while it is open), the path in created;
+// -1 with errno set on failure.
+int CreateTemporaryBeside(const std::filesystem::path& target, std::filesystem::path& created);
 
 // Opens path for reading when it is a regular file, with flags added to
 // O_RDONLY | O_CLOEXEC (O_NOFOLLOW, say). A FIFO or a device is never waited

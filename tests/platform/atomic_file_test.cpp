@@ -100,6 +100,29 @@ TEST(AtomicFile, DroppedOrFailedSavesLeaveTheOldFile)
     EXPECT_FALSE(missingFolder.result().error.empty());
 }
 
+// Writes "partial" through an AtomicFile of target in a child process that
+// is then killed; the temporary file it leaves, or empty when none, and the
+// killed process's id in dead.
+std::filesystem::path temporaryOfKilledSave(const std::filesystem::path& target, std::string* dead = nullptr)
+{
+    const pid_t killed = fork();
+    if (killed == 0) {
+        AtomicFile file(target);
+        file.write({ reinterpret_cast<const uint8_t*>("partial"), 7 });
+        std::fflush(file.stream());
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    if (killed < 0 || ::waitpid(killed, &status, 0) != killed || !WIFSIGNALED(status))
+        return {};
+    if (dead)
+        *dead = std::to_string(killed);
+    for (const auto& e : std::filesystem::directory_iterator(target.parent_path()))
+        if (e.path().filename().string().find(".save-" + std::to_string(killed) + "-") != std::string::npos)
+            return e.path();
+    return {};
+}
+
 // Saves killed before their rename leave hidden temporary files; the next
 // save of the same file removes those, and only those: never a file another
 // live writer holds, another file's, or anything not named like them.
@@ -109,22 +132,8 @@ TEST(AtomicFile, ASaveRemovesTheTemporariesOfKilledSaves)
     const auto target = dir / "project.kvr";
     std::ofstream(target) << "old";
 
-    const pid_t killed = fork();
-    ASSERT_GE(killed, 0);
-    if (killed == 0) {
-        AtomicFile file(target);
-        file.write({ reinterpret_cast<const uint8_t*>("partial"), 7 });
-        std::fflush(file.stream());
-        ::raise(SIGKILL);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    const std::string dead = std::to_string(killed);
-    std::filesystem::path leftByKill;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-        if (e.path().filename().string().starts_with(".project.kvr.save-" + dead + "-"))
-            leftByKill = e.path();
+    std::string dead;
+    const std::filesystem::path leftByKill = temporaryOfKilledSave(target, &dead);
     ASSERT_FALSE(leftByKill.empty());
 
     const std::vector<std::string> kept = {
@@ -152,6 +161,62 @@ TEST(AtomicFile, ASaveRemovesTheTemporariesOfKilledSaves)
     for (const auto& name : kept)
         EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
     EXPECT_EQ(filesIn(dir.path()), kept.size() + 1);
+}
+
+// Every name the file system takes saves: the temporary name stays within
+// its 255 bytes, shortened the same way each time, so that a killed save's
+// file of a long name is still found by the next save of that name.
+TEST(AtomicFile, NamesUpToTheLimitSaveAndTheirKilledTemporariesGo)
+{
+    kvtest::TempDir dir;
+    for (const size_t length : { 231, 232, 233, 237, 255 }) {
+        SCOPED_TRACE(length);
+        // Two-byte characters, so that a cut could split one.
+        std::string name(length % 2, 'x');
+        while (name.size() < length)
+            name += "\xC3\xA9";
+        const auto target = dir / name;
+        const std::filesystem::path left = temporaryOfKilledSave(target);
+        ASSERT_FALSE(left.empty());
+        EXPECT_LE(left.filename().string().size(), 255u);
+        EXPECT_TRUE(
+            WriteFileAtomically(target, { std::span(reinterpret_cast<const uint8_t*>("new"), 3) }).ok);
+        EXPECT_EQ(readText(target), "new");
+        EXPECT_FALSE(std::filesystem::exists(left));
+        EXPECT_EQ(filesIn(dir.path()), 1u);
+        std::filesystem::remove(target);
+    }
+}
+
+// An export clears the folder it writes into of what killed writers of any
+// name left there, and of nothing else.
+TEST(AtomicFile, TheTemporariesOfKilledWritersOfEveryNameInAFolderGo)
+{
+    kvtest::TempDir dir;
+    std::string dead;
+    const std::filesystem::path left = temporaryOfKilledSave(dir / "old movie.avi", &dead);
+    ASSERT_FALSE(left.empty());
+    const std::vector<std::string> kept = {
+        ".movie.swf.save-" + std::to_string(::getpid()) + "-Ab12Cd", // a live writer
+        ".movie.gif.save-" + dead + "-locked", // a writer elsewhere, holding its lock
+        "movie.swf.save-" + dead + "-Ab12Cd", // not hidden
+        ".save-" + dead + "-Ab12Cd", // no name before the mark
+        ".movie.swf.save-" + dead + "-Ab.2Cd", // not the pattern
+        ".movie.swf.save-" + dead + "-Ab12Cdef",
+    };
+    for (const auto& name : kept)
+        std::ofstream(dir / name) << "x";
+    const int lockHolder = ::open((dir / kept[1]).c_str(), O_RDONLY);
+    ASSERT_GE(lockHolder, 0);
+    ASSERT_EQ(::flock(lockHolder, LOCK_EX), 0);
+
+    RemoveStaleTemporariesIn(dir.path());
+    ::close(lockHolder);
+
+    EXPECT_FALSE(std::filesystem::exists(left));
+    for (const auto& name : kept)
+        EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
+    EXPECT_EQ(filesIn(dir.path()), kept.size());
 }
 
 // Readers never wait on a FIFO or read a file larger than they take: both

@@ -8,6 +8,7 @@
 #include "export/avi/movie_frame_composer.h"
 #include "objects/project_objects.h"
 #include "objects/shap.h"
+#include "platform/atomic_file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -181,6 +182,8 @@ uint32_t GifDelay(uint32_t time, uint32_t next)
 
 ExportResult ExportGif(const glimpser& original, const GifExportOptions& options, swf_callback* progress)
 {
+    // The temporaries that killed exports left in the folder go first.
+    RemoveStaleTemporariesIn(options.outputPath.parent_path());
     std::unique_ptr<glimpser> copy = original.clone();
     if (!copy)
         return failed("Out of memory.");

@@ -1,5 +1,7 @@
 #include "platform/av/avi_writer.h"
 
+#include "platform/atomic_file.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -10,9 +12,10 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <mutex>
-#include <system_error>
-#include <unistd.h>
+#include <sys/stat.h>
 
 namespace kv {
 
@@ -30,13 +33,14 @@ struct PacketFree {
 struct SwsFree {
     void operator()(SwsContext* s) const { sws_freeContext(s); }
 };
-// Closes the file (when the header was opened) and frees the context.
 struct FormatFree {
-    void operator()(AVFormatContext* f) const
+    void operator()(AVFormatContext* f) const { avformat_free_context(f); }
+};
+struct IoFree {
+    void operator()(AVIOContext* io) const
     {
-        if (f->pb)
-            avio_closep(&f->pb);
-        avformat_free_context(f);
+        av_freep(&io->buffer);
+        avio_context_free(&io);
     }
 };
 using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFree>;
@@ -44,6 +48,7 @@ using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 using SwsPtr = std::unique_ptr<SwsContext, SwsFree>;
 using FormatPtr = std::unique_ptr<AVFormatContext, FormatFree>;
+using IoPtr = std::unique_ptr<AVIOContext, IoFree>;
 
 void quietLibav()
 {
@@ -96,11 +101,39 @@ CodecContextPtr makeVideoContext(
     return c;
 }
 
+// libavformat writes the file through these, into the temporary file's
+// stream: it never opens a file by name itself.
+#if LIBAVFORMAT_VERSION_MAJOR < 61
+int writeToStream(void* stream, uint8_t* bytes, int size)
+#else
+int writeToStream(void* stream, const uint8_t* bytes, int size)
+#endif
+{
+    auto* file = static_cast<std::FILE*>(stream);
+    if (size > 0 && std::fwrite(bytes, 1, size_t(size), file) != size_t(size))
+        return AVERROR(errno ? errno : EIO);
+    return size;
+}
+
+int64_t seekInStream(void* stream, int64_t offset, int whence)
+{
+    auto* file = static_cast<std::FILE*>(stream);
+    if (whence == AVSEEK_SIZE) {
+        struct stat st { };
+        if (std::fflush(file) != 0 || ::fstat(::fileno(file), &st) != 0)
+            return AVERROR(errno ? errno : EIO);
+        return st.st_size;
+    }
+    if (::fseeko(file, off_t(offset), whence & ~AVSEEK_FORCE) != 0)
+        return AVERROR(errno ? errno : EIO);
+    return ::ftello(file);
+}
+
 } // namespace
 
 struct AviWriter::State {
-    std::filesystem::path target;
-    std::filesystem::path temporary;
+    std::unique_ptr<AtomicFile> file;
+    IoPtr io;
     FormatPtr format;
     CodecContextPtr video;
     AVStream* videoStream = nullptr;
@@ -111,16 +144,14 @@ struct AviWriter::State {
     PacketPtr packet;
     SwsPtr scaler;
     int64_t frameNumber = 0;
-    bool finished = false;
 
     ~State()
     {
+        // The file goes last: a writer that did not finish removes it.
         video.reset();
         format.reset();
-        if (!finished && !temporary.empty()) {
-            std::error_code ec;
-            std::filesystem::remove(temporary, ec);
-        }
+        io.reset();
+        file.reset();
     }
 
     // Moves every packet the encoder has ready into the file.
@@ -154,7 +185,6 @@ bool AviWriter::open(const std::filesystem::path& target, const AviVideoSettings
     quietLibav();
     m_state = std::make_unique<State>();
     State& s = *m_state;
-    s.target = target;
     const AVCodec* codec = findEncoder(video.encoder);
     if (!codec) {
         m_error = "The video compressor " + video.encoder + " is not available.";
@@ -211,13 +241,25 @@ bool AviWriter::open(const std::filesystem::path& target, const AviVideoSettings
         s.audioStream->time_base = { 1, audio->samplesPerSec };
     }
 
-    s.temporary
-        = target.parent_path() / ("." + target.filename().string() + ".part-" + std::to_string(getpid()));
-    if (const int r = avio_open(&s.format->pb, s.temporary.c_str(), AVIO_FLAG_WRITE); r < 0) {
-        m_error = "The file " + target.string() + " could not be created: " + avError(r);
-        s.temporary.clear();
+    // The temporaries that killed exports left in the folder go first.
+    RemoveStaleTemporariesIn(target.parent_path());
+    s.file = std::make_unique<AtomicFile>(target);
+    if (s.file->failed()) {
+        m_error = s.file->result().error;
         return false;
     }
+    constexpr int kBufferSize = 1 << 16;
+    auto* buffer = static_cast<uint8_t*>(av_malloc(kBufferSize));
+    if (buffer)
+        s.io.reset(avio_alloc_context(
+            buffer, kBufferSize, 1, s.file->stream(), nullptr, writeToStream, seekInStream));
+    if (!s.io) {
+        av_free(buffer);
+        m_error = "Out of memory.";
+        return false;
+    }
+    s.format->pb = s.io.get();
+    s.format->flags |= AVFMT_FLAG_CUSTOM_IO;
     if (const int r = avformat_write_header(s.format.get(), nullptr); r < 0) {
         m_error = "The AVI file could not be written: " + avError(r);
         return false;
@@ -305,18 +347,15 @@ bool AviWriter::finish()
         m_error = "The AVI file could not be written: " + avError(r);
         return false;
     }
-    const int flushError = s.format->pb->error;
-    if (const int r = avio_closep(&s.format->pb); r < 0 || flushError < 0) {
-        m_error = "The AVI file could not be written: " + avError(r < 0 ? r : flushError);
+    avio_flush(s.io.get());
+    if (s.io->error < 0) {
+        m_error = "The AVI file could not be written: " + avError(s.io->error);
         return false;
     }
-    std::error_code ec;
-    std::filesystem::rename(s.temporary, s.target, ec);
-    if (ec) {
-        m_error = "The file " + s.target.string() + " could not be written: " + ec.message();
+    if (const FileResult r = s.file->commit(); !r) {
+        m_error = r.error;
         return false;
     }
-    s.finished = true;
     return true;
 }
 

@@ -4,10 +4,12 @@
 // rows (blue, green, red), top row first, of any size: libswscale scales each
 // one to the video's size and converts it to the encoder's pixel format.
 //
-// The file is written under a temporary name beside the target and renamed
+// The file is written into a new temporary file beside the target (an
+// AtomicFile's, never a file that was there, nor through a link) and renamed
 // over it by finish() only when everything was written; a writer destroyed
 // before that (a failure, a cancel) removes the temporary file, so a failed
-// export never leaves a partial file or destroys the previous one.
+// export never leaves a partial file or destroys the previous one. Opening
+// removes what killed exports left in the folder.
 //
 // One thread uses a writer. Errors come back as false with error() saying why.
 #pragma once
