@@ -36,6 +36,7 @@ struct ExportResult {
     ExportStatus status = ExportStatus::Written;
     std::string error; // why it failed
     int playbarStyle = 0; // the play bar the written movie carries (0 none)
+    std::string notice {}; // what the user should know of a written movie (a part left out)
 
     bool ok() const { return status == ExportStatus::Written; }
 };

@@ -107,7 +107,7 @@ bool EncodeSoundToMp3(SoundMp3Fields& sound, const std::filesystem::path& wavPat
     int rate = 0;
     if (ReadWholeFile(wavPath, bytes)) {
         WavInfo info = snd_get_wav_info(wavPath.string().c_str(), bytes);
-        if (info.samplesPerSec > 0 && info.channels > 0) {
+        if (WavFormatFitsMovie(info.channels, info.samplesPerSec)) {
             sound.rateCode = rateCodeOfWave(info.samplesPerSec);
             sound.is16Bit = 1;
             sound.stereo = info.channels - 1;

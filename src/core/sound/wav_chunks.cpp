@@ -77,6 +77,11 @@ WavInfo snd_get_wav_info(const char* name, std::span<const uint8_t> bytes)
     return info;
 }
 
+bool WavFormatFitsMovie(int channels, int samplesPerSec)
+{
+    return channels >= 1 && channels <= 2 && samplesPerSec >= 1000 && samplesPerSec <= 200000;
+}
+
 std::span<const uint8_t> WavSampleBytes(const WavInfo& info, std::span<const uint8_t> bytes)
 {
     if (info.dataOffset < 8 || size_t(info.dataOffset) > bytes.size()

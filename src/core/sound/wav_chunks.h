@@ -33,6 +33,12 @@ struct WavInfo {
 // that claims more bytes than the file holds counts only the bytes present.
 WavInfo snd_get_wav_info(const char* name, std::span<const uint8_t> bytes);
 
+// True when a movie can play a sound of this format: one or two channels at
+// 1,000 to 200,000 samples per second. Any other header (65,535 channels,
+// 1 Hz, 2^31 Hz) is damage or a sound no player plays, and the exports leave
+// the sound out.
+bool WavFormatFitsMovie(int channels, int samplesPerSec);
+
 // The sample bytes of a file that snd_get_wav_info read: from the data offset
 // to the end of the data chunk, clamped to the bytes present. Empty when the
 // information does not describe a data chunk inside these bytes.

@@ -7,6 +7,7 @@
 #include "export/avi/movie_frame_composer.h"
 #include "objects/project_objects.h"
 #include "objects/s_sound_a.h"
+#include "platform/app_services.h"
 #include "platform/av/avi_writer.h"
 
 #include <algorithm>
@@ -30,13 +31,15 @@ const SSoundA* FindAviSoundObject(glimpser& project)
 }
 
 // The sound's samples as the movie plays them: silence before a sound that
-// starts after the movie, the part before the movie's start cut off.
+// starts after the movie, the part before the movie's start cut off. A sound
+// whose format the movie cannot carry is left out, and leftOut says so,
+// naming the sound and its format.
 struct MovieAudio {
     AviAudioFormat format;
     std::vector<uint8_t> samples;
 };
 
-std::optional<MovieAudio> LoadMovieAudio(glimpser& project)
+std::optional<MovieAudio> LoadMovieAudio(glimpser& project, std::string& leftOut)
 {
     const SSoundA* sound = FindAviSoundObject(project);
     if (!sound || sound->fileName.empty())
@@ -46,9 +49,17 @@ std::optional<MovieAudio> LoadMovieAudio(glimpser& project)
         return std::nullopt;
     const WavInfo info = snd_get_wav_info(sound->fileName.c_str(), *bytes);
     const std::span<const uint8_t> data = WavSampleBytes(info, *bytes);
-    if (info.samplesPerSec <= 0 || info.channels <= 0
-        || (info.bytesPerSample != 1 && info.bytesPerSample != 2) || data.empty())
+    if (data.empty())
         return std::nullopt;
+    if (!WavFormatFitsMovie(info.channels, info.samplesPerSec)
+        || (info.bytesPerSample != 1 && info.bytesPerSample != 2)) {
+        leftOut = Translated("The movie was written without its sound, whose format it cannot carry:") + "\n"
+            + sound->fileName + " (" + std::to_string(info.channels) + " × "
+            + std::to_string(info.bytesPerSample * 8) + " bits, " + std::to_string(info.samplesPerSec)
+            + " Hz)\n"
+            + Translated("A movie takes 8 or 16-bit sound of one or two channels at 1000 to 200000 Hz.");
+        return std::nullopt;
+    }
     MovieAudio audio;
     audio.format = { info.samplesPerSec, info.channels, info.bytesPerSample * 8 };
     const size_t block = size_t(info.channels) * size_t(info.bytesPerSample);
@@ -98,8 +109,9 @@ ExportResult ExportAvi(const glimpser& original, const AviExportOptions& options
         progress->SetRange(int(times.size()));
 
     std::optional<MovieAudio> audio;
+    std::string soundLeftOut;
     if (options.exportSound)
-        audio = LoadMovieAudio(project);
+        audio = LoadMovieAudio(project, soundLeftOut);
 
     AviWriter writer;
     AviVideoSettings settings;
@@ -148,7 +160,9 @@ ExportResult ExportAvi(const glimpser& original, const AviExportOptions& options
         return failed(writer.error());
     if (progress)
         progress->Done();
-    return {};
+    ExportResult written;
+    written.notice = std::move(soundLeftOut);
+    return written;
 }
 
 } // namespace kv

@@ -47,6 +47,8 @@ template <typename Work> ExportResult runBehindProgress(QWidget* owner, const ch
         result = { ExportStatus::Cancelled, {} };
     if (result.status == ExportStatus::Failed)
         appServices().ShowMainMessageBox(result.error, MB_OK);
+    else if (result.ok() && !result.notice.empty())
+        appServices().ShowMainMessageBox(result.notice, MB_OK);
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "swf/sound/lame_driver.h"
 
 #include "core/sound/riff_chunks.h"
+#include "core/sound/wav_chunks.h"
 #include "platform/atomic_file.h"
 #include "swf/sound/mp3_frames.h"
 
@@ -223,7 +224,7 @@ Pcm readWave(std::span<const uint8_t> bytes, const std::string& path)
         tag = ReadLe16(bytes, fmt->dataOffset + 24);
     if (tag != 1 || (bits != 8 && bits != 16 && bits != 24 && bits != 32))
         throw bad("only 8, 16, 24 and 32-bit PCM is encoded");
-    if (pcm.channels < 1 || pcm.channels > 2 || pcm.sampleRate < 1000 || pcm.sampleRate > 200000)
+    if (!WavFormatFitsMovie(pcm.channels, pcm.sampleRate))
         throw bad("only one or two channels at a usual sample rate are encoded");
 
     pcm.width = size_t(bits / 8);

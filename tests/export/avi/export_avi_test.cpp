@@ -212,7 +212,9 @@ TEST_F(ExportAviTest, NarrationIsPcmAtItsRateFromItsStart)
     for (int i = 0; i < 2400; ++i)
         samples.push_back(int16_t((i * 37) % 20000 - 10000));
     addNarration(100, samples); // starts 100 ms into the movie
-    ASSERT_TRUE(ExportAvi(*project.doc, options, nullptr).ok());
+    const ExportResult written = ExportAvi(*project.doc, options, nullptr);
+    ASSERT_TRUE(written.ok());
+    EXPECT_EQ(written.notice, "");
     EXPECT_EQ(probe(options.outputPath, "stream=codec_type,codec_name,sample_rate,channels"),
         "codec_name=rawvideo\ncodec_type=video\ncodec_name=pcm_s16le\ncodec_type=audio\nsample_rate=8000\n"
         "channels=1\n");
@@ -226,6 +228,32 @@ TEST_F(ExportAviTest, NarrationIsPcmAtItsRateFromItsStart)
     options.exportSound = false;
     ASSERT_TRUE(ExportAvi(*project.doc, options, nullptr).ok());
     EXPECT_EQ(probe(options.outputPath, "stream=codec_type"), "codec_type=video\n");
+}
+
+// A narration whose header no player can play (damage, most likely) is left
+// out of the movie, and the user is told which sound and why.
+TEST_F(ExportAviTest, ASoundOfImpossibleFormatIsLeftOutAndNamed)
+{
+    struct Case {
+        uint32_t rate;
+        int channels;
+        const char* format;
+    };
+    const Case cases[] = {
+        { 4294967295u, 1, "(1 × 16 bits, 2147483647 Hz)" }, // the top bit is not read
+        { 1, 1, "(1 × 16 bits, 1 Hz)" },
+        { 8000, 65535, "(65535 × 16 bits, 8000 Hz)" },
+        { 8000, 3, "(3 × 16 bits, 8000 Hz)" },
+    };
+    addNarration(0, std::vector<int16_t>(2400, 1000));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        kvtest::writeWav16(dir / "voice.wav", int(c.rate), c.channels, std::vector<int16_t>(2400, 1000));
+        const ExportResult r = ExportAvi(*project.doc, options, nullptr);
+        ASSERT_TRUE(r.ok()) << r.error;
+        EXPECT_NE(r.notice.find("voice.wav " + std::string(c.format)), std::string::npos) << r.notice;
+        EXPECT_EQ(probe(options.outputPath, "stream=codec_type"), "codec_type=video\n");
+    }
 }
 
 TEST_F(ExportAviTest, ALargerCaptureIsScaledNotCut)
