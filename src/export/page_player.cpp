@@ -1,5 +1,7 @@
 #include "export/page_player.h"
 
+#include "export/html_page.h"
+
 #include "platform/atomic_file.h"
 #include "platform/folder_swap.h"
 
@@ -107,6 +109,17 @@ std::filesystem::path PagePlayerFolderToReplace(
     if (!readPlayer(programFolder, files, contents) || holdsExactly(there, files, contents))
         return {};
     return there;
+}
+
+std::vector<std::filesystem::path> SwfPageFilesBeside(
+    const std::filesystem::path& programFolder, const std::filesystem::path& movie)
+{
+    if (!PagePlayerInstalled(programFolder))
+        return {};
+    std::vector<std::filesystem::path> files { SwfPagePath(movie), MovieScriptPath(movie) };
+    if (std::filesystem::path player = PagePlayerFolderToReplace(programFolder, movie); !player.empty())
+        files.push_back(std::move(player));
+    return files;
 }
 
 FileResult CopyPagePlayer(const std::filesystem::path& programFolder, const std::filesystem::path& pageFolder,

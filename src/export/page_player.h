@@ -15,6 +15,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace kv {
 
@@ -47,6 +48,13 @@ FileResult CopyPagePlayer(const std::filesystem::path& programFolder, const std:
 // replaces it whole, so the user is asked first. Empty when nothing is
 // there, when it is the same player, or when the program has no player.
 std::filesystem::path PagePlayerFolderToReplace(
+    const std::filesystem::path& programFolder, const std::filesystem::path& movie);
+
+// The files an SWF export writes beside the movie for its page: the page,
+// the movie's script and the player's folder when it is one to replace
+// (above). None when the program has no player: the movie then goes without
+// a page.
+std::vector<std::filesystem::path> SwfPageFilesBeside(
     const std::filesystem::path& programFolder, const std::filesystem::path& movie);
 
 // Writes the movie's bytes as the script `script`, which sets the page's

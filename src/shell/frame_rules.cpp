@@ -57,6 +57,28 @@ MessageBoxLook MainMessageBoxLook(unsigned style)
     return look;
 }
 
+std::string WithLineBreakChances(std::string_view text, int longest)
+{
+    static constexpr std::string_view kZeroWidthSpace = "\xE2\x80\x8B";
+    std::string out;
+    out.reserve(text.size());
+    int run = 0; // characters since the last chance to break
+    for (const char c : text) {
+        if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) { // inside a character
+            out += c;
+            continue;
+        }
+        const bool breaks = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '/' || c == '-';
+        if (!breaks && longest > 0 && run >= longest) {
+            out += kZeroWidthSpace;
+            run = 0;
+        }
+        out += c;
+        run = breaks ? 0 : run + 1;
+    }
+    return out;
+}
+
 std::string WithModifiedMark(std::string_view title, bool on)
 {
     std::string result(title);

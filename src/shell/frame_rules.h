@@ -39,6 +39,13 @@ struct MessageBoxLook {
 // ask for the information icon. Unknown button codes show OK.
 MessageBoxLook MainMessageBoxLook(unsigned style);
 
+// A message box's text with a chance to break its line (a zero-width space)
+// inside every run of more than `longest` characters that offers none, so
+// that a long file name wraps in the box instead of running past it. Runs
+// break at white space and after "/" and "-" already. UTF-8; a character is
+// never split.
+std::string WithLineBreakChances(std::string_view text, int longest);
+
 // The title with one trailing "*" (on) or with one trailing "*" taken away (off).
 std::string WithModifiedMark(std::string_view title, bool on);
 
@@ -67,9 +74,10 @@ PictureFormat PictureFormatOf(std::string_view path);
 // above it).
 QPoint CentredTopLeft(const QRect& over, const QSize& size);
 
-// Where Arrange Icons puts the minimised windows of a workspace of the given
-// size: side by side along its bottom edge from the left, in the given
-// order; a window that does not fit beside the others starts a row above.
+// Where Arrange Minimised Windows puts the minimised windows of a workspace
+// of the given size: side by side along its bottom edge from the left, in
+// the given order; a window that does not fit beside the others starts a
+// row above.
 std::vector<QPoint> IconPositions(const QSize& area, const std::vector<QSize>& icons);
 
 } // namespace kv

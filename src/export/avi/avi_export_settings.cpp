@@ -9,16 +9,20 @@ AviExportOptions LoadAviExportOptions(
     const glimpser& project, const std::vector<CompressorItem>& list, int& selection)
 {
     AviExportOptions o;
-    selection = ReadSetting(setting::avi_sel);
-    if (selection < 0 || selection >= int(list.size()))
-        selection = -1;
-    else
+    selection = StoredCompressorSelection(list.size());
+    if (selection >= 0)
         o.compressor = list[size_t(selection)];
     o.quality = ReadSetting(setting::avi_quality);
     o.exportCursor = ReadSetting(setting::avi_cursor) != 0;
     o.exportSound = ReadSetting(setting::avi_audio) != 0;
     o.outputPath = DefaultExportPath(project, ".avi");
     return o;
+}
+
+int StoredCompressorSelection(size_t listSize)
+{
+    const int selection = ReadSetting(setting::avi_sel);
+    return selection >= 0 && size_t(selection) < listSize ? selection : -1;
 }
 
 void StoreAviExportOptions(const AviExportOptions& o, int selection)

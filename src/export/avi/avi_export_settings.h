@@ -17,6 +17,8 @@ class glimpser;
 // pointer and sound; the file proposed beside the project.
 AviExportOptions LoadAviExportOptions(
     const glimpser& project, const std::vector<CompressorItem>& list, int& selection);
+// The entry avi_sel of a list of `listSize` entries; -1 when there is none.
+int StoredCompressorSelection(size_t listSize);
 // Stores them, with the chosen entry's index.
 void StoreAviExportOptions(const AviExportOptions& options, int selection);
 

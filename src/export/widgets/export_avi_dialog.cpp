@@ -15,8 +15,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -41,9 +41,7 @@ CExportAviDlg::CExportAviDlg(const glimpser& project, std::vector<CompressorItem
     auto* groupLayout = new QVBoxLayout(group);
     m_compressorCombo = new QComboBox(group);
     m_compressorCombo->setObjectName("compressor");
-    for (const CompressorItem& c : m_compressors)
-        m_compressorCombo->addItem(
-            QString::fromStdString(c.encoder.empty() ? Translated(c.description) : c.description));
+    m_compressorCombo->setPlaceholderText(TranslatedQ("Looking for video compressors..."));
     groupLayout->addWidget(m_compressorCombo);
     auto* buttonsRow = new QHBoxLayout;
     m_configure = new QPushButton(TranslatedQ("Con&figure..."), group);
@@ -76,11 +74,23 @@ CExportAviDlg::CExportAviDlg(const glimpser& project, std::vector<CompressorItem
     const ExportFileRow fileRow = AddExportFileRows(this, layout, "Avi file name:", m_options.outputPath);
     m_fileEdit = fileRow.edit;
 
-    m_compressorCombo->setCurrentIndex(m_selection);
-    OnCompressorChange(m_selection);
+    ListCompressors(std::move(m_compressors), m_selection);
     connect(m_compressorCombo, &QComboBox::currentIndexChanged, this, &CExportAviDlg::OnCompressorChange);
     connect(m_about, &QPushButton::clicked, this, &CExportAviDlg::OnAbout);
     connect(fileRow.browse, &QPushButton::clicked, this, &CExportAviDlg::OnBrowse);
+}
+
+void CExportAviDlg::ListCompressors(std::vector<CompressorItem> compressors, int selection)
+{
+    m_compressors = std::move(compressors);
+    const QSignalBlocker quiet(m_compressorCombo);
+    m_compressorCombo->clear();
+    for (const CompressorItem& c : m_compressors)
+        m_compressorCombo->addItem(
+            QString::fromStdString(c.encoder.empty() ? Translated(c.description) : c.description));
+    m_compressorCombo->setEnabled(!m_compressors.empty());
+    m_compressorCombo->setCurrentIndex(selection);
+    OnCompressorChange(selection);
 }
 
 void CExportAviDlg::OnCompressorChange(int index)
@@ -95,8 +105,9 @@ void CExportAviDlg::OnAbout()
 {
     if (m_selection < 0)
         return;
-    QMessageBox::information(this, TranslatedQ("Export AVI"),
-        QString::fromStdString(CompressorAbout(m_compressors[size_t(m_selection)])));
+    constexpr unsigned kInformation = 0x40;
+    appServices().ShowMainMessageBox(
+        CompressorAbout(m_compressors[size_t(m_selection)]), kInformation, "Export AVI");
 }
 
 void CExportAviDlg::OnBrowse()
@@ -108,13 +119,13 @@ void CExportAviDlg::OnBrowse()
 
 void CExportAviDlg::accept()
 {
+    if (m_selection < 0)
+        return; // no compressor chosen yet, or the list is still being made
     const std::filesystem::path file = m_fileEdit->text().toStdString();
     if (!ConfirmExportFileName(file)) {
         m_fileEdit->setFocus();
         return;
     }
-    if (m_selection < 0)
-        return; // no compressor chosen yet
     m_options.outputPath = file;
     m_options.compressor = m_compressors[size_t(m_selection)];
     m_options.quality = m_quality->value();

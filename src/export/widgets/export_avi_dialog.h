@@ -4,8 +4,10 @@
 // pointer and sound, and the file name.
 //
 // The dialog edits an AviExportOptions value over the compressor list (the
-// caller loads both). OK needs a chosen compressor and a usable file name,
-// then stores the choices in the profile. GUI thread only.
+// caller loads both). The list may come later (ListCompressors): until then
+// the compressor box says that it is being made. OK needs a chosen
+// compressor and a usable file name, then stores the choices in the profile.
+// GUI thread only.
 #pragma once
 
 #include "export/avi/export_avi.h"
@@ -34,6 +36,10 @@ public:
 
     // The file chooser of Browse (a QFileDialog unless replaced).
     std::function<QString(QWidget* parent, const QString& start)> chooseSaveFile;
+
+    // Fills the compressor box with the list made meanwhile, `selection`
+    // chosen (-1 for none).
+    void ListCompressors(std::vector<CompressorItem> compressors, int selection);
 
     const AviExportOptions& options() const { return m_options; }
     int selection() const { return m_selection; }

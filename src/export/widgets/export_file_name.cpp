@@ -40,47 +40,54 @@ std::string whyNotCreatable(const std::filesystem::path& path)
 
 } // namespace
 
-bool ConfirmExportFileName(const std::filesystem::path& path)
+bool ConfirmExportFiles(const std::filesystem::path& path, const std::vector<std::filesystem::path>& beside)
 {
     const std::string name = path.string();
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (std::filesystem::is_regular_file(status)) {
-        const std::string question
-            = WithValue(Translated("%s file already exist,overwrite it(Yes/No)?"), name);
-        return appServices().ShowMainMessageBox(question, MB_YESNO) == IDYES;
+    const bool movieThere = std::filesystem::is_regular_file(status);
+    if (!movieThere) {
+        // A folder or another special file cannot become the movie.
+        const std::string why = std::filesystem::exists(status)
+            ? Translated("Something that is not a file has that name.")
+            : whyNotCreatable(path);
+        if (!why.empty()) {
+            appServices().ShowMainMessageBox(
+                WithValue(Translated("The file %s cannot be written:"), name) + "\n" + why, MB_OK);
+            return false;
+        }
     }
-    // A folder or another special file cannot become the movie.
-    const std::string why = std::filesystem::exists(status)
-        ? Translated("Something that is not a file has that name.")
-        : whyNotCreatable(path);
-    if (!why.empty()) {
-        appServices().ShowMainMessageBox(
-            WithValue(Translated("The file %s cannot be written:"), name) + "\n" + why, MB_OK);
-        return false;
+    std::vector<std::string> there;
+    if (movieThere)
+        there.push_back(name);
+    for (const std::filesystem::path& file : beside)
+        if (std::filesystem::exists(std::filesystem::symlink_status(file, error)))
+            there.push_back(file.string());
+    if (there.empty())
+        return true;
+    // One question for all of them: the file the user named alone is asked
+    // about in the usual words.
+    std::string question;
+    if (there.size() == 1 && movieThere) {
+        question = WithValue(Translated("%s file already exist,overwrite it(Yes/No)?"), name);
+    } else {
+        question = Translated("The export replaces these files, which are there already:");
+        for (const std::string& file : there)
+            question += "\n" + file;
+        question += "\n\n" + Translated("Replace them?");
     }
-    return true;
+    return appServices().ShowMainMessageBox(question, MB_YESNO) == IDYES;
+}
+
+bool ConfirmExportFileName(const std::filesystem::path& path)
+{
+    return ConfirmExportFiles(path, {});
 }
 
 QString ChooseExportSaveFile(QWidget* parent, const QString& start, const QString& filter)
 {
     return QFileDialog::getSaveFileName(
         parent, QString(), start, filter, nullptr, QFileDialog::DontConfirmOverwrite);
-}
-
-bool ConfirmReplacingFiles(const std::vector<std::filesystem::path>& files)
-{
-    std::string there;
-    for (const std::filesystem::path& file : files) {
-        std::error_code error;
-        if (std::filesystem::exists(file, error))
-            there += "\n" + file.string();
-    }
-    if (there.empty())
-        return true;
-    const std::string question = Translated("The export also writes these files, which are there already:")
-        + there + "\n\n" + Translated("Replace them?");
-    return appServices().ShowMainMessageBox(question, MB_YESNO) == IDYES;
 }
 
 QString ChooseExportFile(

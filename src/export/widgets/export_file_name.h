@@ -1,6 +1,7 @@
 // The file-name check of the export dialogs' OK: an existing file is
-// overwritten only when the user confirms it; a new name must be creatable.
-// Both refusals show the main message box. GUI thread only.
+// overwritten only when the user confirms it, asked once together with the
+// files the export writes beside it; a new name must be creatable. Both
+// refusals show the main message box. GUI thread only.
 #pragma once
 
 #include <QString>
@@ -18,18 +19,17 @@ class QWidget;
 
 namespace kv {
 
-// True when the export may write the file.
+// True when the export may write the file and the files beside it (its
+// page, its script) that it also writes: when any of them is there already,
+// the user is asked once, with the list of those that are.
+bool ConfirmExportFiles(const std::filesystem::path& path, const std::vector<std::filesystem::path>& beside);
+// The same for an export that writes the one file only.
 bool ConfirmExportFileName(const std::filesystem::path& path);
 
 // The save-file chooser of an export's Browse, started at start. It does not
 // ask about replacing a file itself: OK asks that once, for a chosen name as
 // for a typed one.
 QString ChooseExportSaveFile(QWidget* parent, const QString& start, const QString& filter);
-
-// The files an export writes beside the one the user named (its page, its
-// script): true when none of them is there yet, or when the user, asked
-// once with the list of those that are, lets the export replace them.
-bool ConfirmReplacingFiles(const std::vector<std::filesystem::path>& files);
 
 // Browse: the save-file chooser started at default_project_dir (else the
 // documents folder) / (project name + extension); the chosen file, with the

@@ -3,6 +3,7 @@
 #include "core/document/glimpser.h"
 #include "export/avi/avi_export_settings.h"
 #include "export/export_options.h"
+#include "export/html_page.h"
 #include "export/widgets/color_table_dialog.h"
 #include "export/widgets/export_file_name.h"
 #include "export/widgets/ui_text.h"
@@ -81,7 +82,7 @@ void CExportGifDlg::OnBrowse()
 void CExportGifDlg::accept()
 {
     const std::filesystem::path file = m_fileEdit->text().toStdString();
-    if (!ConfirmExportFileName(file)) {
+    if (!ConfirmExportFiles(file, { GifPagePath(file) })) {
         m_fileEdit->setFocus();
         return;
     }

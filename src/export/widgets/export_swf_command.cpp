@@ -5,7 +5,6 @@
 #include "export/html_page.h"
 #include "export/page_player.h"
 #include "export/play_buttons.h"
-#include "export/widgets/export_file_name.h"
 #include "export/widgets/export_swf_dialog.h"
 #include "export/widgets/ui_text.h"
 #include "objects/project_objects.h"
@@ -131,16 +130,6 @@ SwfExportRun ExportSwfFromDialog(QWidget* owner, glimpser* project)
                MB_YESNO)
             != IDYES)
         return run;
-    if (PagePlayerInstalled(appServices().GetProgramFolder())) {
-        const std::filesystem::path movie = dialog.options().outputPath;
-        std::vector<std::filesystem::path> beside { SwfPagePath(movie), MovieScriptPath(movie) };
-        const std::filesystem::path player
-            = PagePlayerFolderToReplace(appServices().GetProgramFolder(), movie);
-        if (!player.empty())
-            beside.push_back(player);
-        if (!ConfirmReplacingFiles(beside))
-            return run;
-    }
 
     WorkerJob job;
     job.options = dialog.options();

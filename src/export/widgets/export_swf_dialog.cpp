@@ -2,6 +2,7 @@
 
 #include "core/document/glimpser.h"
 #include "export/cached_mp3.h"
+#include "export/page_player.h"
 #include "export/widgets/export_file_name.h"
 #include "export/widgets/ui_text.h"
 #include "platform/app_services.h"
@@ -231,7 +232,7 @@ void CExportSWFDlg::accept()
 
 bool CExportSWFDlg::confirmFileName(const std::filesystem::path& path)
 {
-    return ConfirmExportFileName(path);
+    return ConfirmExportFiles(path, SwfPageFilesBeside(appServices().GetProgramFolder(), path));
 }
 
 } // namespace kv

@@ -63,7 +63,8 @@ public:
     void OnBrowse();
 
 public slots:
-    // OnOK: an existing file must be confirmed and a new one must be
+    // OnOK: an existing file, and the page's files beside it that are there
+    // already, must be confirmed (one question) and a new one must be
     // creatable, otherwise the dialog stays open on the file name.
     void accept() override;
 

@@ -6,12 +6,14 @@
 #include "export/avi/codec_catalog.h"
 #include "export/html_page.h"
 #include "export/widgets/export_avi_dialog.h"
-#include "export/widgets/export_file_name.h"
 #include "export/widgets/export_gif_dialog.h"
 #include "export/widgets/ui_text.h"
 #include "platform/app_services.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QPointer>
+#include <QThreadPool>
 #include <QUrl>
 
 namespace kv {
@@ -105,21 +107,26 @@ VideoExportRun ExportAviFromDialog(QWidget* owner, const glimpser* project)
     run.result = { ExportStatus::Cancelled, {} };
     if (!project)
         return run;
-    // The first list probes every encoder, which takes a few seconds: on a
-    // worker, behind the progress dialog.
-    if (!CompressorListReady()) {
-        CZipbar wait(owner);
-        wait.setCaption(Translated("Export AVI"));
-        wait.setStatusText(Translated("Waiting for initializtion of AVI export dialog..."));
-        wait.setJob([](std::stop_token) { return !CompressorList().empty(); });
-        wait.exec();
-        if (wait.outcome() != CZipbar::Outcome::Done)
-            return run;
-    }
-    const std::vector<CompressorItem>& list = CompressorList();
-    int selection = 0;
+    // The first list probes every encoder, which takes seconds: the dialog
+    // comes at once and a worker makes the list behind it, which the dialog
+    // gets when it is still open. Later exports have it at once.
+    const bool ready = CompressorListReady();
+    std::vector<CompressorItem> list;
+    if (ready)
+        list = CompressorList();
+    int selection = -1;
     AviExportOptions options = LoadAviExportOptions(*project, list, selection);
     CExportAviDlg dialog(*project, list, options, selection, owner);
+    if (!ready) {
+        auto deliver = [target = QPointer<CExportAviDlg>(&dialog)] {
+            if (target)
+                target->ListCompressors(CompressorList(), StoredCompressorSelection(CompressorList().size()));
+        };
+        QThreadPool::globalInstance()->start([deliver]() mutable {
+            CompressorList();
+            QMetaObject::invokeMethod(qApp, std::move(deliver), Qt::QueuedConnection);
+        });
+    }
     if (dialog.exec() != QDialog::Accepted)
         return run;
     return RunAviExport(owner, *project, dialog.options());
@@ -133,8 +140,6 @@ VideoExportRun ExportGifFromDialog(QWidget* owner, const glimpser* project)
         return run;
     CExportGifDlg dialog(*project, owner);
     if (dialog.exec() != QDialog::Accepted)
-        return run;
-    if (!ConfirmReplacingFiles({ GifPagePath(dialog.options().outputPath) }))
         return run;
     return RunGifExport(owner, *project, dialog.options());
 }

@@ -138,7 +138,7 @@ const Row kCommands[] = {
     { 343, "Close &all Windows", "", "", false },
     { 344, "&Cascade", "", "", false },
     { 345, "&Tile", "", "", false },
-    { 346, "&Arrange Icons", "", "", false },
+    { 346, "Arrange &Minimised Windows", "", "", false },
     { 32912, "", "", "Ctrl+Tab", false },
     { 363, "&Help...\tF1", "", "F1", false },
     { 57664, "&About Kelvaro...", "", "Ctrl+F1", false },

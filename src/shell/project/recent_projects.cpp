@@ -16,6 +16,11 @@ void RecentProjects::Add(const std::string& path)
     m_entries.insert(m_entries.begin(), path);
 }
 
+void RecentProjects::Remove(const std::string& path)
+{
+    std::erase(m_entries, path);
+}
+
 std::string RecentProjects::PathOfCommand(int id) const
 {
     const int index = id - kFirstCommand;

@@ -21,6 +21,8 @@ public:
     // doubling, and the oldest leaves when a sixth would stay. An empty path
     // is ignored.
     void Add(const std::string& path);
+    // Takes an equal entry out of the list, if there is one.
+    void Remove(const std::string& path);
     // Newest first.
     const std::vector<std::string>& entries() const { return m_entries; }
     // The entry of a menu id (104 = newest); empty beyond the list.

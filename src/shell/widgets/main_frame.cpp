@@ -20,6 +20,7 @@
 #include "shell/widgets/my_status_bar.h"
 #include "shell/widgets/translate_widgets.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QLabel>
@@ -239,13 +240,38 @@ QImage CMainFrame::registeredPicture(int resource) const
     return it == m_pictures.end() ? QImage() : it->second;
 }
 
+namespace {
+
+// Where a box opens: over its owner while that shows on the screen, else
+// over the window the user is in; centred on the screen when there is none.
+// (A box owned by a hidden or minimised window would open in the screen's
+// corner.)
+QWidget* ShownOwner(QWidget* owner)
+{
+    auto shown = [](QWidget* w) { return w && w->isVisible() && !w->window()->isMinimized(); };
+    if (shown(owner))
+        return owner;
+    if (QWidget* modal = QApplication::activeModalWidget(); shown(modal))
+        return modal;
+    if (QWidget* active = QApplication::activeWindow(); shown(active))
+        return active;
+    return nullptr;
+}
+
+// Longest run of characters a message box shows without a chance to break
+// its line.
+constexpr int kLongestUnbrokenRun = 40;
+
+} // namespace
+
 std::unique_ptr<QMessageBox> CMainFrame::BuildMainMessageBox(
     QWidget* owner, const std::string& text, unsigned style, const std::string& caption)
 {
     const MessageBoxLook look = MainMessageBoxLook(style);
-    auto box = std::make_unique<QMessageBox>(owner);
+    auto box = std::make_unique<QMessageBox>(ShownOwner(owner));
     box->setWindowTitle(TranslateText(caption.empty() ? kProductName : caption.c_str()));
-    box->setText(TranslateText(text.c_str()));
+    box->setText(QString::fromStdString(
+        WithLineBreakChances(TranslateText(text.c_str()).toStdString(), kLongestUnbrokenRun)));
     switch (look.icon) {
     case BoxIcon::Stop:
         box->setIcon(QMessageBox::Critical);
@@ -282,7 +308,10 @@ std::unique_ptr<QMessageBox> CMainFrame::BuildMainMessageBox(
 
 int CMainFrame::ShowMainMessageBox(const std::string& text, unsigned style, const std::string& caption)
 {
-    return RunCaptionedMessageBox(this, text, style, caption);
+    // The message belongs to what the user is doing: a dialog that is open
+    // (an export's options whose OK asks) before the frame behind it.
+    QWidget* modal = QApplication::activeModalWidget();
+    return RunCaptionedMessageBox(modal ? modal : this, text, style, caption);
 }
 
 int CMainFrame::RunMainMessageBox(QWidget* owner, const std::string& text, unsigned style)

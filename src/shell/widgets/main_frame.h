@@ -206,6 +206,7 @@ public:
     // The recent-projects list: loaded at creation, saved at destruction,
     // shown in the File menu (ids 104 and up, newest first).
     void AddRecentFile(const std::string& path);
+    void RemoveRecentFile(const std::string& path);
     void LoadRecentFiles();
     void SaveRecentFiles();
     void BuildRecentFilesMenu();

@@ -368,6 +368,11 @@ void CMainFrame::AddRecentFile(const std::string& path)
     m_recent->Add(path);
 }
 
+void CMainFrame::RemoveRecentFile(const std::string& path)
+{
+    m_recent->Remove(path);
+}
+
 const std::vector<std::string>& CMainFrame::recentFiles() const
 {
     return m_recent->entries();

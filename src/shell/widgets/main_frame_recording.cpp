@@ -557,6 +557,9 @@ void CMainFrame::OnRecordDone()
         return;
     msglog_add("main frame: recording done, opening %s\n", done->projectPath.c_str());
     if (done->saved && OpenProjectFile(done->projectPath, true, done->createdFiles)) {
+        // The recording is on disk: it is a recent project from now on.
+        AddRecentFile(done->projectPath);
+        BuildRecentFilesMenu();
         m_recording->control->ProjectOpened();
         SlideShowProjectOpened();
         UpdateFrameTitle();

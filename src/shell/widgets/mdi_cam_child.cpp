@@ -212,6 +212,12 @@ void CMDICamChild::Discard()
     const DiscardResult result = DiscardNewRecording(m_document->folder, m_createdFiles);
     for (const auto& kept : result.kept)
         msglog_add("discarded recording: %s stays\n", kept.string().c_str());
+    // A recording whose project file went leaves the recent list with it.
+    std::error_code ec;
+    if (m_frame && !std::filesystem::exists(ProjectPath(), ec)) {
+        m_frame->RemoveRecentFile(ProjectPath());
+        m_frame->BuildRecentFilesMenu();
+    }
 }
 
 } // namespace kv

@@ -118,7 +118,6 @@ void CRuber::paintScale(QPainter& painter)
         painter.drawText(QPoint(0, 0), label);
         painter.restore();
     }
-    painter.restore();
 }
 
 void CRuber::paintMarker(QPainter& painter)

@@ -161,44 +161,58 @@ TEST_F(ExportSwfCommandTest, CancelInTheDialogExportsNothing)
     EXPECT_EQ(profile().GetProfileInt("config", "swf_quality", -1), -1);
 }
 
-// The page, the script and the player's folder beside the movie are not the
-// file the user named: when they are there already the export asks first,
-// and No writes nothing. The player's folder counts only where it is not
-// the program's player as it is (a folder of the same name with the user's
-// own files here); the export replaces it whole.
-TEST_F(ExportSwfCommandTest, ThePageFilesThereAlreadyAreReplacedOnlyWhenAllowed)
+// The page, the script and the player's folder beside the movie are written
+// with it: when any of them, or the movie, is there already the export asks
+// once, listing those that are, and No writes nothing (the dialog stays open
+// for another name). The player's folder counts only where it is not the
+// program's player as it is (a folder of the same name with the user's own
+// files here); the export replaces it whole.
+TEST_F(ExportSwfCommandTest, TheFilesThereAlreadyAreReplacedAfterOneQuestion)
 {
+    const fs::path movie = dir / "demo" / "demo.swf";
     const fs::path player = dir / "demo" / "ruffle";
-    for (const int answer : { IDNO, IDYES }) {
-        SCOPED_TRACE(answer);
-        fs::remove_all(dir / "demo");
-        fs::create_directories(player);
-        std::ofstream(dir / "demo" / "demo.html") << "another page";
-        std::ofstream(player / "notes.txt") << "the user's notes";
-        const size_t before = services.boxes().size();
-        services.queueAnswer(answer);
-        const SwfExportRun run
-            = runCommand([](CExportSWFDlg& d) { d.findChild<QPushButton*>("ok")->click(); });
-        ASSERT_EQ(services.boxes().size(), before + 1);
-        const std::string question = services.boxTexts().back();
-        EXPECT_NE(question.find((dir / "demo" / "demo.html").string()), std::string::npos) << question;
-        EXPECT_NE(question.find(player.string()), std::string::npos) << question;
-        EXPECT_EQ(question.find("demo.js"), std::string::npos) << "only the files that are there";
-        if (answer == IDNO) {
-            EXPECT_EQ(run.result.status, ExportStatus::Cancelled);
-            EXPECT_FALSE(fs::exists(dir / "demo" / "demo.swf"));
-            std::ifstream page(dir / "demo" / "demo.html");
-            std::string first;
-            std::getline(page, first);
-            EXPECT_EQ(first, "another page");
-            EXPECT_TRUE(fs::exists(player / "notes.txt"));
-        } else {
-            ASSERT_TRUE(run.result.ok()) << run.result.error;
-            EXPECT_EQ(opened.back(), dir / "demo" / "demo.html");
-            EXPECT_TRUE(fs::exists(dir / "demo" / "demo.js"));
-            EXPECT_TRUE(fs::exists(player / "ruffle.js"));
+    const auto firstLine = [](const fs::path& file) {
+        std::ifstream in(file);
+        std::string first;
+        std::getline(in, first);
+        return first;
+    };
+    for (const bool movieThere : { false, true })
+        for (const int answer : { IDNO, IDYES }) {
+            SCOPED_TRACE(testing::Message() << "movie there " << movieThere << ", answer " << answer);
+            fs::remove_all(dir / "demo");
+            fs::create_directories(player);
+            if (movieThere)
+                std::ofstream(movie) << "last movie";
+            std::ofstream(dir / "demo" / "demo.html") << "another page";
+            std::ofstream(player / "notes.txt") << "the user's notes";
+            const size_t before = services.boxes().size();
+            services.queueAnswer(answer);
+            const SwfExportRun run = runCommand([](CExportSWFDlg& d) {
+                d.findChild<QPushButton*>("ok")->click();
+                if (d.isVisible())
+                    d.findChild<QPushButton*>("cancel")->click();
+            });
+            ASSERT_EQ(services.boxes().size(), before + 1);
+            const std::string question = services.boxTexts().back();
+            EXPECT_NE(question.find((dir / "demo" / "demo.html").string()), std::string::npos) << question;
+            EXPECT_NE(question.find(player.string()), std::string::npos) << question;
+            EXPECT_EQ(question.find(movie.string()) != std::string::npos, movieThere) << question;
+            EXPECT_EQ(question.find("demo.js"), std::string::npos) << "only the files that are there";
+            EXPECT_EQ(services.boxes().back().style, unsigned(MB_YESNO));
+            if (answer == IDNO) {
+                EXPECT_EQ(run.result.status, ExportStatus::Cancelled);
+                EXPECT_EQ(firstLine(movie), movieThere ? "last movie" : "");
+                EXPECT_EQ(firstLine(dir / "demo" / "demo.html"), "another page");
+                EXPECT_TRUE(fs::exists(player / "notes.txt"));
+            } else {
+                ASSERT_TRUE(run.result.ok()) << run.result.error;
+                EXPECT_TRUE(kvtest::readSwfFile(movie.string()).ok());
+                EXPECT_EQ(opened.back(), dir / "demo" / "demo.html");
+                EXPECT_TRUE(fs::exists(dir / "demo" / "demo.js"));
+                EXPECT_TRUE(fs::exists(player / "ruffle.js"));
+            }
         }
-    }
 }
 
 // A page that cannot be made leaves the movie complete, none of the page's

@@ -3,6 +3,7 @@
 #include "../export_test_project.h"
 #include "core/imaging/act_palette.h"
 #include "export/avi/avi_export_settings.h"
+#include "export/avi/codec_catalog.h"
 #include "export/export_options.h"
 #include "export/widgets/color_table_dialog.h"
 #include "export/widgets/export_avi_dialog.h"
@@ -23,8 +24,10 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace kv {
 namespace {
@@ -87,7 +90,8 @@ TEST_F(ExportVideoCommandsTest, GifCommandWritesTheGifAndOpensItsPage)
 }
 
 // The GIF's page has a name of its own: the movie's page beside it stays. A
-// page that is there already is replaced only when the user lets it be.
+// GIF and page that are there already are replaced only when the user lets
+// them be, asked once.
 TEST_F(ExportVideoCommandsTest, TheGifPageKeepsTheMoviesPageAndReplacesOnlyWhenAllowed)
 {
     const auto text = [](const fs::path& file) {
@@ -103,17 +107,22 @@ TEST_F(ExportVideoCommandsTest, TheGifPageKeepsTheMoviesPageAndReplacesOnlyWhenA
     EXPECT_EQ(opened, (std::vector<fs::path> { dir / "demo_gif.html" }));
     EXPECT_TRUE(services.boxTexts().empty()) << services.boxTexts().front();
 
+    // The GIF and its page are both there now: one question names both.
     for (const int answer : { IDNO, IDYES }) {
         SCOPED_TRACE(answer);
         std::ofstream(dir / "demo_gif.html") << "kept";
         const size_t before = services.boxes().size();
-        services.queueAnswer(IDYES); // the GIF itself, which the user named
-        services.queueAnswer(answer); // its page
-        inDialog<CExportGifDlg>([](CExportGifDlg& d) { d.accept(); });
+        services.queueAnswer(answer);
+        inDialog<CExportGifDlg>([](CExportGifDlg& d) {
+            d.accept();
+            if (d.isVisible())
+                d.reject();
+        });
         const VideoExportRun run = ExportGifFromDialog(nullptr, project->doc.get());
-        ASSERT_EQ(services.boxes().size(), before + 2);
+        ASSERT_EQ(services.boxes().size(), before + 1);
         const std::string question = services.boxTexts().back();
         EXPECT_NE(question.find((dir / "demo_gif.html").string()), std::string::npos) << question;
+        EXPECT_NE(question.find((dir / "demo.gif").string()), std::string::npos) << question;
         EXPECT_EQ(question.find((dir / "demo.html").string()), std::string::npos) << question;
         EXPECT_EQ(services.boxes().back().style, unsigned(MB_YESNO));
         if (answer == IDNO) {
@@ -165,11 +174,27 @@ TEST_F(ExportVideoCommandsTest, AGifWithoutItsPageTemplateIsReportedAsWrittenWit
     EXPECT_NE(text.find("No such file or directory"), std::string::npos) << text;
 }
 
+// The dialog comes before the compressor list, which a worker makes behind
+// it the first time; the list then fills the box with the stored choice.
 TEST_F(ExportVideoCommandsTest, AviCommandStoresTheChoicesAndOpensTheFile)
 {
     WriteSetting(setting::avi_quality, 150);
-    inDialog<CExportAviDlg>([](CExportAviDlg& d) {
+    const bool madeBefore = CompressorListReady();
+    inDialog<CExportAviDlg>([madeBefore](CExportAviDlg& d) {
         EXPECT_EQ(d.findChild<QSpinBox*>("quality")->value(), 100); // clamped
+        auto* box = d.findChild<QComboBox*>("compressor");
+        if (!madeBefore) {
+            EXPECT_EQ(box->count(), 0) << "the dialog waited for the list";
+            EXPECT_FALSE(box->isEnabled());
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (box->count() == 0 && std::chrono::steady_clock::now() < deadline) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_EQ(box->count(), int(CompressorList().size()));
+        EXPECT_TRUE(box->isEnabled());
+        EXPECT_EQ(box->currentIndex(), 0);
         d.findChild<QCheckBox*>()->setChecked(false);
         d.accept();
     });

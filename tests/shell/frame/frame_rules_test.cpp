@@ -16,6 +16,28 @@ TEST(StatusTabWidth, SplitsTheBarByWidth)
         EXPECT_EQ(StatusTabWidth(c.width), c.tab) << "width " << c.width;
 }
 
+TEST(WithLineBreakChances, BreaksOnlyRunsLongerThanTheLimit)
+{
+    const std::string z = "\xE2\x80\x8B"; // zero-width space
+    const std::string e = "\xC3\xA9"; // e acute, two bytes
+    const struct {
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        { "", "" },
+        { "abcd", "abcd" },
+        { "abcde", "abcd" + z + "e" },
+        { "abcdefghij", "abcd" + z + "efgh" + z + "ij" },
+        { "abcd efgh", "abcd efgh" },
+        { "abc/defg-hijk\nlmno", "abc/defg-hijk\nlmno" },
+        { "/aaaaaa/b", "/aaaa" + z + "aa/b" },
+        { e + e + e + e + e, e + e + e + e + z + e },
+        { "x" + e + "yz" + e + "w", "x" + e + "yz" + z + e + "w" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WithLineBreakChances(c.text, 4), c.expected) << c.text;
+}
+
 TEST(MainMessageBoxLook, AddsTheExclamationIconUnlessInformationIsAsked)
 {
     const struct {

@@ -765,6 +765,11 @@ TEST_F(RecordingGui, WithoutATrayTheRecordingWindowsButtonsDriveTheRecording)
         ASSERT_NE(from, std::string::npos) << step << " missing or out of order\n" << log;
     }
     EXPECT_NE(log.find("opening " + project.string()), std::string::npos) << log;
+    // The recording, closed without a save, is in the recent list the
+    // program kept.
+    kv::Profile kept(m_kelvo->home() / ".config/MORVANE/Kelvo.ini");
+    EXPECT_EQ(kept.GetProfileInt("application", "recent_num", 0), 1);
+    EXPECT_EQ(kept.GetProfileString("application", "recent_file_0", ""), project.string());
 
     kvtest::widgetTestApp();
     kv::installProjectObjects();

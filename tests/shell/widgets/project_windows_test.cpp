@@ -453,6 +453,9 @@ TEST_F(ProjectWindows, NoOnANewRecordingDeletesOnlyWhatTheRecordingMade)
         frame.OpenProjectFile(project.string(), true, { project.string(), (folder / "Demo.wav").string() }));
     QPointer<CMDICamChild> window = Window(frame, 0);
     Edit(window, "x");
+    // The recording is a recent project from its Stop on, as the frame
+    // lists it then.
+    frame.AddRecentFile(project.string());
 
     m_services.queueAnswer(IDNO);
     EXPECT_TRUE(window->close());
@@ -460,6 +463,7 @@ TEST_F(ProjectWindows, NoOnANewRecordingDeletesOnlyWhatTheRecordingMade)
     EXPECT_FALSE(fs::exists(project));
     EXPECT_FALSE(fs::exists(folder / "Demo.wav"));
     EXPECT_TRUE(fs::exists(folder / "letter.txt"));
+    EXPECT_TRUE(frame.recentFiles().empty()) << "the deleted recording stays in the recent list";
 
     // A project opened from a file keeps its files when closed with No.
     const fs::path kept = MakeProject("Kept");
@@ -469,6 +473,7 @@ TEST_F(ProjectWindows, NoOnANewRecordingDeletesOnlyWhatTheRecordingMade)
     m_services.queueAnswer(IDNO);
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(fs::exists(kept));
+    EXPECT_EQ(frame.recentFiles(), std::vector<std::string> { kept.string() });
 }
 
 // The window of an opened project shows its first frame as the project's

@@ -162,8 +162,9 @@ CCaptureFinishPage::CCaptureFinishPage(CaptureSetup& setup, CaptureHost& host, Q
         ScreenWindows* windows = m_tool->screenWindows();
         const Rect r = windows ? windows->WindowRect(w).value_or(Rect {}) : Rect {};
         const std::string title = windows ? windows->Title(w) : std::string();
-        SetInfoTexts(FillText(Tr("Handle:   %X"), { unsigned(w) }),
-            FillText(Tr("Caption:   \"%s\""), { title }),
+        // The window as xwininfo and xprop name it: its title and X id.
+        SetInfoTexts(FillText(Tr("Title:   \"%s\""), { title }),
+            FillText(Tr("Window id:   0x%x"), { int64_t(w) }),
             FillText(Tr("Rectangle:[%d,%d] - [%d,%d]"), { r.left, r.top, r.right, r.bottom }));
     };
     callbacks.windowPicked = [this](ScreenWindowId w) { m_window = w; };

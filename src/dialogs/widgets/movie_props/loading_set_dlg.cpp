@@ -1,6 +1,7 @@
 #include "dialogs/widgets/movie_props/loading_set_dlg.h"
 
 #include "dialogs/widgets/dialog_buttons.h"
+#include "dialogs/widgets/message_box.h"
 #include "dialogs/widgets/movie_props/colour_swatch_button.h"
 #include "platform/app_services.h"
 
@@ -9,7 +10,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
@@ -90,8 +90,8 @@ void CLoadingSetDlg::accept()
 {
     const int p = m_percentage->value();
     if (p < 1 || p > 100) {
-        QMessageBox::warning(
-            this, windowTitle(), TranslatedQ("Enter an integer between %1 and %2.").arg(1).arg(100));
+        ShowMessageBox(
+            this, TranslatedQ("Enter an integer between %1 and %2.").arg(1).arg(100).toStdString(), 0);
         m_percentage->setFocus();
         m_percentage->selectAll();
         return;

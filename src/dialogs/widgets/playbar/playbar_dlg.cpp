@@ -2,6 +2,7 @@
 
 #include "core/document/glimpser.h"
 #include "dialogs/widgets/dialog_buttons.h"
+#include "dialogs/widgets/message_box.h"
 #include "platform/app_services.h"
 #include "views/control_bar_picture.h"
 
@@ -10,7 +11,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -119,8 +119,8 @@ void CPlayBarDlg::accept()
         m_percentage->setValue(0);
     const int value = m_percentage->value();
     if (value < 0 || value > 100) {
-        QMessageBox::warning(
-            this, windowTitle(), TranslatedQ("Enter an integer between %1 and %2.").arg(0).arg(100));
+        ShowMessageBox(
+            this, TranslatedQ("Enter an integer between %1 and %2.").arg(0).arg(100).toStdString(), 0);
         m_percentage->setFocus();
         return;
     }

@@ -12,8 +12,8 @@ class Shap;
 void InstallViewBarCommands(CMainFrame& frame);
 // About, Help, Exit and the console dialog.
 void InstallAppCommands(CMainFrame& frame);
-// Cascade, Tile and Arrange Icons (while project windows are open) and
-// bringing the main window back from the tray.
+// Cascade, Tile and Arrange Minimised Windows (while project windows are
+// open) and bringing the main window back from the tray.
 void InstallWindowCommands(CMainFrame& frame);
 // Open, Save, Save as, Close and Close all, the recent projects and the
 // sample projects.
