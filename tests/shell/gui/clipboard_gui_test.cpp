@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <thread>
 
 namespace {
@@ -89,10 +90,17 @@ bool WaitForTarget(const std::string& display, const std::string& target)
     return false;
 }
 
+bool IsMessage(const std::string& d, xdo::WindowId window)
+{
+    return xdo::property(d, window, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DIALOG")
+        != std::string::npos;
+}
+
 // Starts a Kelvo on the project and waits until its recording shows; the
 // screen point of recorded point (kRecordedArea.left, kRecordedArea.top).
-std::optional<QPoint> OpenAndFind(
-    const std::string& d, GuiProgram& kelvo, const QImage& recorded, const std::filesystem::path& shot)
+// The messages it answered on the way are added to `messages`.
+std::optional<QPoint> OpenAndFind(const std::string& d, GuiProgram& kelvo, const QImage& recorded,
+    const std::filesystem::path& shot, std::set<xdo::WindowId>& messages)
 {
     std::optional<QPoint> at;
     const auto deadline = std::chrono::steady_clock::now() + 60s;
@@ -102,6 +110,8 @@ std::optional<QPoint> OpenAndFind(
             // The splash goes with a click; the message that the first
             // program holds the hotkeys with Escape (Return would also reach
             // the main window once the message is gone).
+            if (IsMessage(d, shown.back()))
+                messages.insert(shown.back());
             xdo::click(d, xdo::geometry(d, shown.back()).center());
             if (!xdo::waitUntilGone(d, shown.back(), 500ms) && xdo::activate(d, shown.back()))
                 xdo::key(d, "Escape");
@@ -113,6 +123,30 @@ std::optional<QPoint> OpenAndFind(
             std::this_thread::sleep_for(500ms);
     }
     return at;
+}
+
+// Answers the program's messages with Escape until `count` of them have come
+// and gone, counting those in `messages` (answered already); false when they
+// do not come within a minute.
+bool AnswerMessages(const std::string& d, GuiProgram& kelvo, std::set<xdo::WindowId>& messages, size_t count)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::vector<xdo::WindowId> shown = xdo::visibleWindowsOf(d, kelvo.pid());
+        bool open = false;
+        for (xdo::WindowId window : shown) {
+            if (!IsMessage(d, window))
+                continue;
+            open = true;
+            messages.insert(window);
+            if (xdo::activate(d, window))
+                xdo::key(d, "Escape");
+        }
+        if (!open && messages.size() >= count)
+            return true;
+        std::this_thread::sleep_for(200ms);
+    }
+    return false;
 }
 
 // Waits for a dialog of the program that was not among `known` (its windows
@@ -176,7 +210,9 @@ TEST(ClipboardGui, ObjectsBetweenProgramsAndPicturesAndTextFromAnother)
     // The first Kelvo copies the rectangle.
     auto source = GuiProgram::start(d, { KV_GUI_PROGRAM, first.string() }, folder / "source");
     ASSERT_TRUE(source);
-    const std::optional<QPoint> at = OpenAndFind(d, *source, recorded, folder / "clip_0_source.png");
+    std::set<xdo::WindowId> sourceMessages;
+    const std::optional<QPoint> at
+        = OpenAndFind(d, *source, recorded, folder / "clip_0_source.png", sourceMessages);
     ASSERT_TRUE(at) << "the first project does not show; see clip_0_source.png\n"
                     << source->process().output();
     auto screen = [&](QPoint base, int x, int y) {
@@ -198,17 +234,16 @@ TEST(ClipboardGui, ObjectsBetweenProgramsAndPicturesAndTextFromAnother)
     // The second Kelvo, on another recording, pastes it.
     auto target = GuiProgram::start(d, { KV_GUI_PROGRAM, second.string() }, folder / "target");
     ASSERT_TRUE(target);
-    const std::optional<QPoint> there = OpenAndFind(d, *target, recorded, folder / "clip_2_target.png");
+    std::set<xdo::WindowId> targetMessages;
+    const std::optional<QPoint> there
+        = OpenAndFind(d, *target, recorded, folder / "clip_2_target.png", targetMessages);
     ASSERT_TRUE(there) << "the second project does not show\n" << target->process().output();
-    // A message that the first program holds the recording hotkeys may come
-    // after the project shows; it is answered before anything else.
-    std::vector<xdo::WindowId> targetWindows = xdo::visibleWindowsOf(d, target->pid());
-    for (auto settle = std::chrono::steady_clock::now() + 3s; std::chrono::steady_clock::now() < settle;) {
-        if (targetWindows.size() >= 2 && xdo::activate(d, targetWindows.back()))
-            xdo::key(d, "Escape");
-        std::this_thread::sleep_for(300ms);
-        targetWindows = xdo::visibleWindowsOf(d, target->pid());
-    }
+    // The first program holds both recording hotkeys: the second says so
+    // once for each, maybe only after its project shows. Both messages are
+    // answered before anything else.
+    ASSERT_TRUE(AnswerMessages(d, *target, targetMessages, 2))
+        << targetMessages.size() << " of the two messages about the hotkeys came";
+    const std::vector<xdo::WindowId> targetWindows = xdo::visibleWindowsOf(d, target->pid());
     ASSERT_EQ(targetWindows.size(), 1u);
     ASSERT_TRUE(xdo::activate(d, targetWindows.front()));
     // The pasted rectangle shows 10 pixels right and below the copied one.
