@@ -176,6 +176,7 @@ QImage ScreenCastSource::snapshot(std::string restoreToken)
         m_error = why.empty() ? std::string("the screen stream has no picture") : why;
         return {};
     }
+    m_snapshotStream = cast->portal->stream();
     m_kept = std::move(cast);
     // The stream's bytes in memory order R G B x read as B G R x.
     return format.redMask == 0xFF ? picture.rgbSwapped() : picture;
@@ -249,6 +250,12 @@ std::unique_ptr<CursorSource> ScreenCastSource::openCursorSource()
     if (!cast || cast->portal->cursorMode() != PortalScreenCast::kMetadata)
         return nullptr;
     return std::make_unique<ScreenCastCursorSource>(std::move(cast));
+}
+
+std::optional<PortalScreenCast::Stream> ScreenCastSource::snapshotStream() const
+{
+    std::lock_guard guard(m_lock);
+    return m_snapshotStream;
 }
 
 std::optional<std::string> ScreenCastSource::restoreToken(PortalScreenCast::SourceType type) const

@@ -72,6 +72,10 @@ public:
     // source alive until it is done.
     static void snapshotAsync(std::shared_ptr<ScreenCastSource> source, std::string restoreToken,
         QObject* context, std::function<void(QImage)> done);
+    // The stream of the last picture snapshot() gave: where its monitor lies
+    // on the desktop and how large it is there, as the portal said (a size
+    // of (0, 0) when it did not say); none before the first picture.
+    std::optional<PortalScreenCast::Stream> snapshotStream() const;
 
     GrabberOpenResult openGrabber();
     // The pointer of the stream openGrabber() opened last; null when the
@@ -108,6 +112,7 @@ private:
     PointerKind m_pointer = PointerKind::Unknown;
     std::weak_ptr<Cast> m_cast;
     std::shared_ptr<Cast> m_kept; // the snapshot's session, for the next monitor recording
+    std::optional<PortalScreenCast::Stream> m_snapshotStream;
     int m_sessions = 0;
 
     // A session of that kind with its first picture: the kept one where it

@@ -5,19 +5,9 @@
 #include "objects/s_sound_a.h"
 #include "platform/tick_clock.h"
 
-#include <cmath>
 #include <filesystem>
 
 namespace kv {
-
-Rect ScaledArea(const Rect& area, double scale)
-{
-    if (scale <= 0 || scale == 1)
-        return area;
-    auto down = [scale](int32_t v) { return int32_t(std::floor(v * scale)); };
-    auto up = [scale](int32_t v) { return int32_t(std::ceil(v * scale)); };
-    return { down(area.left), down(area.top), up(area.right), up(area.bottom) };
-}
 
 RecordingControl::RecordingControl(WindowId notifyWindow, CaptureServices services,
     std::function<RecordingSettings()> settings, std::function<void(const std::string&)> showMessage)

@@ -58,11 +58,6 @@ struct ArmedCapture {
     bool folderExisted = true;
 };
 
-// An area drawn in the desktop's logical pixels as the pixels of a picture
-// `scale` times as large (a scaled desktop's screen cast): the smallest
-// rectangle of the picture that covers it.
-Rect ScaledArea(const Rect& area, double scale);
-
 // What the start takes from the frame's settings.
 struct RecordingSettings {
     int captureRate = 5; // frames per second; 0 counts as 1

@@ -19,17 +19,20 @@
 #include "platform/screen_windows.h"
 #include "shell/recording/recording_control.h"
 #include "shell/recording/recording_hotkeys.h"
+#include "shell/recording/screen_picture_area.h"
 #include "shell/widgets/frame_tray_icon.h"
 #include "shell/widgets/recording_window.h"
 #include "shell/widgets/translate_widgets.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace kv {
 
@@ -120,23 +123,63 @@ public:
                             + "\n" + cast->lastError());
                     return;
                 }
-                // A scaled desktop's picture has more pixels than the desktop
-                // has logical ones: the area drawn over it is recorded in the
-                // picture's.
-                const QScreen* screen = QGuiApplication::primaryScreen();
-                const int logicalWidth = screen ? screen->virtualGeometry().width() : 0;
-                m_pictureScale = logicalWidth > 0 ? double(picture.width()) / logicalWidth : 1.0;
-                done(std::move(picture), {});
+                // The picture is of the monitor the portal cast, which may
+                // be one of several, each axis with more pixels than the
+                // monitor has logical ones on a scaled desktop: the tool
+                // shows it where the monitor lies on the whole desktop, and
+                // the area drawn over it is recorded in the picture's pixels.
+                std::vector<Rect> screens;
+                for (const QScreen* screen : QGuiApplication::screens()) {
+                    const QRect g = screen->geometry();
+                    screens.push_back(Rect::fromSize(g.x(), g.y(), g.width(), g.height()));
+                }
+                m_desktop = {};
+                for (const Rect& screen : screens)
+                    m_desktop = m_desktop.united(screen);
+                const std::optional<PortalScreenCast::Stream> stream = cast->snapshotStream();
+                m_place = ScreenPicturePlaceOf(stream ? stream->position : Point {},
+                    stream ? stream->size : Size {}, { picture.width(), picture.height() }, m_desktop,
+                    screens);
+                msglog_add("main frame: the screen's picture is %dx%d, of the monitor at %d,%d %dx%d of the "
+                           "desktop\n",
+                    picture.width(), picture.height(), m_place->monitor.left, m_place->monitor.top,
+                    m_place->monitor.width(), m_place->monitor.height());
+                done(DesktopPicture(picture, LayOutDesktopPicture(*m_place, m_desktop)), {});
             });
     }
 
-    // Stream pixels per logical pixel of the last picture of the screen.
-    double pictureScale() const { return m_pictureScale; }
+    // The area drawn over the last picture of the screen (in the tool's
+    // pixels, the desktop's logical ones from its top-left corner) as the
+    // screen cast's pixels; as drawn without a picture this run (the one
+    // drawn before keeps the scale it was drawn at).
+    Rect AreaInPicture(const Rect& drawn) const
+    {
+        if (!m_place)
+            return drawn;
+        return AreaInScreenPicture(drawn.translated(m_desktop.left, m_desktop.top), *m_place);
+    }
 
 private:
+    // The picture of the whole desktop that holds the monitor's, unscaled,
+    // where the monitor lies, black elsewhere.
+    static QImage DesktopPicture(const QImage& monitor, const DesktopPictureLayout& layout)
+    {
+        if (layout.monitor == Rect::fromSize(0, 0, monitor.width(), monitor.height())
+            && layout.size == Size { monitor.width(), monitor.height() })
+            return monitor;
+        QImage all(layout.size.cx, layout.size.cy, QImage::Format_RGB32);
+        if (all.isNull())
+            return monitor;
+        all.fill(Qt::black);
+        QPainter painter(&all);
+        painter.drawImage(QPoint(layout.monitor.left, layout.monitor.top), monitor);
+        return all;
+    }
+
     CMainFrame& m_frame;
     std::shared_ptr<ScreenCastSource> m_cast;
-    double m_pictureScale = 1.0;
+    std::optional<ScreenPicturePlace> m_place;
+    Rect m_desktop;
 };
 
 } // namespace
@@ -388,7 +431,7 @@ void CMainFrame::OnFileNew()
     capture.drawnArea = setup.area;
     if (m_recording->cast) {
         if (setup.mode == kCaptureArea)
-            capture.area = ScaledArea(setup.area, m_recording->host->pictureScale());
+            capture.area = m_recording->host->AreaInPicture(setup.area);
         // The portal picks the screen or the window; a window's recording is
         // the whole of its stream.
         m_recording->castWindow = setup.mode == kCaptureWindow;

@@ -18,6 +18,7 @@
 #include "platform/wayland/screen_cast_source.h"
 #include "recorded_project.h"
 #include "shell/recording/recording_control.h"
+#include "shell/recording/screen_picture_area.h"
 #include "support/disk_audio.h"
 #include "support/gui/gui_display.h"
 #include "support/gui/gui_program.h"
@@ -333,7 +334,10 @@ protected:
         kv::installProjectObjects();
         kv::glimpser loaded;
         ASSERT_TRUE(loaded.load(project));
-        const kv::Rect recorded = kv::ScaledArea(area, scale);
+        const kv::Rect recorded = kv::AreaInScreenPicture(area,
+            { { 0, 0, kvtest::WaylandDesktop::kWidth, kvtest::WaylandDesktop::kHeight },
+                { qRound(kvtest::WaylandDesktop::kWidth * scale),
+                    qRound(kvtest::WaylandDesktop::kHeight * scale) } });
         EXPECT_EQ(loaded.capture_rect, recorded);
         ASSERT_FALSE(loaded.frames.empty()) << "the recording has no frame\n" << log;
         for (size_t i = 0; i < loaded.frames.size(); ++i) {
@@ -392,6 +396,9 @@ protected:
     // recordBesideTheArea on sway with XWayland, its output of outputMode
     // scaled `scale` times.
     void recordBesideTheAreaOnScaledSway(const std::string& outputMode, double scale);
+    // An area drawn on the monitor that sway's portal casts, of two side
+    // by side, the cast one on the right or on the left.
+    void recordAnAreaOnOneOfTwoMonitors(bool castOnTheRight);
     // Where the recording window is (into `at`), checked small and beside
     // `area`: where the desktop says, for a window it manages; one past the
     // manager (override-redirect, `control` on the desktop's X server) the
@@ -1047,6 +1054,146 @@ void RecordingGui::recordBesideTheAreaOnScaledSway(const std::string& outputMode
     RecordingDesktop sway = swayDesktop(*desktop, desktopFolder.path());
     sway.scale = scale;
     recordBesideTheArea(sway);
+}
+
+// Two monitors side by side, one program filling each; sway's portal casts
+// the left one. The area tool covers both: it shows the cast monitor's
+// picture where that monitor lies, unstretched, and nothing of the other.
+// An area drawn on the cast monitor is recorded exactly where it lies on
+// it. (sway's portal tells of the monitor it casts no more than a place
+// at the desktop's corner and its size in its own pixels: the test casts
+// the monitor that lies there.)
+TEST_F(RecordingGui, OnSwayWithTwoMonitorsAnAreaOnTheCastOneIsRecordedWhereItLies)
+{
+    recordAnAreaOnOneOfTwoMonitors(false);
+}
+
+void RecordingGui::recordAnAreaOnOneOfTwoMonitors(bool castOnTheRight)
+{
+    constexpr int kWidth = kvtest::WaylandDesktop::kWidth, kHeight = kvtest::WaylandDesktop::kHeight;
+    std::string why;
+    kvtest::TempDir desktopFolder;
+    const auto desktop
+        = kvtest::WaylandDesktop::start(desktopFolder.path(), KV_SHM_CAST_PRELOAD, &why, "1280x720", true);
+    ASSERT_TRUE(desktop) << "the Wayland test desktop did not start: " << why;
+    // The second monitor, and the two placed side by side; the portal casts
+    // the first (HEADLESS-1).
+    desktop->swaymsg({ "create_output" });
+    const int castAt = castOnTheRight ? kWidth : 0;
+    desktop->swaymsg({ "output", "HEADLESS-1", "position", std::to_string(castAt), "0" });
+    desktop->swaymsg(
+        { "output", "HEADLESS-2", "mode", "1280x720", "position", std::to_string(kWidth - castAt), "0" });
+    const std::string outputs = desktop->swaymsg({ "-t", "get_outputs" });
+    std::map<std::string, QRect> placed;
+    for (const QJsonValue output : QJsonDocument::fromJson(QByteArray::fromStdString(outputs)).array()) {
+        const QJsonObject rect = output[QLatin1String("rect")].toObject();
+        placed[output[QLatin1String("name")].toString().toStdString()]
+            = QRect(rect[QLatin1String("x")].toInt(), rect[QLatin1String("y")].toInt(),
+                rect[QLatin1String("width")].toInt(), rect[QLatin1String("height")].toInt());
+    }
+    ASSERT_EQ(placed["HEADLESS-1"], QRect(castAt, 0, kWidth, kHeight)) << outputs;
+    ASSERT_EQ(placed["HEADLESS-2"], QRect(kWidth - castAt, 0, kWidth, kHeight)) << outputs;
+    // A program on each monitor: the cast one's goes through the steps, the
+    // other shows a step of its own all along.
+    const std::filesystem::path castFolder = desktopFolder.path() / "cast",
+                                otherFolder = desktopFolder.path() / "other";
+    std::filesystem::create_directories(castFolder);
+    std::filesystem::create_directories(otherFolder);
+    desktop->swaymsg({ "focus", "output", "HEADLESS-2" });
+    auto other
+        = kvtest::PatternClient::start(*desktop, KV_PATTERN_WINDOW_PROGRAM, otherFolder, &why, false, true);
+    ASSERT_TRUE(other) << why << desktop->logs();
+    ASSERT_TRUE(other->show(3));
+    desktop->swaymsg({ "focus", "output", "HEADLESS-1" });
+    auto cast
+        = kvtest::PatternClient::start(*desktop, KV_PATTERN_WINDOW_PROGRAM, castFolder, &why, false, true);
+    ASSERT_TRUE(cast) << why << desktop->logs();
+
+    ASSERT_NO_FATAL_FAILURE(startKelvoOn(*desktop));
+    const auto main = mainWindow();
+    ASSERT_TRUE(main) << m_kelvo->process().output();
+    // sway gives the keyboard to the window clicked.
+    auto clickToFocus = [&](QPoint at, const std::string& title) {
+        for (int attempt = 0; attempt < 4; ++attempt)
+            if (desktop->click(at.x(), at.y())
+                && SwayUser::pollUntil(
+                    [&] {
+                        const auto windows = swayWindows(*desktop);
+                        return windows.count(title) && windows.at(title).focused;
+                    },
+                    std::chrono::seconds(5)))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(clickToFocus(xdo::geometry(display(), *main).center(), "Kelvaro"))
+        << swayWindowList(*desktop);
+    const auto wizard = newProject(*main, "monitors");
+    ASSERT_TRUE(wizard) << "no wizard";
+    ASSERT_EQ(xdo::keyUntilTitleChanges(display(), *wizard, "Return", "Choose capture mode"),
+        "Capture from rectangle");
+
+    // The tool covers both monitors: the cast one's picture where it lies
+    // (but where the wizard was over it), black over the other.
+    const QRect area(castAt + 100, 100, 500, 300);
+    const std::optional<kv::Rect> drawn = drawArea(*wizard, area, [&](xdo::WindowId tool) {
+        const QRect wizardAt = xdo::geometry(display(), *wizard).adjusted(-64, -64, 64, 64);
+        const QImage want = kvtest::patternPicture(0, kWidth, kHeight);
+        QImage shot;
+        int wrong = -1;
+        auto differs = [&] {
+            shot = windowShot(tool, "area_tool.png");
+            if (shot.size() != QSize(2 * kWidth, kHeight))
+                return true;
+            wrong = 0;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < 2 * kWidth; ++x) {
+                    const bool onCast = x >= castAt && x < castAt + kWidth;
+                    if (onCast && wizardAt.contains(x, y))
+                        continue;
+                    const QRgb expected = onCast ? want.pixel(x - castAt, y) : qRgb(0, 0, 0);
+                    wrong += (shot.pixel(x, y) & 0xFFFFFF) != (expected & 0xFFFFFF);
+                }
+            return wrong != 0;
+        };
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (differs() && Clock::now() < deadline)
+            std::this_thread::sleep_for(milliseconds(100));
+        EXPECT_EQ(shot.size(), QSize(2 * kWidth, kHeight)) << "the area tool does not cover both monitors";
+        EXPECT_EQ(wrong, 0) << "the area tool does not show the cast monitor where it lies (area_tool.png)";
+    });
+    ASSERT_TRUE(drawn) << "the area could not be drawn";
+    const QRect wizardRect = xdo::geometry(display(), *wizard);
+    ASSERT_TRUE(
+        clickToFocus(QPoint(wizardRect.left() + 20, wizardRect.bottom() - 20), "Capture from rectangle"))
+        << swayWindowList(*desktop);
+    ASSERT_TRUE(xdo::key(display(), "Return"));
+    ASSERT_TRUE(xdo::waitUntilGone(display(), *wizard)) << "Finish did not close the wizard";
+    const auto control = xdo::waitForWindow(display(), "^Kelvaro recording$");
+    ASSERT_TRUE(control) << "no recording window";
+    // Where sway shows the recording window: where it manages it, else
+    // where its X server has it.
+    QRect at;
+    {
+        const auto windows = swayWindows(*desktop);
+        at = windows.count("Kelvaro recording") ? windows.at("Kelvaro recording").rect
+                                                : unmanagedAt(*control);
+    }
+    ASSERT_FALSE(at.isEmpty()) << swayWindowList(*desktop);
+    EXPECT_FALSE(at.intersects(area)) << "the recording window is over the area";
+
+    // Start and stop on the window's buttons, the program going through its
+    // steps meanwhile.
+    ASSERT_TRUE(xdo::click(display(), QPoint(at.left() + at.width() * 3 / 8, at.bottom() - 14)));
+    ASSERT_TRUE(waitUntilRecording(*control)) << "the recording did not start";
+    for (int step = 1; step < int(kvtest::patternSteps().size()); ++step)
+        ASSERT_TRUE(cast->show(step));
+    ASSERT_TRUE(xdo::click(display(), QPoint(at.left() + at.width() * 7 / 8, at.bottom() - 14)));
+    const std::filesystem::path project = m_kelvo->home() / "Documents" / "monitors" / "monitors.kvr";
+    ASSERT_TRUE(waitForFile(project)) << m_kelvo->process().output();
+    closeKelvo();
+    // The area is recorded in the cast monitor's own pixels: where it lies
+    // on that monitor.
+    expectOnlyPatternFrames(project, { 100, 100, 600, 400 }, kelvoLog());
 }
 
 // On GNOME, mutter runs the X server; its own remote desktop pointer

@@ -233,28 +233,6 @@ TEST_F(RecordingControlTest, GivingUpAnArmedRecordingReturnsToIdle)
     EXPECT_TRUE(messages.empty());
 }
 
-// An area drawn on a scaled desktop is recorded where it lies in the screen
-// cast's larger picture.
-TEST(ScaledArea, CoversTheDrawnAreaInThePicturesPixels)
-{
-    const struct {
-        Rect area;
-        double scale;
-        Rect picture;
-    } cases[] = {
-        { { 90, 95, 700, 400 }, 1.0, { 90, 95, 700, 400 } },
-        { { 90, 95, 700, 400 }, 2.0, { 180, 190, 1400, 800 } },
-        { { 1, 1, 3, 3 }, 1.5, { 1, 1, 5, 5 } }, // 1.5 to 4.5, covered
-        { { 90, 95, 700, 400 }, 0.0, { 90, 95, 700, 400 } }, // no picture: as drawn
-    };
-    for (const auto& c : cases) {
-        const Rect got = ScaledArea(c.area, c.scale);
-        EXPECT_TRUE(got.left == c.picture.left && got.top == c.picture.top && got.right == c.picture.right
-            && got.bottom == c.picture.bottom)
-            << c.scale << ": " << got.left << "," << got.top << "," << got.right << "," << got.bottom;
-    }
-}
-
 // A desktop that asks the user what to share before the screen comes.
 class RecordingWithChooser : public RecordingControlTest {
 protected:
