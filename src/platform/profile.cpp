@@ -3,9 +3,11 @@
 #include <QByteArray>
 #include <QLocale>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QString>
 #include <QVariant>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,17 +82,68 @@ bool advanceModifiedTime(const std::filesystem::path& file, const Profile::FileS
     return done;
 }
 
+// Where QSettings keeps the user's INI file of an organisation's program,
+// unless its path was changed.
+std::filesystem::path userIniFile(const char* organisation, const char* program)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (folder.isEmpty())
+        return {};
+    return std::filesystem::path(folder.toStdString()) / organisation / (std::string(program) + ".ini");
+}
+
+// QSettings reads its file as it is made, and would wait for ever on a FIFO
+// (or fail on a folder): such a file is moved out of the way first, to the
+// first free name of file + ".aside", ".aside-2" ... Returns what was done,
+// none when file is a regular file or missing.
+std::optional<Profile::SetAside> setAsideUnlessRegular(const std::filesystem::path& file)
+{
+    struct stat st { };
+    if (file.empty() || ::stat(file.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+        return std::nullopt;
+    Profile::SetAside done { file, {} };
+    for (int n = 1; n <= 100 && done.movedTo.empty(); ++n) {
+        std::filesystem::path aside = file;
+        aside += n == 1 ? std::string(".aside") : ".aside-" + std::to_string(n);
+        if (struct stat there {}; ::lstat(aside.c_str(), &there) == 0 || errno != ENOENT)
+            continue;
+        if (::rename(file.c_str(), aside.c_str()) == 0)
+            done.movedTo = aside;
+        else
+            break;
+    }
+    return done;
+}
+
+// Settings kept in no file: every value at its default, nothing saved; for
+// a settings file that is no regular file and could not be moved away.
+bool keptNowhere(const std::optional<Profile::SetAside>& aside)
+{
+    return aside && aside->movedTo.empty();
+}
+
+std::unique_ptr<QSettings> settingsInNoFile()
+{
+    return std::make_unique<QSettings>(QString(), QSettings::IniFormat);
+}
+
 } // namespace
 
 Profile::Profile()
-    : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "MORVANE", "Kelvo"))
+    : m_setAside(setAsideUnlessRegular(userIniFile("MORVANE", "Kelvo")))
+    , m_settings(keptNowhere(m_setAside)
+              ? settingsInNoFile()
+              : std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "MORVANE", "Kelvo"))
     , m_file(m_settings->fileName().toStdString())
     , m_seen(stampOf(m_file))
 {
 }
 
 Profile::Profile(const std::filesystem::path& iniFile)
-    : m_settings(std::make_unique<QSettings>(QString::fromStdString(iniFile.string()), QSettings::IniFormat))
+    : m_setAside(setAsideUnlessRegular(iniFile))
+    , m_settings(keptNowhere(m_setAside)
+              ? settingsInNoFile()
+              : std::make_unique<QSettings>(QString::fromStdString(iniFile.string()), QSettings::IniFormat))
     , m_file(m_settings->fileName().toStdString())
     , m_seen(stampOf(m_file))
 {

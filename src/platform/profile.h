@@ -62,6 +62,15 @@ public:
 
     std::filesystem::path fileName() const;
 
+    // A settings file that was not a regular file (a FIFO, a folder) when the
+    // profile was made: it was moved to movedTo, or, when it could not be
+    // moved (movedTo empty), the profile reads and keeps nothing. The
+    // profile then starts with every value at its default.
+    struct SetAside {
+        std::filesystem::path file, movedTo;
+    };
+    const std::optional<SetAside>& setAside() const { return m_setAside; }
+
     // Identity and times of the file, finer than QSettings looks at.
     struct FileStamp {
         uint64_t device = 0, inode = 0;
@@ -75,6 +84,7 @@ private:
     void syncWithFile();
 
     mutable std::mutex m_lock;
+    std::optional<SetAside> m_setAside;
     std::unique_ptr<QSettings> m_settings;
     std::filesystem::path m_file;
     std::optional<FileStamp> m_seen; // the file after the last sync

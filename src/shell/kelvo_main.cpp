@@ -1,6 +1,9 @@
 // The program Kelvo.
 #include <QApplication>
 
+#include <string>
+#include <vector>
+
 #include "player/widgets/flash_player_widget.h"
 #include "shell/app/kelvo_app_services.h"
 #include "shell/app/qt_platform.h"
@@ -41,5 +44,7 @@ int main(int argc, char** argv)
     } else if (std::optional<int> code = kv::RunCrashSwitches(args)) {
         return *code;
     }
-    return kv::RunKelvo(app);
+    // QApplication took its own arguments out of argv; the rest are the
+    // bytes given, which QApplication::arguments() would decode as text.
+    return kv::RunKelvo(app, std::vector<std::string>(argv + 1, argv + argc));
 }

@@ -1,6 +1,7 @@
 #include "platform/profile.h"
 #include "support/scoped_profile.h"
 #include "support/temp_dir.h"
+#include "support/unwritten_fifo.h"
 
 #include <QSettings>
 
@@ -8,6 +9,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -86,6 +88,53 @@ TEST(Profile, UserProfileIsMorvaneKelvoIniInTheConfigFolder)
     std::ifstream in(home / "MORVANE" / "Kelvo.ini");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "[config]\nvertion=2.5 build 0001\n");
+}
+
+// A settings file that is a FIFO or a folder is never read: it is moved
+// aside and the profile starts with its defaults. Where it cannot be moved
+// (a folder the user may not write), the profile keeps nothing.
+TEST(Profile, ASettingsFileThatIsNoRegularFileIsSetAside)
+{
+    for (const bool movable : { true, false }) {
+        SCOPED_TRACE(movable ? "movable" : "in a folder that may not change");
+        if (!movable && ::geteuid() == 0)
+            continue; // the folder's permissions do not hold for root
+        for (const char* kind : { "fifo", "folder" }) {
+            SCOPED_TRACE(kind);
+            kvtest::TempDir dir;
+            const auto file = dir / "MORVANE" / "Kelvo.ini";
+            std::optional<kvtest::UnwrittenFifo> fifo;
+            if (std::string(kind) == "fifo") {
+                fifo.emplace(file);
+                ASSERT_TRUE(fifo->made());
+            } else {
+                std::filesystem::create_directories(file);
+            }
+            if (!movable)
+                ::chmod(file.parent_path().c_str(), 0500);
+            std::unique_ptr<Profile> p;
+            auto make = [&] { p = std::make_unique<Profile>(file); };
+            if (fifo)
+                ASSERT_TRUE(fifo->returnsWithoutAWriter(make));
+            else
+                make();
+            ASSERT_TRUE(p->setAside());
+            EXPECT_EQ(p->setAside()->file, file);
+            EXPECT_EQ(p->GetProfileInt(kProfileConfig, "x", 7), 7);
+            const bool written = p->WriteProfileInt(kProfileConfig, "x", 1);
+            if (movable) {
+                EXPECT_EQ(p->setAside()->movedTo, std::filesystem::path(file.string() + ".aside"));
+                EXPECT_TRUE(std::filesystem::exists(p->setAside()->movedTo));
+                EXPECT_TRUE(written);
+                EXPECT_TRUE(std::filesystem::is_regular_file(file));
+            } else {
+                EXPECT_TRUE(p->setAside()->movedTo.empty());
+                EXPECT_FALSE(written);
+            }
+            ::chmod(file.parent_path().c_str(), 0700);
+            std::filesystem::remove_all(dir / "MORVANE");
+        }
+    }
 }
 
 TEST(Profile, UnwritableFileReportsFailure)

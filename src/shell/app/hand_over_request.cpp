@@ -1,6 +1,5 @@
 #include "shell/app/hand_over_request.h"
 
-#include "platform/text_codec.h"
 #include "shell/shell_messages.h"
 
 namespace kv {
@@ -18,14 +17,14 @@ uint32_t getLe32(const uint8_t* in)
     return uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
 }
 
-// UTF-8 text without control characters.
+// A file name's bytes without control characters: names need not be UTF-8.
 bool isPathText(std::string_view text)
 {
     for (const char c : text) {
         if (uint8_t(c) < 0x20 || c == 0x7F)
             return false;
     }
-    return isValidUtf8(text);
+    return true;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The bytes a second start sends to the registered instance: the 4-byte
 // request number, and for the open request the project's path after it (a
-// 4-byte length, then the path's UTF-8 bytes). Numbers are little-endian.
+// 4-byte length, then the path's bytes, UTF-8 or not, as the file system
+// names the file). Numbers are little-endian.
 // The path travels with its request, so that two starts close together each
 // have their own project opened.
 #pragma once
@@ -35,7 +36,7 @@ bool RequestCarriesPath(uint32_t message);
 std::vector<uint8_t> EncodeHandOverRequest(uint32_t message, std::string_view path = {});
 
 // Reads a request from the bytes received so far. A path must hold 1 to
-// kMaxHandedOverPath bytes of UTF-8 text without control characters.
+// kMaxHandedOverPath bytes without control characters.
 HandOverRequestBytes ParseHandOverRequest(const uint8_t* data, size_t size);
 
 } // namespace kv

@@ -147,9 +147,11 @@ std::optional<std::string> CMainFrame::OpenOneProject(const std::string& path)
         return std::nullopt;
     }
     bool opened = false;
-    std::string why = Translated("The file does not exist.");
     std::error_code ec;
-    if (!path.empty() && std::filesystem::is_regular_file(path, ec)) {
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    std::string why = std::filesystem::exists(status) ? Translated("The file is not a regular file.")
+                                                      : Translated("The file does not exist.");
+    if (!path.empty() && std::filesystem::is_regular_file(status)) {
         try {
             opened = OpenProjectFile(path, false, {});
             why = m_openFailure;
@@ -159,7 +161,7 @@ std::optional<std::string> CMainFrame::OpenOneProject(const std::string& path)
         }
     }
     if (!opened) {
-        msglog_add("main frame: the project could not be opened: %s\n", path.c_str());
+        msglog_add("main frame: the project could not be opened: %s: %s\n", path.c_str(), why.c_str());
         return why;
     }
     AddRecentFile(path);

@@ -18,6 +18,8 @@ std::vector<uint8_t> openRequestWithLength(uint32_t length, std::string_view pat
 TEST(HandOverRequest, APathTravelsWithTheOpenRequestAndNothingElseDoes)
 {
     const std::string path = "/home/u/Mes Projets/d\xC3\xA9mo.kvr";
+    // File names are bytes: one written in a Latin-1 locale is no UTF-8.
+    const std::string latin1 = "/home/u/caf\xE9.kvr", overlong = "/\xC0\xAF";
     const std::string longest(kMaxHandedOverPath, 'p');
     struct Case {
         uint32_t message;
@@ -26,7 +28,9 @@ TEST(HandOverRequest, APathTravelsWithTheOpenRequestAndNothingElseDoes)
     };
     const Case cases[] = {
         { instance::kOpenFile, path, 8 + path.size() }, { instance::kOpenFile, longest, 8 + longest.size() },
-        { instance::kBeginSlideShow, "", 4 }, { instance::kEndSlideShow, "", 4 },
+        { instance::kOpenFile, latin1, 8 + latin1.size() },
+        { instance::kOpenFile, overlong, 8 + overlong.size() }, { instance::kBeginSlideShow, "", 4 },
+        { instance::kEndSlideShow, "", 4 },
         { 0x799, "", 4 }, // unknown numbers read; the instance refuses them
     };
     for (const Case& c : cases) {
@@ -54,8 +58,6 @@ TEST(HandOverRequest, AnOpenRequestWhosePathDoesNotReadIsRefused)
         { openRequestWithLength(5, std::string_view("/a\0b", 5)), "a zero byte" },
         { openRequestWithLength(4, "/a\nb"), "a line break" },
         { openRequestWithLength(3, "/a\x7F"), "delete" },
-        { openRequestWithLength(3, "/\xC3("), "broken UTF-8" },
-        { openRequestWithLength(3, "/\xC0\xAF"), "overlong UTF-8" },
     };
     for (const auto& [bytes, why] : cases)
         EXPECT_EQ(ParseHandOverRequest(bytes.data(), bytes.size()).status, HandOverRequestBytes::Invalid)

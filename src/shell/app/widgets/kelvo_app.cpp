@@ -12,6 +12,9 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "capture/frame_diff_change_finder.h"
 #include "core/imaging/act_palette.h"
@@ -22,6 +25,7 @@
 #include "objects/s_button.h"
 #include "objects/s_group.h"
 #include "platform/app_services.h"
+#include "platform/profile.h"
 #include "platform/profile_register.h"
 #include "shell/app/app_version.h"
 #include "shell/app/command_line.h"
@@ -41,6 +45,7 @@ namespace {
 
 // What start-up created; exit frees it in the reverse order.
 struct Running {
+    std::vector<std::string> arguments;
     KelvoAppServices services;
     std::filesystem::path programFolder;
     std::filesystem::path dataFolder;
@@ -113,6 +118,26 @@ void SetProgramIcon(const std::filesystem::path& programFolder)
         QApplication::setWindowIcon(icon);
 }
 
+// A settings file that was no regular file was moved out of the way as the
+// profile was made: the user hears of it once the frame shows.
+void TellOfSetAsideSettings(const Running& r)
+{
+    const std::optional<Profile::SetAside>& aside = profile().setAside();
+    if (!aside)
+        return;
+    std::string text = Translated("The settings file") + " " + aside->file.string() + " "
+        + Translated("is not a regular file.") + " ";
+    if (aside->movedTo.empty())
+        text += Translated("It could not be moved out of the way: Kelvo starts with its default settings and "
+                           "keeps none of your changes this time.");
+    else
+        text += Translated("It was moved to") + " " + aside->movedTo.string() + ", "
+            + Translated("and Kelvo starts with its default settings.");
+    msglog_add("%s", text.c_str());
+    if (r.frame)
+        QTimer::singleShot(0, r.frame.get(), [text] { appServices().ShowMainMessageBox(text, 0); });
+}
+
 // The start-up sequence. Returns false when the process ends without a main
 // frame (a request handed over, or nothing to do).
 bool InitInstance(Running& r)
@@ -124,11 +149,7 @@ bool InitInstance(Running& r)
     CheckSettingsVersion(version);
     SetProgramIcon(r.programFolder);
 
-    std::vector<std::string> arguments;
-    const QStringList args = QApplication::arguments();
-    for (qsizetype i = 1; i < args.size(); ++i)
-        arguments.push_back(args[i].toStdString());
-    CommandLine command = ParseCommandLine(JoinCommandLine(arguments));
+    CommandLine command = ParseCommandLine(JoinCommandLine(r.arguments));
     if (command.kind == CommandLine::Other) {
         std::error_code ec;
         command.argument = ProjectPathFrom(command.argument, std::filesystem::current_path(ec));
@@ -206,6 +227,8 @@ bool InitInstance(Running& r)
         });
         break;
     }
+    TellOfSetAsideSettings(r);
+
     if (!r.programFolder.empty())
         act_palette_select((r.programFolder / "images" / "windows_standard.act").string());
     return true;
@@ -230,9 +253,10 @@ void ExitInstance(Running& r)
 
 } // namespace
 
-int RunKelvo(QApplication& app)
+int RunKelvo(QApplication& app, std::vector<std::string> arguments)
 {
     Running r;
+    r.arguments = std::move(arguments);
     AppServices* previous = setAppServices(&r.services);
     // The movie operations find changed areas with the recorder's own
     // differencing.
