@@ -46,6 +46,7 @@ std::unique_ptr<DocumentObjects> DocumentObjectsImpl::clone() const
 
 void DocumentObjectsImpl::clear()
 {
+    m_history.Clear();
     m_shapes.RemoveAll();
     m_markers.clear();
 }
@@ -87,6 +88,7 @@ std::vector<std::string> DocumentObjectsImpl::filesInUse() const
     std::vector<std::string> names = m_shapes.NamedFiles();
     for (const auto& path : m_shapes.obsoleteFiles)
         names.push_back(path.filename().string());
+    names.insert(names.end(), m_shapes.heldFiles.begin(), m_shapes.heldFiles.end());
     return names;
 }
 

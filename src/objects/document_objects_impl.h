@@ -5,6 +5,7 @@
 // Used by the thread that uses the document (see DocumentObjects).
 #pragma once
 
+#include "objects/object_history.h"
 #include "objects/project_objects.h"
 
 namespace kv {
@@ -13,6 +14,7 @@ class DocumentObjectsImpl final : public ProjectObjects {
 public:
     ShapList& Shapes() override { return m_shapes; }
     std::vector<std::unique_ptr<SAction>>& Markers() override { return m_markers; }
+    ObjectHistory* History() override { return &m_history; }
 
     void serializeObjects(Archive& ar, int32_t version) override;
     void serializeActions(Archive& ar, int32_t version) override;
@@ -38,6 +40,7 @@ public:
 private:
     ShapList m_shapes;
     std::vector<std::unique_ptr<SAction>> m_markers;
+    ObjectHistory m_history { m_shapes };
 };
 
 // Makes every document made from now on hold a DocumentObjectsImpl; called at

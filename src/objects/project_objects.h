@@ -17,11 +17,15 @@
 
 namespace kv {
 
+class ObjectHistory;
+
 class ProjectObjects : public DocumentObjects {
 public:
     virtual ShapList& Shapes() = 0;
     // The timeline markers in ascending time order.
     virtual std::vector<std::unique_ptr<SAction>>& Markers() = 0;
+    // The undo and redo steps of the objects; null for objects without them.
+    virtual ObjectHistory* History() { return nullptr; }
 };
 
 // The document's objects when they are the objects layer's; null otherwise.

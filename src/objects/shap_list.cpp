@@ -218,11 +218,12 @@ void ShapList::RenameNamedFile(const std::string& from, const std::string& to)
             hooks->renameFile(*object, from, to);
 }
 
-bool ShapList::IsNamed(const std::filesystem::path& path) const
+bool ShapList::IsNamed(const std::filesystem::path& path, bool countHeld) const
 {
     const std::string name = path.filename().string();
     const std::vector<std::string> names = NamedFiles();
-    return std::find(names.begin(), names.end(), name) != names.end();
+    return std::find(names.begin(), names.end(), name) != names.end()
+        || (countHeld && std::find(heldFiles.begin(), heldFiles.end(), name) != heldFiles.end());
 }
 
 namespace {
@@ -256,7 +257,7 @@ void ShapList::DeleteObsoleteFiles()
 void ShapList::DeleteNewFiles()
 {
     for (const auto& path : newFiles)
-        if (!IsNamed(path))
+        if (!IsNamed(path, false))
             RemoveQuietly(path);
     newFiles.clear();
 }

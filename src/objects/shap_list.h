@@ -88,7 +88,8 @@ public:
     // empties the list.
     void DeleteObsoleteFiles();
     // Deletes every file in newFiles that no object names (failures ignored)
-    // and empties the list; for discarding a project's changes.
+    // and empties the list; for discarding a project's changes, whose steps
+    // go with it.
     void DeleteNewFiles();
 
     // Appends clones of the other's objects and items and relinks.
@@ -132,10 +133,14 @@ public:
     std::vector<std::unique_ptr<SImageItem>> images;
     std::vector<std::filesystem::path> obsoleteFiles;
     std::vector<std::filesystem::path> newFiles;
+    // Plain names of files the document's undo and redo steps name: no
+    // clean-up deletes them while a step may bring their objects back.
+    std::vector<std::string> heldFiles;
 
 private:
     void Relink();
-    bool IsNamed(const std::filesystem::path& path) const;
+    // An object names the file, or (with countHeld) an undo or redo step.
+    bool IsNamed(const std::filesystem::path& path, bool countHeld = true) const;
     // stem + suffix + extension in the folder, or with a number after the
     // suffix when that file exists or an object names it.
     std::string FreeSiblingName(const std::filesystem::path& folder, const std::string& stem,

@@ -73,6 +73,8 @@ std::optional<CommandState> CommandRule(int id, const FrameState& s)
     // Edit and layers
     case 57643:
         return On(P && V && s.canUndo);
+    case 57644:
+        return On(P && V && s.canRedo);
     case 57635:
     case 292:
         return On(P && V && (F || M));
@@ -238,6 +240,15 @@ std::optional<CommandState> CommandRule(int id, const FrameState& s)
     default:
         return std::nullopt;
     }
+}
+
+std::string CommandDetail(int id, const FrameState& s)
+{
+    if (id == 57643 && s.canUndo)
+        return s.undoName;
+    if (id == 57644 && s.canRedo)
+        return s.redoName;
+    return {};
 }
 
 } // namespace kv

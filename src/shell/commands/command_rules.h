@@ -8,6 +8,7 @@
 #include "shell/commands/command_table.h"
 
 #include <optional>
+#include <string>
 
 namespace kv {
 
@@ -34,6 +35,10 @@ struct FrameState {
     int tool = 0;
     int zoom = 100;
     bool canUndo = false;
+    bool canRedo = false;
+    // What Undo and Redo would take back or give again ("Move"); untranslated.
+    std::string undoName;
+    std::string redoName;
     // The clipboard holds something to paste; the paste command's own rule
     // looks at the clipboard itself, so the snapshot may leave this true.
     bool pasteAvailable = true;
@@ -55,6 +60,10 @@ struct FrameState {
 // The command's state under its rule; none when the command has no rule of
 // its own here (always enabled, or left to the handler's own rule).
 std::optional<CommandState> CommandRule(int id, const FrameState& s);
+
+// The words a command's menu text shows after its own: what Undo and Redo
+// would take back or give again; empty for the others.
+std::string CommandDetail(int id, const FrameState& s);
 
 // The commands that run without stopping a running playback first.
 bool IsPlayCommand(int id);

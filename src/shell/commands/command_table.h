@@ -30,7 +30,8 @@ struct CommandInfo {
     std::string text;
     // Toolbar tip; empty means the menu text without mnemonic, dots and key.
     std::string tooltip;
-    // The key in QKeySequence's portable form ("Ctrl+N"); empty for none.
+    // The key in QKeySequence's portable form ("Ctrl+N"), or several
+    // separated by "; " (the first is the one the menu shows); empty for none.
     std::string shortcut;
     // Shows a check mark when its update rule says so.
     bool checkable = false;
@@ -60,6 +61,11 @@ public:
     bool HasHandler(int id) const;
 
     void SetRuleSource(RuleSource rules) { m_rules = std::move(rules); }
+    // Words the menu shows after a command's own, before its key ("Move" in
+    // "Undo Move"); untranslated, empty for none.
+    using DetailSource = std::function<std::string(int id)>;
+    void SetDetailSource(DetailSource details) { m_details = std::move(details); }
+    std::string Detail(int id) const { return m_details ? m_details(id) : std::string(); }
     void SetCommandFilter(CommandFilter filter) { m_filter = std::move(filter); }
     void SetDeferral(Deferral deferral) { m_deferral = std::move(deferral); }
 
@@ -83,6 +89,7 @@ private:
     std::vector<CommandInfo> m_commands;
     std::vector<std::pair<int, Binding>> m_bindings;
     RuleSource m_rules;
+    DetailSource m_details;
     CommandFilter m_filter;
     Deferral m_deferral;
 };

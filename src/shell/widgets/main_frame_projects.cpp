@@ -7,6 +7,7 @@
 #include "dialogs/widgets/program_object_dialogs.h"
 #include "dialogs/widgets/save_as/project_location_dlg.h"
 #include "objects/editing_view.h"
+#include "objects/project_named_files.h"
 #include "objects/project_objects.h"
 #include "platform/app_services.h"
 #include "platform/profile.h"
@@ -313,10 +314,12 @@ bool CMainFrame::SaveActiveProjectAs(const std::string& chosen)
             appServices().ShowMainMessageBox(
                 "Cannot create the folder " + newFolder.string() + ": " + ec.message(), 0);
         } else {
-            // The sound files go first, so that the saved project finds them.
+            // The sound files go first, so that the saved project finds them;
+            // those the undo and redo steps name go too, so that a step
+            // taken back or given again after the save finds its sound.
             std::vector<std::string> files;
             if (ProjectObjects* objects = projectObjectsOf(*document))
-                files = objects->Shapes().NamedFiles();
+                files = FilesToCarry(*objects);
             if (!document->sound_file.empty())
                 files.push_back(document->sound_file);
             const ProjectFilesCopy copy = CopyProjectFiles(oldFolder, newFolder, files);
@@ -330,7 +333,7 @@ bool CMainFrame::SaveActiveProjectAs(const std::string& chosen)
                     const std::string& from = copies ? name : copyName;
                     const std::string& to = copies ? copyName : name;
                     if (ProjectObjects* objects = projectObjectsOf(*document))
-                        objects->Shapes().RenameNamedFile(from, to);
+                        RenameCarriedFile(*objects, from, to);
                     if (document->sound_file == from)
                         document->sound_file = to;
                 }

@@ -1,6 +1,5 @@
 #include "views/clipboard/object_clipboard.h"
 
-#include "core/document/archive_version.h"
 #include "objects/s_button.h"
 #include "objects/s_group.h"
 #include "objects/s_image.h"
@@ -66,29 +65,6 @@ std::vector<uint8_t> EncodeObjectClipboard(uint32_t projectStart, const std::vec
     for (const Shap* object : objects)
         WriteObjectRecord(ar, *object);
     return ar.takeBytes();
-}
-
-void WriteObjectRecord(Archive& ar, const Shap& object)
-{
-    ar.writeByte(object.type);
-    // Writing only reads the object; Serialize is shared with reading.
-    const_cast<Shap&>(object).Serialize(ar, kCurrentFileVersion);
-}
-
-std::unique_ptr<Shap> ReadObjectRecord(Archive& ar, uint8_t code)
-{
-    const ShapKindHooks* hooks = FindShapKind(code);
-    if (!hooks || !hooks->create)
-        return nullptr;
-    std::unique_ptr<Shap> object = hooks->create();
-    object->type = code;
-    try {
-        object->Serialize(ar, kCurrentFileVersion);
-    } catch (...) {
-        object->ReleaseResources();
-        throw;
-    }
-    return object;
 }
 
 std::string DamagedClipboardMessage()

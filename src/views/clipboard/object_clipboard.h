@@ -19,6 +19,8 @@
 // message for the user. GUI thread only (objects are created and linked).
 #pragma once
 
+#include "objects/object_record.h"
+
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -34,12 +36,7 @@ class ShapList;
 // The MIME type the payload travels under.
 inline constexpr const char* kObjectClipboardMime = "application/x-kelvo-objects";
 
-// One entry: the object's kind code, then its own record (every field, at
-// the current file version). The undo list keeps objects the same way.
-void WriteObjectRecord(Archive& ar, const Shap& object);
-// The object of an entry whose kind code was read, of that kind: null for a
-// code no kind registered. Throws ArchiveException for a damaged record.
-std::unique_ptr<Shap> ReadObjectRecord(Archive& ar, uint8_t code);
+// Entries are written and read as objects/object_record.h does.
 
 // The payload of objects given bottom layer first.
 std::vector<uint8_t> EncodeObjectClipboard(uint32_t projectStart, const std::vector<const Shap*>& objects);

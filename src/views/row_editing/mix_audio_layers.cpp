@@ -71,7 +71,7 @@ MixOutcome MixAudioLayers(ObjectEditor& editor)
     for (const MixInput& in : inputs)
         start = std::min(start, in.startMs);
     // The joined sounds give way to the mix as one undo step.
-    ObjectEditor::EditStep step(editor);
+    ObjectEditScope step(doc, "Mix Audio Layers");
     for (SSoundA* sound : joined)
         if (auto removed = objects->RemoveObject(sound)) {
             editor.host().ObjectRemoved(removed.get());

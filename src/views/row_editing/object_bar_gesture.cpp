@@ -1,8 +1,10 @@
 // An object's (or a sound's) time bar dragged: the body moves the object in
 // time with its duration kept, never before the movie start; the end handle
 // moves its end, at least 50 ms after its start. Both follow the pointer's
-// travel since the press, so a grab beside the exact end does not jump.
+// travel since the press, so a grab beside the exact end does not jump. The
+// drag, press to release, is one undo step.
 #include "core/document/glimpser.h"
+#include "objects/object_edit_scope.h"
 #include "objects/shap.h"
 #include "views/row_editing/row_gesture.h"
 #include "views/row_editing/timeline_moves.h"
@@ -14,7 +16,8 @@ namespace {
 class ObjectBarGesture final : public RowGesture {
 public:
     ObjectBarGesture(glimpser& document, Shap& object, bool endHandle, int64_t pressTime)
-        : m_object(object)
+        : m_step(&document, endHandle ? "Stretch" : "Move")
+        , m_object(object)
         , m_movieStart(document.start_time)
         , m_endHandle(endHandle)
         , m_offset(int64_t(endHandle ? object.endTime : object.startTime) - pressTime)
@@ -32,6 +35,7 @@ public:
     }
 
 private:
+    ObjectEditScope m_step;
     Shap& m_object;
     int64_t m_movieStart;
     bool m_endHandle;

@@ -1,6 +1,7 @@
 #include "views/row_editing/timeline_moves.h"
 
 #include "core/document/glimpser.h"
+#include "objects/object_edit_scope.h"
 #include "objects/project_objects.h"
 #include "objects/shap.h"
 #include "objects/shap_list.h"
@@ -101,6 +102,18 @@ void MoveObjectBar(Shap& object, int64_t start, int64_t movieStart)
 void StretchObjectEnd(Shap& object, int64_t end)
 {
     object.endTime = ToTime32(std::max(end, int64_t(object.startTime) + kMinObjectLength));
+}
+
+void SwitchObjectLock(glimpser& document, Shap& object)
+{
+    ObjectEditScope step(&document, "Lock");
+    object.streaming = object.streaming ? 0 : 1;
+}
+
+void SwitchObjectVisible(glimpser& document, Shap& object)
+{
+    ObjectEditScope step(&document, object.visible ? "Hide" : "Show");
+    object.visible = object.visible ? 0 : 1;
 }
 
 bool IsFrameOff(const rect_item& frame)

@@ -48,6 +48,11 @@ void MoveObjectBar(Shap& object, int64_t start, int64_t movieStart);
 // An object's end dragged: it ends at `end`, at least 50 ms after its start.
 void StretchObjectEnd(Shap& object, int64_t end);
 
+// The lock and eye boxes of an object's row: the streaming flag (the lock)
+// or the visible flag switched, as one undo step of the document.
+void SwitchObjectLock(glimpser& document, Shap& object);
+void SwitchObjectVisible(glimpser& document, Shap& object);
+
 // A frame that is off keeps its blocks but shows none: its block count is
 // 0 and the saved count holds the real one.
 bool IsFrameOff(const rect_item& frame);

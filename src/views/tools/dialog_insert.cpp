@@ -1,5 +1,6 @@
 #include "views/tools/dialog_insert.h"
 
+#include "objects/object_edit_scope.h"
 #include "objects/s_dim.h"
 #include "objects/s_image.h"
 #include "objects/s_image_item.h"
@@ -9,6 +10,7 @@
 #include "objects/shap_kind_registry.h"
 #include "objects/shap_list.h"
 #include "views/tools/object_editor.h"
+#include "views/view_core.h"
 
 #include <memory>
 
@@ -119,6 +121,7 @@ bool InsertImageFile(ObjectEditor& editor, const std::string& path, Point at, Ob
     image->fileName = path;
     if (!editor.BeginDialogInsert(std::move(object), kToolImage, dialogs, HasContent))
         return false;
+    ObjectEditScope step(editor.core().document(), "Drop");
     editor.StartNewObject(at);
     editor.CommitNewObject();
     return true;

@@ -21,6 +21,7 @@ bool ObjectEditor::CreateLoadingScreenObjects()
     if (std::any_of(list->objects.begin(), list->objects.end(),
             [](const std::unique_ptr<Shap>& o) { return o->type == SHAP_RECTBAR; }))
         return false;
+    ObjectEditScope step(doc, "Loading Screen");
     const int32_t t = int32_t(playTime());
     const Rect& movie = doc->canvas_rect;
     const int32_t left = movie.left + movie.width() / 2 - 80;

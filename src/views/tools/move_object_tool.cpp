@@ -40,7 +40,7 @@ public:
         if (!focus)
             return;
         Follow(editor, *focus, event.client);
-        editor.EndDragStep();
+        editor.EndDragStep("Move");
         editor.host().InvalidateRect(editor.drag().focusBounds.inflated(5));
         editor.drag().focusBounds = editor.BoundsOf(*focus);
         editor.host().InvalidateRect(editor.drag().focusBounds.inflated(5));

@@ -32,7 +32,7 @@ public:
     void Release(ObjectEditor& editor, const PointerEvent& event) const override
     {
         Follow(editor, event.client);
-        editor.EndDragStep();
+        editor.EndDragStep("Move");
         editor.SetTool(kToolIdle);
         editor.UpdateSelectionBounds();
     }

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <iterator>
+#include <utility>
 
 namespace kv {
 
@@ -60,8 +61,7 @@ ObjectEditor::~ObjectEditor()
 
 void ObjectEditor::Reset()
 {
-    m_undo.Clear();
-    m_stepBefore.reset();
+    ClearUndo();
     m_selection.clear();
     m_rcSelection = {};
     m_focus = nullptr;
@@ -69,39 +69,46 @@ void ObjectEditor::Reset()
     m_drag = {};
 }
 
-ObjectEditor::EditStep::EditStep(ObjectEditor& editor)
-    : m_editor(editor)
-{
-    if (m_editor.m_openSteps++ > 0)
-        return;
-    if (const ShapList* list = m_editor.objects())
-        m_editor.m_stepBefore = UndoSnapshot::Take(*list);
-}
-
-ObjectEditor::EditStep::~EditStep()
-{
-    if (--m_editor.m_openSteps > 0 || !m_editor.m_stepBefore)
-        return;
-    UndoSnapshot before = std::move(*m_editor.m_stepBefore);
-    m_editor.m_stepBefore.reset();
-    if (const ShapList* list = m_editor.objects())
-        m_editor.m_undo.Record(std::move(before), *list);
-}
-
 void ObjectEditor::BeginDragStep()
 {
-    const ShapList* list = objects();
-    m_drag.objectsBefore.reset();
-    if (list)
-        m_drag.objectsBefore = UndoSnapshot::Take(*list);
+    EndDragStep(nullptr);
+    m_dragHistory = history();
+    if (m_dragHistory)
+        m_dragHistory->Open(nullptr);
 }
 
-void ObjectEditor::EndDragStep()
+void ObjectEditor::EndDragStep(const char* name)
 {
-    std::optional<UndoSnapshot> before = std::move(m_drag.objectsBefore);
-    m_drag.objectsBefore.reset();
-    if (const ShapList* list = objects(); list && before)
-        m_undo.Record(std::move(*before), *list);
+    // The document the drag began on is still the view's: Reset closes the
+    // step before a document goes.
+    if (!m_dragHistory)
+        return;
+    m_dragHistory->NameOpenStep(name);
+    std::exchange(m_dragHistory, nullptr)->Close();
+}
+
+ObjectHistory* ObjectEditor::history() const
+{
+    return HistoryOf(m_core.document());
+}
+
+bool ObjectEditor::CanUndo() const
+{
+    const ObjectHistory* h = history();
+    return h && h->CanUndo();
+}
+
+bool ObjectEditor::CanRedo() const
+{
+    const ObjectHistory* h = history();
+    return h && h->CanRedo();
+}
+
+void ObjectEditor::ClearUndo()
+{
+    EndDragStep(nullptr);
+    if (ObjectHistory* h = history())
+        h->Clear();
 }
 
 ShapList* ObjectEditor::objects() const
@@ -304,7 +311,7 @@ Shap* ObjectEditor::AddObject(std::unique_ptr<Shap> object)
 {
     if (!objects() || !object)
         return nullptr;
-    EditStep step(*this);
+    ObjectEditScope step(m_core.document(), "Add");
     return insertObject(std::move(object));
 }
 
@@ -431,9 +438,9 @@ std::vector<std::unique_ptr<Shap>> ObjectEditor::DeleteSelection(bool recordUndo
         return handedOut;
     if (m_selection.empty() && !m_focus)
         return handedOut;
-    std::optional<EditStep> step;
+    std::optional<ObjectEditScope> step;
     if (recordUndo)
-        step.emplace(*this);
+        step.emplace(m_core.document(), "Delete");
     std::erase(m_selection, m_focus);
     if (!m_selection.empty()) {
         // Document order, so that the caller gets (and undo restores) the
@@ -469,11 +476,22 @@ std::vector<std::unique_ptr<Shap>> ObjectEditor::DeleteSelection(bool recordUndo
 
 void ObjectEditor::Undo()
 {
-    ShapList* list = objects();
-    if (!list)
-        return;
-    Prune();
-    UndoList::Result done = m_undo.Undo(*list);
+    if (ObjectHistory* h = history(); h && !h->IsOpen()) {
+        Prune();
+        afterHistoryStep(h->Undo());
+    }
+}
+
+void ObjectEditor::Redo()
+{
+    if (ObjectHistory* h = history(); h && !h->IsOpen()) {
+        Prune();
+        afterHistoryStep(h->Redo());
+    }
+}
+
+void ObjectEditor::afterHistoryStep(ObjectHistory::Result done)
+{
     if (!done.done)
         return;
     // The focus and the selection follow an object to what took its place,
@@ -505,6 +523,7 @@ void ObjectEditor::Undo()
     m_host.FocusChanged(m_focus);
     UpdateSelectionBounds();
     m_host.SetModified(true);
+    m_host.InvalidateAll();
 }
 
 void ObjectEditor::afterLayerMove(Shap& object)
@@ -532,7 +551,7 @@ template <typename F> void ObjectEditor::moveFocusLayer(F move)
     ShapList* list = objects();
     if (!list || !m_focus)
         return;
-    EditStep step(*this);
+    ObjectEditScope step(m_core.document(), "Order");
     auto& objects = list->objects;
     if (move(objects, FindIn(objects, m_focus)))
         afterLayerMove(*m_focus);
@@ -601,7 +620,7 @@ void ObjectEditor::Nudge(int dx, int dy)
         moved.push_back(m_focus);
     if (moved.empty())
         return;
-    EditStep step(*this);
+    ObjectEditScope step(m_core.document(), "Move");
     for (Shap* object : moved) {
         const Rect before = BoundsOf(*object);
         object->Move(dx, dy);
@@ -618,7 +637,7 @@ template <typename F> void ObjectEditor::changeFocusStyle(F change)
     Prune();
     if (!m_focus)
         return;
-    EditStep step(*this);
+    ObjectEditScope step(m_core.document(), "Style");
     change(*m_focus);
     m_host.SetModified(true);
     m_host.InvalidateRect(BoundsOf(*m_focus));

@@ -13,14 +13,15 @@
 // every entry point, comparing addresses only). The pending object is the
 // editor's.
 //
-// Undo: every edit of the document's objects is one step of the undo list.
-// The editor's own edits make their steps; an edit made elsewhere (a command,
-// a dialog) runs inside an EditStep. GUI thread only.
+// Undo: every edit of the document's objects is one step of the document's
+// history (objects/object_history.h): the editor's own edits open an
+// ObjectEditScope, as the timeline, dialogs and commands do. GUI thread only.
 #pragma once
 
+#include "objects/object_edit_scope.h"
+#include "objects/object_history.h"
 #include "platform/geom.h"
 #include "views/tools/align.h"
-#include "views/undo/undo_list.h"
 
 #include <cstdint>
 #include <functional>
@@ -88,8 +89,8 @@ public:
     ObjectEditor(const ObjectEditor&) = delete;
     ObjectEditor& operator=(const ObjectEditor&) = delete;
 
-    // Forgets the selection, the pending object and the undo list; tool 0.
-    // For a newly attached (or detached) document.
+    // Forgets the selection, the pending object and the document's undo and
+    // redo steps; tool 0. For a newly attached (or detached) document.
     void Reset();
 
     // The document's objects; null without a document.
@@ -149,7 +150,7 @@ public:
     void CommitNewObject();
 
     // Adds on top of the document's list; the object is the document's. An
-    // undo step of its own unless an EditStep is open.
+    // undo step of its own unless an ObjectEditScope is open.
     Shap* AddObject(std::unique_ptr<Shap> object);
 
     Shap* focus() const
@@ -181,28 +182,20 @@ public:
     // before that edit. Objects put back in place of the focused and selected
     // ones are focused and selected.
     void Undo();
-    bool CanUndo() const { return !m_undo.empty(); }
-    void ClearUndo() { m_undo.Clear(); }
-    const UndoList& undoList() const { return m_undo; }
+    // Gives the newest step taken back again, the same way.
+    void Redo();
+    bool CanUndo() const;
+    bool CanRedo() const;
+    void ClearUndo();
+    // The document's history; null without a document.
+    ObjectHistory* history() const;
 
-    // An edit of the document's objects made while it lives is one undo
-    // step: the objects as they were when the outermost open EditStep began
-    // against the objects when it ends. Steps nest; an edit that changes
-    // nothing makes no step.
-    class EditStep {
-    public:
-        explicit EditStep(ObjectEditor& editor);
-        ~EditStep();
-        EditStep(const EditStep&) = delete;
-        EditStep& operator=(const EditStep&) = delete;
-
-    private:
-        ObjectEditor& m_editor;
-    };
-    // A pointer drag that may change objects: the objects as the press found
-    // them, and the step they make at the release.
+    // A pointer drag that may change objects: the step opens at the press
+    // and closes at the release with the name of what the drag did. A drag
+    // still open when another begins, or when the document goes, is closed
+    // first.
     void BeginDragStep();
-    void EndDragStep();
+    void EndDragStep(const char* name);
 
     // Layer order of the focused object against its neighbours shown now.
     void MoveFocusUp();
@@ -240,8 +233,8 @@ public:
     // The loading screen's bar and "Loading..." text in the middle of the
     // movie, shown from the play time for a second in the view's scene
     // (loading_screen_objects.cpp). False, and nothing is added, without a
-    // document or when it holds a loading bar already. They come with the
-    // loading screen, which no undo takes back: no undo step.
+    // document or when it holds a loading bar already. One undo step (the
+    // loading screen itself stays).
     bool CreateLoadingScreenObjects();
 
     // Style of the focused object; the alphas replace only the low byte.
@@ -272,7 +265,6 @@ public:
         Rect focusBounds; // the focused object's bounds when the move began
         bool dragNew = false; // the pending object follows the pointer
         bool sampleShown = false; // a dragged pointer sample's lines are shown at `last`
-        std::optional<UndoSnapshot> objectsBefore; // the objects as a move or resize found them
     };
     DragState& drag() { return m_drag; }
     EditHost& host() { return m_host; }
@@ -294,6 +286,8 @@ public:
     void Prune() const;
 
 private:
+    // Takes an undo or redo's result into the focus, the selection and the host.
+    void afterHistoryStep(ObjectHistory::Result done);
     // Tells the host when placementPrompt is not the one it was last told.
     void placementMayHaveChanged();
     void removeObject(Shap* object, std::vector<std::unique_ptr<Shap>>& handedOut);
@@ -322,9 +316,8 @@ private:
     mutable std::vector<Shap*> m_selection;
     Rect m_rcSelection;
     DragState m_drag;
-    UndoList m_undo;
-    int m_openSteps = 0;
-    std::optional<UndoSnapshot> m_stepBefore;
+    // The document history a drag's step is open in.
+    ObjectHistory* m_dragHistory = nullptr;
 };
 
 } // namespace kv

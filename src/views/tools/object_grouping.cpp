@@ -42,7 +42,7 @@ SGroup* ObjectEditor::GroupSelection()
     // A selection of sounds and control-bar rectangles alone makes no group.
     if (members.empty())
         return nullptr;
-    EditStep step(*this);
+    ObjectEditScope step(m_core.document(), "Group");
 
     // Only the members leave the document; the other selected objects stay,
     // unselected. A focused object among the selected ones is one of them
@@ -79,7 +79,7 @@ Shap* ObjectEditor::UngroupFocus()
     auto* group = dynamic_cast<SGroup*>(m_focus);
     if (!group)
         return nullptr;
-    EditStep step(*this);
+    ObjectEditScope step(m_core.document(), "Ungroup");
     m_host.InvalidateRect(BoundsOf(*group).inflated(5));
     Shap* first = group->children.empty() ? nullptr : group->children.front().get();
     // From the last child to the first, so that the first ends on top.

@@ -31,7 +31,7 @@ public:
         if (!focus)
             return;
         focus->EndDrag();
-        editor.EndDragStep();
+        editor.EndDragStep("Resize");
         editor.host().InvalidateRect(editor.drag().focusBounds.inflated(5));
         editor.drag().focusBounds = editor.BoundsOf(*focus);
         editor.host().InvalidateRect(editor.drag().focusBounds.inflated(5));

@@ -3,6 +3,7 @@
 #include "objects/shap.h"
 #include "views/tools/align.h"
 #include "views/tools/object_editor.h"
+#include "views/view_core.h"
 
 #include <functional>
 
@@ -27,7 +28,7 @@ void SetRect(Shap& s, const Rect& r)
 
 void ObjectEditor::reshapeSelection(const std::vector<Rect>& rects)
 {
-    EditStep step(*this);
+    ObjectEditScope step(m_core.document(), "Align");
     for (size_t i = 0; i < m_selection.size() && i < rects.size(); ++i)
         SetRect(*m_selection[i], rects[i]);
     // The reshaped objects are shown and the project is marked modified, so
@@ -56,6 +57,7 @@ void ObjectEditor::AlignSelection(AlignEdge edge)
 
 void ObjectEditor::SameSizeSelection(SameSize which)
 {
+    ObjectEditScope step(m_core.document(), "Same Size");
     reshapeAgainstReference([which](const Rect& ref, const Rect& r) { return SameSizeRect(which, ref, r); });
 }
 
@@ -67,6 +69,7 @@ void ObjectEditor::DistributeSelection(bool horizontal)
     std::vector<Rect> rects;
     for (const Shap* object : m_selection)
         rects.push_back(RectOf(*object));
+    ObjectEditScope step(m_core.document(), "Space Evenly");
     reshapeSelection(Distribute(rects, horizontal));
 }
 
@@ -75,7 +78,7 @@ bool ObjectEditor::EditFocus(ObjectDialogs& dialogs)
     Prune();
     if (!objects() || !m_focus)
         return false;
-    EditStep step(*this);
+    ObjectEditScope step(m_core.document(), "Properties");
     if (!m_focus->Edit(dialogs))
         return false;
     m_host.SetModified(true);

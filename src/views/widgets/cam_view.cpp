@@ -487,6 +487,30 @@ bool CCamView::HasMultiSelection() const
     return !m_editor.selection().empty();
 }
 
+void CCamView::Undo()
+{
+    m_editor.Undo();
+    historyStepped();
+}
+
+void CCamView::Redo()
+{
+    m_editor.Redo();
+    historyStepped();
+}
+
+void CCamView::historyStepped()
+{
+    glimpser* document = m_core.document();
+    if (!document)
+        return;
+    document->update_duration();
+    m_core.UpdateEndTime();
+    if (CTimeLineView* timeline = TimelineHost())
+        timeline->update();
+    viewport()->update();
+}
+
 void CCamView::DeleteSelection()
 {
     m_editor.DeleteSelection(true);

@@ -151,7 +151,11 @@ public:
     // ObjectEditor.
     void ClearUndo() { m_editor.ClearUndo(); }
     bool CanUndo() const { return m_editor.CanUndo(); }
-    void Undo() { m_editor.Undo(); }
+    // Undo and redo of the document's object steps; the movie's length and
+    // the frame follow the objects' times.
+    void Undo();
+    bool CanRedo() const { return m_editor.CanRedo(); }
+    void Redo();
     Shap* GetFocusObject() const;
     bool HasMultiSelection() const;
     // Empties the multi-selection and repaints.
@@ -309,6 +313,8 @@ private:
     // The object editor may act: a document, not in crop mode.
     bool editable() const;
     void syncEditorOrigin();
+    // After an undo or redo: the movie length, the timeline and the frame.
+    void historyStepped();
     void updateCursor(Point client);
     Size clientSize() const;
     void composeAll();

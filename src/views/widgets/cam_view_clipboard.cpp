@@ -197,7 +197,7 @@ std::string CCamView::pasteObjects(const QByteArray& payload)
     const bool sameProject = read.projectStart == doc->start_time;
     const int64_t t = m_editor.playTime();
     std::vector<Shap*> pasted;
-    ObjectEditor::EditStep step(m_editor);
+    ObjectEditScope step(doc, "Paste");
     for (auto& object : read.objects) {
         PlacePastedObject(*object, sameProject, t);
         LinkPastedPictures(*object, *list);

@@ -4,6 +4,7 @@
 
 #include "../view_test_recording.h"
 #include "objects/document_objects_impl.h"
+#include "objects/object_dialogs.h"
 #include "objects/project_objects.h"
 #include "objects/shap.h"
 #include "objects/shap_kind_registry.h"
@@ -11,7 +12,12 @@
 #include "views/tools/object_editor.h"
 #include "views/view_core.h"
 
+#include "support/widget_test_app.h"
+
+#include <QImage>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <memory>
 #include <optional>
@@ -28,6 +34,18 @@ struct RecordingHost : kv::EditHost {
     int placementChanges = 0;
     bool modified = false;
     bool alignBar = false;
+};
+
+// The rectangle dialog answers with another fill (green, or red for a green
+// one: the dialog may leave its choice as the next rectangle's); the picture
+// dialog keeps what it was given.
+struct RecolouringDialogs : kv::ObjectDialogs {
+    bool RunRectDialog(kv::RectDialogValues& v) override
+    {
+        v.fillColour = v.fillColour == 0x00FF00 ? 0x0000FF : 0x00FF00;
+        return true;
+    }
+    bool RunImageDialog(kv::ImageDialogValues&) override { return true; }
 };
 
 class EditorTest : public ::testing::Test {
@@ -58,6 +76,22 @@ protected:
     }
 
     kv::ShapList& shapes() { return kv::projectObjectsOf(*doc)->Shapes(); }
+
+    // Real objects of every kind from here on (the rectangle's own kind
+    // again), drawn as the program draws them; and a 30 × 20 picture file of
+    // one colour for them to show.
+    void useRealKinds()
+    {
+        if (savedRectKind)
+            kv::RegisterShapKind(kv::SHAP_RECT, *savedRectKind);
+        kvtest::widgetTestApp();
+    }
+    static void savePicture(const std::filesystem::path& path, Qt::GlobalColor colour)
+    {
+        QImage picture(30, 20, QImage::Format_RGB32);
+        picture.fill(colour);
+        ASSERT_TRUE(picture.save(QString::fromStdString(path.string())));
+    }
 
     // An object from object (x1, y1) to (x2, y2), shown from 0 to 3 s, added
     // below the ones before.

@@ -103,7 +103,7 @@ TEST_F(Selection, NudgeMovesOneObjectPixelWhateverTheZoomAndEachIsAnUndoStep)
     editor.Nudge(0, 1);
     editor.Nudge(-1, 0);
     EXPECT_EQ((std::array { a->x1, a->y1, b->x1, b->y1 }), (std::array { -1, 1, 40, 1 }));
-    EXPECT_EQ(editor.undoList().size(), 3u);
+    EXPECT_EQ(editor.history()->undoCount(), 3u);
 }
 
 using Editing = EditorTest;
@@ -207,14 +207,14 @@ TEST_F(Editing, DeletingIsRefusedWhileTheLoadingBarIsFocusedAndStyleSettersTouch
     EXPECT_EQ(bar->fillColor, 0xFFFFFFFFu);
 
     // Each setter that changed something is a step (the line was opaque).
-    EXPECT_EQ(editor.undoList().size(), 3u);
+    EXPECT_EQ(editor.history()->undoCount(), 3u);
 
     // Without record the caller gets the objects.
     auto taken = editor.DeleteSelection(false);
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken.front().get(), other);
     EXPECT_EQ(order(), (std::vector<kv::Shap*> { bar }));
-    EXPECT_EQ(editor.undoList().size(), 3u);
+    EXPECT_EQ(editor.history()->undoCount(), 3u);
 }
 
 } // namespace

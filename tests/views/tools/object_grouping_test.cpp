@@ -78,7 +78,7 @@ TEST_F(Grouping, GroupTakesTheSelectionInLayerOrderAndLeavesSoundsAndControlBars
         EXPECT_EQ(editor.focus(), group);
         EXPECT_TRUE(editor.selection().empty());
         EXPECT_TRUE(host.modified);
-        EXPECT_EQ(editor.undoList().size(), 1u); // grouping is one undo step
+        EXPECT_EQ(editor.history()->undoCount(), 1u); // grouping is one undo step
     }
 }
 

@@ -121,6 +121,13 @@ TEST_F(ViewClipboard, ObjectsKeepTheirDurationOnlyInTheirOwnProjectAndEachPasteI
     // The pasted objects are the selection of the view they went to.
     EXPECT_EQ(second.editor().selection().size(), 1u);
     EXPECT_TRUE(second.IsModified());
+    // Each paste is one step: undo takes the newest back, redo gives it again.
+    second.Undo();
+    EXPECT_EQ(shapes(*target).objects.size(), 1u);
+    second.Redo();
+    ASSERT_EQ(shapes(*target).objects.size(), 2u);
+    EXPECT_EQ(shapes(*target).objects.front()->startTime, 50300);
+    EXPECT_EQ(second.editor().history()->UndoName(), "Paste");
 }
 
 TEST_F(ViewClipboard, CutWithNothingSelectedCopiesTheFrameAndDeletesNothing)

@@ -34,7 +34,8 @@ CommandUi::CommandUi(CommandTable& table, QMainWindow* window)
     for (const CommandInfo& info : m_table.Commands()) {
         QAction* a = action(info.id);
         if (!info.shortcut.empty()) {
-            a->setShortcut(QKeySequence(QString::fromStdString(info.shortcut), QKeySequence::PortableText));
+            a->setShortcuts(QKeySequence::listFromString(
+                QString::fromStdString(info.shortcut), QKeySequence::PortableText));
             window->addAction(a);
         }
     }
@@ -225,6 +226,9 @@ void CommandUi::UpdateStates()
     for (auto& [id, a] : m_actions) {
         const CommandState state = m_table.State(id);
         a->setEnabled(state.enabled);
+        const std::string detail = m_table.Detail(id);
+        if (!detail.empty() || m_detailed.contains(id))
+            ShowDetail(id, *a, detail);
         if (a->isCheckable())
             a->setChecked(state.checked);
     }
@@ -238,6 +242,23 @@ void CommandUi::Retranslate()
         menu->setTitle(Translated(title));
     for (auto& [bar, title] : m_barTitles)
         bar->setWindowTitle(Translated(title));
+}
+
+void CommandUi::ShowDetail(int id, QAction& a, const std::string& detail)
+{
+    const CommandInfo* info = m_table.Find(id);
+    if (!info)
+        return;
+    QString text = Translated(info->text);
+    if (detail.empty()) {
+        m_detailed.erase(id);
+    } else {
+        m_detailed.insert(id);
+        const qsizetype tab = text.indexOf('\t');
+        text.insert(tab < 0 ? text.size() : tab, ' ' + Translated(detail));
+    }
+    if (a.text() != text)
+        a.setText(text);
 }
 
 void CommandUi::TranslateAction(const CommandInfo& info, QAction& a)

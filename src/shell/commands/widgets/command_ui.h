@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,9 @@ public:
 
 private:
     static void TranslateAction(const CommandInfo& info, QAction& a);
+    // The menu text with the rule's detail after its words ("Undo Move"), or
+    // the table's text again when the detail is empty.
+    void ShowDetail(int id, QAction& a, const std::string& detail);
     void AddMenuItems(QMenu* menu, const std::vector<MenuItem>& items);
     // The button for a command of a special kind, added to the bar.
     QWidget* AddSpecialButton(QToolBar* bar, const ToolbarButton& button, QAction* a);
@@ -83,6 +87,8 @@ private:
     CommandTable& m_table;
     QMainWindow* m_window;
     std::map<int, QAction*> m_actions;
+    // Commands whose menu text shows a detail now.
+    std::set<int> m_detailed;
     std::vector<std::pair<QMenu*, std::string>> m_menuTitles;
     std::vector<std::pair<QToolBar*, std::string>> m_barTitles;
     std::map<int, CBCGColorMenuButton*> m_colourButtons;

@@ -28,6 +28,7 @@ namespace {
 
 enum : int {
     ID_EDIT_UNDO = 57643,
+    ID_EDIT_REDO = 57644,
     ID_EDIT_DELETE = 206,
     ID_LAYER_UP = 195,
     ID_LAYER_DOWN = 196,
@@ -138,6 +139,7 @@ void InstallEditToolCommands(CMainFrame& frame)
             tool.id, onView([begin = tool.begin](CCamView& v) { (v.*begin)(); }), whenView(always));
 
     table.SetHandler(ID_EDIT_UNDO, onView([](CCamView& v) { v.Undo(); }), whenView(always));
+    table.SetHandler(ID_EDIT_REDO, onView([](CCamView& v) { v.Redo(); }), whenView(always));
     table.SetHandler(ID_EDIT_DELETE, [f] { DeleteCommand(*f); });
     table.SetHandler(ID_LAYER_UP, onView([](CCamView& v) { v.editor().MoveFocusUp(); }), whenView(always));
     table.SetHandler(

@@ -3,6 +3,7 @@
 // previous flag, Moving to a frame, and the deferred opening of the insert
 // dialogs.
 #include "core/document/glimpser.h"
+#include "objects/object_edit_scope.h"
 #include "objects/shap.h"
 #include "shell/commands/insert_schedule.h"
 #include "shell/commands/view_steps.h"
@@ -85,7 +86,7 @@ void MoveToFrame(CMainFrame& frame)
     if (start > length)
         start = length;
     {
-        ObjectEditor::EditStep step(view->editor());
+        ObjectEditScope step(document, "Move to Time");
         for (Shap* object : objects) {
             object->startTime = int32_t(movieStart + start);
             object->endTime = object->startTime + dialog.duration();

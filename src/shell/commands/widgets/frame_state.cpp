@@ -2,6 +2,7 @@
 
 #include "core/document/glimpser.h"
 #include "objects/editing_view.h"
+#include "objects/object_history.h"
 #include "objects/shap.h"
 #include "shell/commands/widgets/long_op_commands.h"
 #include "shell/recording/recording_control.h"
@@ -35,6 +36,11 @@ void CaptureView(const CCamView& view, FrameState& s)
     s.tool = view.GetToolMode();
     s.zoom = view.GetZoom();
     s.canUndo = view.CanUndo();
+    s.canRedo = view.CanRedo();
+    if (const ObjectHistory* history = view.editor().history()) {
+        s.undoName = history->UndoName();
+        s.redoName = history->RedoName();
+    }
     s.atStart = view.IsAtStart();
     s.atEnd = view.IsAtEnd();
     s.trackShown = view.IsTrackShown();
@@ -95,6 +101,9 @@ void InstallCommandRules(CMainFrame& frame)
 {
     CMainFrame* f = &frame;
     frame.commands().SetRuleSource([f](int id) { return CommandRule(id, CaptureFrameState(*f)); });
+    frame.commands().SetDetailSource([f](int id) {
+        return id == 57643 || id == 57644 ? CommandDetail(id, CaptureFrameState(*f)) : std::string();
+    });
     frame.commands().SetCommandFilter([f](int id) {
         CCamView* view = f->activeView();
         if (view && !IsPlayCommand(id) && view->IsPlaying())

@@ -385,7 +385,7 @@ bool CObjectTree::PressRowElement(int index, Point p, bool ctrl)
         if (row.kind == ROW_MOUSE && m_view) {
             m_view->SetTrackLocked(document->track.locked == 0);
         } else if (row.kind == ROW_OBJECT && row.object) {
-            row.object->streaming = row.object->streaming ? 0 : 1;
+            SwitchObjectLock(*document, *row.object);
             if (m_view)
                 m_view->SetModified(true);
         }
@@ -396,7 +396,7 @@ bool CObjectTree::PressRowElement(int index, Point p, bool ctrl)
         if (row.kind == ROW_MOUSE && m_view) {
             m_view->SetCursorTrackVisible(document->track.visible == 0);
         } else if (row.object) {
-            row.object->visible = row.object->visible ? 0 : 1;
+            SwitchObjectVisible(*document, *row.object);
             if (m_view)
                 m_view->TimelineEdited(false);
         }

@@ -1,6 +1,6 @@
-#include "views/undo/undo_list.h"
+#include "objects/object_history.h"
 
-#include "../tools/editor_fixture.h"
+#include "editor_fixture.h"
 #include "objects/object_dialogs.h"
 #include "objects/s_dim.h"
 #include "objects/s_group.h"
@@ -51,7 +51,7 @@ TEST_F(UndoTable, UndoOfADeletionPutsTheObjectsBackInTheirLayers)
     ASSERT_EQ(editor.selection().size(), 2u);
     editor.DeleteSelection(true);
     EXPECT_EQ(Lefts(shapes()), (std::vector<int32_t> { 0 }));
-    EXPECT_EQ(editor.undoList().size(), 2u);
+    EXPECT_EQ(editor.history()->undoCount(), 2u);
 
     editor.Undo();
     EXPECT_EQ(Lefts(shapes()), (std::vector<int32_t> { 0, 60, 90 }));
@@ -133,7 +133,7 @@ TEST_F(UndoTable, AMoveOfTheMultiSelectionIsOneStep)
     ASSERT_EQ(editor.selection().size(), 2u);
     drag(client(40, 40), { client(45, 41) }, client(52, 47));
     EXPECT_EQ(Lefts(shapes()), (std::vector<int32_t> { 12, 42, 100 }));
-    ASSERT_EQ(editor.undoList().size(), 1u);
+    ASSERT_EQ(editor.history()->undoCount(), 1u);
 
     editor.Undo();
     EXPECT_EQ(Lefts(shapes()), (std::vector<int32_t> { 0, 30, 100 }));
@@ -148,7 +148,7 @@ TEST_F(UndoTable, AnObjectAnotherCommandDestroyedStaysAway)
     kv::Shap* gone = add(0, 0, 40, 40);
     drag(client(110, 110), {}, client(120, 110)); // kept: +10
     drag(client(10, 10), {}, client(30, 30)); // gone: +20, +20
-    ASSERT_EQ(editor.undoList().size(), 2u);
+    ASSERT_EQ(editor.history()->undoCount(), 2u);
 
     // A time-range cut destroys `gone` behind the editor's back; new objects
     // (perhaps at the freed address) take its place.
@@ -162,7 +162,7 @@ TEST_F(UndoTable, AnObjectAnotherCommandDestroyedStaysAway)
     for (kv::Shap* s : fresh)
         EXPECT_EQ(s->x1, 0);
     EXPECT_EQ(kept->x1, 110);
-    ASSERT_EQ(editor.undoList().size(), 1u);
+    ASSERT_EQ(editor.history()->undoCount(), 1u);
     editor.Undo();
     EXPECT_EQ(Lefts(shapes()).front(), 100);
     EXPECT_EQ(order().size(), 9u);
@@ -197,32 +197,17 @@ TEST_F(UndoTable, ResetEmptiesTheList)
     EXPECT_FALSE(editor.CanUndo());
 }
 
-// The rectangle dialog answers with a new fill; the picture dialog keeps what
-// it was given.
-struct RecolouringDialogs : kv::ObjectDialogs {
-    bool RunRectDialog(kv::RectDialogValues& v) override
-    {
-        v.fillColour = 0x00FF00;
-        return true;
-    }
-    bool RunImageDialog(kv::ImageDialogValues&) override { return true; }
-};
-
 // Real objects drawn on the recording: every edit is one step, and each Undo,
 // taken from the newest edit back, gives the frame that was shown before that
-// edit, pixel for pixel.
+// edit, pixel for pixel; each Redo then gives the frame after it again.
 class UndoFrames : public EditorTest {
 protected:
     void SetUp() override
     {
         EditorTest::SetUp();
-        if (savedRectKind)
-            kv::RegisterShapKind(kv::SHAP_RECT, *savedRectKind);
-        kvtest::widgetTestApp();
-        QImage picture(30, 20, QImage::Format_RGB32);
-        picture.fill(Qt::red);
+        useRealKinds();
         picturePath = (dir.path() / "red.png").string();
-        ASSERT_TRUE(picture.save(QString::fromStdString(picturePath)));
+        savePicture(picturePath, Qt::red);
     }
 
     std::unique_ptr<kv::Shap> rect(int x1, int y1, int x2, int y2, uint32_t fill)
@@ -242,7 +227,7 @@ protected:
 
     kvtest::TempDir dir;
     std::string picturePath;
-    RecolouringDialogs dialogs;
+    kvtest::RecolouringDialogs dialogs;
 };
 
 TEST_F(UndoFrames, EachEditIsOneStepThatGivesBackTheFrameBeforeIt)
@@ -297,22 +282,30 @@ TEST_F(UndoFrames, EachEditIsOneStepThatGivesBackTheFrameBeforeIt)
         { "distribute", [&] { editor.DistributeSelection(true); } },
         { "delete", [&] { editor.DeleteSelection(true); } },
     };
-    std::vector<QImage> before;
+    std::vector<QImage> before, after;
     for (const Edit& edit : edits) {
         SCOPED_TRACE(edit.what);
         before.push_back(frame());
-        const size_t steps = editor.undoList().size();
+        const size_t steps = editor.history()->undoCount();
         edit.run();
-        ASSERT_EQ(editor.undoList().size(), steps + 1);
-        ASSERT_NE(frame(), before.back()); // the edit shows
+        ASSERT_EQ(editor.history()->undoCount(), steps + 1);
+        after.push_back(frame());
+        ASSERT_NE(after.back(), before.back()); // the edit shows
     }
     for (size_t i = std::size(edits); i-- > 0;) {
         SCOPED_TRACE(edits[i].what);
         editor.Undo();
-        EXPECT_EQ(editor.undoList().size(), i);
+        EXPECT_EQ(editor.history()->undoCount(), i);
         EXPECT_TRUE(frame() == before[i]);
     }
     EXPECT_EQ(order().size(), 1u);
+    for (size_t i = 0; i < std::size(edits); ++i) {
+        SCOPED_TRACE(edits[i].what);
+        ASSERT_TRUE(editor.CanRedo());
+        editor.Redo();
+        EXPECT_TRUE(frame() == after[i]);
+    }
+    EXPECT_FALSE(editor.CanRedo());
 }
 
 } // namespace
