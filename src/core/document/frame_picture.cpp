@@ -4,6 +4,7 @@
 #include "core/imaging/surface_ops.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace kv {
 
@@ -15,6 +16,57 @@ SurfacePtr decode_block(const rect_item& frame, int i)
     if (frame.kinds[size_t(i)] == BLOCK_JPEG)
         return jpeg_decode(bytes);
     return lossless_decode(bytes);
+}
+
+bool block_is_whole(const rect_item& frame, int i)
+{
+    if (i < 0 || i >= rect_item::kMaxBlocks)
+        return false;
+    const auto& bytes = frame.data[size_t(i)];
+    const Size wanted = frame.rects[size_t(i)].size();
+    const bool jpeg = frame.kinds[size_t(i)] == BLOCK_JPEG;
+    std::optional<Size> announced;
+    if (jpeg) {
+        announced = jpeg_picture_size(bytes);
+    } else if (auto header = PackedImageHeader::read(bytes)) {
+        announced = Size { header->width, header->height };
+    }
+    if (!announced || *announced != wanted)
+        return false;
+    SurfacePtr picture = jpeg ? jpeg_decode(bytes) : lossless_decode(bytes);
+    return picture && picture->width() == wanted.cx && picture->height() == wanted.cy;
+}
+
+int remove_damaged_blocks(const std::vector<std::unique_ptr<rect_item>>& frames)
+{
+    int damaged = 0;
+    for (const auto& frame : frames) {
+        if (!frame)
+            continue;
+        // The blocks in use and those a frame switched off keeps.
+        int n = std::min(std::max<int>(frame->count, frame->storedBlockCount()), rect_item::kMaxBlocks);
+        bool lost = false;
+        for (int i = 0; i < n;) {
+            if (block_is_whole(*frame, i)) {
+                ++i;
+                continue;
+            }
+            for (int k = i; k + 1 < n; ++k) {
+                frame->kinds[size_t(k)] = frame->kinds[size_t(k + 1)];
+                frame->rects[size_t(k)] = frame->rects[size_t(k + 1)];
+                frame->data[size_t(k)] = std::move(frame->data[size_t(k + 1)]);
+            }
+            std::vector<uint8_t>().swap(frame->data[size_t(n - 1)]);
+            --n;
+            if (i < frame->count)
+                --frame->count;
+            if (frame->stored_blocks != rect_item::kStoredAll && i < frame->stored_blocks)
+                --frame->stored_blocks;
+            lost = true;
+        }
+        damaged += lost ? 1 : 0;
+    }
+    return damaged;
 }
 
 SurfacePtr make_frame_canvas(const rect_item& frame, int i, int width, int height)

@@ -11,6 +11,7 @@
 #include "core/imaging/surface.h"
 #include "platform/geom.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,17 @@ namespace kv {
 // Block i of the frame unpacked (a PackedImage) or decoded (JPEG data, as a
 // 24-bit picture); null when the data does not decode.
 SurfacePtr decode_block(const rect_item& frame, int i);
+
+// True when stored block i of the frame (in use or not) can be shown: its
+// picture has its rectangle's size and decodes. The size is read from the
+// picture's header first, so a few bytes announcing a huge picture are
+// refused without decoding it.
+bool block_is_whole(const rect_item& frame, int i);
+
+// Takes out of every frame the blocks that cannot be shown (block_is_whole),
+// those of a frame switched off too, so that their place keeps the picture
+// the frames before drew. Returns how many frames lost a block.
+int remove_damaged_blocks(const std::vector<std::unique_ptr<rect_item>>& frames);
 
 // A black picture of width × height in the format of block i of the frame:
 // its depth and masks, and for an 8-bit block its palette. Null when the block

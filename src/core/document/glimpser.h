@@ -199,7 +199,10 @@ public:
     // damaged from its frames on loads what came before the damage, shows
     // "There are some errors in the file. Part of the data might be lost."
     // with the file's path on the next line,
-    // and gives true. A header that ends early throws ArchiveException.
+    // and gives true. Picture blocks that do not decode, or whose picture is
+    // not of their rectangle's size, are left out (their place keeps the
+    // picture before them), and the same message then says how many frames
+    // lost one. A header that ends early throws ArchiveException.
     // Temporary files that killed saves left beside the file are removed.
     bool load(const std::filesystem::path& path);
     // Why the last load failed, translated; empty after one that succeeded.
@@ -209,8 +212,9 @@ public:
     // folder with the archive file's folder when one is set (see load).
     bool serialize(Archive& ar);
 
-    // The header and the first frame of a file, for a thumbnail: null without
-    // frames, when the frame cannot be read, or for a writing archive.
+    // The header and the first frame of a file, for a thumbnail, without the
+    // blocks load would leave out: null without frames, when the frame
+    // cannot be read, or for a writing archive.
     std::unique_ptr<rect_item> read_first_frame(Archive& ar);
 
 private:

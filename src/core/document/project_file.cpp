@@ -11,9 +11,12 @@
 //
 // Damage: a header that ends early throws ArchiveException out of the read.
 // From the frames on, the read keeps what came before the damage, tells the
-// user and succeeds; a frame that cannot be held ends it with false.
+// user and succeeds; a frame that cannot be held ends it with false. Picture
+// blocks that cannot be shown are left out, and the user is told how many
+// frames lost one.
 #include "core/document/archive_version.h"
 #include "core/document/cursor_style.h"
+#include "core/document/frame_picture.h"
 #include "core/document/glimpser.h"
 
 #include "core/util/msglog.h"
@@ -41,13 +44,17 @@ void showFileError(std::string text)
     appServices().ShowMainMessageBox(text, MB_OK);
 }
 
-// Names the file when the read came from one.
-void showDamagedFile(const std::string& file)
+// Names the file when the read came from one, and how many frames lost a
+// picture block.
+void showDamagedFile(const std::string& file, int damagedFrames)
 {
     std::string text = kDamagedFileText;
     appServices().TranslateString(text);
     if (!file.empty())
         text += "\n" + file;
+    if (damagedFrames > 0)
+        text += "\n" + Translated("Damaged frames, which show the picture before them:") + " "
+            + std::to_string(damagedFrames);
     appServices().ShowMainMessageBox(text, MB_OK);
 }
 
@@ -185,15 +192,22 @@ bool glimpser::readFile(Archive& ar)
     cursor_style_bitmap = load_cursor_style_bitmap(cursor_style);
     if (!cursor_style_bitmap)
         cursor_style = 0;
+    bool cutShort = false;
     try {
         if (!readBody(ar))
             return false;
     } catch (const ArchiveException&) {
-        version = kCurrentFileVersion;
-        showDamagedFile(m_readingFile);
-        return true;
+        cutShort = true;
     }
-    rebuild_click_sounds();
+    // A block that does not unpack, or unpacks to another size than its
+    // rectangle (a few bytes can announce a picture of a hundred million
+    // pixels), is damage: it is left out and its place keeps the picture
+    // before it.
+    const int damagedFrames = remove_damaged_blocks(frames);
+    if (cutShort || damagedFrames > 0)
+        showDamagedFile(m_readingFile, damagedFrames);
+    if (!cutShort)
+        rebuild_click_sounds();
     version = kCurrentFileVersion;
     return true;
 }
@@ -247,8 +261,12 @@ std::unique_ptr<rect_item> glimpser::read_first_frame(Archive& ar)
         return nullptr;
     auto frame = std::make_unique<rect_item>();
     try {
-        if (frame->serialize(ar))
-            return frame;
+        if (frame->serialize(ar)) {
+            std::vector<std::unique_ptr<rect_item>> first;
+            first.push_back(std::move(frame));
+            remove_damaged_blocks(first);
+            return std::move(first.front());
+        }
     } catch (const ArchiveException&) {
     }
     msglog_add("glimpser::serialize ERROR[2]");

@@ -6,6 +6,7 @@
 #include "core/imaging/surface_bitmap.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace kv {
@@ -125,6 +126,26 @@ SurfacePtr jpeg_decode(std::span<const uint8_t> data)
 {
     SurfaceTarget target;
     return decodeInto(data, target) ? std::move(target.surface) : nullptr;
+}
+
+std::optional<Size> jpeg_picture_size(std::span<const uint8_t> data)
+{
+    if (data.empty())
+        return std::nullopt;
+    JpegDecompressor d;
+    jpeg_decompress_struct* info = &d.info;
+    Size size {};
+    const bool ran = jpeg_guarded(d.errors, [&] {
+        jpeg_create_decompress(info);
+        jpeg_limit_decompressor(d);
+        jpeg_mem_src(info, data.data(), static_cast<unsigned long>(data.size()));
+        jpeg_read_header(info, TRUE);
+        size = { int32_t(std::min<JDIMENSION>(info->image_width, INT32_MAX)),
+            int32_t(std::min<JDIMENSION>(info->image_height, INT32_MAX)) };
+    });
+    if (!ran || d.errors.dataRanOut)
+        return std::nullopt;
+    return size;
 }
 
 std::unique_ptr<Dib> jpeg_decode_to_bitmap(std::span<const uint8_t> data)

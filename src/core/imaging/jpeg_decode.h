@@ -14,10 +14,12 @@
 #include "core/imaging/packed_image.h"
 #include "core/imaging/surface.h"
 #include "platform/dib.h"
+#include "platform/geom.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 
 namespace kv {
@@ -26,6 +28,10 @@ namespace kv {
 // 0xFF0000, green 0xFF00, blue 0xFF), stride 3 × width rounded up to 4, no
 // palette.
 SurfacePtr jpeg_decode(std::span<const uint8_t> data);
+
+// The width and height the data's header announces, read without decoding a
+// pixel; null when there is no header to read.
+std::optional<Size> jpeg_picture_size(std::span<const uint8_t> data);
 
 // A new upright 24-bit bitmap of the picture (create_dib24).
 std::unique_ptr<Dib> jpeg_decode_to_bitmap(std::span<const uint8_t> data);

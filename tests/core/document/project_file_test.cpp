@@ -5,8 +5,11 @@
 #include "core/document/glimpser.h"
 
 #include "core/document/cursor_item.h"
+#include "core/document/frame_picture.h"
+#include "core/imaging/jpeg_encode.h"
 #include "core/util/msglog.h"
 #include "fake_document_objects.h"
+#include "movie_fixture.h"
 #include "platform/archive.h"
 #include "record_bytes.h"
 #include "support/fake_app_services.h"
@@ -24,7 +27,10 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <random>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -289,20 +295,23 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ProjectFileCut, ::testing::ValuesIn(fixtureNa
 namespace kv {
 namespace {
 
-// A document of n frames with one block of blockSize bytes each (the bytes
-// are not a picture; saving does not look inside).
+// A document of n frames with one block of about blockSize bytes each: a
+// picture of one row, stored without compression.
 std::unique_ptr<glimpser> syntheticDocument(const fs::path& folder, int n, size_t blockSize, uint8_t seed)
 {
     auto doc = std::make_unique<glimpser>();
     doc->SetCaptureOutputPaths("movie", folder.string());
     doc->capture_rect = doc->canvas_rect = Rect { 0, 0, 640, 480 };
+    const int width = std::max(1, int(blockSize / 3));
     for (int i = 0; i < n; ++i) {
         auto frame = std::make_unique<rect_item>();
         frame->time = 1000 + 100 * uint32_t(i);
         frame->count = 1;
         frame->kinds[0] = BLOCK_PACKED;
-        frame->rects[0] = Rect { 0, 0, 640, 480 };
-        frame->data[0].assign(blockSize, uint8_t(seed + i));
+        frame->rects[0] = Rect { 0, 0, width, 1 };
+        SurfacePtr row = surface_alloc(width, 1, 24, 0xFF0000, 0xFF00, 0xFF);
+        std::fill_n(row->row(0), 3 * width, uint8_t(seed + i));
+        frame->data[0] = lossless_encode(*row, 0);
         doc->frames.push_back(std::move(frame));
     }
     doc->end_time = 1000 + 100 * uint32_t(n);
@@ -600,6 +609,221 @@ TEST_F(ProjectFileSave, ReadFirstFrameGivesTheStoredFirstFrameOrNothing)
     glimpser doc;
     Archive writing = Archive::forWriting();
     EXPECT_EQ(doc.read_first_frame(writing), nullptr);
+}
+
+// A JPEG of a w × h picture whose header says another size.
+std::vector<uint8_t> jpegAnnouncing(int w, int h, uint16_t announcedWidth, uint16_t announcedHeight)
+{
+    std::vector<uint8_t> jpeg = jpeg_encode(*kvtest::solidPicture(w, h, 0x3080C0), 75);
+    for (size_t i = 0; i + 8 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] >= 0xC0 && jpeg[i + 1] <= 0xC2) {
+            jpeg[i + 5] = uint8_t(announcedHeight >> 8), jpeg[i + 6] = uint8_t(announcedHeight);
+            jpeg[i + 7] = uint8_t(announcedWidth >> 8), jpeg[i + 8] = uint8_t(announcedWidth);
+            return jpeg;
+        }
+    ADD_FAILURE() << "no frame header";
+    return jpeg;
+}
+
+// The frame without its block i, as the load must leave a damaged one.
+void dropBlock(rect_item& frame, int i)
+{
+    std::vector<PackedBlock> others;
+    for (int k = 0; k < frame.count; ++k)
+        if (k != i)
+            others.push_back({ frame.rects[size_t(k)], frame.data[size_t(k)] });
+    replace_blocks(frame, others);
+}
+
+std::vector<std::string> damagedMessage(const fs::path& file, int frames)
+{
+    return { kDamagedText + "\n" + file.string()
+        + "\nDamaged frames, which show the picture before them: " + std::to_string(frames) };
+}
+
+// The movie of movie_fixture.h with its blocks packed with zlib, which finds
+// any change of its stream.
+std::unique_ptr<glimpser> zlibMovie(const fs::path& folder)
+{
+    auto doc = std::make_unique<glimpser>();
+    kvtest::MovieShape shape;
+    shape.frames = 8;
+    kvtest::buildMovie(*doc, shape);
+    for (auto& frame : doc->frames)
+        for (int i = 0; i < frame->count; ++i)
+            frame->data[size_t(i)] = lossless_encode(*lossless_decode(frame->data[size_t(i)]), PACK_ZLIB);
+    doc->SetCaptureOutputPaths("movie", folder.string());
+    return doc;
+}
+
+// Picture blocks that cannot be shown: bytes that do not decode, or a picture
+// of another size than its block's rectangle (a few bytes can announce a
+// hundred million pixels). Loading leaves them out, so that their place keeps
+// the picture before them, and tells the user the file and how many frames.
+TEST_F(ProjectFileSave, BlocksThatCannotBeShownAreLeftOutAndCounted)
+{
+    const auto original = zlibMovie(dir.path());
+    struct Damage {
+        size_t frame;
+        int block;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Damage> damaged;
+        // Changes the block's kind and data (its rectangle is r).
+        std::function<void(uint8_t& kind, std::vector<uint8_t>& data, const Rect& r)> spoil;
+    };
+    const Case cases[] = {
+        { "a JPEG announcing 11,500 x 11,500", { { 2, 0 } },
+            [](uint8_t& kind, std::vector<uint8_t>& data, const Rect& r) {
+                kind = BLOCK_JPEG;
+                data = jpegAnnouncing(r.width(), r.height(), 11500, 11500);
+            } },
+        { "a JPEG of another size", { { 2, 0 } },
+            [](uint8_t& kind, std::vector<uint8_t>& data, const Rect& r) {
+                kind = BLOCK_JPEG;
+                data = jpeg_encode(*kvtest::solidPicture(r.width() + 1, r.height(), 0xFF), 75);
+            } },
+        { "JPEG data that is no picture", { { 2, 0 } },
+            [](uint8_t& kind, std::vector<uint8_t>& data, const Rect&) {
+                kind = BLOCK_JPEG;
+                data = { 0xFF, 0xD8, 0xFF, 0x00, 0x13, 0x37 };
+            } },
+        { "a packed picture of another size", { { 2, 0 } },
+            [](uint8_t&, std::vector<uint8_t>& data, const Rect& r) {
+                data = lossless_encode(*kvtest::solidPicture(r.width(), r.height() - 1, 0xFF), PACK_ZLIB);
+            } },
+        { "a packed stream that does not unpack", { { 2, 0 }, { 5, 1 } },
+            [](uint8_t&, std::vector<uint8_t>& data, const Rect&) { data[data.size() / 2] ^= 0x5A; } },
+        { "no bytes at all", { { 7, 0 } },
+            [](uint8_t&, std::vector<uint8_t>& data, const Rect&) { data.clear(); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto damaged = original->clone();
+        damaged->SetCaptureOutputPaths("movie", dir.path().string());
+        // What the load must give: the movie without the damaged blocks.
+        auto expected = original->clone();
+        for (const Damage& d : c.damaged) {
+            rect_item& frame = *damaged->frames[d.frame];
+            ASSERT_LT(d.block, frame.count);
+            c.spoil(frame.kinds[size_t(d.block)], frame.data[size_t(d.block)], frame.rects[size_t(d.block)]);
+            dropBlock(*expected->frames[d.frame], d.block);
+        }
+        ASSERT_TRUE(damaged->save());
+        const size_t boxes = app.boxTexts().size();
+
+        glimpser loaded;
+        ASSERT_TRUE(loaded.load(dir / "movie.kvr"));
+        EXPECT_EQ(app.boxTexts(boxes), damagedMessage(dir / "movie.kvr", int(c.damaged.size())));
+        ASSERT_EQ(loaded.frames.size(), expected->frames.size());
+        for (size_t k = 0; k < loaded.frames.size(); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(loaded.frames[k]->count, expected->frames[k]->count);
+            const uint32_t after = expected->frames[k]->time + 1;
+            EXPECT_EQ(kvtest::maxChannelDifference(
+                          kvtest::pictureAt(loaded, after).get(), kvtest::pictureAt(*expected, after).get()),
+                0);
+        }
+    }
+
+    // A whole project loads without a word, and a JPEG block of its
+    // rectangle's size is whole.
+    auto whole = original->clone();
+    whole->SetCaptureOutputPaths("movie", dir.path().string());
+    rect_item& jpegFrame = *whole->frames[3];
+    jpegFrame.kinds[0] = BLOCK_JPEG;
+    jpegFrame.data[0] = jpeg_encode(
+        *kvtest::solidPicture(jpegFrame.rects[0].width(), jpegFrame.rects[0].height(), 0xFF), 90);
+    ASSERT_TRUE(whole->save());
+    const size_t boxes = app.boxTexts().size();
+    glimpser loaded;
+    ASSERT_TRUE(loaded.load(dir / "movie.kvr"));
+    EXPECT_EQ(app.boxTexts(boxes), std::vector<std::string> {});
+    for (size_t k = 0; k < loaded.frames.size(); ++k)
+        EXPECT_EQ(loaded.frames[k]->count, whole->frames[k]->count);
+}
+
+// 200 bytes flipped in a saved project's pictures: the load says how many
+// frames are damaged, and every picture shown is one that was recorded.
+TEST_F(ProjectFileSave, AProjectWithFlippedBytesWarnsAndShowsOnlyRecordedPictures)
+{
+    const auto original = zlibMovie(dir.path());
+    ASSERT_TRUE(original->save());
+    const std::vector<uint8_t> saved = readBytes(dir / "movie.kvr");
+    // Where each frame's packed streams lie in the file.
+    std::vector<std::vector<std::pair<size_t, size_t>>> streams(original->frames.size());
+    std::vector<std::pair<size_t, size_t>> all;
+    for (size_t k = 0; k < original->frames.size(); ++k)
+        for (int i = 0; i < original->frames[k]->count; ++i) {
+            const auto& data = original->frames[k]->data[size_t(i)];
+            const auto at = std::search(saved.begin(), saved.end(), data.begin(), data.end());
+            ASSERT_NE(at, saved.end());
+            const size_t start = size_t(at - saved.begin()) + PackedImageHeader::kSize;
+            streams[k].push_back({ start, start + data.size() - PackedImageHeader::kRecordOverhead });
+        }
+    for (const uint32_t seed : { 1u, 2u, 3u }) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        std::vector<uint8_t> bytes = saved;
+        auto expected = original->clone();
+        int damagedFrames = 0;
+        int flipped = 0;
+        for (size_t k = 0; k < streams.size(); ++k) {
+            // Every other frame loses its last block's stream to flips.
+            if (k % 2 == 0)
+                continue;
+            const auto [from, to] = streams[k].back();
+            for (int n = 0; n < 200 / int(streams.size() / 2); ++n, ++flipped)
+                bytes[from + rng() % (to - from)] ^= uint8_t(1 + rng() % 255);
+            dropBlock(*expected->frames[k], expected->frames[k]->count - 1);
+            ++damagedFrames;
+        }
+        ASSERT_EQ(flipped, 200);
+        const fs::path file = dir / ("flipped" + std::to_string(seed) + ".kvr");
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        const size_t boxes = app.boxTexts().size();
+        glimpser loaded;
+        ASSERT_TRUE(loaded.load(file));
+        EXPECT_EQ(app.boxTexts(boxes), damagedMessage(file, damagedFrames));
+        ASSERT_EQ(loaded.frames.size(), expected->frames.size());
+        for (size_t k = 0; k < loaded.frames.size(); ++k) {
+            const uint32_t after = expected->frames[k]->time + 1;
+            EXPECT_EQ(kvtest::maxChannelDifference(
+                          kvtest::pictureAt(loaded, after).get(), kvtest::pictureAt(*expected, after).get()),
+                0)
+                << "frame " << k;
+        }
+    }
+}
+
+// A block announcing 11,500 x 11,500 pixels is refused from its header: the
+// load never makes room for the picture (397 MB at 24 bits).
+TEST_F(ProjectFileSave, AHugeAnnouncedPictureIsRefusedBeforeItIsDecoded)
+{
+    auto doc = zlibMovie(dir.path());
+    for (auto& frame : doc->frames) {
+        frame->kinds[0] = BLOCK_JPEG;
+        frame->data[0] = jpegAnnouncing(frame->rects[0].width(), frame->rects[0].height(), 11500, 11500);
+    }
+    ASSERT_TRUE(doc->save());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        glimpser loaded;
+        const bool refused = loaded.load(dir / "movie.kvr") && loaded.frames[0]->count == 0;
+        _exit(refused ? 0 : 1);
+    }
+    // The child starts with this process's pages; what it adds is its own.
+    rusage before {};
+    getrusage(RUSAGE_SELF, &before);
+    int status = 0;
+    rusage used {};
+    ASSERT_EQ(wait4(child, &status, 0, &used), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_LT(used.ru_maxrss - before.ru_maxrss, 100 * 1024) << "kB";
 }
 
 } // namespace
