@@ -31,10 +31,9 @@ bool block_is_whole(const rect_item& frame, int i)
     } else if (auto header = PackedImageHeader::read(bytes)) {
         announced = Size { header->width, header->height };
     }
-    if (!announced || *announced != wanted)
-        return false;
-    SurfacePtr picture = jpeg ? jpeg_decode(bytes) : lossless_decode(bytes);
-    return picture && picture->width() == wanted.cx && picture->height() == wanted.cy;
+    // Only the header is read: unpacking every block of a long recording
+    // here would make opening it many times slower.
+    return announced && *announced == wanted;
 }
 
 int remove_damaged_blocks(const std::vector<std::unique_ptr<rect_item>>& frames)

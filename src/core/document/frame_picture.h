@@ -21,10 +21,9 @@ namespace kv {
 // 24-bit picture); null when the data does not decode.
 SurfacePtr decode_block(const rect_item& frame, int i);
 
-// True when stored block i of the frame (in use or not) can be shown: its
-// picture has its rectangle's size and decodes. The size is read from the
-// picture's header first, so a few bytes announcing a huge picture are
-// refused without decoding it.
+// True when stored block i of the frame (in use or not) has a picture
+// header that announces its rectangle's size. Only the header is read, so a
+// few bytes announcing a huge picture are refused without decoding it.
 bool block_is_whole(const rect_item& frame, int i);
 
 // Takes out of every frame the blocks that cannot be shown (block_is_whole),
