@@ -20,6 +20,7 @@
 #include "shell/recording/recording_control.h"
 #include "shell/recording/recording_hotkeys.h"
 #include "shell/widgets/frame_tray_icon.h"
+#include "shell/widgets/my_status_bar.h"
 #include "shell/widgets/recording_window.h"
 #include "shell/widgets/translate_widgets.h"
 
@@ -30,6 +31,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace kv {
 
@@ -102,41 +104,56 @@ public:
             done({}, {});
             return;
         }
+        // One picture at a time: an area tool that asks while the desktop
+        // still answers the last one (its chooser open) gets that answer,
+        // rather than a second session with a second chooser.
+        m_pictureDone = std::move(done);
+        if (m_snapshot && m_snapshot->running())
+            return;
         // The recording of an area then goes on in the session this opens.
         // The portal may ask the user, and the first picture may take long:
         // the frame stays responsive meanwhile.
-        ScreenCastSource::snapshotAsync(m_cast, ReadSetting(setting::cast_token_screen), &m_frame,
-            [this, cast = m_cast, done = std::move(done)](QImage picture) {
-                if (const std::optional<std::string> token = cast->restoreToken(PortalScreenCast::kMonitor))
-                    WriteSetting(setting::cast_token_screen, *token);
-                if (picture.isNull()) {
-                    // No area is drawn without the picture: the one drawn
-                    // before, if any, keeps the scale it was drawn at.
-                    msglog_add("main frame: no picture of the screen for the area tool: %s\n",
-                        cast->lastError().c_str());
-                    done({},
-                        Translated(
-                            "The desktop gave no picture of the screen, so no area can be drawn over it:")
-                            + "\n" + cast->lastError());
-                    return;
-                }
-                // A scaled desktop's picture has more pixels than the desktop
-                // has logical ones: the area drawn over it is recorded in the
-                // picture's.
-                const QScreen* screen = QGuiApplication::primaryScreen();
-                const int logicalWidth = screen ? screen->virtualGeometry().width() : 0;
-                m_pictureScale = logicalWidth > 0 ? double(picture.width()) / logicalWidth : 1.0;
-                done(std::move(picture), {});
-            });
+        m_snapshot = std::make_unique<ScreenSnapshot>(m_cast, ReadSetting(setting::cast_token_screen));
+        QObject::connect(m_snapshot.get(), &ScreenSnapshot::finished, &m_frame,
+            [this](const QImage& picture) { PictureCame(picture); });
     }
 
     // Stream pixels per logical pixel of the last picture of the screen.
     double pictureScale() const { return m_pictureScale; }
 
 private:
+    void PictureCame(QImage picture)
+    {
+        const std::function<void(QImage, std::string)> done = std::exchange(m_pictureDone, nullptr);
+        if (const std::optional<std::string> token = m_cast->restoreToken(PortalScreenCast::kMonitor))
+            WriteSetting(setting::cast_token_screen, *token);
+        if (!done)
+            return;
+        if (picture.isNull()) {
+            // No area is drawn without the picture: the one drawn before, if
+            // any, keeps the scale it was drawn at.
+            msglog_add(
+                "main frame: no picture of the screen for the area tool: %s\n", m_cast->lastError().c_str());
+            done({},
+                Translated("The desktop gave no picture of the screen, so no area can be drawn over it:")
+                    + "\n" + m_cast->lastError());
+            return;
+        }
+        // A scaled desktop's picture has more pixels than the desktop has
+        // logical ones: the area drawn over it is recorded in the picture's.
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const int logicalWidth = screen ? screen->virtualGeometry().width() : 0;
+        m_pictureScale = logicalWidth > 0 ? double(picture.width()) / logicalWidth : 1.0;
+        done(std::move(picture), {});
+    }
+
     CMainFrame& m_frame;
     std::shared_ptr<ScreenCastSource> m_cast;
     double m_pictureScale = 1.0;
+    // The picture under way and whom it goes to. Going with the frame, it
+    // cuts the desktop's waits short and joins its thread.
+    std::unique_ptr<ScreenSnapshot> m_snapshot;
+    std::function<void(QImage, std::string)> m_pictureDone;
 };
 
 } // namespace
@@ -483,7 +500,9 @@ void CMainFrame::StopRecording()
         // Nothing was recorded: the frame comes back as it was before the
         // wizard (without a tray nothing else would bring it).
         m_tray->SetAnimation(false);
+        DropSlideShow();
         OnPopup();
+        m_statusBar->SetPaneText("The recording was given up: nothing was recorded.");
         return;
     case RecordingControl::Stopped::Ending:
         OnPopup();
@@ -537,13 +556,18 @@ bool CMainFrame::OnRecordingMessage(const Message& message)
 
 void CMainFrame::OnRecordDone()
 {
+    RecordingControl::Ended ended = RecordingControl::Ended::Other;
+    std::optional<FinishedRecording> done = m_recording->control->OnRecordDone(&ended);
+    // The end of a recording given up earlier: the frame came back then, and
+    // another recording may be under way now.
+    if (ended == RecordingControl::Ended::Other)
+        return;
     HideStatusWindow();
     // A recording that ended by itself (its window closed, its screen
     // failed) brings the frame back too.
     OnPopup();
     m_tray->SetAnimation(false);
     m_recording->SyncWindow();
-    std::optional<FinishedRecording> done = m_recording->control->OnRecordDone();
     // A slide show's recording that made no project ends the slide show's
     // part: its name leaves the title.
     if (!done)
@@ -553,6 +577,12 @@ void CMainFrame::OnRecordDone()
         if (const std::optional<std::string> token = m_recording->cast->restoreToken(
                 m_recording->castWindow ? PortalScreenCast::kWindow : PortalScreenCast::kMonitor))
             WriteSetting(castToken(m_recording->castWindow), *token);
+    if (ended == RecordingControl::Ended::Declined) {
+        // The user's choice at the desktop's chooser, as a stop before the
+        // start: no message box.
+        m_statusBar->SetPaneText("The desktop's screen choice was cancelled: nothing was recorded.");
+        return;
+    }
     if (!done)
         return;
     msglog_add("main frame: recording done, opening %s\n", done->projectPath.c_str());
