@@ -88,8 +88,14 @@ QDBusMessage callUntil(QDBusConnection& bus, const QDBusMessage& call, int timeo
     QDBusPendingCallWatcher watcher(under);
     QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
     {
-        const Cancellation::Wake wake = Cancellation::onCancel(
-            cancel, [&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); });
+        // The cancellation is looked at on this thread: nothing of the
+        // cancelling thread's crosses through Qt's event queue.
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+            if (cancel->cancelled())
+                loop.quit();
+        });
+        look.start(20);
         if (!under.isFinished())
             loop.exec();
     }
@@ -237,8 +243,13 @@ std::optional<PortalResponse::Answer> PortalResponse::wait(
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, &m_loop, &QEventLoop::quit);
         guard.start(int(std::min<int64_t>(timeout.count(), INT32_MAX)));
-        const Cancellation::Wake wake = Cancellation::onCancel(
-            cancel, [this] { QMetaObject::invokeMethod(&m_loop, &QEventLoop::quit, Qt::QueuedConnection); });
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, &m_loop, [&] {
+            if (cancel->cancelled())
+                m_loop.quit();
+        });
+        if (cancel)
+            look.start(20);
         if (!cancel || !cancel->cancelled())
             m_loop.exec();
     }

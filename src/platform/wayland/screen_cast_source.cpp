@@ -202,22 +202,33 @@ ScreenSnapshot::ScreenSnapshot(
 {
     m_thread = std::thread([this, source = std::move(source), token = std::move(restoreToken)]() mutable {
         QImage picture = source->snapshot(std::move(token), &m_cancel);
-        // Posted to this object: dropped should it go first (its destructor
-        // joins this thread before the object is gone).
-        QMetaObject::invokeMethod(
-            this,
-            [this, picture = std::move(picture)] {
-                m_running = false;
-                emit finished(picture);
-            },
-            Qt::QueuedConnection);
+        std::lock_guard guard(m_lock);
+        m_picture = std::move(picture);
+        m_done = true;
     });
+    // The picture is looked for on this object's thread: nothing of the
+    // worker's crosses through Qt's event queue.
+    connect(&m_look, &QTimer::timeout, this, [this] {
+        QImage picture;
+        {
+            std::lock_guard guard(m_lock);
+            if (!m_done)
+                return;
+            picture = std::move(m_picture);
+        }
+        m_look.stop();
+        m_thread.join();
+        m_running = false;
+        emit finished(picture);
+    });
+    m_look.start(20);
 }
 
 ScreenSnapshot::~ScreenSnapshot()
 {
     m_cancel.cancel();
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 GrabberOpenResult ScreenCastSource::openGrabber(const Cancellation* cancel)

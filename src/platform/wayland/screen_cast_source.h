@@ -35,6 +35,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -136,6 +137,10 @@ signals:
 private:
     Cancellation m_cancel;
     bool m_running = true;
+    QTimer m_look;
+    std::mutex m_lock;
+    bool m_done = false; // under m_lock, with m_picture
+    QImage m_picture;
     std::thread m_thread;
 };
 
