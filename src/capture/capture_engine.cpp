@@ -70,9 +70,23 @@ int CaptureEngine::setUp(WindowId notifyWindow, std::optional<Rect> area, bool g
     m_grabMode = gdi ? 1 : 0;
     m_scale = gdi ? 0 : scale;
 
-    GrabberOpenResult opened = gdi ? m_services.openGdiGrabber() : m_services.openDxGrabber();
+    GrabberOpenResult opened;
+    if (gdi)
+        opened = m_services.openGdiGrabber();
+    else if (m_services.openDxGrabberUntil) {
+        std::shared_ptr<Cancellation> cancel;
+        {
+            std::lock_guard guard(m_stateLock);
+            cancel = m_cancel;
+        }
+        opened = m_services.openDxGrabberUntil(*cancel);
+    } else {
+        opened = m_services.openDxGrabber();
+    }
     if (!opened.grabber) {
         msglog_add("%s: %s\n", gdi ? "init_shot_gdi" : "init_shot_dx", opened.error.c_str());
+        if (opened.declined)
+            m_declined = true;
         return gdi ? GDI_NO_SCREEN : DX_NO_SCREEN;
     }
     m_grabber = std::move(opened.grabber);
@@ -431,27 +445,24 @@ int CaptureEngine::openGrabber(int captureType, WindowId notifyWindow, const Rec
         *opened = 0;
         return init_shot_dx(notifyWindow, area, scale);
     };
+    // After a refusal of the user's, or a stop, the other grabber is not
+    // asked.
+    auto other = [&](int first, auto&& second) {
+        return first == CAPTURE_OK || m_declined || m_stop ? first : second();
+    };
     int result = 0;
     switch (captureType) {
     case 0:
-        result = dx(0);
-        if (result != CAPTURE_OK)
-            result = gdi();
+        result = other(dx(0), gdi);
         break;
     case 1:
-        result = gdi();
-        if (result != CAPTURE_OK)
-            result = dx(0);
+        result = other(gdi(), [&] { return dx(0); });
         break;
     case 2:
-        result = dx(4);
-        if (result != CAPTURE_OK)
-            result = gdi();
+        result = other(dx(4), gdi);
         break;
     case 3:
-        result = dx(2);
-        if (result != CAPTURE_OK)
-            result = gdi();
+        result = other(dx(2), gdi);
         break;
     default:
         break;
@@ -494,7 +505,13 @@ int CaptureEngine::captureProc(const CaptureRequest& request)
     if (request.cursorShadowWasOn)
         m_doc.record_flags |= 1;
     if (result != CAPTURE_OK) {
-        tell(formatResult("init_shot_dx %d error", result));
+        // The user's own choice, or a stop while the screen was awaited: no
+        // failure to tell of.
+        if (m_declined || m_stop)
+            msglog_add("captureProc: %s before the first picture\n",
+                m_declined ? "the user declined to share the screen" : "stopped");
+        else
+            tell(formatResult("init_shot_dx %d error", result));
         return 0;
     }
 
@@ -532,6 +549,12 @@ bool CaptureEngine::start(CaptureRequest request)
     m_stopTick = 0;
     m_paused = false;
     m_started = false;
+    m_declined = false;
+    m_ended = false;
+    {
+        std::lock_guard guard(m_stateLock);
+        m_cancel = std::make_shared<Cancellation>();
+    }
     try {
         m_thread = std::thread([this, request = std::move(request)] {
             t_onCaptureThread = true;
@@ -566,6 +589,7 @@ bool CaptureEngine::start(CaptureRequest request)
             m_stateChanged.notify_all();
             // However the recording ended, the owner learns that the thread
             // is done and may be joined.
+            m_ended = true;
             if (request.notifyWindow)
                 PostMessage(request.notifyWindow, WM_KV_RECORDDONE, m_saved ? 1 : 0, 0);
         });
@@ -584,6 +608,8 @@ bool CaptureEngine::stop(std::chrono::milliseconds timeout)
         m_stopTick = m_clock.tick();
     m_stop = true;
     m_stateChanged.notify_all();
+    // The set-up's waits for its screen end, now and later.
+    m_cancel->cancel();
     {
         // Every event loop of a waiting set-up returns, now and later.
         std::lock_guard setUp(m_setUpLock);

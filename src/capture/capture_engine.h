@@ -33,6 +33,7 @@
 #include "capture/recording_owner.h"
 #include "capture/sound/sound_recorder.h"
 #include "core/document/glimpser.h"
+#include "platform/cancellation.h"
 #include "platform/cursor_source.h"
 #include "platform/grabber.h"
 #include "platform/hook_library.h"
@@ -80,6 +81,10 @@ struct SoundFormat {
 struct CaptureServices {
     std::function<GrabberOpenResult()> openGdiGrabber = [] { return openX11ImageGrabber(); };
     std::function<GrabberOpenResult()> openDxGrabber = [] { return openX11ShmGrabber(); };
+    // Where set, the "DirectDraw" role opens through this instead: a screen
+    // that may keep the set-up waiting (a desktop that asks its user what to
+    // share) stops waiting when the recording's stop cancels it.
+    std::function<GrabberOpenResult(const Cancellation&)> openDxGrabberUntil;
     // The pointer; null means no pointer is sampled.
     std::function<std::unique_ptr<CursorSource>()> openCursorSource = [] { return openX11CursorSource({}); };
     CaptureClock* clock = &systemCaptureClock();
@@ -150,6 +155,12 @@ public:
     // from then on frames are taken. Set once per start(), which posts
     // WM_KV_CAPTURESTARTED to the request's window at that moment.
     bool started() const { return m_started; }
+    // The user declined to share the screen (cancelled the desktop's
+    // chooser): the recording ended without a frame and without a message.
+    bool declined() const { return m_declined; }
+    // The capture thread has posted its end (WM_KV_RECORDDONE): wait()
+    // returns at once.
+    bool ended() const { return m_ended; }
 
     // Pause and resume: while paused no frame is taken, the microphone is
     // paused and input messages are ignored; the pause's length is added to
@@ -265,6 +276,11 @@ private:
     std::atomic<bool> m_stop { false };
     std::atomic<bool> m_busy { false };
     std::atomic<bool> m_started { false };
+    std::atomic<bool> m_declined { false };
+    std::atomic<bool> m_ended { false };
+    // Cancelled by stop(): ends the set-up's waits for its screen. Made anew
+    // by start(), under m_stateLock.
+    std::shared_ptr<Cancellation> m_cancel = std::make_shared<Cancellation>();
     // The capture thread while its set-up may wait in an event loop (for the
     // desktop's portal); stop() ends those waits.
     std::mutex m_setUpLock;

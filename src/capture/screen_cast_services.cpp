@@ -6,6 +6,8 @@ CaptureServices screenCastCaptureServices(std::shared_ptr<ScreenCastSource> sour
 {
     CaptureServices services;
     services.openDxGrabber = [source] { return source->openGrabber(); };
+    services.openDxGrabberUntil
+        = [source](const Cancellation& cancel) { return source->openGrabber(&cancel); };
     services.openGdiGrabber = [] {
         return GrabberOpenResult { nullptr,
             "a Wayland session's screen is read through the screen cast only" };

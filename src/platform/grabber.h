@@ -93,6 +93,9 @@ void downscalePixels(
 struct GrabberOpenResult {
     std::unique_ptr<ScreenGrabber> grabber;
     std::string error;
+    // No grabber because the user declined to share the screen (cancelled
+    // the desktop's chooser): no failure, and no other grabber is to ask.
+    bool declined = false;
 };
 
 // The "GDI" grabber: XGetImage of the root window. An empty display name

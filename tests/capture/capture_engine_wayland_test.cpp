@@ -8,6 +8,7 @@
 #include "capture/screen_cast_services.h"
 
 #include "headless_recorder.h"
+#include "platform/wayland/portal_response.h"
 #include "support/fake_app_services.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
@@ -588,6 +589,197 @@ TEST(ChooserOnKde, TheUsersChoiceOfAWindowIsKeptAndReusedWithoutAsking)
         redrawNow();
     ASSERT_TRUE(answered(reused, 0ms)) << "the portal asked again despite the token" << desktop->logs();
     EXPECT_TRUE(reused.get()) << again->lastError() << desktop->logs();
+}
+
+// A recording of GNOME's desktop whose chooser shows (no token): started,
+// and true once the portal's backend holds the chooser's question open.
+bool startUntilTheChooserAsks(kvtest::HeadlessRecorder& recorder, kvtest::WaylandDesktop& desktop,
+    const std::filesystem::path& folder, const std::string& name)
+{
+    kv::CaptureRequest request;
+    request.mode = kv::CaptureRequest::kFullScreen;
+    request.projectName = name;
+    request.projectFolder = folder.string();
+    request.notifyWindow = recorder.window();
+    recorder.engine->abandon = true; // given up, as the frame does
+    if (!recorder.engine->start(request))
+        return false;
+    const auto end = std::chrono::steady_clock::now() + 2min; // only against a hang
+    while (desktop.backendRequests() == 0 && std::chrono::steady_clock::now() < end)
+        recorder.pump(50ms);
+    return desktop.backendRequests() > 0;
+}
+
+// A stop while GNOME's chooser asks what to share ends the recording at
+// once and leaves the desktop's portal working: the question stays until
+// the user answers it (closing it under the chooser takes GNOME's portal
+// backend down), and the next recordings start at once, twice in a row,
+// while the old questions are still open (each session is closed once its
+// question is answered: see PortalScreenCastReplies). The times are printed: the stop's, and the next
+// recording's start beside one on a desktop with no question open.
+TEST(ChooserOnGnome, AStopWhileItAsksLeavesThePortalWorkingForTheNextRecordings)
+{
+    WaylandBench bench;
+    ASSERT_NO_FATAL_FAILURE(bench.start(true, Kind::Gnome));
+    kvtest::WaylandDesktop& desktop = *bench.desktop;
+    std::string why;
+    auto pointer = kvtest::MutterPointer::start(desktop.busAddress(), &why);
+    ASSERT_TRUE(pointer) << why << desktop.logs();
+    using Clock = std::chrono::steady_clock;
+    const auto ms
+        = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+    // A recording with the seeded token: the time to its first picture.
+    const auto recordOnce = [&](const std::string& name) -> std::optional<Clock::duration> {
+        kvtest::HeadlessRecorder recorder(kv::screenCastCaptureServices(bench.source));
+        kv::CaptureRequest request;
+        request.mode = kv::CaptureRequest::kFullScreen;
+        request.projectName = name;
+        request.projectFolder = bench.dir.path().string();
+        request.notifyWindow = recorder.window();
+        const auto started = Clock::now();
+        if (!recorder.engine->start(request))
+            return std::nullopt;
+        const auto end = started + 2min; // only against a hang
+        while (!recorder.engine->started() && !recorder.done() && Clock::now() < end)
+            recorder.pump(5ms);
+        const auto took = Clock::now() - started;
+        EXPECT_TRUE(recorder.engine->started()) << ::testing::PrintToString(recorder.owner.messages())
+                                                << bench.source->lastError() << desktop.logs();
+        if (!recorder.engine->started())
+            return std::nullopt;
+        while (recorder.framesSoFar() == 0 && Clock::now() < end)
+            recorder.pump(10ms);
+        EXPECT_TRUE(recorder.stopAndWait());
+        EXPECT_TRUE(recorder.owner.messages().empty()) << ::testing::PrintToString(recorder.owner.messages());
+        kv::glimpser loaded;
+        EXPECT_TRUE(loaded.load(bench.dir / (name + ".kvr")));
+        EXPECT_GE(loaded.frames.size(), 1u);
+        return took;
+    };
+    const std::optional<Clock::duration> plain = recordOnce("plain");
+    ASSERT_TRUE(plain);
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        auto asked = std::make_shared<kv::ScreenCastSource>(desktop.busAddress());
+        asked->firstFrameTimeout = 2min;
+        kvtest::HeadlessRecorder given(kv::screenCastCaptureServices(asked));
+        const int questions = desktop.backendRequests();
+        ASSERT_TRUE(startUntilTheChooserAsks(given, desktop, bench.dir.path(), "asked"))
+            << "the chooser did not ask" << desktop.logs();
+        const auto stopped = Clock::now();
+        given.engine->stop(0ms);
+        while (!given.done() && Clock::now() < stopped + 1min)
+            given.pump(5ms);
+        const auto stopTook = Clock::now() - stopped;
+        EXPECT_TRUE(given.done());
+        EXPECT_LT(stopTook, 1s) << "the stop waited for the desktop";
+        EXPECT_TRUE(given.owner.messages().empty()) << ::testing::PrintToString(given.owner.messages());
+        EXPECT_FALSE(std::filesystem::exists(bench.dir / "asked.kvr"));
+        given.pump(200ms);
+        EXPECT_TRUE(desktop.backendRuns()) << "the portal's backend went down" << desktop.logs();
+        EXPECT_EQ(desktop.backendRequests(), questions + 1) << "the question was closed under the chooser";
+
+        const std::optional<Clock::duration> next = recordOnce("next" + std::to_string(round));
+        ASSERT_TRUE(next);
+        std::printf(
+            "[ measured ] round %d: stop %lld ms; next recording's first picture %lld ms (%lld ms with "
+            "no question open)\n",
+            round, (long long)ms(stopTook), (long long)ms(*next), (long long)ms(*plain));
+    }
+
+    EXPECT_TRUE(desktop.backendRuns()) << desktop.logs();
+}
+
+// Cancel in the desktop's chooser is the user's choice: the recording ends
+// without a frame, declined, and nothing is reported as a failure. GNOME's
+// chooser is answered with its Cancel button, KDE's with Escape.
+TEST(ChooserOnGnome, ACancelInTheChooserDeclinesWithoutAFailure)
+{
+    WaylandBench bench;
+    ASSERT_NO_FATAL_FAILURE(bench.start(true, Kind::Gnome));
+    kvtest::WaylandDesktop& desktop = *bench.desktop;
+    std::string why;
+    auto pointer = kvtest::MutterPointer::start(desktop.busAddress(), &why);
+    ASSERT_TRUE(pointer) << why << desktop.logs();
+    auto asked = std::make_shared<kv::ScreenCastSource>(desktop.busAddress());
+    kvtest::HeadlessRecorder recorder(kv::screenCastCaptureServices(asked));
+    ASSERT_TRUE(startUntilTheChooserAsks(recorder, desktop, bench.dir.path(), "cancelled")) << desktop.logs();
+    const double cx = kvtest::WaylandDesktop::kWidth / 2.0, cy = kvtest::WaylandDesktop::kHeight / 2.0;
+    const auto end = std::chrono::steady_clock::now() + 2min; // only against a hang
+    while (!recorder.done() && std::chrono::steady_clock::now() < end) {
+        pointer->moveTo(cx - 210, cy - 128) && pointer->click();
+        recorder.pump(500ms);
+    }
+    ASSERT_TRUE(recorder.done());
+    EXPECT_TRUE(recorder.engine->declined()) << asked->lastError();
+    EXPECT_TRUE(recorder.owner.messages().empty()) << ::testing::PrintToString(recorder.owner.messages());
+    EXPECT_TRUE(desktop.backendRuns()) << desktop.logs();
+}
+
+TEST(ChooserOnKde, ACancelInTheChooserDeclinesWithoutAFailure)
+{
+    kvtest::ensureApplication();
+    kvtest::FakeAppServices appServices;
+    kvtest::ScopedAppServices scoped(appServices);
+    kvtest::TempDir dir;
+    std::string why;
+    auto desktop = kvtest::WaylandDesktop::startKde(
+        dir.path(), &why, true, false, std::filesystem::path(KV_SOURCE_DIR) / ".deps/kde-chooser");
+    ASSERT_TRUE(desktop) << "the KDE test desktop did not start: " << why;
+    auto client = kvtest::PatternClient::start(
+        *desktop, KV_PATTERN_WINDOW_PROGRAM, dir.path(), &why, false, false, "600x400");
+    ASSERT_TRUE(client) << why << desktop->logs();
+    auto input = kvtest::KwinFakeInput::connect(*desktop, &why);
+    ASSERT_TRUE(input) << why << desktop->logs();
+    auto asked = std::make_shared<kv::ScreenCastSource>(desktop->busAddress());
+    asked->choose(kv::PortalScreenCast::kWindow, {});
+    kvtest::HeadlessRecorder recorder(kv::screenCastCaptureServices(asked));
+    kv::CaptureRequest request;
+    request.mode = kv::CaptureRequest::kWindow;
+    request.windowRect = [] { return std::optional<Rect>(Rect { 0, 0, INT32_MAX, INT32_MAX }); };
+    request.projectName = "cancelled";
+    request.projectFolder = dir.path().string();
+    request.notifyWindow = recorder.window();
+    ASSERT_TRUE(recorder.engine->start(request));
+    // The chooser is a window of its own, with the keyboard.
+    const std::string programClass = std::filesystem::path(KV_PATTERN_WINDOW_PROGRAM).filename().string();
+    const auto end = std::chrono::steady_clock::now() + 2min; // only against a hang
+    bool shown = false;
+    while (!shown && !recorder.done() && std::chrono::steady_clock::now() < end) {
+        for (const auto& window : desktop->kwinWindows())
+            shown = shown || window.resourceClass != programClass;
+        recorder.pump(100ms);
+    }
+    ASSERT_TRUE(shown) << "the chooser did not show" << desktop->logs();
+    while (!recorder.done() && std::chrono::steady_clock::now() < end) {
+        input->press(kvtest::KwinFakeInput::kEscape);
+        recorder.pump(500ms);
+    }
+    ASSERT_TRUE(recorder.done());
+    EXPECT_TRUE(recorder.engine->declined()) << asked->lastError() << desktop->logs();
+    EXPECT_TRUE(recorder.owner.messages().empty()) << ::testing::PrintToString(recorder.owner.messages());
+}
+
+// A desktop's portal backend that went down (a crash) is started again by
+// the bus at the portal's next call, and refuses until it has reached its
+// compositor: the session is asked for once more, and the first recording
+// after the crash opens.
+TEST(ChooserOnGnome, AfterThePortalsBackendWentDownTheNextSessionOpens)
+{
+    WaylandBench bench;
+    ASSERT_NO_FATAL_FAILURE(bench.start(true, Kind::Gnome));
+    kvtest::WaylandDesktop& desktop = *bench.desktop;
+    {
+        ASSERT_TRUE(desktop.killBackend());
+        auto source = std::make_shared<kv::ScreenCastSource>(desktop.busAddress());
+        source->firstFrameTimeout = 2min;
+        std::future<QImage> picture
+            = std::async(std::launch::async, [source] { return source->snapshot(kSeededToken); });
+        while (picture.wait_for(10ms) != std::future_status::ready)
+            QCoreApplication::processEvents();
+        EXPECT_FALSE(picture.get().isNull()) << source->lastError() << desktop.logs();
+    }
 }
 
 } // namespace

@@ -13,6 +13,9 @@ std::string ScreenCastProblem(int mode, const PortalScreenCast::Offer& offer)
     if (mode == kCaptureWindow && !(offer.sourceTypes & PortalScreenCast::kWindow))
         return "This Wayland desktop can record whole screens only, not single windows.\nPlease choose "
                "\"Capture an area of the screen\" or \"Capture full screen\".";
+    if (mode == kCaptureWindow && !offer.listsWindows)
+        return "This Wayland desktop offered no windows to record: its window list is not running.\nPlease "
+               "choose \"Capture an area of the screen\" or \"Capture full screen\".";
     return {};
 }
 

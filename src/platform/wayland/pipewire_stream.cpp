@@ -539,17 +539,23 @@ std::unique_ptr<PipeWireStream> PipeWireStream::connectRemote(
     return impl ? std::unique_ptr<PipeWireStream>(new PipeWireStream(std::move(impl))) : nullptr;
 }
 
-bool PipeWireStream::waitForFirstFrame(std::chrono::milliseconds timeout)
+bool PipeWireStream::waitForFirstFrame(std::chrono::milliseconds timeout, const Cancellation* cancel)
 {
-    return waitForFrameAfter(0, timeout);
+    return waitForFrameAfter(0, timeout, cancel);
 }
 
-bool PipeWireStream::waitForFrameAfter(uint64_t serial, std::chrono::milliseconds timeout)
+bool PipeWireStream::waitForFrameAfter(
+    uint64_t serial, std::chrono::milliseconds timeout, const Cancellation* cancel)
 {
-    std::unique_lock guard(m_impl->lock);
-    m_impl->changed.wait_for(
-        guard, timeout, [&] { return m_impl->serial > serial || !m_impl->failure.empty(); });
-    return m_impl->serial > serial && m_impl->failure.empty();
+    Impl& impl = *m_impl;
+    const Cancellation::Wake wake = Cancellation::onCancel(cancel, [&impl] {
+        std::lock_guard guard(impl.lock);
+        impl.changed.notify_all();
+    });
+    std::unique_lock guard(impl.lock);
+    impl.changed.wait_for(guard, timeout,
+        [&] { return impl.serial > serial || !impl.failure.empty() || (cancel && cancel->cancelled()); });
+    return impl.serial > serial && impl.failure.empty();
 }
 
 ScreenFormat PipeWireStream::format() const

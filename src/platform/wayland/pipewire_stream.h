@@ -17,6 +17,7 @@
 // stream's own; the picture and the pointer are guarded by a lock.
 #pragma once
 
+#include "platform/cancellation.h"
 #include "platform/cursor_image.h"
 #include "platform/geom.h"
 #include "platform/pixel_buffer.h"
@@ -50,10 +51,13 @@ public:
     PipeWireStream& operator=(const PipeWireStream&) = delete;
 
     // Waits until the first picture has come (the format is then known);
-    // false on time-out or when the stream failed (see error()).
-    bool waitForFirstFrame(std::chrono::milliseconds timeout);
-    // Waits until frameSerial() passes serial; false on time-out or failure.
-    bool waitForFrameAfter(uint64_t serial, std::chrono::milliseconds timeout);
+    // false on time-out, once cancel is cancelled, or when the stream failed
+    // (see error()).
+    bool waitForFirstFrame(std::chrono::milliseconds timeout, const Cancellation* cancel = nullptr);
+    // Waits until frameSerial() passes serial; false on time-out,
+    // cancellation or failure.
+    bool waitForFrameAfter(
+        uint64_t serial, std::chrono::milliseconds timeout, const Cancellation* cancel = nullptr);
 
     // The negotiated picture format: size and colour masks at 32 bits.
     ScreenFormat format() const;

@@ -2,15 +2,21 @@
 
 #include "platform/wayland/portal_response.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QDBusUnixFileDescriptor>
 #include <QTimer>
 
 #include <atomic>
 #include <cctype>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <unistd.h>
 
 namespace kv {
@@ -20,6 +26,8 @@ namespace {
 const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kScreenCast = QStringLiteral("org.freedesktop.portal.ScreenCast");
+const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
+const QString kCancelledError = QStringLiteral("org.kelvaro.Cancelled");
 
 QString uniqueName(const char* prefix)
 {
@@ -65,20 +73,78 @@ bool isString(const QVariant& value)
     return value.metaType() == QMetaType::fromType<QString>();
 }
 
+// A method call that a cancellation ends at once (without one, a plain
+// blocking call). When it ends so before the reply came, pending (if given)
+// gets the call still under way; the answer is then an error.
+QDBusMessage callUntil(QDBusConnection& bus, const QDBusMessage& call, int timeoutMs,
+    const Cancellation* cancel, std::optional<QDBusPendingCall>* pending = nullptr)
+{
+    if (!cancel)
+        return bus.call(call, QDBus::Block, timeoutMs);
+    if (cancel->cancelled())
+        return call.createErrorReply(kCancelledError, QStringLiteral("given up"));
+    QDBusPendingCall under = bus.asyncCall(call, timeoutMs);
+    QEventLoop loop;
+    QDBusPendingCallWatcher watcher(under);
+    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+    {
+        // The cancellation is looked at on this thread: nothing of the
+        // cancelling thread's crosses through Qt's event queue.
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+            if (cancel->cancelled())
+                loop.quit();
+        });
+        look.start(20);
+        if (!under.isFinished())
+            loop.exec();
+    }
+    if (under.isFinished())
+        return under.reply();
+    // The loop ended without the reply: the cancellation (or the thread's
+    // own exit) ended it.
+    if (pending)
+        *pending = under;
+    return call.createErrorReply(kCancelledError, QStringLiteral("given up"));
+}
+
 // A uint property of the ScreenCast interface; none when the portal has
 // no such property or answers with another type.
-std::optional<uint32_t> property(QDBusConnection& bus, const char* name)
+std::optional<uint32_t> property(QDBusConnection& bus, const char* name, const Cancellation* cancel)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(
         kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     call << kScreenCast << QString::fromLatin1(name);
-    const QDBusMessage reply = bus.call(call, QDBus::Block, 10000);
+    const QDBusMessage reply = callUntil(bus, call, 10000, cancel);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("v"))
         return std::nullopt;
     const QVariant value = reply.arguments().first().value<QDBusVariant>().variant();
     if (!isUint(value))
         return std::nullopt;
     return value.toUInt();
+}
+
+// Whether XDG_CURRENT_DESKTOP (names separated by colons) names GNOME.
+bool isGnomeDesktop(const QByteArray& desktops)
+{
+    for (const QByteArray& name : desktops.split(':'))
+        if (name == "GNOME")
+            return true;
+    return false;
+}
+
+// Whether a program owns name on the bus; true when the bus does not say
+// (or the question was given up).
+bool nameHasOwner(QDBusConnection& bus, const QString& name, const Cancellation* cancel)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("NameHasOwner"));
+    call << name;
+    const QDBusMessage reply = callUntil(bus, call, 10000, cancel);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("b"))
+        return true;
+    return reply.arguments().first().toBool();
 }
 
 // A pair of ints, (ii), of a stream's properties: none when missing; false
@@ -146,7 +212,11 @@ struct PortalScreenCast::Bus {
         , connection(connectBus(address, name))
     {
     }
-    ~Bus() { QDBusConnection::disconnectFromBus(name); }
+    ~Bus()
+    {
+        if (!name.isEmpty())
+            QDBusConnection::disconnectFromBus(name);
+    }
 };
 
 // ---- PortalResponse -----------------------------------------------------
@@ -155,25 +225,40 @@ PortalResponse::PortalResponse(QDBusConnection connection, const QString& reques
     : m_connection(std::move(connection))
     , m_path(requestPath)
 {
-    m_connection.connect(kService, m_path, QStringLiteral("org.freedesktop.portal.Request"),
-        QStringLiteral("Response"), this, SLOT(onResponse(QDBusMessage)));
+    m_connection.connect(
+        kService, m_path, kRequest, QStringLiteral("Response"), this, SLOT(onResponse(QDBusMessage)));
 }
 
 PortalResponse::~PortalResponse()
 {
-    m_connection.disconnect(kService, m_path, QStringLiteral("org.freedesktop.portal.Request"),
-        QStringLiteral("Response"), this, SLOT(onResponse(QDBusMessage)));
+    m_connection.disconnect(
+        kService, m_path, kRequest, QStringLiteral("Response"), this, SLOT(onResponse(QDBusMessage)));
 }
 
-std::optional<PortalResponse::Answer> PortalResponse::wait(std::chrono::milliseconds timeout)
+std::optional<PortalResponse::Answer> PortalResponse::wait(
+    std::chrono::milliseconds timeout, const Cancellation* cancel)
 {
     if (!m_answer) {
         QTimer guard;
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, &m_loop, &QEventLoop::quit);
         guard.start(int(std::min<int64_t>(timeout.count(), INT32_MAX)));
-        m_loop.exec();
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, &m_loop, [&] {
+            if (cancel->cancelled())
+                m_loop.quit();
+        });
+        if (cancel)
+            look.start(20);
+        if (!cancel || !cancel->cancelled())
+            m_loop.exec();
     }
+    return m_answer;
+}
+
+const std::optional<PortalResponse::Answer>& PortalResponse::answerSoFar()
+{
+    QCoreApplication::sendPostedEvents(this);
     return m_answer;
 }
 
@@ -190,7 +275,7 @@ void PortalResponse::onResponse(const QDBusMessage& message)
 
 // ---- PortalScreenCast ---------------------------------------------------
 
-PortalScreenCast::Offer PortalScreenCast::query(const std::string& busAddress)
+PortalScreenCast::Offer PortalScreenCast::query(const std::string& busAddress, const Cancellation* cancel)
 {
     Offer offer;
     Bus bus(busAddress);
@@ -198,15 +283,29 @@ PortalScreenCast::Offer PortalScreenCast::query(const std::string& busAddress)
         offer.error = "there is no session bus";
         return offer;
     }
-    const std::optional<uint32_t> version = property(bus.connection, "version");
+    const std::optional<uint32_t> version = property(bus.connection, "version", cancel);
     if (!version) {
-        offer.error = "the desktop portal offers no screen casting";
+        offer.error = cancel && cancel->cancelled() ? "the question was given up"
+                                                    : "the desktop portal offers no screen casting";
         return offer;
     }
     offer.available = true;
     offer.version = *version;
-    offer.sourceTypes = property(bus.connection, "AvailableSourceTypes").value_or(0);
-    offer.cursorModes = property(bus.connection, "AvailableCursorModes").value_or(0);
+    offer.sourceTypes = property(bus.connection, "AvailableSourceTypes", cancel).value_or(0);
+    offer.cursorModes = property(bus.connection, "AvailableCursorModes", cancel).value_or(0);
+    if (offer.sourceTypes & kWindow) {
+        // GNOME's backend asks GNOME Shell for the windows to list: the
+        // desktop by its name, or GNOME's backend alone running.
+        const auto runs = [&](const char* name) {
+            return nameHasOwner(bus.connection, QString::fromLatin1(name), cancel);
+        };
+        const bool gnome = isGnomeDesktop(qgetenv("XDG_CURRENT_DESKTOP"))
+            || (runs("org.freedesktop.impl.portal.desktop.gnome")
+                && !runs("org.freedesktop.impl.portal.desktop.kde")
+                && !runs("org.freedesktop.impl.portal.desktop.wlr"));
+        if (gnome)
+            offer.listsWindows = runs("org.gnome.Shell");
+    }
     return offer;
 }
 
@@ -232,7 +331,8 @@ bool PortalScreenCast::isRestoreToken(const std::string& token)
     return true;
 }
 
-std::unique_ptr<PortalScreenCast> PortalScreenCast::open(const Request& asked, std::string* error)
+std::unique_ptr<PortalScreenCast> PortalScreenCast::open(
+    const Request& asked, std::string* error, Failure* failure)
 {
     // A token that is no UUID the portal refuses every time, and one it
     // refused once it will refuse again: the request goes again without it,
@@ -241,24 +341,53 @@ std::unique_ptr<PortalScreenCast> PortalScreenCast::open(const Request& asked, s
     bool dropped = !request.restoreToken.empty() && !isRestoreToken(request.restoreToken);
     if (dropped)
         request.restoreToken.clear();
-    bool refused = false;
-    std::unique_ptr<PortalScreenCast> cast = openOnce(request, error, &refused);
-    if (!cast && refused && !request.restoreToken.empty()) {
+    Attempt attempt;
+    const auto refusedAt
+        = [&attempt](std::string_view step) { return attempt.refused && attempt.refused == step; };
+    std::unique_ptr<PortalScreenCast> cast = openOnce(request, error, &attempt);
+    if (!cast && refusedAt("CreateSession")) {
+        // A desktop's portal backend that has just been started again (after
+        // a crash, by the bus) refuses until it is connected to its
+        // compositor: one more try after a pause.
+        std::mutex lock;
+        std::condition_variable woken;
+        bool cancelled = false;
+        {
+            const Cancellation::Wake wake = Cancellation::onCancel(request.cancel, [&] {
+                std::lock_guard guard(lock);
+                cancelled = true;
+                woken.notify_all();
+            });
+            std::unique_lock guard(lock);
+            woken.wait_for(guard, request.createRetryPause, [&] { return cancelled; });
+        }
+        if (!cancelled)
+            cast = openOnce(request, error, &attempt);
+    }
+    if (!cast && refusedAt("SelectSources") && !request.restoreToken.empty()) {
         request.restoreToken.clear();
         dropped = true;
-        cast = openOnce(request, error, &refused);
+        cast = openOnce(request, error, &attempt);
     }
+    if (failure)
+        *failure = cast ? Failure::None : attempt.failure;
     if (cast)
         cast->m_tokenDropped = dropped;
     return cast;
 }
 
 std::unique_ptr<PortalScreenCast> PortalScreenCast::openOnce(
-    const Request& request, std::string* error, bool* selectRefused)
+    const Request& request, std::string* error, Attempt* attempt)
 {
-    auto fail = [error](const std::string& why) -> std::unique_ptr<PortalScreenCast> {
+    const Cancellation* cancel = request.cancel;
+    attempt->failure = Failure::Error;
+    attempt->refused = nullptr;
+    auto fail = [error, attempt, cancel](const std::string& why) -> std::unique_ptr<PortalScreenCast> {
+        if (cancel && cancel->cancelled() && attempt->failure == Failure::Error)
+            attempt->failure = Failure::Cancelled;
         if (error)
-            *error = why;
+            *error = attempt->failure == Failure::Cancelled ? std::string("the screen choice was given up")
+                                                            : why;
         return nullptr;
     };
     std::unique_ptr<PortalScreenCast> cast(new PortalScreenCast);
@@ -266,50 +395,70 @@ std::unique_ptr<PortalScreenCast> PortalScreenCast::openOnce(
     QDBusConnection& bus = cast->m_bus->connection;
     if (!bus.isConnected())
         return fail("there is no session bus");
-    const std::optional<uint32_t> version = property(bus, "version");
+    const std::optional<uint32_t> version = property(bus, "version", cancel);
     if (!version)
         return fail("the desktop portal offers no screen casting");
-    const uint32_t sourceTypes = property(bus, "AvailableSourceTypes").value_or(0);
+    const uint32_t sourceTypes = property(bus, "AvailableSourceTypes", cancel).value_or(0);
     if (!(sourceTypes & request.sourceType))
         return fail(request.sourceType == kWindow ? "the desktop portal cannot record single windows"
                                                   : "the desktop portal cannot record the screen");
-    cast->m_cursorMode = cursorModeFor(property(bus, "AvailableCursorModes").value_or(0));
+    cast->m_cursorMode = cursorModeFor(property(bus, "AvailableCursorModes", cancel).value_or(0));
 
     // Each step answers with a request object whose Response signal brings
-    // the result. refused: the portal said no (not the user, not a time-out).
-    bool refused = false;
+    // the result. A step left without its answer (cancelled, or our own wait
+    // ran out) leaves the session to a leftover, which closes it once the
+    // portal has answered: closing it under an open chooser may take the
+    // desktop's portal backend down.
+    auto leave = [&](const QString& path, PortalResponse& response, std::optional<QDBusPendingCall> pending) {
+        PortalLeftover::leave(cast->m_bus->connection, cast->m_bus->name,
+            QString::fromStdString(cast->m_session), path, response, std::move(pending));
+        cast->m_bus->name.clear(); // the leftover disconnects it
+        cast->m_bus.reset();
+    };
     auto step = [&](const char* method, QVariantList arguments, QVariantMap options,
                     std::string* why) -> std::optional<QVariantMap> {
-        refused = true;
+        if (cancel && cancel->cancelled()) {
+            *why = "given up";
+            return std::nullopt;
+        }
         const QString token = uniqueName("kv");
         options.insert(QStringLiteral("handle_token"), token);
         arguments << options;
-        PortalResponse response(bus, requestPath(bus, token));
+        const QString path = requestPath(bus, token);
+        PortalResponse response(bus, path);
         QDBusMessage call
             = QDBusMessage::createMethodCall(kService, kPath, kScreenCast, QString::fromLatin1(method));
         call.setArguments(arguments);
-        const QDBusMessage reply = bus.call(call, QDBus::Block, 30000);
+        std::optional<QDBusPendingCall> pending;
+        const QDBusMessage reply = callUntil(bus, call, 30000, cancel, &pending);
+        if (pending) {
+            leave(path, response, std::move(pending));
+            *why = "given up";
+            return std::nullopt;
+        }
         if (reply.type() != QDBusMessage::ReplyMessage) {
             *why = std::string(method) + ": " + reply.errorMessage().toStdString();
             return std::nullopt;
         }
         // The reply names the request object; any other answer is a no.
         if (reply.signature() != QLatin1String("o")) {
+            attempt->refused = method;
             *why = std::string(method) + ": the desktop portal refused";
             return std::nullopt;
         }
-        const std::optional<PortalResponse::Answer> answer = response.wait(request.timeout);
+        const std::optional<PortalResponse::Answer> answer = response.wait(request.timeout, cancel);
         if (!answer) {
-            refused = false;
+            leave(path, response, std::nullopt);
             *why = std::string(method) + ": the desktop portal did not answer";
             return std::nullopt;
         }
         if (answer->response == 1) {
-            refused = false;
+            attempt->failure = Failure::Declined;
             *why = "the screen choice was cancelled";
             return std::nullopt;
         }
         if (answer->response != 0) {
+            attempt->refused = method;
             *why = std::string(method) + ": the desktop portal refused";
             return std::nullopt;
         }
@@ -343,10 +492,8 @@ std::unique_ptr<PortalScreenCast> PortalScreenCast::openOnce(
             if (!request.restoreToken.empty())
                 options.insert(QStringLiteral("restore_token"), QString::fromStdString(request.restoreToken));
         }
-        if (!step("SelectSources", { QVariant::fromValue(session) }, options, &why)) {
-            *selectRefused = refused;
+        if (!step("SelectSources", { QVariant::fromValue(session) }, options, &why))
             return fail(why);
-        }
     }
     {
         auto results = step("Start", { QVariant::fromValue(session), QString() }, {}, &why);
@@ -373,12 +520,12 @@ PortalScreenCast::~PortalScreenCast()
             QStringLiteral("org.freedesktop.portal.Session"), QStringLiteral("Close")));
 }
 
-int PortalScreenCast::openPipeWireRemote(std::string* error)
+int PortalScreenCast::openPipeWireRemote(std::string* error, const Cancellation* cancel)
 {
     QDBusMessage call
         = QDBusMessage::createMethodCall(kService, kPath, kScreenCast, QStringLiteral("OpenPipeWireRemote"));
     call << QVariant::fromValue(QDBusObjectPath(QString::fromStdString(m_session))) << QVariantMap();
-    const QDBusMessage reply = m_bus->connection.call(call, QDBus::Block, 30000);
+    const QDBusMessage reply = callUntil(m_bus->connection, call, 30000, cancel);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         if (error)
             *error = "OpenPipeWireRemote: " + reply.errorMessage().toStdString();
@@ -394,6 +541,117 @@ int PortalScreenCast::openPipeWireRemote(std::string* error)
     if (copy < 0 && error)
         *error = "OpenPipeWireRemote: the desktop portal gave no connection";
     return copy;
+}
+
+// ---- PortalLeftover -----------------------------------------------------
+
+namespace {
+
+std::mutex g_leftoverLock;
+std::set<PortalLeftover*> g_leftovers;
+
+} // namespace
+
+PortalLeftover::PortalLeftover(QDBusConnection connection, const QString& connectionName,
+    const QString& session, const QString& requestPath)
+    : m_connection(std::move(connection))
+    , m_name(connectionName)
+    , m_session(session)
+    , m_path(requestPath)
+{
+}
+
+PortalLeftover::~PortalLeftover()
+{
+    {
+        std::lock_guard guard(g_leftoverLock);
+        g_leftovers.erase(this);
+    }
+    m_connection.disconnect(
+        kService, m_path, kRequest, QStringLiteral("Response"), this, SLOT(onResponse(QDBusMessage)));
+    // Closing the connection ends whatever the portal still holds for it.
+    m_connection = QDBusConnection(QString());
+    QDBusConnection::disconnectFromBus(m_name);
+}
+
+int PortalLeftover::waiting()
+{
+    std::lock_guard guard(g_leftoverLock);
+    return int(g_leftovers.size());
+}
+
+void PortalLeftover::leave(QDBusConnection connection, const QString& connectionName, const QString& session,
+    const QString& requestPath, PortalResponse& response, std::optional<QDBusPendingCall> pending)
+{
+    auto* left = new PortalLeftover(std::move(connection), connectionName, session, requestPath);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        left->finish();
+        delete left;
+        return;
+    }
+    {
+        // Those left when the application ends go with it.
+        static std::once_flag registered;
+        std::call_once(registered, [] {
+            qAddPostRoutine([] {
+                std::set<PortalLeftover*> all;
+                {
+                    std::lock_guard guard(g_leftoverLock);
+                    all = g_leftovers;
+                }
+                for (PortalLeftover* each : all)
+                    delete each;
+            });
+        });
+        std::lock_guard guard(g_leftoverLock);
+        g_leftovers.insert(left);
+    }
+    left->moveToThread(app->thread());
+    // Subscribed before the opening's waiter goes; an answer that reached
+    // the waiter meanwhile is taken from it.
+    left->m_connection.connect(
+        kService, requestPath, kRequest, QStringLiteral("Response"), left, SLOT(onResponse(QDBusMessage)));
+    std::optional<PortalResponse::Answer> answered = response.answerSoFar();
+    QMetaObject::invokeMethod(
+        left,
+        [left, answered, pending = std::move(pending)] {
+            if (answered) {
+                if (left->m_session.isEmpty())
+                    left->m_session = answered->results.value(QStringLiteral("session_handle")).toString();
+                left->finish();
+                return;
+            }
+            if (!pending)
+                return;
+            // A request the portal refused outright brings no answer.
+            auto* watcher = new QDBusPendingCallWatcher(*pending, left);
+            QObject::connect(watcher, &QDBusPendingCallWatcher::finished, left, [left, watcher] {
+                if (watcher->isError())
+                    left->finish();
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+void PortalLeftover::onResponse(const QDBusMessage& message)
+{
+    if (m_session.isEmpty() && message.signature() == QLatin1String("ua{sv}"))
+        m_session = qdbus_cast<QVariantMap>(message.arguments().at(1))
+                        .value(QStringLiteral("session_handle"))
+                        .toString();
+    finish();
+}
+
+void PortalLeftover::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    if (!m_session.isEmpty())
+        m_connection.send(QDBusMessage::createMethodCall(
+            kService, m_session, QStringLiteral("org.freedesktop.portal.Session"), QStringLiteral("Close")));
+    deleteLater();
 }
 
 } // namespace kv

@@ -2,11 +2,6 @@
 
 #include "platform/wayland/pipewire_stream.h"
 
-#include <QFutureWatcher>
-#include <QPromise>
-
-#include <thread>
-
 namespace kv {
 
 // The portal session and its stream, kept by the grabber and the pointer
@@ -115,12 +110,15 @@ void ScreenCastSource::choose(PortalScreenCast::SourceType type, std::string res
     m_token = std::move(restoreToken);
 }
 
-std::shared_ptr<ScreenCastSource::Cast> ScreenCastSource::openCast(
-    PortalScreenCast::SourceType type, std::string restoreToken, std::string* error)
+std::shared_ptr<ScreenCastSource::Cast> ScreenCastSource::openCast(PortalScreenCast::SourceType type,
+    std::string restoreToken, std::string* error, const Cancellation* cancel,
+    PortalScreenCast::Failure* failure)
 {
+    *failure = PortalScreenCast::Failure::Error;
     PortalScreenCast::Request request;
     request.sourceType = type;
     request.restoreToken = std::move(restoreToken);
+    request.cancel = cancel;
     std::shared_ptr<Cast> kept;
     {
         std::lock_guard guard(m_lock);
@@ -129,15 +127,17 @@ std::shared_ptr<ScreenCastSource::Cast> ScreenCastSource::openCast(
     }
     // The snapshot's session serves a monitor while its stream works; any
     // other choice closes it first.
-    if (kept && type == PortalScreenCast::kMonitor && kept->stream->error().empty())
+    if (kept && type == PortalScreenCast::kMonitor && kept->stream->error().empty()) {
+        *failure = PortalScreenCast::Failure::None;
         return kept;
+    }
     kept.reset();
     auto cast = std::make_shared<Cast>();
     {
         std::lock_guard guard(m_lock);
         ++m_sessions;
     }
-    cast->portal = PortalScreenCast::open(request, error);
+    cast->portal = PortalScreenCast::open(request, error, failure);
     if (!cast->portal)
         return nullptr;
     // The token stands for the user's choice, whatever becomes of the stream.
@@ -145,24 +145,39 @@ std::shared_ptr<ScreenCastSource::Cast> ScreenCastSource::openCast(
         std::lock_guard guard(m_lock);
         (type == PortalScreenCast::kWindow ? m_windowToken : m_screenToken) = cast->portal->restoreToken();
     }
-    const int fd = cast->portal->openPipeWireRemote(error);
-    if (fd < 0)
+    *failure = PortalScreenCast::Failure::Error;
+    auto given = [&] {
+        if (!cancel || !cancel->cancelled())
+            return false;
+        *failure = PortalScreenCast::Failure::Cancelled;
+        *error = "the recording was given up";
+        return true;
+    };
+    const int fd = cast->portal->openPipeWireRemote(error, cancel);
+    if (fd < 0) {
+        given();
         return nullptr;
+    }
     cast->stream = PipeWireStream::connectFd(fd, cast->portal->stream().node, error);
     if (!cast->stream)
         return nullptr;
-    if (!cast->stream->waitForFirstFrame(firstFrameTimeout)) {
+    if (!cast->stream->waitForFirstFrame(firstFrameTimeout, cancel)) {
+        if (given())
+            return nullptr;
         const std::string why = cast->stream->error();
         *error = why.empty() ? std::string("no picture came from the screen stream") : why;
         return nullptr;
     }
+    *failure = PortalScreenCast::Failure::None;
     return cast;
 }
 
-QImage ScreenCastSource::snapshot(std::string restoreToken)
+QImage ScreenCastSource::snapshot(std::string restoreToken, const Cancellation* cancel)
 {
     std::string error;
-    std::shared_ptr<Cast> cast = openCast(PortalScreenCast::kMonitor, std::move(restoreToken), &error);
+    PortalScreenCast::Failure failure;
+    std::shared_ptr<Cast> cast
+        = openCast(PortalScreenCast::kMonitor, std::move(restoreToken), &error, cancel, &failure);
     std::lock_guard guard(m_lock);
     m_error = cast ? std::string() : error;
     if (!cast)
@@ -182,30 +197,42 @@ QImage ScreenCastSource::snapshot(std::string restoreToken)
     return format.redMask == 0xFF ? picture.rgbSwapped() : picture;
 }
 
-void ScreenCastSource::snapshotAsync(std::shared_ptr<ScreenCastSource> source, std::string restoreToken,
-    QObject* context, std::function<void(QImage)> done)
+ScreenSnapshot::ScreenSnapshot(
+    std::shared_ptr<ScreenCastSource> source, std::string restoreToken, QObject* parent)
+    : QObject(parent)
 {
-    auto promise = std::make_shared<QPromise<QImage>>();
-    // The watcher lives on context's thread and goes with context. Its
-    // handler holds the promise too, so that whichever thread lets go of the
-    // promise last frees the picture it holds, after the handler read it
-    // (the hand-over is then the shared pointer's, not only Qt's).
-    auto* watcher = new QFutureWatcher<QImage>(context);
-    QObject::connect(
-        watcher, &QFutureWatcherBase::finished, watcher, [watcher, promise, done = std::move(done)] {
-            const QImage picture = watcher->future().resultCount() > 0 ? watcher->result() : QImage();
-            watcher->deleteLater();
-            done(picture);
-        });
-    watcher->setFuture(promise->future());
-    promise->start();
-    std::thread([source = std::move(source), token = std::move(restoreToken), promise]() mutable {
-        promise->addResult(source->snapshot(std::move(token)));
-        promise->finish();
-    }).detach();
+    m_thread = std::thread([this, source = std::move(source), token = std::move(restoreToken)]() mutable {
+        QImage picture = source->snapshot(std::move(token), &m_cancel);
+        std::lock_guard guard(m_lock);
+        m_picture = std::move(picture);
+        m_done = true;
+    });
+    // The picture is looked for on this object's thread: nothing of the
+    // worker's crosses through Qt's event queue.
+    connect(&m_look, &QTimer::timeout, this, [this] {
+        QImage picture;
+        {
+            std::lock_guard guard(m_lock);
+            if (!m_done)
+                return;
+            picture = std::move(m_picture);
+        }
+        m_look.stop();
+        m_thread.join();
+        m_running = false;
+        emit finished(picture);
+    });
+    m_look.start(20);
 }
 
-GrabberOpenResult ScreenCastSource::openGrabber()
+ScreenSnapshot::~ScreenSnapshot()
+{
+    m_cancel.cancel();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+GrabberOpenResult ScreenCastSource::openGrabber(const Cancellation* cancel)
 {
     PortalScreenCast::SourceType type;
     std::string token;
@@ -215,11 +242,13 @@ GrabberOpenResult ScreenCastSource::openGrabber()
         token = m_token;
     }
     std::string error;
-    std::shared_ptr<Cast> cast = openCast(type, std::move(token), &error);
+    PortalScreenCast::Failure failure;
+    std::shared_ptr<Cast> cast = openCast(type, std::move(token), &error, cancel, &failure);
     if (!cast) {
         std::lock_guard guard(m_lock);
         m_error = error;
-        return GrabberOpenResult { nullptr, "screen cast: " + error };
+        return GrabberOpenResult { nullptr, "screen cast: " + error,
+            failure == PortalScreenCast::Failure::Declined };
     }
     {
         std::lock_guard guard(m_lock);

@@ -18,8 +18,12 @@
 // recording of a monitor takes that session over, so that the portal asks
 // the user once for both.
 //
+// The portal's answers and the first picture may be long in coming (the
+// user at the desktop's chooser): a Cancellation given to openGrabber() or
+// snapshot() ends those waits at once, and the opening fails.
+//
 // Threads: choose() and the results are for the owner's thread between
-// recordings, snapshot() for one thread at a time (snapshotAsync() runs it
+// recordings, snapshot() for one thread at a time (ScreenSnapshot runs it
 // on one of its own); openGrabber() and then openCursorSource() run on the
 // capture thread at set-up. A QCoreApplication must exist (the portal's answers are
 // D-Bus signals).
@@ -31,6 +35,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -38,6 +43,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace kv {
 
@@ -64,20 +70,14 @@ public:
     // for the next recording of a monitor; restoreToken(kMonitor) then holds
     // the portal's new token. A null image when the portal or the stream
     // failed (see lastError()). Leaves what choose() chose alone.
-    QImage snapshot(std::string restoreToken);
-    // snapshot() on a thread of its own, for a GUI that stays responsive
-    // while the portal asks the user and the first picture comes (up to
-    // firstFrameTimeout): done gets the picture on context's thread, which
-    // runs an event loop, unless context went first. The thread keeps
-    // source alive until it is done.
-    static void snapshotAsync(std::shared_ptr<ScreenCastSource> source, std::string restoreToken,
-        QObject* context, std::function<void(QImage)> done);
+    QImage snapshot(std::string restoreToken, const Cancellation* cancel = nullptr);
     // The stream of the last picture snapshot() gave: where its monitor lies
     // on the desktop and how large it is there, as the portal said (a size
     // of (0, 0) when it did not say); none before the first picture.
     std::optional<PortalScreenCast::Stream> snapshotStream() const;
 
-    GrabberOpenResult openGrabber();
+    // declined is set when the user cancelled the desktop's chooser.
+    GrabberOpenResult openGrabber(const Cancellation* cancel = nullptr);
     // The pointer of the stream openGrabber() opened last; null when the
     // portal sends no pointer metadata.
     std::unique_ptr<CursorSource> openCursorSource();
@@ -117,8 +117,36 @@ private:
 
     // A session of that kind with its first picture: the kept one where it
     // serves, else a new one; null with the reason in error.
-    std::shared_ptr<Cast> openCast(
-        PortalScreenCast::SourceType type, std::string restoreToken, std::string* error);
+    std::shared_ptr<Cast> openCast(PortalScreenCast::SourceType type, std::string restoreToken,
+        std::string* error, const Cancellation* cancel, PortalScreenCast::Failure* failure);
+};
+
+// ScreenSnapshot: ScreenCastSource::snapshot() on a thread of its own, for a
+// GUI that stays responsive while the portal asks the user and the first
+// picture comes: finished() brings the picture (null when none; see the
+// source's lastError()) on the thread the object lives in, which runs an
+// event loop. Going before that cancels the portal's and the stream's waits
+// and joins the thread (at once: nothing it waits for then goes on).
+class ScreenSnapshot : public QObject {
+    Q_OBJECT
+public:
+    ScreenSnapshot(
+        std::shared_ptr<ScreenCastSource> source, std::string restoreToken, QObject* parent = nullptr);
+    ~ScreenSnapshot() override;
+    // Until finished() was emitted.
+    bool running() const { return m_running; }
+
+signals:
+    void finished(QImage picture);
+
+private:
+    Cancellation m_cancel;
+    bool m_running = true;
+    QTimer m_look;
+    std::mutex m_lock;
+    bool m_done = false; // under m_lock, with m_picture
+    QImage m_picture;
+    std::thread m_thread;
 };
 
 } // namespace kv

@@ -7,16 +7,38 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 
 namespace kv {
 
 namespace {
 
 constexpr std::string_view kMagic = "i3-ipc";
+
+using Deadline = std::chrono::steady_clock::time_point;
+
+// Waits until fd is ready for events (POLLIN or POLLOUT), at most until the
+// deadline; false when it passed.
+bool waitFor(int fd, short events, Deadline deadline)
+{
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd p { fd, events, 0 };
+        const int n = ::poll(&p, 1, int(left.count()) + 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n > 0;
+    }
+}
 
 void appendWord(std::string& bytes, uint32_t value)
 {
@@ -30,12 +52,18 @@ uint32_t wordAt(std::string_view bytes, size_t at)
     return value;
 }
 
-bool writeAll(int fd, std::string_view bytes)
+// The socket is non-blocking: each waits for it until the deadline.
+bool writeAll(int fd, std::string_view bytes, Deadline deadline)
 {
     while (!bytes.empty()) {
         const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!waitFor(fd, POLLOUT, deadline))
+                return false;
+            continue;
+        }
         if (n <= 0)
             return false;
         bytes.remove_prefix(size_t(n));
@@ -43,7 +71,7 @@ bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
-bool readAll(int fd, std::string& into, size_t count)
+bool readAll(int fd, std::string& into, size_t count, Deadline deadline)
 {
     into.resize(count);
     size_t got = 0;
@@ -51,6 +79,11 @@ bool readAll(int fd, std::string& into, size_t count)
         const ssize_t n = ::read(fd, into.data() + got, count - got);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!waitFor(fd, POLLIN, deadline))
+                return false;
+            continue;
+        }
         if (n <= 0)
             return false;
         got += size_t(n);
@@ -76,8 +109,10 @@ std::optional<SwayIpcHeader> ParseSwayIpcHeader(std::string_view bytes)
     return SwayIpcHeader { wordAt(bytes, kMagic.size()), wordAt(bytes, kMagic.size() + 4) };
 }
 
-std::unique_ptr<SwayIpc> SwayIpc::connect(const std::string& path, std::string* why)
+std::unique_ptr<SwayIpc> SwayIpc::connect(
+    const std::string& path, std::string* why, std::chrono::milliseconds limit)
 {
+    const Deadline deadline = std::chrono::steady_clock::now() + limit;
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
     if (path.empty() || path.size() >= sizeof address.sun_path) {
@@ -85,20 +120,25 @@ std::unique_ptr<SwayIpc> SwayIpc::connect(const std::string& path, std::string* 
         return nullptr;
     }
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         *why = std::string("no socket: ") + std::strerror(errno);
         return nullptr;
     }
-    std::unique_ptr<SwayIpc> ipc(new SwayIpc(fd));
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        *why = "cannot connect to " + path + ": " + std::strerror(errno);
+    std::unique_ptr<SwayIpc> ipc(new SwayIpc(fd, deadline));
+    // A listener whose queue is full refuses for now: tried again until
+    // the deadline.
+    while (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        const int error = errno;
+        if (error == EINTR)
+            continue;
+        if (error == EAGAIN && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        *why = "cannot connect to " + path + ": " + std::strerror(error);
         return nullptr;
     }
-    // sway answers at once; a stuck one must not hang the GUI.
-    timeval wait { 2, 0 };
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
     return ipc;
 }
 
@@ -110,13 +150,13 @@ SwayIpc::~SwayIpc()
 
 std::optional<std::string> SwayIpc::request(SwayIpcType type, std::string_view payload, std::string* why)
 {
-    if (!writeAll(m_fd, SwayIpcMessage(type, payload))) {
+    if (!writeAll(m_fd, SwayIpcMessage(type, payload), m_deadline)) {
         *why = std::string("sending failed: ") + std::strerror(errno);
         return std::nullopt;
     }
     std::string header;
-    if (!readAll(m_fd, header, kSwayIpcHeaderSize)) {
-        *why = "no answer";
+    if (!readAll(m_fd, header, kSwayIpcHeaderSize, m_deadline)) {
+        *why = "no answer in time";
         return std::nullopt;
     }
     const std::optional<SwayIpcHeader> parsed = ParseSwayIpcHeader(header);
@@ -124,15 +164,13 @@ std::optional<std::string> SwayIpc::request(SwayIpcType type, std::string_view p
         *why = "an answer of another kind";
         return std::nullopt;
     }
-    // sway's window tree of a very busy desktop is a few megabytes.
-    constexpr uint32_t kLongestAnswer = 64u << 20;
     if (parsed->length > kLongestAnswer) {
         *why = "an answer of " + std::to_string(parsed->length) + " bytes";
         return std::nullopt;
     }
     std::string answer;
-    if (!readAll(m_fd, answer, parsed->length)) {
-        *why = "the answer was cut short";
+    if (!readAll(m_fd, answer, parsed->length, m_deadline)) {
+        *why = "the answer was cut short or late";
         return std::nullopt;
     }
     return answer;
@@ -200,15 +238,73 @@ std::unique_ptr<SwayWindowKeeper> SwayWindowKeeper::fromEnvironment()
     const char* socket = std::getenv("SWAYSOCK");
     if (!socket || !*socket)
         return nullptr;
-    return std::unique_ptr<SwayWindowKeeper>(new SwayWindowKeeper(socket));
+    return std::make_unique<SwayWindowKeeper>(socket);
 }
 
-SwayWindowKeeper::Result SwayWindowKeeper::Place(const std::string& title, int x, int y)
+SwayWindowKeeper::SwayWindowKeeper(std::string socket)
+    : m_socket(std::move(socket))
+{
+    m_thread = std::thread([this] {
+        std::unique_lock guard(m_lock);
+        for (;;) {
+            m_wake.wait(guard, [this] { return m_ending || m_place || m_focus; });
+            if (m_ending)
+                return;
+            // A placement hands the focus back too.
+            std::function<void()> job
+                = m_place ? std::exchange(m_place, nullptr) : std::exchange(m_focus, nullptr);
+            if (job == nullptr)
+                continue;
+            guard.unlock();
+            job();
+            guard.lock();
+        }
+    });
+}
+
+SwayWindowKeeper::~SwayWindowKeeper()
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_ending = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+void SwayWindowKeeper::Ask(std::function<void()>& slot, std::function<void()> job)
+{
+    {
+        std::lock_guard guard(m_lock);
+        slot = std::move(job);
+    }
+    m_wake.notify_all();
+}
+
+void SwayWindowKeeper::Place(const std::string& title, int x, int y, Done done)
+{
+    Ask(m_place, [this, title, x, y, done = std::move(done)] {
+        Result result = PlaceNow(title, x, y);
+        if (done)
+            done(std::move(result));
+    });
+}
+
+void SwayWindowKeeper::GiveFocusBack(const std::string& title, Done done)
+{
+    Ask(m_focus, [this, title, done = std::move(done)] {
+        Result result = GiveFocusBackNow(title);
+        if (done)
+            done(std::move(result));
+    });
+}
+
+SwayWindowKeeper::Result SwayWindowKeeper::PlaceNow(const std::string& title, int x, int y)
 {
     return Run(title, "move absolute position " + std::to_string(x) + " " + std::to_string(y));
 }
 
-SwayWindowKeeper::Result SwayWindowKeeper::GiveFocusBack(const std::string& title)
+SwayWindowKeeper::Result SwayWindowKeeper::GiveFocusBackNow(const std::string& title)
 {
     return Run(title, {});
 }

@@ -7,15 +7,22 @@
 // SwayWindowKeeper, over it, keeps a window of ours where we placed it and
 // without the focus on sway, which centres every floating window it maps
 // (whatever the window asks) and focuses a window when it maps or is
-// clicked. Either is used by the GUI thread only and blocks for sway's
-// answer (sway answers at once).
+// clicked. sway answers at once; one that does not is given up: a
+// connection's whole exchange (the connect, each request and its answer)
+// ends at a deadline set when it connects. The keeper talks to sway on a
+// thread of its own, so that the GUI never waits for it.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace kv {
 
@@ -37,8 +44,17 @@ std::optional<SwayIpcHeader> ParseSwayIpcHeader(std::string_view bytes);
 // The socket, connected; owns it.
 class SwayIpc {
 public:
-    // None, with the reason in why, when nothing listens at `path`.
-    static std::unique_ptr<SwayIpc> connect(const std::string& path, std::string* why);
+    // How long a connection's whole exchange may take by default.
+    static constexpr std::chrono::milliseconds kExchangeLimit { 300 };
+    // The longest answer taken: sway's window tree of a very busy desktop
+    // is a few megabytes.
+    static constexpr uint32_t kLongestAnswer = 16u << 20;
+
+    // None, with the reason in why, when nothing listens at `path` or it
+    // does not take the connection before the limit. Every request then
+    // fails once `limit` has passed since this call.
+    static std::unique_ptr<SwayIpc> connect(
+        const std::string& path, std::string* why, std::chrono::milliseconds limit = kExchangeLimit);
     ~SwayIpc();
     SwayIpc(const SwayIpc&) = delete;
     SwayIpc& operator=(const SwayIpc&) = delete;
@@ -48,11 +64,13 @@ public:
     std::optional<std::string> request(SwayIpcType type, std::string_view payload, std::string* why);
 
 private:
-    explicit SwayIpc(int fd)
+    SwayIpc(int fd, std::chrono::steady_clock::time_point deadline)
         : m_fd(fd)
+        , m_deadline(deadline)
     {
     }
     int m_fd = -1;
+    std::chrono::steady_clock::time_point m_deadline;
 };
 
 // sway's tree (a GET_TREE answer) as far as the keeper needs it.
@@ -70,26 +88,42 @@ class SwayWindowKeeper {
 public:
     // The keeper where sway runs (SWAYSOCK set); none elsewhere.
     static std::unique_ptr<SwayWindowKeeper> fromEnvironment();
+    // The keeper of the sway at `socket`.
+    explicit SwayWindowKeeper(std::string socket);
+    // Waits for the exchange under way (at most its limit).
+    ~SwayWindowKeeper();
+    SwayWindowKeeper(const SwayWindowKeeper&) = delete;
+    SwayWindowKeeper& operator=(const SwayWindowKeeper&) = delete;
 
     enum class Outcome { NotShownYet, Done, NothingToDo, Failed };
     struct Result {
         Outcome outcome = Outcome::Failed;
         std::string what; // what was done, or why it failed
     };
+    using Done = std::function<void(Result)>;
     // Moves our window titled `title` to (x, y) of the desktop and, where
     // it took the focus, hands the focus back to the window that had it.
-    Result Place(const std::string& title, int x, int y);
+    // Both ask sway on the keeper's thread, one at a time: a request made
+    // while another is under way waits, replacing any of its kind that
+    // waited, and done gets the result on that thread.
+    void Place(const std::string& title, int x, int y, Done done);
     // Where our window titled `title` has the focus, hands it back.
-    Result GiveFocusBack(const std::string& title);
+    void GiveFocusBack(const std::string& title, Done done);
+
+    // The same on the calling thread, bounded by SwayIpc::kExchangeLimit.
+    Result PlaceNow(const std::string& title, int x, int y);
+    Result GiveFocusBackNow(const std::string& title);
 
 private:
-    explicit SwayWindowKeeper(std::string socket)
-        : m_socket(std::move(socket))
-    {
-    }
     Result Run(const std::string& title, const std::string& command);
+    void Ask(std::function<void()>& slot, std::function<void()> job);
 
     std::string m_socket;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::function<void()> m_place, m_focus; // the requests waiting
+    bool m_ending = false;
+    std::thread m_thread;
 };
 
 } // namespace kv

@@ -25,6 +25,10 @@ RecordingControl::~RecordingControl()
         m_engine->stop();
         m_engine->wait();
     }
+    m_quiet = true;
+    for (GivenUp& given : m_givenUp)
+        given.engine->wait();
+    m_givenUp.clear();
 }
 
 void RecordingControl::Arm(ArmedCapture capture)
@@ -61,7 +65,6 @@ bool RecordingControl::StartRecording()
     m_soundFiles.clear();
     m_saved = false;
     m_stopping = false;
-    m_givenUp = false;
     m_state = kRecording;
     m_document = std::move(document);
     m_engine = std::move(engine);
@@ -112,22 +115,22 @@ RecordingControl::Stopped RecordingControl::StopRecording()
         if (!wasArmed)
             return Stopped::Nothing;
         m_state = kRecordIdle;
-        RemoveEmptyFolder();
+        RemoveEmptyFolder(m_capture);
         msglog_add("recording: given up before its start\n");
         return Stopped::GivenUp;
     }
-    m_stopping = true;
     if (!m_engine->started()) {
         // The screen has not answered yet (the desktop may still ask the
-        // user what to share): the thread ends without saving once it does,
-        // and its end leaves nothing behind.
+        // user what to share): its waits end, and the thread ends without
+        // saving, apart from whatever recording comes next.
         m_engine->abandon = true;
         m_engine->stop(std::chrono::milliseconds(0));
-        m_givenUp = true;
-        m_state = kRecordIdle;
+        m_givenUp.push_back({ std::move(m_document), std::move(m_engine), m_capture });
+        GivenUpEnds();
         msglog_add("recording: given up while it was starting\n");
         return Stopped::GivenUp;
     }
+    m_stopping = true;
     // The engine resumes a paused recording and sets its stop flag; the
     // capture loop leaves on its own time and the thread posts its end.
     m_engine->stop(std::chrono::milliseconds(0));
@@ -136,14 +139,47 @@ RecordingControl::Stopped RecordingControl::StopRecording()
     return Stopped::Ending;
 }
 
-void RecordingControl::RemoveEmptyFolder() const
+void RecordingControl::GivenUpEnds()
 {
-    if (m_capture.folderExisted || m_capture.projectFolder.empty())
+    m_state = kRecordIdle;
+    const std::string refused = m_desktop.Restore();
+    if (!refused.empty())
+        msglog_add("recording: after it was given up: %s\n", refused.c_str());
+}
+
+void RecordingControl::RemoveEmptyFolder(const ArmedCapture& capture) const
+{
+    if (capture.folderExisted || capture.projectFolder.empty())
+        return;
+    // A given-up recording's folder may be the one armed or recording now.
+    namespace fs = std::filesystem;
+    if (&capture != &m_capture && (m_armed || m_engine)
+        && fs::path(capture.projectFolder).lexically_normal()
+            == fs::path(m_capture.projectFolder).lexically_normal())
         return;
     // remove() takes an empty folder only: whatever the user put there stays.
     std::error_code error;
-    if (std::filesystem::remove(m_capture.projectFolder, error))
-        msglog_add("recording: removed its empty folder %s\n", m_capture.projectFolder.c_str());
+    if (fs::remove(capture.projectFolder, error))
+        msglog_add("recording: removed its empty folder %s\n", capture.projectFolder.c_str());
+}
+
+void RecordingControl::ReapGivenUp()
+{
+    for (auto it = m_givenUp.begin(); it != m_givenUp.end();) {
+        if (!it->engine->ended()) {
+            ++it;
+            continue;
+        }
+        GivenUp given = std::move(*it);
+        it = m_givenUp.erase(it);
+        m_quiet = true;
+        given.engine->wait();
+        given.engine.reset();
+        m_quiet = false;
+        given.document.reset();
+        RemoveEmptyFolder(given.capture);
+        msglog_add("recording: the thread of a given-up recording ended\n");
+    }
 }
 
 void RecordingControl::OnHotKey(int id)
@@ -175,14 +211,18 @@ void RecordingControl::OnHookMessage(const Message& message)
         m_engine->handleHookMessage(message);
 }
 
-std::optional<FinishedRecording> RecordingControl::OnRecordDone()
+std::optional<FinishedRecording> RecordingControl::OnRecordDone(Ended* ended)
 {
-    if (!m_engine)
+    if (ended)
+        *ended = Ended::Other;
+    ReapGivenUp();
+    if (!m_engine || !m_engine->ended())
         return std::nullopt;
     m_engine->wait();
+    const bool declined = m_engine->declined();
     // A recording that ended by itself (its screen gone, the desktop's own
     // stop) ends where its frames do.
-    if (!m_stopping && !m_givenUp)
+    if (!m_stopping && !declined)
         msglog_add("recording: stopped at tick %u\n", m_engine->stopTick());
     m_engine.reset();
     m_document.reset();
@@ -192,11 +232,17 @@ std::optional<FinishedRecording> RecordingControl::OnRecordDone()
     if (!refused.empty())
         showCaptureMessage(refused);
     m_state = kRecordIdle;
-    if (m_givenUp) {
-        m_givenUp = false;
-        RemoveEmptyFolder();
+    if (declined) {
+        // The user's choice at the desktop's chooser: given up as a stop
+        // before the start is.
+        if (ended)
+            *ended = Ended::Declined;
+        RemoveEmptyFolder(m_capture);
+        msglog_add("recording: given up: the desktop's screen choice was cancelled\n");
         return std::nullopt;
     }
+    if (ended)
+        *ended = Ended::Finished;
 
     namespace fs = std::filesystem;
     const fs::path folder = m_capture.projectFolder;
@@ -213,8 +259,8 @@ std::optional<FinishedRecording> RecordingControl::OnRecordDone()
 
 void RecordingControl::showCaptureMessage(const std::string& text)
 {
-    // The user gave this recording up: what went wrong after is no news.
-    if (m_givenUp) {
+    // The user gave that recording up: what went wrong after is no news.
+    if (m_quiet) {
         msglog_add("recording: after it was given up: %s\n", text.c_str());
         return;
     }

@@ -12,8 +12,12 @@
 // stops a recording that runs (however it was started), else starts one.
 // A recording started is "starting" until its screen gives the first picture
 // (a desktop portal may first ask the user what to share): a stop meanwhile
-// gives it up, as a stop before the start does; a given-up recording leaves
-// nothing behind and the state goes back to idle.
+// gives it up, as a stop before the start does, and so does the user's
+// cancel of the desktop's chooser; a given-up recording leaves nothing
+// behind and the state goes back to idle. A recording given up while
+// starting is set apart at once: its engine ends on its own (its waits for
+// the desktop cut short) while the next recording is armed and started, and
+// its end touches nothing of the next.
 //
 // Threads: every member is called on the GUI thread (the notify window's);
 // nothing here waits for the capture thread except OnRecordDone's join of a
@@ -91,6 +95,8 @@ public:
     {
         return m_engine && (m_state == kRecording || m_state == kRecordPaused) && !m_stopping;
     }
+    // Recordings given up while starting whose threads have not ended yet.
+    int givenUpEnding() const { return int(m_givenUp.size()); }
     bool stopping() const { return m_stopping; }
     // A recording started whose screen has not given its first picture.
     bool starting() const { return running() && !m_engine->started(); }
@@ -123,9 +129,16 @@ public:
     // The notify window's messages.
     void OnCaptureMessage();
     void OnHookMessage(const Message& message);
-    // WM_KV_RECORDDONE: joins the ended capture thread; none when no
-    // recording was running or it was given up. The state is idle after it.
-    std::optional<FinishedRecording> OnRecordDone();
+    // What a WM_KV_RECORDDONE meant.
+    enum class Ended {
+        Other, // no recording of the frame's ended: a given-up one's thread, or none
+        Declined, // the user cancelled the desktop's chooser: given up, nothing recorded
+        Finished, // the recording ended (saved or not)
+    };
+    // WM_KV_RECORDDONE: joins the ended capture threads; the finished
+    // recording, none when the one running did not finish (see ended). The
+    // state is idle after a recording's end.
+    std::optional<FinishedRecording> OnRecordDone(Ended* ended = nullptr);
     // The finished recording was opened in a window: state 104.
     void ProjectOpened() { m_state = kRecordOpened; }
 
@@ -147,14 +160,26 @@ private:
     std::function<RecordingSettings()> m_settings;
     std::function<void(const std::string&)> m_showMessage;
 
-    // Removes the project folder the armed recording made, if still empty.
-    void RemoveEmptyFolder() const;
+    // Removes the project folder the capture made, if still empty and not the
+    // folder of the recording armed or running now.
+    void RemoveEmptyFolder(const ArmedCapture& capture) const;
+    // Joins the given-up recordings whose threads have ended.
+    void ReapGivenUp();
+    // A recording given up while starting: idle, the desktop's effects back.
+    void GivenUpEnds();
 
     int m_state = kRecordIdle;
     bool m_armed = false;
     bool m_stopping = false;
-    bool m_givenUp = false; // the ending recording was given up while starting
+    bool m_quiet = false; // a given-up recording's last words are only logged
     ArmedCapture m_capture;
+    // Recordings given up while starting, whose threads still end.
+    struct GivenUp {
+        std::unique_ptr<glimpser> document;
+        std::unique_ptr<CaptureEngine> engine;
+        ArmedCapture capture;
+    };
+    std::vector<GivenUp> m_givenUp;
     std::unique_ptr<glimpser> m_document;
     std::unique_ptr<CaptureEngine> m_engine;
     std::vector<std::string> m_soundFiles; // written on the capture thread before it posts

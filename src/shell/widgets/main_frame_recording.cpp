@@ -21,6 +21,7 @@
 #include "shell/recording/recording_hotkeys.h"
 #include "shell/recording/screen_picture_area.h"
 #include "shell/widgets/frame_tray_icon.h"
+#include "shell/widgets/my_status_bar.h"
 #include "shell/widgets/recording_window.h"
 #include "shell/widgets/translate_widgets.h"
 
@@ -32,6 +33,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace kv {
@@ -105,47 +107,18 @@ public:
             done({}, {});
             return;
         }
+        // One picture at a time: an area tool that asks while the desktop
+        // still answers the last one (its chooser open) gets that answer,
+        // rather than a second session with a second chooser.
+        m_pictureDone = std::move(done);
+        if (m_snapshot && m_snapshot->running())
+            return;
         // The recording of an area then goes on in the session this opens.
         // The portal may ask the user, and the first picture may take long:
         // the frame stays responsive meanwhile.
-        ScreenCastSource::snapshotAsync(m_cast, ReadSetting(setting::cast_token_screen), &m_frame,
-            [this, cast = m_cast, done = std::move(done)](QImage picture) {
-                if (const std::optional<std::string> token = cast->restoreToken(PortalScreenCast::kMonitor))
-                    WriteSetting(setting::cast_token_screen, *token);
-                if (picture.isNull()) {
-                    // No area is drawn without the picture: the one drawn
-                    // before, if any, keeps the scale it was drawn at.
-                    msglog_add("main frame: no picture of the screen for the area tool: %s\n",
-                        cast->lastError().c_str());
-                    done({},
-                        Translated(
-                            "The desktop gave no picture of the screen, so no area can be drawn over it:")
-                            + "\n" + cast->lastError());
-                    return;
-                }
-                // The picture is of the monitor the portal cast, which may
-                // be one of several, each axis with more pixels than the
-                // monitor has logical ones on a scaled desktop: the tool
-                // shows it where the monitor lies on the whole desktop, and
-                // the area drawn over it is recorded in the picture's pixels.
-                std::vector<Rect> screens;
-                for (const QScreen* screen : QGuiApplication::screens()) {
-                    const QRect g = screen->geometry();
-                    screens.push_back(Rect::fromSize(g.x(), g.y(), g.width(), g.height()));
-                }
-                m_desktop = {};
-                for (const Rect& screen : screens)
-                    m_desktop = m_desktop.united(screen);
-                const std::optional<PortalScreenCast::Stream> stream = cast->snapshotStream();
-                m_place = ScreenPicturePlaceOf(stream ? stream->position : Point {},
-                    stream ? stream->size : Size {}, { picture.width(), picture.height() }, m_desktop,
-                    screens);
-                msglog_add("main frame: the screen's picture is %dx%d, of the monitor at %d,%d %dx%d of the "
-                           "desktop\n",
-                    picture.width(), picture.height(), m_place->monitor.left, m_place->monitor.top,
-                    m_place->monitor.width(), m_place->monitor.height());
-                done(DesktopPicture(picture, LayOutDesktopPicture(*m_place, m_desktop)), {});
-            });
+        m_snapshot = std::make_unique<ScreenSnapshot>(m_cast, ReadSetting(setting::cast_token_screen));
+        QObject::connect(m_snapshot.get(), &ScreenSnapshot::finished, &m_frame,
+            [this](const QImage& picture) { PictureCame(picture); });
     }
 
     // The area drawn over the last picture of the screen (in the tool's
@@ -176,10 +149,54 @@ private:
         return all;
     }
 
+    void PictureCame(QImage picture)
+    {
+        const std::function<void(QImage, std::string)> done = std::exchange(m_pictureDone, nullptr);
+        if (const std::optional<std::string> token = m_cast->restoreToken(PortalScreenCast::kMonitor))
+            WriteSetting(setting::cast_token_screen, *token);
+        if (!done)
+            return;
+        if (picture.isNull()) {
+            // No area is drawn without the picture: the one drawn before, if
+            // any, keeps the scale it was drawn at.
+            msglog_add(
+                "main frame: no picture of the screen for the area tool: %s\n", m_cast->lastError().c_str());
+            done({},
+                Translated("The desktop gave no picture of the screen, so no area can be drawn over it:")
+                    + "\n" + m_cast->lastError());
+            return;
+        }
+        // The picture is of the monitor the portal cast, which may be one of
+        // several, each axis with more pixels than the monitor has logical
+        // ones on a scaled desktop: the tool shows it where the monitor lies
+        // on the whole desktop, and the area drawn over it is recorded in the
+        // picture's pixels.
+        std::vector<Rect> screens;
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            const QRect g = screen->geometry();
+            screens.push_back(Rect::fromSize(g.x(), g.y(), g.width(), g.height()));
+        }
+        m_desktop = {};
+        for (const Rect& screen : screens)
+            m_desktop = m_desktop.united(screen);
+        const std::optional<PortalScreenCast::Stream> stream = m_cast->snapshotStream();
+        m_place = ScreenPicturePlaceOf(stream ? stream->position : Point {}, stream ? stream->size : Size {},
+            { picture.width(), picture.height() }, m_desktop, screens);
+        msglog_add(
+            "main frame: the screen's picture is %dx%d, of the monitor at %d,%d %dx%d of the desktop\n",
+            picture.width(), picture.height(), m_place->monitor.left, m_place->monitor.top,
+            m_place->monitor.width(), m_place->monitor.height());
+        done(DesktopPicture(picture, LayOutDesktopPicture(*m_place, m_desktop)), {});
+    }
+
     CMainFrame& m_frame;
     std::shared_ptr<ScreenCastSource> m_cast;
     std::optional<ScreenPicturePlace> m_place;
     Rect m_desktop;
+    // The picture under way and whom it goes to. Going with the frame, it
+    // cuts the desktop's waits short and joins its thread.
+    std::unique_ptr<ScreenSnapshot> m_snapshot;
+    std::function<void(QImage, std::string)> m_pictureDone;
 };
 
 } // namespace
@@ -526,7 +543,9 @@ void CMainFrame::StopRecording()
         // Nothing was recorded: the frame comes back as it was before the
         // wizard (without a tray nothing else would bring it).
         m_tray->SetAnimation(false);
+        DropSlideShow();
         OnPopup();
+        m_statusBar->SetPaneText("The recording was given up: nothing was recorded.");
         return;
     case RecordingControl::Stopped::Ending:
         OnPopup();
@@ -580,13 +599,18 @@ bool CMainFrame::OnRecordingMessage(const Message& message)
 
 void CMainFrame::OnRecordDone()
 {
+    RecordingControl::Ended ended = RecordingControl::Ended::Other;
+    std::optional<FinishedRecording> done = m_recording->control->OnRecordDone(&ended);
+    // The end of a recording given up earlier: the frame came back then, and
+    // another recording may be under way now.
+    if (ended == RecordingControl::Ended::Other)
+        return;
     HideStatusWindow();
     // A recording that ended by itself (its window closed, its screen
     // failed) brings the frame back too.
     OnPopup();
     m_tray->SetAnimation(false);
     m_recording->SyncWindow();
-    std::optional<FinishedRecording> done = m_recording->control->OnRecordDone();
     // A slide show's recording that made no project ends the slide show's
     // part: its name leaves the title.
     if (!done)
@@ -596,6 +620,12 @@ void CMainFrame::OnRecordDone()
         if (const std::optional<std::string> token = m_recording->cast->restoreToken(
                 m_recording->castWindow ? PortalScreenCast::kWindow : PortalScreenCast::kMonitor))
             WriteSetting(castToken(m_recording->castWindow), *token);
+    if (ended == RecordingControl::Ended::Declined) {
+        // The user's choice at the desktop's chooser, as a stop before the
+        // start: no message box.
+        m_statusBar->SetPaneText("The desktop's screen choice was cancelled: nothing was recorded.");
+        return;
+    }
     if (!done)
         return;
     msglog_add("main frame: recording done, opening %s\n", done->projectPath.c_str());

@@ -151,27 +151,37 @@ void RecordingWindow::KeepPlace()
     if (!m_keeper || !isVisible())
         return;
     // (Where we asked it to be: a native Wayland window does not learn
-    // where it is.)
-    const SwayWindowKeeper::Result result
-        = m_keeper->Place(windowTitle().toStdString(), m_placedAt.x(), m_placedAt.y());
-    if (result.outcome == SwayWindowKeeper::Outcome::NotShownYet && ++m_keeperTries < kKeeperTries) {
-        m_keeperTimer.start(kKeeperRetryMs);
-        return;
-    }
-    msglog_add("recording window: sway %s: %s\n",
-        result.outcome == SwayWindowKeeper::Outcome::Done ? "placed it" : "did not place it",
-        result.what.c_str());
+    // where it is.) sway is asked on the keeper's thread; its answer comes
+    // back here, unless the window went first (the keeper goes before it,
+    // and what it posted with it).
+    m_keeper->Place(
+        windowTitle().toStdString(), m_placedAt.x(), m_placedAt.y(), [this](SwayWindowKeeper::Result result) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, result = std::move(result)] {
+                    if (result.outcome == SwayWindowKeeper::Outcome::NotShownYet && isVisible()
+                        && ++m_keeperTries < kKeeperTries) {
+                        m_keeperTimer.start(kKeeperRetryMs);
+                        return;
+                    }
+                    msglog_add("recording window: sway %s: %s\n",
+                        result.outcome == SwayWindowKeeper::Outcome::Done ? "placed it" : "did not place it",
+                        result.what.c_str());
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void RecordingWindow::GiveFocusBack()
 {
     if (!m_keeper || !isVisible())
         return;
-    const SwayWindowKeeper::Result result = m_keeper->GiveFocusBack(windowTitle().toStdString());
-    if (result.outcome == SwayWindowKeeper::Outcome::Failed)
-        msglog_add("recording window: sway kept the focus on it: %s\n", result.what.c_str());
-    else if (result.outcome == SwayWindowKeeper::Outcome::Done)
-        msglog_add("recording window: sway: %s\n", result.what.c_str());
+    m_keeper->GiveFocusBack(windowTitle().toStdString(), [](const SwayWindowKeeper::Result& result) {
+        if (result.outcome == SwayWindowKeeper::Outcome::Failed)
+            msglog_add("recording window: sway kept the focus on it: %s\n", result.what.c_str());
+        else if (result.outcome == SwayWindowKeeper::Outcome::Done)
+            msglog_add("recording window: sway: %s\n", result.what.c_str());
+    });
 }
 
 void RecordingWindow::ShowPhase()

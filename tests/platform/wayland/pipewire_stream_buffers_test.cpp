@@ -13,8 +13,10 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <optional>
 #include <sys/mman.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -162,6 +164,34 @@ struct Bench {
         return out;
     }
 };
+
+// The wait for a picture ends at once when it is given up (a recording's
+// stop while the desktop has sent nothing yet), not at its time-out; a
+// picture that comes ends it too.
+TEST(PipeWireStreamBuffers, AWaitForAPictureEndsWhenItIsGivenUp)
+{
+    using namespace std::chrono_literals;
+    Bench bench;
+    kv::Cancellation cancel;
+    const auto asked = std::chrono::steady_clock::now();
+    std::thread stop([&] {
+        std::this_thread::sleep_for(50ms);
+        cancel.cancel();
+    });
+    EXPECT_FALSE(bench.driver.stream().waitForFirstFrame(1min, &cancel));
+    stop.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 2s);
+    EXPECT_FALSE(bench.driver.stream().waitForFirstFrame(1min, &cancel)) << "cancelled before the wait";
+
+    kv::Cancellation never;
+    bench.buffers[0].paint(0x112233);
+    std::thread picture([&] {
+        std::this_thread::sleep_for(50ms);
+        bench.driver.process(bench.buffers[0].get());
+    });
+    EXPECT_TRUE(bench.driver.stream().waitForFirstFrame(1min, &never));
+    picture.join();
+}
 
 // A picture shown while the buffers are renegotiated at the same addresses:
 // when it goes, nothing goes back to the producer (its buffer went), and the

@@ -4,6 +4,7 @@
 // never a crash.
 #include "platform/wayland/portal_screen_cast.h"
 
+#include "platform/wayland/portal_response.h"
 #include "platform/wayland/screen_cast_source.h"
 #include "support/private_session_bus.h"
 
@@ -22,8 +23,11 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -142,10 +146,42 @@ public:
         std::lock_guard guard(m_lock);
         m_remoteFails = fails;
     }
+    // The next `count` CreateSession calls are refused (answered 2), as by
+    // a portal whose backend starts again.
+    void setCreateRefusals(int count)
+    {
+        std::lock_guard guard(m_lock);
+        m_createRefusals = count;
+    }
+    // Start's answer is held, as while the user looks at the chooser, or
+    // (held false) sent now.
+    void holdStart(bool held)
+    {
+        std::optional<std::pair<QDBusConnection, QDBusMessage>> answer;
+        {
+            std::lock_guard guard(m_lock);
+            m_holdStart = held;
+            if (!held)
+                answer = std::exchange(m_heldStart, std::nullopt);
+        }
+        if (answer)
+            answer->first.send(answer->second);
+    }
+    // Properties.Get is left unanswered, as by a portal that hangs.
+    void setPropertiesUnanswered(bool unanswered)
+    {
+        std::lock_guard guard(m_lock);
+        m_propertiesUnanswered = unanswered;
+    }
     std::set<QString> calls() const
     {
         std::lock_guard guard(m_lock);
         return m_calls;
+    }
+    int callCount(const QString& member) const
+    {
+        std::lock_guard guard(m_lock);
+        return m_counts.count(member) ? m_counts.at(member) : 0;
     }
     std::vector<Selection> takeSelections()
     {
@@ -164,7 +200,10 @@ public:
         QDBusConnection bus = constBus;
         std::lock_guard guard(m_lock);
         m_calls.insert(message.member());
+        ++m_counts[message.member()];
         if (message.interface() == QStringLiteral("org.freedesktop.DBus.Properties")) {
+            if (m_propertiesUnanswered)
+                return true;
             const QString name = message.arguments().value(1).toString();
             QVariant value = 5u;
             if (name == QStringLiteral("AvailableSourceTypes"))
@@ -224,6 +263,10 @@ public:
             const QString session
                 = kPortalPath + "/session/" + caller + "/" + options.value("session_handle_token").toString();
             results["session_handle"] = m_wrong == Wrong::SessionHandle ? QVariant(4u) : QVariant(session);
+            if (m_createRefusals > 0) {
+                --m_createRefusals;
+                response = 2;
+            }
         } else if (message.member() == QStringLiteral("Start")) {
             QVariantMap properties { { "size", structure(640, 480) }, { "position", structure(0, 0) },
                 { "source_type", 1u } };
@@ -251,7 +294,10 @@ public:
             signal << QStringLiteral("0") << 0u;
         else
             signal << response << results;
-        bus.send(signal);
+        if (message.member() == QStringLiteral("Start") && m_holdStart)
+            m_heldStart.emplace(bus, signal);
+        else
+            bus.send(signal);
         return true;
     }
 
@@ -263,8 +309,13 @@ private:
     bool m_givesToken = true;
     bool m_remoteFails = false;
     bool m_closeUnanswered = false;
+    bool m_propertiesUnanswered = false;
+    int m_createRefusals = 0;
+    bool m_holdStart = false;
+    std::optional<std::pair<QDBusConnection, QDBusMessage>> m_heldStart;
     uint m_types = 0;
     std::set<QString> m_calls;
+    std::map<QString, int> m_counts;
     std::vector<Selection> m_selections;
 };
 
@@ -450,20 +501,138 @@ TEST_F(PortalScreenCastReplies, ASnapshotOnItsOwnThreadAnswersOnTheCallersThread
     m_portal.setStart(1); // the user cancels
     std::optional<QImage> picture;
     QThread* answeredOn = nullptr;
-    QObject context;
-    kv::ScreenCastSource::snapshotAsync(source, {}, &context, [&](QImage p) {
-        picture = std::move(p);
+    kv::ScreenSnapshot snapshot(source, {});
+    QObject::connect(&snapshot, &kv::ScreenSnapshot::finished, [&](const QImage& p) {
+        picture = p;
         answeredOn = QThread::currentThread();
     });
     EXPECT_FALSE(picture) << "answered before the event loop ran";
+    EXPECT_TRUE(snapshot.running());
     QDeadlineTimer deadline(60000); // only against a hang
     while (!picture && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_TRUE(picture);
     EXPECT_TRUE(picture->isNull());
+    EXPECT_FALSE(snapshot.running());
     EXPECT_EQ(answeredOn, QThread::currentThread());
     EXPECT_NE(source->lastError().find("cancelled"), std::string::npos) << source->lastError();
     EXPECT_TRUE(m_portal.calls().count(QStringLiteral("Start")));
+}
+
+// Whoever gives an opening up while the chooser is open (a stop, a quit)
+// gets control back at once; the session is closed only once the portal
+// has answered the pending request (the user's choice, or its own time-out),
+// since closing it under an open chooser may take the desktop's portal
+// backend down. A snapshot that goes meanwhile joins its thread at once too.
+TEST_F(PortalScreenCastReplies, AGivenUpOpeningClosesItsSessionOnlyAfterThePortalAnswered)
+{
+    const auto waitFor = [](const std::function<bool()>& done) {
+        QDeadlineTimer deadline(60000); // only against a hang
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return done();
+    };
+    for (const bool bySnapshot : { false, true }) {
+        SCOPED_TRACE(bySnapshot ? "a snapshot that goes" : "an opening cancelled");
+        const int closesBefore = m_portal.callCount(QStringLiteral("Close"));
+        const int startsBefore = m_portal.callCount(QStringLiteral("Start"));
+        m_portal.holdStart(true);
+        QElapsedTimer givenUp;
+        if (bySnapshot) {
+            auto source = std::make_shared<kv::ScreenCastSource>(m_bus->address());
+            auto snapshot = std::make_unique<kv::ScreenSnapshot>(source, std::string());
+            ASSERT_TRUE(waitFor([&] { return m_portal.callCount(QStringLiteral("Start")) > startsBefore; }));
+            givenUp.start();
+            snapshot.reset();
+        } else {
+            kv::Cancellation cancel;
+            PortalScreenCast::Request request;
+            request.busAddress = m_bus->address();
+            request.timeout = std::chrono::minutes(1); // only against a hang
+            request.cancel = &cancel;
+            std::thread stop([&] {
+                QDeadlineTimer deadline(60000);
+                while (m_portal.callCount(QStringLiteral("Start")) == startsBefore && !deadline.hasExpired())
+                    QThread::msleep(5);
+                givenUp.start();
+                cancel.cancel();
+            });
+            std::string why;
+            PortalScreenCast::Failure failure = PortalScreenCast::Failure::None;
+            auto cast = PortalScreenCast::open(request, &why, &failure);
+            stop.join();
+            EXPECT_FALSE(cast);
+            EXPECT_EQ(failure, PortalScreenCast::Failure::Cancelled) << why;
+        }
+        EXPECT_LT(givenUp.elapsed(), 1000);
+        EXPECT_EQ(kv::PortalLeftover::waiting(), 1);
+        // The chooser still open: nothing is closed under it.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+        EXPECT_EQ(m_portal.callCount(QStringLiteral("Close")), closesBefore);
+        m_portal.holdStart(false); // the user answers
+        EXPECT_TRUE(waitFor([&] { return m_portal.callCount(QStringLiteral("Close")) > closesBefore; }));
+        EXPECT_TRUE(waitFor([] { return kv::PortalLeftover::waiting() == 0; }));
+    }
+}
+
+// A cancel in the desktop's chooser is the user's choice, told apart from
+// a portal that refuses; a session the portal refuses to create (its
+// backend starting again) is asked for once more, not twice.
+TEST_F(PortalScreenCastReplies, TheOpeningTellsTheUsersCancelAndTriesARefusedSessionOnceMore)
+{
+    m_portal.setRemoteFails(true); // the grabber's stream then fails, after the portal's answer
+    const struct {
+        const char* what;
+        uint startAnswer;
+        int createRefusals;
+        PortalScreenCast::Failure failure;
+        int creates;
+    } cases[] = {
+        { "the user's cancel", 1, 0, PortalScreenCast::Failure::Declined, 1 },
+        { "the portal's refusal", 2, 0, PortalScreenCast::Failure::Error, 1 },
+        { "a session refused once", 0, 1, PortalScreenCast::Failure::None, 2 },
+        { "a session refused twice", 0, 2, PortalScreenCast::Failure::Error, 2 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_portal.setStart(c.startAnswer);
+        m_portal.setCreateRefusals(c.createRefusals);
+        const int createsBefore = m_portal.callCount(QStringLiteral("CreateSession"));
+        PortalScreenCast::Request request;
+        request.busAddress = m_bus->address();
+        request.timeout = std::chrono::minutes(1); // only against a hang
+        request.createRetryPause = std::chrono::milliseconds(10);
+        std::string why;
+        PortalScreenCast::Failure failure = PortalScreenCast::Failure::None;
+        auto cast = PortalScreenCast::open(request, &why, &failure);
+        EXPECT_EQ(failure, c.failure) << why;
+        EXPECT_EQ(bool(cast), c.failure == PortalScreenCast::Failure::None) << why;
+        EXPECT_EQ(m_portal.callCount(QStringLiteral("CreateSession")) - createsBefore, c.creates);
+
+        m_portal.setCreateRefusals(c.createRefusals);
+        kv::ScreenCastSource source(m_bus->address());
+        const kv::GrabberOpenResult opened = source.openGrabber();
+        EXPECT_FALSE(opened.grabber);
+        EXPECT_EQ(opened.declined, c.failure == PortalScreenCast::Failure::Declined) << opened.error;
+    }
+}
+
+// A portal that does not answer what it offers keeps no one waiting once
+// the question is given up (a wizard closed meanwhile).
+TEST_F(PortalScreenCastReplies, AGivenUpQuestionOfWhatIsOfferedEndsAtOnce)
+{
+    m_portal.setPropertiesUnanswered(true);
+    kv::Cancellation cancel;
+    QElapsedTimer asked;
+    asked.start();
+    std::thread stop([&] {
+        QThread::msleep(100);
+        cancel.cancel();
+    });
+    const PortalScreenCast::Offer offer = PortalScreenCast::query(m_bus->address(), &cancel);
+    stop.join();
+    EXPECT_FALSE(offer.available);
+    EXPECT_LT(asked.elapsed(), 2000); // each of three calls would wait 10 s
 }
 
 // Ending a session does not wait for the portal: one that never answers

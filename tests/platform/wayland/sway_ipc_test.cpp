@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
+#include <condition_variable>
 #include <cstring>
+#include <future>
+#include <mutex>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
@@ -45,10 +49,12 @@ TEST(SwayIpc, MessagesAreFramedWithTheMagicTheLengthAndTheType)
 }
 
 // A stand-in for sway at a socket of its own: it reads one message, hands
-// it to the test, and writes `answer` in pieces of `piece` bytes.
+// it to the test, and writes `answer` in pieces of `piece` bytes, `pause`
+// apart; held, it keeps the connection open until it goes.
 class FakeSway {
 public:
-    FakeSway(const std::filesystem::path& path, std::string answer, size_t piece)
+    FakeSway(const std::filesystem::path& path, std::string answer, size_t piece,
+        std::chrono::milliseconds pause = std::chrono::milliseconds(0), bool held = false)
     {
         m_listener = socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address {};
@@ -56,7 +62,7 @@ public:
         std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
         EXPECT_EQ(bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
         EXPECT_EQ(listen(m_listener, 1), 0);
-        m_thread = std::thread([this, answer = std::move(answer), piece] {
+        m_thread = std::thread([this, answer = std::move(answer), piece, pause, held] {
             const int fd = accept(m_listener, nullptr, nullptr);
             char buffer[4096];
             while (m_received.size() < kv::kSwayIpcHeaderSize
@@ -66,17 +72,24 @@ public:
                     break;
                 m_received.append(buffer, size_t(n));
             }
-            for (size_t at = 0; at < answer.size(); at += piece) {
+            for (size_t at = 0; at < answer.size() && !m_ending; at += piece) {
                 const std::string part = answer.substr(at, piece);
                 if (write(fd, part.data(), part.size()) != ssize_t(part.size()))
                     break;
-                std::this_thread::yield();
+                std::this_thread::sleep_for(pause);
             }
+            std::unique_lock guard(m_lock);
+            m_ended.wait(guard, [&] { return !held || m_ending; });
             close(fd);
         });
     }
     ~FakeSway()
     {
+        {
+            std::lock_guard guard(m_lock);
+            m_ending = true;
+        }
+        m_ended.notify_all();
         if (m_thread.joinable())
             m_thread.join();
         close(m_listener);
@@ -93,6 +106,9 @@ private:
     int m_listener = -1;
     std::thread m_thread;
     std::string m_received;
+    std::mutex m_lock;
+    std::condition_variable m_ended;
+    std::atomic<bool> m_ending { false };
 };
 
 TEST(SwayIpc, ARequestGetsSwaysWholeAnswer)
@@ -137,6 +153,54 @@ TEST(SwayIpc, ARequestGetsSwaysWholeAnswer)
     std::string why;
     EXPECT_FALSE(kv::SwayIpc::connect("/nonexistent/sway-ipc.sock", &why));
     EXPECT_NE(why.find("/nonexistent/sway-ipc.sock"), std::string::npos);
+}
+
+// sway answers at once: one that does not (silent, or dribbling its answer
+// out) is given up once the exchange's limit has passed, however the answer
+// is split; the keeper asks on its own thread, so its callers never wait,
+// and it goes at once.
+TEST(SwayIpc, ASwayThatDoesNotAnswerInTimeIsGivenUpAtTheLimit)
+{
+    using namespace std::chrono_literals;
+    const std::string reply = R"([{"success":true}])";
+    const struct {
+        const char* what;
+        std::string answer;
+        std::chrono::milliseconds pause;
+    } cases[] = {
+        { "silent", "", 0ms },
+        { "a byte every 50 ms", kv::SwayIpcMessage(kv::SwayIpcType::RunCommand, reply), 50ms },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kvtest::TempDir folder;
+        const auto path = folder.path() / "sway-ipc.sock";
+        FakeSway sway(path, c.answer, 1, c.pause, true);
+        std::string why;
+        const auto asked = std::chrono::steady_clock::now();
+        const auto ipc = kv::SwayIpc::connect(path.string(), &why, 200ms);
+        ASSERT_TRUE(ipc) << why;
+        EXPECT_FALSE(ipc->request(kv::SwayIpcType::RunCommand, "[con_id=3] focus", &why));
+        const auto took = std::chrono::steady_clock::now() - asked;
+        EXPECT_GE(took, 190ms);
+        EXPECT_LT(took, 1000ms) << "each read waited on its own";
+    }
+
+    kvtest::TempDir folder;
+    const auto path = folder.path() / "sway-ipc.sock";
+    FakeSway sway(path, "", 1, 0ms, true);
+    std::promise<kv::SwayWindowKeeper::Result> result;
+    const auto asked = std::chrono::steady_clock::now();
+    {
+        kv::SwayWindowKeeper keeper(path.string());
+        keeper.GiveFocusBack(
+            "Kelvaro recording", [&](kv::SwayWindowKeeper::Result r) { result.set_value(r); });
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, 100ms) << "the caller waited for sway";
+        const kv::SwayWindowKeeper::Result r = result.get_future().get();
+        EXPECT_EQ(r.outcome, kv::SwayWindowKeeper::Outcome::Failed);
+        EXPECT_NE(r.what.find("no answer"), std::string::npos) << r.what;
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, kv::SwayIpc::kExchangeLimit + 700ms);
 }
 
 // A workspace holding a split container of two windows (the second focused

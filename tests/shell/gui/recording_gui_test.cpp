@@ -1212,7 +1212,9 @@ TEST_F(RecordingGui, OnGnomeWithXWaylandTheRecordingWindowStaysBesideTheArea)
     auto pointer = kvtest::MutterPointer::start(desktop->busAddress(), &why);
     ASSERT_TRUE(pointer) << why << desktop->logs();
     RecordingDesktop gnome { *desktop, desktopFolder.path(), kToken };
-    gnome.sharesWindows = true;
+    // Its portal offers windows, but without GNOME Shell its chooser has
+    // none to list: the wizard offers no window mode.
+    gnome.sharesWindows = false;
     gnome.click = [&](int x, int y) {
         if (pointer->moveTo(x, y) && pointer->click())
             return true;

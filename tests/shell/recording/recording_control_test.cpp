@@ -35,7 +35,12 @@ protected:
             if (!control)
                 return;
             if (m.message == WM_KV_RECORDDONE) {
-                m_done = control->OnRecordDone();
+                RecordingControl::Ended ended;
+                std::optional<FinishedRecording> done = control->OnRecordDone(&ended);
+                m_ends.push_back(ended);
+                if (ended == RecordingControl::Ended::Other)
+                    return;
+                m_done = std::move(done);
                 m_ended = true;
             } else if (m.message == WM_KV_CAPTUREMESSAGE) {
                 control->OnCaptureMessage();
@@ -54,6 +59,12 @@ protected:
         };
         services.openGdiGrabber = open;
         services.openDxGrabber = open;
+        makeControl(services);
+    }
+    // The control recording with the screen `services` opens.
+    void makeControl(CaptureServices services)
+    {
+        control.reset();
         services.openCursorSource = [] { return std::unique_ptr<CursorSource>(); };
         services.hookLibrary.clear();
         services.makeSoundRecorder = nullptr;
@@ -61,6 +72,10 @@ protected:
             m_window, services, [this] { return settings; },
             [this](const std::string& text) { messages.push_back(text); });
         control->setDesktopEffects(desktop);
+    }
+    static GrabberOpenResult memoryScreen()
+    {
+        return { std::make_unique<MemoryGrabber>(ScreenFormat { .size = { 160, 120 }, .palette = {} }), {} };
     }
     void TearDown() override
     {
@@ -103,7 +118,8 @@ protected:
     std::vector<std::string> messages;
     std::unique_ptr<RecordingControl> control;
     std::optional<FinishedRecording> m_done;
-    bool m_ended = false; // the capture thread posted its end
+    std::vector<RecordingControl::Ended> m_ends; // what each WM_KV_RECORDDONE meant
+    bool m_ended = false; // the recording's capture thread posted its end
     bool m_firstPicture = false; // and its first picture before
     // Answered when the desktop's chooser would be: set before SetUp runs.
     std::promise<void> m_answer;
@@ -270,9 +286,13 @@ TEST_F(RecordingWithChooser, ARecordingStartsAtItsFirstPictureAndAStopBeforeGive
     EXPECT_EQ(control->state(), kRecordIdle);
     EXPECT_FALSE(control->running());
     EXPECT_FALSE(control->armed());
-    EXPECT_TRUE(control->stopping()) << "its thread still waits for the desktop";
+    EXPECT_FALSE(control->stopping());
+    EXPECT_EQ(control->givenUpEnding(), 1) << "its thread still waits for the desktop";
     answer();
-    ASSERT_TRUE(waitForEnd());
+    ASSERT_TRUE(kvtest::deliverEventsUntil(
+        [this] { return control->givenUpEnding() == 0; }, std::chrono::seconds(30)));
+    EXPECT_EQ(m_ends, std::vector<RecordingControl::Ended> { RecordingControl::Ended::Other })
+        << "a given-up recording's end is no recording's end";
     EXPECT_FALSE(m_done) << "a given-up recording opens nothing";
     EXPECT_FALSE(control->stopping());
     EXPECT_EQ(control->state(), kRecordIdle);
@@ -292,6 +312,115 @@ TEST_F(RecordingWithChooser, ARecordingStartsAtItsFirstPictureAndAStopBeforeGive
     ASSERT_TRUE(waitForDone());
     EXPECT_TRUE(m_done->saved);
     EXPECT_EQ(control->state(), kRecordIdle);
+}
+
+// A recording given up while starting is set apart: File > New and Start at
+// once record the next one whole, while the given-up one's thread still
+// waits for its desktop (one that does not end its waits at the stop), and
+// that thread's end touches neither the new recording nor its folder.
+TEST_F(RecordingWithChooser, AGivenUpRecordingEndsApartFromTheNext)
+{
+    CaptureServices services;
+    int opens = 0; // on one capture thread at a time: the second opens once the first waits
+    std::promise<void> firstWaits;
+    services.openDxGrabber = [&, chooser = m_chooser] {
+        if (++opens == 1) {
+            firstWaits.set_value();
+            chooser.wait_for(std::chrono::minutes(1)); // only against a hang
+        }
+        return memoryScreen();
+    };
+    services.openGdiGrabber = services.openDxGrabber;
+    makeControl(services);
+    const auto folder = dir.path() / "again";
+    std::filesystem::create_directory(folder);
+    control->Arm(capture(folder.string(), false));
+    ASSERT_TRUE(control->StartRecording());
+    firstWaits.get_future().wait();
+    EXPECT_EQ(control->StopRecording(), RecordingControl::Stopped::GivenUp);
+    EXPECT_EQ(control->givenUpEnding(), 1);
+    EXPECT_FALSE(control->stopping());
+
+    // The wizard finds the folder still there.
+    control->Arm(capture(folder.string(), true));
+    ASSERT_TRUE(control->StartRecording()) << "the next recording waits for the given-up one";
+    ASSERT_TRUE(waitForFirstPicture());
+    answer(); // the given-up one's desktop answers now
+    ASSERT_TRUE(kvtest::deliverEventsUntil(
+        [this] { return control->givenUpEnding() == 0; }, std::chrono::seconds(30)));
+    EXPECT_EQ(m_ends, std::vector<RecordingControl::Ended> { RecordingControl::Ended::Other });
+    EXPECT_TRUE(control->running());
+    EXPECT_EQ(control->state(), kRecording);
+    EXPECT_TRUE(std::filesystem::exists(folder));
+
+    EXPECT_EQ(control->StopRecording(), RecordingControl::Stopped::Ending);
+    ASSERT_TRUE(waitForDone());
+    EXPECT_TRUE(m_done->saved);
+    glimpser loaded;
+    ASSERT_TRUE(loaded.load(folder / "demo.kvr"));
+    EXPECT_GE(loaded.frames.size(), 1u);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// How a recording whose screen did not open ends: the user's cancel of the
+// desktop's chooser gives it up quietly, as a stop before the start does
+// (its empty folder goes, no message); a stop while the screen is awaited
+// ends the wait at once; a screen that failed is reported.
+TEST_F(RecordingControlTest, ARecordingWhoseScreenDidNotOpenEndsByItsCause)
+{
+    const struct {
+        const char* what;
+        bool declined, stop;
+        std::optional<RecordingControl::Ended> ended; // none: no end of the recording's own
+        bool folderStays, message;
+    } cases[] = {
+        { "the user's cancel", true, false, RecordingControl::Ended::Declined, false, false },
+        { "a stop while it waits", false, true, std::nullopt, false, false },
+        { "a screen that failed", false, false, RecordingControl::Ended::Finished, true, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CaptureServices services;
+        services.openDxGrabberUntil = [&c](const Cancellation& cancel) {
+            if (c.stop) {
+                // Waits as a desktop at its chooser, until the stop.
+                const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+                while (!cancel.cancelled() && std::chrono::steady_clock::now() < end)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            GrabberOpenResult none;
+            none.error = "no screen";
+            none.declined = c.declined;
+            return none;
+        };
+        services.openGdiGrabber = [] { return GrabberOpenResult { nullptr, "no second screen" }; };
+        makeControl(services);
+        m_ends.clear();
+        m_ended = false;
+        m_done.reset();
+        messages.clear();
+        const auto folder = dir.path() / "unopened";
+        std::filesystem::create_directory(folder);
+        control->Arm(capture(folder.string(), false));
+        ASSERT_TRUE(control->StartRecording());
+        if (c.stop) {
+            EXPECT_EQ(control->StopRecording(), RecordingControl::Stopped::GivenUp);
+            const auto stopped = std::chrono::steady_clock::now();
+            ASSERT_TRUE(kvtest::deliverEventsUntil(
+                [this] { return control->givenUpEnding() == 0; }, std::chrono::seconds(30)));
+            EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(1));
+            EXPECT_EQ(m_ends, std::vector<RecordingControl::Ended> { RecordingControl::Ended::Other });
+        } else {
+            ASSERT_TRUE(waitForEnd());
+            EXPECT_EQ(m_ends, std::vector<RecordingControl::Ended> { *c.ended });
+            EXPECT_EQ(m_done.has_value(), *c.ended == RecordingControl::Ended::Finished);
+        }
+        EXPECT_EQ(control->state(), kRecordIdle);
+        EXPECT_FALSE(control->armed());
+        EXPECT_EQ(std::filesystem::exists(folder), c.folderStays);
+        EXPECT_EQ(messages.empty(), !c.message) << (messages.empty() ? "" : messages.front());
+        std::filesystem::remove_all(folder);
+    }
 }
 
 TEST_F(RecordingControlTest, NothingStartsWithoutAnArmedRecording)

@@ -39,7 +39,7 @@ public:
 
     // Kernel key codes the tests use.
     static constexpr unsigned kLeftCtrl = 29, kLeftShift = 42, kLeftAlt = 56;
-    static constexpr unsigned kP = 25, kS = 31;
+    static constexpr unsigned kP = 25, kS = 31, kEscape = 1;
 
 private:
     KwinFakeInput() = default;

@@ -41,6 +41,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <pwd.h>
@@ -576,6 +577,47 @@ public:
         return windows;
     }
 
+    // Whether the portal's backend that start() launched still runs (a
+    // backend that crashed is started again by the bus, as another program).
+    bool backendRuns()
+    {
+        for (auto& [name, launched] : m_programs)
+            if (name == "portal-backend")
+                return launched->running();
+        return false;
+    }
+    // Ends the portal's backend at once, as a crash would; the bus starts a
+    // new one at the portal's next call.
+    bool killBackend()
+    {
+        const LaunchedProgram* backend = program("portal-backend");
+        if (!backend || kill(backend->pid(), SIGKILL) != 0)
+            return false;
+        return waitUntilGone([&] { return !hasName(backendName()); });
+    }
+    // How many requests the portal's backend holds open: each is a question
+    // of the portal's to its user, as while its chooser shows.
+    int backendRequests()
+    {
+        const std::string root = "/org/freedesktop/portal/desktop/request";
+        int found = 0;
+        std::function<void(const std::string&, int)> walk = [&](const std::string& path, int depth) {
+            const std::string xml
+                = busCall({ "org.freedesktop.DBus.Introspectable.Introspect" }, path, backendName());
+            if (depth == 2) {
+                found += xml.find("org.freedesktop.impl.portal.Request") != std::string::npos;
+                return;
+            }
+            for (size_t at = xml.find("<node name=\""); at != std::string::npos;
+                 at = xml.find("<node name=\"", at + 1)) {
+                const size_t start = at + 12;
+                walk(path + "/" + xml.substr(start, xml.find('"', start) - start), depth + 1);
+            }
+        };
+        walk(root, 0);
+        return found;
+    }
+
     // A method call on the session bus through dbus-send; its printed reply
     // (empty when the call failed).
     std::string busCall(const std::vector<std::string>& methodAndArgs, const std::string& path,
@@ -675,6 +717,24 @@ private:
             "/org/freedesktop/impl/portal/PermissionStore", "--method",
             "org.freedesktop.impl.portal.PermissionStore.Set", "screencast", "true", token, "{'': ['yes']}",
             data });
+    }
+
+    std::string backendName() const
+    {
+        return m_kind == Kind::Gnome ? "org.freedesktop.impl.portal.desktop.gnome"
+            : m_kind == Kind::Kde    ? "org.freedesktop.impl.portal.desktop.kde"
+                                     : "org.freedesktop.impl.portal.desktop.wlr";
+    }
+    // Polls until gone() holds, at most ten seconds.
+    template <class Gone> static bool waitUntilGone(Gone gone)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!gone()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
     }
 
     const LaunchedProgram* program(const std::string& name) const

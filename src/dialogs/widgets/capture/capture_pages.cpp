@@ -104,7 +104,10 @@ void CCapturePage::ShowScreenCastOffer()
         return;
     m_modes[0]->setEnabled(false);
     m_notes[0]->setEnabled(false);
-    m_notes[0]->setText(Tr("This desktop records whole screens only, not single windows."));
+    const PortalScreenCast::Offer& offer = *m_castOffer->offer();
+    m_notes[0]->setText((offer.sourceTypes & PortalScreenCast::kWindow)
+            ? Tr("This desktop offered no windows to record: its window list is not running.")
+            : Tr("This desktop records whole screens only, not single windows."));
     if (m_modes[0]->isChecked() || (!m_modes[1]->isChecked() && !m_modes[2]->isChecked())) {
         m_modes[1]->setChecked(true);
         if (isVisible())
