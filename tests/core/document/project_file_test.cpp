@@ -741,7 +741,6 @@ TEST_F(ProjectFileSave, BlocksThatCannotBeShownAreLeftOutAndCounted)
         EXPECT_EQ(loaded.frames[k]->count, whole->frames[k]->count);
 }
 
-
 // A block announcing 11,500 x 11,500 pixels is refused from its header: the
 // load never makes room for the picture (397 MB at 24 bits).
 TEST_F(ProjectFileSave, AHugeAnnouncedPictureIsRefusedBeforeItIsDecoded)
