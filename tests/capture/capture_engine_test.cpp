@@ -45,6 +45,8 @@ protected:
     ScreenFormat format { .size = kScreen, .palette = {} };
     bool gdiOpens = true;
     bool dxOpens = true;
+    // An engine that stops as soon as a screen opened for it.
+    CaptureEngine* stopOnOpen = nullptr;
     MemoryGrabber* screen = nullptr; // the grabber opened last
     std::shared_ptr<FakeCursorSource::State> pointer = std::make_shared<FakeCursorSource::State>();
     std::unique_ptr<CaptureEngine> engine;
@@ -74,6 +76,8 @@ protected:
                 return { nullptr, "refused" };
             auto grabber = std::make_unique<MemoryGrabber>(format, order);
             screen = grabber.get();
+            if (stopOnOpen)
+                stopOnOpen->stop(std::chrono::milliseconds(0));
             return { std::move(grabber), {} };
         };
         s.openGdiGrabber = [this, open] { return open(gdiOpens, RowOrder::BottomUp); };
@@ -160,9 +164,10 @@ TEST_F(CaptureEngineTest, CaptureTypeChoosesGrabberRoleAndScale)
         request.captureType = c.type;
         request.projectName = "p";
         request.projectFolder = dir.path().string();
-        // A recording that starts stops at once: the stop flag is set before.
-        e.stop(std::chrono::milliseconds(0));
+        // A recording that starts stops as soon as its screen opened.
+        stopOnOpen = &e;
         e.captureProc(request);
+        stopOnOpen = nullptr;
         if (c.result != CAPTURE_OK) {
             ASSERT_EQ(log.messages().size(), 1u);
             EXPECT_EQ(log.messages()[0], "init_shot_dx " + std::to_string(c.result) + " error");

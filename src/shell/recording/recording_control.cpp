@@ -163,8 +163,9 @@ void RecordingControl::RemoveEmptyFolder(const ArmedCapture& capture) const
         msglog_add("recording: removed its empty folder %s\n", capture.projectFolder.c_str());
 }
 
-void RecordingControl::ReapGivenUp()
+bool RecordingControl::ReapGivenUp()
 {
+    bool reaped = false;
     for (auto it = m_givenUp.begin(); it != m_givenUp.end();) {
         if (!it->engine->ended()) {
             ++it;
@@ -179,7 +180,9 @@ void RecordingControl::ReapGivenUp()
         given.document.reset();
         RemoveEmptyFolder(given.capture);
         msglog_add("recording: the thread of a given-up recording ended\n");
+        reaped = true;
     }
+    return reaped;
 }
 
 void RecordingControl::OnHotKey(int id)
@@ -215,8 +218,15 @@ std::optional<FinishedRecording> RecordingControl::OnRecordDone(Ended* ended)
 {
     if (ended)
         *ended = Ended::Other;
-    ReapGivenUp();
-    if (!m_engine || !m_engine->ended())
+    const bool reaped = ReapGivenUp();
+    if (!m_engine) {
+        // Word of an end that is neither a given-up recording's nor comes
+        // while another is armed: the frame tidies up as after any end.
+        if (ended && !reaped && !m_armed)
+            *ended = Ended::Finished;
+        return std::nullopt;
+    }
+    if (!m_engine->ended())
         return std::nullopt;
     m_engine->wait();
     const bool declined = m_engine->declined();

@@ -163,8 +163,9 @@ private:
     // Removes the project folder the capture made, if still empty and not the
     // folder of the recording armed or running now.
     void RemoveEmptyFolder(const ArmedCapture& capture) const;
-    // Joins the given-up recordings whose threads have ended.
-    void ReapGivenUp();
+    // Joins the given-up recordings whose threads have ended; true when
+    // there was one.
+    bool ReapGivenUp();
     // A recording given up while starting: idle, the desktop's effects back.
     void GivenUpEnds();
 

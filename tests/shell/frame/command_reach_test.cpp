@@ -218,6 +218,7 @@ public:
             { "the crop given up", [](Tour& t) { t.Click(119); } },
             { "the loading screen", [](Tour& t) { t.Click(324); } },
             { "back from the loading screen", [](Tour& t) { t.Click(32886); } },
+            { "the last edit undone", [](Tour& t) { t.Click(57643); } },
         };
         return scenes;
     }

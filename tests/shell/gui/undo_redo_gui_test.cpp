@@ -99,7 +99,7 @@ TEST(UndoRedoGui, MoveOnTheCanvasAndStretchOnTheTimelineAreTakenBackAndGivenAgai
 
     // The note's box (its arrow hangs below it) where a drag from (x, y)
     // placed or moved it, and its bar as long as `barLength` pixels (a new
-    // note lasts a second, 120 pixels, and its bar's fill reaches 8 pixels
+    // note lasts a second, 120 pixels, and its bar as the rows find it reaches 4 pixels
     // further).
     auto noteAt = [](int left, int bottom) {
         return [=](const QRect& b) {
@@ -124,26 +124,26 @@ TEST(UndoRedoGui, MoveOnTheCanvasAndStretchOnTheTimelineAreTakenBackAndGivenAgai
     };
 
     ASSERT_TRUE(xdo::drag(d, screen(150, 110), screen(330, 200)));
-    ASSERT_EQ(check("undo_2_placed.png", 150, 200, 128), "");
+    ASSERT_EQ(check("undo_2_placed.png", 150, 200, 124), "");
 
     ASSERT_TRUE(xdo::drag(d, screen(240, 150), screen(270, 170)));
-    ASSERT_EQ(check("undo_3_moved.png", 180, 220, 128), "");
+    ASSERT_EQ(check("undo_3_moved.png", 180, 220, 124), "");
 
     // The end handle sits on the bar's outline, just after its fill; half a
     // second more is 60 pixels.
     const QPoint end(bar->right + 2, bar->middle);
     ASSERT_TRUE(xdo::drag(d, end, end + QPoint(60, 0)));
-    ASSERT_EQ(check("undo_4_stretched.png", 180, 220, 188), "");
+    ASSERT_EQ(check("undo_4_stretched.png", 180, 220, 184), "");
 
     ASSERT_TRUE(xdo::activate(d, windows.front()));
     ASSERT_TRUE(xdo::key(d, "ctrl+z"));
-    ASSERT_EQ(check("undo_5_stretch_undone.png", 180, 220, 128), "");
+    ASSERT_EQ(check("undo_5_stretch_undone.png", 180, 220, 124), "");
     ASSERT_TRUE(xdo::key(d, "ctrl+z"));
-    ASSERT_EQ(check("undo_6_move_undone.png", 150, 200, 128), "");
+    ASSERT_EQ(check("undo_6_move_undone.png", 150, 200, 124), "");
     ASSERT_TRUE(xdo::key(d, "ctrl+y"));
-    ASSERT_EQ(check("undo_7_move_redone.png", 180, 220, 128), "");
+    ASSERT_EQ(check("undo_7_move_redone.png", 180, 220, 124), "");
     ASSERT_TRUE(xdo::key(d, "ctrl+shift+z"));
-    ASSERT_EQ(check("undo_8_stretch_redone.png", 180, 220, 188), "");
+    ASSERT_EQ(check("undo_8_stretch_redone.png", 180, 220, 184), "");
 
     // The saved project holds the note as the redos left it: moved, and
     // lasting a second and a half.

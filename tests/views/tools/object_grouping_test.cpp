@@ -1,5 +1,6 @@
 #include "editor_fixture.h"
 #include "objects/s_group.h"
+#include "objects/s_sound_a.h"
 #include "views/tools/object_editor.h"
 
 namespace {
@@ -42,9 +43,15 @@ TEST_F(Grouping, GroupTakesTheSelectionInLayerOrderAndLeavesSoundsAndControlBars
         editor.Reset();
         shapes().objects.clear();
         const int32_t s = int32_t(doc->start_time);
-        kv::Shap* objects[] = { add(0, 0, 20, 20, 100, 2000), add(0, 0, 0, 0, 0, 9000),
+        // The sound is a sound object, as the history reads its file name.
+        auto addSound = [&](int32_t from, int32_t to) {
+            auto sound = std::make_unique<kv::SSoundA>(s + from, s + to);
+            kv::Shap* raw = sound.get();
+            shapes().AddLast(std::move(sound));
+            return raw;
+        };
+        kv::Shap* objects[] = { add(0, 0, 20, 20, 100, 2000), addSound(0, 9000),
             add(40, 10, 60, 30, 300, 2500), add(0, 0, 300, 200, 50, 9500), add(80, 0, 90, 10, 400, 1200) };
-        objects[1]->type = kv::SHAP_SOUND;
         objects[3]->type = kv::SHAP_FC;
         for (int i : k.selected)
             editor.AddToSelection(objects[i]);
