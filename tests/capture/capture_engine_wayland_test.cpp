@@ -693,16 +693,15 @@ TEST(ChooserOnGnome, AStopWhileItAsksLeavesThePortalWorkingForTheNextRecordings)
 
 // Cancel in the desktop's chooser is the user's choice: the recording ends
 // without a frame, declined, and nothing is reported as a failure. GNOME's
-// chooser is answered with its Cancel button, KDE's with Escape.
+// chooser is answered with Escape, its key for Cancel, again until the
+// recording ends (a key before the chooser shows goes to the client, which
+// ignores it); KDE's with Escape too. The client stands still: a headless
+// mutter without GNOME Shell leaves the chooser, which has no parent window,
+// under a full-screen window that keeps drawing.
 TEST(ChooserOnGnome, ACancelInTheChooserDeclinesWithoutAFailure)
 {
-#if defined(__SANITIZE_THREAD__)
-    // Under the thread checker the click on the chooser's Cancel does not
-    // reach it in time on this bench; the address-checked build runs it.
-    GTEST_SKIP() << "the chooser's Cancel is not reached in time under ThreadSanitizer";
-#endif
     WaylandBench bench;
-    ASSERT_NO_FATAL_FAILURE(bench.start(true, Kind::Gnome));
+    ASSERT_NO_FATAL_FAILURE(bench.start(false, Kind::Gnome));
     kvtest::WaylandDesktop& desktop = *bench.desktop;
     std::string why;
     auto pointer = kvtest::MutterPointer::start(desktop.busAddress(), &why);
@@ -710,13 +709,13 @@ TEST(ChooserOnGnome, ACancelInTheChooserDeclinesWithoutAFailure)
     auto asked = std::make_shared<kv::ScreenCastSource>(desktop.busAddress());
     kvtest::HeadlessRecorder recorder(kv::screenCastCaptureServices(asked));
     ASSERT_TRUE(startUntilTheChooserAsks(recorder, desktop, bench.dir.path(), "cancelled")) << desktop.logs();
-    const double cx = kvtest::WaylandDesktop::kWidth / 2.0, cy = kvtest::WaylandDesktop::kHeight / 2.0;
+    constexpr unsigned kEscape = 0xff1b; // X keysym
     const auto end = std::chrono::steady_clock::now() + 2min; // only against a hang
     while (!recorder.done() && std::chrono::steady_clock::now() < end) {
-        pointer->moveTo(cx - 210, cy - 128) && pointer->click();
+        pointer->key(kEscape);
         recorder.pump(500ms);
     }
-    ASSERT_TRUE(recorder.done());
+    ASSERT_TRUE(recorder.done()) << pointer->lastError() << desktop.logs();
     EXPECT_TRUE(recorder.engine->declined()) << asked->lastError();
     EXPECT_TRUE(recorder.owner.messages().empty()) << ::testing::PrintToString(recorder.owner.messages());
     EXPECT_TRUE(desktop.backendRuns()) << desktop.logs();

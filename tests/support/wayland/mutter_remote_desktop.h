@@ -1,5 +1,6 @@
-// MutterPointer: the pointer of a headless mutter (WaylandDesktop's GNOME
-// desktop), moved through mutter's own remote desktop interface. A headless
+// MutterPointer: the pointer and keyboard of a headless mutter
+// (WaylandDesktop's GNOME desktop), driven through mutter's own remote
+// desktop interface. A headless
 // mutter has no pointer until a remote desktop session makes one; the
 // session moves it to absolute positions of the monitor, through a screen
 // cast of the monitor that goes with the session (mutter places the pointer
@@ -112,7 +113,23 @@ public:
         return true;
     }
 
-    // Why mutter last refused a motion or a click.
+    // A press and release of the key with this X keysym, to the window
+    // with the keyboard.
+    bool key(unsigned keysym)
+    {
+        for (const bool down : { true, false }) {
+            const QDBusMessage reply = call(QStringLiteral("org.gnome.Mutter.RemoteDesktop"), m_session,
+                QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session"),
+                QStringLiteral("NotifyKeyboardKeysym"), { keysym, down });
+            if (reply.type() != QDBusMessage::ReplyMessage) {
+                m_error = reply.errorMessage().toStdString();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Why mutter last refused a motion, a click or a key.
     const std::string& lastError() const { return m_error; }
 
 private:
