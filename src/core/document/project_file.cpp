@@ -52,9 +52,12 @@ void showDamagedFile(const std::string& file, int damagedFrames)
     appServices().TranslateString(text);
     if (!file.empty())
         text += "\n" + file;
-    if (damagedFrames > 0)
-        text += "\n" + Translated("Damaged frames, which show the picture before them:") + " "
-            + std::to_string(damagedFrames);
+    if (damagedFrames > 0) {
+        text += '\n';
+        text += Translated("Damaged frames, which show the picture before them:");
+        text += ' ';
+        text += std::to_string(damagedFrames);
+    }
     appServices().ShowMainMessageBox(text, MB_OK);
 }
 

@@ -640,8 +640,10 @@ void CMainFrame::OnRecordDone()
     }
     // A recording that was saved but cannot be opened says which file and why.
     std::string text = Translated("Capture ERROR!");
-    if (done->saved)
-        text += "\n" + OpenErrorText(done->projectPath, openFailure());
+    if (done->saved) {
+        text += '\n';
+        text += OpenErrorText(done->projectPath, openFailure());
+    }
     ShowMainMessageBox(text, MB_OK);
 }
 
