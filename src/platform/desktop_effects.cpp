@@ -259,8 +259,11 @@ std::unique_ptr<DesktopEffects> makeDesktopEffects(
 
 DesktopEffects& systemDesktopEffects()
 {
-    static const std::unique_ptr<DesktopEffects> effects
-        = makeDesktopEffects(desktopKindFrom(qEnvironmentVariable("XDG_CURRENT_DESKTOP").toStdString()));
+    // Lives to the process's end: workers that ask the desktop may still
+    // hold it while the exit runs static destructors.
+    static DesktopEffects* const effects
+        = makeDesktopEffects(desktopKindFrom(qEnvironmentVariable("XDG_CURRENT_DESKTOP").toStdString()))
+              .release();
     return *effects;
 }
 

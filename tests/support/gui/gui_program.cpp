@@ -25,7 +25,8 @@ bool sanitizerReported(const std::string& output)
 {
     return output.find("AddressSanitizer") != std::string::npos
         || output.find("runtime error:") != std::string::npos
-        || output.find("LeakSanitizer") != std::string::npos;
+        || output.find("LeakSanitizer") != std::string::npos
+        || output.find("ThreadSanitizer") != std::string::npos;
 }
 
 std::unique_ptr<GuiProgram> GuiProgram::start(const std::string& display,

@@ -51,6 +51,10 @@ struct Running {
     std::filesystem::path dataFolder;
     std::unique_ptr<CMainFrame> frame;
     std::unique_ptr<InstanceServer> server;
+    // Runs the start's restore of the desktop effects; freed first, so an
+    // exit during the restore waits for it (the restore's own limit bounds
+    // that) before anything it uses is gone.
+    QThreadPool startWork;
 };
 
 void CreateMainFrame(Running& r)
@@ -72,12 +76,12 @@ constexpr std::chrono::seconds kEffectsRestoreLimit { 20 };
 // Puts back on a worker thread, once the window shows, the desktop effects
 // that a copy ended during a recording left off: a desktop that hangs holds
 // up no start. Tells the user once when the desktop refuses.
-void RestoreLeftOverEffects()
+void RestoreLeftOverEffects(QThreadPool& pool)
 {
-    QThreadPool::globalInstance()->start([] {
+    pool.start([marker = DesktopEffectsMarker()] {
         DesktopEffects& desktop = systemDesktopEffects();
         const DesktopEffectsSwitch::LeftOver result = DesktopEffectsSwitch::RestoreLeftOver(
-            desktop, DesktopEffectsMarker(), std::chrono::steady_clock::now() + kEffectsRestoreLimit);
+            desktop, marker, std::chrono::steady_clock::now() + kEffectsRestoreLimit);
         if (result.tell)
             QMetaObject::invokeMethod(
                 qApp,
@@ -180,7 +184,7 @@ bool InitInstance(Running& r)
     // during a recording left off; a start that meets another copy, even
     // one that did not answer as the registered one, leaves them to it.
     if (!socketHeld && plan.outcome != StartPlan::Exit)
-        QTimer::singleShot(0, qApp, [] { RestoreLeftOverEffects(); });
+        QTimer::singleShot(0, qApp, [&r] { RestoreLeftOverEffects(r.startWork); });
 
     switch (plan.outcome) {
     case StartPlan::Exit:
