@@ -145,7 +145,10 @@ ExportResult RunSwfExport(const std::filesystem::path& output, glimpser& project
         if (FileResult r = WriteStage(s.stage, output, options.compress); !r)
             return { ExportStatus::Failed, r.error };
         Report(progress, [](swf_callback& p) { p.Done(); });
-        return { ExportStatus::Written, {}, s.playbar ? int(project.control_bar_style) : 0 };
+        ExportResult written { ExportStatus::Written, {}, s.playbar ? int(project.control_bar_style) : 0 };
+        if (s.damagedFrames > 0)
+            written.notice = damaged_file_text({}, s.damagedFrames);
+        return written;
     } catch (const std::bad_alloc&) {
         return { ExportStatus::Failed, Translated("Out of memory.") };
     } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include "export/export_images.h"
 #include "export_test_project.h"
 #include "platform/atomic_file.h"
+#include "support/damaged_block.h"
 #include "support/swf_display_list.h"
 #include "support/swf_oracles.h"
 #include "support/swf_reader.h"
@@ -438,6 +439,46 @@ TEST_F(ExportSwfBitmapsTest, StopFlagsAndFramesBeforeTheStartLandOnTheFirstFrame
     EXPECT_EQ(stops(0), 1);
     EXPECT_EQ(stops(1), 2);
     EXPECT_EQ(stops(2), 0);
+}
+
+// A block whose packed data is damaged (opening the project reads only its
+// header) goes into no movie: its frame keeps the picture before, and the end
+// notice says how many frames show one. Damaged before the image pass, the
+// block does not decode there; damaged after it, it is already in the movie's
+// form, which the movie takes as it is.
+TEST_F(ExportSwfBitmapsTest, ABlockThatDoesNotUnpackKeepsThePictureBeforeAndIsNamed)
+{
+    for (const bool beforePass : { true, false }) {
+        SCOPED_TRACE(beforePass ? "damaged before the image pass" : "damaged after it");
+        SyntheticProject p(160, 120, kvtest::paletteColours());
+        p.doc->control_bar_style = 0;
+        p.addFrame({ 0, { { { 0, 0, 160, 120 }, 1 } } });
+        p.addFrame({ 100, { { Rect::fromSize(10, 20, 50, 40), 3 } } });
+        p.addFrame({ 200, { { Rect::fromSize(90, 30, 50, 40), 4 } } });
+        std::vector<uint8_t>& damaged = p.doc->frames[1]->data[0];
+        if (beforePass)
+            kvtest::damagePackedStream(damaged);
+        ASSERT_TRUE(
+            PrepareExportImages(*p.doc, EXPORT_QUALITY_HIGH, builtin_palette_windows(), nullptr, false));
+        if (!beforePass)
+            kvtest::damagePackedStream(damaged);
+        ASSERT_EQ(lossless_decode(damaged), nullptr);
+
+        const auto out = dir / "damaged.swf";
+        const ExportResult written = ExportSwfBitmaps(out, *p.doc, nullptr);
+        ASSERT_TRUE(written.ok()) << written.error;
+        EXPECT_EQ(written.notice,
+            "There are some errors in the file. Part of the data might be lost.\n"
+            "Damaged frames, which show the picture before them: 1");
+        const kvtest::SwfFile swf = kvtest::readSwfFile(out.string());
+        ASSERT_TRUE(swf.ok()) << swf.problems.front();
+        EXPECT_EQ(swf.all<kvtest::SwfBitmap>().size(), 2u);
+        kvtest::SwfDisplayList list(swf);
+        std::vector<size_t> shown;
+        while (list.step())
+            shown.push_back(list.items().size());
+        EXPECT_EQ(shown, (std::vector<size_t> { 1, 1, 2 }));
+    }
 }
 
 TEST_F(ExportSwfBitmapsTest, AFailedExportLeavesThePreviousMovieAndNoOtherFile)
