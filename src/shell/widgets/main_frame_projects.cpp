@@ -177,7 +177,7 @@ void CMainFrame::ReportOpenFailures(const std::vector<ProjectOpenQueue::Failure>
 
 void CMainFrame::OnFileOpen()
 {
-    std::string start = ReadSetting(
+    std::string start = ReadFileNameSetting(
         setting::default_project_dir, appServices().GetSpecialFolder(CSIDL_PERSONAL, false).string());
     QFileDialog dialog(this, QString(), QString::fromStdString(start),
         QString::fromStdString(QtFileFilter(Translated(kOpenFilter))));
@@ -193,7 +193,7 @@ void CMainFrame::OnFileOpen()
     // next Open start in; a file that is no project (a damaged one, say)
     // leaves it where it was.
     if (WindowOfProject(m_projectWindows, chosen))
-        WriteSetting(setting::default_project_dir, DefaultProjectDirFor(chosen));
+        WriteFileNameSetting(setting::default_project_dir, DefaultProjectDirFor(chosen));
 }
 
 void CMainFrame::OnRecentFile(int id)
