@@ -418,9 +418,7 @@ void CMainFrame::BuildRecentFilesMenu()
     QAction* before = convert >= 0 ? items.value(convert + 2) : nullptr;
     for (size_t i = 0; i < entries.size(); ++i) {
         const int id = RecentProjects::kFirstCommand + int(i);
-        QString text = QString::fromStdString(entries[i]);
-        text.replace(u'&', QStringLiteral("&&"));
-        auto* a = new QAction(text, file);
+        auto* a = new QAction(QString::fromStdString(RecentMenuText(entries[i])), file);
         a->setData(id);
         connect(a, &QAction::triggered, this, [this, id] { OnRecentFile(id); });
         m_recentActions.push_back(a);
