@@ -25,8 +25,11 @@
 // second of export) for our export on every core and limited to two cores
 // (the process's CPUs narrowed to two, the image pass given two threads), and
 // the ratios of our times to ffmpeg's. Each export's note also gives the time
-// the movie driver spends checking that the packed blocks it takes unpack
-// (measured again on its own) and its share of the export. On two cores it also measures the
+// that checking every distinct block of the movie once takes on one core
+// (inflating it without keeping the pixels) against the export's: what the
+// image pass spends, spread over its threads, on a project whose blocks are
+// all in the movie's form already (it checks those it does not make; these
+// recordings hold none). On two cores it also measures the
 // export as it was before repeated blocks were shared and compressed blocks
 // cached ("before": every block compressed and defined on its own), and a
 // second export of the same recording with the cache the first one filled
@@ -279,9 +282,8 @@ void PrepareEveryBlock(kv::glimpser& copy, unsigned threads)
     work();
 }
 
-// The time the movie driver spends checking that the packed blocks it puts
-// into the movie unpack (it inflates each once, without keeping the pixels;
-// a block placed again is not checked again), measured here on its own.
+// The time that checking that each distinct packed block of the movie
+// unpacks takes on one core (see above).
 double BlockCheckSeconds(const kv::glimpser& copy, bool reuse)
 {
     std::unordered_set<std::string_view> seen;
@@ -367,13 +369,14 @@ void OurSwfExport(benchmark::State& state, Scene scene, int cores, Pass pass = P
             ? "on " + std::to_string(cores) + " cores"
             : "on every core (" + std::to_string(std::thread::hardware_concurrency()) + ")";
         where += pass == Pass::Before ? ", as before" : pass == Pass::Again ? ", again with its cache" : "";
-        kvbench::addNote("%s: our export %s: %d frames (%zu stored) in %.2f s = %.1f frames/s = %.1fx real "
-                         "time (copy %.2f s, image pass %.2f s keeping %.1f cores busy "
-                         "(%.1f CPU s), movie %.2f s, of which checking that its blocks unpack %.3f s = "
-                         "%.1f%% of the export), %.2f MB",
+        kvbench::addNote(
+            "%s: our export %s: %d frames (%zu stored) in %.2f s = %.1f frames/s = %.1fx real "
+            "time (copy %.2f s, image pass %.2f s keeping %.1f cores busy "
+            "(%.1f CPU s), movie %.2f s), %.2f MB; checking that its blocks unpack: %.3f s on one "
+            "core = %.1f%% of the export",
             sceneName(scene), where.c_str(), r.frames, r.project->frames.size(), seconds,
             double(r.frames) / seconds, realTimeFactor(scene, seconds), cloned, prepared - cloned, passCores,
-            passCores * (prepared - cloned), seconds - prepared, checked, 100 * checked / seconds, movieMB);
+            passCores * (prepared - cloned), seconds - prepared, movieMB, checked, 100 * checked / seconds);
         if (cores == 2 && pass != Pass::Again)
             gMovieMB[{ scene, pass }] = movieMB;
         if (cores == 2 && pass == Pass::First) {

@@ -31,10 +31,9 @@ int32_t ToTwips(int32_t pixel, int32_t origin)
 }
 
 // The bitmap object of one recorded block, or null for a block the movie
-// cannot carry: one the image pass could not decode, or a packed one that
-// does not unpack (the pass leaves blocks already in the movie's form as
-// they are, and a cached form comes from the disk, so the stream is checked
-// here). `damaged` then says that its data is damaged.
+// cannot carry: one the image pass emptied or could not give its form;
+// `damaged` then says whether the block's data is damaged (the pass has
+// checked the blocks in the movie's form).
 std::unique_ptr<HFBitmap_ex> MakeBlock(const rect_item& frame, int i, Point origin, bool& damaged)
 {
     damaged = false;
@@ -52,10 +51,6 @@ std::unique_ptr<HFBitmap_ex> MakeBlock(const rect_item& frame, int i, Point orig
     const auto h = PackedImageHeader::read(data);
     if (!h || h->method == PACK_LZO || (h->depth != 8 && h->depth != 16 && h->depth != 32)) {
         damaged = !lossless_unpacks(data);
-        return nullptr;
-    }
-    if (!lossless_unpacks(data)) {
-        damaged = true;
         return nullptr;
     }
     const int format = h->depth == 8 ? 3 : h->depth == 16 ? 4 : 5;

@@ -130,6 +130,7 @@ ExportResult RunSwfExport(const std::filesystem::path& output, glimpser& project
 
         SwfExportState s;
         s.progress = progress;
+        s.damagedFrames = options.damagedFrames;
         BeginMovie(s, project, options);
 
         addRecorded(s);

@@ -442,30 +442,33 @@ TEST_F(ExportSwfBitmapsTest, StopFlagsAndFramesBeforeTheStartLandOnTheFirstFrame
 }
 
 // A block whose packed data is damaged (opening the project reads only its
-// header) goes into no movie: its frame keeps the picture before, and the end
-// notice says how many frames show one. Damaged before the image pass, the
-// block does not decode there; damaged after it, it is already in the movie's
-// form, which the movie takes as it is.
+// header) goes into no movie: the image pass empties it, its frame keeps the
+// picture before, and the end notice says how many frames show one. A
+// recorded block does not decode in the pass; one already in the movie's
+// form (from an earlier pass) is checked there, as the movie would take it
+// as it is.
 TEST_F(ExportSwfBitmapsTest, ABlockThatDoesNotUnpackKeepsThePictureBeforeAndIsNamed)
 {
-    for (const bool beforePass : { true, false }) {
-        SCOPED_TRACE(beforePass ? "damaged before the image pass" : "damaged after it");
+    for (const bool inMovieForm : { false, true }) {
+        SCOPED_TRACE(inMovieForm ? "a block in the movie's form" : "a recorded block");
         SyntheticProject p(160, 120, kvtest::paletteColours());
         p.doc->control_bar_style = 0;
         p.addFrame({ 0, { { { 0, 0, 160, 120 }, 1 } } });
         p.addFrame({ 100, { { Rect::fromSize(10, 20, 50, 40), 3 } } });
         p.addFrame({ 200, { { Rect::fromSize(90, 30, 50, 40), 4 } } });
+        if (inMovieForm) {
+            ASSERT_TRUE(
+                PrepareExportImages(*p.doc, EXPORT_QUALITY_HIGH, builtin_palette_windows(), nullptr, false));
+        }
         std::vector<uint8_t>& damaged = p.doc->frames[1]->data[0];
-        if (beforePass)
-            kvtest::damagePackedStream(damaged);
-        ASSERT_TRUE(
-            PrepareExportImages(*p.doc, EXPORT_QUALITY_HIGH, builtin_palette_windows(), nullptr, false));
-        if (!beforePass)
-            kvtest::damagePackedStream(damaged);
+        kvtest::damagePackedStream(damaged);
         ASSERT_EQ(lossless_decode(damaged), nullptr);
 
+        SwfBitmapsOptions options;
+        ASSERT_TRUE(PrepareExportImages(*p.doc, EXPORT_QUALITY_HIGH, builtin_palette_windows(), nullptr,
+            false, 0, nullptr, &options.damagedFrames));
         const auto out = dir / "damaged.swf";
-        const ExportResult written = ExportSwfBitmaps(out, *p.doc, nullptr);
+        const ExportResult written = ExportSwfBitmaps(out, *p.doc, nullptr, options);
         ASSERT_TRUE(written.ok()) << written.error;
         EXPECT_EQ(written.notice,
             "There are some errors in the file. Part of the data might be lost.\n"
