@@ -24,7 +24,12 @@
 // Prints frames per second and the real-time factor (recorded seconds per
 // second of export) for our export on every core and limited to two cores
 // (the process's CPUs narrowed to two, the image pass given two threads), and
-// the ratios of our times to ffmpeg's. On two cores it also measures the
+// the ratios of our times to ffmpeg's. Each export's note also gives the time
+// that checking every distinct block of the movie once takes on one core
+// (inflating it without keeping the pixels) against the export's: what the
+// image pass spends, spread over its threads, on a project whose blocks are
+// all in the movie's form already (it checks those it does not make; these
+// recordings hold none). On two cores it also measures the
 // export as it was before repeated blocks were shared and compressed blocks
 // cached ("before": every block compressed and defined on its own), and a
 // second export of the same recording with the cache the first one filled
@@ -72,7 +77,9 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -275,6 +282,24 @@ void PrepareEveryBlock(kv::glimpser& copy, unsigned threads)
     work();
 }
 
+// The time that checking that each distinct packed block of the movie
+// unpacks takes on one core (see above).
+double BlockCheckSeconds(const kv::glimpser& copy, bool reuse)
+{
+    std::unordered_set<std::string_view> seen;
+    const auto start = Clock::now();
+    for (const auto& frame : copy.frames)
+        for (int b = 0; b < frame->count; ++b) {
+            const std::vector<uint8_t>& data = frame->data[size_t(b)];
+            if (frame->kinds[size_t(b)] != kv::BLOCK_PACKED
+                || (reuse && !seen.emplace(reinterpret_cast<const char*>(data.data()), data.size()).second))
+                continue;
+            if (!kv::lossless_unpacks(data))
+                return -1;
+        }
+    return secondsSince(start);
+}
+
 enum class Pass {
     Before, // no shared blocks, no cache: the export as it was
     First, // an empty cache
@@ -331,23 +356,27 @@ void OurSwfExport(benchmark::State& state, Scene scene, int cores, Pass pass = P
         if (!written.ok())
             return state.SkipWithError(written.error.c_str());
         const double seconds = secondsSince(start);
+        const double checked = BlockCheckSeconds(*copy, driver.reuseRepeatedBlocks);
         state.SetIterationTime(seconds);
         setRates(state, scene, seconds, swf);
         state.counters["copy_s"] = cloned;
         state.counters["image_pass_s"] = prepared - cloned;
         state.counters["movie_s"] = seconds - prepared;
         state.counters["image_pass_cores"] = passCores;
+        state.counters["block_check_s"] = checked;
         const double movieMB = state.counters["output_MB"].value;
         std::string where = cores
             ? "on " + std::to_string(cores) + " cores"
             : "on every core (" + std::to_string(std::thread::hardware_concurrency()) + ")";
         where += pass == Pass::Before ? ", as before" : pass == Pass::Again ? ", again with its cache" : "";
-        kvbench::addNote("%s: our export %s: %d frames (%zu stored) in %.2f s = %.1f frames/s = %.1fx real "
-                         "time (copy %.2f s, image pass %.2f s keeping %.1f cores busy "
-                         "(%.1f CPU s), movie %.2f s), %.2f MB",
+        kvbench::addNote(
+            "%s: our export %s: %d frames (%zu stored) in %.2f s = %.1f frames/s = %.1fx real "
+            "time (copy %.2f s, image pass %.2f s keeping %.1f cores busy "
+            "(%.1f CPU s), movie %.2f s), %.2f MB; checking that its blocks unpack: %.3f s on one "
+            "core = %.1f%% of the export",
             sceneName(scene), where.c_str(), r.frames, r.project->frames.size(), seconds,
             double(r.frames) / seconds, realTimeFactor(scene, seconds), cloned, prepared - cloned, passCores,
-            passCores * (prepared - cloned), seconds - prepared, movieMB);
+            passCores * (prepared - cloned), seconds - prepared, movieMB, checked, 100 * checked / seconds);
         if (cores == 2 && pass != Pass::Again)
             gMovieMB[{ scene, pass }] = movieMB;
         if (cores == 2 && pass == Pass::First) {

@@ -163,7 +163,8 @@ public:
     {
     }
 
-    void Prepare(rect_item& frame, int block)
+    // True when the block now has its export form.
+    bool Prepare(rect_item& frame, int block)
     {
         const BlockKey key = ExportBlockKey(frame.data[size_t(block)], m_code, m_palette);
         std::unique_lock lock(m_lock);
@@ -171,11 +172,12 @@ public:
         if (!first) {
             auto made = at->second;
             lock.unlock();
-            if (const Made source = made.get(); source.frame) {
-                frame.data[size_t(block)] = source.frame->data[size_t(source.block)];
-                frame.kinds[size_t(block)] = source.frame->kinds[size_t(source.block)];
-            }
-            return;
+            const Made source = made.get();
+            if (!source.frame)
+                return false;
+            frame.data[size_t(block)] = source.frame->data[size_t(source.block)];
+            frame.kinds[size_t(block)] = source.frame->kinds[size_t(source.block)];
+            return true;
         }
         std::promise<Made> promise;
         at->second = promise.get_future().share();
@@ -191,6 +193,7 @@ public:
             }
             const bool made = ApplyForm(frame, block, std::move(form));
             promise.set_value(made ? Made { &frame, block } : Made {});
+            return made;
         } catch (...) {
             promise.set_exception(std::current_exception());
             throw;
@@ -224,6 +227,23 @@ bool NeedsForm(const rect_item& frame, int block, int code)
         && !record_is_export_ready(frame.data[size_t(block)], code);
 }
 
+// Gives block b of the frame its export form; false when its packed data is
+// damaged (it does not decode, or, already in the export form, which the
+// movie takes as it is, its stream does not unpack): the block is then
+// emptied, so that the movie leaves it out and the picture before shows.
+bool PrepareOrEmpty(PassForms& forms, rect_item& frame, int b, int code)
+{
+    std::vector<uint8_t>& data = frame.data[size_t(b)];
+    if (frame.kinds[size_t(b)] != BLOCK_PACKED || data.empty())
+        return true;
+    if (NeedsForm(frame, b, code) ? forms.Prepare(frame, b) : lossless_unpacks(data))
+        return true;
+    if (lossless_unpacks(data))
+        return true; // whole, but its form could not be made: it stays as it was
+    std::vector<uint8_t>().swap(data);
+    return false;
+}
+
 } // namespace
 
 bool PrepareExportBlock(rect_item& frame, int block, int code, const ActPalette& palette)
@@ -234,7 +254,7 @@ bool PrepareExportBlock(rect_item& frame, int block, int code, const ActPalette&
 }
 
 bool PrepareExportImages(glimpser& copy, int code, const ActPalette& palette, swf_callback* progress,
-    bool video, unsigned threads, BlockCache* cache)
+    bool video, unsigned threads, BlockCache* cache, int* damagedFrames)
 {
     ProjectObjects* objects = projectObjectsOf(copy);
     const size_t imageCount = objects ? objects->Shapes().images.size() : 0;
@@ -242,6 +262,7 @@ bool PrepareExportImages(glimpser& copy, int code, const ActPalette& palette, sw
         SharedProgress::Report([&] { progress->SetRange(int(copy.frames.size() + imageCount)); });
     SharedProgress steps(progress);
     std::atomic<bool> cancelled = false;
+    std::atomic<int> damaged = 0;
 
     if (!video) {
         PassForms forms(code, palette, cache);
@@ -263,14 +284,15 @@ bool PrepareExportImages(glimpser& copy, int code, const ActPalette& palette, sw
                 if (i >= copy.frames.size())
                     return;
                 rect_item& frame = *copy.frames[i];
+                bool whole = true;
                 for (int b = 0; b < frame.count; ++b) {
                     if (ProgressCancelled(progress)) {
                         cancelled = true;
                         return;
                     }
-                    if (NeedsForm(frame, b, code))
-                        forms.Prepare(frame, b);
+                    whole = PrepareOrEmpty(forms, frame, b, code) && whole;
                 }
+                damaged += whole ? 0 : 1;
                 steps.Step();
             }
         };
@@ -311,6 +333,8 @@ bool PrepareExportImages(glimpser& copy, int code, const ActPalette& palette, sw
     }
     if (cache)
         cache->Trim();
+    if (damagedFrames)
+        *damagedFrames = damaged;
     if (progress)
         SharedProgress::Report([&] { progress->Done(); });
     return true;

@@ -62,14 +62,18 @@ bool PrepareExportBlock(rect_item& frame, int block, int code, const ActPalette&
 
 // The pass over the copy: every recorded frame's blocks unless `video` (the
 // frames then become a video stream and stay as they are), then every shared
-// picture of the project's objects, the low quality over `palette`.
+// picture of the project's objects, the low quality over `palette`. A packed
+// block whose data is damaged (it does not decode, or, already in the export
+// form, its stream does not unpack: zlib's checksum) is emptied, so that the
+// movie leaves it out and the picture before shows in its place;
+// `damagedFrames`, when given, receives how many frames had one.
 // Progress: range = frames + pictures, one step per frame and per picture,
 // Done at the end. `threads` 0 means one per core. `cache`, when given,
 // supplies and keeps the blocks' export forms (and is trimmed after the
 // pass). False only when cancelled. What any of the pass's threads throws
 // (out of memory, say) is thrown here once all have ended.
 bool PrepareExportImages(glimpser& copy, int code, const ActPalette& palette, swf_callback* progress,
-    bool video, unsigned threads = 0, BlockCache* cache = nullptr);
+    bool video, unsigned threads = 0, BlockCache* cache = nullptr, int* damagedFrames = nullptr);
 
 // The part of a recorded block (bounds: where the block lies) that lies inside
 // rect, as a new zlib-9 packed record of the same depth and palette. Empty

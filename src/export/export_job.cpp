@@ -70,10 +70,13 @@ ExportResult ExportSwf(WorkerJob& job)
         const int code = job.options.highQuality ? EXPORT_QUALITY_HIGH : EXPORT_QUALITY_LOW;
         // Blocks compressed by earlier exports are taken from the user's cache.
         BlockCache cache(BlockCache::DefaultFolder());
-        if (!PrepareExportImages(copy, code, job.options.palette, job.progress, video, 0, &cache))
+        int damagedFrames = 0;
+        if (!PrepareExportImages(
+                copy, code, job.options.palette, job.progress, video, 0, &cache, &damagedFrames))
             return { ExportStatus::Cancelled, {} };
 
         SwfBitmapsOptions driver;
+        driver.damagedFrames = damagedFrames;
         driver.compress = job.options.compress;
         driver.depthLimit = job.depthLimit;
         driver.createdMp3 = &job.createdMp3;

@@ -31,9 +31,12 @@ int32_t ToTwips(int32_t pixel, int32_t origin)
 }
 
 // The bitmap object of one recorded block, or null for a block the movie
-// cannot carry (the image pass leaves only blocks it could not decode so).
-std::unique_ptr<HFBitmap_ex> MakeBlock(const rect_item& frame, int i, Point origin)
+// cannot carry: one the image pass emptied or could not give its form;
+// `damaged` then says whether the block's data is damaged (the pass has
+// checked the blocks in the movie's form).
+std::unique_ptr<HFBitmap_ex> MakeBlock(const rect_item& frame, int i, Point origin, bool& damaged)
 {
+    damaged = false;
     const Rect& r = frame.rects[size_t(i)];
     const std::vector<uint8_t>& data = frame.data[size_t(i)];
     const int32_t x0 = ToTwips(r.left, origin.x), y0 = ToTwips(r.top, origin.y);
@@ -46,8 +49,10 @@ std::unique_ptr<HFBitmap_ex> MakeBlock(const rect_item& frame, int i, Point orig
     if (frame.kinds[size_t(i)] != BLOCK_PACKED)
         return nullptr;
     const auto h = PackedImageHeader::read(data);
-    if (!h || h->method == PACK_LZO || (h->depth != 8 && h->depth != 16 && h->depth != 32))
+    if (!h || h->method == PACK_LZO || (h->depth != 8 && h->depth != 16 && h->depth != 32)) {
+        damaged = !lossless_unpacks(data);
         return nullptr;
+    }
     const int format = h->depth == 8 ? 3 : h->depth == 16 ? 4 : 5;
     // An 8-bit picture with a transparent entry carries 4-byte palette entries.
     const bool alpha = h->depth == 8 && h->red_mask == 1 && h->green_mask == 2 && h->blue_mask == 3;
@@ -138,6 +143,7 @@ void AddRecordedBlocks(SwfExportState& s, glimpser& project, swf_callback* progr
 
         HFStageFrame& frame = s.stage.GetFrame(f);
         frame.SetBackgroundColor(project.background_colour.value);
+        bool frameDamaged = false;
         for (int i = 0; i < recorded.count && i < rect_item::kMaxBlocks; ++i) {
             std::unique_ptr<HFObject> block;
             const Rect& at = recorded.rects[size_t(i)];
@@ -145,10 +151,12 @@ void AddRecordedBlocks(SwfExportState& s, glimpser& project, swf_callback* progr
                 const Rect& there = earlier->frame->rects[size_t(earlier->block)];
                 block = std::make_unique<HFPlacedCopy>(
                     earlier->shapeId, ToTwips(at.left, there.left), ToTwips(at.top, there.top));
-            } else if (auto made = MakeBlock(recorded, i, s.origin)) {
+            } else if (bool damaged; auto made = MakeBlock(recorded, i, s.origin, damaged)) {
                 defined.Add(recorded, i, made->ShapeId());
                 block = std::move(made);
             } else {
+                // The blocks before stay on stage in its place.
+                frameDamaged = frameDamaged || damaged;
                 continue;
             }
             const Rect r = at.translated(-s.origin.x, -s.origin.y);
@@ -160,6 +168,8 @@ void AddRecordedBlocks(SwfExportState& s, glimpser& project, swf_callback* progr
             s.tracker.AddBlock(r, block.get());
             s.owned.push_back(std::move(block));
         }
+        if (frameDamaged)
+            ++s.damagedFrames;
         if (int64_t(f) != s.lastBlockFrame) {
             for (auto pos = s.tracker.GetFirstHidden(); pos != 0;) {
                 auto* hidden = static_cast<HFObject*>(const_cast<void*>(s.tracker.GetNextHidden(pos)));

@@ -56,6 +56,9 @@ struct SwfBitmapsOptions {
     Mp3CacheRecord* createdMp3 = nullptr;
     // False: every block defines a picture of its own, also a repeated one.
     bool reuseRepeatedBlocks = true;
+    // Frames in which the image pass emptied a damaged block; the notice of
+    // the written movie counts them with those the driver finds.
+    int damagedFrames = 0;
 };
 
 // Builds and writes the movie. The project is the export's own copy (its

@@ -1,8 +1,7 @@
 #include "export/screen_video_movie.h"
 
+#include "core/document/frame_picture.h"
 #include "core/document/glimpser.h"
-#include "core/imaging/jpeg_decode.h"
-#include "core/imaging/packed_image.h"
 #include "core/util/swf_callback.h"
 #include "export/swf_export_state.h"
 #include "export/timeline_actions.h"
@@ -35,20 +34,21 @@ private:
     int32_t m_x, m_y;
 };
 
-void DrawBlocks(HFVideo& video, const rect_item& recorded, Point captureOrigin)
+// Draws the frame's blocks into the stream's picture; false when one did not
+// decode (the picture before stays in its place).
+bool DrawBlocks(HFVideo& video, const rect_item& recorded, Point captureOrigin)
 {
+    bool all = true;
     for (int i = 0; i < recorded.count && i < rect_item::kMaxBlocks; ++i) {
-        const std::vector<uint8_t>& data = recorded.data[size_t(i)];
-        SurfacePtr picture;
-        if (recorded.kinds[size_t(i)] == BLOCK_JPEG)
-            picture = jpeg_decode(data);
-        else if (recorded.kinds[size_t(i)] == BLOCK_PACKED)
-            picture = lossless_decode(data);
-        if (!picture)
+        SurfacePtr picture = decode_block(recorded, i);
+        if (!picture) {
+            all = false;
             continue;
+        }
         const Rect& r = recorded.rects[size_t(i)];
         video.DrawImage(*picture, r.left - captureOrigin.x, r.top - captureOrigin.y);
     }
+    return all;
 }
 
 // Movie frame (without the offset) of a recorded frame.
@@ -74,10 +74,10 @@ void AddVideoFrames(SwfExportState& s, HFVideo& video, glimpser& project, Point 
             f = VideoFrameOf(s, recorded.time);
         }
         first = false;
-        DrawBlocks(video, recorded, captureOrigin);
+        s.damagedFrames += DrawBlocks(video, recorded, captureOrigin) ? 0 : 1;
         // Later recorded frames of the same movie frame join this video frame.
         while (i < frames.size() && VideoFrameOf(s, frames[i]->time) <= f)
-            DrawBlocks(video, *frames[i++], captureOrigin);
+            s.damagedFrames += DrawBlocks(video, *frames[i++], captureOrigin) ? 0 : 1;
         video.AddFrame(s.stage.GetFrame(f + s.frameOffset));
     }
 }

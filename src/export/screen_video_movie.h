@@ -29,7 +29,8 @@ inline constexpr uint32_t kScreenVideoMaxDuration = 160000;
 
 // Builds and writes the movie. The project is the export's copy, its blocks
 // as the recording or the export's re-packing left them (JPEG or packed); a
-// block that cannot be decoded is skipped. Progress as ExportSwfBitmaps, a
+// block that cannot be decoded is skipped, leaving the picture before, and
+// the result's notice says how many frames had one (damaged_file_text). Progress as ExportSwfBitmaps, a
 // step per video frame; polled for cancel between video frames.
 ExportResult ExportSwfVideo(const std::filesystem::path& output, glimpser& project, swf_callback* progress,
     const SwfBitmapsOptions& options = {});

@@ -130,6 +130,7 @@ ExportResult RunSwfExport(const std::filesystem::path& output, glimpser& project
 
         SwfExportState s;
         s.progress = progress;
+        s.damagedFrames = options.damagedFrames;
         BeginMovie(s, project, options);
 
         addRecorded(s);
@@ -145,7 +146,10 @@ ExportResult RunSwfExport(const std::filesystem::path& output, glimpser& project
         if (FileResult r = WriteStage(s.stage, output, options.compress); !r)
             return { ExportStatus::Failed, r.error };
         Report(progress, [](swf_callback& p) { p.Done(); });
-        return { ExportStatus::Written, {}, s.playbar ? int(project.control_bar_style) : 0 };
+        ExportResult written { ExportStatus::Written, {}, s.playbar ? int(project.control_bar_style) : 0 };
+        if (s.damagedFrames > 0)
+            written.notice = damaged_file_text({}, s.damagedFrames);
+        return written;
     } catch (const std::bad_alloc&) {
         return { ExportStatus::Failed, Translated("Out of memory.") };
     } catch (const std::exception& e) {

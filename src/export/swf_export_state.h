@@ -49,6 +49,9 @@ struct SwfExportState {
     uint32_t start = 0; // the movie's start time, ms
     int progressCounter = 0;
     int64_t lastBlockFrame = -1;
+    // Recorded frames with a block that does not unpack: the picture before
+    // shows in its place, and the end notice says how many there are.
+    int damagedFrames = 0;
     bool playbar = false;
     HFActionStop stopAction;
     // The event sound of each sound file name, while the objects are added.
@@ -92,7 +95,8 @@ FileResult WriteStage(HFStage& stage, const std::filesystem::path& output, bool 
 // the movie, runs `addRecorded` (which may leave early on a cancel), adds the
 // movie's contents, splits the movie (`splitMode` as HFStage takes it) and
 // writes it. A cancel, a failure and running out of memory come back in the
-// result.
+// result; a written movie's notice names the damaged frames the driver
+// counted (damaged_file_text).
 ExportResult RunSwfExport(const std::filesystem::path& output, glimpser& project, swf_callback* progress,
     const SwfBitmapsOptions& options, int splitMode, const std::function<void(SwfExportState&)>& addRecorded);
 

@@ -215,7 +215,8 @@ std::filesystem::path defaultDocumentsFolder(bool create)
         if (!create || std::filesystem::create_directories(p, ec) || std::filesystem::is_directory(p, ec))
             return p;
     }
-    std::filesystem::path fallback = ReadSetting(setting::default_dir, defaultProgramFolder().string());
+    std::filesystem::path fallback
+        = ReadFileNameSetting(setting::default_dir, defaultProgramFolder().string());
     if (create) {
         std::error_code ec;
         std::filesystem::create_directories(fallback, ec);

@@ -162,21 +162,43 @@ bool WriteSetting(const StringSetting& s, int number, std::string_view value)
     return profile().WriteProfileString(s.section, SettingName(s, number), value);
 }
 
+namespace {
+
+std::string readFileName(std::string_view section, const std::string& name, std::string_view fallback)
+{
+    if (std::vector<uint8_t> bytes; profile().GetProfileBinary(section, name, bytes))
+        return std::string(bytes.begin(), bytes.end());
+    return profile().GetProfileString(section, name, fallback);
+}
+
+bool writeFileName(std::string_view section, const std::string& name, std::string_view fileName)
+{
+    if (isValidUtf8(fileName))
+        return profile().WriteProfileString(section, name, fileName);
+    return profile().WriteProfileBinary(
+        section, name, std::span(reinterpret_cast<const uint8_t*>(fileName.data()), fileName.size()));
+}
+
+} // namespace
+
+std::string ReadFileNameSetting(const StringSetting& s, std::string_view computedDefault)
+{
+    return readFileName(s.section, std::string(s.name), computedDefault);
+}
+
+bool WriteFileNameSetting(const StringSetting& s, std::string_view fileName)
+{
+    return writeFileName(s.section, std::string(s.name), fileName);
+}
+
 std::string ReadFileNameSetting(const StringSetting& s, int number)
 {
-    const std::string name = SettingName(s, number);
-    if (std::vector<uint8_t> bytes; profile().GetProfileBinary(s.section, name, bytes))
-        return std::string(bytes.begin(), bytes.end());
-    return profile().GetProfileString(s.section, name, s.defaultValue);
+    return readFileName(s.section, SettingName(s, number), s.defaultValue);
 }
 
 bool WriteFileNameSetting(const StringSetting& s, int number, std::string_view fileName)
 {
-    const std::string name = SettingName(s, number);
-    if (isValidUtf8(fileName))
-        return profile().WriteProfileString(s.section, name, fileName);
-    return profile().WriteProfileBinary(
-        s.section, name, std::span(reinterpret_cast<const uint8_t*>(fileName.data()), fileName.size()));
+    return writeFileName(s.section, SettingName(s, number), fileName);
 }
 
 } // namespace kv

@@ -93,10 +93,11 @@ inline constexpr IntSetting end_ac { app, "end_ac", 2 }; // pause/resume modifie
 inline constexpr IntSetting end_key { app, "end_key", 80 }; // P
 inline constexpr IntSetting is_record_sound { app, "is_record_sound", 0 };
 inline constexpr IntSetting capture_rate { app, "capture_rate", 5 }; // frames per second
-// The running instance and the project path handed over to it.
+// The running instance and the project path handed over to it (a file name,
+// see WriteFileNameSetting).
 inline constexpr BinarySetting one { app, "one" };
 inline constexpr StringSetting ddefilename { app, "ddefilename", "" };
-// Root folder of the projects.
+// Root folder of the projects (a file name, see WriteFileNameSetting).
 inline constexpr StringSetting default_project_dir { app, "default_project_dir", "", Computed,
     "\"c:\\\" in the export dialogs; the user's documents folder in the Open dialog" };
 // Recent projects: recent_file_0 is the oldest (file names, see
@@ -210,10 +211,14 @@ std::string SettingName(const StringSetting& s, int number);
 std::string ReadSetting(const StringSetting& s, int number);
 bool WriteSetting(const StringSetting& s, int number, std::string_view value);
 
-// A numbered value that holds a file name, whose bytes need not be UTF-8. A
-// UTF-8 name is stored as text, as WriteSetting stores it; any other as a
+// A value that holds a file or folder name, whose bytes need not be UTF-8.
+// A UTF-8 name is stored as text, as WriteSetting stores it; any other as a
 // binary value of its bytes, which text would not keep (an older Kelvo reads
-// that one as the default). Reading takes either form.
+// that one as the default). Reading takes either form; without a value it
+// gives computedDefault.
+std::string ReadFileNameSetting(const StringSetting& s, std::string_view computedDefault);
+bool WriteFileNameSetting(const StringSetting& s, std::string_view fileName);
+// The same for a numbered value; its default is the setting's own.
 std::string ReadFileNameSetting(const StringSetting& s, int number);
 bool WriteFileNameSetting(const StringSetting& s, int number, std::string_view fileName);
 

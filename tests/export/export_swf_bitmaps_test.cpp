@@ -4,6 +4,7 @@
 #include "export/export_images.h"
 #include "export_test_project.h"
 #include "platform/atomic_file.h"
+#include "support/damaged_block.h"
 #include "support/swf_display_list.h"
 #include "support/swf_oracles.h"
 #include "support/swf_reader.h"
@@ -438,6 +439,49 @@ TEST_F(ExportSwfBitmapsTest, StopFlagsAndFramesBeforeTheStartLandOnTheFirstFrame
     EXPECT_EQ(stops(0), 1);
     EXPECT_EQ(stops(1), 2);
     EXPECT_EQ(stops(2), 0);
+}
+
+// A block whose packed data is damaged (opening the project reads only its
+// header) goes into no movie: the image pass empties it, its frame keeps the
+// picture before, and the end notice says how many frames show one. A
+// recorded block does not decode in the pass; one already in the movie's
+// form (from an earlier pass) is checked there, as the movie would take it
+// as it is.
+TEST_F(ExportSwfBitmapsTest, ABlockThatDoesNotUnpackKeepsThePictureBeforeAndIsNamed)
+{
+    for (const bool inMovieForm : { false, true }) {
+        SCOPED_TRACE(inMovieForm ? "a block in the movie's form" : "a recorded block");
+        SyntheticProject p(160, 120, kvtest::paletteColours());
+        p.doc->control_bar_style = 0;
+        p.addFrame({ 0, { { { 0, 0, 160, 120 }, 1 } } });
+        p.addFrame({ 100, { { Rect::fromSize(10, 20, 50, 40), 3 } } });
+        p.addFrame({ 200, { { Rect::fromSize(90, 30, 50, 40), 4 } } });
+        if (inMovieForm) {
+            ASSERT_TRUE(
+                PrepareExportImages(*p.doc, EXPORT_QUALITY_HIGH, builtin_palette_windows(), nullptr, false));
+        }
+        std::vector<uint8_t>& damaged = p.doc->frames[1]->data[0];
+        kvtest::damagePackedStream(damaged);
+        ASSERT_EQ(lossless_decode(damaged), nullptr);
+
+        SwfBitmapsOptions options;
+        ASSERT_TRUE(PrepareExportImages(*p.doc, EXPORT_QUALITY_HIGH, builtin_palette_windows(), nullptr,
+            false, 0, nullptr, &options.damagedFrames));
+        const auto out = dir / "damaged.swf";
+        const ExportResult written = ExportSwfBitmaps(out, *p.doc, nullptr, options);
+        ASSERT_TRUE(written.ok()) << written.error;
+        EXPECT_EQ(written.notice,
+            "There are some errors in the file. Part of the data might be lost.\n"
+            "Damaged frames, which show the picture before them: 1");
+        const kvtest::SwfFile swf = kvtest::readSwfFile(out.string());
+        ASSERT_TRUE(swf.ok()) << swf.problems.front();
+        EXPECT_EQ(swf.all<kvtest::SwfBitmap>().size(), 2u);
+        kvtest::SwfDisplayList list(swf);
+        std::vector<size_t> shown;
+        while (list.step())
+            shown.push_back(list.items().size());
+        EXPECT_EQ(shown, (std::vector<size_t> { 1, 1, 2 }));
+    }
 }
 
 TEST_F(ExportSwfBitmapsTest, AFailedExportLeavesThePreviousMovieAndNoOtherFile)

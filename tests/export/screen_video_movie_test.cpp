@@ -5,6 +5,7 @@
 #include "export_runs.h"
 #include "export_test_project.h"
 #include "movie_view.h"
+#include "support/damaged_block.h"
 #include "support/fake_app_services.h"
 #include "support/run_process.h"
 #include "support/swf_oracles.h"
@@ -79,6 +80,25 @@ TEST_F(ScreenVideoMovieTest, TheStreamDecodesToTheRecordingsPicturesExactly)
     ASSERT_TRUE(probe.ok()) << probe.err;
     EXPECT_EQ(probe.out, "flashsv,200,136\n");
 
+    std::vector<std::string> want;
+    for (size_t f = 0; f < project.frames.size(); ++f)
+        want.push_back(bgrMd5(project.compose(f)));
+    EXPECT_EQ(decodedFrameMd5(dir / "video.swf"), want);
+}
+
+// A block whose packed data is damaged is left out of its video frame, which
+// keeps the picture before in its place, and the end notice says how many
+// frames show one.
+TEST_F(ScreenVideoMovieTest, ABlockThatDoesNotUnpackKeepsThePictureBeforeAndIsNamed)
+{
+    project.addRandomFrames(5, 77);
+    kvtest::damagePackedStream(project.doc->frames[2]->data[0]);
+    project.frames[2].blocks.erase(project.frames[2].blocks.begin()); // the picture meant
+    const ExportResult r = ExportSwfVideo(dir / "video.swf", *project.doc, nullptr);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.notice,
+        "There are some errors in the file. Part of the data might be lost.\n"
+        "Damaged frames, which show the picture before them: 1");
     std::vector<std::string> want;
     for (size_t f = 0; f < project.frames.size(); ++f)
         want.push_back(bgrMd5(project.compose(f)));

@@ -325,6 +325,46 @@ bool unpackFirst(const PackedImageHeader& h, std::span<const uint8_t> stream, ui
 
 } // namespace
 
+bool lossless_unpacks(std::span<const uint8_t> record)
+{
+    const auto h = packed_image_check(record);
+    if (!h)
+        return false;
+    const std::span<const uint8_t> stream(
+        record.data() + PackedImageHeader::kSize, record.size() - PackedImageHeader::kRecordOverhead);
+    if (h->method == PACK_LZO) {
+        // LZO keeps no checksum: unpacking all of it is the check.
+        if (!lzoReady())
+            return false;
+        lzo_uint produced = h->unpacked_size;
+        const bool ok = lzo1x_decompress_safe(stream.data(), stream.size(),
+                            scratch().buffer(h->unpacked_size), &produced, nullptr)
+                == LZO_E_OK
+            && produced == h->unpacked_size;
+        scratch().release();
+        return ok;
+    }
+    // Inflated through a small window that is written over again and again.
+    constexpr size_t kWindow = size_t(64) << 10;
+    uint8_t* window = scratch().buffer(kWindow);
+    ZlibStream z(ZlibStream::Mode::Inflate);
+    if (!z.ok())
+        return false;
+    z->next_in = const_cast<Bytef*>(stream.data());
+    z->avail_in = uInt(stream.size());
+    uint64_t produced = 0;
+    int result = Z_OK;
+    while (result == Z_OK) {
+        z->next_out = window;
+        z->avail_out = uInt(kWindow);
+        result = inflate(&z.get(), Z_NO_FLUSH);
+        produced += kWindow - z->avail_out;
+        if (produced > h->unpacked_size)
+            return false;
+    }
+    return result == Z_STREAM_END && produced == h->unpacked_size;
+}
+
 SurfacePtr lossless_decode_top(std::span<const uint8_t> record, int rows)
 {
     auto h = packed_image_check(record);

@@ -81,6 +81,12 @@ PackedImage lossless_encode_rows(std::span<const uint8_t> rows, uint8_t depth, u
 // filled surface.
 SurfacePtr lossless_decode(std::span<const uint8_t> record);
 
+// True when the record's header checks out and its stream unpacks to exactly
+// unpacked_size bytes: for zlib, to the stream's end with its Adler-32
+// checksum verified. The pixels are not kept: a check of a record that is
+// passed on packed. Failures are not logged.
+bool lossless_unpacks(std::span<const uint8_t> record);
+
 // The first `rows` rows of a record's picture (and its palette), unpacked
 // only as far as they reach: for a caller that shows just the top of a
 // picture. The surface may hold more rows (height() says how many); the

@@ -93,7 +93,7 @@ QString ChooseExportSaveFile(QWidget* parent, const QString& start, const QStrin
 QString ChooseExportFile(
     QWidget* parent, const ExportFileChooser& chooser, const std::string& projectName, const char* extension)
 {
-    std::string folder = ReadSetting(setting::default_project_dir, "");
+    std::string folder = ReadFileNameSetting(setting::default_project_dir, "");
     if (folder.empty())
         folder = appServices().GetSpecialFolder(CSIDL_PERSONAL, false).string();
     const std::filesystem::path start = std::filesystem::path(folder) / (projectName + extension);

@@ -72,6 +72,8 @@ SwfExportRun RunSwfExport(QWidget* owner, WorkerJob& job)
         appServices().ShowMainMessageBox(run.result.error, kMessageBoxOk);
         return run;
     }
+    if (!run.result.notice.empty())
+        appServices().ShowMainMessageBox(run.result.notice, kMessageBoxOk);
     if (!withPage)
         return run;
     HtmlPageMovie pageMovie;

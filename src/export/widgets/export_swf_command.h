@@ -24,7 +24,8 @@ struct SwfExportRun {
 };
 
 // Runs the job (its progress is the dialog's). A failure, of the movie or of
-// its page, is shown in the main message box; a cancel shows nothing. The
+// its page, is shown in the main message box, and so is a written movie's
+// notice (damaged frames); a cancel shows nothing. The
 // caller opens the page when one is given. Without a player in the program
 // folder the movie is written without its page (the caller has said so).
 SwfExportRun RunSwfExport(QWidget* owner, WorkerJob& job);

@@ -194,7 +194,7 @@ void CExportSWFDlg::OnPaletteChange(int index)
 
 void CExportSWFDlg::OnBrowse()
 {
-    std::string folder = ReadSetting(setting::default_project_dir, "");
+    std::string folder = ReadFileNameSetting(setting::default_project_dir, "");
     if (folder.empty())
         folder = appServices().GetSpecialFolder(CSIDL_PERSONAL, false).string();
     const std::filesystem::path start = std::filesystem::path(folder) / (m_project.name + ".swf");

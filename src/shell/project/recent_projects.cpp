@@ -1,8 +1,10 @@
 #include "shell/project/recent_projects.h"
 
 #include "platform/profile_register.h"
+#include "platform/text_codec.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace kv {
 
@@ -44,6 +46,28 @@ bool RecentProjects::Save() const
     for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it)
         ok = WriteFileNameSetting(setting::recent_file, number++, *it) && ok;
     return ok;
+}
+
+std::string RecentMenuText(const std::string& path)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(path.size());
+    for (size_t at = 0; at < path.size();) {
+        const auto c = uint8_t(path[at]);
+        const size_t length = utf8CharLength(path, at);
+        if (c < 0x20 || c == 0x7F || (c >= 0x80 && length == 1)) {
+            text += "\\x";
+            text += kHex[c >> 4];
+            text += kHex[c & 0xF];
+        } else if (c == '&') {
+            text += "&&";
+        } else {
+            text.append(path, at, length);
+        }
+        at += length;
+    }
+    return text;
 }
 
 } // namespace kv

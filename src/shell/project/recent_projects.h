@@ -43,4 +43,11 @@ private:
     std::vector<std::string> m_entries;
 };
 
+// The File menu's text of an entry: the path as it reads, each byte that is
+// no part of a UTF-8 character (and each control character) shown as \xHH,
+// as a shell lists such names, and '&' doubled so that the menu shows it
+// rather than taking it for a shortcut mark. The entry's command opens the
+// exact path (PathOfCommand), never this text.
+std::string RecentMenuText(const std::string& path);
+
 } // namespace kv

@@ -177,7 +177,7 @@ void CMainFrame::ReportOpenFailures(const std::vector<ProjectOpenQueue::Failure>
 
 void CMainFrame::OnFileOpen()
 {
-    std::string start = ReadSetting(
+    std::string start = ReadFileNameSetting(
         setting::default_project_dir, appServices().GetSpecialFolder(CSIDL_PERSONAL, false).string());
     QFileDialog dialog(this, QString(), QString::fromStdString(start),
         QString::fromStdString(QtFileFilter(Translated(kOpenFilter))));
@@ -193,7 +193,7 @@ void CMainFrame::OnFileOpen()
     // next Open start in; a file that is no project (a damaged one, say)
     // leaves it where it was.
     if (WindowOfProject(m_projectWindows, chosen))
-        WriteSetting(setting::default_project_dir, DefaultProjectDirFor(chosen));
+        WriteFileNameSetting(setting::default_project_dir, DefaultProjectDirFor(chosen));
 }
 
 void CMainFrame::OnRecentFile(int id)
@@ -418,9 +418,7 @@ void CMainFrame::BuildRecentFilesMenu()
     QAction* before = convert >= 0 ? items.value(convert + 2) : nullptr;
     for (size_t i = 0; i < entries.size(); ++i) {
         const int id = RecentProjects::kFirstCommand + int(i);
-        QString text = QString::fromStdString(entries[i]);
-        text.replace(u'&', QStringLiteral("&&"));
-        auto* a = new QAction(text, file);
+        auto* a = new QAction(QString::fromStdString(RecentMenuText(entries[i])), file);
         a->setData(id);
         connect(a, &QAction::triggered, this, [this, id] { OnRecentFile(id); });
         m_recentActions.push_back(a);

@@ -162,6 +162,35 @@ TEST(PackedImage, DamagedRecordsFailCleanly)
     EXPECT_FALSE(lossless_decode(std::vector<uint8_t>(31, 0)));
 }
 
+// The check that keeps no pixels says what unpacking them says, also over
+// pictures larger than its inflate window; a zlib stream with any bit flipped
+// fails it (its checksum finds what inflating alone lets through).
+TEST(PackedImage, UnpacksCheckAgreesWithDecoding)
+{
+    SurfacePtr s = screenLike(300, 200, 32, 5); // 240,000 bytes: several windows
+    for (uint8_t method : { PACK_ZLIB, PACK_LZO }) {
+        SCOPED_TRACE(int(method));
+        const PackedImage good = lossless_encode(*s, method);
+        EXPECT_TRUE(lossless_unpacks(good));
+        std::vector<PackedImage> bad { PackedImage(good.begin(), good.end() - 10), PackedImage(31, 0) };
+        PackedImage shorter = good; // the stream gives a row more than announced
+        shorter[12] = 199;
+        const uint32_t unpacked = uint32_t(s->stride()) * 199;
+        std::memcpy(&shorter[4], &unpacked, 4);
+        bad.push_back(std::move(shorter));
+        for (size_t at = PackedImageHeader::kSize; at + 4 < good.size(); at += good.size() / 40) {
+            PackedImage flipped = good;
+            flipped[at] ^= 0x10;
+            if (method == PACK_ZLIB)
+                bad.push_back(std::move(flipped));
+            else
+                EXPECT_EQ(lossless_unpacks(flipped), lossless_decode(flipped) != nullptr) << at;
+        }
+        for (const PackedImage& record : bad)
+            EXPECT_FALSE(lossless_unpacks(record)) << record.size();
+    }
+}
+
 TEST(PackedImage, EncodeRefusesInvalidLevels)
 {
     SurfacePtr s = screenLike(4, 4, 32, 1);

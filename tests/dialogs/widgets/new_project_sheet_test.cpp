@@ -83,6 +83,31 @@ TEST_F(NewProjectPage, TheFolderFollowsEveryKeystrokeAndTheChosenRoot)
     EXPECT_EQ(ReadSetting(setting::default_project_dir, ""), (dir.path() / "work").string());
 }
 
+// A root whose name is not UTF-8 is read and remembered byte for byte, also
+// across a restart.
+TEST_F(NewProjectPage, ARootNamedInBytesThatAreNotUtf8IsKeptExactly)
+{
+    const std::string root = (dir.path() / "caf\xe9").string();
+    std::filesystem::create_directory(root);
+    WriteFileNameSetting(setting::default_project_dir, root);
+    {
+        CNewProjectPage page(setup);
+        page.initializePage();
+        EXPECT_EQ(page.rootFolder(), root);
+        page.nameEdit()->setText(QStringLiteral("demo"));
+        EXPECT_TRUE(page.validatePage());
+        EXPECT_EQ(setup.projectFolder, root + "/demo");
+        picked = (dir.path() / "caf\xe9" / "na\xefve").string();
+        page.browseButton()->click();
+        EXPECT_EQ(pickerStarts, (std::vector<std::string> { root }));
+    }
+    Profile restarted(profile.profile().fileName());
+    Profile* const previous = setProfile(&restarted);
+    EXPECT_EQ(ReadFileNameSetting(setting::default_project_dir, ""), picked);
+    EXPECT_EQ(ReadFileNameSetting(setting::default_dir, ""), picked);
+    setProfile(previous);
+}
+
 TEST_F(NewProjectPage, NextRefusesAnEmptyNameAndAsksBeforeUsingAnExistingFolder)
 {
     CNewProjectPage page(setup);

@@ -7,6 +7,7 @@
 #include "objects/s_button.h"
 #include "objects/shap.h"
 #include "platform/profile.h"
+#include "support/damaged_block.h"
 #include "support/fake_app_services.h"
 #include "support/scoped_profile.h"
 #include "support/swf_reader.h"
@@ -145,6 +146,20 @@ TEST_F(ExportSwfCommandTest, OkExportsWithTheChosenOptionsAndOpensThePage)
     EXPECT_TRUE(project->doc->stop_flags.empty());
     EXPECT_EQ(profile().GetProfileInt("config", "swf_auto", -1), 1);
     EXPECT_TRUE(services.boxTexts().empty()) << services.boxTexts().front();
+}
+
+// The movie of a project with a damaged block is written and its page
+// opened, and the user is told how many frames show the picture before.
+TEST_F(ExportSwfCommandTest, DamagedFramesAreNamedWhenTheMovieIsWritten)
+{
+    kvtest::damagePackedStream(project->doc->frames[4]->data[0]);
+    const SwfExportRun run = runCommand([](CExportSWFDlg& d) { d.findChild<QPushButton*>("ok")->click(); });
+    ASSERT_TRUE(run.result.ok()) << run.result.error;
+    EXPECT_TRUE(kvtest::readSwfFile((dir / "demo" / "demo.swf").string()).ok());
+    EXPECT_EQ(opened, std::vector<fs::path> { dir / "demo" / "demo.html" });
+    EXPECT_EQ(services.boxTexts(),
+        std::vector<std::string> { "There are some errors in the file. Part of the data might be lost.\n"
+                                   "Damaged frames, which show the picture before them: 1" });
 }
 
 TEST_F(ExportSwfCommandTest, CancelInTheDialogExportsNothing)

@@ -126,5 +126,22 @@ TEST(RecentProjects, NamesThatAreNotUtf8ComeBackByteForByteAfterARestart)
     setProfile(previous);
 }
 
+// The menu shows every name readably: UTF-8 as it is, a byte that is no
+// part of a character and a control character as \xHH, '&' as itself.
+TEST(RecentProjects, MenuTextShowsBytesThatAreNotTextEscaped)
+{
+    const struct {
+        std::string path, text;
+    } cases[] = {
+        { "/p/caf\xc3\xa9 & co.kvr", "/p/caf\xc3\xa9 && co.kvr" }, { "/p/caf\xe9.kvr", "/p/caf\\xE9.kvr" },
+        { "/p/\xff\xfe\x80.kvr", "/p/\\xFF\\xFE\\x80.kvr" },
+        { "/p/a\xc3(.kvr", "/p/a\\xC3(.kvr" }, // a sequence cut short
+        { "/p/two\nlines\x7f.kvr", "/p/two\\x0Alines\\x7F.kvr" },
+        { "/p/\xe2\x82\xac\xe2\x82.kvr", "/p/\xe2\x82\xac\\xE2\\x82.kvr" }, // whole, then cut
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RecentMenuText(c.path), c.text) << c.path;
+}
+
 } // namespace
 } // namespace kv

@@ -114,6 +114,7 @@ TEST_F(PrivateSession, ASecondKelvoHandsItsRequestToTheRegisteredInstance)
         int pptMode;
     };
     const Case cases[] = {
+        { { "/tmp/no such folder/caf\xe9.kvr" }, instance::kOpenFile, 0 }, // not UTF-8
         { { "/tmp/no such folder/some project.kvr" }, instance::kOpenFile, 0 },
         { { "-PPEndRecord" }, instance::kEndSlideShow, 1 },
         { { "\"-ppBeginRecord\"" }, instance::kBeginSlideShow, 1 },
@@ -131,10 +132,15 @@ TEST_F(PrivateSession, ASecondKelvoHandsItsRequestToTheRegisteredInstance)
         EXPECT_EQ(ReadSetting(setting::ppt_mode), c.pptMode);
         // The second start leaves the registration alone.
         EXPECT_EQ(ReadRegisteredInstance(), server.id());
+        // The profile still keeps the last path handed over, byte for byte.
+        if (c.message == instance::kOpenFile) {
+            EXPECT_EQ(ReadFileNameSetting(setting::ddefilename, ""), c.args[0]);
+        }
     }
-    EXPECT_EQ(openedPaths, std::vector<std::string> { "/tmp/no such folder/some project.kvr" });
-    // The profile still keeps the last path handed over.
-    EXPECT_EQ(ReadSetting(setting::ddefilename), "/tmp/no such folder/some project.kvr");
+    EXPECT_EQ(openedPaths,
+        (std::vector<std::string> {
+            "/tmp/no such folder/caf\xe9.kvr", "/tmp/no such folder/some project.kvr" }));
+    EXPECT_EQ(ReadSetting(setting::ddefilename), "/tmp/no such folder/some project.kvr") << "plain text";
 }
 
 TEST_F(PrivateSession, TwoHandOversCloseTogetherEachOpenTheirOwnProject)

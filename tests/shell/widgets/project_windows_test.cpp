@@ -12,6 +12,7 @@
 #include "shell/commands/widgets/command_ui.h"
 #include "shell/frame_rules.h"
 #include "shell/portfolio/portfolio.h"
+#include "shell/project/recent_projects.h"
 #include "shell/widgets/mdi_cam_child.h"
 #include "shell/widgets/mdi_tab_wnd.h"
 #include "shell/widgets/my_status_bar.h"
@@ -474,6 +475,27 @@ TEST_F(ProjectWindows, NoOnANewRecordingDeletesOnlyWhatTheRecordingMade)
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(fs::exists(kept));
     EXPECT_EQ(frame.recentFiles(), std::vector<std::string> { kept.string() });
+}
+
+// A recent project whose name is not UTF-8 shows readably in the File menu,
+// its undecodable byte escaped, and its entry opens that very file.
+TEST_F(ProjectWindows, ARecentProjectNamedInBytesThatAreNotTextShowsReadablyAndOpens)
+{
+    const fs::path project = MakeProject("caf\xe9");
+    CMainFrame frame;
+    frame.show();
+    frame.AddRecentFile(project.string());
+    frame.BuildRecentFilesMenu();
+    QAction* entry = nullptr;
+    for (QAction* a : frame.menuBar()->actions().value(0)->menu()->actions())
+        if (a->data() == QVariant(RecentProjects::kFirstCommand))
+            entry = a;
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text().toStdString(), (m_root / "caf\\xE9" / "caf\\xE9.kvr").string());
+    entry->trigger();
+    ASSERT_EQ(frame.projectWindows().size(), 1u);
+    EXPECT_EQ(Window(frame, 0)->document()->file_path(), project);
+    EXPECT_TRUE(m_services.boxTexts().empty()) << m_services.boxTexts().front();
 }
 
 // The window of an opened project shows its first frame as the project's

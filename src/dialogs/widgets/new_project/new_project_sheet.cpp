@@ -61,14 +61,14 @@ CNewProjectPage::CNewProjectPage(CaptureSetup& setup, QWidget* parent)
     connect(m_browse, &QPushButton::clicked, this, &CNewProjectPage::Browse);
 
     const std::string documents = appServices().GetSpecialFolder(CSIDL_PERSONAL, false).string();
-    m_root = ReadSetting(setting::default_project_dir, documents);
+    m_root = ReadFileNameSetting(setting::default_project_dir, documents);
     UpdateFolder();
 }
 
 CNewProjectPage::~CNewProjectPage()
 {
     if (m_shown)
-        WriteSetting(setting::default_project_dir, m_root);
+        WriteFileNameSetting(setting::default_project_dir, m_root);
 }
 
 void CNewProjectPage::initializePage()
@@ -76,7 +76,7 @@ void CNewProjectPage::initializePage()
     // The profile learns the root only from a wizard the user sees: building
     // the page unshown (for the translation editor) leaves it alone.
     m_shown = true;
-    WriteSetting(setting::default_dir, m_root);
+    WriteFileNameSetting(setting::default_dir, m_root);
 }
 
 void CNewProjectPage::UpdateFolder()
@@ -93,7 +93,7 @@ void CNewProjectPage::Browse()
     if (BrowseForFolder(chosen, TranslatedQ("Choose project root directory"), this, {}, m_root)
         && !chosen.empty()) {
         m_root = chosen;
-        WriteSetting(setting::default_dir, m_root);
+        WriteFileNameSetting(setting::default_dir, m_root);
     }
     UpdateFolder();
 }

@@ -41,7 +41,7 @@ CProjectLocationDlg::CProjectLocationDlg(const QString& caption, QWidget* parent
     connect(m_browse, &QPushButton::clicked, this, &CProjectLocationDlg::Browse);
 
     const std::string documents = appServices().GetSpecialFolder(CSIDL_PERSONAL, false).string();
-    m_root = ReadSetting(setting::default_project_dir, documents);
+    m_root = ReadFileNameSetting(setting::default_project_dir, documents);
     m_path = m_root;
     m_folder->setText(QString::fromStdString(m_path));
 }

@@ -174,7 +174,7 @@ bool InitInstance(Running& r)
         // The path travels with the request; the profile keeps it as the
         // last path handed over.
         if (request == instance::kOpenFile)
-            WriteSetting(setting::ddefilename, command.argument);
+            WriteFileNameSetting(setting::ddefilename, command.argument);
         handedOver = live->HandOver(request, command.argument);
     }
     const bool wasLive = live != nullptr;
@@ -218,7 +218,7 @@ bool InitInstance(Running& r)
         QGuiApplication::sync();
         // The profile keeps the path as the last one opened this way.
         if (!command.argument.empty())
-            WriteSetting(setting::ddefilename, command.argument);
+            WriteFileNameSetting(setting::ddefilename, command.argument);
         // The splash picture is decoded once the frame is on its way to the
         // screen; shown after the frame, the window manager stacks it above.
         // The frame then opens the project once it runs, the way it opens a
