@@ -48,6 +48,16 @@ public:
     virtual int ShowMainMessageBox(const std::string& text, unsigned style, const std::string& caption = {})
         = 0;
 
+    // The same box with its default answer, always posted: from any thread,
+    // also the GUI thread, it is shown when the GUI thread next gets to it,
+    // never while the caller waits (which may hold locks that painting
+    // needs). Without a GUI (the default, tests' fakes) it goes where
+    // ShowMainMessageBox sends it, at once.
+    virtual void PostMainMessageBox(const std::string& text, unsigned style)
+    {
+        ShowMainMessageBox(text, style);
+    }
+
     // The folder of the program's read-only data files.
     virtual std::filesystem::path GetProgramFolder() = 0;
 

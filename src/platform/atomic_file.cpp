@@ -7,6 +7,8 @@
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
+#include <string_view>
+#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,6 +66,20 @@ std::string temporaryPrefix(const std::filesystem::path& target)
     return "." + name + std::string(kTemporaryMark);
 }
 
+// The pid written in digits, or 0 when they are none or not all digits.
+pid_t pidOf(std::string_view digits)
+{
+    if (digits.empty() || digits.size() > kMaxPidDigits)
+        return 0;
+    pid_t pid = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return 0;
+        pid = pid * 10 + (c - '0');
+    }
+    return pid;
+}
+
 // The pid in a temporary file's name after the prefix, or 0 when the rest is
 // not "<pid>-XXXXXX".
 pid_t writerOf(std::string_view rest)
@@ -74,13 +90,35 @@ pid_t writerOf(std::string_view rest)
     for (char c : rest.substr(dash + 1))
         if (!std::isalnum(uint8_t(c)))
             return 0;
-    pid_t pid = 0;
-    for (char c : rest.substr(0, dash)) {
-        if (c < '0' || c > '9')
-            return 0;
-        pid = pid * 10 + (c - '0');
+    return pidOf(rest.substr(0, dash));
+}
+
+// An earlier version's AVI export wrote its unfinished movie, unlocked, as
+// "." + the movie's name + ".part-" + its pid. The pid in such a name, or 0.
+constexpr std::string_view kOldMovieMark = ".part-";
+
+pid_t oldMovieWriterOf(std::string_view name)
+{
+    const size_t mark = name.rfind(kOldMovieMark);
+    if (!name.starts_with('.') || mark == std::string_view::npos || mark < 2)
+        return 0;
+    const std::string_view digits = name.substr(mark + kOldMovieMark.size());
+    return digits.size() <= kMaxPidDigits ? pidOf(digits) : 0;
+}
+
+// Whether an old export's file holds what that export wrote: the start of
+// an AVI file, or nothing yet (killed before its first bytes reached the
+// disk) when the movie's name ends in ".avi". A file of the user's that is
+// only named alike holds something else.
+bool holdsAnUnfinishedMovie(int fd, const struct stat& st, std::string_view name)
+{
+    if (st.st_size == 0) {
+        const std::string_view movie = name.substr(0, name.rfind(kOldMovieMark));
+        return movie.size() > 4 && ::strncasecmp(movie.data() + movie.size() - 4, ".avi", 4) == 0;
     }
-    return pid;
+    char start[12];
+    return ::pread(fd, start, sizeof start, 0) == ssize_t(sizeof start) && std::memcmp(start, "RIFF", 4) == 0
+        && std::memcmp(start + 8, "AVI ", 4) == 0;
 }
 
 bool processAlive(pid_t pid)
@@ -89,8 +127,11 @@ bool processAlive(pid_t pid)
 }
 
 // Removes the file when no live writer holds it: its writer's process is gone
-// and nobody holds its lock (a writer on another machine sharing the folder).
-void removeIfStale(const std::filesystem::path& path, pid_t writer)
+// and nobody holds its lock (a writer on another machine sharing the folder);
+// with a check of its content, only when that holds too.
+using ContentCheck = bool (*)(int fd, const struct stat& st, std::string_view name);
+
+void removeIfStale(const std::filesystem::path& path, pid_t writer, ContentCheck check = nullptr)
 {
     if (processAlive(writer))
         return;
@@ -98,7 +139,8 @@ void removeIfStale(const std::filesystem::path& path, pid_t writer)
     if (fd < 0)
         return;
     struct stat st { };
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+        && (!check || check(fd, st, path.filename().string())))
         ::unlink(path.c_str());
     ::close(fd);
 }
@@ -129,6 +171,8 @@ void RemoveStaleTemporariesIn(const std::filesystem::path& folder)
             if (pid_t writer = writerOf(std::string_view(name).substr(mark + kTemporaryMark.size()));
                 writer > 0)
                 removeIfStale(it->path(), writer);
+        if (pid_t writer = oldMovieWriterOf(name); writer > 0)
+            removeIfStale(it->path(), writer, holdsAnUnfinishedMovie);
     }
 }
 

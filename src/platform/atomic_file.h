@@ -78,7 +78,10 @@ private:
 void RemoveStaleTemporaries(const std::filesystem::path& target);
 
 // The same for the temporary files of every target in folder (those a killed
-// export of another name left there).
+// export of another name left there), and for the unfinished movies of the
+// AVI export of earlier versions: "." + the movie's name + ".part-" + the
+// pid, removed when that process is gone and the file holds the start of an
+// AVI file (or nothing, for a movie named *.avi).
 void RemoveStaleTemporariesIn(const std::filesystem::path& folder);
 
 // Creates a new empty file beside target, named and locked as an AtomicFile's

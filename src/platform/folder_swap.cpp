@@ -17,7 +17,10 @@ namespace {
 
 std::string stagingPrefix(const fs::path& target)
 {
-    return "." + target.filename().string() + ".tmp-";
+    std::string prefix = ".";
+    prefix += target.filename().string();
+    prefix += ".tmp-";
+    return prefix;
 }
 
 std::string randomSuffix()

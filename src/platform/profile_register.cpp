@@ -1,5 +1,7 @@
 #include "platform/profile_register.h"
 
+#include "platform/text_codec.h"
+
 #include <array>
 
 namespace kv {
@@ -158,6 +160,23 @@ std::string ReadSetting(const StringSetting& s, int number)
 bool WriteSetting(const StringSetting& s, int number, std::string_view value)
 {
     return profile().WriteProfileString(s.section, SettingName(s, number), value);
+}
+
+std::string ReadFileNameSetting(const StringSetting& s, int number)
+{
+    const std::string name = SettingName(s, number);
+    if (std::vector<uint8_t> bytes; profile().GetProfileBinary(s.section, name, bytes))
+        return std::string(bytes.begin(), bytes.end());
+    return profile().GetProfileString(s.section, name, s.defaultValue);
+}
+
+bool WriteFileNameSetting(const StringSetting& s, int number, std::string_view fileName)
+{
+    const std::string name = SettingName(s, number);
+    if (isValidUtf8(fileName))
+        return profile().WriteProfileString(s.section, name, fileName);
+    return profile().WriteProfileBinary(
+        s.section, name, std::span(reinterpret_cast<const uint8_t*>(fileName.data()), fileName.size()));
 }
 
 } // namespace kv

@@ -99,7 +99,8 @@ inline constexpr StringSetting ddefilename { app, "ddefilename", "" };
 // Root folder of the projects.
 inline constexpr StringSetting default_project_dir { app, "default_project_dir", "", Computed,
     "\"c:\\\" in the export dialogs; the user's documents folder in the Open dialog" };
-// Recent projects: recent_file_0 is the oldest.
+// Recent projects: recent_file_0 is the oldest (file names, see
+// WriteFileNameSetting).
 inline constexpr IntSetting recent_num { app, "recent_num", 0 };
 inline constexpr StringSetting recent_file { app, "recent_file_%d", "" };
 
@@ -208,5 +209,12 @@ bool WriteSetting(const BinarySetting& s, std::span<const uint8_t> data);
 std::string SettingName(const StringSetting& s, int number);
 std::string ReadSetting(const StringSetting& s, int number);
 bool WriteSetting(const StringSetting& s, int number, std::string_view value);
+
+// A numbered value that holds a file name, whose bytes need not be UTF-8. A
+// UTF-8 name is stored as text, as WriteSetting stores it; any other as a
+// binary value of its bytes, which text would not keep (an older Kelvo reads
+// that one as the default). Reading takes either form.
+std::string ReadFileNameSetting(const StringSetting& s, int number);
+bool WriteFileNameSetting(const StringSetting& s, int number, std::string_view fileName);
 
 } // namespace kv

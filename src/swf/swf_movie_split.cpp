@@ -25,7 +25,9 @@ uint16_t g_clipLength = 0;
 
 std::string ClipName(uint32_t clip)
 {
-    return "c" + std::to_string(clip);
+    std::string name = "c";
+    name += std::to_string(clip);
+    return name;
 }
 
 void RewriteScripts(FObj& tag, uint32_t clipLength, uint32_t frameOffset)

@@ -101,9 +101,10 @@ void ViewCore::ShowFrameDrawEntry()
         entryArea += m_index.paintedArea(f, f);
     // A short step forward paints the frames in between over what is shown,
     // which gives the same picture as drawing the whole entry.
+    bool whole = true;
     if (m_shownEntry >= 0 && i > m_shownEntry && m_index.paintedArea(m_shownEntry + 1, i) < entryArea) {
         for (int f = m_shownEntry + 1; f <= i; ++f)
-            m_screen.DrawFrameBlocks(*frames[size_t(f)]);
+            whole = m_screen.DrawFrameBlocks(*frames[size_t(f)]) && whole;
     } else {
         // Parts no frame up to i painted show the background, not what a
         // later time left there.
@@ -113,10 +114,14 @@ void ViewCore::ShowFrameDrawEntry()
             // A block that does not decode: draw the frames whole, oldest
             // first, so that what it would have covered still shows.
             for (int32_t f : entry)
-                m_screen.DrawFrameBlocks(*frames[size_t(f)]);
+                whole = m_screen.DrawFrameBlocks(*frames[size_t(f)]) && whole;
         }
     }
     m_shownEntry = i;
+    // Opening the file reads only the blocks' headers: damage inside a
+    // block's packed data shows first here.
+    if (!whole)
+        m_doc->report_unreadable_block();
 }
 
 bool ViewCore::DrawVisibleParts(const std::vector<int32_t>& entry)

@@ -43,7 +43,9 @@ public:
 
     // Shows time t: the frame and sample in force, and the screen image
     // redrawn only when the frame index entry changes. True when the screen
-    // image was redrawn.
+    // image was redrawn. A recorded block that does not decode leaves the
+    // picture before it and is reported once to the user
+    // (glimpser::report_unreadable_block).
     bool Seek(uint32_t t);
     uint32_t position() const { return m_position; }
     // Forgets which entry is shown, so that the next Seek redraws.

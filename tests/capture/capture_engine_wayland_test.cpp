@@ -673,7 +673,16 @@ TEST(ChooserOnGnome, AStopWhileItAsksLeavesThePortalWorkingForTheNextRecordings)
             given.pump(5ms);
         const auto stopTook = Clock::now() - stopped;
         EXPECT_TRUE(given.done());
-        EXPECT_LT(stopTook, 1s) << "the stop waited for the desktop";
+        // The desktop's own waits last 10 s and more; a stop takes
+        // milliseconds (printed below). The thread checker slows the
+        // engine's thread many times over, a first time on a busy machine
+        // past a second.
+#if defined(__SANITIZE_THREAD__)
+        constexpr auto kStopLimit = 5s;
+#else
+        constexpr auto kStopLimit = 1s;
+#endif
+        EXPECT_LT(stopTook, kStopLimit) << "the stop waited for the desktop";
         EXPECT_TRUE(given.owner.messages().empty()) << ::testing::PrintToString(given.owner.messages());
         EXPECT_FALSE(std::filesystem::exists(bench.dir / "asked.kvr"));
         given.pump(200ms);

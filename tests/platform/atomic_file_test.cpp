@@ -219,6 +219,54 @@ TEST(AtomicFile, TheTemporariesOfKilledWritersOfEveryNameInAFolderGo)
     EXPECT_EQ(filesIn(dir.path()), kept.size());
 }
 
+// The AVI export of earlier versions left its unfinished movie as
+// ".<name>.part-<pid>", unlocked. An export sweeps those too, when their
+// process is gone and they hold what that export wrote; never a live
+// export's, nor a file of the user's that is only named alike.
+TEST(AtomicFile, TheUnfinishedMoviesOfEarlierExportsGoWhenTheirProcessIsGone)
+{
+    const pid_t exited = fork();
+    if (exited == 0)
+        ::_exit(0);
+    ASSERT_GT(exited, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(exited, &status, 0), exited);
+    const std::string dead = std::to_string(exited);
+    const std::string live = std::to_string(::getpid());
+    const std::string movie = std::string("RIFF\x10\0\0\0AVI LIST", 16) + "rest of a movie";
+
+    struct Case {
+        std::string name;
+        std::string content;
+        bool removed;
+    };
+    const Case cases[] = {
+        { ".movie.avi.part-" + dead, movie, true },
+        { ".Movie.AVI.part-" + dead, "", true }, // killed before its first bytes
+        { ".movie.mov.part-" + dead, movie, true }, // any name the user gave it
+        { ".a b.avi.part-" + dead, "", true }, { ".movie.avi.part-" + live, movie, false }, // still exporting
+        { ".clip.mov.part-" + dead, "", false }, // empty, and not an AVI's name
+        { ".notes.txt.part-" + dead, "my notes", false }, // the user's own
+        { ".movie.avi.part-" + dead + "x", movie, false }, // not a pid
+        { ".movie.avi.part-", movie, false }, { "movie.avi.part-" + dead, movie, false }, // not hidden
+        { "..part-" + dead, movie, false }, // no name before the mark
+        { ".movie.avi.part-" + dead + "0000000000", movie, false }, // no pid that long
+    };
+    kvtest::TempDir dir;
+    for (const Case& c : cases)
+        std::ofstream(dir / c.name, std::ios::binary) << c.content;
+    // A link of that name is never followed, and what it names stays.
+    std::ofstream(dir / "target.avi", std::ios::binary) << movie;
+    std::filesystem::create_symlink(dir / "target.avi", dir / (".linked.avi.part-" + dead));
+
+    RemoveStaleTemporariesIn(dir.path());
+
+    for (const Case& c : cases)
+        EXPECT_EQ(std::filesystem::exists(dir / c.name), !c.removed) << c.name;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / (".linked.avi.part-" + dead)));
+    EXPECT_EQ(readText(dir / "target.avi"), movie);
+}
+
 // Readers never wait on a FIFO or read a file larger than they take: both
 // are refused before a byte is read.
 TEST(ReadWholeFile, RefusesWhatIsNotARegularFileOrLargerThanItsLimit)

@@ -2,6 +2,8 @@
 
 #include "support/swf_handmade.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace kvtest {
@@ -13,8 +15,10 @@ Bytes emptyShape(uint8_t id)
 }
 Bytes place2(uint8_t flags, uint8_t depth, std::initializer_list<uint8_t> rest = {})
 {
-    Bytes body = { flags, depth, 0 };
-    body.insert(body.end(), rest);
+    Bytes body(3 + rest.size());
+    body[0] = flags;
+    body[1] = depth;
+    std::copy(rest.begin(), rest.end(), body.begin() + 3);
     return swfTag(26, body);
 }
 

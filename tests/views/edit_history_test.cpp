@@ -1,8 +1,10 @@
 // Every kind of change to a project's objects, from the canvas, a dialog, the
 // timeline's rows or a command, followed by something else the user does
-// (an edit elsewhere, a save, a Save as, a cancelled picture paste): undo
-// gives back the objects exactly as they were before the change, down to the
-// millisecond and the picture's bytes, and redo gives back what followed.
+// (an edit elsewhere, a save, a Save as, a cancelled picture paste, a frame
+// switched off, a new canvas size): undo gives back the objects exactly as
+// they were before the change, down to the millisecond and the picture's
+// bytes, and redo gives back what followed. The recording's frames and the
+// canvas are no objects: undo and redo leave them as the user left them.
 #include "objects/object_history.h"
 #include "objects/project_named_files.h"
 #include "objects/s_image.h"
@@ -12,6 +14,8 @@
 #include "support/temp_dir.h"
 #include "support/widget_test_app.h"
 #include "tools/editor_fixture.h"
+#include "views/canvas/canvas_size.h"
+#include "views/row_editing/row_context.h"
 #include "views/row_editing/row_gesture.h"
 #include "views/row_editing/timeline_moves.h"
 #include "views/tools/dialog_insert.h"
@@ -52,6 +56,8 @@ protected:
     {
         shapes().RemoveAll();
         editor.Reset();
+        kv::ShowAllFrameChanges(*doc);
+        doc->canvas_rect = doc->capture_rect;
         doc->folder = (dir / "project").string();
         doc->name = "project";
         fs::remove_all(doc->folder);
@@ -103,6 +109,17 @@ protected:
         for (const std::string& name : shapes().NamedFiles())
             state.push_back(name + ": " + FileText(fs::path(doc->folder) / name));
         return state;
+    }
+
+    // What is not an object: each frame's block counts and the canvas.
+    std::string Recording() const
+    {
+        std::ostringstream text;
+        for (const auto& frame : doc->frames)
+            text << int(frame->count) << '/' << int(frame->stored_blocks) << ' ';
+        const kv::Rect& c = doc->canvas_rect;
+        text << "canvas " << c.left << ',' << c.top << ',' << c.right << ',' << c.bottom;
+        return text.str();
     }
 
     void Focus(kv::Shap* object)
@@ -213,6 +230,10 @@ TEST_F(EditHistory, UndoGivesBackTheStateBeforeEveryKindOfChangeAndRedoTheStateA
         { "save as", 0, [&] { SaveAs(); } },
         // What a picture paste whose dialog was cancelled leaves behind.
         { "cancelled picture paste", 0, [&] { shapes().PurgeUnusedImages(); } },
+        // A Ctrl+click on a frame marker of the Graphics row.
+        { "a frame switched off", 0, [&] { kv::SwitchFrame(*doc->frames[3]); } },
+        // Canvas Size grown about the centre.
+        { "canvas size", 0, [&] { ASSERT_TRUE(kv::ApplyCanvasSize(*doc, 4, 40, 20)); } },
     };
     for (const Change& change : changes)
         for (const Then& then : thens) {
@@ -224,15 +245,18 @@ TEST_F(EditHistory, UndoGivesBackTheStateBeforeEveryKindOfChangeAndRedoTheStateA
             ASSERT_NE(State(), before);
             then.run();
             const std::vector<std::string> after = State();
+            const std::string recording = Recording();
             const size_t steps = 1 + then.steps;
             ASSERT_EQ(editor.history()->undoCount(), steps);
 
             for (size_t i = 0; i < steps; ++i)
                 editor.Undo();
             EXPECT_EQ(State(), before);
+            EXPECT_EQ(Recording(), recording);
             for (size_t i = 0; i < steps; ++i)
                 editor.Redo();
             EXPECT_EQ(State(), after);
+            EXPECT_EQ(Recording(), recording);
             EXPECT_FALSE(editor.CanRedo());
         }
 }

@@ -1,8 +1,14 @@
 #include "views/view_core.h"
 
+#include "core/document/frame_picture.h"
+#include "core/document/glimpser.h"
+#include "core/imaging/packed_image.h"
+
 #include "objects/document_objects_impl.h"
 #include "objects/project_objects.h"
 #include "objects/shap.h"
+#include "support/damaged_block.h"
+#include "support/fake_app_services.h"
 #include "view_test_recording.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +119,38 @@ TEST(ViewCoreSeek, ABlockThatDoesNotDecodeEndsItsFrameOnly)
         core.Seek(t);
         EXPECT_EQ(core.screen().image(), kvtest::referencePicture(*doc, doc->start_time + t)) << t;
     }
+}
+
+// Opening a project reads only its blocks' headers, so damage inside a
+// block's packed data shows first when the view draws it: its place keeps
+// the picture before it, and the user is told once while the project is
+// open (a posted box: the view may hold its locks), however often it shows.
+TEST(ViewCoreSeek, ABlockWhosePackedDataIsDamagedIsReportedOnce)
+{
+    kvtest::FakeAppServices app;
+    kvtest::ScopedAppServices scoped(app);
+    kvtest::SyntheticOptions o;
+    o.frames = 4;
+    o.maxBlocks = 1;
+    auto doc = kvtest::syntheticRecording(o);
+    doc->SetCaptureOutputPaths("movie", "/projects");
+    std::vector<uint8_t>& data = doc->frames[2]->data[0];
+    kvtest::damagePackedStream(data);
+    ASSERT_EQ(kv::lossless_decode(data), nullptr);
+    ASSERT_TRUE(kv::block_is_whole(*doc->frames[2], 0));
+
+    ViewCore core;
+    ASSERT_TRUE(core.Attach(doc.get()));
+    EXPECT_EQ(app.boxCount(), 0u) << "nothing is wrong before the block shows";
+    for (uint32_t t : { 100u, 200u, 300u, 0u, 250u, 200u }) {
+        core.Seek(t);
+        EXPECT_EQ(core.screen().image(), kvtest::referencePicture(*doc, doc->start_time + t)) << t;
+    }
+    EXPECT_EQ(app.boxTexts(),
+        std::vector<std::string> { "There are some errors in the file. Part of the data might be lost.\n"
+                                   "/projects/movie.kvr\n"
+                                   "A picture in the movie could not be unpacked: the picture before it "
+                                   "shows in its place." });
 }
 
 TEST(ViewCore, AttachRefusesCaptureAreasOver9000Pixels)

@@ -21,6 +21,7 @@
 #include "core/util/swf_callback.h"
 #include "platform/dib.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -208,6 +209,15 @@ public:
     // Why the last load failed, translated; empty after one that succeeded.
     const std::string& loadFailure() const { return m_loadFailure; }
 
+    // Tells the user, once while this document is open, that a recorded
+    // picture block did not unpack when it was drawn (damage inside its
+    // packed data, which opening the file does not unpack to find): the
+    // damaged-file message with the file's path and a line saying that the
+    // picture before it shows in its place. The box is posted
+    // (PostMainMessageBox), so any thread may call this, also one that holds
+    // a view's locks.
+    void report_unreadable_block();
+
     // Reads or writes the whole file through the archive. Reading replaces
     // folder with the archive file's folder when one is set (see load).
     bool serialize(Archive& ar);
@@ -229,6 +239,13 @@ private:
     // The file being loaded, for the damaged-file message; empty otherwise.
     std::string m_readingFile;
     std::string m_loadFailure;
+    std::atomic<bool> m_unreadableBlockReported = false;
 };
+
+// The damaged-file message, translated: "There are some errors in the
+// file. Part of the data might be lost.", then the file on a line of its own
+// (none when empty), then how many frames show the picture before them in
+// place of a damaged block (none when 0). Any thread.
+std::string damaged_file_text(const std::string& file, int damagedFrames);
 
 } // namespace kv

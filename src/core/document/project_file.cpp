@@ -48,17 +48,35 @@ void showFileError(std::string text)
 // picture block.
 void showDamagedFile(const std::string& file, int damagedFrames)
 {
+    appServices().ShowMainMessageBox(damaged_file_text(file, damagedFrames), MB_OK);
+}
+
+} // namespace
+
+std::string damaged_file_text(const std::string& file, int damagedFrames)
+{
     std::string text = kDamagedFileText;
     appServices().TranslateString(text);
     if (!file.empty())
         text += "\n" + file;
-    if (damagedFrames > 0)
-        text += "\n" + Translated("Damaged frames, which show the picture before them:") + " "
-            + std::to_string(damagedFrames);
-    appServices().ShowMainMessageBox(text, MB_OK);
+    if (damagedFrames > 0) {
+        text += '\n';
+        text += Translated("Damaged frames, which show the picture before them:");
+        text += ' ';
+        text += std::to_string(damagedFrames);
+    }
+    return text;
 }
 
-} // namespace
+void glimpser::report_unreadable_block()
+{
+    if (m_unreadableBlockReported.exchange(true))
+        return;
+    appServices().PostMainMessageBox(damaged_file_text(file_path().string(), 0) + "\n"
+            + Translated(
+                "A picture in the movie could not be unpacked: the picture before it shows in its place."),
+        MB_OK);
+}
 
 std::filesystem::path glimpser::file_path() const
 {

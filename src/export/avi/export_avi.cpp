@@ -126,11 +126,13 @@ ExportResult ExportAvi(const glimpser& original, const AviExportOptions& options
         = audio ? size_t(audio->format.channels) * size_t(audio->format.bitsPerSample / 8) : size_t(1);
     size_t audioWritten = 0;
     size_t painted = 0;
+    int unreadableFrames = 0; // with a block that did not decode: the picture before shows
     for (size_t i = 0; i < steps.size(); ++i) {
         if (ProgressCancelled(progress))
             return { ExportStatus::Cancelled, {} };
         while (painted < steps[i].framesPainted) {
-            composer.PaintRecordedFrame(*project.frames[painted]);
+            if (!composer.PaintRecordedFrame(*project.frames[painted]))
+                ++unreadableFrames;
             ++painted;
             if (progress)
                 progress->SetPos(int(painted));
@@ -161,7 +163,10 @@ ExportResult ExportAvi(const glimpser& original, const AviExportOptions& options
     if (progress)
         progress->Done();
     ExportResult written;
-    written.notice = std::move(soundLeftOut);
+    if (unreadableFrames > 0)
+        written.notice = damaged_file_text({}, unreadableFrames);
+    if (!soundLeftOut.empty())
+        written.notice += (written.notice.empty() ? "" : "\n\n") + soundLeftOut;
     return written;
 }
 

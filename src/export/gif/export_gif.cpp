@@ -219,11 +219,13 @@ ExportResult ExportGif(const glimpser& original, const GifExportOptions& options
     GifCanvas canvas(composer.size(), table);
     std::optional<PendingImage> pending;
     size_t painted = 0;
+    int unreadableFrames = 0; // with a block that did not decode: the picture before shows
     for (const GifImageTime& step : times) {
         if (ProgressCancelled(progress))
             return { ExportStatus::Cancelled, {} };
         while (painted < step.framesPainted) {
-            composer.PaintRecordedFrame(*project.frames[painted]);
+            if (!composer.PaintRecordedFrame(*project.frames[painted]))
+                ++unreadableFrames;
             ++painted;
             if (progress)
                 progress->SetPos(int(painted));
@@ -249,7 +251,10 @@ ExportResult ExportGif(const glimpser& original, const GifExportOptions& options
         return failed("The file " + options.outputPath.string() + " could not be written.");
     if (progress)
         progress->Done();
-    return {};
+    ExportResult written;
+    if (unreadableFrames > 0)
+        written.notice = damaged_file_text({}, unreadableFrames);
+    return written;
 }
 
 } // namespace kv

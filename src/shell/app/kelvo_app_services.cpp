@@ -31,13 +31,29 @@ int KelvoAppServices::ShowMainMessageBox(const std::string& text, unsigned style
     if (box && app && QThread::currentThread() == app->thread())
         return box(text, style, caption);
 
+    post(box, text, style, caption);
+    return DefaultMessageBoxAnswer(style);
+}
+
+void KelvoAppServices::PostMainMessageBox(const std::string& text, unsigned style)
+{
+    MessageBoxFunction box;
+    {
+        std::lock_guard guard(m_lock);
+        box = m_box;
+    }
+    post(box, text, style, {});
+}
+
+void KelvoAppServices::post(
+    const MessageBoxFunction& box, const std::string& text, unsigned style, const std::string& caption)
+{
     msglog_add("Message: %s", text.c_str());
-    if (box && app) {
+    if (QCoreApplication* app = QCoreApplication::instance(); box && app) {
         // Shown when the GUI thread gets to it; this thread goes on at once.
         QMetaObject::invokeMethod(
             app, [box, text, style, caption] { box(text, style, caption); }, Qt::QueuedConnection);
     }
-    return DefaultMessageBoxAnswer(style);
 }
 
 std::filesystem::path KelvoAppServices::GetProgramFolder()

@@ -24,6 +24,7 @@ public:
     void TranslateString(std::string& text) override;
     // Needs a QCoreApplication for boxes from other threads (see AppServices).
     int ShowMainMessageBox(const std::string& text, unsigned style, const std::string& caption = {}) override;
+    void PostMainMessageBox(const std::string& text, unsigned style) override;
     std::filesystem::path GetProgramFolder() override;
     // Created when missing.
     std::filesystem::path GetDataFolder() override;
@@ -31,6 +32,11 @@ public:
     std::filesystem::path GetTemporaryFolder() override;
 
 private:
+    // Logs the box and posts it to the GUI thread (none without a box or an
+    // application).
+    static void post(
+        const MessageBoxFunction& box, const std::string& text, unsigned style, const std::string& caption);
+
     std::mutex m_lock;
     MessageBoxFunction m_box;
 };

@@ -82,7 +82,10 @@ bool CopyFileVerified(const fs::path& source, const fs::path& target, std::strin
         error = target.string() + ": a file of that name exists already";
         return false;
     }
-    const fs::path temporary = target.parent_path() / ("." + target.filename().string() + ".copying");
+    std::string temporaryName = ".";
+    temporaryName += target.filename().string();
+    temporaryName += ".copying";
+    const fs::path temporary = target.parent_path() / temporaryName;
     fs::remove(temporary, ec);
     if (!fs::copy_file(source, temporary, fs::copy_options::none, ec) || ec) {
         error = target.string() + ": " + (ec ? ec.message() : std::string("the copy failed"));

@@ -34,7 +34,7 @@ void RecentProjects::Load()
     m_entries.clear();
     const int count = std::clamp(ReadSetting(setting::recent_num), 0, kMaxStoredCount);
     for (int i = 0; i < count; ++i)
-        Add(ReadSetting(setting::recent_file, i));
+        Add(ReadFileNameSetting(setting::recent_file, i));
 }
 
 bool RecentProjects::Save() const
@@ -42,7 +42,7 @@ bool RecentProjects::Save() const
     bool ok = WriteSetting(setting::recent_num, int(m_entries.size()));
     int number = 0;
     for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it)
-        ok = WriteSetting(setting::recent_file, number++, *it) && ok;
+        ok = WriteFileNameSetting(setting::recent_file, number++, *it) && ok;
     return ok;
 }
 

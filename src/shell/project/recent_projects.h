@@ -1,8 +1,8 @@
 // The recent-projects list of the File menu: at most five project paths,
 // newest first, no two equal (exact comparison). Kept in the profile section
 // `application` as `recent_num` and `recent_file_0` (the oldest) up to
-// `recent_file_<recent_num - 1>` (the newest). Plain data; any thread that
-// owns it.
+// `recent_file_<recent_num - 1>` (the newest), each as a file name whose
+// bytes come back exactly, UTF-8 or not. Plain data; any thread that owns it.
 #pragma once
 
 #include <string>

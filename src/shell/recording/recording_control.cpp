@@ -21,13 +21,20 @@ RecordingControl::RecordingControl(WindowId notifyWindow, CaptureServices servic
 
 RecordingControl::~RecordingControl()
 {
+    // An armed recording, or one still starting (the desktop may still ask
+    // what to share), is given up as a stop gives it up: its empty folder goes
+    // once its thread has ended. One that runs is stopped and saved.
+    if (!m_engine || !m_engine->started())
+        StopRecording();
     if (m_engine) {
         m_engine->stop();
         m_engine->wait();
     }
     m_quiet = true;
-    for (GivenUp& given : m_givenUp)
+    for (GivenUp& given : m_givenUp) {
         given.engine->wait();
+        RemoveEmptyFolder(given.capture);
+    }
     m_givenUp.clear();
 }
 

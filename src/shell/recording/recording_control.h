@@ -87,7 +87,9 @@ public:
     // to the user.
     RecordingControl(WindowId notifyWindow, CaptureServices services,
         std::function<RecordingSettings()> settings, std::function<void(const std::string&)> showMessage);
-    ~RecordingControl() override; // abandons nothing: a running recording is stopped and saved
+    // A running recording is stopped and saved; an armed or starting one is
+    // given up, as StopRecording gives it up.
+    ~RecordingControl() override;
 
     int state() const { return m_state; }
     bool armed() const { return m_armed; }

@@ -434,7 +434,13 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         }
     }
     SaveBarState();
+    // A hidden frame (a recording armed or under way, a slide show's) closed
+    // by its Exit or by the desktop is no last window to Qt, which ends the
+    // program only when a shown one closes: it ends here the same way.
+    const bool hidden = isHidden();
     QMainWindow::closeEvent(event);
+    if (hidden)
+        QCoreApplication::quit();
 }
 
 } // namespace kv

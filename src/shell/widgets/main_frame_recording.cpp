@@ -622,8 +622,9 @@ void CMainFrame::OnRecordDone()
             WriteSetting(castToken(m_recording->castWindow), *token);
     if (ended == RecordingControl::Ended::Declined) {
         // The user's choice at the desktop's chooser, as a stop before the
-        // start: no message box.
-        m_statusBar->SetPaneText("The desktop's screen choice was cancelled: nothing was recorded.");
+        // start: no message box. (The message pane is 316 pixels wide beside
+        // the window tabs.)
+        m_statusBar->SetPaneText("Screen choice cancelled: nothing was recorded.");
         return;
     }
     if (!done)
@@ -640,8 +641,10 @@ void CMainFrame::OnRecordDone()
     }
     // A recording that was saved but cannot be opened says which file and why.
     std::string text = Translated("Capture ERROR!");
-    if (done->saved)
-        text += "\n" + OpenErrorText(done->projectPath, openFailure());
+    if (done->saved) {
+        text += '\n';
+        text += OpenErrorText(done->projectPath, openFailure());
+    }
     ShowMainMessageBox(text, MB_OK);
 }
 

@@ -114,7 +114,9 @@ int CanvasArrowPicture(int anchor, int cell, int W, int H)
 
 std::string CanvasChangeText(int change)
 {
-    return change < 0 ? std::to_string(change) : "+" + std::to_string(change);
+    std::string text = change < 0 ? "" : "+";
+    text += std::to_string(change);
+    return text;
 }
 
 int DialogNumber(std::string_view text)

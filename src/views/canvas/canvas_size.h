@@ -27,7 +27,9 @@ Rect AnchoredCanvas(const Rect& movie, int anchor, int W, int H);
 // Changes the document's canvas: the canvas is fitted, grown about the
 // anchor and kept only when it still holds the whole recording, then fitted
 // again. False, with the canvas only fitted, when the new canvas would cut
-// the recording.
+// the recording. The objects keep their places over the recording and the
+// document stays the same one, so this is no undo step and leaves the undo
+// lists as they are: undoing an object edit after it keeps the new canvas.
 bool ApplyCanvasSize(glimpser& document, int anchor, int W, int H);
 
 // The message for a canvas that would cut the recording.

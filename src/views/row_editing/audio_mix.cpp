@@ -1,8 +1,9 @@
 #include "views/row_editing/audio_mix.h"
 
+#include "platform/atomic_file.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <system_error>
 
@@ -176,42 +177,23 @@ bool WriteMix(const std::filesystem::path& file, const std::vector<MixInput>& in
             peak = std::max(peak, v < 0 ? -v : v);
     }
 
-    // Second pass: the scaled samples, beside the final name.
-    std::filesystem::path temporary = file;
-    temporary += ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            SetError(error, "Cannot create " + temporary.string());
-            return false;
+    // Second pass: the scaled samples, into a new file of its own beside the
+    // final name (never one that is there already, nor through a link).
+    AtomicFile out(file);
+    out.write(Header(length));
+    std::vector<uint8_t> bytes;
+    for (int64_t from = 0; from < length && !out.failed(); from += kChunk) {
+        sums.resize(size_t(std::min(kChunk, length - from)));
+        SumChunk(sources, from, sums);
+        bytes.clear();
+        for (int64_t v : sums) {
+            const int64_t scaled = peak ? int64_t(std::trunc(double(v) * kMixPeak / double(peak))) : 0;
+            Put16(bytes, uint16_t(int16_t(scaled)));
         }
-        const std::vector<uint8_t> header = Header(length);
-        out.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
-        std::vector<uint8_t> bytes;
-        for (int64_t from = 0; from < length && out; from += kChunk) {
-            sums.resize(size_t(std::min(kChunk, length - from)));
-            SumChunk(sources, from, sums);
-            bytes.clear();
-            for (int64_t v : sums) {
-                const int64_t scaled = peak ? int64_t(std::trunc(double(v) * kMixPeak / double(peak))) : 0;
-                Put16(bytes, uint16_t(int16_t(scaled)));
-            }
-            out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        }
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ec;
-            std::filesystem::remove(temporary, ec);
-            SetError(error, "Cannot write " + temporary.string());
-            return false;
-        }
+        out.write(bytes);
     }
-    std::error_code ec;
-    std::filesystem::rename(temporary, file, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        SetError(error, "Cannot write " + file.string());
+    if (const FileResult result = out.commit(); !result.ok) {
+        SetError(error, result.error);
         return false;
     }
     return true;

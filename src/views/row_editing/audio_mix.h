@@ -6,8 +6,9 @@
 //
 // The mix is made in two passes over fixed-size chunks (the peak first,
 // then the scaled samples), so a long mix never holds more than a chunk of
-// sums. The file is written beside its final name and renamed over it only
-// when complete. Any thread.
+// sums. The file is written as a new hidden file beside its final name (see
+// AtomicFile: created afresh, never through a link planted there) and renamed
+// over it only when complete. Any thread.
 #pragma once
 
 #include "core/sound/wav_chunks.h"

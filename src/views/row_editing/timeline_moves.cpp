@@ -139,4 +139,10 @@ bool SwitchFrameOn(rect_item& frame)
     return true;
 }
 
+void SwitchFrame(rect_item& frame)
+{
+    if (!SwitchFrameOff(frame))
+        SwitchFrameOn(frame);
+}
+
 } // namespace kv

@@ -59,5 +59,9 @@ bool IsFrameOff(const rect_item& frame);
 // Switches a frame off or on; false when it already was.
 bool SwitchFrameOff(rect_item& frame);
 bool SwitchFrameOn(rect_item& frame);
+// A Ctrl+click on a frame marker: the frame is switched off, or on when it
+// was off. The frames are the recording's, not objects: this is no undo
+// step, and undoing an object edit after it leaves the frame as it is.
+void SwitchFrame(rect_item& frame);
 
 } // namespace kv

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace kv {
 namespace {
 
@@ -12,15 +14,17 @@ namespace {
 std::vector<uint8_t> tga(uint8_t type, uint16_t width, uint16_t height, uint8_t depth,
     std::vector<uint8_t> data, uint8_t descriptor = 0, std::vector<uint8_t> id = {})
 {
-    std::vector<uint8_t> f(18, 0);
+    // Sized at once: GCC 12 misreads inserts that grow a small vector as
+    // out of bounds.
+    std::vector<uint8_t> f(18 + id.size() + data.size(), 0);
     f[0] = uint8_t(id.size());
     f[2] = type;
     f[12] = uint8_t(width), f[13] = uint8_t(width >> 8);
     f[14] = uint8_t(height), f[15] = uint8_t(height >> 8);
     f[16] = depth;
     f[17] = descriptor;
-    f.insert(f.end(), id.begin(), id.end());
-    f.insert(f.end(), data.begin(), data.end());
+    std::copy(id.begin(), id.end(), f.begin() + 18);
+    std::copy(data.begin(), data.end(), f.begin() + 18 + std::ptrdiff_t(id.size()));
     return f;
 }
 

@@ -37,7 +37,7 @@ TEST_F(MsgLog, KeepsTheNewest511AndWritesThemOldestFirstALineEach)
 
     std::string expected;
     for (int i = 89; i < 600; ++i)
-        expected += "<" + std::to_string(i) + ">\n";
+        expected.append("<").append(std::to_string(i)).append(">\n");
     ASSERT_TRUE(msglog_write_file(dir / "kelvo.log"));
     EXPECT_EQ(readFile(dir / "kelvo.log"), expected);
 

@@ -237,9 +237,10 @@ public:
     }
 };
 
-// On a Wayland desktop the mode page waits for the portal's answer, asked off
-// the GUI thread; a mode the portal cannot record is off, with the reason,
-// and the first mode that works is chosen instead.
+// On a Wayland desktop the window mode waits for the portal's answer, asked
+// off the GUI thread; a mode the portal cannot record is off, with the
+// reason, and the first mode that works is chosen instead. The area and the
+// full screen go on without the answer.
 TEST_F(CapturePages, TheModePageOffersWhatThePortalRecords)
 {
     std::string why;
@@ -266,6 +267,20 @@ TEST_F(CapturePages, TheModePageOffersWhatThePortalRecords)
         EXPECT_EQ(page.modeNote(0)->text().contains("whole screens only"), !windows);
         EXPECT_TRUE(page.validatePage());
         EXPECT_EQ(setup.mode, windows ? kCaptureWindow : kCaptureArea);
+    }
+    // The modes that do not depend on the answer go on before it comes.
+    for (const int stored : { 1, 2 }) {
+        WriteSetting(setting::capture_mode, stored);
+        CCapturePage page(setup, host);
+        ScreenCastOfferQuery offer(bus->address());
+        page.SetScreenCastOffer(&offer);
+        EXPECT_TRUE(page.isComplete()) << "mode " << stored;
+        int changes = 0;
+        QObject::connect(&page, &QWizardPage::completeChanged, [&] { ++changes; });
+        page.modeButton(0)->setChecked(true);
+        EXPECT_TRUE(page.isComplete() == offer.offer().has_value());
+        EXPECT_GE(changes, 1);
+        ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return page.isComplete(); }));
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("stand-in portal"));
 }

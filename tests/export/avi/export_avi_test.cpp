@@ -4,6 +4,7 @@
 #include "export/export_test_project.h"
 #include "objects/s_rect.h"
 #include "objects/s_sound_a.h"
+#include "support/damaged_block.h"
 #include "support/file_size_limit.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
@@ -105,6 +106,27 @@ TEST_F(ExportAviTest, UncompressedFramesAreTheEditorsPicturesForTheWholeMovie)
         EXPECT_EQ(0, std::memcmp(want.data(), frames.data() + i * frameBytes, frameBytes)) << "frame " << i;
     }
     EXPECT_EQ(kvtest::filesIn(dir.path()), (std::set<std::string> { "movie.avi" }));
+}
+
+// A block whose packed data is damaged (opening the project reads only its
+// header) leaves the picture before it in the movie, and the movie's end
+// notice says how many frames show one, as the damaged file's message does.
+TEST_F(ExportAviTest, ABlockThatDoesNotUnpackKeepsThePictureBeforeAndIsNamed)
+{
+    std::vector<uint8_t>& data = project.doc->frames[1]->data[0];
+    kvtest::damagePackedStream(data);
+    ASSERT_EQ(lossless_decode(data), nullptr);
+
+    const ExportResult written = ExportAvi(*project.doc, options, nullptr);
+    ASSERT_TRUE(written.ok()) << written.error;
+    EXPECT_EQ(written.notice,
+        "There are some errors in the file. Part of the data might be lost.\n"
+        "Damaged frames, which show the picture before them: 1");
+    const std::string frames = decoded(options.outputPath, "0:v", { "-f", "rawvideo", "-pix_fmt", "bgr24" });
+    const size_t frameBytes = 64 * 48 * 3;
+    ASSERT_EQ(frames.size(), 4 * frameBytes);
+    const std::vector<uint8_t> before = bgrOf(project.compose(0));
+    EXPECT_EQ(0, std::memcmp(before.data(), frames.data() + frameBytes, frameBytes)) << "time 100";
 }
 
 TEST_F(ExportAviTest, ASizeTheCompressorRefusesIsCutNotScaled)

@@ -3,6 +3,7 @@
 #include "export/avi/export_test_helpers.h"
 #include "export/export_test_project.h"
 #include "objects/s_rect.h"
+#include "support/damaged_block.h"
 #include "support/file_size_limit.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
@@ -155,6 +156,23 @@ TEST_F(ExportGifTest, FramesComposeToTheRecordingWithBlackAreasOpaque)
             }
         EXPECT_EQ(wrong, 0) << "frame " << f;
     }
+}
+
+// A block whose packed data is damaged (opening the project reads only its
+// header) leaves the picture before it: the movie holds no image for its
+// frame, and the end notice says how many frames show the picture before.
+TEST_F(ExportGifTest, ABlockThatDoesNotUnpackKeepsThePictureBeforeAndIsNamed)
+{
+    std::vector<uint8_t>& data = project.doc->frames[1]->data[0];
+    kvtest::damagePackedStream(data);
+    ASSERT_EQ(lossless_decode(data), nullptr);
+
+    const ExportResult written = ExportGif(*project.doc, options, nullptr);
+    ASSERT_TRUE(written.ok()) << written.error;
+    EXPECT_EQ(written.notice,
+        "There are some errors in the file. Part of the data might be lost.\n"
+        "Damaged frames, which show the picture before them: 1");
+    EXPECT_EQ(gifsicleInfo(options.outputPath).images, 1);
 }
 
 // An object that shows between two recorded frames shows at its own times.

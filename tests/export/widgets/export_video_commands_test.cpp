@@ -60,6 +60,10 @@ protected:
                 poll->stop();
                 poll->deleteLater();
                 act(*d);
+                // A failed assertion in act leaves the dialog up: closed,
+                // so that the test ends instead of waiting in it.
+                if (d->isVisible())
+                    d->reject();
             }
         });
         poll->start(5);
@@ -187,7 +191,8 @@ TEST_F(ExportVideoCommandsTest, AviCommandStoresTheChoicesAndOpensTheFile)
             EXPECT_EQ(box->count(), 0) << "the dialog waited for the list";
             EXPECT_FALSE(box->isEnabled());
         }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        // Seconds on a quiet machine; the limit only guards against a hang.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(8);
         while (box->count() == 0 && std::chrono::steady_clock::now() < deadline) {
             QCoreApplication::processEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <spawn.h>
@@ -225,18 +226,25 @@ bool haveDisplay()
 }
 
 // The process ids of the windows whose title matches, once one is up.
-std::vector<pid_t> windowOwners(const std::string& titlePattern)
+// The owner of a window titled after titlePattern that match accepts,
+// waited for; -1 when none came. Other tests share the display, and their
+// windows may carry the same title, so the search goes on past them.
+pid_t windowOwner(const std::string& titlePattern, const std::function<bool(pid_t)>& match)
 {
-    std::vector<pid_t> owners;
-    const kvtest::ProcessResult found
-        = kvtest::runProcess({ "xdotool", "search", "--sync", "--name", titlePattern }, kHangLimit);
-    std::istringstream ids(found.out);
-    for (std::string id; ids >> id;) {
-        const kvtest::ProcessResult owner = kvtest::runProcess({ "xdotool", "getwindowpid", id });
-        if (owner.ok())
-            owners.push_back(static_cast<pid_t>(std::stol(owner.out)));
+    const auto end = std::chrono::steady_clock::now() + kHangLimit;
+    while (std::chrono::steady_clock::now() < end) {
+        const kvtest::ProcessResult found
+            = kvtest::runProcess({ "xdotool", "search", "--sync", "--name", titlePattern }, kHangLimit);
+        std::istringstream ids(found.out);
+        for (std::string id; ids >> id;) {
+            const kvtest::ProcessResult owner = kvtest::runProcess({ "xdotool", "getwindowpid", id });
+            if (owner.ok())
+                if (const auto pid = static_cast<pid_t>(std::stol(owner.out)); match(pid))
+                    return pid;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return owners;
+    return -1;
 }
 
 std::vector<std::string> commandLineOf(pid_t pid)
@@ -300,15 +308,11 @@ TEST_F(CrashingProgram, FreshProcessShowsTheReportAfterTheFault)
     ASSERT_EQ(written.size(), 1u);
 
     // Before the main frame exists the report is the short message box.
-    pid_t helper = -1;
-    for (pid_t owner :
-        windowOwners("^An error occurs in the program, please send below .txt file to support$")) {
-        const std::vector<std::string> args = commandLineOf(owner);
-        if (args
-            == std::vector<std::string> {
-                fs::canonical(kProgram).string(), kv::kCrashMessageSwitch, written[0].string() })
-            helper = owner;
-    }
+    const std::vector<std::string> reportProcess { fs::canonical(kProgram).string(), kv::kCrashMessageSwitch,
+        written[0].string() };
+    const pid_t helper
+        = windowOwner("^An error occurs in the program, please send below .txt file to support$",
+            [&](pid_t owner) { return commandLineOf(owner) == reportProcess; });
     EXPECT_GT(helper, 0) << "no window of a report process for " << written[0];
     endChildren();
     prctl(PR_SET_CHILD_SUBREAPER, 0);
@@ -342,8 +346,7 @@ TEST_F(CrashingProgram, ReportSwitchOpensTheReportWindow)
     const pid_t pid = start({ kProgram.string(), kv::kCrashReportSwitch, report.string() },
         environment({ { "QT_QPA_PLATFORM", "xcb" } }), m_dir / "output.txt");
     ASSERT_GT(pid, 0);
-    const std::vector<pid_t> owners = windowOwners("^Restart Kelvaro$");
-    EXPECT_NE(std::find(owners.begin(), owners.end(), pid), owners.end());
+    EXPECT_EQ(windowOwner("^Restart Kelvaro$", [&](pid_t owner) { return owner == pid; }), pid);
     kill(pid, SIGTERM);
     EXPECT_TRUE(waitFor(pid));
 }

@@ -21,13 +21,6 @@ std::vector<std::string> kelvoCommand()
     return { KV_GUI_PROGRAM };
 }
 
-bool sanitizerReported(const std::string& output)
-{
-    return output.find("AddressSanitizer") != std::string::npos
-        || output.find("runtime error:") != std::string::npos
-        || output.find("LeakSanitizer") != std::string::npos;
-}
-
 class MainWindowGui : public testing::Test {
 protected:
     void SetUp() override

@@ -1233,6 +1233,196 @@ TEST_F(RecordingGui, OnGnomeWithXWaylandTheRecordingWindowStaysBesideTheArea)
     recordBesideTheArea(gnome);
 }
 
+// On GNOME with no screen choice kept, the desktop's chooser asks what to
+// share when a full-screen recording starts. Stop on the recording window
+// while it asks gives the recording up at once: the main window comes back
+// without a message and the empty project folder goes; a second try the
+// same way works as the first (the portal keeps working, the old question
+// still open). Escape in the chooser gives the recording up the same way,
+// with a word in the status line. Closing the main window while the chooser
+// asks ends Kelvo within two seconds, cleanly. The recorded program stands
+// still in a normal window: a headless mutter without GNOME Shell puts the
+// chooser, which has no parent window, under a full-screen window that keeps
+// drawing.
+TEST_F(RecordingGui, OnGnomeAStopACancelOrAQuitWhileTheChooserAsksLeaveNothingBehind)
+{
+    std::string why;
+    kvtest::TempDir desktopFolder;
+    const auto desktop = kvtest::WaylandDesktop::startGnome(desktopFolder.path(), &why, "1280x720", true);
+    ASSERT_TRUE(desktop) << "the GNOME test desktop did not start: " << why;
+    kvtest::widgetTestApp();
+    auto pointer = kvtest::MutterPointer::start(desktop->busAddress(), &why);
+    ASSERT_TRUE(pointer) << why << desktop->logs();
+    const auto program = kvtest::PatternClient::start(
+        *desktop, KV_PATTERN_WINDOW_PROGRAM, desktopFolder.path(), &why, false, false, "800x450");
+    ASSERT_TRUE(program) << why << desktop->logs();
+    ASSERT_NO_FATAL_FAILURE(startKelvoOn(*desktop));
+    const auto main = mainWindow();
+    ASSERT_TRUE(main) << m_kelvo->process().output();
+    const std::filesystem::path documents = m_kelvo->home() / "Documents";
+    auto ms
+        = [](Clock::duration d) { return (long long)std::chrono::duration_cast<milliseconds>(d).count(); };
+
+    // The keys go to the window that has the focus, which mutter gives on a
+    // click: the user clicks the main window until it has it.
+    auto focusMain = [&]() -> testing::AssertionResult {
+        const QRect at = xdo::geometry(display(), *main);
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (!pointer->moveTo(at.center().x(), at.center().y()) || !pointer->click())
+                continue;
+            if (xdo::waitUntilActive(display(), *main, std::chrono::seconds(5)))
+                return testing::AssertionSuccess();
+        }
+        return testing::AssertionFailure()
+            << "the main window did not get the focus: " << pointer->lastError();
+    };
+    // File > New, the project named, the whole screen: the recording window,
+    // a strip of time and three buttons.
+    auto arm = [&](const std::string& name, xdo::WindowId& control) {
+        ASSERT_TRUE(focusMain());
+        const auto wizard = newProject(*main, name);
+        ASSERT_TRUE(wizard) << "no wizard";
+        // The window mode is off (no window list without GNOME Shell); the
+        // whole screen is the last mode, whichever was chosen before.
+        ASSERT_TRUE(xdo::key(display(), "Down"));
+        ASSERT_TRUE(xdo::key(display(), "Down"));
+        ASSERT_EQ(xdo::keyUntilTitleChanges(display(), *wizard, "Return", "Choose capture mode"),
+            "Capture full screen");
+        ASSERT_TRUE(xdo::key(display(), "Return"));
+        ASSERT_TRUE(xdo::waitUntilGone(display(), *wizard)) << "Finish did not close the wizard";
+        const auto shown = xdo::waitForWindow(display(), "^Kelvaro recording$");
+        ASSERT_TRUE(shown) << "no recording window";
+        control = *shown;
+        ASSERT_TRUE(std::filesystem::is_directory(documents / name)) << "the wizard made no project folder";
+    };
+    auto button = [&](xdo::WindowId control, int index) {
+        const QRect at = xdo::geometry(display(), control);
+        return QPoint(at.left() + at.width() * (2 * index + 3) / 8, at.bottom() - 14);
+    };
+    // Start on the recording window, until the desktop's portal backend
+    // holds the chooser's question open (a click that came before the window
+    // took clicks is given again; a second Start while one starts does
+    // nothing).
+    auto startUntilAsked = [&](xdo::WindowId control, const std::string& name) {
+        const int before = desktop->backendRequests();
+        const auto end = Clock::now() + std::chrono::minutes(2); // only against a hang
+        bool asked = false;
+        while (!asked && Clock::now() < end) {
+            ASSERT_TRUE(xdo::click(display(), button(control, 0)));
+            const auto retry = Clock::now() + std::chrono::seconds(20);
+            while (!(asked = desktop->backendRequests() > before) && Clock::now() < retry)
+                std::this_thread::sleep_for(milliseconds(200));
+        }
+        ASSERT_TRUE(asked) << "the chooser did not ask" << desktop->logs();
+        windowShot(control, "asking_" + name + ".png");
+    };
+    // Waits until the main window is back as the only window of Kelvo's,
+    // the recording window gone and the project folder removed; the times
+    // from `since` are printed.
+    auto expectGivenUp = [&](xdo::WindowId control, const std::string& name, Clock::time_point since) {
+        const auto back = xdo::waitForWindow(display(), "^Kelvaro$");
+        const auto backAt = Clock::now();
+        ASSERT_TRUE(back) << "the main window did not come back under its own title";
+        EXPECT_EQ(*back, *main);
+        EXPECT_TRUE(xdo::waitUntilGone(display(), control)) << "the recording window stays";
+        const auto end = Clock::now() + std::chrono::seconds(60); // only against a hang
+        while (std::filesystem::exists(documents / name) && Clock::now() < end)
+            std::this_thread::sleep_for(milliseconds(20));
+        const auto removedAt = Clock::now();
+        EXPECT_FALSE(std::filesystem::exists(documents / name)) << "the empty project folder stays";
+        std::printf("[ measured ] %s: the main window back after %lld ms, the folder removed after %lld ms\n",
+            name.c_str(), ms(backAt - since), ms(removedAt - since));
+        windowShot(*main, "back_" + name + ".png");
+        for (xdo::WindowId w : xdo::visibleWindowsOf(display(), m_kelvo->pid()))
+            EXPECT_EQ(w, *main) << "another window (a message?) shows: " << xdo::title(display(), w);
+    };
+
+    // Stop while the chooser asks, twice in a row.
+    for (const std::string name : { "asked1", "asked2" }) {
+        SCOPED_TRACE(name);
+        xdo::WindowId control = 0;
+        ASSERT_NO_FATAL_FAILURE(arm(name, control));
+        ASSERT_NO_FATAL_FAILURE(startUntilAsked(control, name));
+        ASSERT_TRUE(xdo::click(display(), button(control, 2)));
+        ASSERT_NO_FATAL_FAILURE(expectGivenUp(control, name, Clock::now()));
+    }
+    const QImage givenUp = windowShot(*main, "status_given_up.png");
+
+    // Escape in the chooser, again until the recording ends: before the
+    // chooser has the keyboard the key goes to another window, which
+    // ignores it, and the chooser of an earlier try may take it first.
+    {
+        xdo::WindowId control = 0;
+        ASSERT_NO_FATAL_FAILURE(arm("cancelled", control));
+        ASSERT_NO_FATAL_FAILURE(startUntilAsked(control, "cancelled"));
+        constexpr unsigned kEscape = 0xff1b; // X keysym
+        const auto since = Clock::now();
+        const auto end = since + std::chrono::minutes(2); // only against a hang
+        while (!xdo::waitForWindow(display(), "^Kelvaro$", milliseconds(500)) && Clock::now() < end)
+            ASSERT_TRUE(pointer->key(kEscape)) << pointer->lastError();
+        ASSERT_NO_FATAL_FAILURE(expectGivenUp(control, "cancelled", since));
+        // The status line says so: its words differ from the stop's.
+        const QImage cancelled = windowShot(*main, "status_cancelled.png");
+        ASSERT_EQ(cancelled.size(), givenUp.size());
+        const QRect status(0, cancelled.height() - 24, cancelled.width() / 2, 24);
+        EXPECT_NE(cancelled.copy(status), givenUp.copy(status)) << "no word of the cancel in the status line";
+        // The line's pane ends 320 pixels in, beside the window tabs: a text
+        // that reaches its end is cut off there.
+        EXPECT_EQ(darkPixels(cancelled, QRect(300, status.top(), 20, status.height())), 0)
+            << "the status line's words are cut off (status_cancelled.png)";
+    }
+
+    // (Kelvo's exit below takes GNOME's portal backend down: the portal
+    // closes the questions of a program that is gone, and the backend fails
+    // as it closes one under its chooser.)
+    EXPECT_TRUE(desktop->backendRuns()) << "the portal's backend went down" << desktop->logs();
+
+    // The main window closed while the chooser asks (as the desktop's close
+    // of it would: the window is hidden while a recording is armed).
+    {
+        xdo::WindowId control = 0;
+        ASSERT_NO_FATAL_FAILURE(arm("quit", control));
+        ASSERT_NO_FATAL_FAILURE(startUntilAsked(control, "quit"));
+        const auto since = Clock::now();
+        ASSERT_TRUE(xdo::requestClose(display(), *main));
+        const std::optional<int> code = m_kelvo->process().waitForExit(std::chrono::minutes(1));
+        const auto took = Clock::now() - since;
+        // Kelvo's own part ends as it writes its message log, last; the test
+        // build's leak check comes after it, and takes seconds on a busy
+        // machine.
+        std::error_code error;
+        const auto logged
+            = std::filesystem::last_write_time(m_kelvo->home() / ".local/share/Kelvo/kelvo.log", error);
+        const auto sinceOnFileClock = std::filesystem::file_time_type::clock::now() - (Clock::now() - since);
+        const auto ownPart = logged - sinceOnFileClock;
+        std::printf(
+            "[ measured ] quit while the chooser asks: Kelvo ended after %lld ms, its log written after "
+            "%lld ms\n",
+            ms(took), error ? -1 : ms(ownPart));
+        ASSERT_TRUE(code) << "Kelvo still runs after its main window was closed";
+        EXPECT_EQ(*code, 0) << m_kelvo->process().output();
+        ASSERT_FALSE(error) << "no message log: " << error.message();
+        EXPECT_LT(ownPart, std::chrono::seconds(2)) << "the quit waited for the desktop";
+        EXPECT_FALSE(std::filesystem::exists(documents / "quit")) << "the empty project folder stays";
+    }
+    const std::string output = m_kelvo->process().output();
+    EXPECT_FALSE(sanitizerReported(output)) << output;
+    const std::string log = kelvoLog();
+    for (const std::string& text : { output, log }) {
+        EXPECT_EQ(text.find("the desktop portal refused"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Capture ERROR"), std::string::npos) << text;
+    }
+    size_t from = 0;
+    for (const char* step :
+        { "recording: given up while it was starting", "recording: given up while it was starting",
+            "recording: given up: the desktop's screen choice was cancelled",
+            "recording: given up while it was starting" }) {
+        from = log.find(step, from);
+        ASSERT_NE(from, std::string::npos) << step << " missing or out of order\n" << log;
+        ++from;
+    }
+}
+
 // Without XWayland Kelvo runs natively, and sway decides where its windows
 // go: the recording window floats (its size is fixed) and Kelvo has sway
 // put it beside the area, where sway would centre it, over the area. When

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace kv {
 namespace {
 
@@ -77,6 +80,50 @@ TEST(RecentProjects, ProfileHoldsTheOldestUnderNumberZero)
     WriteSetting(setting::recent_num, -2);
     recent.Load();
     EXPECT_TRUE(recent.entries().empty());
+}
+
+// File names are bytes: a project whose name is not UTF-8 comes back from
+// the list exactly after a restart (a new profile reading the same file), so
+// it opens again; a UTF-8 name stays plain text, as every version reads it.
+TEST(RecentProjects, NamesThatAreNotUtf8ComeBackByteForByteAfterARestart)
+{
+    kvtest::TempDir dir;
+    const std::string latin1 = (dir / "caf\xe9 & co.kvr").string();
+    std::ofstream(latin1) << "x";
+    const Paths stored = {
+        latin1,
+        "/p/caf\xc3\xa9.kvr", // UTF-8
+        "/p/\xff\xfe\x80.kvr", // no text at all
+        "/p/a\xc3(.kvr", // a sequence cut short
+    };
+    kvtest::ScopedProfile profile;
+    RecentProjects recent;
+    for (auto it = stored.rbegin(); it != stored.rend(); ++it)
+        recent.Add(*it);
+    ASSERT_EQ(recent.entries(), stored);
+    ASSERT_TRUE(recent.Save());
+
+    Profile restarted(profile.profile().fileName());
+    Profile* const previous = setProfile(&restarted);
+    RecentProjects reread;
+    reread.Load();
+    EXPECT_EQ(reread.entries(), stored);
+    EXPECT_TRUE(std::filesystem::exists(reread.PathOfCommand(RecentProjects::kFirstCommand)));
+    EXPECT_EQ(ReadSetting(setting::recent_file, 2), "/p/caf\xc3\xa9.kvr") << "plain text";
+
+    EXPECT_EQ(ReadSetting(setting::recent_file, 1), "") << "an older reader skips a name of bytes";
+
+    // Entries stored as text, as earlier versions stored every name, read as
+    // they always did.
+    WriteSetting(setting::recent_file, 3, "/p/older.kvr");
+    reread.Load();
+    EXPECT_EQ(reread.entries(),
+        (Paths { "/p/older.kvr", "/p/caf\xc3\xa9.kvr", "/p/\xff\xfe\x80.kvr", "/p/a\xc3(.kvr" }));
+    reread.Add("/p/new.kvr");
+    reread.Save();
+    EXPECT_EQ(ReadSetting(setting::recent_file, 3), "/p/older.kvr");
+    EXPECT_EQ(ReadSetting(setting::recent_file, 4), "/p/new.kvr");
+    setProfile(previous);
 }
 
 } // namespace

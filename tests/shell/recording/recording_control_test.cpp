@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <future>
 #include <thread>
@@ -419,6 +420,49 @@ TEST_F(RecordingControlTest, ARecordingWhoseScreenDidNotOpenEndsByItsCause)
         EXPECT_FALSE(control->armed());
         EXPECT_EQ(std::filesystem::exists(folder), c.folderStays);
         EXPECT_EQ(messages.empty(), !c.message) << (messages.empty() ? "" : messages.front());
+        std::filesystem::remove_all(folder);
+    }
+}
+
+// The program's exit with a recording armed, or started while the desktop
+// still asks what to share, gives it up as a stop does: the desktop's wait is
+// cut short, nothing is said, and the empty project folder goes. A recording
+// that runs is stopped and saved.
+TEST_F(RecordingControlTest, AtTheExitAnArmedOrStartingRecordingIsGivenUpAndARunningOneSaved)
+{
+    enum class Phase { Armed, Starting, Running };
+    for (const Phase phase : { Phase::Armed, Phase::Starting, Phase::Running }) {
+        SCOPED_TRACE(testing::Message() << "phase " << int(phase));
+        CaptureServices services;
+        std::atomic<bool> cutShort { false };
+        services.openDxGrabberUntil = [phase, &cutShort](const Cancellation& cancel) {
+            if (phase == Phase::Running)
+                return memoryScreen();
+            // Waits as a desktop at its chooser, until the recording's stop.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (!cancel.cancelled() && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            cutShort = cancel.cancelled();
+            return GrabberOpenResult { nullptr, "no screen" };
+        };
+        services.openGdiGrabber = [] { return GrabberOpenResult { nullptr, "no second screen" }; };
+        makeControl(services);
+        messages.clear();
+        m_firstPicture = false;
+        const auto folder = dir.path() / "exit";
+        std::filesystem::create_directory(folder);
+        control->Arm(capture(folder.string(), false));
+        if (phase != Phase::Armed) {
+            ASSERT_TRUE(control->StartRecording());
+        }
+        if (phase == Phase::Running) {
+            ASSERT_TRUE(waitForFirstPicture());
+        }
+        control.reset();
+        EXPECT_EQ(cutShort, phase == Phase::Starting);
+        EXPECT_EQ(std::filesystem::exists(folder / "demo.kvr"), phase == Phase::Running);
+        EXPECT_EQ(std::filesystem::exists(folder), phase == Phase::Running) << "the empty folder stays";
+        EXPECT_TRUE(messages.empty()) << messages.front();
         std::filesystem::remove_all(folder);
     }
 }

@@ -21,6 +21,13 @@ std::filesystem::path guiOutputFolder()
     return folder;
 }
 
+bool sanitizerReported(const std::string& output)
+{
+    return output.find("AddressSanitizer") != std::string::npos
+        || output.find("runtime error:") != std::string::npos
+        || output.find("LeakSanitizer") != std::string::npos;
+}
+
 std::unique_ptr<GuiProgram> GuiProgram::start(const std::string& display,
     const std::vector<std::string>& args, const std::filesystem::path& folder,
     const std::map<std::string, std::string>& extraEnv)

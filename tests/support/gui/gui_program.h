@@ -20,6 +20,10 @@ namespace kvtest {
 // on the test's first call, then kept.
 std::filesystem::path guiOutputFolder();
 
+// Whether a program's output holds a report of the sanitizers the test
+// build runs with (an address or leak fault, undefined behaviour).
+bool sanitizerReported(const std::string& output);
+
 class GuiProgram {
 public:
     // Starts args on `display`; its output goes to <folder>/program.log.

@@ -81,7 +81,7 @@ std::string Colours(const QImage& shot, const QRect& area)
 {
     std::string out;
     for (uint32_t rgb : { kRed, kMagenta, kBlue, kGreen, kYellow })
-        out += " " + std::to_string(ShareOf(shot, rgb, area));
+        out.append(" ").append(std::to_string(ShareOf(shot, rgb, area)));
     return "red, magenta, blue, green, yellow:" + out;
 }
 

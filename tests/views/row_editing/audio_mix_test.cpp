@@ -126,7 +126,29 @@ TEST(AudioMix, NamesNeverReplaceAnExistingMixAndFailuresLeaveNoFile)
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(kv::WriteMix(dir / "mix5.wav", { Input(0, 22050, 1, 24, { 1, 2, 3 }) }, &error));
     EXPECT_EQ(ReadFile(dir / "mix5.wav"), (std::vector<uint8_t> { 'x' }));
-    EXPECT_FALSE(std::filesystem::exists(dir / "mix5.wav.part"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 999);
+}
+
+TEST(AudioMix, LinksPlantedBesideTheMixAreNeverWrittenThrough)
+{
+    // Links at the names a writer might use for its unfinished file point
+    // outside the project folder; the mix must not reach their targets.
+    kvtest::TempDir outside;
+    kvtest::TempDir dir;
+    const auto path = dir / "mix0.wav";
+    std::ofstream(outside / "keep") << "theirs";
+    for (const char* name : { "mix0.wav.part", ".mix0.wav.part", "mix0.wav.tmp" })
+        std::filesystem::create_symlink(outside / "keep", dir / name);
+    // A dangling link at the mix's own name is replaced, not followed.
+    std::filesystem::create_symlink(outside / "absent", path);
+
+    ASSERT_TRUE(kv::WriteMix(path, { Input(0, 22050, 1, 16, { 100, -200 }) }));
+    EXPECT_EQ(Samples(ReadFile(path)), (std::vector<int16_t> { 16350, -32700 }));
+    EXPECT_EQ(ReadFile(outside / "keep"), (std::vector<uint8_t> { 't', 'h', 'e', 'i', 'r', 's' }));
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_FALSE(std::filesystem::exists(outside / "absent"));
+    // Nothing else is left in the folder: the three links and the mix.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 4);
 }
 
 } // namespace

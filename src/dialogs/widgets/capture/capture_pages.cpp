@@ -73,6 +73,7 @@ CCapturePage::CCapturePage(CaptureSetup& setup, CaptureHost& host, QWidget* pare
         bold.setWeight(QFont::Bold);
         m_modes[i]->setFont(bold);
         group->addButton(m_modes[i], i);
+        connect(m_modes[i], &QRadioButton::toggled, this, &CCapturePage::completeChanged);
         layout->addWidget(m_modes[i]);
         auto* note = m_notes[i] = new QLabel(Tr(notes[i]), this);
         note->setContentsMargins(24, 0, 0, 8);
@@ -117,7 +118,10 @@ void CCapturePage::ShowScreenCastOffer()
 
 bool CCapturePage::isComplete() const
 {
-    return !m_castOffer || m_castOffer->offer().has_value();
+    // Only the window mode depends on the portal's answer (whether the
+    // desktop lists windows); the other modes go on at once, as a portal
+    // started on demand can take seconds to answer.
+    return !m_castOffer || m_castOffer->offer().has_value() || !m_modes[0]->isChecked();
 }
 
 void CCapturePage::initializePage()

@@ -425,8 +425,7 @@ bool CObjectTree::PressRowElement(int index, Point p, bool ctrl)
             for (auto& frame : document->frames) {
                 if (frame.get() != hit.item)
                     continue;
-                if (!SwitchFrameOff(*frame))
-                    SwitchFrameOn(*frame);
+                SwitchFrame(*frame);
                 if (m_view)
                     m_view->TimelineEdited(true);
                 update();
