@@ -18,6 +18,8 @@
 #include <thread>
 #include <unordered_map>
 
+#include <zlib.h>
+
 namespace kv {
 
 namespace {
@@ -78,6 +80,15 @@ void PrepareSharedImage(SImageItem& item, int passCode, const ActPalette& palett
     item.packedImage = std::move(lossless);
 }
 
+// The method a lossless form is packed with. libdeflate's stronger search
+// pays on pictures of a byte per pixel (about 0.91 of zlib 9's size on
+// text); on full-colour ones zlib 9 is as small or smaller (smooth
+// gradients, each row a shifted copy of the one above), so those keep it.
+uint8_t MethodFor(const Surface& form, uint8_t method)
+{
+    return method == PACK_DEFLATE && form.depth() > 8 ? uint8_t(PACK_ZLIB) : method;
+}
+
 } // namespace
 
 int ExportJpegQuality(int code)
@@ -97,14 +108,14 @@ std::optional<CachedBlock> ExportBlockForm(
     // full-colour form below, as before.
     if (code == EXPORT_QUALITY_HIGH)
         if (SurfacePtr few = surface_exact_palette(*picture)) {
-            PackedImage indexed = lossless_encode(*few, method);
+            PackedImage indexed = lossless_encode(*few, MethodFor(*few, method));
             if (indexed.size() > kSmallLosslessLimit)
                 return CachedBlock { BLOCK_PACKED, std::move(indexed) };
         }
     // Screen pixels are opaque whatever an unused fourth byte holds.
     if (SurfacePtr converted = surface_reduce_colors(*picture, code, true, palette))
         picture = std::move(converted);
-    PackedImage lossless = lossless_encode(*picture, method);
+    PackedImage lossless = lossless_encode(*picture, MethodFor(*picture, method));
     if (lossless.size() > kSmallLosslessLimit)
         return CachedBlock { BLOCK_PACKED, std::move(lossless) };
     std::vector<uint8_t> jpeg = jpeg_encode(*picture, ExportJpegQuality(code));
@@ -117,7 +128,8 @@ BlockKey ExportBlockKey(std::span<const uint8_t> record, int code, const ActPale
 {
     // Everything besides the record that decides the form's bytes: the
     // encoders (their libraries' versions too) and their settings.
-    static const std::string encoders = pack_deflate_name() + "; " + JpegEncoderName();
+    static const std::string encoders = pack_deflate_name() + " (8-bit); zlib " + zlibVersion() + " level "
+        + std::to_string(PACK_ZLIB) + " (full colour); " + JpegEncoderName();
     std::vector<uint8_t> input;
     input.reserve(20 + encoders.size() + palette.size() + record.size());
     for (uint32_t v : { BlockCache::kVersion, uint32_t(code), uint32_t(ExportJpegQuality(code)),

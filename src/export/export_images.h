@@ -47,7 +47,8 @@ int ExportJpegQuality(int code);
 
 // The export form of a lossless block record for the code (see above): its
 // kind and bytes; none when the record cannot be decoded or packed. `method`
-// packs the lossless forms (the benchmarks weigh zlib's level 9 against it).
+// packs the lossless forms (the benchmarks weigh zlib's level 9 against it);
+// PACK_DEFLATE packs those of a byte per pixel, zlib 9 the full-colour ones.
 std::optional<CachedBlock> ExportBlockForm(
     std::span<const uint8_t> record, int code, const ActPalette& palette, uint8_t method = PACK_DEFLATE);
 
