@@ -8,36 +8,52 @@
 // deflate is only of use at a size ratio of 1 or less, and the lower levels
 // and shorter chains show what speed costs in size.
 //
-// Two kinds of blocks, each from three recordings of 1920 x 1080 frames:
-// terminal, a scrolling terminal and a moved window that never repeat
-// (text_desktop.h's desktopTerminalFrame), and two that do: made_up
-// (swf/video/screen_scene.h's desktop) and text (text_desktop.h's document
-// window, which packs like a recorded one):
-// - image: what the export's image pass compresses, as it sends it: the
-//   changed box of each frame, recorded as the capture stores it, turned
-//   into its export form (an 8-bit block over a table of its own colours
-//   when it has 256 or fewer, else the 32-bit alpha, red, green, blue
-//   picture), the table and rows as one buffer; each distinct block once, as
-//   the pass compresses it once;
+// Three recordings of 1920 x 1080 frames at 10 a second: terminal, a
+// scrolling terminal that prints a new line every frame and a window moved
+// every second, which never repeat (text_desktop.h's desktopTerminalImage),
+// and two that do: made_up (swf/video/screen_scene.h's desktop) and text
+// (text_desktop.h's document window, which packs like a recorded one). Two
+// kinds of blocks from each:
+// - image: what the export's image pass compresses, as it sends it. Each
+//   frame goes through the capture's own steps on a 32-bit screen: the
+//   change against the frame before split into at most two boxes
+//   (FrameDiff), each widened as the capture widens it (blockArea) and
+//   packed as it stores it (takeBlock). Each distinct block then takes its
+//   export form (ExportBlockForm: an 8-bit block over a table of its own
+//   colours when it has 256 or fewer, else the 32-bit alpha, red, green,
+//   blue picture), and the form's table and rows are one input, as the pass
+//   compresses each distinct block once. image8 and image32 are the two
+//   forms' parts of image: the 8-bit blocks hold text on flat colours, where
+//   libdeflate's stronger levels gain most; the 32-bit ones gradients and
+//   pictures, where they gain little. One box around all of a frame's
+//   change, as this benchmark cut the blocks before, puts a terminal's lines
+//   and the moved window's sky into one 32-bit block and hides the gain.
 // - video: the Screen Video encoder's changed 32 x 32 blocks, bottom row
 //   first, every block of the first frame.
-// One thread each: the ratios hold per core.
+// One thread each, timed by its CPU time: the ratios hold per core, also on
+// a busy machine.
 #include "ratio_reporter.h"
 #include "text_desktop.h"
 
+#include "capture/capture_blocks.h"
+#include "capture/frame_diff.h"
 #include "core/document/rect_item.h"
 #include "core/imaging/act_palette.h"
 #include "core/imaging/packed_image.h"
 #include "core/util/deflate_compressor.h"
 #include "export/export_images.h"
 #include "platform/geom.h"
+#include "platform/pixel_buffer.h"
+#include "platform/screen_format.h"
 #include "swf/video/screen_scene.h"
 
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <optional>
 #include <set>
@@ -47,77 +63,110 @@
 namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080, kBlock = 32;
-// Frames per recording: the repeating ones show their stretch of 100 frames
-// (the desktop's window comes back at its end) and part of the next.
-constexpr int kNewFrames = 40, kRepeatingFrames = 120;
+// Frames per recording: ten seconds of the one that never repeats; the
+// repeating ones show their stretch of 100 frames (the desktop's window
+// comes back at its end) and part of the next.
+constexpr int kNewFrames = 100, kRepeatingFrames = 120;
 
-using Blocks = std::vector<std::vector<uint8_t>>;
+// A block to compress; eightBit: an 8-bit export form.
+struct Block {
+    std::vector<uint8_t> bytes;
+    bool eightBit = false;
+};
+using Blocks = std::vector<Block>;
 
 struct BlockSets {
     Blocks image;
     Blocks video;
 };
 
-// The changed box of two frames; the whole frame when there is no previous.
-kv::Rect changedBox(const std::vector<uint8_t>* previous, const std::vector<uint8_t>& frame)
+enum class Scene { MadeUp, Text, Terminal, TerminalColoured };
+constexpr Scene kScenes[] = { Scene::MadeUp, Scene::Text, Scene::Terminal, Scene::TerminalColoured };
+
+// The frame as a 32-bit screen shows it: blue, green, red, padding.
+void toScreen(const kvtest::ScreenCanvas& canvas, kv::PixelBuffer& screen)
 {
-    if (!previous)
-        return { 0, 0, kWidth, kHeight };
-    int left = kWidth, top = kHeight, right = 0, bottom = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const size_t at = (size_t(y) * kWidth + size_t(x)) * 3;
-            if (std::memcmp(&frame[at], &(*previous)[at], 3) != 0) {
-                left = std::min(left, x), right = std::max(right, x + 1);
-                top = std::min(top, y), bottom = y + 1;
-            }
-        }
-    return right > left ? kv::Rect { left, top, right, bottom } : kv::Rect {};
+    for (int y = 0; y < kHeight; ++y) {
+        const uint8_t* in = &canvas.pixels[size_t(y) * kWidth * 3];
+        uint8_t* out = screen.scanLine(y);
+        for (int x = 0; x < kWidth; ++x)
+            std::memcpy(out + x * 4, in + x * 3, 3), out[x * 4 + 3] = 0;
+    }
 }
 
-enum class Scene { MadeUp, Text, Terminal };
-constexpr Scene kScenes[] = { Scene::MadeUp, Scene::Text, Scene::Terminal };
+// The blocks the capture stores for a frame (every frame of the first).
+std::vector<kv::PackedImage> recordedBlocks(
+    kv::FrameDiff& diff, const kv::PixelBuffer& current, const kv::PixelBuffer* previous)
+{
+    static const kv::ScreenFormat format = [] {
+        kv::ScreenFormat f;
+        f.size = { kWidth, kHeight };
+        return f;
+    }();
+    if (previous)
+        diff.DiffFrames(current, *previous);
+    else
+        diff.setWholeChange();
+    std::array<kv::Rect, kv::rect_item::kSlots> areas;
+    std::copy(diff.rects().begin(), diff.rects().end(), areas.begin());
+    const std::span<const kv::Rect> changed(areas.data(), size_t(diff.count()));
+    kv::rect_item frame;
+    std::vector<uint8_t> rows;
+    std::vector<kv::PackedImage> blocks;
+    for (int i = 0; i < diff.count(); ++i) {
+        const kv::Rect area = kv::blockArea(current, changed, i, format, true);
+        if (!kv::takeBlock(frame, i, current, area, format, true, rows) || frame.data[size_t(i)].empty())
+            std::abort();
+        blocks.push_back(std::move(frame.data[size_t(i)]));
+    }
+    return blocks;
+}
 
 BlockSets cutBlocks(Scene scene)
 {
     BlockSets sets;
     kvtest::ScreenCanvas canvas(kWidth, kHeight);
     std::vector<uint8_t> previous;
-    std::set<kv::PackedImage> seen;
-    const int frames = scene == Scene::Terminal ? kNewFrames : kRepeatingFrames;
+    std::set<kv::BlockKey> seen; // the pass's own key of a distinct block
+    kv::PixelBuffer screens[2] = { { { kWidth, kHeight }, 32, kv::RowOrder::TopDown },
+        { { kWidth, kHeight }, 32, kv::RowOrder::TopDown } };
+    kv::FrameDiff diff;
+    diff.setupCapture({ 0, 0, kWidth, kHeight }, 0, kv::RowOrder::TopDown, kv::ScreenFormat {}.colourBits());
+    const bool terminal = scene == Scene::Terminal || scene == Scene::TerminalColoured;
+    const int frames = terminal ? kNewFrames : kRepeatingFrames;
     for (int n = 0; n < frames; ++n) {
         if (scene == Scene::Text)
             kvbench::desktopTextFrame(canvas, n);
-        else if (scene == Scene::Terminal)
-            kvbench::desktopTerminalFrame(canvas, n);
+        else if (terminal)
+            kvbench::desktopTerminalFrame(canvas, n,
+                scene == Scene::Terminal ? kvbench::TerminalText::Plain : kvbench::TerminalText::Coloured);
         else
             kvtest::desktopFrame(canvas, n);
-        const std::vector<uint8_t>* before = n ? &previous : nullptr;
-        if (const kv::Rect box = changedBox(before, canvas.pixels); !box.isEmpty()) {
-            // Recorded as the capture stores it; its export form unpacked
-            // again gives the bytes the pass compresses (JPEG blocks aside).
-            kv::SurfacePtr block = kvtest::pictureOf(canvas, box.left, box.top, box.width(), box.height());
-            const kv::PackedImage recorded = kv::lossless_encode(*block, kv::PACK_LZO);
-            if (recorded.empty())
+        kv::PixelBuffer& screen = screens[n % 2];
+        toScreen(canvas, screen);
+        const bool first = n == 0;
+        for (kv::PackedImage& recorded :
+            recordedBlocks(diff, screen, first ? nullptr : &screens[(n + 1) % 2])) {
+            const kv::ActPalette& palette = kv::builtin_palette_windows();
+            if (!seen.insert(kv::ExportBlockKey(recorded, kv::EXPORT_QUALITY_HIGH, palette)).second)
+                continue;
+            const std::optional<kv::CachedBlock> form
+                = kv::ExportBlockForm(recorded, kv::EXPORT_QUALITY_HIGH, palette);
+            if (!form)
                 std::abort();
-            if (seen.insert(recorded).second) {
-                const std::optional<kv::CachedBlock> form
-                    = kv::ExportBlockForm(recorded, kv::EXPORT_QUALITY_HIGH, kv::builtin_palette_windows());
-                if (!form)
-                    std::abort();
-                if (form->kind == kv::BLOCK_PACKED) {
-                    const kv::SurfacePtr input = kv::lossless_decode(form->data);
-                    if (!input)
-                        std::abort();
-                    sets.image.emplace_back(input->data().begin(), input->data().end());
-                }
-            }
+            if (form->kind != kv::BLOCK_PACKED)
+                continue; // a small block the movie carries as JPEG
+            // The form unpacked again: the bytes the pass compressed.
+            const kv::SurfacePtr input = kv::lossless_decode(form->data);
+            if (!input)
+                std::abort();
+            sets.image.push_back({ { input->data().begin(), input->data().end() }, input->depth() == 8 });
         }
         for (int y0 = 0; y0 < kHeight; y0 += kBlock) {
             const int h = std::min(kBlock, kHeight - y0), top = kHeight - y0 - h;
             for (int x = 0; x < kWidth; x += kBlock) {
                 const size_t offset = size_t(x) * 3, length = size_t(std::min(kBlock, kWidth - x)) * 3;
-                bool changed = !before;
+                bool changed = first;
                 for (int j = top; j < top + h && !changed; ++j)
                     changed = std::memcmp(&canvas.pixels[size_t(j) * kWidth * 3 + offset],
                                   &previous[size_t(j) * kWidth * 3 + offset], length)
@@ -129,7 +178,7 @@ BlockSets cutBlocks(Scene scene)
                     const uint8_t* row = &canvas.pixels[size_t(j) * kWidth * 3 + offset];
                     pixels.insert(pixels.end(), row, row + length);
                 }
-                sets.video.push_back(std::move(pixels));
+                sets.video.push_back({ std::move(pixels) });
             }
         }
         previous = canvas.pixels;
@@ -160,55 +209,60 @@ struct Compressor {
 // The baseline: what the export uses.
 constexpr Compressor kZlib9 { false, 9 };
 
-// The total compressed size of the blocks.
-size_t compressAll(const Blocks& all, Compressor compressor, std::vector<uint8_t>& out)
+// The compressed sizes of blocks: of the 8-bit ones and of the others.
+struct Sizes {
+    size_t eightBit = 0, other = 0;
+    size_t total() const { return eightBit + other; }
+};
+
+// One block's compressed size; 0 when the compressor failed. `deflater`:
+// libdeflate's compressor at the level, when the compressor is libdeflate.
+size_t compressOne(const std::vector<uint8_t>& in, Compressor compressor, kv::DeflateCompressor* deflater,
+    std::vector<uint8_t>& out)
 {
-    size_t total = 0;
-    if (!compressor.libdeflate && (compressor.chain || compressor.memLevel != 8)) {
-        for (const auto& in : all) {
-            z_stream z {};
-            if (deflateInit2(&z, compressor.level, Z_DEFLATED, 15, compressor.memLevel, Z_DEFAULT_STRATEGY)
-                != Z_OK)
-                return 0;
-            out.resize(std::max<size_t>(out.size(), deflateBound(&z, uLong(in.size()))));
-            if (compressor.chain)
-                deflateTune(&z, 32, 258, 258, compressor.chain);
-            z.next_in = const_cast<Bytef*>(in.data());
-            z.avail_in = uInt(in.size());
-            z.next_out = out.data();
-            z.avail_out = uInt(out.size());
-            const bool done = deflate(&z, Z_FINISH) == Z_STREAM_END;
-            total += z.total_out;
-            deflateEnd(&z);
-            if (!done)
-                return 0;
-        }
-        return total;
+    if (deflater) {
+        out.resize(std::max(out.size(), deflater->ZlibBound(in.size())));
+        return deflater->Zlib(in, out);
     }
-    if (!compressor.libdeflate) {
-        for (const auto& in : all) {
-            uLongf length = compressBound(uLong(in.size()));
-            out.resize(std::max<size_t>(out.size(), length));
-            if (compress2(out.data(), &length, in.data(), uLong(in.size()), compressor.level) != Z_OK)
-                return 0;
-            total += length;
-        }
-        return total;
+    if (!compressor.chain && compressor.memLevel == 8) {
+        uLongf length = compressBound(uLong(in.size()));
+        out.resize(std::max<size_t>(out.size(), length));
+        return compress2(out.data(), &length, in.data(), uLong(in.size()), compressor.level) == Z_OK ? length
+                                                                                                     : 0;
     }
-    kv::DeflateCompressor deflater(compressor.level);
-    if (!deflater.ok())
+    z_stream z {};
+    if (deflateInit2(&z, compressor.level, Z_DEFLATED, 15, compressor.memLevel, Z_DEFAULT_STRATEGY) != Z_OK)
         return 0;
-    for (const auto& in : all) {
-        out.resize(std::max(out.size(), deflater.ZlibBound(in.size())));
-        const size_t length = deflater.Zlib(in, out);
-        if (length == 0)
-            return 0;
-        total += length;
-    }
-    return total;
+    out.resize(std::max<size_t>(out.size(), deflateBound(&z, uLong(in.size()))));
+    if (compressor.chain)
+        deflateTune(&z, 32, 258, 258, compressor.chain);
+    z.next_in = const_cast<Bytef*>(in.data());
+    z.avail_in = uInt(in.size());
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    const bool done = deflate(&z, Z_FINISH) == Z_STREAM_END;
+    const size_t length = z.total_out;
+    deflateEnd(&z);
+    return done ? length : 0;
 }
 
-std::map<std::string, size_t> g_sizes;
+// The compressed sizes of all blocks; none when the compressor failed.
+std::optional<Sizes> compressAll(const Blocks& all, Compressor compressor, std::vector<uint8_t>& out)
+{
+    std::optional<kv::DeflateCompressor> deflater;
+    if (compressor.libdeflate && !deflater.emplace(compressor.level).ok())
+        return std::nullopt;
+    Sizes sizes;
+    for (const Block& block : all) {
+        const size_t length = compressOne(block.bytes, compressor, deflater ? &*deflater : nullptr, out);
+        if (length == 0)
+            return std::nullopt;
+        (block.eightBit ? sizes.eightBit : sizes.other) += length;
+    }
+    return sizes;
+}
+
+std::map<std::string, Sizes> g_sizes;
 
 // zlib's own lower levels and shorter chains show what its speed costs in
 // size; libdeflate's levels whether another deflate does better.
@@ -233,8 +287,20 @@ bool isBaseline(Compressor c)
 
 std::string caseName(Scene scene, bool video, Compressor c)
 {
-    const char* set = scene == Scene::Text ? "text/" : scene == Scene::Terminal ? "terminal/" : "made_up/";
+    const char* set = scene == Scene::Text ? "text/"
+        : scene == Scene::Terminal         ? "terminal/"
+        : scene == Scene::TerminalColoured ? "terminal_coloured/"
+                                           : "made_up/";
     return std::string("Deflate/") + set + (video ? "video/" : "image/") + compressorName(c);
+}
+
+// The CPU time of this thread: the time a compressor takes, whatever else
+// the machine runs.
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 void Compress(benchmark::State& state, Scene scene, bool video, Compressor compressor)
@@ -242,31 +308,49 @@ void Compress(benchmark::State& state, Scene scene, bool video, Compressor compr
     const BlockSets& sets = blocks(scene);
     const Blocks& all = video ? sets.video : sets.image;
     std::vector<uint8_t> out;
-    size_t size = 0;
+    std::optional<Sizes> sizes;
     for (auto _ : state) {
-        size = compressAll(all, compressor, out);
-        if (size == 0)
+        const double start = threadCpuSeconds();
+        sizes = compressAll(all, compressor, out);
+        state.SetIterationTime(threadCpuSeconds() - start);
+        if (!sizes)
             return state.SkipWithError("the compressor failed");
     }
-    size_t raw = 0;
-    for (const auto& block : all)
-        raw += block.size();
-    state.counters["packed_bytes"] = double(size);
-    state.counters["packed_%"] = 100.0 * double(size) / double(raw);
-    g_sizes[caseName(scene, video, compressor)] = size;
+    size_t raw = 0, eightBit = 0;
+    for (const Block& block : all)
+        raw += block.bytes.size(), eightBit += block.eightBit;
+    state.counters["blocks"] = double(all.size());
+    state.counters["8bit_blocks"] = double(eightBit);
+    state.counters["input_kB"] = double(raw) / 1000;
+    state.counters["packed_%"] = 100.0 * double(sizes->total()) / double(raw);
+    g_sizes[caseName(scene, video, compressor)] = *sizes;
 }
 
 struct SizeRatios {
     ~SizeRatios()
     {
+        auto print = [](const std::string& subject, const std::string& baseline, size_t size, size_t base) {
+            if (base)
+                std::printf("size ratio %s / %s = %.4f\n", subject.c_str(), baseline.c_str(),
+                    double(size) / double(base));
+        };
         for (Scene scene : kScenes)
             for (bool video : { false, true })
                 for (Compressor c : kCompressors) {
                     const std::string subject = caseName(scene, video, c),
                                       baseline = caseName(scene, video, kZlib9);
-                    if (!isBaseline(c) && g_sizes.count(subject) && g_sizes[baseline])
-                        std::printf("size ratio %s / %s = %.4f\n", subject.c_str(), baseline.c_str(),
-                            double(g_sizes[subject]) / double(g_sizes[baseline]));
+                    if (isBaseline(c) || !g_sizes.count(subject) || !g_sizes.count(baseline))
+                        continue;
+                    const Sizes of = g_sizes[subject], base = g_sizes[baseline];
+                    print(subject, baseline, of.total(), base.total());
+                    if (video)
+                        continue;
+                    // The two forms' parts, named image8 and image32.
+                    auto part = [](std::string name, const char* form) {
+                        return name.replace(name.find("/image/"), 7, std::string("/") + form + "/");
+                    };
+                    print(part(subject, "image8"), part(baseline, "image8"), of.eightBit, base.eightBit);
+                    print(part(subject, "image32"), part(baseline, "image32"), of.other, base.other);
                 }
     }
 } sizeRatios;
@@ -279,10 +363,10 @@ const bool registered = [] {
                     [=](benchmark::State& state) { Compress(state, scene, video, c); })
                     ->Unit(benchmark::kMillisecond)
                     ->Iterations(2)
-                    ->UseRealTime();
+                    ->UseManualTime();
                 if (!isBaseline(c))
-                    kvbench::compare(caseName(scene, video, c) + "/iterations:2/real_time",
-                        caseName(scene, video, kZlib9) + "/iterations:2/real_time");
+                    kvbench::compare(caseName(scene, video, c) + "/iterations:2/manual_time",
+                        caseName(scene, video, kZlib9) + "/iterations:2/manual_time");
             }
     return true;
 }();

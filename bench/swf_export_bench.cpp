@@ -31,16 +31,21 @@
 // all in the movie's form already (it checks those it does not make; these
 // recordings hold none). On two cores it also measures the
 // export as it was before repeated blocks were shared and compressed blocks
-// cached ("before": every block compressed and defined on its own), and a
+// cached ("before": every block compressed and defined on its own), the
+// first export as it was before the strongest deflate ("zlib9": every block
+// packed at zlib's level 9, repeated blocks defined once; on the recording
+// that repeats it packs each copy again, so only its size compares), and a
 // second export of the same recording with the cache the first one filled
 // ("again": what exporting again after moving a note costs, since objects
 // leave the recorded blocks as they are). Aims: on the recording that never
-// repeats, a first export on two cores of at least 12x real time, its movie
-// no larger than the one before (zlib level 9 for every block); on the one
-// that repeats, a first export of at least 25x real time on two cores, 1.5x
-// faster than before, and an export again 20x faster than the first. The image pass's CPU seconds show
-// whether idle cores were waiting on each other or on other programs: the same CPU time on two cores and on
-// eight means the threads do not contend; on a busy machine they are the figure to compare.
+// repeats, a first export on two cores of at least 6x real time, its movie
+// at most 0.90 times the size of the one at zlib level 9 and no larger than
+// the one before; on the one that repeats, a first export of at least 25x
+// real time on two cores, 1.5x faster than before, and an export again 20x
+// faster than the first. The image pass's CPU seconds show whether idle cores
+// were waiting on each other or on other programs: the same CPU time on two
+// cores and on eight means the threads do not contend; on a busy machine
+// they are the figure to compare.
 //
 // Options: --frames N (the repeating recording's length, default 6000: ten
 // minutes), --new-frames N (the one that never repeats, default 1200: two
@@ -265,14 +270,14 @@ void setRates(benchmark::State& state, Scene scene, double seconds, const fs::pa
 // The image pass as it was before repeated blocks were shared: every block
 // of every frame compressed on its own, the frames shared out among the
 // threads.
-void PrepareEveryBlock(kv::glimpser& copy, unsigned threads)
+void PrepareEveryBlock(kv::glimpser& copy, unsigned threads, uint8_t method)
 {
     std::atomic<size_t> next = 0;
     auto work = [&] {
         for (size_t i; (i = next++) < copy.frames.size();)
             for (int b = 0; b < copy.frames[i]->count; ++b)
                 kv::PrepareExportBlock(
-                    *copy.frames[i], b, kv::EXPORT_QUALITY_HIGH, kv::builtin_palette_windows());
+                    *copy.frames[i], b, kv::EXPORT_QUALITY_HIGH, kv::builtin_palette_windows(), method);
     };
     if (threads == 0)
         threads = std::max(1u, std::thread::hardware_concurrency());
@@ -302,6 +307,7 @@ double BlockCheckSeconds(const kv::glimpser& copy, bool reuse)
 
 enum class Pass {
     Before, // no shared blocks, no cache: the export as it was
+    Zlib9, // no cache, every block packed at zlib's level 9: the export before its strongest deflate
     First, // an empty cache
     Again, // the cache a first export filled
 };
@@ -320,7 +326,7 @@ void OurSwfExport(benchmark::State& state, Scene scene, int cores, Pass pass = P
     const fs::path swf = r.folder / (name + ".swf");
     std::error_code ignored;
     std::optional<kv::BlockCache> cache;
-    if (pass != Pass::Before)
+    if (pass != Pass::Before && pass != Pass::Zlib9)
         cache.emplace(r.folder / (name + "-cache"));
     if (pass == Pass::Again) {
         auto copy = r.project->clone();
@@ -344,8 +350,8 @@ void OurSwfExport(benchmark::State& state, Scene scene, int cores, Pass pass = P
             return state.SkipWithError("the project cannot be copied");
         const double cloned = secondsSince(start);
         const double cpuBefore = processCpuSeconds();
-        if (pass == Pass::Before)
-            PrepareEveryBlock(*copy, threads);
+        if (pass == Pass::Before || pass == Pass::Zlib9)
+            PrepareEveryBlock(*copy, threads, pass == Pass::Zlib9 ? kv::PACK_ZLIB : kv::PACK_DEFLATE);
         else if (!kv::PrepareExportImages(*copy, kv::EXPORT_QUALITY_HIGH, kv::builtin_palette_windows(),
                      nullptr, false, threads, cache ? &*cache : nullptr))
             return state.SkipWithError("the image pass failed");
@@ -368,7 +374,10 @@ void OurSwfExport(benchmark::State& state, Scene scene, int cores, Pass pass = P
         std::string where = cores
             ? "on " + std::to_string(cores) + " cores"
             : "on every core (" + std::to_string(std::thread::hardware_concurrency()) + ")";
-        where += pass == Pass::Before ? ", as before" : pass == Pass::Again ? ", again with its cache" : "";
+        where += pass == Pass::Before ? ", as before"
+            : pass == Pass::Zlib9     ? ", every block at zlib level 9"
+            : pass == Pass::Again     ? ", again with its cache"
+                                      : "";
         kvbench::addNote(
             "%s: our export %s: %d frames (%zu stored) in %.2f s = %.1f frames/s = %.1fx real "
             "time (copy %.2f s, image pass %.2f s keeping %.1f cores busy "
@@ -380,7 +389,7 @@ void OurSwfExport(benchmark::State& state, Scene scene, int cores, Pass pass = P
         if (cores == 2 && pass != Pass::Again)
             gMovieMB[{ scene, pass }] = movieMB;
         if (cores == 2 && pass == Pass::First) {
-            const double aim = scene == Scene::NeverRepeats ? 12 : 25;
+            const double aim = scene == Scene::NeverRepeats ? 6 : 25;
             kvbench::addNote("%s: aim of at least %.0fx real time on two cores: %s", sceneName(scene), aim,
                 realTimeFactor(scene, seconds) >= aim ? "met" : "NOT met");
         }
@@ -388,6 +397,9 @@ void OurSwfExport(benchmark::State& state, Scene scene, int cores, Pass pass = P
             && gMovieMB.count({ scene, Pass::First }))
             kvbench::addNote("%s: movie size / the one before = %.4f (aim: at most 1)", sceneName(scene),
                 gMovieMB[{ scene, Pass::First }] / movieMB);
+        if (cores == 2 && pass == Pass::Zlib9 && gMovieMB.count({ scene, Pass::First }))
+            kvbench::addNote("%s: movie size / the one at zlib level 9 = %.4f (aim: at most 0.90)",
+                sceneName(scene), gMovieMB[{ scene, Pass::First }] / movieMB);
     }
     fs::remove_all(r.folder / (name + "-cache"), ignored);
 }
@@ -477,6 +489,8 @@ int main(int argc, char** argv)
         add(ffmpeg, [scene](benchmark::State& s) { FfmpegScreenVideo(s, scene); });
         add(ours + "two_cores_before",
             [scene](benchmark::State& s) { OurSwfExport(s, scene, 2, Pass::Before); });
+        add(ours + "two_cores_zlib9",
+            [scene](benchmark::State& s) { OurSwfExport(s, scene, 2, Pass::Zlib9); });
         add(ours + "two_cores_again",
             [scene](benchmark::State& s) { OurSwfExport(s, scene, 2, Pass::Again); });
         kvbench::compare(ours + "every_core" + suffix, ffmpeg + suffix);
@@ -485,6 +499,9 @@ int main(int argc, char** argv)
         // export before ran at about 6x real time), at most 0.67 on the one
         // that repeats.
         kvbench::compare(ours + "two_cores" + suffix, ours + "two_cores_before" + suffix);
+        // What the strongest deflate costs the first export (on the one that
+        // repeats, zlib level 9 packs every copy of a block again).
+        kvbench::compare(ours + "two_cores" + suffix, ours + "two_cores_zlib9" + suffix);
         // Aim on the one that repeats: at most 0.05.
         kvbench::compare(ours + "two_cores_again" + suffix, ours + "two_cores" + suffix);
     }

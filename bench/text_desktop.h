@@ -167,6 +167,14 @@ inline void desktopTextFrame(kvtest::ScreenCanvas& canvas, int n)
     copyToCanvas(image, canvas);
 }
 
+// How the terminal prints its lines: Coloured, a quarter of them green and a
+// quarter yellow, so that every change of the terminal holds several hundred
+// colours (each colour's anti-aliased edges bring about 200); Plain, all in
+// its one text colour, as a build log or a listing: a change of the terminal
+// alone then holds 256 colours or fewer, as most blocks of a recorded
+// terminal do.
+enum class TerminalText { Coloured, Plain };
+
 // Frame n of work that never repeats, as a width × height picture in
 // QImage::Format_RGB32: a terminal of 80 columns by 24 lines that prints a new line of text
 // every frame (its whole page scrolls by one line), and a document window that moves 12 pixels
@@ -174,7 +182,7 @@ inline void desktopTextFrame(kvtest::ScreenCanvas& canvas, int n)
 // it comes back to a place only after several minutes and then beside
 // another page of the terminal. No two frames, and no two changes, are
 // alike. Makes a QGuiApplication when there is none, as desktopTextFrame.
-inline QImage desktopTerminalImage(int w, int h, int n)
+inline QImage desktopTerminalImage(int w, int h, int n, TerminalText text = TerminalText::Coloured)
 {
     ensureGuiApplication();
     QImage image(w, h, QImage::Format_RGB32);
@@ -213,7 +221,7 @@ inline QImage desktopTerminalImage(int w, int h, int n)
             const int line = n - lines + 1 + i;
             if (line < 0)
                 continue;
-            const uint32_t kind = kvtest::sceneHash(uint32_t(line), 11) % 4;
+            const uint32_t kind = text == TerminalText::Plain ? 2 : kvtest::sceneHash(uint32_t(line), 11) % 4;
             p.setPen(kind == 0  ? QColor(120, 200, 120)
                     : kind == 1 ? QColor(230, 200, 110)
                                 : QColor(210, 210, 210));
@@ -227,9 +235,10 @@ inline QImage desktopTerminalImage(int w, int h, int n)
 }
 
 // The same frame on the canvas's size, as blue, green, red.
-inline void desktopTerminalFrame(kvtest::ScreenCanvas& canvas, int n)
+inline void desktopTerminalFrame(
+    kvtest::ScreenCanvas& canvas, int n, TerminalText text = TerminalText::Coloured)
 {
-    copyToCanvas(desktopTerminalImage(canvas.width, canvas.height, n), canvas);
+    copyToCanvas(desktopTerminalImage(canvas.width, canvas.height, n, text), canvas);
 }
 
 } // namespace kvbench

@@ -6,6 +6,7 @@
 #include "core/util/swf_callback.h"
 #include "objects/project_objects.h"
 #include "objects/s_image_item.h"
+#include "platform/usable_cores.h"
 
 #include <algorithm>
 #include <atomic>
@@ -79,6 +80,15 @@ void PrepareSharedImage(SImageItem& item, int passCode, const ActPalette& palett
     item.packedImage = std::move(lossless);
 }
 
+// The method a lossless form is packed with. libdeflate's stronger search
+// pays on pictures of a byte per pixel (about 0.91 of zlib 9's size on
+// text); on full-colour ones zlib 9 is as small or smaller (smooth
+// gradients, each row a shifted copy of the one above), so those keep it.
+uint8_t MethodFor(const Surface& form, uint8_t method)
+{
+    return method == PACK_DEFLATE && form.depth() > 8 ? uint8_t(PACK_ZLIB) : method;
+}
+
 } // namespace
 
 int ExportJpegQuality(int code)
@@ -87,7 +97,7 @@ int ExportJpegQuality(int code)
 }
 
 std::optional<CachedBlock> ExportBlockForm(
-    std::span<const uint8_t> record, int code, const ActPalette& palette)
+    std::span<const uint8_t> record, int code, const ActPalette& palette, uint8_t method)
 {
     SurfacePtr picture = lossless_decode(record);
     if (!picture)
@@ -98,14 +108,14 @@ std::optional<CachedBlock> ExportBlockForm(
     // full-colour form below, as before.
     if (code == EXPORT_QUALITY_HIGH)
         if (SurfacePtr few = surface_exact_palette(*picture)) {
-            PackedImage indexed = lossless_encode(*few, PACK_ZLIB);
+            PackedImage indexed = lossless_encode(*few, MethodFor(*few, method));
             if (indexed.size() > kSmallLosslessLimit)
                 return CachedBlock { BLOCK_PACKED, std::move(indexed) };
         }
     // Screen pixels are opaque whatever an unused fourth byte holds.
     if (SurfacePtr converted = surface_reduce_colors(*picture, code, true, palette))
         picture = std::move(converted);
-    PackedImage lossless = lossless_encode(*picture, PACK_ZLIB);
+    PackedImage lossless = lossless_encode(*picture, MethodFor(*picture, method));
     if (lossless.size() > kSmallLosslessLimit)
         return CachedBlock { BLOCK_PACKED, std::move(lossless) };
     std::vector<uint8_t> jpeg = jpeg_encode(*picture, ExportJpegQuality(code));
@@ -118,8 +128,8 @@ BlockKey ExportBlockKey(std::span<const uint8_t> record, int code, const ActPale
 {
     // Everything besides the record that decides the form's bytes: the
     // encoders (their libraries' versions too) and their settings.
-    static const std::string encoders = std::string("zlib ") + zlibVersion() + " level "
-        + std::to_string(PACK_ZLIB) + "; " + JpegEncoderName();
+    static const std::string encoders = pack_deflate_name() + " (8-bit); zlib " + zlibVersion() + " level "
+        + std::to_string(PACK_ZLIB) + " (full colour); " + JpegEncoderName();
     std::vector<uint8_t> input;
     input.reserve(20 + encoders.size() + palette.size() + record.size());
     for (uint32_t v : { BlockCache::kVersion, uint32_t(code), uint32_t(ExportJpegQuality(code)),
@@ -246,11 +256,11 @@ bool PrepareOrEmpty(PassForms& forms, rect_item& frame, int b, int code)
 
 } // namespace
 
-bool PrepareExportBlock(rect_item& frame, int block, int code, const ActPalette& palette)
+bool PrepareExportBlock(rect_item& frame, int block, int code, const ActPalette& palette, uint8_t method)
 {
     if (!NeedsForm(frame, block, code))
         return false;
-    return ApplyForm(frame, block, ExportBlockForm(frame.data[size_t(block)], code, palette));
+    return ApplyForm(frame, block, ExportBlockForm(frame.data[size_t(block)], code, palette, method));
 }
 
 bool PrepareExportImages(glimpser& copy, int code, const ActPalette& palette, swf_callback* progress,
@@ -307,7 +317,7 @@ bool PrepareExportImages(glimpser& copy, int code, const ActPalette& palette, sw
             }
         };
         if (threads == 0)
-            threads = std::max(1u, std::thread::hardware_concurrency());
+            threads = usableCores();
         threads = unsigned(std::min<size_t>(threads, std::max<size_t>(1, copy.frames.size())));
         std::vector<std::jthread> pool;
         for (unsigned t = 1; t < threads; ++t)

@@ -5,8 +5,9 @@
 // Quality codes: 1 high (32-bit ARGB lossless blocks, JPEG quality 100), 3 low
 // (8-bit blocks over the export's palette, JPEG quality 40). At the high
 // quality a block of 256 colours or fewer is an 8-bit block over a table of
-// exactly its colours instead: the same pixels. A lossless block whose
-// zlib-9 full-colour form takes 128 bytes or less becomes a JPEG block.
+// exactly its colours instead: the same pixels. Lossless blocks are packed
+// as the smaller zlib streams of PACK_DEFLATE; one whose full-colour form
+// takes 128 bytes or less so becomes a JPEG block.
 //
 // The pass works on the copy only and uses every core: frames are shared out
 // among worker threads, each block being replaced by the thread that owns its
@@ -45,9 +46,11 @@ constexpr size_t kSmallLosslessLimit = 128;
 int ExportJpegQuality(int code);
 
 // The export form of a lossless block record for the code (see above): its
-// kind and bytes; none when the record cannot be decoded or packed.
+// kind and bytes; none when the record cannot be decoded or packed. `method`
+// packs the lossless forms (the benchmarks weigh zlib's level 9 against it);
+// PACK_DEFLATE packs those of a byte per pixel, zlib 9 the full-colour ones.
 std::optional<CachedBlock> ExportBlockForm(
-    std::span<const uint8_t> record, int code, const ActPalette& palette);
+    std::span<const uint8_t> record, int code, const ActPalette& palette, uint8_t method = PACK_DEFLATE);
 
 // The cache key of a record's export form: a hash of the record (the block's
 // packed pixels), the code, the palette, the form's version and the encoders
@@ -58,7 +61,8 @@ BlockKey ExportBlockKey(std::span<const uint8_t> record, int code, const ActPale
 // the low quality maps its colours to `palette`. A block that is already
 // export-ready, is not lossless, or cannot be decoded is left as it is.
 // Returns true when the block changed.
-bool PrepareExportBlock(rect_item& frame, int block, int code, const ActPalette& palette);
+bool PrepareExportBlock(
+    rect_item& frame, int block, int code, const ActPalette& palette, uint8_t method = PACK_DEFLATE);
 
 // The pass over the copy: every recorded frame's blocks unless `video` (the
 // frames then become a video stream and stay as they are), then every shared
@@ -68,7 +72,7 @@ bool PrepareExportBlock(rect_item& frame, int block, int code, const ActPalette&
 // movie leaves it out and the picture before shows in its place;
 // `damagedFrames`, when given, receives how many frames had one.
 // Progress: range = frames + pictures, one step per frame and per picture,
-// Done at the end. `threads` 0 means one per core. `cache`, when given,
+// Done at the end. `threads` 0 means one per core the process may use. `cache`, when given,
 // supplies and keeps the blocks' export forms (and is trimmed after the
 // pass). False only when cancelled. What any of the pass's threads throws
 // (out of memory, say) is thrown here once all have ended.

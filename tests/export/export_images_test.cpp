@@ -416,6 +416,8 @@ TEST(ExportBlockForm, TheFormsOfFixedBlocksArePinnedToTheCacheVersion)
     const std::map<uint32_t, std::string> formsOfVersion = {
         { 1, "279eae3b1101a20a548a8afdb6c5615f7fa9bee5e14219cce91adecfb6f12a48" },
         { 2, "1b1331ace058d96f7a560bc50376921d62d95639d99501e09268dd3c288461b4" },
+        { 3, "e12030ca2db21c3040f4e9ea371a9401125a369d05937041ea5493a53e6193b8" },
+        { 4, "4dc4842ba652457cf88c59e7fc8495e3475f5201ca72fc8f304a12ae629bf3fc" },
     };
     act_palette_select("windows");
     struct Block {

@@ -8,6 +8,9 @@
 #include "movie_view.h"
 #include "platform/atomic_file.h"
 #include "support/fake_app_services.h"
+#include "support/one_processor.h"
+#include "support/same_bytes.h"
+#include "support/scoped_env.h"
 #include "support/swf_reader.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
@@ -172,6 +175,36 @@ TEST_F(ExportJobTest, TheSmoothingChoiceMovesThePointerInTheMovieOnly)
         EXPECT_EQ(places.size(), smooth ? 5u : 2u);
         EXPECT_EQ(doc.smooth_mouse_track, smooth ? 0 : 1);
     }
+}
+
+// The same project gives the same movie, byte for byte, whether its blocks
+// are packed on one core or on every core the process may use, and whether
+// they are packed now or taken from the cache an earlier export filled.
+TEST_F(ExportJobTest, TheSameProjectAlwaysExportsToTheSameBytes)
+{
+    kvtest::TempDir cacheHome;
+    kvtest::ScopedEnv cacheAt("XDG_CACHE_HOME", cacheHome.path().string());
+    const std::filesystem::path blocks = cacheHome / "Kelvo" / "blocks";
+    job.options.compress = true;
+    auto exportMovie = [&] {
+        const ExportResult r = ExportSwf(job);
+        EXPECT_TRUE(r.ok()) << r.error;
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(ReadWholeFile(job.options.outputPath, bytes));
+        return bytes;
+    };
+    // A thread narrowed to one processor: the export's threads inherit it.
+    std::vector<uint8_t> oneCore;
+    std::thread([&] {
+        ASSERT_TRUE(kvtest::narrowThreadToOneProcessor());
+        oneCore = exportMovie();
+    }).join();
+    ASSERT_FALSE(oneCore.empty());
+    ASSERT_TRUE(std::filesystem::exists(blocks));
+    EXPECT_TRUE(kvtest::SameBytes(exportMovie(), oneCore)) << "every core, blocks from the cache";
+    std::filesystem::remove_all(blocks);
+    EXPECT_TRUE(kvtest::SameBytes(exportMovie(), oneCore)) << "every core, an empty cache";
+    EXPECT_EQ(snapshot(*project->doc), before);
 }
 
 TEST_F(ExportJobTest, AFailedExportIsReportedAndWritesNoPage)

@@ -1,5 +1,6 @@
 #include "core/imaging/packed_image.h"
 
+#include "core/util/deflate_compressor.h"
 #include "core/util/msglog.h"
 #include "core/util/zlib_stream.h"
 #include "platform/bitmap_headers.h"
@@ -22,6 +23,10 @@ namespace {
 constexpr uint64_t kZlibMaxRatio = 1032;
 constexpr uint64_t kLzoMaxRatio = 256;
 constexpr uint64_t kStreamSlack = 1024;
+
+// PACK_DEFLATE's level: the smallest streams the first export can afford on
+// two cores (deflate_levels_bench, swf_export_bench).
+constexpr int kPackDeflateLevel = 10;
 
 // Records from this size on have their pages asked for at once.
 constexpr size_t kPrefaultFrom = 64 * 1024;
@@ -59,6 +64,14 @@ public:
             m_lzo.resize(LZO1X_1_MEM_COMPRESS);
         return m_lzo.data();
     }
+    // PACK_DEFLATE's compressor, kept for the thread's next blocks (one
+    // that memory was short for is asked for again the next time).
+    DeflateCompressor* deflater()
+    {
+        if (!m_deflater || !m_deflater->ok())
+            m_deflater = std::make_unique<DeflateCompressor>(kPackDeflateLevel);
+        return m_deflater->ok() ? m_deflater.get() : nullptr;
+    }
     void release()
     {
         if (m_bufferSize > (size_t(64) << 20)) {
@@ -71,6 +84,7 @@ private:
     std::unique_ptr<uint8_t[]> m_buffer;
     size_t m_bufferSize = 0;
     std::vector<uint8_t> m_lzo;
+    std::unique_ptr<DeflateCompressor> m_deflater;
 };
 
 Scratch& scratch()
@@ -87,6 +101,13 @@ PackedImage encodeFailed()
 }
 
 } // namespace
+
+const std::string& pack_deflate_name()
+{
+    static const std::string name
+        = DeflateCompressor::LibraryName() + " level " + std::to_string(kPackDeflateLevel);
+    return name;
+}
 
 std::optional<PackedImageHeader> PackedImageHeader::read(std::span<const uint8_t> r)
 {
@@ -166,6 +187,15 @@ PackedImage encodeBytes(std::span<const uint8_t> in, PackedImageHeader h, uint8_
         if (lzo1x_1_compress(in.data(), n, work, &outLength, wrkmem) != LZO_E_OK)
             return encodeFailed();
         packedLength = outLength;
+    } else if (method == PACK_DEFLATE) {
+        DeflateCompressor* deflater = scratch().deflater();
+        if (!deflater)
+            return encodeFailed();
+        const size_t bound = deflater->ZlibBound(n);
+        work = scratch().buffer(bound);
+        packedLength = deflater->Zlib(in, { work, bound });
+        if (packedLength == 0)
+            return encodeFailed();
     } else {
         const size_t bound = std::max<size_t>(compressBound(uLong(n)), n + n / 64 + 256);
         work = scratch().buffer(bound);

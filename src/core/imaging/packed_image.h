@@ -3,12 +3,12 @@
 // picture resources. The record is held as its exact bytes; its size is the
 // record size that holders store beside it.
 //
-// Layout (little-endian): 0 method (10 = LZO1X-1; any other value = zlib, the
-// value being the level that packed it), 1 depth, 2-3 reserved (written 0,
-// ignored), 4 unpacked_size (palette plus rows), 8 palette_count, 10 width,
-// 12 height, 14 stride, 16 red_mask, 20 green_mask, 24 blue_mask, 28 the
-// packed stream, then 4 reserved bytes (written 0, ignored). Record size =
-// stream length + 32.
+// Layout (little-endian): 0 method (10 = LZO1X-1; any other value = a zlib
+// stream: 1 to 9 zlib's level that packed it, 12 PACK_DEFLATE), 1 depth, 2-3
+// reserved (written 0, ignored), 4 unpacked_size (palette plus rows), 8
+// palette_count, 10 width, 12 height, 14 stride, 16 red_mask, 20 green_mask,
+// 24 blue_mask, 28 the packed stream, then 4 reserved bytes (written 0,
+// ignored). Record size = stream length + 32.
 //
 // Failures are reported to the message log with the texts named below and
 // give an empty result; nothing is shown to the user. Every function may run
@@ -21,13 +21,21 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace kv {
 
 using PackedImage = std::vector<uint8_t>;
 
-enum PackMethod : uint8_t { PACK_ZLIB = 9, PACK_LZO = 10 };
+// PACK_DEFLATE: the smaller zlib stream the export packs its pictures of a
+// byte per pixel as, made by libdeflate (about 0.91 of PACK_ZLIB's size on
+// text, at 1.2 times its time), read back by any zlib inflate.
+enum PackMethod : uint8_t { PACK_ZLIB = 9, PACK_LZO = 10, PACK_DEFLATE = 12 };
+
+// What decides PACK_DEFLATE's bytes besides the input: "libdeflate <version>
+// level <level>".
+const std::string& pack_deflate_name();
 
 struct PackedImageHeader {
     static constexpr size_t kSize = 28;
@@ -58,8 +66,9 @@ struct PackedImageHeader {
 // can produce at all. Null otherwise.
 std::optional<PackedImageHeader> packed_image_check(std::span<const uint8_t> record);
 
-// Packs the surface's palette and rows with the method. Empty on failure
-// (logged "lossless_encode compress2 ERROR!"): an invalid zlib level, a
+// Packs the surface's palette and rows with the method (a zlib level, LZO or
+// PACK_DEFLATE). Empty on failure (logged "lossless_encode compress2
+// ERROR!"): an invalid zlib level, a
 // compressor error, or a surface whose 4-byte palette is not marked by masks
 // 1, 2, 3 (such a record could not be read back).
 PackedImage lossless_encode(const Surface& surface, uint8_t method);

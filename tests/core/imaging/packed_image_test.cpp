@@ -42,7 +42,7 @@ TEST(PackedImage, RoundTripsByteExactAndPayloadsAreThePlainStreams)
     ASSERT_EQ(lzo_init(), LZO_E_OK);
     for (int depth : { 8, 16, 24, 32 })
         for (int width : { 1, 3, 37, 4072 })
-            for (uint8_t method : { PACK_ZLIB, PACK_LZO }) {
+            for (uint8_t method : { PACK_ZLIB, PACK_LZO, PACK_DEFLATE }) {
                 SCOPED_TRACE(testing::Message()
                     << "depth " << depth << " width " << width << " method " << int(method));
                 SurfacePtr s = screenLike(width, 5, depth, uint32_t(depth * width));
@@ -57,10 +57,11 @@ TEST(PackedImage, RoundTripsByteExactAndPayloadsAreThePlainStreams)
                 ASSERT_TRUE(back);
                 EXPECT_TRUE(*back == *s);
 
-                // The payload is exactly palette plus rows to the plain libraries.
+                // The payload is exactly palette plus rows to the plain
+                // libraries: PACK_DEFLATE's too is a plain zlib stream.
                 std::span<const uint8_t> payload(record.data() + 28, record.size() - 32);
                 std::vector<uint8_t> plain(s->unpacked_size() + 16);
-                if (method == PACK_ZLIB) {
+                if (method != PACK_LZO) {
                     uLongf n = plain.size();
                     ASSERT_EQ(uncompress(plain.data(), &n, payload.data(), payload.size()), Z_OK);
                     plain.resize(n);
@@ -121,14 +122,14 @@ TEST(PackedImage, UniformPicturesPassTheExpansionCheck)
     // The most compressible input still unpacks: the check on the announced
     // size against the stream length must not refuse it.
     SurfacePtr s = surface_alloc(2048, 2048, 32, 0xFF0000, 0xFF00, 0xFF);
-    for (uint8_t method : { PACK_ZLIB, PACK_LZO })
+    for (uint8_t method : { PACK_ZLIB, PACK_LZO, PACK_DEFLATE })
         EXPECT_TRUE(lossless_decode(lossless_encode(*s, method))) << int(method);
 }
 
 TEST(PackedImage, DamagedRecordsFailCleanly)
 {
     SurfacePtr s = screenLike(40, 6, 24, 3);
-    for (uint8_t method : { PACK_ZLIB, PACK_LZO }) {
+    for (uint8_t method : { PACK_ZLIB, PACK_LZO, PACK_DEFLATE }) {
         PackedImage good = lossless_encode(*s, method);
 
         PackedImage cut(good.begin(), good.end() - 10);
@@ -226,7 +227,7 @@ TEST(PackedImage, DecodeTopGivesTheRowsAskedForAndLooksNoFurther)
     pictures.push_back(screenLike(64, 90, 8, 6));
     pictures.push_back(std::move(flat));
     for (const SurfacePtr& s : pictures)
-        for (uint8_t method : { PACK_ZLIB, PACK_LZO }) {
+        for (uint8_t method : { PACK_ZLIB, PACK_LZO, PACK_DEFLATE }) {
             const PackedImage record = lossless_encode(*s, method);
             const int h = s->height();
             for (int rows : { 1, 7, h / 2, h - 1, h, h + 5 }) {
