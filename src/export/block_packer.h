@@ -11,8 +11,10 @@
 // nest, the packer's own (Pause, Resume) and the process's (PackingPause:
 // a recording runs, an editor plays or seeks): while any holds, every packer
 // stops at its next block. Destroying a packer cancels it at its next block
-// and waits for that one; the cache writes each entry whole or not at all,
-// so a packer cancelled or killed at any point leaves no damaged entry.
+// without waiting for that one (a closing window never waits on a thread that
+// only gets the processor when nothing else wants it); the cache writes each
+// entry whole or not at all, so a packer cancelled or killed at any point
+// leaves no damaged entry.
 #pragma once
 
 #include "core/imaging/act_palette.h"
@@ -42,8 +44,11 @@ public:
     // when not `idle` (tests on a busy machine).
     BlockPacker(std::vector<std::vector<uint8_t>> blocks, int code, const ActPalette& palette,
         std::filesystem::path cacheFolder, bool idle = true);
-    // Cancels at the next block and waits for the thread.
+    // Cancels at the next block; the thread ends on its own.
     ~BlockPacker();
+    // Waits until the threads of every packer destroyed so far have ended;
+    // false when the time ran out.
+    static bool WaitForCancelled(std::chrono::milliseconds timeout);
     BlockPacker(const BlockPacker&) = delete;
     BlockPacker& operator=(const BlockPacker&) = delete;
 
@@ -52,26 +57,15 @@ public:
 
     // Blocks dealt with so far (packed, found in the cache, repeated, or
     // not packable).
-    size_t Done() const { return m_done; }
-    size_t Total() const { return m_blocks.size(); }
+    size_t Done() const;
+    size_t Total() const;
     // Waits until every block is dealt with; false when the time ran out.
     bool WaitFinished(std::chrono::milliseconds timeout);
 
 private:
-    void Run(bool idle);
-    // False once cancelled; waits while paused.
-    bool GoOn();
-    void Count();
-
-    const std::vector<std::vector<uint8_t>> m_blocks;
-    const int m_code;
-    const ActPalette m_palette;
-    BlockCache m_cache;
-    std::atomic<size_t> m_done = 0;
-    // Guarded by the process's pause lock.
-    int m_pauses = 0;
-    bool m_cancelled = false;
-    std::thread m_thread; // last: starts once the rest is set up
+    struct Work;
+    // Shared with the thread, which may outlive the packer.
+    std::shared_ptr<Work> m_work;
 };
 
 // Holds every packer of the process still while it lives (and those started
