@@ -67,4 +67,4 @@ ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
 
 # The threaded tests again, from the ThreadSanitizer build.
 export TSAN_OPTIONS="suppressions=$here/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1"
-ctest --test-dir "$tsan" --output-on-failure -j "$jobs" -R '^(capture|hook|platform)\.|^export\.ExportJob'
+ctest --test-dir "$tsan" --output-on-failure -j "$jobs" -R '^(capture|hook|platform)\.|^export\.(ExportJob|BlockPacker)'

@@ -37,12 +37,16 @@
 // that repeats it packs each copy again, so only its size compares), and a
 // second export of the same recording with the cache the first one filled
 // ("again": what exporting again after moving a note costs, since objects
-// leave the recorded blocks as they are). Aims: on the recording that never
+// leave the recorded blocks as they are), and the export after packing
+// ahead ("packed_ahead": a packer filled an empty cache first, as the
+// program does while the user edits; the time the packer took on its one
+// thread is noted against the recording's length). Aims: on the recording that never
 // repeats, a first export on two cores of at least 6x real time, its movie
 // at most 0.90 times the size of the one at zlib level 9 and no larger than
 // the one before; on the one that repeats, a first export of at least 25x
 // real time on two cores, 1.5x faster than before, and an export again 20x
-// faster than the first. The image pass's CPU seconds show whether idle cores
+// faster than the first; on both, an export after packing ahead 10x faster
+// than the first. The image pass's CPU seconds show whether idle cores
 // were waiting on each other or on other programs: the same CPU time on two
 // cores and on eight means the threads do not contend; on a busy machine
 // they are the figure to compare.
@@ -62,6 +66,7 @@
 #include "core/imaging/act_palette.h"
 #include "core/imaging/packed_image.h"
 #include "export/block_cache.h"
+#include "export/block_packer.h"
 #include "export/export_images.h"
 #include "export/export_swf_bitmaps.h"
 #include "swf/video/screen_scene.h"
@@ -310,6 +315,7 @@ enum class Pass {
     Zlib9, // no cache, every block packed at zlib's level 9: the export before its strongest deflate
     First, // an empty cache
     Again, // the cache a first export filled
+    PackedAhead, // the cache a packer filled ahead of the export
 };
 
 // Movie sizes of the first export on two cores and of the one before, per
@@ -334,6 +340,18 @@ void OurSwfExport(benchmark::State& state, Scene scene, int cores, Pass pass = P
             || !kv::PrepareExportImages(
                 *copy, kv::EXPORT_QUALITY_HIGH, kv::builtin_palette_windows(), nullptr, false, 0, &*cache))
             return state.SkipWithError("the first export failed");
+    }
+    if (pass == Pass::PackedAhead) {
+        // The packer as the program runs it while the user edits, at the
+        // caller's priority here so that a busy machine does not hold it.
+        const auto start = Clock::now();
+        kv::BlockPacker packer(kv::BlockPacker::BlocksToPack(*r.project, kv::EXPORT_QUALITY_HIGH),
+            kv::EXPORT_QUALITY_HIGH, kv::builtin_palette_windows(), cache->Folder(), false);
+        packer.WaitFinished(std::chrono::hours(24));
+        const double seconds = secondsSince(start);
+        kvbench::addNote("%s: packing ahead on one thread: %zu blocks in %.2f s = %.2f of the recording's "
+                         "length (aim: at most 1, done while the user edits as long as the recording lasted)",
+            sceneName(scene), packer.Total(), seconds, seconds * kFramesPerSecond / r.frames);
     }
     kv::SwfBitmapsOptions driver;
     driver.reuseRepeatedBlocks = pass != Pass::Before;
@@ -374,10 +392,11 @@ void OurSwfExport(benchmark::State& state, Scene scene, int cores, Pass pass = P
         std::string where = cores
             ? "on " + std::to_string(cores) + " cores"
             : "on every core (" + std::to_string(std::thread::hardware_concurrency()) + ")";
-        where += pass == Pass::Before ? ", as before"
-            : pass == Pass::Zlib9     ? ", every block at zlib level 9"
-            : pass == Pass::Again     ? ", again with its cache"
-                                      : "";
+        where += pass == Pass::Before   ? ", as before"
+            : pass == Pass::Zlib9       ? ", every block at zlib level 9"
+            : pass == Pass::Again       ? ", again with its cache"
+            : pass == Pass::PackedAhead ? ", after packing ahead"
+                                        : "";
         kvbench::addNote(
             "%s: our export %s: %d frames (%zu stored) in %.2f s = %.1f frames/s = %.1fx real "
             "time (copy %.2f s, image pass %.2f s keeping %.1f cores busy "
@@ -493,6 +512,8 @@ int main(int argc, char** argv)
             [scene](benchmark::State& s) { OurSwfExport(s, scene, 2, Pass::Zlib9); });
         add(ours + "two_cores_again",
             [scene](benchmark::State& s) { OurSwfExport(s, scene, 2, Pass::Again); });
+        add(ours + "two_cores_packed_ahead",
+            [scene](benchmark::State& s) { OurSwfExport(s, scene, 2, Pass::PackedAhead); });
         kvbench::compare(ours + "every_core" + suffix, ffmpeg + suffix);
         kvbench::compare(ours + "two_cores" + suffix, ffmpeg + suffix);
         // Aims: at most 0.5 on the recording that never repeats (where the
@@ -504,6 +525,8 @@ int main(int argc, char** argv)
         kvbench::compare(ours + "two_cores" + suffix, ours + "two_cores_zlib9" + suffix);
         // Aim on the one that repeats: at most 0.05.
         kvbench::compare(ours + "two_cores_again" + suffix, ours + "two_cores" + suffix);
+        // Aim: at most 0.1 on both.
+        kvbench::compare(ours + "two_cores_packed_ahead" + suffix, ours + "two_cores" + suffix);
     }
 
     return kvbench::runBenchmarks(argc, argv);

@@ -10,8 +10,11 @@
 // same run: a picture made by decoding every block from the start
 // (compose_key_frame) at 1 % and 25 % of the hour. The notes give the
 // slowest seek of a sweep over the whole hour. The index's memory is
-// compared with a full list of visible frames per frame.
+// compared with a full list of visible frames per frame. The median seek is
+// measured once more with packing ahead running beside the view.
 #include "capture/compression_thread.h"
+#include "export/block_packer.h"
+#include "export/export_images.h"
 #include "ratio_reporter.h"
 #include "text_desktop.h"
 #include "views/view_core.h"
@@ -21,10 +24,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -152,23 +158,30 @@ void BM_ViewSeekRandom(benchmark::State& state)
 }
 BENCHMARK(BM_ViewSeekRandom)->Unit(benchmark::kMillisecond)->Iterations(60);
 
-// Seeks every 10 seconds of the hour, each from a picture that does not
-// help it, with the slowest among them: every seek counts for the user.
+// The times of seeks every 10 seconds of the hour, each from a picture that
+// does not help it, in milliseconds, shortest first.
+std::vector<double> SweepMs(kv::ViewCore& core)
+{
+    constexpr uint32_t kStep = 10000;
+    std::vector<double> ms;
+    for (uint32_t t = kStep / 2; t < kFrames * 100; t += kStep) {
+        core.ForgetShownEntry();
+        const auto begin = Clock::now();
+        core.Seek(t);
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms;
+}
+
+// The sweep's seeks with the slowest among them: every seek counts for the
+// user.
 void BM_ViewSeekSweep(benchmark::State& state)
 {
     kv::ViewCore& core = attachedCore();
-    constexpr uint32_t kStep = 10000;
     std::vector<double> ms;
-    for (auto _ : state) {
-        ms.clear();
-        for (uint32_t t = kStep / 2; t < kFrames * 100; t += kStep) {
-            core.ForgetShownEntry();
-            const auto begin = Clock::now();
-            core.Seek(t);
-            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
-        }
-    }
-    std::sort(ms.begin(), ms.end());
+    for (auto _ : state)
+        ms = SweepMs(core);
     const double slowest = ms.back();
     kvbench::addNote(
         "seeks every 10 s of the hour (%zu): median %.1f ms, 90th percentile %.1f ms, slowest %.1f ms; "
@@ -177,6 +190,49 @@ void BM_ViewSeekSweep(benchmark::State& state)
     state.counters["slowest_ms"] = slowest;
 }
 BENCHMARK(BM_ViewSeekSweep)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The median seek of a sweep as above (the iteration's time), on an idle
+// machine and with packing ahead running beside it: a packer at idle
+// priority packing the hour's blocks into a cache folder of its own, over
+// and over. Aim: the median beside packing within 10 % of the idle one's.
+void BM_ViewSeekMedian(benchmark::State& state)
+{
+    const bool besidePacking = state.range(0) != 0;
+    kv::ViewCore& core = attachedCore();
+    std::atomic<size_t> packed = 0;
+    std::jthread packing;
+    if (besidePacking) {
+        const auto blocks = kv::BlockPacker::BlocksToPack(*hour().doc, kv::EXPORT_QUALITY_HIGH);
+        packing = std::jthread([&packed, blocks](std::stop_token stop) {
+            char pattern[] = "/tmp/kv_view_seek_pack.XXXXXX";
+            const fs::path folder = ::mkdtemp(pattern);
+            for (int round = 0; !stop.stop_requested(); ++round) {
+                kv::BlockPacker packer(blocks, kv::EXPORT_QUALITY_HIGH, kv::builtin_palette_windows(),
+                    folder / std::to_string(round));
+                while (!stop.stop_requested() && !packer.WaitFinished(std::chrono::milliseconds(20))) { }
+                packed += packer.Done();
+            }
+            fs::remove_all(folder);
+        });
+        // The packer under way before the first seek.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    std::vector<double> ms;
+    for (auto _ : state) {
+        ms = SweepMs(core);
+        state.SetIterationTime(ms[ms.size() / 2] / 1000);
+    }
+    if (packing.joinable()) {
+        packing.request_stop();
+        packing.join();
+    }
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    kvbench::addNote("seeks every 10 s of the hour %s: median %.1f ms, 90th percentile %.1f ms%s",
+        besidePacking ? "beside packing ahead" : "without packing ahead", ms[ms.size() / 2],
+        ms[ms.size() * 9 / 10],
+        besidePacking ? (", " + std::to_string(packed.load()) + " blocks packed meanwhile").c_str() : "");
+}
+BENCHMARK(BM_ViewSeekMedian)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ViewIndexBuild(benchmark::State& state)
 {
@@ -222,7 +278,9 @@ BENCHMARK(BM_ViewIndexMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 const bool kRatios = kvbench::compare("BM_ViewSeekRandom/iterations:60", "BM_OldWayKeyFrame/1/iterations:3")
     && kvbench::compare("BM_ViewSeekRandom/iterations:60", "BM_OldWayKeyFrame/25/iterations:3")
-    && kvbench::compare("BM_ViewIndexBuild/iterations:3", "BM_OldWayKeyFrame/1/iterations:3");
+    && kvbench::compare("BM_ViewIndexBuild/iterations:3", "BM_OldWayKeyFrame/1/iterations:3")
+    && kvbench::compare(
+        "BM_ViewSeekMedian/1/iterations:1/manual_time", "BM_ViewSeekMedian/0/iterations:1/manual_time");
 
 } // namespace
 

@@ -42,6 +42,16 @@ void ApplyExportStopFlags(glimpser& copy, bool autoStop, const std::vector<uint3
     objects->Markers().push_back(std::move(loop));
 }
 
+int ExportQualityCode(const ExportOptions& options)
+{
+    return options.highQuality ? EXPORT_QUALITY_HIGH : EXPORT_QUALITY_LOW;
+}
+
+bool ExportMakesScreenVideo(const ExportOptions& options, const glimpser& project)
+{
+    return options.screenVideo && (project.end_time - project.start_time) / 10 < kScreenVideoMaxDuration / 10;
+}
+
 ExportResult ExportSwf(WorkerJob& job)
 {
     try {
@@ -65,9 +75,8 @@ ExportResult ExportSwf(WorkerJob& job)
         // The dialog's choice of smoothing is the movie's, not the open project's.
         copy.smooth_mouse_track = job.options.smoothMouseTrack ? 1 : 0;
         ApplyExportStopFlags(copy, job.options.autoStop, job.play_button_times);
-        const bool video = job.options.screenVideo
-            && (copy.end_time - copy.start_time) / 10 < kScreenVideoMaxDuration / 10;
-        const int code = job.options.highQuality ? EXPORT_QUALITY_HIGH : EXPORT_QUALITY_LOW;
+        const bool video = ExportMakesScreenVideo(job.options, copy);
+        const int code = ExportQualityCode(job.options);
         // Blocks compressed by earlier exports are taken from the user's cache.
         BlockCache cache(BlockCache::DefaultFolder());
         int damagedFrames = 0;

@@ -45,10 +45,16 @@ struct WorkerJob {
 // that goes to frame 0 and plays (the movie loops).
 void ApplyExportStopFlags(glimpser& copy, bool autoStop, const std::vector<uint32_t>& playButtonTimes);
 
+// The quality code (see ExportQuality) of an export with these options.
+int ExportQualityCode(const ExportOptions& options);
+// True when an export of the project with these options makes the recorded
+// frames a screen-video stream (the options ask for it and the movie is
+// shorter than kScreenVideoMaxDuration), leaving its blocks as they are.
+bool ExportMakesScreenVideo(const ExportOptions& options, const glimpser& project);
+
 // The worker thread's work. Returns how it ended; a failure carries the
 // reason for the user. The recorded frames become a screen-video stream
-// when the options ask for it and the movie is shorter than
-// kScreenVideoMaxDuration, else bitmap blocks.
+// when ExportMakesScreenVideo says so, else bitmap blocks.
 ExportResult ExportSwf(WorkerJob& job);
 
 } // namespace kv

@@ -3,6 +3,7 @@
 #include "core/imaging/act_palette.h"
 #include "core/util/swf_callback.h"
 #include "core/widgets/zipbar.h"
+#include "export/block_packer.h"
 #include "export/widgets/export_swf_command.h"
 #include "export_test_project.h"
 #include "movie_view.h"
@@ -204,6 +205,24 @@ TEST_F(ExportJobTest, TheSameProjectAlwaysExportsToTheSameBytes)
     EXPECT_TRUE(kvtest::SameBytes(exportMovie(), oneCore)) << "every core, blocks from the cache";
     std::filesystem::remove_all(blocks);
     EXPECT_TRUE(kvtest::SameBytes(exportMovie(), oneCore)) << "every core, an empty cache";
+    // Packed ahead for the options the export then runs with: it finds every
+    // block in the cache and stores none.
+    std::filesystem::remove_all(blocks);
+    auto entries = [&] {
+        size_t n = 0;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(blocks))
+            n += e.is_regular_file() && !e.path().filename().string().starts_with(".");
+        return n;
+    };
+    {
+        const auto packer = PackAheadFor(*project->doc, job.options, BlockCache::DefaultFolder());
+        ASSERT_TRUE(packer);
+        ASSERT_TRUE(packer->WaitFinished(std::chrono::seconds(60)));
+    }
+    const size_t packedAhead = entries();
+    EXPECT_GT(packedAhead, 0u);
+    EXPECT_TRUE(kvtest::SameBytes(exportMovie(), oneCore)) << "blocks packed ahead";
+    EXPECT_EQ(entries(), packedAhead) << "the export packed blocks itself";
     EXPECT_EQ(snapshot(*project->doc), before);
 }
 

@@ -10,6 +10,7 @@
 #include "dialogs/capture/capture_host.h"
 #include "dialogs/widgets/message_box.h"
 #include "dialogs/widgets/new_project/new_project_sheet.h"
+#include "export/block_packer.h"
 #include "platform/app_services.h"
 #include "platform/audio/audio_in.h"
 #include "platform/desktop_session.h"
@@ -32,6 +33,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -215,9 +217,18 @@ struct FrameRecording {
     // Where the desktop has no tray, or no start/stop hotkey bound. Declared
     // last, so that it goes first: it calls the frame.
     std::unique_ptr<RecordingWindow> window;
+    // Held while a recording runs or is saved: packing ahead waits.
+    std::optional<PackingPause> packingPaused;
 
-    void SyncWindow()
+    // After every change of the recording's state: the window shows it, and
+    // packing ahead waits while the recording needs the processor.
+    void Sync()
     {
+        const bool busy = control && (control->running() || control->stopping());
+        if (busy && !packingPaused)
+            packingPaused.emplace();
+        else if (!busy)
+            packingPaused.reset();
         if (window)
             window->Sync();
     }
@@ -480,7 +491,7 @@ void CMainFrame::OnFileNew()
         CreateRecordingWindow();
     hide();
     UpdateFrameTitle();
-    m_recording->SyncWindow();
+    m_recording->Sync();
     if (ReadSetting(setting::record_tips) == 1)
         ShowHotkeyTip(0);
 }
@@ -497,7 +508,7 @@ void CMainFrame::StartRecording()
 {
     // The tray turns once the screen gives its first picture.
     m_recording->control->StartRecording();
-    m_recording->SyncWindow();
+    m_recording->Sync();
 }
 
 void CMainFrame::OnRecordingStarted()
@@ -507,7 +518,7 @@ void CMainFrame::OnRecordingStarted()
         return;
     msglog_add("main frame: the recording's screen gave its first picture\n");
     m_tray->SetAnimation(control.state() == kRecording);
-    m_recording->SyncWindow();
+    m_recording->Sync();
 }
 
 void CMainFrame::PauseRecording()
@@ -516,7 +527,7 @@ void CMainFrame::PauseRecording()
     if (control.state() != kRecording || !control.running() || control.starting())
         return;
     control.PauseRecording();
-    m_recording->SyncWindow();
+    m_recording->Sync();
     ShowHotkeyTip(1);
     m_tray->SetAnimation(false);
 }
@@ -528,14 +539,14 @@ void CMainFrame::ResumeRecording()
         return;
     control.ResumeRecording();
     m_tray->SetAnimation(true);
-    m_recording->SyncWindow();
+    m_recording->Sync();
 }
 
 void CMainFrame::StopRecording()
 {
     const RecordingControl::Stopped stopped = m_recording->control->StopRecording();
     UpdateFrameTitle();
-    m_recording->SyncWindow();
+    m_recording->Sync();
     switch (stopped) {
     case RecordingControl::Stopped::Nothing:
         return;
@@ -610,7 +621,7 @@ void CMainFrame::OnRecordDone()
     // failed) brings the frame back too.
     OnPopup();
     m_tray->SetAnimation(false);
-    m_recording->SyncWindow();
+    m_recording->Sync();
     // A slide show's recording that made no project ends the slide show's
     // part: its name leaves the title.
     if (!done)

@@ -2,9 +2,12 @@
 
 #include "core/document/glimpser.h"
 #include "core/util/msglog.h"
+#include "export/block_packer.h"
+#include "export/export_options.h"
 #include "objects/editing_view.h"
 #include "objects/project_objects.h"
 #include "platform/app_services.h"
+#include "platform/profile.h"
 #include "shell/frame_rules.h"
 #include "shell/project/close_question.h"
 #include "shell/project/discard_recording.h"
@@ -50,6 +53,8 @@ CMDICamChild::CMDICamChild(
 
 CMDICamChild::~CMDICamChild()
 {
+    // Cancelled at its next block.
+    m_packer.reset();
     // The timeline lets go of the view before the view and its document go.
     if (m_timelineShown)
         SetTimelineDocument(nullptr);
@@ -64,7 +69,18 @@ CMDICamChild::~CMDICamChild()
 
 bool CMDICamChild::AttachDocument()
 {
-    return m_document && m_view->SetDocument(m_document.get()) && m_view->GetDocument() == m_document.get();
+    m_packer.reset();
+    if (!m_document || !m_view->SetDocument(m_document.get()) || m_view->GetDocument() != m_document.get())
+        return false;
+    try {
+        m_packer = PackAheadFor(*m_document,
+            LoadExportOptions(profile(), *m_document, appServices().GetProgramFolder()),
+            BlockCache::DefaultFolder());
+    } catch (const std::exception& e) {
+        // Short of memory, say: the export packs the blocks itself.
+        msglog_add("project window: no packing ahead: %s\n", e.what());
+    }
+    return true;
 }
 
 std::unique_ptr<glimpser> CMDICamChild::ReplaceDocument(std::unique_ptr<glimpser> next)

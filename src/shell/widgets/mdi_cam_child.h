@@ -14,6 +14,7 @@
 
 namespace kv {
 
+class BlockPacker;
 class CCamView;
 class CMainFrame;
 class glimpser;
@@ -31,6 +32,9 @@ public:
     ~CMDICamChild() override;
 
     // Attaches the document to the view; false when the view cannot show it.
+    // Its recorded blocks are then packed ahead of an export, as the stored
+    // SWF export options would pack them, in the background until the
+    // window closes (see BlockPacker).
     bool AttachDocument();
 
     glimpser* document() const { return m_document.get(); }
@@ -40,6 +44,8 @@ public:
     // longer attached to anything.
     std::unique_ptr<glimpser> ReplaceDocument(std::unique_ptr<glimpser> next);
     CCamView* view() const { return m_view; }
+    // The packer of the document's blocks; none when there is nothing to pack.
+    const BlockPacker* packer() const { return m_packer.get(); }
     // The document's project file, or empty without a document.
     std::string ProjectPath() const;
 
@@ -89,6 +95,7 @@ private:
     bool m_sampleCopy = false;
     bool m_timelineShown = false; // the timeline shows this window's view
     bool m_promptShown = false; // the status bar shows the view's placement prompt
+    std::unique_ptr<BlockPacker> m_packer; // packs the document's blocks ahead of an export
 };
 
 } // namespace kv

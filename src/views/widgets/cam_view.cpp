@@ -30,6 +30,9 @@ CCamView::CCamView(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     UpdateScrollSizes();
+    m_seekQuiet.setSingleShot(true);
+    m_seekQuiet.setInterval(500);
+    connect(&m_seekQuiet, &QTimer::timeout, this, [this] { m_seekPause.reset(); });
 }
 
 CCamView::~CCamView()
@@ -74,6 +77,9 @@ void CCamView::Seek(uint32_t t)
     if (!m_core.document())
         return;
     StopPlayback(); // the user moved the position while the project played
+    if (!m_seekPause)
+        m_seekPause.emplace();
+    m_seekQuiet.start();
     std::lock_guard lock(m_composeLock);
     m_core.Seek(t);
     viewport()->update();

@@ -9,6 +9,7 @@
 // GUI thread only.
 #pragma once
 
+#include "export/block_packer.h"
 #include "objects/editing_view.h"
 #include "views/play_position.h"
 #include "views/tools/object_editor.h"
@@ -17,6 +18,7 @@
 
 #include <QAbstractScrollArea>
 #include <QCursor>
+#include <QTimer>
 
 #include <array>
 #include <cstdint>
@@ -362,6 +364,10 @@ private:
         void operator()(PlayState* play) const;
     };
     std::unique_ptr<PlayState, PlayStateDeleter> m_play;
+    // Packing ahead waits while the user seeks, until the position has been
+    // still for a while.
+    std::optional<PackingPause> m_seekPause;
+    QTimer m_seekQuiet;
 };
 
 } // namespace kv

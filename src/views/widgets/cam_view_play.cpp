@@ -67,6 +67,7 @@ struct CCamView::PlayState {
     bool savedShowTrack = false;
     std::vector<Shap*> drawn; // the objects of the last composition
     Size composedSize { -1, -1 }; // the back buffer the last composition filled
+    PackingPause packingPaused; // packing ahead waits while the project plays
 };
 
 void CCamView::PlayStateDeleter::operator()(PlayState* play) const

@@ -5,6 +5,8 @@
 
 #include "core/document/glimpser.h"
 #include "dialogs/widgets/save_as/project_location_dlg.h"
+#include "export/block_packer.h"
+#include "export/export_images.h"
 #include "objects/document_objects_impl.h"
 #include "platform/profile.h"
 #include "platform/profile_register.h"
@@ -19,6 +21,7 @@
 #include "shell/widgets/portfolio/portfolio_dlg.h"
 #include "support/fake_app_services.h"
 #include "support/process_events.h"
+#include "support/scoped_env.h"
 #include "support/scoped_profile.h"
 #include "support/temp_dir.h"
 #include "support/widget_test_app.h"
@@ -539,6 +542,39 @@ TEST_F(ProjectWindows, AnOpenedProjectShowsItsFirstFrame)
                 && shown.copy(x, y, first.width(), first.height()) == first)
                 found = 1;
     EXPECT_EQ(found, 1) << "the first frame is in the window as recorded";
+}
+
+// An opened project's recorded blocks are packed ahead for the export the
+// stored options would make (here at the low quality), and for none when
+// that export makes the recording a screen video.
+TEST_F(ProjectWindows, AnOpenedProjectIsPackedAheadForTheStoredExportOptions)
+{
+    kvtest::TempDir cache;
+    kvtest::ScopedEnv cacheAt("XDG_CACHE_HOME", cache.path().string());
+    kvtest::SyntheticOptions options;
+    options.frames = 20;
+    std::unique_ptr<glimpser> recording = kvtest::syntheticRecording(options);
+    recording->folder = (m_root / "Packed").string();
+    recording->name = "Packed";
+    fs::create_directories(recording->folder);
+    ASSERT_TRUE(recording->save());
+    const size_t blocks = BlockPacker::BlocksToPack(*recording, EXPORT_QUALITY_LOW).size();
+    ASSERT_GT(blocks, 0u);
+    for (bool screenVideo : { false, true }) {
+        SCOPED_TRACE(screenVideo ? "screen video" : "bitmap blocks");
+        WriteSetting(setting::swf_quality, 0);
+        WriteSetting(setting::swf_ver, screenVideo ? 1 : 0);
+        CMainFrame frame;
+        frame.OpenProjectByPath(recording->file_path().string());
+        ASSERT_EQ(frame.projectWindows().size(), 1u);
+        const BlockPacker* packer = Window(frame, 0)->packer();
+        if (screenVideo) {
+            EXPECT_FALSE(packer);
+        } else {
+            ASSERT_TRUE(packer);
+            EXPECT_EQ(packer->Total(), blocks);
+        }
+    }
 }
 
 TEST_F(ProjectWindows, ADroppedFileOpensAsAProject)

@@ -1,0 +1,88 @@
+// BlockPacker: a project's recorded blocks packed into the block cache ahead
+// of its export, while the user edits. One thread at idle priority (it runs
+// only on processor time no other thread of the system wants) works through
+// the blocks, giving each the form and the key the export's image pass would
+// give it (ExportBlockForm, ExportBlockKey), so that an export finds them in
+// the cache and packs nothing: the movie is the same, byte for byte, whether
+// its blocks were packed ahead, at the export or by an earlier export.
+//
+// The packer works on its own copies of the blocks, so the project may change
+// meanwhile (a block made by an edit since is packed by the export). Pauses
+// nest, the packer's own (Pause, Resume) and the process's (PackingPause:
+// a recording runs, an editor plays or seeks): while any holds, every packer
+// stops at its next block. Destroying a packer cancels it at its next block
+// without waiting for that one (a closing window never waits on a thread that
+// only gets the processor when nothing else wants it); the cache writes each
+// entry whole or not at all, so a packer cancelled or killed at any point
+// leaves no damaged entry.
+#pragma once
+
+#include "core/imaging/act_palette.h"
+#include "export/block_cache.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace kv {
+
+class glimpser;
+struct ExportOptions;
+
+class BlockPacker {
+public:
+    // The recorded blocks of the project that the image pass of an export
+    // at the code (see ExportQuality) would pack, each distinct one once.
+    static std::vector<std::vector<uint8_t>> BlocksToPack(const glimpser& project, int code);
+
+    // Starts packing the blocks into the cache in cacheFolder (see
+    // BlockCache; its default limits) at idle priority, or at the caller's
+    // when not `idle` (tests on a busy machine).
+    BlockPacker(std::vector<std::vector<uint8_t>> blocks, int code, const ActPalette& palette,
+        std::filesystem::path cacheFolder, bool idle = true);
+    // Cancels at the next block; the thread ends on its own.
+    ~BlockPacker();
+    // Waits until the threads of every packer destroyed so far have ended;
+    // false when the time ran out.
+    static bool WaitForCancelled(std::chrono::milliseconds timeout);
+    BlockPacker(const BlockPacker&) = delete;
+    BlockPacker& operator=(const BlockPacker&) = delete;
+
+    void Pause();
+    void Resume();
+
+    // Blocks dealt with so far (packed, found in the cache, repeated, or
+    // not packable).
+    size_t Done() const;
+    size_t Total() const;
+    // Waits until every block is dealt with; false when the time ran out.
+    bool WaitFinished(std::chrono::milliseconds timeout);
+
+private:
+    struct Work;
+    // Shared with the thread, which may outlive the packer.
+    std::shared_ptr<Work> m_work;
+};
+
+// Holds every packer of the process still while it lives (and those started
+// meanwhile); nests. Any thread.
+class PackingPause {
+public:
+    PackingPause();
+    ~PackingPause();
+    PackingPause(const PackingPause&) = delete;
+    PackingPause& operator=(const PackingPause&) = delete;
+};
+
+// A packer for what an SWF export of the project with these options would
+// pack (its quality code and palette), into the cache in cacheFolder; none
+// when the export would make a screen video of the recording instead or
+// nothing is left to pack.
+std::unique_ptr<BlockPacker> PackAheadFor(
+    const glimpser& project, const ExportOptions& options, const std::filesystem::path& cacheFolder);
+
+} // namespace kv

@@ -1,0 +1,315 @@
+#include "export/block_packer.h"
+
+#include "core/imaging/act_palette.h"
+#include "export/export_images.h"
+#include "export/export_job.h"
+#include "export/export_swf_bitmaps.h"
+#include "export_test_project.h"
+#include "platform/atomic_file.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+extern char** environ;
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+using kvtest::SyntheticProject;
+using namespace std::chrono_literals;
+
+// The child process of the killed-packer test packs into this folder.
+constexpr const char* kChildFolderVariable = "KV_TEST_PACKER_CHILD_FOLDER";
+constexpr const char* kChildFileLimitVariable = "KV_TEST_PACKER_CHILD_FILE_LIMIT";
+
+// A recording with blocks of many colours (32-bit forms), of few colours
+// (8-bit forms), tiny ones (JPEG forms) and repeated ones.
+std::unique_ptr<SyntheticProject> recording(int randomFrames = 10)
+{
+    std::vector<uint32_t> many;
+    for (uint32_t i = 0; i < 600; ++i)
+        many.push_back((i * 2654435761u) >> 8);
+    auto p = std::make_unique<SyntheticProject>(200, 150, many);
+    p->doc->control_bar_style = 0;
+    p->addRandomFrames(randomFrames, 77);
+    for (int n = 0; n < 6; ++n)
+        p->addFrame({ uint32_t(randomFrames + 10 + n) * 100,
+            { { Rect::fromSize(n % 2 ? 30 : 90, 40, 48, 36), uint32_t(n % 3) },
+                { Rect::fromSize(4, 4, 6, 6), 0 } } });
+    return p;
+}
+
+const ActPalette& palette()
+{
+    return builtin_palette_windows();
+}
+
+// The entries a packer of the blocks may have left in the folder: every one
+// must read back as the block's export form, and besides them the folder may
+// hold only the running total and temporary files (a killed writer's). The
+// number of entries present.
+size_t CheckCacheIsWhole(const fs::path& folder, const std::vector<std::vector<uint8_t>>& blocks)
+{
+    // Counted before Find looks at them: it removes a damaged entry.
+    size_t files = 0;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (it->is_regular_file() && name != ".usage" && !name.starts_with(".tmp-"))
+            ++files;
+    }
+    BlockCache cache(folder);
+    size_t present = 0;
+    for (const auto& block : blocks) {
+        const auto found = cache.Find(ExportBlockKey(block, EXPORT_QUALITY_HIGH, palette()));
+        if (!found)
+            continue;
+        ++present;
+        const auto form = ExportBlockForm(block, EXPORT_QUALITY_HIGH, palette());
+        EXPECT_TRUE(form && found->kind == form->kind && found->data == form->data)
+            << "an entry that is not the block's form";
+    }
+    EXPECT_EQ(files, present) << "a damaged entry, or a file besides the entries";
+    return present;
+}
+
+// The temporary files in the folder.
+size_t TemporaryFiles(const fs::path& folder)
+{
+    size_t n = 0;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        n += it->path().filename().string().starts_with(".tmp-");
+    return n;
+}
+
+class BlockPackerTest : public ::testing::Test {
+protected:
+    void SetUp() override { act_palette_select("windows"); }
+    kvtest::ScopedTestObjects objects;
+    kvtest::TempDir dir;
+};
+
+// The movie made from blocks packed ahead is the one made from blocks packed
+// at the export and the one made from blocks taken from a cache an export
+// filled; an export after the packer packs nothing itself.
+TEST_F(BlockPackerTest, TheMovieIsTheSameWhetherPackedAheadAtTheExportOrFromTheCache)
+{
+    const auto p = recording();
+    const auto blocks = BlockPacker::BlocksToPack(*p->doc, EXPORT_QUALITY_HIGH);
+    ASSERT_GT(blocks.size(), 10u);
+    EXPECT_LT(blocks.size(), size_t(p->doc->frames.size() * 2)) << "repeated blocks are packed once";
+
+    auto exportMovie = [&](const fs::path& folder, const char* name, uint64_t* stores = nullptr) {
+        std::optional<BlockCache> cache;
+        if (!folder.empty())
+            cache.emplace(folder);
+        const auto copy = p->doc->clone();
+        EXPECT_TRUE(PrepareExportImages(
+            *copy, EXPORT_QUALITY_HIGH, palette(), nullptr, false, 3, cache ? &*cache : nullptr));
+        EXPECT_TRUE(ExportSwfBitmaps(dir / name, *copy, nullptr).ok());
+        if (stores && cache)
+            *stores = cache->Stores();
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(ReadWholeFile(dir / name, bytes));
+        return bytes;
+    };
+    const std::vector<uint8_t> noCache = exportMovie({}, "plain.swf");
+    uint64_t stores = 0;
+    const std::vector<uint8_t> atExport = exportMovie(dir / "cache", "first.swf", &stores);
+    EXPECT_GT(stores, 0u);
+    const std::vector<uint8_t> fromCache = exportMovie(dir / "cache", "again.swf", &stores);
+    EXPECT_EQ(stores, 0u);
+    {
+        BlockPacker packer(blocks, EXPORT_QUALITY_HIGH, palette(), dir / "ahead", false);
+        ASSERT_TRUE(packer.WaitFinished(60s));
+        EXPECT_EQ(packer.Done(), blocks.size());
+    }
+    const std::vector<uint8_t> packedAhead = exportMovie(dir / "ahead", "ahead.swf", &stores);
+    EXPECT_EQ(stores, 0u) << "the export packed blocks the packer had packed";
+
+    ASSERT_FALSE(noCache.empty());
+    EXPECT_TRUE(atExport == noCache);
+    EXPECT_TRUE(fromCache == noCache);
+    EXPECT_TRUE(packedAhead == noCache);
+}
+
+// An exit while packing (the packer destroyed) cancels it at its next block,
+// whether it runs or is paused, and leaves every entry whole.
+TEST_F(BlockPackerTest, AnExitWhilePackingLeavesTheCacheWhole)
+{
+    const auto p = recording();
+    const auto blocks = BlockPacker::BlocksToPack(*p->doc, EXPORT_QUALITY_HIGH);
+    for (size_t after : { size_t(0), size_t(1), blocks.size() / 2 })
+        for (bool paused : { false, true }) {
+            SCOPED_TRACE(testing::Message() << "after " << after << (paused ? ", paused" : ""));
+            const fs::path folder = dir / ("cache-" + std::to_string(after) + (paused ? "p" : ""));
+            size_t done = 0;
+            {
+                BlockPacker packer(blocks, EXPORT_QUALITY_HIGH, palette(), folder, false);
+                while (packer.Done() < after)
+                    packer.WaitFinished(10ms);
+                if (paused)
+                    packer.Pause();
+                done = packer.Done();
+            }
+            ASSERT_TRUE(BlockPacker::WaitForCancelled(60s)) << "the cancelled packer did not end";
+            const size_t present = CheckCacheIsWhole(folder, blocks);
+            EXPECT_GE(present, done);
+            if (after < blocks.size() / 2) {
+                EXPECT_LT(present, blocks.size()) << "the packer went on after the exit";
+            }
+        }
+}
+
+// The packing half of the killed-packer test, run in a process of its own;
+// with a limit, writing a file beyond it kills the process (SIGXFSZ) in the
+// middle of that write.
+TEST_F(BlockPackerTest, ChildPacksUntilKilled)
+{
+    const char* folder = std::getenv(kChildFolderVariable);
+    if (!folder)
+        GTEST_SKIP() << "run by KillingThePackersProcessLeavesTheCacheWhole";
+    if (const char* limit = std::getenv(kChildFileLimitVariable)) {
+        const rlimit files { rlim_t(std::atoll(limit)), rlim_t(std::atoll(limit)) };
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &files), 0);
+    }
+    const auto p = recording(400);
+    BlockPacker packer(BlockPacker::BlocksToPack(*p->doc, EXPORT_QUALITY_HIGH), EXPORT_QUALITY_HIGH,
+        palette(), folder, false);
+    packer.WaitFinished(600s);
+}
+
+// The entries in place in the folder.
+size_t Entries(const fs::path& folder)
+{
+    size_t n = 0;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        n += it.depth() == 1 && !it->path().filename().string().starts_with(".");
+    return n;
+}
+
+// Runs ChildPacksUntilKilled packing into the folder, its files limited to
+// fileLimit bytes (none when 0), and kills it once `entries` are in place
+// unless it died before; the signal that ended it, 0 when it did not end so.
+int RunKilledPacker(const fs::path& folder, uint64_t fileLimit, size_t entries)
+{
+    const std::string filter = "--gtest_filter=BlockPackerTest.ChildPacksUntilKilled";
+    std::vector<std::string> variables { std::string(kChildFolderVariable) + "=" + folder.string() };
+    if (fileLimit)
+        variables.push_back(std::string(kChildFileLimitVariable) + "=" + std::to_string(fileLimit));
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+        env.push_back(*e);
+    for (std::string& v : variables)
+        env.push_back(v.data());
+    env.push_back(nullptr);
+    char self[] = "/proc/self/exe";
+    char* argv[] = { self, const_cast<char*>(filter.c_str()), nullptr };
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, self, &quiet, nullptr, argv, env.data());
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0)
+        return 0;
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + 120s;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (Entries(folder) >= entries || std::chrono::steady_clock::now() > until) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(2ms);
+    }
+    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
+// A process killed while it packs (the machine's power aside) leaves every
+// entry whole, killed between two entries or in the middle of writing one:
+// each is written aside and renamed into place.
+TEST_F(BlockPackerTest, KillingThePackersProcessLeavesTheCacheWhole)
+{
+    const auto p = recording(400);
+    const auto blocks = BlockPacker::BlocksToPack(*p->doc, EXPORT_QUALITY_HIGH);
+    {
+        SCOPED_TRACE("killed once 8 entries are in place");
+        const fs::path folder = dir / "killed";
+        ASSERT_EQ(RunKilledPacker(folder, 0, 8), SIGKILL);
+        const size_t present = CheckCacheIsWhole(folder, blocks);
+        EXPECT_GE(present, 8u);
+        EXPECT_LT(present, blocks.size()) << "the child finished before it was killed";
+    }
+    {
+        SCOPED_TRACE("killed in the middle of writing an entry");
+        const fs::path folder = dir / "cut";
+        ASSERT_EQ(RunKilledPacker(folder, 2000, blocks.size() + 1), SIGXFSZ);
+        EXPECT_EQ(TemporaryFiles(folder), 1u) << "no write was cut short";
+        CheckCacheIsWhole(folder, blocks);
+    }
+}
+
+// The packer's own pauses and the process's nest; it goes on once the last
+// is gone, and a packer started during a pause waits for its end.
+TEST_F(BlockPackerTest, PausesNestAndTheLastEndGoesOn)
+{
+    const auto p = recording();
+    const auto blocks = BlockPacker::BlocksToPack(*p->doc, EXPORT_QUALITY_HIGH);
+    std::optional<PackingPause> recordingRuns;
+    recordingRuns.emplace();
+    BlockPacker packer(blocks, EXPORT_QUALITY_HIGH, palette(), dir / "cache", false);
+    packer.Pause(); // the packer's own
+    std::optional<PackingPause> editorPlays;
+    editorPlays.emplace();
+    // Long enough for a running packer to do several of these small blocks.
+    EXPECT_FALSE(packer.WaitFinished(300ms));
+    EXPECT_EQ(packer.Done(), 0u) << "started during a pause";
+    recordingRuns.reset();
+    packer.Resume();
+    EXPECT_FALSE(packer.WaitFinished(300ms));
+    EXPECT_EQ(packer.Done(), 0u);
+    editorPlays.reset();
+    EXPECT_TRUE(packer.WaitFinished(60s));
+    EXPECT_EQ(packer.Done(), blocks.size());
+}
+
+// What an export with the options would pack: at its quality and palette,
+// nothing when it makes a screen video.
+TEST_F(BlockPackerTest, PacksAheadWhatTheExportWithTheOptionsWouldPack)
+{
+    const auto p = recording();
+    ExportOptions options;
+    options.highQuality = false;
+    options.palette = builtin_palette_mac();
+    {
+        const auto packer = PackAheadFor(*p->doc, options, dir / "cache");
+        ASSERT_TRUE(packer);
+        ASSERT_TRUE(packer->WaitFinished(60s));
+    }
+    BlockCache cache(dir / "cache");
+    for (const auto& block : BlockPacker::BlocksToPack(*p->doc, EXPORT_QUALITY_LOW))
+        EXPECT_TRUE(cache.Find(ExportBlockKey(block, EXPORT_QUALITY_LOW, builtin_palette_mac())));
+    options.screenVideo = true;
+    EXPECT_FALSE(PackAheadFor(*p->doc, options, dir / "other"));
+    EXPECT_FALSE(fs::exists(dir / "other"));
+}
+
+} // namespace
+} // namespace kv
