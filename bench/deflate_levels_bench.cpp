@@ -78,12 +78,24 @@ kv::Rect changedBox(const std::vector<uint8_t>* previous, const std::vector<uint
 enum class Scene { MadeUp, Text, Terminal };
 constexpr Scene kScenes[] = { Scene::MadeUp, Scene::Text, Scene::Terminal };
 
+// Orders recorded blocks by size, then bytes. The vector's own ordering
+// trips GCC 12's -Wstringop-overread on the memcmp it inlines in an
+// optimised build (a bound it cannot see is never more than a size).
+struct BlockOrder {
+    bool operator()(const kv::PackedImage& a, const kv::PackedImage& b) const
+    {
+        if (a.size() != b.size())
+            return a.size() < b.size();
+        return !a.empty() && std::memcmp(a.data(), b.data(), a.size()) < 0;
+    }
+};
+
 BlockSets cutBlocks(Scene scene)
 {
     BlockSets sets;
     kvtest::ScreenCanvas canvas(kWidth, kHeight);
     std::vector<uint8_t> previous;
-    std::set<kv::PackedImage> seen;
+    std::set<kv::PackedImage, BlockOrder> seen;
     const int frames = scene == Scene::Terminal ? kNewFrames : kRepeatingFrames;
     for (int n = 0; n < frames; ++n) {
         if (scene == Scene::Text)
