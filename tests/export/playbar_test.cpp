@@ -81,7 +81,7 @@ BarMovie WriteBarMovie(const fs::path& path, int style, int frames,
     std::vector<std::unique_ptr<kv::HFRectangle>> blocks;
     for (int v = 0; v < frames; ++v) {
         kv::HFStageFrame& frame = stage.GetFrame(firstFrame + uint32_t(v));
-        frame.AddTag(std::make_unique<kv::FCTFrameLabel>("f" + std::to_string(v)));
+        frame.AddTag(std::make_unique<kv::FCTFrameLabel>(std::string("f").append(std::to_string(v))));
         auto block = std::make_unique<kv::HFRectangle>(0, 0, kCanvasWidth * 20 - 1, kCanvasHeight * 20 - 1);
         block->lineWidth = 0;
         const kv::Colour c = FrameColour(v);
@@ -187,12 +187,12 @@ TEST(PlaybarFrames, GotoTargetsAndStopFramesNameTheRecordingsFrames)
         for (int v : { 0, 1, 7, 11 }) {
             const uint16_t target = kv::GotoFrameTarget(v, movie.bar);
             ASSERT_LT(target, labels.size());
-            EXPECT_EQ(labels[target], "f" + std::to_string(v));
+            EXPECT_EQ(labels[target], std::string("f").append(std::to_string(v)));
             // _stag of a flag at v * 100 ms, plus the bar's frames, is the
             // player's 1-based frame number there.
             const int32_t stag = kv::StopFrameNumber(uint32_t(v) * 100, 0, 1.0, 0);
             const size_t playerFrame = size_t(stag) + (movie.bar ? kv::kPlaybarFramesBefore : 0);
-            EXPECT_EQ(labels[playerFrame - 1], "f" + std::to_string(v));
+            EXPECT_EQ(labels[playerFrame - 1], std::string("f").append(std::to_string(v)));
         }
         EXPECT_EQ(kv::GotoFrameTarget(-3, movie.bar), kv::GotoFrameTarget(0, movie.bar));
         if (movie.bar) {

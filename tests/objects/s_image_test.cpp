@@ -373,8 +373,11 @@ std::vector<std::string> framesOnShow(const kvtest::SwfFile& swf)
     kvtest::SwfDisplayList list(swf);
     while (list.step()) {
         std::string line;
-        for (const auto& [depth, id] : list.ids())
-            line += (line.empty() ? "" : " ") + std::to_string(gifFrameOf(swf, id));
+        for (const auto& [depth, id] : list.ids()) {
+            if (!line.empty())
+                line += ' ';
+            line += std::to_string(gifFrameOf(swf, id));
+        }
         shown.push_back(line);
     }
     EXPECT_TRUE(list.problems().empty()) << list.problems().front();

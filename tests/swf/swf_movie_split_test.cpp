@@ -123,7 +123,7 @@ SplitMovie WriteMovie(uint32_t frames, bool playBar, const std::vector<uint16_t>
             movie.AddTag(std::make_unique<BarFrame>());
     movie.AddTag(std::make_unique<RawTag>(18, std::vector<uint8_t> { 0x06, 0x26, 0x80, 0x04, 0x00, 0x00 }));
     for (uint32_t f = 0; f < frames; ++f) {
-        movie.AddTag(std::make_unique<FCTFrameLabel>("f" + std::to_string(f)));
+        movie.AddTag(std::make_unique<FCTFrameLabel>(std::string("f").append(std::to_string(f))));
         if (f == 1) {
             auto script = std::make_unique<FCTDoAction>();
             for (uint16_t target : targets)
@@ -299,7 +299,7 @@ TEST(MovieSplit, GotosReachTheirFramesWithAndWithoutPlayBar)
         ASSERT_NE(gotoScript, scripts.end());
         std::vector<std::string> expected;
         for (uint16_t target : targets)
-            expected.push_back("f" + std::to_string(target));
+            expected.push_back(std::string("f").append(std::to_string(target)));
         EXPECT_EQ(FollowGotos(movie.file, **gotoScript), expected);
 
         const auto variables = ScriptVariables(FirstScript(movie.file));
@@ -328,7 +328,7 @@ TEST(MovieSplit, PartialLastClipCarriesPlacementsAndSoundHead)
         const auto& frame = frames[k + 1];
         const auto* place = frame.at(frame.size() - 2)->as<kvtest::SwfPlace>();
         ASSERT_TRUE(place);
-        EXPECT_EQ(place->name, "c" + std::to_string(k));
+        EXPECT_EQ(place->name, std::string("c").append(std::to_string(k)));
         EXPECT_EQ(place->characterId, clips[k]->id);
         EXPECT_EQ(Hex(frame.back()->body), "07 00") << "the main timeline stops";
 

@@ -354,7 +354,7 @@ TEST_F(SoundEngineTest, TheTableHolds512SoundsOfAnyNameLength)
     EXPECT_EQ(first->name, longName);
     EXPECT_EQ(e.snd_find_name(longName, false), first);
     for (int i = 1; i < SoundEngine::kMaxSounds; ++i)
-        ASSERT_NE(e.snd_find_name("s" + std::to_string(i), true), nullptr) << i;
+        ASSERT_NE(e.snd_find_name(std::string("s").append(std::to_string(i)), true), nullptr) << i;
     EXPECT_EQ(e.snd_find_name("one more", true), nullptr);
     EXPECT_EQ(e.snd_find_name("s7", true), e.snd_find_name("s7", false));
     e.snd_free_all_sounds();

@@ -35,7 +35,7 @@ TEST(TextFieldDialog, OpensWithTheFieldsValuesAndReturnsChoices)
     values.readOnly = 1;
     values.wordWrap = 1;
     values.backgroundColour = 0x123456;
-    values.variableName = "a1";
+    values.variableName = std::string("a1");
     values.align = 2;
     values.font = LogFont::pointFont(100, "Liberation Mono");
     TextFieldDialog dialog(values);

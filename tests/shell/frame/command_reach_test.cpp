@@ -436,7 +436,11 @@ TEST_F(CommandReach, NoTwoCommandsShareAKey)
     for (const auto& [key, actions] : owners) {
         std::string names;
         for (const QAction* a : actions)
-            names += " " + a->data().toString().toStdString() + " (" + a->text().toStdString() + ")";
+            names.append(" ")
+                .append(a->data().toString().toStdString())
+                .append(" (")
+                .append(a->text().toStdString())
+                .append(")");
         EXPECT_EQ(actions.size(), 1u) << key.toStdString() << " belongs to" << names;
     }
 }

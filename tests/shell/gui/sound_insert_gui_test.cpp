@@ -68,7 +68,7 @@ TEST(SoundInsertGui, InsertSoundFromAWaveFileAddsItsRow)
         xdo::screenshot(d, folder / "sound_1b_no_dialog.png");
         std::string titles;
         for (xdo::WindowId w : xdo::visibleWindowsOf(d, kelvo->pid()))
-            titles += "'" + xdo::title(d, w) + "' ";
+            titles.append("'").append(xdo::title(d, w)).append("' ");
         FAIL() << "Ctrl+7 opened no sound dialog; windows: " << titles << kelvo->process().output();
     }
     ASSERT_TRUE(xdo::activate(d, *dialog));

@@ -122,7 +122,7 @@ TEST_F(HFStageReadBack, TwoMoviesInARowBothStartAtIdOne)
         b.depth = 2;
         stage.GetFrame(0).AddObject(a);
         stage.GetFrame(1).AddObject(b);
-        const auto path = dir / ("m" + std::to_string(round) + ".swf");
+        const auto path = dir / std::string("m").append(std::to_string(round)).append(".swf");
         ASSERT_TRUE(stage.WriteMovie(path));
         const kvtest::SwfFile file = kvtest::readSwfFile(path.string());
         ASSERT_TRUE(file.ok());
