@@ -346,10 +346,12 @@ TEST_F(HookOnX, HeldKeyPostsOncePerRepeatAndStopsAtRelease)
     keys.pop_back(); // b's
     // The first repeat after the delay, then one per interval (a repeat that
     // falls behind is dropped, so on average never faster than that). How
-    // late the messages come on a busy machine is not this test's business.
+    // late the messages come on a busy machine is not this test's business:
+    // the average is taken from the press, since a first repeat that came
+    // late brings the ones after it closer to it.
     EXPECT_GE(uint32_t(keys[1].lparam - keys[0].lparam), 140u);
     size_t repeats = keys.size() - 1;
-    double spacing = double(uint32_t(keys.back().lparam - keys[1].lparam)) / double(repeats - 1);
+    double spacing = (double(uint32_t(keys.back().lparam - keys[0].lparam)) - 140.0) / double(repeats - 1);
     EXPECT_GE(spacing, 20.0);
 
     // Nothing more once a is up.
