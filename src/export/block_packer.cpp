@@ -23,43 +23,15 @@ struct Pauses {
     std::mutex lock;
     std::condition_variable changed;
     int held = 0;
-    // Threads of destroyed packers not ended yet.
-    int cancelledRunning = 0;
 };
 
 Pauses& pauses()
 {
-    // Lives to the process's end: a cancelled packer's thread may still
-    // wait on it while the exit runs static destructors.
-    static Pauses* const p = new Pauses;
-    return *p;
+    static Pauses p;
+    return p;
 }
 
 } // namespace
-
-struct BlockPacker::Work {
-    Work(std::vector<std::vector<uint8_t>> b, int c, const ActPalette& p, std::filesystem::path folder)
-        : blocks(std::move(b))
-        , code(c)
-        , palette(p)
-        , cache(std::move(folder))
-    {
-    }
-    void Run(bool idle);
-    // False once cancelled; waits while paused.
-    bool GoOn();
-    void Count();
-
-    const std::vector<std::vector<uint8_t>> blocks;
-    const int code;
-    const ActPalette palette;
-    BlockCache cache;
-    std::atomic<size_t> done = 0;
-    // Guarded by the process's pause lock.
-    int ownPauses = 0;
-    bool cancelled = false;
-    bool ended = false;
-};
 
 std::vector<std::vector<uint8_t>> BlockPacker::BlocksToPack(const glimpser& project, int code)
 {
@@ -80,59 +52,36 @@ std::vector<std::vector<uint8_t>> BlockPacker::BlocksToPack(const glimpser& proj
 
 BlockPacker::BlockPacker(std::vector<std::vector<uint8_t>> blocks, int code, const ActPalette& palette,
     std::filesystem::path cacheFolder, bool idle)
-    : m_work(std::make_shared<Work>(std::move(blocks), code, palette, std::move(cacheFolder)))
+    : m_blocks(std::move(blocks))
+    , m_code(code)
+    , m_palette(palette)
+    , m_cache(std::move(cacheFolder))
+    , m_thread([this, idle] { Run(idle); })
 {
-    std::thread([work = m_work, idle] {
-        work->Run(idle);
-        {
-            std::lock_guard hold(pauses().lock);
-            work->ended = true;
-            if (work->cancelled)
-                --pauses().cancelledRunning;
-        }
-        pauses().changed.notify_all();
-    }).detach();
 }
 
 BlockPacker::~BlockPacker()
 {
     {
         std::lock_guard hold(pauses().lock);
-        m_work->cancelled = true;
-        if (!m_work->ended)
-            ++pauses().cancelledRunning;
+        m_cancelled = true;
     }
     pauses().changed.notify_all();
-}
-
-bool BlockPacker::WaitForCancelled(std::chrono::milliseconds timeout)
-{
-    std::unique_lock hold(pauses().lock);
-    return pauses().changed.wait_for(hold, timeout, [] { return pauses().cancelledRunning == 0; });
-}
-
-size_t BlockPacker::Done() const
-{
-    return m_work->done;
-}
-
-size_t BlockPacker::Total() const
-{
-    return m_work->blocks.size();
+    m_thread.join();
 }
 
 void BlockPacker::Pause()
 {
     std::lock_guard hold(pauses().lock);
-    ++m_work->ownPauses;
+    ++m_pauses;
 }
 
 void BlockPacker::Resume()
 {
     {
         std::lock_guard hold(pauses().lock);
-        if (m_work->ownPauses > 0)
-            --m_work->ownPauses;
+        if (m_pauses > 0)
+            --m_pauses;
     }
     pauses().changed.notify_all();
 }
@@ -140,41 +89,40 @@ void BlockPacker::Resume()
 bool BlockPacker::WaitFinished(std::chrono::milliseconds timeout)
 {
     std::unique_lock hold(pauses().lock);
-    const Work& work = *m_work;
-    return pauses().changed.wait_for(hold, timeout, [&work] { return work.done == work.blocks.size(); });
+    return pauses().changed.wait_for(hold, timeout, [this] { return m_done == m_blocks.size(); });
 }
 
-bool BlockPacker::Work::GoOn()
+bool BlockPacker::GoOn()
 {
     std::unique_lock hold(pauses().lock);
-    pauses().changed.wait(hold, [this] { return cancelled || (ownPauses == 0 && kv::pauses().held == 0); });
-    return !cancelled;
+    pauses().changed.wait(hold, [this] { return m_cancelled || (m_pauses == 0 && pauses().held == 0); });
+    return !m_cancelled;
 }
 
-void BlockPacker::Work::Count()
+void BlockPacker::Count()
 {
     {
         std::lock_guard hold(pauses().lock);
-        ++done;
+        ++m_done;
     }
     pauses().changed.notify_all();
 }
 
-void BlockPacker::Work::Run(bool idle)
+void BlockPacker::Run(bool idle)
 {
     if (idle && !runThisThreadWhenIdle())
         msglog_add("block packer: the system keeps the thread at its normal priority\n");
     try {
-        for (const std::vector<uint8_t>& block : blocks) {
+        for (const std::vector<uint8_t>& block : m_blocks) {
             if (!GoOn())
                 return;
-            const BlockKey key = ExportBlockKey(block, code, palette);
-            if (!cache.Find(key))
-                if (std::optional<CachedBlock> form = ExportBlockForm(block, code, palette))
-                    cache.Store(key, *form);
+            const BlockKey key = ExportBlockKey(block, m_code, m_palette);
+            if (!m_cache.Find(key))
+                if (std::optional<CachedBlock> form = ExportBlockForm(block, m_code, m_palette))
+                    m_cache.Store(key, *form);
             Count();
         }
-        cache.Trim();
+        m_cache.Trim();
     } catch (const std::exception& e) {
         // Short of memory, say: the export packs what is left.
         msglog_add("block packer: stopped: %s\n", e.what());

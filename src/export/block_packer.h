@@ -11,10 +11,8 @@
 // nest, the packer's own (Pause, Resume) and the process's (PackingPause:
 // a recording runs, an editor plays or seeks): while any holds, every packer
 // stops at its next block. Destroying a packer cancels it at its next block
-// without waiting for that one (a closing window never waits on a thread that
-// only gets the processor when nothing else wants it); the cache writes each
-// entry whole or not at all, so a packer cancelled or killed at any point
-// leaves no damaged entry.
+// and waits for that one; the cache writes each entry whole or not at all,
+// so a packer cancelled or killed at any point leaves no damaged entry.
 #pragma once
 
 #include "core/imaging/act_palette.h"
@@ -44,11 +42,8 @@ public:
     // when not `idle` (tests on a busy machine).
     BlockPacker(std::vector<std::vector<uint8_t>> blocks, int code, const ActPalette& palette,
         std::filesystem::path cacheFolder, bool idle = true);
-    // Cancels at the next block; the thread ends on its own.
+    // Cancels at the next block and waits for the thread.
     ~BlockPacker();
-    // Waits until the threads of every packer destroyed so far have ended;
-    // false when the time ran out.
-    static bool WaitForCancelled(std::chrono::milliseconds timeout);
     BlockPacker(const BlockPacker&) = delete;
     BlockPacker& operator=(const BlockPacker&) = delete;
 
@@ -57,15 +52,26 @@ public:
 
     // Blocks dealt with so far (packed, found in the cache, repeated, or
     // not packable).
-    size_t Done() const;
-    size_t Total() const;
+    size_t Done() const { return m_done; }
+    size_t Total() const { return m_blocks.size(); }
     // Waits until every block is dealt with; false when the time ran out.
     bool WaitFinished(std::chrono::milliseconds timeout);
 
 private:
-    struct Work;
-    // Shared with the thread, which may outlive the packer.
-    std::shared_ptr<Work> m_work;
+    void Run(bool idle);
+    // False once cancelled; waits while paused.
+    bool GoOn();
+    void Count();
+
+    const std::vector<std::vector<uint8_t>> m_blocks;
+    const int m_code;
+    const ActPalette m_palette;
+    BlockCache m_cache;
+    std::atomic<size_t> m_done = 0;
+    // Guarded by the process's pause lock.
+    int m_pauses = 0;
+    bool m_cancelled = false;
+    std::thread m_thread; // last: starts once the rest is set up
 };
 
 // Holds every packer of the process still while it lives (and those started

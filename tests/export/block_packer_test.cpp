@@ -166,7 +166,6 @@ TEST_F(BlockPackerTest, AnExitWhilePackingLeavesTheCacheWhole)
                     packer.Pause();
                 done = packer.Done();
             }
-            ASSERT_TRUE(BlockPacker::WaitForCancelled(60s)) << "the cancelled packer did not end";
             const size_t present = CheckCacheIsWhole(folder, blocks);
             EXPECT_GE(present, done);
             if (after < blocks.size() / 2) {
