@@ -83,7 +83,12 @@ PlayStep PlaybackEngine::Step(uint32_t tick)
     const int64_t limit = m_setup.range ? std::max(m_setup.range->first, m_setup.range->second) : length;
     if (pos > limit) {
         m_end = m_setup.range ? PlayEnd::RangeEnd : PlayEnd::MovieEnd;
-        m_final = m_position;
+        // The last step at or before the limit, also when a late tick went
+        // past it without showing it.
+        const int64_t start = m_setup.start;
+        const int64_t lastStep
+            = start + std::max<int64_t>(limit - start, 0) / int64_t(kStep) * int64_t(kStep);
+        m_final = uint32_t(std::max<int64_t>(lastStep, m_position));
         return Ended();
     }
     const int64_t T = int64_t(m_setup.documentStart) + pos;

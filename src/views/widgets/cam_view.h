@@ -335,7 +335,7 @@ private:
     void composePlaying();
     std::vector<Rect> drawPlayCursor(bool direct);
     void paintPlaying(QPainter& painter, const QRect& area);
-    void endPlayback(bool flagReached, uint32_t flag);
+    void endPlayback(bool ended, uint32_t finalPosition);
     // Crop mode's mouse handling; true when the event was crop mode's.
     bool cropMousePress(Point p);
     bool cropMouseMove(Point p, bool buttonDown);

@@ -160,7 +160,7 @@ void CCamView::playStep()
     PlaybackEngine& engine = m_play->engine;
     const PlayStep step = engine.Step(m_play->clock.Now());
     if (step.end != PlayEnd::None) {
-        endPlayback(step.end == PlayEnd::StopFlag, step.finalPosition);
+        endPlayback(true, step.finalPosition);
         return;
     }
     {
@@ -220,7 +220,7 @@ void CCamView::StopPlayback()
         endPlayback(false, 0);
 }
 
-void CCamView::endPlayback(bool flagReached, uint32_t flag)
+void CCamView::endPlayback(bool ended, uint32_t finalPosition)
 {
     std::unique_ptr<PlayState, PlayStateDeleter> play = std::move(m_play);
     play->timer.stop();
@@ -233,8 +233,8 @@ void CCamView::endPlayback(bool flagReached, uint32_t flag)
     // image is made anew from the frame index.
     m_core.ForgetShownEntry();
     TimelineStrip* strip = CurrentTimelineStrip();
-    if (flagReached && strip) {
-        strip->SetPosition(flag, true);
+    if (ended && strip) {
+        strip->SetPosition(finalPosition, true);
     } else if (m_core.document()) {
         std::lock_guard lock(m_composeLock);
         m_core.Seek(m_core.position());

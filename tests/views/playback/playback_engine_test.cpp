@@ -122,6 +122,50 @@ TEST(PlaybackEngine, StopsOnTheNextFlagTheRangesEndOrTheMoviesEnd)
     }
 }
 
+// A driver that wakes late (a busy machine) may go past the end without
+// showing its last step: the playback still ends on that step, not on the
+// one shown before it.
+TEST(PlaybackEngine, AWakeLatePastTheEndStillEndsOnTheLastStep)
+{
+    struct Case {
+        const char* what;
+        std::function<void(kv::PlaybackSetup&)> setUp;
+        std::vector<uint32_t> wakes; // ticks after the start
+        PlayEnd end;
+        uint32_t finalPosition;
+    };
+    const Case cases[] = {
+        { "the movie's end skipped", [](auto&) {}, { 0, 4950, 5150 }, PlayEnd::MovieEnd, 5000 },
+        { "the movie's end shown", [](auto&) {}, { 0, 5000, 5100 }, PlayEnd::MovieEnd, 5000 },
+        { "the whole movie in one late wake", [](auto&) {}, { 0, 9000 }, PlayEnd::MovieEnd, 5000 },
+        { "the range's end skipped, off the step grid",
+            [](auto& s) {
+                s.start = 1000;
+                s.range = { { 2950, 1000 } };
+            },
+            { 0, 1850, 2300 }, PlayEnd::RangeEnd, 2900 },
+        { "a range that ends before the start",
+            [](auto& s) {
+                s.start = 3000;
+                s.range = { { 1000, 2000 } };
+            },
+            { 0, 100 }, PlayEnd::RangeEnd, 3000 },
+        { "fast forward past the end", [](auto& s) { s.mode = PlayMode::FastForward; }, { 0, 2440, 2600 },
+            PlayEnd::MovieEnd, 5000 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kv::PlaybackSetup setup = FiveSeconds();
+        c.setUp(setup);
+        kv::PlaybackEngine engine(setup, 1000);
+        kv::PlayStep step;
+        for (uint32_t tick : c.wakes)
+            step = engine.Step(1000 + tick);
+        EXPECT_EQ(step.end, c.end);
+        EXPECT_EQ(step.finalPosition, c.finalPosition);
+    }
+}
+
 TEST(PlaybackEngine, PositionsAdvanceIn100MsStepsAndReachFramesAndSamplesOnTime)
 {
     kv::PlaybackSetup setup = FiveSeconds();
