@@ -148,28 +148,37 @@ TEST_F(BlockPackerTest, TheMovieIsTheSameWhetherPackedAheadAtTheExportOrFromTheC
 }
 
 // An exit while packing (the packer destroyed) cancels it at its next block,
-// whether it runs or is paused, and leaves every entry whole.
+// whether it runs, is paused or held by the process's pause, and leaves every
+// entry whole. Once a pause is in place the packer finishes at most the
+// block it is on; a running one may pack any number of blocks more before
+// the exit reaches it (an optimised build packs this recording's in a
+// moment), so that it stopped is told by the paused ones.
 TEST_F(BlockPackerTest, AnExitWhilePackingLeavesTheCacheWhole)
 {
     const auto p = recording();
     const auto blocks = BlockPacker::BlocksToPack(*p->doc, EXPORT_QUALITY_HIGH);
+    enum Hold { Running, Paused, ProcessPause };
     for (size_t after : { size_t(0), size_t(1), blocks.size() / 2 })
-        for (bool paused : { false, true }) {
-            SCOPED_TRACE(testing::Message() << "after " << after << (paused ? ", paused" : ""));
-            const fs::path folder = dir / ("cache-" + std::to_string(after) + (paused ? "p" : ""));
+        for (Hold hold : { Running, Paused, ProcessPause }) {
+            const char* names[] = { "running", "paused", "held by the process" };
+            SCOPED_TRACE(testing::Message() << "after " << after << ", " << names[hold]);
+            const fs::path folder = dir / ("cache-" + std::to_string(after) + "-" + std::to_string(hold));
             size_t done = 0;
             {
+                std::optional<PackingPause> processPause;
                 BlockPacker packer(blocks, EXPORT_QUALITY_HIGH, palette(), folder, false);
                 while (packer.Done() < after)
                     packer.WaitFinished(10ms);
-                if (paused)
+                if (hold == Paused)
                     packer.Pause();
+                if (hold == ProcessPause)
+                    processPause.emplace();
                 done = packer.Done();
             }
             const size_t present = CheckCacheIsWhole(folder, blocks);
             EXPECT_GE(present, done);
-            if (after < blocks.size() / 2) {
-                EXPECT_LT(present, blocks.size()) << "the packer went on after the exit";
+            if (hold != Running) {
+                EXPECT_LE(present, done + 1) << "the packer went on after the pause and the exit";
             }
         }
 }
