@@ -393,7 +393,13 @@ bool VideoEncoderAccepts(const std::string& encoder, int width, int height)
     if (!codec || width <= 0 || height <= 0)
         return false;
     CodecContextPtr c = makeVideoContext(codec, encoder, { width, height }, 10, 100);
-    return c && avcodec_open2(c.get(), codec, nullptr) >= 0;
+    if (!c)
+        return false;
+    // Whether the encoder takes the size does not depend on its threads, and
+    // an encoder opened with a thread per core starts them all only to be
+    // closed again.
+    c->thread_count = 1;
+    return avcodec_open2(c.get(), codec, nullptr) >= 0;
 }
 
 } // namespace kv
