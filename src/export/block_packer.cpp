@@ -44,7 +44,7 @@ struct Retired {
         // is registered when it is first used).
         pauses();
         try {
-            BlockCache::Hash({});
+            BlockCache::Hash(std::span<const uint8_t>());
         } catch (const std::exception&) {
             // No hashing: packers pack nothing.
         }
