@@ -5,13 +5,17 @@
 //
 // The recording is what the capture engine stores at 10 frames per second:
 // per changed frame the bounding box of the change as a 24-bit LZO block
-// (frames without a change are not stored). Two recordings are exported, one
-// after the other:
+// (frames without a change are not stored). Three recordings are exported,
+// one after the other:
 // - never_repeats: work in which no frame comes again, a terminal printing a
 //   new line every frame and a window moved every second that does not come
 //   back (text_desktop.h's desktopTerminalFrame). Every block is new, so
 //   sharing and the cache cannot help: this is the measure of the first
 //   export's speed and size.
+// - never_repeats_plain: the same work with the terminal's text in one
+//   colour, as a recorded terminal mostly is: its blocks hold 256 colours or
+//   fewer and take the 8-bit lossless form, which never_repeats (its text
+//   in several colours, kept so that earlier figures compare) seldom shows.
 // - repeats: a 10-second stretch of desktop work that repeats: a window
 //   dragged across the screen, typing with a blinking caret, a ticking clock,
 //   still moments, and the window jumping back at the end of each stretch.
@@ -101,7 +105,7 @@ constexpr int kWidth = 1920, kHeight = 1080;
 constexpr int kFramesPerSecond = 10;
 constexpr int kStretch = 100; // frames of desktop work that repeat
 
-enum class Scene { NeverRepeats, Repeats };
+enum class Scene { NeverRepeats, NeverRepeatsPlain, Repeats };
 
 int gFrames = 6000; // of the recording that repeats
 int gNewFrames = 1200; // of the one that never repeats
@@ -109,7 +113,9 @@ bool gText = false; // the repeating stretch is drawn by desktopTextFrame
 
 const char* sceneName(Scene scene)
 {
-    return scene == Scene::Repeats ? "repeats" : "never_repeats";
+    return scene == Scene::Repeats     ? "repeats"
+        : scene == Scene::NeverRepeats ? "never_repeats"
+                                       : "never_repeats_plain";
 }
 
 int framesOf(Scene scene)
@@ -172,6 +178,8 @@ struct Recording {
         for (int p = 0; p < drawn; ++p) {
             if (scene == Scene::NeverRepeats)
                 kvbench::desktopTerminalFrame(canvas, p);
+            else if (scene == Scene::NeverRepeatsPlain)
+                kvbench::desktopTerminalFrame(canvas, p, kvbench::TerminalText::Plain);
             else if (gText)
                 kvbench::desktopTextFrame(canvas, p % kStretch);
             else
@@ -205,7 +213,7 @@ struct Recording {
 
     const Change& changeOf(int n) const
     {
-        if (scene == Scene::NeverRepeats || n == 0)
+        if (scene != Scene::Repeats || n == 0)
             return changes[size_t(n)];
         return n % kStretch == 0 ? changes[kStretch] : changes[size_t(n % kStretch)];
     }
@@ -345,8 +353,17 @@ void OurSwfExport(benchmark::State& state, Scene scene, int cores, Pass pass = P
         // The packer as the program runs it while the user edits, at the
         // caller's priority here so that a busy machine does not hold it.
         const auto start = Clock::now();
-        kv::BlockPacker packer(kv::BlockPacker::BlocksToPack(*r.project, kv::EXPORT_QUALITY_HIGH),
-            kv::EXPORT_QUALITY_HIGH, kv::builtin_palette_windows(), cache->Folder(), false);
+        std::vector<std::vector<uint8_t>> blocks
+            = kv::BlockPacker::BlocksToPack(*r.project, kv::EXPORT_QUALITY_HIGH);
+        const double gathered = secondsSince(start);
+        size_t bytes = 0;
+        for (const auto& block : blocks)
+            bytes += block.size();
+        kvbench::addNote("%s: gathering the distinct blocks to pack ahead (as a project window opens): "
+                         "%zu blocks, %.1f MB, in %.1f ms",
+            sceneName(scene), blocks.size(), double(bytes) / 1e6, gathered * 1e3);
+        kv::BlockPacker packer(std::move(blocks), kv::EXPORT_QUALITY_HIGH, kv::builtin_palette_windows(),
+            cache->Folder(), false);
         packer.WaitFinished(std::chrono::hours(24));
         const double seconds = secondsSince(start);
         kvbench::addNote("%s: packing ahead on one thread: %zu blocks in %.2f s = %.2f of the recording's "
@@ -408,11 +425,11 @@ void OurSwfExport(benchmark::State& state, Scene scene, int cores, Pass pass = P
         if (cores == 2 && pass != Pass::Again)
             gMovieMB[{ scene, pass }] = movieMB;
         if (cores == 2 && pass == Pass::First) {
-            const double aim = scene == Scene::NeverRepeats ? 6 : 25;
+            const double aim = scene == Scene::Repeats ? 25 : 6;
             kvbench::addNote("%s: aim of at least %.0fx real time on two cores: %s", sceneName(scene), aim,
                 realTimeFactor(scene, seconds) >= aim ? "met" : "NOT met");
         }
-        if (cores == 2 && pass == Pass::Before && scene == Scene::NeverRepeats
+        if (cores == 2 && pass == Pass::Before && scene != Scene::Repeats
             && gMovieMB.count({ scene, Pass::First }))
             kvbench::addNote("%s: movie size / the one before = %.4f (aim: at most 1)", sceneName(scene),
                 gMovieMB[{ scene, Pass::First }] / movieMB);
@@ -500,7 +517,7 @@ int main(int argc, char** argv)
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
     };
-    for (Scene scene : { Scene::NeverRepeats, Scene::Repeats }) {
+    for (Scene scene : { Scene::NeverRepeats, Scene::NeverRepeatsPlain, Scene::Repeats }) {
         const std::string ours = std::string(sceneName(scene)) + "/OurSwfExport/";
         const std::string ffmpeg = std::string(sceneName(scene)) + "/FfmpegScreenVideo";
         add(ours + "every_core", [scene](benchmark::State& s) { OurSwfExport(s, scene, 0); });

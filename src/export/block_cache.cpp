@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -143,13 +144,21 @@ fs::path BlockCache::DefaultFolder()
 
 BlockKey BlockCache::Hash(std::span<const uint8_t> bytes)
 {
+    return Hash({ bytes });
+}
+
+BlockKey BlockCache::Hash(std::initializer_list<std::span<const uint8_t>> parts)
+{
     // SHA-256 through libcrypto, which uses the processor's SHA instructions
     // where it has them: the hash is most of an export's cost once the cache
     // holds its blocks.
+    const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     BlockKey key {};
     unsigned int size = 0;
-    if (!EVP_Digest(bytes.data(), bytes.size(), key.data(), &size, EVP_sha256(), nullptr)
-        || size != key.size())
+    bool hashed = context && EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr);
+    for (std::span<const uint8_t> part : parts)
+        hashed = hashed && EVP_DigestUpdate(context.get(), part.data(), part.size());
+    if (!hashed || !EVP_DigestFinal_ex(context.get(), key.data(), &size) || size != key.size())
         throw std::runtime_error("SHA-256 is not available");
     return key;
 }

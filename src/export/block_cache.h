@@ -31,6 +31,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -74,6 +75,8 @@ public:
 
     // SHA-256 of the bytes.
     static BlockKey Hash(std::span<const uint8_t> bytes);
+    // SHA-256 of the parts one after the other, without joining them.
+    static BlockKey Hash(std::initializer_list<std::span<const uint8_t>> parts);
 
 private:
     struct Entry {

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 
 namespace kv {
 
@@ -29,6 +30,43 @@ Pauses& pauses()
 {
     static Pauses p;
     return p;
+}
+
+std::atomic<void (*)()> blockStep = nullptr;
+
+// The retired packers whose threads may still run.
+struct Retired {
+    Retired()
+    {
+        // What the threads use that static destructors tear down is set up
+        // before this object, so that it goes after this object's destructor
+        // has joined them: the pauses, and the hashing library (its teardown
+        // is registered when it is first used).
+        pauses();
+        try {
+            BlockCache::Hash(std::span<const uint8_t>());
+        } catch (const std::exception&) {
+            // No hashing: packers pack nothing.
+        }
+    }
+    ~Retired() { JoinAll(); }
+    void JoinAll()
+    {
+        std::vector<std::unique_ptr<BlockPacker>> all;
+        {
+            std::lock_guard hold(lock);
+            all.swap(packers);
+        }
+        // Destroyed here, out of the lock: each waits for its thread.
+    }
+    std::mutex lock;
+    std::vector<std::unique_ptr<BlockPacker>> packers;
+};
+
+Retired& retired()
+{
+    static Retired r;
+    return r;
 }
 
 } // namespace
@@ -56,18 +94,46 @@ BlockPacker::BlockPacker(std::vector<std::vector<uint8_t>> blocks, int code, con
     , m_code(code)
     , m_palette(palette)
     , m_cache(std::move(cacheFolder))
-    , m_thread([this, idle] { Run(idle); })
+    , m_thread([this, idle] {
+        Run(idle);
+        {
+            std::lock_guard hold(pauses().lock);
+            m_ended = true;
+            m_threadId = 0;
+        }
+        pauses().changed.notify_all();
+    })
 {
 }
 
 BlockPacker::~BlockPacker()
 {
+    Cancel();
+    m_thread.join();
+}
+
+void BlockPacker::Cancel()
+{
     {
         std::lock_guard hold(pauses().lock);
         m_cancelled = true;
+        // Under the lock, the thread cannot end meanwhile and its id go to
+        // another thread.
+        if (m_threadId)
+            runThreadNormally(m_threadId);
     }
     pauses().changed.notify_all();
-    m_thread.join();
+}
+
+bool BlockPacker::Ended() const
+{
+    std::lock_guard hold(pauses().lock);
+    return m_ended;
+}
+
+void BlockPacker::SetBlockStepForTests(void (*step)())
+{
+    blockStep = step;
 }
 
 void BlockPacker::Pause()
@@ -110,16 +176,25 @@ void BlockPacker::Count()
 
 void BlockPacker::Run(bool idle)
 {
-    if (idle && !runThisThreadWhenIdle())
-        msglog_add("block packer: the system keeps the thread at its normal priority\n");
+    if (idle) {
+        if (!runThisThreadWhenIdle())
+            msglog_add("block packer: the system keeps the thread at its normal priority\n");
+        // A cancel from now on puts the thread back; one before finds it
+        // cancelled at its first block.
+        std::lock_guard hold(pauses().lock);
+        m_threadId = thisThreadId();
+    }
     try {
         for (const std::vector<uint8_t>& block : m_blocks) {
             if (!GoOn())
                 return;
             const BlockKey key = ExportBlockKey(block, m_code, m_palette);
-            if (!m_cache.Find(key))
+            if (!m_cache.Find(key)) {
+                if (void (*step)() = blockStep)
+                    step();
                 if (std::optional<CachedBlock> form = ExportBlockForm(block, m_code, m_palette))
                     m_cache.Store(key, *form);
+            }
             Count();
         }
         m_cache.Trim();
@@ -144,16 +219,46 @@ PackingPause::~PackingPause()
     pauses().changed.notify_all();
 }
 
+void RetirePacker(std::unique_ptr<BlockPacker> packer)
+{
+    if (!packer)
+        return;
+    packer->Cancel();
+    Retired& r = retired();
+    std::vector<std::unique_ptr<BlockPacker>> ended;
+    {
+        std::lock_guard hold(r.lock);
+        // Those whose threads have ended go: joining them waits for nothing.
+        for (auto& p : r.packers)
+            if (p->Ended())
+                ended.push_back(std::move(p));
+        std::erase(r.packers, nullptr);
+        r.packers.push_back(std::move(packer));
+    }
+}
+
+void JoinRetiredPackers()
+{
+    retired().JoinAll();
+}
+
+std::optional<PackAheadTarget> PackAheadTargetFor(const glimpser& project, const ExportOptions& options)
+{
+    if (ExportMakesScreenVideo(options, project))
+        return std::nullopt;
+    return PackAheadTarget { ExportQualityCode(options), options.palette };
+}
+
 std::unique_ptr<BlockPacker> PackAheadFor(
     const glimpser& project, const ExportOptions& options, const std::filesystem::path& cacheFolder)
 {
-    if (cacheFolder.empty() || ExportMakesScreenVideo(options, project))
+    const std::optional<PackAheadTarget> target = PackAheadTargetFor(project, options);
+    if (cacheFolder.empty() || !target)
         return nullptr;
-    const int code = ExportQualityCode(options);
-    std::vector<std::vector<uint8_t>> blocks = BlockPacker::BlocksToPack(project, code);
+    std::vector<std::vector<uint8_t>> blocks = BlockPacker::BlocksToPack(project, target->code);
     if (blocks.empty())
         return nullptr;
-    return std::make_unique<BlockPacker>(std::move(blocks), code, options.palette, cacheFolder);
+    return std::make_unique<BlockPacker>(std::move(blocks), target->code, target->palette, cacheFolder);
 }
 
 } // namespace kv

@@ -11,8 +11,10 @@
 // nest, the packer's own (Pause, Resume) and the process's (PackingPause:
 // a recording runs, an editor plays or seeks): while any holds, every packer
 // stops at its next block. Destroying a packer cancels it at its next block
-// and waits for that one; the cache writes each entry whole or not at all,
-// so a packer cancelled or killed at any point leaves no damaged entry.
+// and waits for that one; a window that closes hands its packer to
+// RetirePacker instead, which waits for nothing. The cache writes each entry
+// whole or not at all, so a packer cancelled or killed at any point leaves
+// no damaged entry.
 #pragma once
 
 #include "core/imaging/act_palette.h"
@@ -23,6 +25,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -49,6 +52,17 @@ public:
 
     void Pause();
     void Resume();
+    // Stops the packer at its next block without waiting for it, and lets
+    // its thread run at the normal priority (where the system allows), so
+    // that it finishes the block in hand soon.
+    void Cancel();
+    // The thread has finished: every block dealt with, or cancelled.
+    bool Ended() const;
+
+    // Called on a packer's thread in the middle of each block it packs (its
+    // key known, its form not yet made); tests hold a packer there. None
+    // when null, the default.
+    static void SetBlockStepForTests(void (*step)());
 
     // Blocks dealt with so far (packed, found in the cache, repeated, or
     // not packable).
@@ -71,6 +85,8 @@ private:
     // Guarded by the process's pause lock.
     int m_pauses = 0;
     bool m_cancelled = false;
+    bool m_ended = false;
+    int m_threadId = 0; // while the thread runs
     std::thread m_thread; // last: starts once the rest is set up
 };
 
@@ -84,10 +100,30 @@ public:
     PackingPause& operator=(const PackingPause&) = delete;
 };
 
+// Cancels the packer (see Cancel) and keeps it among the process's retired
+// packers until its thread has ended: the caller, a closing window, does not
+// wait for the block in hand. GUI thread or any other.
+void RetirePacker(std::unique_ptr<BlockPacker> packer);
+// Waits for the threads of every retired packer. The program's exit calls
+// it before it frees anything a packer uses (the message log); it also runs
+// as the process's static objects are destroyed, before the hashing
+// library's teardown.
+void JoinRetiredPackers();
+
+// The forms an SWF export of the project with the options gives its blocks:
+// its quality code and palette; none when the export makes a screen video
+// of the recording instead.
+struct PackAheadTarget {
+    int code = 0;
+    ActPalette palette {};
+    bool operator==(const PackAheadTarget&) const = default;
+};
+std::optional<PackAheadTarget> PackAheadTargetFor(const glimpser& project, const ExportOptions& options);
+
 // A packer for what an SWF export of the project with these options would
-// pack (its quality code and palette), into the cache in cacheFolder; none
-// when the export would make a screen video of the recording instead or
-// nothing is left to pack.
+// pack (see PackAheadTargetFor), into the cache in cacheFolder; none when
+// the export would make a screen video of the recording instead or nothing
+// is left to pack.
 std::unique_ptr<BlockPacker> PackAheadFor(
     const glimpser& project, const ExportOptions& options, const std::filesystem::path& cacheFolder);
 

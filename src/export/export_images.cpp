@@ -9,11 +9,13 @@
 #include "platform/usable_cores.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <exception>
 #include <future>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -130,16 +132,15 @@ BlockKey ExportBlockKey(std::span<const uint8_t> record, int code, const ActPale
     // encoders (their libraries' versions too) and their settings.
     static const std::string encoders = pack_deflate_name() + " (8-bit); zlib " + zlibVersion() + " level "
         + std::to_string(PACK_ZLIB) + " (full colour); " + JpegEncoderName();
-    std::vector<uint8_t> input;
-    input.reserve(20 + encoders.size() + palette.size() + record.size());
+    // Hashed in parts: the record, most of the bytes, is not copied.
+    std::array<uint8_t, 20> settings {};
+    size_t at = 0;
     for (uint32_t v : { BlockCache::kVersion, uint32_t(code), uint32_t(ExportJpegQuality(code)),
              uint32_t(kSmallLosslessLimit), uint32_t(encoders.size()) })
         for (int i = 0; i < 4; ++i)
-            input.push_back(uint8_t(v >> (8 * i)));
-    input.insert(input.end(), encoders.begin(), encoders.end());
-    input.insert(input.end(), palette.begin(), palette.end());
-    input.insert(input.end(), record.begin(), record.end());
-    return BlockCache::Hash(input);
+            settings[at++] = uint8_t(v >> (8 * i));
+    return BlockCache::Hash({ settings,
+        std::span(reinterpret_cast<const uint8_t*>(encoders.data()), encoders.size()), palette, record });
 }
 
 namespace {

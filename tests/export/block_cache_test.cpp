@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace kv {
 namespace {
@@ -57,6 +59,22 @@ void writeBytes(const fs::path& p, const std::vector<uint8_t>& bytes)
 {
     std::ofstream(p, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A key hashed in parts is the SHA-256 of the parts joined, wherever they
+// are cut: keys that moved would leave every stored entry unused.
+TEST(BlockCache, AKeyHashedInPartsIsTheHashOfThePartsJoined)
+{
+    const auto bytes = [](std::string_view text) {
+        return std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    };
+    const BlockKey abc { 0xba, 0x78, 0x16, 0xbf, 0x8f, 0x01, 0xcf, 0xea, 0x41, 0x41, 0x40, 0xde, 0x5d, 0xae,
+        0x22, 0x23, 0xb0, 0x03, 0x61, 0xa3, 0x96, 0x17, 0x7a, 0x9c, 0xb4, 0x10, 0xff, 0x61, 0xf2, 0x00, 0x15,
+        0xad };
+    EXPECT_EQ(keyOf("abc"), abc);
+    EXPECT_EQ(BlockCache::Hash({ bytes("a"), bytes("bc") }), abc);
+    EXPECT_EQ(BlockCache::Hash({ bytes(""), bytes("ab"), bytes(""), bytes("c") }), abc);
+    EXPECT_NE(BlockCache::Hash({ bytes("ab"), bytes("c"), bytes("d") }), abc);
 }
 
 TEST(BlockCache, GivesBackWhatWasStoredUnderItsKeyOnly)

@@ -53,8 +53,8 @@ CMDICamChild::CMDICamChild(
 
 CMDICamChild::~CMDICamChild()
 {
-    // Cancelled at its next block.
-    m_packer.reset();
+    // Cancelled at its next block; the window does not wait for it.
+    RetirePacker(std::move(m_packer));
     // The timeline lets go of the view before the view and its document go.
     if (m_timelineShown)
         SetTimelineDocument(nullptr);
@@ -69,18 +69,36 @@ CMDICamChild::~CMDICamChild()
 
 bool CMDICamChild::AttachDocument()
 {
-    m_packer.reset();
+    RetirePacker(std::move(m_packer));
+    m_packing = false;
     if (!m_document || !m_view->SetDocument(m_document.get()) || m_view->GetDocument() != m_document.get())
         return false;
+    m_packing = true;
+    PackAhead(true);
+    return true;
+}
+
+void CMDICamChild::PackAheadForStoredOptions()
+{
+    if (m_packing)
+        PackAhead(false);
+}
+
+void CMDICamChild::PackAhead(bool anew)
+{
     try {
-        m_packer = PackAheadFor(*m_document,
-            LoadExportOptions(profile(), *m_document, appServices().GetProgramFolder()),
-            BlockCache::DefaultFolder());
+        const ExportOptions options
+            = LoadExportOptions(profile(), *m_document, appServices().GetProgramFolder());
+        std::optional<PackAheadTarget> target = PackAheadTargetFor(*m_document, options);
+        if (!anew && target == m_packedFor)
+            return;
+        RetirePacker(std::move(m_packer));
+        m_packedFor = std::move(target);
+        m_packer = PackAheadFor(*m_document, options, BlockCache::DefaultFolder());
     } catch (const std::exception& e) {
         // Short of memory, say: the export packs the blocks itself.
         msglog_add("project window: no packing ahead: %s\n", e.what());
     }
-    return true;
 }
 
 std::unique_ptr<glimpser> CMDICamChild::ReplaceDocument(std::unique_ptr<glimpser> next)

@@ -8,13 +8,15 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include "export/block_packer.h"
+
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace kv {
 
-class BlockPacker;
 class CCamView;
 class CMainFrame;
 class glimpser;
@@ -36,6 +38,11 @@ public:
     // SWF export options would pack them, in the background until the
     // window closes (see BlockPacker).
     bool AttachDocument();
+
+    // Packs ahead for the stored SWF export options as they are now (they
+    // may have changed since): the packer for other forms is cancelled and
+    // one for these started; one for the same forms goes on.
+    void PackAheadForStoredOptions();
 
     glimpser* document() const { return m_document.get(); }
     // Puts next in the place of the window's document (a long operation's
@@ -84,6 +91,9 @@ private:
     // user, and nothing once none waits.
     void ShowPlacementPrompt();
     bool AskAndClose();
+    // Packs ahead for the stored options, anew or only when they ask for
+    // other forms than the packer packs.
+    void PackAhead(bool anew);
     void Discard();
 
     QPointer<CMainFrame> m_frame;
@@ -96,6 +106,10 @@ private:
     bool m_timelineShown = false; // the timeline shows this window's view
     bool m_promptShown = false; // the status bar shows the view's placement prompt
     std::unique_ptr<BlockPacker> m_packer; // packs the document's blocks ahead of an export
+    bool m_packing = false; // the document is attached: its blocks are packed ahead
+    // The forms packing ahead was started for; none when the export makes a
+    // screen video.
+    std::optional<PackAheadTarget> m_packedFor;
 };
 
 } // namespace kv

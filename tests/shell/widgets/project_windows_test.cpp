@@ -7,6 +7,8 @@
 #include "dialogs/widgets/save_as/project_location_dlg.h"
 #include "export/block_packer.h"
 #include "export/export_images.h"
+#include "export/export_job.h"
+#include "export/export_options.h"
 #include "objects/document_objects_impl.h"
 #include "platform/profile.h"
 #include "platform/profile_register.h"
@@ -45,8 +47,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 namespace kv {
 namespace {
@@ -98,6 +102,21 @@ protected:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return !window;
         });
+    }
+
+    // A recording of 20 frames saved as <root>/<name>/<name>.kvr; none
+    // when it could not be saved.
+    std::unique_ptr<glimpser> SavedRecording(const std::string& name)
+    {
+        kvtest::SyntheticOptions options;
+        options.frames = 20;
+        std::unique_ptr<glimpser> recording = kvtest::syntheticRecording(options);
+        recording->folder = (m_root / name).string();
+        recording->name = name;
+        fs::create_directories(recording->folder);
+        if (!recording->save())
+            return nullptr;
+        return recording;
     }
 
     static CMDICamChild* Window(CMainFrame& frame, size_t index)
@@ -551,13 +570,8 @@ TEST_F(ProjectWindows, AnOpenedProjectIsPackedAheadForTheStoredExportOptions)
 {
     kvtest::TempDir cache;
     kvtest::ScopedEnv cacheAt("XDG_CACHE_HOME", cache.path().string());
-    kvtest::SyntheticOptions options;
-    options.frames = 20;
-    std::unique_ptr<glimpser> recording = kvtest::syntheticRecording(options);
-    recording->folder = (m_root / "Packed").string();
-    recording->name = "Packed";
-    fs::create_directories(recording->folder);
-    ASSERT_TRUE(recording->save());
+    std::unique_ptr<glimpser> recording = SavedRecording("Packed");
+    ASSERT_TRUE(recording);
     const size_t blocks = BlockPacker::BlocksToPack(*recording, EXPORT_QUALITY_LOW).size();
     ASSERT_GT(blocks, 0u);
     for (bool screenVideo : { false, true }) {
@@ -575,6 +589,128 @@ TEST_F(ProjectWindows, AnOpenedProjectIsPackedAheadForTheStoredExportOptions)
             EXPECT_EQ(packer->Total(), blocks);
         }
     }
+}
+
+// A change of the stored options that gives the blocks other forms starts
+// packing ahead anew for those; one that does not leaves the packer be.
+TEST_F(ProjectWindows, PackingAheadFollowsAChangeOfTheStoredOptions)
+{
+    kvtest::TempDir cache;
+    kvtest::ScopedEnv cacheAt("XDG_CACHE_HOME", cache.path().string());
+    std::unique_ptr<glimpser> recording = SavedRecording("Changed");
+    ASSERT_TRUE(recording);
+    WriteSetting(setting::swf_quality, 0);
+    WriteSetting(setting::swf_ver, 0);
+    WriteSetting(setting::swf_smooth, 1);
+    CMainFrame frame;
+    frame.OpenProjectByPath(recording->file_path().string());
+    ASSERT_EQ(frame.projectWindows().size(), 1u);
+    CMDICamChild* window = Window(frame, 0);
+    const BlockPacker* first = window->packer();
+    ASSERT_TRUE(first);
+
+    WriteSetting(setting::swf_smooth, 0);
+    window->PackAheadForStoredOptions();
+    EXPECT_EQ(window->packer(), first) << "restarted for the same forms";
+
+    // High quality, then the other palette's low quality.
+    for (auto [quality, palette] : { std::pair(1, 0), std::pair(0, 1) }) {
+        SCOPED_TRACE(testing::Message() << "quality " << quality << ", palette " << palette);
+        WriteSetting(setting::swf_quality, quality);
+        WriteSetting(setting::swf_pal, palette);
+        window->PackAheadForStoredOptions();
+        const BlockPacker* packer = window->packer();
+        ASSERT_TRUE(packer);
+        ASSERT_TRUE(kvtest::deliverEventsUntil(
+            [&] { return packer->Done() == packer->Total(); }, std::chrono::minutes(2)));
+        const ExportOptions stored = LoadExportOptions(profile(), *recording, m_services.GetProgramFolder());
+        const int code = ExportQualityCode(stored);
+        BlockCache entries(BlockCache::DefaultFolder());
+        for (const auto& block : BlockPacker::BlocksToPack(*recording, code)) {
+            const auto form = ExportBlockForm(block, code, stored.palette);
+            const auto found = entries.Find(ExportBlockKey(block, code, stored.palette));
+            EXPECT_TRUE(!form || (found && found->kind == form->kind && found->data == form->data))
+                << "a block not packed for the new options";
+        }
+    }
+
+    WriteSetting(setting::swf_ver, 1);
+    window->PackAheadForStoredOptions();
+    EXPECT_FALSE(window->packer()) << "a screen video is made of the recording";
+}
+
+// Holds a packer in the middle of a block until the test lets it go (or a
+// minute has passed).
+struct HeldBlock {
+    static inline std::mutex lock;
+    static inline std::condition_variable changed;
+    static inline bool inside = false;
+    static inline bool released = false;
+    static void Step()
+    {
+        std::unique_lock hold(lock);
+        inside = true;
+        changed.notify_all();
+        changed.wait_for(hold, std::chrono::minutes(1), [] { return released; });
+        inside = false;
+    }
+    static bool Inside()
+    {
+        std::lock_guard hold(lock);
+        return inside;
+    }
+    static void Release()
+    {
+        {
+            std::lock_guard hold(lock);
+            released = true;
+        }
+        changed.notify_all();
+    }
+};
+
+// A project window closes without waiting for the block its packer is on
+// (an idle thread on a busy machine may take long over it); the exit then
+// waits for that block, and every entry the packer left is whole.
+TEST_F(ProjectWindows, ClosingAWindowDoesNotWaitForItsPackersBlock)
+{
+    kvtest::TempDir cache;
+    kvtest::ScopedEnv cacheAt("XDG_CACHE_HOME", cache.path().string());
+    std::unique_ptr<glimpser> recording = SavedRecording("Held");
+    ASSERT_TRUE(recording);
+    WriteSetting(setting::swf_quality, 0);
+    WriteSetting(setting::swf_ver, 0);
+    BlockPacker::SetBlockStepForTests(&HeldBlock::Step);
+    {
+        CMainFrame frame;
+        frame.OpenProjectByPath(recording->file_path().string());
+        ASSERT_EQ(frame.projectWindows().size(), 1u);
+        // The view holds packing still until it has been still a moment.
+        ASSERT_TRUE(kvtest::deliverEventsUntil(&HeldBlock::Inside, std::chrono::minutes(1)));
+        QPointer<CMDICamChild> window = Window(frame, 0);
+        EXPECT_TRUE(window->close());
+        ASSERT_TRUE(Gone(window));
+        EXPECT_TRUE(HeldBlock::Inside()) << "the window waited for its packer's block";
+    }
+    HeldBlock::Release();
+    JoinRetiredPackers();
+    BlockPacker::SetBlockStepForTests(nullptr);
+    EXPECT_FALSE(HeldBlock::Inside());
+    // The block in hand was finished, and nothing after it; what is stored
+    // is whole.
+    const ExportOptions stored = LoadExportOptions(profile(), *recording, m_services.GetProgramFolder());
+    const int code = ExportQualityCode(stored);
+    BlockCache entries(BlockCache::DefaultFolder());
+    size_t present = 0;
+    for (const auto& block : BlockPacker::BlocksToPack(*recording, code)) {
+        const auto found = entries.Find(ExportBlockKey(block, code, stored.palette));
+        if (!found)
+            continue;
+        ++present;
+        const auto form = ExportBlockForm(block, code, stored.palette);
+        EXPECT_TRUE(form && form->kind == found->kind && form->data == found->data);
+    }
+    EXPECT_LE(present, 1u);
 }
 
 TEST_F(ProjectWindows, ADroppedFileOpensAsAProject)

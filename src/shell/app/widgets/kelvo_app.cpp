@@ -20,6 +20,7 @@
 #include "core/imaging/act_palette.h"
 #include "core/util/msglog.h"
 #include "dialogs/widgets/options/addin_sheet.h"
+#include "export/block_packer.h"
 #include "export/play_buttons.h"
 #include "objects/document_objects_impl.h"
 #include "objects/s_button.h"
@@ -244,6 +245,9 @@ void ExitInstance(Running& r)
     r.services.setMessageBox(nullptr);
     r.server.reset();
     r.frame.reset();
+    // The packers of the closed project windows may still finish a block;
+    // they use the message log and the hashing library, freed after this.
+    JoinRetiredPackers();
     try {
         act_palette_free();
         if (!msglog_write_file(r.dataFolder / "kelvo.log"))

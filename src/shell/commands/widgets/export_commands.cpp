@@ -2,6 +2,7 @@
 #include "export/widgets/export_video_commands.h"
 #include "shell/commands/widgets/frame_handlers.h"
 #include "shell/widgets/main_frame.h"
+#include "shell/widgets/mdi_cam_child.h"
 #include "views/widgets/cam_view.h"
 
 namespace kv {
@@ -31,7 +32,16 @@ void InstallExportCommands(CMainFrame& frame)
             exportFromDialog(f, view->GetDocument());
         };
     };
-    frame.commands().SetHandler(kExportSwf, onProject(ExportSwfFromDialog), projectOpen);
+    // The SWF export's dialog stores the options it was left with (the
+    // palette as soon as it is chosen, even when the dialog is cancelled):
+    // every project is packed ahead for them from then on.
+    const auto exportSwf = [f](QWidget* owner, glimpser* project) {
+        ExportSwfFromDialog(owner, project);
+        for (QMdiSubWindow* window : f->projectWindows())
+            if (auto* child = qobject_cast<CMDICamChild*>(window))
+                child->PackAheadForStoredOptions();
+    };
+    frame.commands().SetHandler(kExportSwf, onProject(exportSwf), projectOpen);
     frame.commands().SetHandler(kExportAvi, onProject(ExportAviFromDialog), projectOpen);
     frame.commands().SetHandler(kExportGif, onProject(ExportGifFromDialog), projectOpen);
 }
