@@ -29,6 +29,8 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -57,6 +59,7 @@ struct WaylandBench {
     std::unique_ptr<kvtest::WaylandDesktop> desktop;
     std::unique_ptr<kvtest::PatternClient> client;
     std::shared_ptr<kv::ScreenCastSource> source;
+    std::string token; // the restore token the source was given
     kvtest::WaylandDesktop::KwinWindow kdeWindow; // the recorded one, on KDE
 
     // On KDE the cast is of the client's window (KWin's virtual output gives
@@ -71,7 +74,6 @@ struct WaylandBench {
             : kind == Kind::Kde       ? kvtest::WaylandDesktop::startKde(dir.path(), &why, kdeInput)
                                       : kvtest::WaylandDesktop::start(dir.path(), KV_SHM_CAST_PRELOAD, &why);
         ASSERT_TRUE(desktop) << "the Wayland test desktop did not start: " << why;
-        std::string token;
         if (kind == Kind::Gnome) {
             ASSERT_TRUE(desktop->seedGnomeMonitor(kSeededToken)) << desktop->logs();
             token = kSeededToken;
@@ -94,6 +96,42 @@ struct WaylandBench {
         source->firstFrameTimeout = std::chrono::minutes(2);
         source->choose(
             kind == Kind::Kde ? kv::PortalScreenCast::kWindow : kv::PortalScreenCast::kMonitor, token);
+    }
+
+    // Whether the screen shows the client's step, as a screen cast of its
+    // own sees it (closed again on return). The client counts a step as
+    // shown once it has painted it; on a busy machine the compositor puts
+    // it on the screen later.
+    bool screenShows(int step, std::string* why)
+    {
+        auto probe = std::make_shared<kv::ScreenCastSource>(desktop->busAddress());
+        probe->firstFrameTimeout = std::chrono::minutes(2);
+        const auto start = std::chrono::steady_clock::now();
+        auto nextDraw = start + 3s;
+        while (std::chrono::steady_clock::now() < start + 2min) {
+            // Again within the same session: its newest picture.
+            std::future<QImage> taken
+                = std::async(std::launch::async, [probe, t = token] { return probe->snapshot(t); });
+            while (taken.wait_for(10ms) != std::future_status::ready)
+                QCoreApplication::processEvents();
+            const QImage picture = taken.get();
+            if (picture.isNull()) {
+                *why = probe->lastError();
+                return false;
+            }
+            if (kvtest::patternPictureDifferences(
+                    picture, step, kvtest::WaylandDesktop::kWidth, kvtest::WaylandDesktop::kHeight)
+                == 0)
+                return true;
+            // The cast sends again only when something is drawn.
+            if (std::chrono::steady_clock::now() >= nextDraw) {
+                client->redraw();
+                nextDraw = std::chrono::steady_clock::now() + 3s;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        *why = "the screen never showed step " + std::to_string(step);
+        return false;
     }
 };
 
@@ -118,6 +156,13 @@ TEST_P(RecordingOnWayland, SavedProjectComposesToTheClientsPictures)
     auto& source = bench.source;
     kvtest::HeadlessRecorder recorder(kv::screenCastCaptureServices(source));
     recorder.engine->frameInterval = 100;
+    // The recording's first frame is to be step 0, not the screen before
+    // the client's picture reached it. KWin casts the client's window
+    // itself (no screen to look at), which has shown nothing but step 0.
+    if (scenario.desktop != Kind::Kde) {
+        std::string why;
+        ASSERT_TRUE(bench.screenShows(0, &why)) << why << desktop->logs();
+    }
 
     kv::CaptureRequest request;
     request.mode = scenario.mode;

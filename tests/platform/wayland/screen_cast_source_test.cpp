@@ -162,16 +162,8 @@ TEST_F(ScreenCastOnWayland, GrabsTheClientsPicturesAsTheyChange)
 // Pixels of a picture of the whole screen that differ from the pattern step.
 int pictureDifferences(const QImage& picture, int step)
 {
-    const QImage want
-        = kvtest::patternPicture(step, kvtest::WaylandDesktop::kWidth, kvtest::WaylandDesktop::kHeight);
-    if (picture.size() != want.size())
-        return want.width() * want.height();
-    int wrong = 0;
-    for (int y = 0; y < want.height(); ++y)
-        for (int x = 0; x < want.width(); ++x)
-            if ((picture.pixel(x, y) & 0xFFFFFF) != (want.pixel(x, y) & 0xFFFFFF))
-                ++wrong;
-    return wrong;
+    return kvtest::patternPictureDifferences(
+        picture, step, kvtest::WaylandDesktop::kWidth, kvtest::WaylandDesktop::kHeight);
 }
 
 // The area tool's picture of the screen, and the recording that follows it

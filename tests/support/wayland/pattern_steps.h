@@ -53,4 +53,19 @@ inline QImage patternPicture(int step, int width, int height, double scale = 1)
     return image;
 }
 
+// Pixels of a picture of the whole width × height screen that differ from
+// the step; all of them when the picture's size is not the screen's.
+inline int patternPictureDifferences(const QImage& picture, int step, int width, int height)
+{
+    const QImage want = patternPicture(step, width, height);
+    if (picture.size() != want.size())
+        return want.width() * want.height();
+    int wrong = 0;
+    for (int y = 0; y < want.height(); ++y)
+        for (int x = 0; x < want.width(); ++x)
+            if ((picture.pixel(x, y) & 0xFFFFFF) != (want.pixel(x, y) & 0xFFFFFF))
+                ++wrong;
+    return wrong;
+}
+
 } // namespace kvtest
