@@ -7,14 +7,18 @@
 // The page is served on 127.0.0.1 (a port the system picks) with the files
 // of its own folder only; every request for another address is refused and
 // listed as "blocked". --shot T saves DIR/shot-<n>.png of the <img> element
-// T ms after the picture finished loading.
+// T ms after the picture finished loading. A screenshot the browser has not
+// delivered within 5 s is asked for again (a loaded machine was seen to hold
+// one off for more than 30 s); "taken" gives the ms, counted like T, at which
+// each shot's picture arrived.
 //
-// Prints one JSON line {"shots":[paths],"naturalWidth":w,"naturalHeight":h,
-// "consoleErrors":[...],"blocked":[...]}.
+// Prints one JSON line {"shots":[paths],"taken":[ms],"naturalWidth":w,
+// "naturalHeight":h,"consoleErrors":[...],"blocked":[...]}.
 // Exit status: 0 done, 1 browser or picture failure, 2 usage, 3 time limit.
 import { createServer } from "node:http";
 import { readFileSync, readdirSync, mkdirSync } from "node:fs";
 import { join, dirname, resolve, basename } from "node:path";
+import { errors } from "playwright-core";
 import { launchChromium, runCheck, sleep } from "./player_page.mjs";
 
 const opts = { shots: [], timeout: 300000, width: 800, height: 600 };
@@ -82,13 +86,22 @@ async function run(session) {
   }
   const start = Date.now();
   const shots = [];
+  const taken = [];
   for (let n = 0; n < opts.shots.length; ++n) {
     const wait = opts.shots[n] - (Date.now() - start);
     if (wait > 0) await sleep(wait);
     const file = join(opts.out, `shot-${n}.png`);
-    await tab.screenshot({ path: file, clip: box, animations: "allow" });
+    for (;;) {
+      try {
+        await tab.screenshot({ path: file, clip: box, animations: "allow", timeout: 5000 });
+        break;
+      } catch (e) {
+        if (!(e instanceof errors.TimeoutError)) throw e;
+      }
+    }
+    taken.push(Date.now() - start);
     shots.push(file);
   }
-  process.stdout.write(JSON.stringify({ shots, naturalWidth: size[0], naturalHeight: size[1], consoleErrors, blocked }) + "\n");
+  process.stdout.write(JSON.stringify({ shots, taken, naturalWidth: size[0], naturalHeight: size[1], consoleErrors, blocked }) + "\n");
 }
 runCheck("gif_page.mjs", server, opts.timeout, run);

@@ -41,11 +41,12 @@ TEST(GifPageInBrowser, ThePageShowsTheAnimationFrameByFrame)
     std::vector<uint32_t> colours = kvtest::paletteColours();
     colours.pop_back();
     kvtest::SyntheticProject project(96, 64, colours);
-    // Frames that stay long enough for real-time screenshots: the second
-    // one comes after 3 s and stays 30 s.
+    // Frames that stay long enough for real-time screenshots on a loaded
+    // machine, whose browser may take several seconds to deliver one: the
+    // second frame comes after 12 s and stays 30 s.
     project.addFrame({ 0, { { { 0, 0, 96, 64 }, 1 } } });
-    project.addFrame({ 3000, { { { 10, 10, 60, 40 }, 2 } } });
-    project.doc->end_time = 33000;
+    project.addFrame({ 12000, { { { 10, 10, 60, 40 }, 2 } } });
+    project.doc->end_time = 42000;
     GifExportOptions options;
     options.exportCursor = false;
     options.palette = act_palette_current();
@@ -58,7 +59,7 @@ TEST(GifPageInBrowser, ThePageShowsTheAnimationFrameByFrame)
 
     const kvtest::ProcessResult r = kvtest::runWebScript("gif_page.mjs",
         { "--page", (dir / "movie.html").string(), "--out", (dir / "shots").string(), "--shot", "800",
-            "--shot", "6000" });
+            "--shot", "16000" });
     ASSERT_TRUE(r.ok()) << r.err;
     const QJsonObject out = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
     EXPECT_EQ(out["naturalWidth"].toInt(), 96);
@@ -66,6 +67,13 @@ TEST(GifPageInBrowser, ThePageShowsTheAnimationFrameByFrame)
     EXPECT_TRUE(out["consoleErrors"].toArray().isEmpty());
     const QJsonArray shots = out["shots"].toArray();
     ASSERT_EQ(shots.size(), 2);
+    // Each shot arrived while its frame was still shown; the animation began
+    // before the picture counted as loaded, so the first frame's end is
+    // kept clear of by 2 s.
+    const QJsonArray taken = out["taken"].toArray();
+    ASSERT_EQ(taken.size(), 2);
+    ASSERT_LT(taken[0].toInt(), 10000) << "the browser took too long for the first shot";
+    ASSERT_LT(taken[1].toInt(), 40000) << "the browser took too long for the second shot";
     for (int i = 0; i < 2; ++i) {
         const QImage shot(shots[i].toString());
         ASSERT_EQ(shot.size(), QSize(96, 64));
