@@ -18,8 +18,7 @@
 import { createServer } from "node:http";
 import { readFileSync, readdirSync, mkdirSync } from "node:fs";
 import { join, dirname, resolve, basename } from "node:path";
-import { errors } from "playwright-core";
-import { launchChromium, runCheck, sleep } from "./player_page.mjs";
+import { launchChromium, runCheck, screenshotPatiently, sleep } from "./player_page.mjs";
 
 const opts = { shots: [], timeout: 300000, width: 800, height: 600 };
 const argv = process.argv.slice(2);
@@ -91,14 +90,7 @@ async function run(session) {
     const wait = opts.shots[n] - (Date.now() - start);
     if (wait > 0) await sleep(wait);
     const file = join(opts.out, `shot-${n}.png`);
-    for (;;) {
-      try {
-        await tab.screenshot({ path: file, clip: box, animations: "allow", timeout: 5000 });
-        break;
-      } catch (e) {
-        if (!(e instanceof errors.TimeoutError)) throw e;
-      }
-    }
+    await screenshotPatiently(tab, { path: file, clip: box, animations: "allow" }, 5000);
     taken.push(Date.now() - start);
     shots.push(file);
   }

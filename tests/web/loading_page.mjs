@@ -23,7 +23,7 @@ import { createServer } from "node:http";
 import { readFileSync, readdirSync, mkdirSync } from "node:fs";
 import { join, dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { launchChromium, playerPage, runCheck, sleep } from "./player_page.mjs";
+import { launchChromium, playerPage, runCheck, screenshotPatiently, sleep } from "./player_page.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const ruffleDir = join(here, "node_modules", "@ruffle-rs", "ruffle");
@@ -116,7 +116,7 @@ async function run(session) {
     const wait = sendStarted + d.t - Date.now();
     if (wait > 0) await sleep(wait);
     const file = join(opts.out, `during-${d.i}.png`);
-    await player.screenshot({ path: file, animations: "allow" });
+    await screenshotPatiently(player, { path: file, animations: "allow" });
     during[d.i] = file;
   }
 
@@ -131,7 +131,7 @@ async function run(session) {
     const wait = start + s.t - Date.now();
     if (wait > 0) await sleep(wait);
     const file = join(opts.out, `shot-${s.i}.png`);
-    await player.screenshot({ path: file, animations: "allow" });
+    await screenshotPatiently(player, { path: file, animations: "allow" });
     shots[s.i] = file;
   }
   process.stdout.write(JSON.stringify({ shots, during, sentBeforeLoaded, sent, size: movie.length,

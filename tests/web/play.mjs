@@ -45,7 +45,7 @@ import { createServer } from "node:http";
 import { readFileSync, readdirSync, mkdirSync } from "node:fs";
 import { join, dirname, resolve, basename } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import { launchChromium, playerPage, runCheck, sleep, streamsSound } from "./player_page.mjs";
+import { launchChromium, playerPage, runCheck, screenshotPatiently, sleep, streamsSound } from "./player_page.mjs";
 import { Firefox } from "./firefox_bidi.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -301,7 +301,7 @@ async function run(session) {
       }
     } else {
       const file = join(opts.out, `shot-${ev.i}.png`);
-      await player.screenshot({ path: file, animations: "allow" });
+      await screenshotPatiently(player, { path: file, animations: "allow" });
       shots[ev.i] = file;
     }
   }

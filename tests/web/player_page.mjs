@@ -4,7 +4,7 @@
 // The page serves the player from /ruffle/ and records in window.kvState when
 // the movie loaded (performance.now()), its metadata, or the player's error.
 import { inflateSync } from "node:zlib";
-import { chromium } from "playwright-core";
+import { chromium, errors } from "playwright-core";
 
 // One CSS pixel per stage pixel.
 export function playerPage(width, height) {
@@ -53,6 +53,20 @@ export function launchChromium(extraArgs = []) {
 }
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// target.screenshot(options) (a page or a locator), asked for again while
+// the browser has not delivered it within attemptMs: a loaded machine was
+// seen to hold one off for more than 30 s, and a new request then came at
+// once. The script's own time limit ends a browser that never delivers.
+export async function screenshotPatiently(target, options, attemptMs = 10000) {
+  for (;;) {
+    try {
+      return await target.screenshot({ ...options, timeout: attemptMs });
+    } catch (e) {
+      if (!(e instanceof errors.TimeoutError)) throw e;
+    }
+  }
+}
 
 // Runs a check script's body, run(session), and ends the process: with 0
 // when run resolves, with 1 when it throws (the reason on stderr, after
