@@ -8,9 +8,8 @@
 // of its own folder only; every request for another address is refused and
 // listed as "blocked". --shot T saves DIR/shot-<n>.png of the <img> element
 // T ms after the picture finished loading. A screenshot the browser has not
-// delivered within 5 s is asked for again (a loaded machine was seen to hold
-// one off for more than 30 s); "taken" gives the ms, counted like T, at which
-// each shot's picture arrived.
+// delivered within 5 s is asked for again (see screenshotPatiently); "taken"
+// gives the ms, counted like T, at which each shot's picture arrived.
 //
 // Prints one JSON line {"shots":[paths],"taken":[ms],"naturalWidth":w,
 // "naturalHeight":h,"consoleErrors":[...],"blocked":[...]}.

@@ -55,13 +55,14 @@ export function launchChromium(extraArgs = []) {
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // target.screenshot(options) (a page or a locator), asked for again while
-// the browser has not delivered it within attemptMs: a loaded machine was
-// seen to hold one off for more than 30 s, and a new request then came at
-// once. The script's own time limit ends a browser that never delivers.
+// the browser has not delivered it within attemptMs, then twice that, and so
+// on: a loaded machine was seen to hold one request off for more than 30 s
+// while a new one then came at once, and a slow machine gets longer each
+// time. The script's own time limit ends a browser that never delivers.
 export async function screenshotPatiently(target, options, attemptMs = 10000) {
-  for (;;) {
+  for (let wait = attemptMs; ; wait *= 2) {
     try {
-      return await target.screenshot({ ...options, timeout: attemptMs });
+      return await target.screenshot({ ...options, timeout: wait });
     } catch (e) {
       if (!(e instanceof errors.TimeoutError)) throw e;
     }
