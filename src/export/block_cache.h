@@ -52,7 +52,7 @@ public:
     static constexpr uint64_t kDefaultKeepFree = uint64_t(512) << 20;
     // Moved whenever the form of the blocks an export makes changes (a test
     // pins the forms of a fixed set of blocks to it).
-    static constexpr uint32_t kVersion = 4;
+    static constexpr uint32_t kVersion = 5;
 
     explicit BlockCache(std::filesystem::path folder, uint64_t sizeLimit = kDefaultLimit,
         uint64_t keepFree = kDefaultKeepFree);

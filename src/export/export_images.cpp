@@ -84,11 +84,13 @@ void PrepareSharedImage(SImageItem& item, int passCode, const ActPalette& palett
 
 // The method a lossless form is packed with. libdeflate's stronger search
 // pays on pictures of a byte per pixel (about 0.91 of zlib 9's size on
-// text); on full-colour ones zlib 9 is as small or smaller (smooth
-// gradients, each row a shifted copy of the one above), so those keep it.
+// text); on full-colour ones zlib 9 is as small or smaller at the levels the
+// first export can afford (smooth gradients, each row a shifted copy of the
+// one above), and its search cut to a quarter takes less than half the time
+// for 0.3 to 0.4 % more bytes, so those take that.
 uint8_t MethodFor(const Surface& form, uint8_t method)
 {
-    return method == PACK_DEFLATE && form.depth() > 8 ? uint8_t(PACK_ZLIB) : method;
+    return method == PACK_DEFLATE && form.depth() > 8 ? uint8_t(PACK_ZLIB_SHORT) : method;
 }
 
 } // namespace
@@ -131,7 +133,8 @@ BlockKey ExportBlockKey(std::span<const uint8_t> record, int code, const ActPale
     // Everything besides the record that decides the form's bytes: the
     // encoders (their libraries' versions too) and their settings.
     static const std::string encoders = pack_deflate_name() + " (8-bit); zlib " + zlibVersion() + " level "
-        + std::to_string(PACK_ZLIB) + " (full colour); " + JpegEncoderName();
+        + std::to_string(PACK_ZLIB) + " chain " + std::to_string(kShortChain) + " (full colour); "
+        + JpegEncoderName();
     // Hashed in parts: the record, most of the bytes, is not copied.
     std::array<uint8_t, 20> settings {};
     size_t at = 0;

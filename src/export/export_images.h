@@ -6,7 +6,7 @@
 // (8-bit blocks over the export's palette, JPEG quality 40). At the high
 // quality a block of 256 colours or fewer is an 8-bit block over a table of
 // exactly its colours instead: the same pixels. Lossless blocks are packed
-// as the smaller zlib streams of PACK_DEFLATE; one whose full-colour form
+// as zlib streams (PACK_DEFLATE, see ExportBlockForm); one whose full-colour form
 // takes 128 bytes or less so becomes a JPEG block.
 //
 // The pass works on the copy only and uses every core: frames are shared out
@@ -48,7 +48,8 @@ int ExportJpegQuality(int code);
 // The export form of a lossless block record for the code (see above): its
 // kind and bytes; none when the record cannot be decoded or packed. `method`
 // packs the lossless forms (the benchmarks weigh zlib's level 9 against it);
-// PACK_DEFLATE packs those of a byte per pixel, zlib 9 the full-colour ones.
+// PACK_DEFLATE packs those of a byte per pixel, PACK_ZLIB_SHORT the
+// full-colour ones.
 std::optional<CachedBlock> ExportBlockForm(
     std::span<const uint8_t> record, int code, const ActPalette& palette, uint8_t method = PACK_DEFLATE);
 

@@ -113,6 +113,10 @@ TEST(PrepareExportBlock, GivesEachBlockTheFormOfTheQuality)
             EXPECT_EQ(record_is_export_ready(f.data[0], c.code), 1);
             EXPECT_GT(f.data[0].size(), kSmallLosslessLimit);
             EXPECT_EQ(PackedImageHeader::read(f.data[0])->depth, c.depth);
+            // libdeflate's stronger search for a byte per pixel, zlib's
+            // shorter one for full colour.
+            EXPECT_EQ(
+                PackedImageHeader::read(f.data[0])->method, c.depth == 8 ? PACK_DEFLATE : PACK_ZLIB_SHORT);
         }
         // The colours survive exactly: every colour is a palette colour.
         SurfacePtr s = decodedPixels(f, 0);
@@ -418,6 +422,7 @@ TEST(ExportBlockForm, TheFormsOfFixedBlocksArePinnedToTheCacheVersion)
         { 2, "1b1331ace058d96f7a560bc50376921d62d95639d99501e09268dd3c288461b4" },
         { 3, "e12030ca2db21c3040f4e9ea371a9401125a369d05937041ea5493a53e6193b8" },
         { 4, "4dc4842ba652457cf88c59e7fc8495e3475f5201ca72fc8f304a12ae629bf3fc" },
+        { 5, "157d79a837b271e7481df31e30c0a35081ff26f7e15ba07f9b3ea814a6a972aa" },
     };
     act_palette_select("windows");
     struct Block {

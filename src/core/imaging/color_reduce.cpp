@@ -201,7 +201,8 @@ SurfacePtr surface_reduce_colors(const Surface& s, int mode, bool opaque, const 
 int record_is_export_ready(std::span<const uint8_t> record, int mode)
 {
     auto h = PackedImageHeader::read(record);
-    if (!h || (h->method != PACK_ZLIB && h->method != PACK_DEFLATE) || record.size() < 128)
+    if (!h || (h->method != PACK_ZLIB && h->method != PACK_ZLIB_SHORT && h->method != PACK_DEFLATE)
+        || record.size() < 128)
         return 0;
     if (h->depth == 8 && h->palette_count == 256)
         return 1;

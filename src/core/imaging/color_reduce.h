@@ -39,7 +39,7 @@ SurfacePtr surface_reduce_colors(const Surface& surface, int mode, bool opaque, 
 SurfacePtr surface_exact_palette(const Surface& surface);
 
 // 1 when a packed record can go into an SWF file unchanged: a zlib stream of
-// level 9 or PACK_DEFLATE, at least 128 bytes, and either 8-bit with 256
+// level 9, PACK_ZLIB_SHORT or PACK_DEFLATE, at least 128 bytes, and either 8-bit with 256
 // palette entries, or 8-bit with 1 to 255 entries of 3 bytes (masks 0) and
 // mode not 3, or 32-bit with masks 0xFF00, 0xFF0000, 0xFF000000 and mode not
 // 3. Otherwise 0.

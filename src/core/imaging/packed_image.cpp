@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -72,6 +73,20 @@ public:
             m_deflater = std::make_unique<DeflateCompressor>(kPackDeflateLevel);
         return m_deflater->ok() ? m_deflater.get() : nullptr;
     }
+    // PACK_ZLIB_SHORT's stream, kept for the thread's next blocks like
+    // PACK_DEFLATE's compressor: reset and tuned for each one, which gives
+    // the bytes a fresh stream would.
+    z_stream* shortDeflater()
+    {
+        if (!m_shortDeflater || !m_shortDeflater->ok())
+            m_shortDeflater = std::make_unique<ZlibStream>(ZlibStream::Mode::Deflate, int(PACK_ZLIB));
+        if (!m_shortDeflater->ok())
+            return nullptr;
+        z_stream* z = &m_shortDeflater->get();
+        if (deflateReset(z) != Z_OK || deflateTune(z, 32, 258, 258, kShortChain) != Z_OK)
+            return nullptr;
+        return z;
+    }
     void release()
     {
         if (m_bufferSize > (size_t(64) << 20)) {
@@ -85,6 +100,7 @@ private:
     size_t m_bufferSize = 0;
     std::vector<uint8_t> m_lzo;
     std::unique_ptr<DeflateCompressor> m_deflater;
+    std::unique_ptr<ZlibStream> m_shortDeflater;
 };
 
 Scratch& scratch()
@@ -196,6 +212,21 @@ PackedImage encodeBytes(std::span<const uint8_t> in, PackedImageHeader h, uint8_
         packedLength = deflater->Zlib(in, { work, bound });
         if (packedLength == 0)
             return encodeFailed();
+    } else if (method == PACK_ZLIB_SHORT) {
+        // One call of deflate takes at most 4 GB in and out.
+        constexpr size_t most = std::numeric_limits<uInt>::max();
+        z_stream* z = scratch().shortDeflater();
+        const size_t bound = z && n <= most ? deflateBound(z, uLong(n)) : 0;
+        if (bound == 0 || bound > most)
+            return encodeFailed();
+        work = scratch().buffer(bound);
+        z->next_in = const_cast<Bytef*>(in.data());
+        z->avail_in = uInt(n);
+        z->next_out = work;
+        z->avail_out = uInt(bound);
+        if (deflate(z, Z_FINISH) != Z_STREAM_END)
+            return encodeFailed();
+        packedLength = bound - z->avail_out;
     } else {
         const size_t bound = std::max<size_t>(compressBound(uLong(n)), n + n / 64 + 256);
         work = scratch().buffer(bound);

@@ -4,7 +4,8 @@
 // record size that holders store beside it.
 //
 // Layout (little-endian): 0 method (10 = LZO1X-1; any other value = a zlib
-// stream: 1 to 9 zlib's level that packed it, 12 PACK_DEFLATE), 1 depth, 2-3
+// stream: 1 to 9 zlib's level that packed it, 11 PACK_ZLIB_SHORT, 12
+// PACK_DEFLATE), 1 depth, 2-3
 // reserved (written 0, ignored), 4 unpacked_size (palette plus rows), 8
 // palette_count, 10 width, 12 height, 14 stride, 16 red_mask, 20 green_mask,
 // 24 blue_mask, 28 the packed stream, then 4 reserved bytes (written 0,
@@ -31,7 +32,12 @@ using PackedImage = std::vector<uint8_t>;
 // PACK_DEFLATE: the smaller zlib stream the export packs its pictures of a
 // byte per pixel as, made by libdeflate (about 0.91 of PACK_ZLIB's size on
 // text, at 1.2 times its time), read back by any zlib inflate.
-enum PackMethod : uint8_t { PACK_ZLIB = 9, PACK_LZO = 10, PACK_DEFLATE = 12 };
+// PACK_ZLIB_SHORT: zlib at level 9 searching at most kShortChain links of a
+// hash chain instead of 4096, what the export packs its full-colour pictures
+// with: about 0.43 of PACK_ZLIB's time for 0.3 to 0.4 % more bytes on screen
+// pictures of several hundred colours.
+enum PackMethod : uint8_t { PACK_ZLIB = 9, PACK_LZO = 10, PACK_ZLIB_SHORT = 11, PACK_DEFLATE = 12 };
+constexpr int kShortChain = 1024;
 
 // What decides PACK_DEFLATE's bytes besides the input: "libdeflate <version>
 // level <level>".
@@ -66,8 +72,8 @@ struct PackedImageHeader {
 // can produce at all. Null otherwise.
 std::optional<PackedImageHeader> packed_image_check(std::span<const uint8_t> record);
 
-// Packs the surface's palette and rows with the method (a zlib level, LZO or
-// PACK_DEFLATE). Empty on failure (logged "lossless_encode compress2
+// Packs the surface's palette and rows with the method (a zlib level, LZO,
+// PACK_ZLIB_SHORT or PACK_DEFLATE). Empty on failure (logged "lossless_encode compress2
 // ERROR!"): an invalid zlib level, a
 // compressor error, or a surface whose 4-byte palette is not marked by masks
 // 1, 2, 3 (such a record could not be read back).

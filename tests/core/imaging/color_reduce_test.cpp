@@ -113,6 +113,8 @@ TEST_F(ColorReduce, ExportReadiness)
     SurfacePtr argb = noisy(surface_alloc(16, 16, 32, 0xFF00, 0xFF0000, 0xFF000000));
     EXPECT_EQ(record_is_export_ready(lossless_encode(*argb, PACK_ZLIB), 1), 1);
     EXPECT_EQ(record_is_export_ready(lossless_encode(*argb, PACK_ZLIB), 3), 0);
+    EXPECT_EQ(record_is_export_ready(lossless_encode(*argb, PACK_ZLIB_SHORT), 1), 1);
+    EXPECT_EQ(record_is_export_ready(lossless_encode(*argb, PACK_DEFLATE), 1), 1);
     SurfacePtr rgb = noisy(surface_alloc(16, 16, 24, 0xFF0000, 0xFF00, 0xFF));
     EXPECT_EQ(record_is_export_ready(lossless_encode(*rgb, PACK_ZLIB), 1), 0);
     // 8-bit over a shorter table of 3-byte entries: its own exact colours,

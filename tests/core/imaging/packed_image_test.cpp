@@ -42,7 +42,7 @@ TEST(PackedImage, RoundTripsByteExactAndPayloadsAreThePlainStreams)
     ASSERT_EQ(lzo_init(), LZO_E_OK);
     for (int depth : { 8, 16, 24, 32 })
         for (int width : { 1, 3, 37, 4072 })
-            for (uint8_t method : { PACK_ZLIB, PACK_LZO, PACK_DEFLATE }) {
+            for (uint8_t method : { PACK_ZLIB, PACK_LZO, PACK_ZLIB_SHORT, PACK_DEFLATE }) {
                 SCOPED_TRACE(testing::Message()
                     << "depth " << depth << " width " << width << " method " << int(method));
                 SurfacePtr s = screenLike(width, 5, depth, uint32_t(depth * width));
@@ -58,7 +58,8 @@ TEST(PackedImage, RoundTripsByteExactAndPayloadsAreThePlainStreams)
                 EXPECT_TRUE(*back == *s);
 
                 // The payload is exactly palette plus rows to the plain
-                // libraries: PACK_DEFLATE's too is a plain zlib stream.
+                // libraries: PACK_DEFLATE's and PACK_ZLIB_SHORT's too are
+                // plain zlib streams.
                 std::span<const uint8_t> payload(record.data() + 28, record.size() - 32);
                 std::vector<uint8_t> plain(s->unpacked_size() + 16);
                 if (method != PACK_LZO) {
@@ -74,6 +75,41 @@ TEST(PackedImage, RoundTripsByteExactAndPayloadsAreThePlainStreams)
                 }
                 EXPECT_TRUE(std::equal(plain.begin(), plain.end(), s->data().begin(), s->data().end()));
             }
+}
+
+// The per-thread stream PACK_ZLIB_SHORT keeps gives every picture the bytes
+// a fresh level-9 stream with the short chain gives it, whatever it packed
+// before: the export's blocks must not depend on the order a thread met them.
+TEST(PackedImage, TheShortChainGivesAFreshStreamsBytesWhateverCameBefore)
+{
+    const auto fresh = [](std::span<const uint8_t> in) {
+        z_stream z {};
+        EXPECT_EQ(deflateInit(&z, 9), Z_OK);
+        EXPECT_EQ(deflateTune(&z, 32, 258, 258, kShortChain), Z_OK);
+        std::vector<uint8_t> out(deflateBound(&z, uLong(in.size())));
+        z.next_in = const_cast<Bytef*>(in.data());
+        z.avail_in = uInt(in.size());
+        z.next_out = out.data();
+        z.avail_out = uInt(out.size());
+        EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+        out.resize(z.total_out);
+        deflateEnd(&z);
+        return out;
+    };
+    // Long enough that a chain of 4096 links finds more than one of 1024.
+    SurfacePtr big = screenLike(1500, 200, 32, 7);
+    SurfacePtr small = screenLike(37, 5, 24, 8);
+    const PackedImage first = lossless_encode(*big, PACK_ZLIB_SHORT);
+    lossless_encode(*small, PACK_ZLIB_SHORT);
+    const PackedImage again = lossless_encode(*big, PACK_ZLIB_SHORT);
+    EXPECT_EQ(first, again);
+    const std::vector<uint8_t> want = fresh(big->data());
+    ASSERT_EQ(first.size(), want.size() + 32);
+    EXPECT_TRUE(std::equal(want.begin(), want.end(), first.begin() + 28));
+    EXPECT_EQ(first[0], PACK_ZLIB_SHORT);
+    const PackedImage longChain = lossless_encode(*big, PACK_ZLIB);
+    EXPECT_FALSE(std::equal(longChain.begin() + 28, longChain.end(), first.begin() + 28, first.end()))
+        << "the chain was not cut";
 }
 
 TEST(PackedImage, HeaderLayout)
@@ -122,14 +158,14 @@ TEST(PackedImage, UniformPicturesPassTheExpansionCheck)
     // The most compressible input still unpacks: the check on the announced
     // size against the stream length must not refuse it.
     SurfacePtr s = surface_alloc(2048, 2048, 32, 0xFF0000, 0xFF00, 0xFF);
-    for (uint8_t method : { PACK_ZLIB, PACK_LZO, PACK_DEFLATE })
+    for (uint8_t method : { PACK_ZLIB, PACK_LZO, PACK_ZLIB_SHORT, PACK_DEFLATE })
         EXPECT_TRUE(lossless_decode(lossless_encode(*s, method))) << int(method);
 }
 
 TEST(PackedImage, DamagedRecordsFailCleanly)
 {
     SurfacePtr s = screenLike(40, 6, 24, 3);
-    for (uint8_t method : { PACK_ZLIB, PACK_LZO, PACK_DEFLATE }) {
+    for (uint8_t method : { PACK_ZLIB, PACK_LZO, PACK_ZLIB_SHORT, PACK_DEFLATE }) {
         PackedImage good = lossless_encode(*s, method);
 
         PackedImage cut(good.begin(), good.end() - 10);
@@ -195,7 +231,7 @@ TEST(PackedImage, UnpacksCheckAgreesWithDecoding)
 TEST(PackedImage, EncodeRefusesInvalidLevels)
 {
     SurfacePtr s = screenLike(4, 4, 32, 1);
-    EXPECT_TRUE(lossless_encode(*s, 11).empty());
+    EXPECT_TRUE(lossless_encode(*s, 13).empty());
     EXPECT_EQ(newestLog(), "lossless_encode compress2 ERROR!");
     EXPECT_FALSE(lossless_encode(*s, 1).empty());
 }
@@ -227,7 +263,7 @@ TEST(PackedImage, DecodeTopGivesTheRowsAskedForAndLooksNoFurther)
     pictures.push_back(screenLike(64, 90, 8, 6));
     pictures.push_back(std::move(flat));
     for (const SurfacePtr& s : pictures)
-        for (uint8_t method : { PACK_ZLIB, PACK_LZO, PACK_DEFLATE }) {
+        for (uint8_t method : { PACK_ZLIB, PACK_LZO, PACK_ZLIB_SHORT, PACK_DEFLATE }) {
             const PackedImage record = lossless_encode(*s, method);
             const int h = s->height();
             for (int rows : { 1, 7, h / 2, h - 1, h, h + 5 }) {
