@@ -13,8 +13,6 @@ namespace kv {
 
 namespace {
 
-constexpr std::string_view kPrefix = "button";
-
 std::string IndexedSuffix(const char* suffix, int i)
 {
     return std::string(suffix) + std::to_string(i);
@@ -47,7 +45,7 @@ SButton::SButton(int32_t start, int32_t end)
 {
     type = SHAP_BUTTON;
     auto colour = [](const char* suffix, uint32_t fallback) {
-        return uint32_t(GetObjectProfileInt(kPrefix, suffix, int(fallback)));
+        return uint32_t(GetObjectProfileInt(kButtonProfilePrefix, suffix, int(fallback)));
     };
     overTextColor = colour("_tcolor", overTextColor);
     downTextColor = colour("_tocolor", downTextColor);
@@ -56,23 +54,23 @@ SButton::SButton(int32_t start, int32_t end)
     overLineColor = colour("_lcolor", overLineColor);
     downLineColor = colour("_locolor", downLineColor);
     shadowColor = colour("_shadowcolor", shadowColor);
-    offsetX = GetObjectProfileInt(kPrefix, "_offx", offsetX);
-    offsetY = GetObjectProfileInt(kPrefix, "_offy", offsetY);
-    faceKind = uint8_t(GetObjectProfileInt(kPrefix, "_type", faceKind));
+    offsetX = GetObjectProfileInt(kButtonProfilePrefix, "_offx", offsetX);
+    offsetY = GetObjectProfileInt(kButtonProfilePrefix, "_offy", offsetY);
+    faceKind = uint8_t(GetObjectProfileInt(kButtonProfilePrefix, "_type", faceKind));
     fillColor = colour("_fillcolor", fillColor);
     lineColor = colour("_linecolor", lineColor);
     textColor = colour("_color", textColor);
-    lineWidth = GetObjectProfileInt(kPrefix, "_width", lineWidth);
-    font = LoadFontProfile(kPrefix);
+    lineWidth = GetObjectProfileInt(kButtonProfilePrefix, "_width", lineWidth);
+    font = LoadFontProfile(kButtonProfilePrefix);
 
     EditingView* view = CurrentEditingView();
     glimpser* document = view ? view->document() : nullptr;
     ProjectObjects* objects = document ? projectObjectsOf(*document) : nullptr;
     for (int i = 0; i < 4; ++i) {
-        faceNames[size_t(i)] = GetObjectProfileString(kPrefix, IndexedSuffix("_name", i));
+        faceNames[size_t(i)] = GetObjectProfileString(kButtonProfilePrefix, IndexedSuffix("_name", i));
         if (!objects)
             continue;
-        const std::string item = GetObjectProfileString(kPrefix, IndexedSuffix("_item", i));
+        const std::string item = GetObjectProfileString(kButtonProfilePrefix, IndexedSuffix("_item", i));
         if (!item.empty()) {
             faceItems[size_t(i)] = objects->Shapes().GetImageItem(item, true);
             UseItem(faceItems[size_t(i)]);
@@ -216,32 +214,33 @@ bool SButton::Edit(ObjectDialogs& dialogs)
     overLineColor = copy.overLineColor;
     downLineColor = copy.downLineColor;
     shadowColor = copy.shadowColor;
-    font = copy.font.value_or(LoadFontProfile(kPrefix));
+    font = copy.font.value_or(LoadFontProfile(kButtonProfilePrefix));
     actions.events.clear();
     for (const auto& event : copy.actions.events)
         actions.events.push_back(event->Clone());
     lastEditConfirmed = 1;
     copy.ReleaseResources();
 
-    SaveFontProfile(kPrefix, *font);
-    WriteObjectProfileInt(kPrefix, "_tcolor", int(overTextColor));
-    WriteObjectProfileInt(kPrefix, "_tocolor", int(downTextColor));
-    WriteObjectProfileInt(kPrefix, "_fcolor", int(overFaceColor));
-    WriteObjectProfileInt(kPrefix, "_focolor", int(downFaceColor));
-    WriteObjectProfileInt(kPrefix, "_lcolor", int(overLineColor));
-    WriteObjectProfileInt(kPrefix, "_locolor", int(downLineColor));
-    WriteObjectProfileInt(kPrefix, "_shadowcolor", int(shadowColor));
-    WriteObjectProfileInt(kPrefix, "_offx", offsetX);
-    WriteObjectProfileInt(kPrefix, "_offy", offsetY);
-    WriteObjectProfileInt(kPrefix, "_type", faceKind);
-    WriteObjectProfileInt(kPrefix, "_fillcolor", int(fillColor));
-    WriteObjectProfileInt(kPrefix, "_linecolor", int(lineColor));
-    WriteObjectProfileInt(kPrefix, "_color", int(textColor));
-    WriteObjectProfileInt(kPrefix, "_width", lineWidth);
+    SaveFontProfile(kButtonProfilePrefix, *font);
+    WriteObjectProfileInt(kButtonProfilePrefix, "_tcolor", int(overTextColor));
+    WriteObjectProfileInt(kButtonProfilePrefix, "_tocolor", int(downTextColor));
+    WriteObjectProfileInt(kButtonProfilePrefix, "_fcolor", int(overFaceColor));
+    WriteObjectProfileInt(kButtonProfilePrefix, "_focolor", int(downFaceColor));
+    WriteObjectProfileInt(kButtonProfilePrefix, "_lcolor", int(overLineColor));
+    WriteObjectProfileInt(kButtonProfilePrefix, "_locolor", int(downLineColor));
+    WriteObjectProfileInt(kButtonProfilePrefix, "_shadowcolor", int(shadowColor));
+    WriteObjectProfileInt(kButtonProfilePrefix, "_offx", offsetX);
+    WriteObjectProfileInt(kButtonProfilePrefix, "_offy", offsetY);
+    WriteObjectProfileInt(kButtonProfilePrefix, "_type", faceKind);
+    WriteObjectProfileInt(kButtonProfilePrefix, "_fillcolor", int(fillColor));
+    WriteObjectProfileInt(kButtonProfilePrefix, "_linecolor", int(lineColor));
+    WriteObjectProfileInt(kButtonProfilePrefix, "_color", int(textColor));
+    WriteObjectProfileInt(kButtonProfilePrefix, "_width", lineWidth);
     for (int i = 0; i < 4; ++i) {
-        WriteObjectProfileString(kPrefix, IndexedSuffix("_name", i), faceNames[size_t(i)]);
+        WriteObjectProfileString(kButtonProfilePrefix, IndexedSuffix("_name", i), faceNames[size_t(i)]);
         if (faceItems[size_t(i)])
-            WriteObjectProfileString(kPrefix, IndexedSuffix("_item", i), faceItems[size_t(i)]->name);
+            WriteObjectProfileString(
+                kButtonProfilePrefix, IndexedSuffix("_item", i), faceItems[size_t(i)]->name);
     }
     return true;
 }

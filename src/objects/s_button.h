@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kv {
 
@@ -35,6 +36,9 @@ class HFPolygon;
 class HFBitmap_ex;
 class HFButton;
 class SImageItem;
+
+// The prefix of the buttons' keys among the object settings.
+inline constexpr std::string_view kButtonProfilePrefix = "button";
 
 enum ButtonFaceKind : uint8_t {
     BUTTON_SQUARE = 0,

@@ -25,7 +25,7 @@ uint32_t Opaque(uint32_t colour)
 
 // A rectangle with rounded corners of radius r, cubic curves, clockwise from
 // the top edge's left end.
-BezPath RoundedRectPath(double L, double T, double R, double B, double r)
+BezPath RoundedFacePath(double L, double T, double R, double B, double r)
 {
     const double w = r / 2;
     auto move = [](double x, double y) { return ArtBpath { ART_MOVETO, 0, 0, 0, 0, x, y }; };
@@ -42,7 +42,7 @@ BezPath RoundedRectPath(double L, double T, double R, double B, double r)
 VecPath FacePath(CArt2D& art, int kind, double L, double T, double R, double B, double radius)
 {
     if (kind == BUTTON_ROUNDED)
-        return art.FlattenCurves(RoundedRectPath(L, T, R, B, radius), 0.6);
+        return art.FlattenCurves(RoundedFacePath(L, T, R, B, radius), 0.6);
     return RectanglePath(art, L, T, R, B);
 }
 

@@ -25,8 +25,6 @@ namespace kv {
 
 namespace {
 
-constexpr std::string_view kPrefix = "button";
-
 void SetFill(HFShape& shape, uint32_t colour)
 {
     shape.SetFillColor(uint8_t(colour >> 8), uint8_t(colour >> 16), uint8_t(colour >> 24), uint8_t(colour));
@@ -98,7 +96,7 @@ uint32_t SButton::GotoFrameOf(int32_t value, const glimpser* document)
 SButton::SwfCaption SButton::MeasureSwfCaption(int originX, int originY, bool byDistance)
 {
     SwfCaption caption;
-    const LogFont lf = font.value_or(LoadFontProfile(kPrefix));
+    const LogFont lf = font.value_or(LoadFontProfile(kButtonProfilePrefix));
     const int32_t size = GlyphSizeOf(lf);
     // A character height (negative lfHeight) or a cell height: the caption
     // keeps its size either way.

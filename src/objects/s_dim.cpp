@@ -24,7 +24,7 @@ namespace kv {
 
 namespace {
 
-constexpr std::string_view kPrefix = "dim";
+constexpr std::string_view kDimPrefix = "dim";
 
 // The red, green, blue and alpha bytes of an object colour.
 struct Rgba {
@@ -41,13 +41,13 @@ SDim::SDim(int32_t start, int32_t end)
     : Shap(start, end)
 {
     type = SHAP_DIM;
-    align = uint8_t(GetObjectProfileInt(kPrefix, "_ag", 0));
-    noteKind = GetObjectProfileInt(kPrefix, "_type", 0);
-    textColor = uint32_t(GetObjectProfileInt(kPrefix, "_color", int(textColor)));
-    fillColor = uint32_t(GetObjectProfileInt(kPrefix, "_fcolor", int(fillColor)));
-    lineColor = uint32_t(GetObjectProfileInt(kPrefix, "_lcolor", int(lineColor)));
-    lineWidth = GetObjectProfileInt(kPrefix, "_width", lineWidth);
-    font = LoadFontProfile(kPrefix);
+    align = uint8_t(GetObjectProfileInt(kDimPrefix, "_ag", 0));
+    noteKind = GetObjectProfileInt(kDimPrefix, "_type", 0);
+    textColor = uint32_t(GetObjectProfileInt(kDimPrefix, "_color", int(textColor)));
+    fillColor = uint32_t(GetObjectProfileInt(kDimPrefix, "_fcolor", int(fillColor)));
+    lineColor = uint32_t(GetObjectProfileInt(kDimPrefix, "_lcolor", int(lineColor)));
+    lineWidth = GetObjectProfileInt(kDimPrefix, "_width", lineWidth);
+    font = LoadFontProfile(kDimPrefix);
 }
 
 bool SDim::IsUnchanged() const
@@ -250,7 +250,7 @@ bool SDim::Edit(ObjectDialogs& dialogs)
     values.text = text;
     values.textColour = textColor >> 8;
     values.noteKind = noteKind;
-    values.font = font.value_or(LoadFontProfile(kPrefix));
+    values.font = font.value_or(LoadFontProfile(kDimPrefix));
     values.align = align;
     if (!dialogs.RunNoteDialog(values))
         return false;
@@ -259,13 +259,13 @@ bool SDim::Edit(ObjectDialogs& dialogs)
     noteKind = values.noteKind;
     textColor = (values.textColour << 8) | 0xFF;
     font = values.font;
-    WriteObjectProfileInt(kPrefix, "_ag", align);
-    WriteObjectProfileInt(kPrefix, "_type", noteKind);
-    SaveFontProfile(kPrefix, *font);
-    WriteObjectProfileInt(kPrefix, "_color", int(textColor));
-    WriteObjectProfileInt(kPrefix, "_fcolor", int(fillColor));
-    WriteObjectProfileInt(kPrefix, "_lcolor", int(lineColor));
-    WriteObjectProfileInt(kPrefix, "_width", lineWidth);
+    WriteObjectProfileInt(kDimPrefix, "_ag", align);
+    WriteObjectProfileInt(kDimPrefix, "_type", noteKind);
+    SaveFontProfile(kDimPrefix, *font);
+    WriteObjectProfileInt(kDimPrefix, "_color", int(textColor));
+    WriteObjectProfileInt(kDimPrefix, "_fcolor", int(fillColor));
+    WriteObjectProfileInt(kDimPrefix, "_lcolor", int(lineColor));
+    WriteObjectProfileInt(kDimPrefix, "_width", lineWidth);
     return true;
 }
 

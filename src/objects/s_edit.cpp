@@ -24,7 +24,7 @@ namespace kv {
 
 namespace {
 
-constexpr std::string_view kPrefix = "edit";
+constexpr std::string_view kEditPrefix = "edit";
 
 // The player sets a field's text 2 pixels inside its bounds on every side;
 // the bounds reach that far beyond the box, so that the text starts where
@@ -90,15 +90,15 @@ SEdit::SEdit(int32_t start, int32_t end)
     char name[32];
     std::snprintf(name, sizeof name, "edit%d", TakeFieldNumber());
     variableName = name;
-    font = LoadFontProfile(kPrefix);
-    fillColor = uint32_t(GetObjectProfileInt(kPrefix, "_fcolor", int(fillColor)));
-    lineColor = uint32_t(GetObjectProfileInt(kPrefix, "_lcolor", int(lineColor)));
-    lineWidth = GetObjectProfileInt(kPrefix, "_width", lineWidth);
-    password = GetObjectProfileInt(kPrefix, "_pwd", password);
-    border = GetObjectProfileInt(kPrefix, "_border", border);
-    wordWrap = GetObjectProfileInt(kPrefix, "_wordwarp", wordWrap);
-    multiline = GetObjectProfileInt(kPrefix, "_multiline", multiline);
-    readOnly = GetObjectProfileInt(kPrefix, "_readonly", readOnly);
+    font = LoadFontProfile(kEditPrefix);
+    fillColor = uint32_t(GetObjectProfileInt(kEditPrefix, "_fcolor", int(fillColor)));
+    lineColor = uint32_t(GetObjectProfileInt(kEditPrefix, "_lcolor", int(lineColor)));
+    lineWidth = GetObjectProfileInt(kEditPrefix, "_width", lineWidth);
+    password = GetObjectProfileInt(kEditPrefix, "_pwd", password);
+    border = GetObjectProfileInt(kEditPrefix, "_border", border);
+    wordWrap = GetObjectProfileInt(kEditPrefix, "_wordwarp", wordWrap);
+    multiline = GetObjectProfileInt(kEditPrefix, "_multiline", multiline);
+    readOnly = GetObjectProfileInt(kEditPrefix, "_readonly", readOnly);
 }
 
 bool SEdit::IsUnchanged() const
@@ -174,7 +174,7 @@ bool SEdit::Edit(ObjectDialogs& dialogs)
     values.variableName = variableName;
     values.text = text;
     values.align = align;
-    values.font = font.value_or(LoadFontProfile(kPrefix));
+    values.font = font.value_or(LoadFontProfile(kEditPrefix));
     if (!dialogs.RunTextFieldDialog(values))
         return false;
     text = values.text;
@@ -191,15 +191,15 @@ bool SEdit::Edit(ObjectDialogs& dialogs)
         RenameVariable(values.variableName);
         variableName = values.variableName;
     }
-    SaveFontProfile(kPrefix, *font);
-    WriteObjectProfileInt(kPrefix, "_fcolor", int(fillColor));
-    WriteObjectProfileInt(kPrefix, "_lcolor", int(lineColor));
-    WriteObjectProfileInt(kPrefix, "_width", lineWidth);
-    WriteObjectProfileInt(kPrefix, "_pwd", password);
-    WriteObjectProfileInt(kPrefix, "_border", border);
-    WriteObjectProfileInt(kPrefix, "_wordwarp", wordWrap);
-    WriteObjectProfileInt(kPrefix, "_multiline", multiline);
-    WriteObjectProfileInt(kPrefix, "_readonly", readOnly);
+    SaveFontProfile(kEditPrefix, *font);
+    WriteObjectProfileInt(kEditPrefix, "_fcolor", int(fillColor));
+    WriteObjectProfileInt(kEditPrefix, "_lcolor", int(lineColor));
+    WriteObjectProfileInt(kEditPrefix, "_width", lineWidth);
+    WriteObjectProfileInt(kEditPrefix, "_pwd", password);
+    WriteObjectProfileInt(kEditPrefix, "_border", border);
+    WriteObjectProfileInt(kEditPrefix, "_wordwarp", wordWrap);
+    WriteObjectProfileInt(kEditPrefix, "_multiline", multiline);
+    WriteObjectProfileInt(kEditPrefix, "_readonly", readOnly);
     return true;
 }
 
@@ -234,7 +234,7 @@ std::unique_ptr<Shap> SEdit::Clone() const
 int SEdit::AddToMovie(
     int originX, int originY, HFStage& stage, glimpser* document, int depth, int frameOffset)
 {
-    const LogFont face = font.value_or(LoadFontProfile(kPrefix));
+    const LogFont face = font.value_or(LoadFontProfile(kEditPrefix));
     int used = 0;
     // The player's own border is black on white and a pixel larger: the box
     // is the editor's, a rectangle in the field's colours behind the field.

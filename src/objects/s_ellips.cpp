@@ -16,8 +16,8 @@ namespace kv {
 
 namespace {
 
-constexpr double kFlatness = 0.6;
-constexpr std::string_view kPrefix = "ellips";
+constexpr double kEllipseFlatness = 0.6;
+constexpr std::string_view kEllipsPrefix = "ellips";
 
 // Quadratic curves per cubic quarter of the editor's ellipse. Each follows
 // its piece of the cubic within 0.00022 × the radius (a thirtieth of a pixel
@@ -72,7 +72,7 @@ SEllips::SEllips(int32_t start, int32_t end)
     : Shap(start, end)
 {
     type = SHAP_ELLIPS;
-    LoadShapeDefaults(kPrefix, *this);
+    LoadShapeDefaults(kEllipsPrefix, *this);
 }
 
 bool SEllips::IsUnchanged() const
@@ -92,7 +92,7 @@ void SEllips::Draw(Canvas& canvas, int originX, int originY, int zoom, int mode,
         const int cy = CutToView(originY + (double(y1) + y2) * z / 2);
         const int rx = CutToView(std::abs(double(x2) - x1) * z / 2);
         const int ry = CutToView(std::abs(double(y2) - y1) * z / 2);
-        m_paths.Build(a, a.EllipsePath(cx, cy, rx, ry, kFlatness), lineWidth, originX, originY, zoom);
+        m_paths.Build(a, a.EllipsePath(cx, cy, rx, ry, kEllipseFlatness), lineWidth, originX, originY, zoom);
     });
     if (art)
         m_paths.Fill(*art, fillColor, lineColor);
@@ -121,7 +121,7 @@ bool SEllips::Edit(ObjectDialogs& dialogs)
     if (!dialogs.RunEllipsDialog(values))
         return false;
     ShapeStyleFromDialog(*this, values);
-    SaveShapeDefaults(kPrefix, *this, false, 0);
+    SaveShapeDefaults(kEllipsPrefix, *this, false, 0);
     return true;
 }
 

@@ -14,7 +14,7 @@ namespace kv {
 
 namespace {
 
-constexpr std::string_view kPrefix = "line";
+constexpr std::string_view kLinePrefix = "line";
 
 } // namespace
 
@@ -22,8 +22,8 @@ SLine::SLine(int32_t start, int32_t end)
     : Shap(start, end)
 {
     type = SHAP_LINE;
-    LoadShapeDefaults(kPrefix, *this);
-    lineType = GetObjectProfileInt(kPrefix, "_type", LINE_PLAIN);
+    LoadShapeDefaults(kLinePrefix, *this);
+    lineType = GetObjectProfileInt(kLinePrefix, "_type", LINE_PLAIN);
 }
 
 bool SLine::IsUnchanged() const
@@ -94,7 +94,7 @@ bool SLine::Edit(ObjectDialogs& dialogs)
         return false;
     ShapeStyleFromDialog(*this, values);
     lineType = values.lineType;
-    SaveShapeDefaults(kPrefix, *this, true, lineType);
+    SaveShapeDefaults(kLinePrefix, *this, true, lineType);
     return true;
 }
 

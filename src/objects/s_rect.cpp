@@ -14,8 +14,8 @@ namespace kv {
 
 namespace {
 
-constexpr double kFlatness = 0.6;
-constexpr std::string_view kPrefix = "rect";
+constexpr double kRectFlatness = 0.6;
+constexpr std::string_view kRectPrefix = "rect";
 // The corner radius of rounded rectangles in movies, twips.
 constexpr int32_t kMovieCornerTwips = 200;
 
@@ -25,8 +25,8 @@ SRect::SRect(int32_t start, int32_t end)
     : Shap(start, end)
 {
     type = SHAP_RECT;
-    LoadShapeDefaults(kPrefix, *this);
-    cornerType = GetObjectProfileInt(kPrefix, "_type", CORNER_SQUARE);
+    LoadShapeDefaults(kRectPrefix, *this);
+    cornerType = GetObjectProfileInt(kRectPrefix, "_type", CORNER_SQUARE);
 }
 
 bool SRect::IsUnchanged() const
@@ -54,7 +54,8 @@ VecPath SRect::RectPath(CArt2D& art, int originX, int originY, int zoom) const
 {
     if (cornerType == CORNER_ROUNDED) {
         const Rect r = ViewRect(originX, originY, zoom);
-        return RoundedRectPath(art, r, FittedCornerRadius(cornerRadius, r.width(), r.height()), kFlatness);
+        return RoundedRectPath(
+            art, r, FittedCornerRadius(cornerRadius, r.width(), r.height()), kRectFlatness);
     }
     const int32_t X1 = ToView(originX, x1, zoom), Y1 = ToView(originY, y1, zoom);
     const int32_t X2 = ToView(originX, x2, zoom), Y2 = ToView(originY, y2, zoom);
@@ -113,7 +114,7 @@ bool SRect::Edit(ObjectDialogs& dialogs)
         return false;
     cornerType = values.cornerType;
     ShapeStyleFromDialog(*this, values);
-    SaveShapeDefaults(kPrefix, *this, true, cornerType);
+    SaveShapeDefaults(kRectPrefix, *this, true, cornerType);
     return true;
 }
 

@@ -18,7 +18,7 @@ namespace kv {
 
 namespace {
 
-constexpr std::string_view kPrefix = "text";
+constexpr std::string_view kTextPrefix = "text";
 
 } // namespace
 
@@ -49,14 +49,14 @@ void PlaceWords(HFStage& stage, uint32_t placeFrame, uint32_t removeFrame,
 
 SText::SText(int32_t start, int32_t end)
     : Shap(start, end)
-    , font(LoadFontProfile(kPrefix))
+    , font(LoadFontProfile(kTextPrefix))
 {
     type = SHAP_TEXT;
-    align = uint8_t(GetObjectProfileInt(kPrefix, "_ag", 0));
-    textColor = uint32_t(GetObjectProfileInt(kPrefix, "_color", int(textColor)));
-    fillColor = uint32_t(GetObjectProfileInt(kPrefix, "_fcolor", int(fillColor)));
-    lineColor = uint32_t(GetObjectProfileInt(kPrefix, "_lcolor", int(lineColor)));
-    lineWidth = GetObjectProfileInt(kPrefix, "_width", lineWidth);
+    align = uint8_t(GetObjectProfileInt(kTextPrefix, "_ag", 0));
+    textColor = uint32_t(GetObjectProfileInt(kTextPrefix, "_color", int(textColor)));
+    fillColor = uint32_t(GetObjectProfileInt(kTextPrefix, "_fcolor", int(fillColor)));
+    lineColor = uint32_t(GetObjectProfileInt(kTextPrefix, "_lcolor", int(lineColor)));
+    lineWidth = GetObjectProfileInt(kTextPrefix, "_width", lineWidth);
 }
 
 bool SText::Serialize(Archive& ar, int version)
@@ -101,7 +101,7 @@ bool SText::Edit(ObjectDialogs& dialogs)
     TextDialogValues values;
     values.text = text;
     values.textColour = textColor >> 8;
-    values.font = font.value_or(LoadFontProfile(kPrefix));
+    values.font = font.value_or(LoadFontProfile(kTextPrefix));
     values.align = align;
     if (!dialogs.RunTextDialog(values))
         return false;
@@ -109,12 +109,12 @@ bool SText::Edit(ObjectDialogs& dialogs)
     textColor = (values.textColour << 8) | 0xFF;
     align = uint8_t(std::clamp(values.align, 0, 2));
     font = values.font;
-    SaveFontProfile(kPrefix, *font);
-    WriteObjectProfileInt(kPrefix, "_ag", align);
-    WriteObjectProfileInt(kPrefix, "_color", int(textColor));
-    WriteObjectProfileInt(kPrefix, "_fcolor", int(fillColor));
-    WriteObjectProfileInt(kPrefix, "_lcolor", int(lineColor));
-    WriteObjectProfileInt(kPrefix, "_width", lineWidth);
+    SaveFontProfile(kTextPrefix, *font);
+    WriteObjectProfileInt(kTextPrefix, "_ag", align);
+    WriteObjectProfileInt(kTextPrefix, "_color", int(textColor));
+    WriteObjectProfileInt(kTextPrefix, "_fcolor", int(fillColor));
+    WriteObjectProfileInt(kTextPrefix, "_lcolor", int(lineColor));
+    WriteObjectProfileInt(kTextPrefix, "_width", lineWidth);
     return true;
 }
 

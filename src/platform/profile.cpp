@@ -52,7 +52,7 @@ std::optional<Profile::FileStamp> stampOf(const std::filesystem::path& file)
 }
 
 // QSettings compares modification times to the millisecond (floor).
-int64_t milliseconds(int64_t ns)
+int64_t flooredMilliseconds(int64_t ns)
 {
     return ns >= 0 ? ns / 1'000'000 : -((-ns + 999'999) / 1'000'000);
 }
@@ -251,7 +251,7 @@ void Profile::syncWithFile()
 {
     std::optional<FileStamp> before = stampOf(m_file);
     if (before && m_seen && before->size == m_seen->size
-        && milliseconds(before->modifiedNs) == milliseconds(m_seen->modifiedNs)
+        && flooredMilliseconds(before->modifiedNs) == flooredMilliseconds(m_seen->modifiedNs)
         && (*before != *m_seen || !m_seenWhole) && advanceModifiedTime(m_file, *before))
         before = stampOf(m_file);
     m_settings->sync();

@@ -7,6 +7,7 @@
 
 namespace kv {
 
+inline constexpr uint32_t WM_HOTKEY = 0x0312; // the system's hot key message; wparam: the hot key's id
 inline constexpr uint32_t WM_KV_TRAYNOTIFY = 0x798; // the tray icon
 inline constexpr uint32_t WM_KV_COLORPICKED = 0x7A1; // wparam command id, lparam alpha 0-255
 inline constexpr uint32_t WM_KV_PLAYSTATE = 0x7A2; // playback started or stopped

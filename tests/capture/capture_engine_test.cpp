@@ -1,5 +1,6 @@
 #include "capture/capture_engine.h"
 #include "core/util/msglog.h"
+#include "support/rect_printing.h"
 
 #include "capture/capture_setup.h"
 
@@ -18,13 +19,6 @@
 #include <fstream>
 #include <future>
 #include <ostream>
-
-namespace kv {
-static void PrintTo(const Rect& r, std::ostream* os)
-{
-    *os << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
-}
-} // namespace kv
 
 namespace {
 

@@ -135,7 +135,7 @@ struct WaylandBench {
     }
 };
 
-struct Scenario {
+struct WaylandScenario {
     const char* name;
     int mode;
     Rect area; // kArea
@@ -143,11 +143,11 @@ struct Scenario {
     Kind desktop = Kind::Sway;
 };
 
-class RecordingOnWayland : public ::testing::TestWithParam<Scenario> { };
+class RecordingOnWayland : public ::testing::TestWithParam<WaylandScenario> { };
 
 TEST_P(RecordingOnWayland, SavedProjectComposesToTheClientsPictures)
 {
-    const Scenario scenario = GetParam();
+    const WaylandScenario scenario = GetParam();
     WaylandBench bench;
     ASSERT_NO_FATAL_FAILURE(bench.start(false, scenario.desktop));
     const kvtest::TempDir& dir = bench.dir;
@@ -235,21 +235,21 @@ TEST_P(RecordingOnWayland, SavedProjectComposesToTheClientsPictures)
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, RecordingOnWayland,
-    ::testing::Values(Scenario { "FullScreen", kv::CaptureRequest::kFullScreen, {}, 0 },
-        Scenario { "Area", kv::CaptureRequest::kArea, { 90, 95, 700, 400 }, 0 },
+    ::testing::Values(WaylandScenario { "FullScreen", kv::CaptureRequest::kFullScreen, {}, 0 },
+        WaylandScenario { "Area", kv::CaptureRequest::kArea, { 90, 95, 700, 400 }, 0 },
         // The GDI role goes first and gives way to the screen cast at once.
-        Scenario { "AreaGdiFirst", kv::CaptureRequest::kArea, { 600, 0, 1280, 720 }, 1 }),
+        WaylandScenario { "AreaGdiFirst", kv::CaptureRequest::kArea, { 600, 0, 1280, 720 }, 1 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // GNOME's compositor and portal.
 INSTANTIATE_TEST_SUITE_P(Gnome, RecordingOnWayland,
-    ::testing::Values(Scenario { "FullScreen", kv::CaptureRequest::kFullScreen, {}, 0, Kind::Gnome },
-        Scenario { "Area", kv::CaptureRequest::kArea, { 90, 95, 700, 400 }, 0, Kind::Gnome }),
+    ::testing::Values(WaylandScenario { "FullScreen", kv::CaptureRequest::kFullScreen, {}, 0, Kind::Gnome },
+        WaylandScenario { "Area", kv::CaptureRequest::kArea, { 90, 95, 700, 400 }, 0, Kind::Gnome }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // KDE's compositor and portal: a window's recording.
 INSTANTIATE_TEST_SUITE_P(Kde, RecordingOnWayland,
-    ::testing::Values(Scenario { "Window", kv::CaptureRequest::kWindow, {}, 0, Kind::Kde }),
+    ::testing::Values(WaylandScenario { "Window", kv::CaptureRequest::kWindow, {}, 0, Kind::Kde }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Records the bench's screen cast (a monitor, or on KDE its window) while

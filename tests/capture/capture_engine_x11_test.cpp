@@ -73,17 +73,17 @@ int countDifferences(const kv::Surface& picture, XImage* reference)
     return wrong;
 }
 
-struct Scenario {
+struct X11Scenario {
     const char* screen;
     int captureType; // 1 XGetImage grabber, 0 MIT-SHM grabber, 3 MIT-SHM comparing at half size
     bool pause;
 };
 
-class RecordingOnX : public ::testing::TestWithParam<Scenario> { };
+class RecordingOnX : public ::testing::TestWithParam<X11Scenario> { };
 
 TEST_P(RecordingOnX, SavedProjectComposesToTheServersPictureAtEachTime)
 {
-    const Scenario scenario = GetParam();
+    const X11Scenario scenario = GetParam();
     auto server = kvtest::XvfbServer::start(scenario.screen);
     ASSERT_TRUE(server) << "Xvfb did not start";
     kvtest::ScopedEnv display("DISPLAY", server->displayName()); // for the hook library
@@ -288,9 +288,9 @@ TEST_P(RecordingOnX, SavedProjectComposesToTheServersPictureAtEachTime)
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, RecordingOnX,
-    ::testing::Values(Scenario { "640x480x24", 1, true }, Scenario { "640x480x24", 0, false },
-        Scenario { "640x480x16", 0, false }, Scenario { "640x480x16", 1, false },
-        Scenario { "640x480x24", 3, false }),
+    ::testing::Values(X11Scenario { "640x480x24", 1, true }, X11Scenario { "640x480x24", 0, false },
+        X11Scenario { "640x480x16", 0, false }, X11Scenario { "640x480x16", 1, false },
+        X11Scenario { "640x480x24", 3, false }),
     [](const auto& info) {
         return std::string(info.param.captureType == 1 ? "XGetImage"
                        : info.param.captureType == 3   ? "ShmHalf"

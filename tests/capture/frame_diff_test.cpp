@@ -1,17 +1,11 @@
 #include "capture/frame_diff.h"
 
+#include "support/rect_printing.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <vector>
-
-namespace kv {
-// Readable rectangles in failure messages; local to this test file.
-static void PrintTo(const Rect& r, std::ostream* os)
-{
-    *os << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
-}
-} // namespace kv
 
 namespace {
 

@@ -2,6 +2,7 @@
 // exported stage read back by the tests' own SWF reader.
 #pragma once
 
+#include "objects/s_action.h"
 #include "objects/shap.h"
 #include "platform/archive.h"
 #include "support/swf_reader.h"
@@ -13,17 +14,32 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kvtest {
 
 using Bytes = std::vector<uint8_t>;
 
-inline Bytes storeRecord(kv::Shap& object, int version = 20)
+// The record an object (a shape, an image item, an action) writes.
+template <class Object> Bytes storeRecord(Object& object, int version = 20)
 {
     kv::Archive ar = kv::Archive::forWriting();
     object.Serialize(ar, version);
     return ar.takeBytes();
+}
+
+// An action's event: its kind, value and up to three texts.
+inline std::unique_ptr<kv::SEvent> eventRecord(
+    uint8_t kind, int32_t value = 0, std::string a = {}, std::string b = {}, std::string c = {})
+{
+    auto e = std::make_unique<kv::SEvent>();
+    e->kind = kind;
+    e->value = value;
+    e->text1 = std::move(a);
+    e->text2 = std::move(b);
+    e->text3 = std::move(c);
+    return e;
 }
 
 // Reads the bytes into a new object of the kind; `left` receives the bytes

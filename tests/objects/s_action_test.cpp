@@ -1,6 +1,7 @@
 #include "objects/s_action.h"
 
 #include "platform/archive.h"
+#include "record_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 
 namespace kv {
 namespace {
+
+using kvtest::storeRecord;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -33,13 +36,6 @@ std::vector<std::unique_ptr<SEvent>> events(std::initializer_list<uint8_t> kinds
     return list;
 }
 
-Bytes store(SAction& action)
-{
-    Archive ar = Archive::forWriting();
-    action.Serialize(ar, 20);
-    return ar.takeBytes();
-}
-
 TEST(SActionRecord, WritesTheMarkerRecord)
 {
     SAction action;
@@ -48,7 +44,7 @@ TEST(SActionRecord, WritesTheMarkerRecord)
     action.label = "intro";
     action.keyCode = 13; // not part of the marker record
     action.events.push_back(event(EVENT_GETURL, "http://x", "", "_blank", 7));
-    const Bytes bytes = store(action);
+    const Bytes bytes = storeRecord(action);
     const Bytes want = { 2, 0xB0, 0x04, 0, 0, 5, 'i', 'n', 't', 'r', 'o', 1, 0, 0, 0, 2, 7, 0, 0, 0, 8, 'h',
         't', 't', 'p', ':', '/', '/', 'x', 0, 6, '_', 'b', 'l', 'a', 'n', 'k' };
     EXPECT_EQ(bytes, want);
@@ -57,7 +53,7 @@ TEST(SActionRecord, WritesTheMarkerRecord)
     SAction back;
     back.Serialize(ar, 20);
     EXPECT_EQ(back.time, 1200);
-    EXPECT_EQ(store(back), bytes);
+    EXPECT_EQ(storeRecord(back), bytes);
 }
 
 TEST(SActionRecord, OlderVersionsLackLabelAndThirdText)

@@ -23,16 +23,9 @@
 namespace kv {
 namespace {
 
-constexpr int kFrames = 40;
+using kvtest::eventRecord;
 
-std::unique_ptr<SEvent> Event(
-    uint8_t kind, int32_t value = 0, std::string a = {}, std::string b = {}, std::string c = {})
-{
-    auto e = std::make_unique<SEvent>();
-    e->kind = kind, e->value = value;
-    e->text1 = std::move(a), e->text2 = std::move(b), e->text3 = std::move(c);
-    return e;
-}
+constexpr int kFrames = 40;
 
 std::unique_ptr<SButton> Button(int x, const char* caption, std::vector<std::unique_ptr<SEvent>> events)
 {
@@ -53,7 +46,7 @@ QRgb At(const QImage& image, int x, int y)
     return image.pixel(x, y);
 }
 
-bool Near(QRgb a, QRgb b)
+bool NearButtonColour(QRgb a, QRgb b)
 {
     return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) < 60;
 }
@@ -98,22 +91,22 @@ TEST(ButtonsInThePlayer, ClicksRunTheActionsAndTheFacesFollowThePointer)
     auto add = [&](std::unique_ptr<Shap> o) { objects.push_back(std::move(o)); };
     {
         std::vector<std::unique_ptr<SEvent>> e;
-        e.push_back(Event(EVENT_PLAY));
+        e.push_back(eventRecord(EVENT_PLAY));
         add(Button(10, "Play", std::move(e)));
     }
     {
         std::vector<std::unique_ptr<SEvent>> e;
-        e.push_back(Event(EVENT_STOP));
+        e.push_back(eventRecord(EVENT_STOP));
         add(Button(90, "Stop", std::move(e)));
     }
     {
         std::vector<std::unique_ptr<SEvent>> e;
-        e.push_back(Event(EVENT_GOTOFRAME, 35));
+        e.push_back(eventRecord(EVENT_GOTOFRAME, 35));
         add(Button(170, "Go", std::move(e)));
     }
     {
         std::vector<std::unique_ptr<SEvent>> e;
-        e.push_back(Event(EVENT_GETURL, 0, "link.html", "", "_blank"));
+        e.push_back(eventRecord(EVENT_GETURL, 0, "link.html", "", "_blank"));
         add(Button(250, "Link", std::move(e)));
     }
     auto field = std::make_unique<SEdit>(0, (kFrames - 1) * 100);
@@ -124,11 +117,11 @@ TEST(ButtonsInThePlayer, ClicksRunTheActionsAndTheFacesFollowThePointer)
     add(std::move(field));
     {
         std::vector<std::unique_ptr<SEvent>> e;
-        e.push_back(Event(EVENT_IF, 0, "yes", "answer"));
-        e.push_back(Event(EVENT_GETURL, 0, "yes.html", "", "_blank"));
-        e.push_back(Event(EVENT_ELSE));
-        e.push_back(Event(EVENT_GETURL, 0, "no.html", "", "_blank"));
-        e.push_back(Event(EVENT_ENDIF));
+        e.push_back(eventRecord(EVENT_IF, 0, "yes", "answer"));
+        e.push_back(eventRecord(EVENT_GETURL, 0, "yes.html", "", "_blank"));
+        e.push_back(eventRecord(EVENT_ELSE));
+        e.push_back(eventRecord(EVENT_GETURL, 0, "no.html", "", "_blank"));
+        e.push_back(eventRecord(EVENT_ENDIF));
         auto check = Button(170, "Check", std::move(e));
         check->y1 = 60, check->y2 = 90;
         add(std::move(check));
@@ -164,9 +157,9 @@ TEST(ButtonsInThePlayer, ClicksRunTheActionsAndTheFacesFollowThePointer)
     // Frame 35 after Go.
     EXPECT_EQ(MarkerColumn(shot[4]), 35 * 6);
     // The Stop button: Up blue, Over green, Down red.
-    EXPECT_TRUE(Near(At(shot[0], 95, 14), qRgb(0, 0, 255)));
-    EXPECT_TRUE(Near(At(shot[5], 95, 14), qRgb(0, 255, 0)));
-    EXPECT_TRUE(Near(At(shot[6], 95, 14), qRgb(255, 0, 0)));
+    EXPECT_TRUE(NearButtonColour(At(shot[0], 95, 14), qRgb(0, 0, 255)));
+    EXPECT_TRUE(NearButtonColour(At(shot[5], 95, 14), qRgb(0, 255, 0)));
+    EXPECT_TRUE(NearButtonColour(At(shot[6], 95, 14), qRgb(255, 0, 0)));
     // The link, then the IF that read the typed entry.
     EXPECT_EQ(run.requests, (std::vector<std::string> { "/link.html", "/yes.html" }));
 }

@@ -22,19 +22,9 @@
 namespace kv {
 namespace {
 
-using kvtest::Bytes;
+using kvtest::eventRecord;
 
-std::unique_ptr<SEvent> Event(
-    uint8_t kind, int32_t value = 0, std::string a = {}, std::string b = {}, std::string c = {})
-{
-    auto e = std::make_unique<SEvent>();
-    e->kind = kind;
-    e->value = value;
-    e->text1 = std::move(a);
-    e->text2 = std::move(b);
-    e->text3 = std::move(c);
-    return e;
-}
+using kvtest::Bytes;
 
 class Buttons : public ::testing::Test {
 protected:
@@ -74,10 +64,10 @@ TEST_F(Buttons, RecordRoundTripsByteForByte)
     button.font = LogFont::pointFont(100, "DejaVu Sans");
     button.actions.keyCode = 65;
     button.actions.mouseTrigger = 2;
-    button.actions.events.push_back(Event(EVENT_IF, 0, "yes", "answer"));
-    button.actions.events.push_back(Event(EVENT_GETURL, 0, "http://x/", "", "_blank"));
-    button.actions.events.push_back(Event(EVENT_ENDIF));
-    button.actions.events.push_back(Event(EVENT_GOTOFRAME, 42));
+    button.actions.events.push_back(eventRecord(EVENT_IF, 0, "yes", "answer"));
+    button.actions.events.push_back(eventRecord(EVENT_GETURL, 0, "http://x/", "", "_blank"));
+    button.actions.events.push_back(eventRecord(EVENT_ENDIF));
+    button.actions.events.push_back(eventRecord(EVENT_GOTOFRAME, 42));
 
     const Bytes bytes = kvtest::storeRecord(button);
     uint64_t left = 99;
@@ -101,7 +91,7 @@ TEST_F(Buttons, OlderRecordsKeepTheDefaultsOfWhatTheyLack)
     button.caption = "Old";
     button.actions.keyCode = 9;
     button.actions.mouseTrigger = 0;
-    button.actions.events.push_back(Event(EVENT_SET, 0, "1", "var", "third"));
+    button.actions.events.push_back(eventRecord(EVENT_SET, 0, "1", "var", "third"));
     button.shadowColor = 0x10203040;
 
     struct Case {
@@ -161,7 +151,7 @@ TEST_F(Buttons, OlderRecordsKeepTheDefaultsOfWhatTheyLack)
 TEST_F(Buttons, DamagedRecordsAreRefused)
 {
     SButton button(0, 1000);
-    button.actions.events.push_back(Event(EVENT_PLAY));
+    button.actions.events.push_back(eventRecord(EVENT_PLAY));
     Bytes bytes = kvtest::storeRecord(button);
     // The action count: a huge one, and the record cut inside the action.
     Bytes huge = bytes;
@@ -191,14 +181,14 @@ TEST_F(Buttons, WizardEditsACopy)
 {
     SButton button(0, 1000);
     button.caption = "Before";
-    button.actions.events.push_back(Event(EVENT_STOP));
+    button.actions.events.push_back(eventRecord(EVENT_STOP));
     ScriptedWizard wizard;
     wizard.run = [](SButton& copy) {
         copy.caption = "After";
         copy.faceKind = BUTTON_ROUNDED;
         copy.overFaceColor = 0x123456FF;
         copy.actions.events.clear();
-        copy.actions.events.push_back(Event(EVENT_PLAY));
+        copy.actions.events.push_back(eventRecord(EVENT_PLAY));
         return false;
     };
     EXPECT_FALSE(button.Edit(wizard));
@@ -299,12 +289,12 @@ TEST_F(Buttons, ActionsInTheMovie)
         button.faceKind = BUTTON_INVISIBLE;
         button.actions.mouseTrigger = c.trigger;
         button.actions.keyCode = 13;
-        button.actions.events.push_back(Event(EVENT_GOTOFRAME, 30));
-        button.actions.events.push_back(Event(EVENT_IF, 0, "yes", "answer"));
-        button.actions.events.push_back(Event(EVENT_PLAY));
-        button.actions.events.push_back(Event(EVENT_GETURL, 0, "page.h", "", "_blank"));
-        button.actions.events.push_back(Event(EVENT_ENDIF));
-        button.actions.events.push_back(Event(EVENT_SET, 0, "1", "count"));
+        button.actions.events.push_back(eventRecord(EVENT_GOTOFRAME, 30));
+        button.actions.events.push_back(eventRecord(EVENT_IF, 0, "yes", "answer"));
+        button.actions.events.push_back(eventRecord(EVENT_PLAY));
+        button.actions.events.push_back(eventRecord(EVENT_GETURL, 0, "page.h", "", "_blank"));
+        button.actions.events.push_back(eventRecord(EVENT_ENDIF));
+        button.actions.events.push_back(eventRecord(EVENT_SET, 0, "1", "count"));
         HFStage stage;
         button.AddToMovie(0, 0, stage, &doc, 1, 0);
         const kvtest::SwfFile file = kvtest::writtenStage(stage, dir);

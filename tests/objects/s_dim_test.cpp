@@ -11,6 +11,7 @@
 #include "platform/canvas.h"
 #include "platform/dib.h"
 #include "platform/font_engine.h"
+#include "record_bytes.h"
 #include "support/scoped_profile.h"
 #include "support/swf_oracles.h"
 #include "support/swf_reader.h"
@@ -28,14 +29,9 @@
 namespace kv {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using kvtest::storeRecord;
 
-Bytes store(Shap& object)
-{
-    Archive ar = Archive::forWriting();
-    object.Serialize(ar, 20);
-    return ar.takeBytes();
-}
+using Bytes = std::vector<uint8_t>;
 
 class Notes : public ::testing::Test {
 protected:
@@ -54,7 +50,7 @@ TEST_F(Notes, RecordRoundTripsAndOlderVersionsHaveNoAlignment)
     note.text = "Click \xE2\x80\x9CSave\xE2\x80\x9D\r\nthen wait";
     note.font = LogFont::pointFont(100, "Arial");
     note.align = 1;
-    const Bytes bytes = store(note);
+    const Bytes bytes = storeRecord(note);
     SDim read(0, 0);
     Archive in = Archive::forReading(bytes);
     read.Serialize(in, 20);
@@ -64,8 +60,8 @@ TEST_F(Notes, RecordRoundTripsAndOlderVersionsHaveNoAlignment)
     EXPECT_EQ(read.noteKind, 1);
     EXPECT_EQ(read.text, note.text);
     EXPECT_EQ(read.font, note.font);
-    EXPECT_EQ(store(read), bytes);
-    EXPECT_EQ(store(*note.Clone()), bytes);
+    EXPECT_EQ(storeRecord(read), bytes);
+    EXPECT_EQ(storeRecord(*note.Clone()), bytes);
 
     // A version-7 record has no alignment byte: the next byte is the next object's.
     Bytes old(bytes.begin(), bytes.end() - 1);
@@ -89,7 +85,7 @@ TEST_F(Notes, FarOffCoordinatesAreHeldWhereTheyAreRead)
 {
     note.x1 = INT32_MIN, note.y1 = -5, note.x2 = INT32_MAX, note.y2 = 2000000000;
     note.tipX = -2000000000, note.tipY = INT32_MAX;
-    const Bytes bytes = store(note);
+    const Bytes bytes = storeRecord(note);
     SDim read(0, 0);
     Archive in = Archive::forReading(bytes);
     read.Serialize(in, 20);

@@ -16,7 +16,7 @@
 namespace kv {
 namespace {
 
-bool Near(QRgb a, QRgb b)
+bool NearFieldColour(QRgb a, QRgb b)
 {
     return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) < 40;
 }
@@ -87,7 +87,7 @@ TEST(TextFieldsInThePlayer, BoxAndEntryShowWhereAndAsTheEditorDrawsThem)
                 Point { c.box.right + 1, middle }, Point { (c.box.left + c.box.right) / 2, c.box.top - 2 },
                 Point { (c.box.left + c.box.right) / 2, c.box.bottom + 1 } }) {
             SCOPED_TRACE(testing::Message() << at.x << "," << at.y);
-            EXPECT_TRUE(Near(movie.pixel(at.x, at.y), editor.pixel(at.x, at.y)))
+            EXPECT_TRUE(NearFieldColour(movie.pixel(at.x, at.y), editor.pixel(at.x, at.y)))
                 << std::hex << movie.pixel(at.x, at.y) << " " << editor.pixel(at.x, at.y);
         }
     }

@@ -7,6 +7,7 @@
 #include "platform/archive.h"
 #include "platform/atomic_file.h"
 #include "platform/canvas.h"
+#include "record_bytes.h"
 
 #include "support/same_bytes.h"
 #include "support/test_paths.h"
@@ -15,6 +16,8 @@
 
 namespace kv {
 namespace {
+
+using kvtest::storeRecord;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -25,7 +28,7 @@ Bytes fixtureGif()
     return bytes;
 }
 
-std::unique_ptr<SImageItem> gifItem()
+std::unique_ptr<SImageItem> namedGifItem()
 {
     auto item = std::make_unique<SImageItem>();
     item->name = "/pictures/Anim3.gif";
@@ -53,13 +56,6 @@ bool near(uint32_t a, uint32_t b)
         if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 4)
             return false;
     return true;
-}
-
-Bytes store(SImageItem& item, int version = 20)
-{
-    Archive ar = Archive::forWriting();
-    item.Serialize(ar, version);
-    return ar.takeBytes();
 }
 
 TEST(GifAnimation, DecodesTheFixtureFrames)
@@ -90,7 +86,7 @@ TEST(GifAnimation, DamagedFilesGiveNothingOrFewerFrames)
 
 TEST(SImageItemGif, FrameDurationsAndFramesByTime)
 {
-    auto item = gifItem();
+    auto item = namedGifItem();
     EXPECT_EQ(item->GetFrameCount(), 3);
     std::vector<int> durations;
     for (int i = 0; i < 3; ++i) {
@@ -117,7 +113,7 @@ TEST(SImageItemGif, FrameDurationsAndFramesByTime)
 
 TEST(SImageItemGif, FramesComposeOverTheEarlierOnes)
 {
-    auto item = gifItem();
+    auto item = namedGifItem();
     item->CreateBitmap();
     ASSERT_NE(item->bitmap, nullptr);
     EXPECT_EQ(item->bitmap->pixel(0, 0), 0xFFFF0000u); // red, opaque
@@ -171,9 +167,9 @@ TEST(SImageItem, WithoutGifTheFrameCallsDoNothing)
 
 TEST(SImageItemRecord, RoundTripsAcrossVersions)
 {
-    auto item = gifItem();
+    auto item = namedGifItem();
     item->packedImage = quarters(4, 4);
-    const Bytes bytes = store(*item);
+    const Bytes bytes = storeRecord(*item);
     SImageItem back;
     Archive ar = Archive::forReading(bytes);
     back.Serialize(ar, 20);
@@ -181,13 +177,13 @@ TEST(SImageItemRecord, RoundTripsAcrossVersions)
     EXPECT_EQ(back.name, "/pictures/Anim3.gif");
     ASSERT_NE(back.gif, nullptr);
     EXPECT_TRUE(kvtest::SameBytes(back.gif->bytes(), fixtureGif()));
-    EXPECT_EQ(store(back), bytes);
+    EXPECT_EQ(storeRecord(back), bytes);
 
     // A version-16 record has no GIF field; writing adds it.
     SImageItem still;
     still.name = "a.bmp";
     still.packedImage = quarters(2, 2);
-    Bytes old = store(still);
+    Bytes old = storeRecord(still);
     old.resize(old.size() - 4);
     old.push_back(0x77);
     Archive ar16 = Archive::forReading(old);
@@ -195,7 +191,7 @@ TEST(SImageItemRecord, RoundTripsAcrossVersions)
     read16.Serialize(ar16, 16);
     EXPECT_EQ(ar16.readByte(), 0x77);
     EXPECT_EQ(read16.packedImage, still.packedImage);
-    EXPECT_EQ(store(read16), store(still));
+    EXPECT_EQ(storeRecord(read16), storeRecord(still));
 }
 
 TEST(SImageItemRecord, BadSizesThrow)
@@ -215,7 +211,7 @@ TEST(SImageItemRecord, BadSizesThrow)
 
 TEST(SImageItem, CloneCopiesThePictureButNoBitmaps)
 {
-    auto item = gifItem();
+    auto item = namedGifItem();
     item->useCount = 3;
     item->extraValue = 7;
     item->CreateBitmap();
@@ -256,7 +252,7 @@ TEST(SImageItem, DrawsAtItsSizeOrThroughOneScaledBitmap)
 
 TEST(SImageItem, GifDrawsWithItsTransparency)
 {
-    auto item = gifItem();
+    auto item = namedGifItem();
     auto target = Dib::create(8, 6, 24);
     Canvas canvas(*target);
     EXPECT_TRUE(item->Draw(canvas, 0, 0, 16, 12));
@@ -292,7 +288,7 @@ TEST(SImage, RecordCloneAndRelease)
 
 TEST(SImage, DrawsTheFrameOfTheTimeInsideItsSpan)
 {
-    auto item = gifItem();
+    auto item = namedGifItem();
     SImage picture(1000, 3000);
     picture.item = item.get();
     picture.x1 = 2;

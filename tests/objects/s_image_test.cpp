@@ -343,7 +343,7 @@ TEST(SImageExport, JpegFormIsThePictureWithin35dB)
 
 // The GIF fixture (delays 10, 10, 20: 110, 110 and 210 ms): red 8 × 6, lime
 // 8 × 6, then blue 4 × 3 at (2, 1).
-std::unique_ptr<SImageItem> gifItem()
+std::unique_ptr<SImageItem> gifItemFromFixture()
 {
     std::vector<uint8_t> bytes;
     EXPECT_TRUE(ReadWholeFile(std::filesystem::path(KV_TEST_DATA_DIR) / "objects" / "anim3.gif", bytes));
@@ -410,7 +410,7 @@ TEST(SImageExport, GifFramesTakeTurnsOverThePicturesTime)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ResetCharacterIds();
-        auto item = gifItem();
+        auto item = gifItemFromFixture();
         item->PrepareExport();
         ASSERT_EQ(item->frameBitmaps.size(), 3u);
         glimpser document;
@@ -453,7 +453,7 @@ TEST(SImageExport, SharedBitmapIsDefinedWhereItIsFirstShown)
         ResetCharacterIds();
         std::unique_ptr<SImageItem> item;
         if (gif) {
-            item = gifItem();
+            item = gifItemFromFixture();
         } else {
             item = std::make_unique<SImageItem>();
             item->packedImage = picture();
@@ -502,7 +502,7 @@ TEST(SImageExport, GifPlaysFrameByFrameInTheBrowserPlayer)
 {
     KV_SKIP_WITHOUT_WEB_CHECKS();
     ResetCharacterIds();
-    auto item = gifItem();
+    auto item = gifItemFromFixture();
     item->PrepareExport();
     SImage image(0, 3000);
     image.item = item.get();

@@ -4,6 +4,7 @@
 #include "objects/object_dialogs.h"
 #include "objects/project_file_name.h"
 #include "platform/archive.h"
+#include "record_bytes.h"
 #include "support/sound_checks.h"
 #include "support/swf_reader.h"
 #include "support/temp_dir.h"
@@ -18,14 +19,9 @@
 namespace kv {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using kvtest::storeRecord;
 
-Bytes store(Shap& shap)
-{
-    Archive ar = Archive::forWriting();
-    shap.Serialize(ar, 20);
-    return ar.takeBytes();
-}
+using Bytes = std::vector<uint8_t>;
 
 void fill(SSoundA& sound, const std::string& name)
 {
@@ -43,7 +39,7 @@ TEST(SSoundARecord, RoundTripIsByteIdentical)
 {
     SSoundA sound(0, 0);
     fill(sound, "take1.wav");
-    const Bytes bytes = store(sound);
+    const Bytes bytes = storeRecord(sound);
     // Common record (1 + 13 × 4), name (1 + 9), four integers.
     ASSERT_EQ(bytes.size(), 53u + 10u + 16u);
     EXPECT_EQ(bytes[0], SHAP_SOUND);
@@ -55,7 +51,7 @@ TEST(SSoundARecord, RoundTripIsByteIdentical)
     EXPECT_EQ(back.role, SOUND_ROLE_CLICK);
     EXPECT_EQ(back.sampleCount, 44100);
     EXPECT_EQ(back.x1, SSoundA::kNoPlace);
-    EXPECT_EQ(store(back), bytes);
+    EXPECT_EQ(storeRecord(back), bytes);
 }
 
 TEST(SSoundARecord, NamesWithAFolderPartAreRefused)
@@ -70,7 +66,7 @@ TEST(SSoundARecord, NamesWithAFolderPartAreRefused)
     for (const Case& c : cases) {
         SSoundA sound(0, 0);
         fill(sound, c.name);
-        const Bytes bytes = store(sound);
+        const Bytes bytes = storeRecord(sound);
         Archive ar = Archive::forReading(bytes);
         SSoundA back(0, 0);
         back.Serialize(ar, 20);
@@ -107,7 +103,7 @@ TEST(SSoundA, CloneIsNeverGenerated)
     EXPECT_EQ(copy.startTime, 1000);
 }
 
-class FakeDialogs : public ObjectDialogs {
+class FakeSoundDialogs : public ObjectDialogs {
 public:
     bool confirm = true;
     SoundDialogValues seen;
@@ -132,7 +128,7 @@ TEST(SSoundA, EditTakesTheNameOfTheChosenField)
 {
     FakeStrip strip;
     SetCurrentTimelineStrip(&strip);
-    FakeDialogs dialogs;
+    FakeSoundDialogs dialogs;
     SSoundA sound(0, 0);
     fill(sound, "old.wav");
     sound.streaming = 0;

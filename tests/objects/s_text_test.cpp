@@ -9,6 +9,7 @@
 #include "objects/text_device.h"
 #include "platform/archive.h"
 #include "platform/font_engine.h"
+#include "record_bytes.h"
 #include "support/scoped_profile.h"
 #include "support/swf_oracles.h"
 #include "support/swf_reader.h"
@@ -26,14 +27,9 @@
 namespace kv {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using kvtest::storeRecord;
 
-Bytes store(Shap& object, int version = 20)
-{
-    Archive ar = Archive::forWriting();
-    object.Serialize(ar, version);
-    return ar.takeBytes();
-}
+using Bytes = std::vector<uint8_t>;
 
 template <class T> std::unique_ptr<T> load(const Bytes& bytes, int version, uint64_t* left = nullptr)
 {
@@ -60,17 +56,17 @@ TEST_F(TextBoxes, RecordRoundTripsByteForByte)
     box.font->lfFaceName[30] = 0x5A; // bytes after the terminator are kept
     box.align = 2;
     box.textColor = 0x11223380;
-    const Bytes bytes = store(box);
+    const Bytes bytes = storeRecord(box);
     uint64_t left = 99;
     const auto read = load<SText>(bytes, 20, &left);
     EXPECT_EQ(left, 0u);
     EXPECT_EQ(read->text, box.text);
     EXPECT_EQ(read->font, box.font);
     EXPECT_EQ(read->align, 2);
-    EXPECT_EQ(store(*read), bytes);
+    EXPECT_EQ(storeRecord(*read), bytes);
 
     // A clone carries the same record.
-    EXPECT_EQ(store(*box.Clone()), bytes);
+    EXPECT_EQ(storeRecord(*box.Clone()), bytes);
 }
 
 TEST_F(TextBoxes, OlderRecords)
@@ -78,7 +74,7 @@ TEST_F(TextBoxes, OlderRecords)
     SText box(0, 1000);
     box.text = "caf\xC3\xA9";
     box.align = 1;
-    Bytes bytes = store(box);
+    Bytes bytes = storeRecord(box);
 
     // Legacy text: Windows-1252 bytes read as UTF-8.
     Bytes legacy = bytes;

@@ -21,7 +21,7 @@
 namespace kv {
 namespace {
 
-const std::string kText
+const std::string kNoteRtf
     = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil DejaVu Sans;}}{\\colortbl ;\\red200\\green0\\blue0;}"
       "\\pard\\qc\\f0\\fs28\\b Look\\b0  here\\par\\pard\\cf1\\fs20 the second line\\par}";
 
@@ -204,7 +204,7 @@ TEST_F(ColourfulNotes, DialogSwitchesTheArrowOffAndBackOn)
 
 TEST_F(ColourfulNotes, PictureHoldsTextAndExportsAsOneLosslessBitmap)
 {
-    note.rtfData.assign(kText.begin(), kText.end());
+    note.rtfData.assign(kNoteRtf.begin(), kNoteRtf.end());
     note.arrowSide = ARROW_BOTTOM, note.arrowMode = 1, note.arrowPos = 30;
     note.RenderNote();
     ASSERT_TRUE(note.noteImage);
@@ -289,7 +289,7 @@ TEST_F(ColourfulNotes, MovieShowsEachSkinAsTheEditorDrawsIt)
             n->arrowSide = side;
             n->arrowMode = skin->HasArrow(side) ? side % 2 : kNoArrowMode;
             n->arrowPos = 40;
-            n->rtfData.assign(kText.begin(), kText.end());
+            n->rtfData.assign(kNoteRtf.begin(), kNoteRtf.end());
             notes.push_back(std::move(n));
         }
         ResetCharacterIds();

@@ -7,8 +7,10 @@
 #include "platform/canvas.h"
 #include "platform/dib.h"
 #include "platform/profile.h"
+#include "record_bytes.h"
 #include "support/fake_app_services.h"
 #include "support/scoped_profile.h"
+#include "support/wave_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +19,14 @@
 namespace kv {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using kvtest::storeRecord;
 
-void put32(Bytes& b, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.push_back(uint8_t(v >> (8 * i)));
-}
+using Bytes = std::vector<uint8_t>;
+using kvtest::wavefile::put32;
 
 // A common record as the file holds it; scene is left out when negative.
-Bytes commonRecord(uint32_t start, uint32_t end, uint32_t fill, uint32_t line, uint32_t text, int32_t scene)
+Bytes shapCommonRecord(
+    uint32_t start, uint32_t end, uint32_t fill, uint32_t line, uint32_t text, int32_t scene)
 {
     Bytes b { 10 };
     for (uint32_t v : { start, end, fill, line, text, 3u, 1u, 2u, 30u, 40u, 1u, 0u })
@@ -34,13 +34,6 @@ Bytes commonRecord(uint32_t start, uint32_t end, uint32_t fill, uint32_t line, u
     if (scene >= 0)
         put32(b, uint32_t(scene));
     return b;
-}
-
-Bytes store(Shap& shap)
-{
-    Archive ar = Archive::forWriting();
-    shap.Serialize(ar, 20);
-    return ar.takeBytes();
 }
 
 TEST(ShapRecord, ReadsTheCommonRecordAcrossVersions)
@@ -65,7 +58,7 @@ TEST(ShapRecord, ReadsTheCommonRecordAcrossVersions)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "version " << c.version << " start " << c.start);
-        Bytes bytes = commonRecord(c.start, c.end, c.colour, c.colour, c.colour, c.hasScene ? 2 : -1);
+        Bytes bytes = shapCommonRecord(c.start, c.end, c.colour, c.colour, c.colour, c.hasScene ? 2 : -1);
         put32(bytes, 0xCAFEF00D); // the next field of the kind
         Archive ar = Archive::forReading(bytes);
         Shap shap(0, 0);
@@ -94,7 +87,7 @@ TEST(ShapRecord, WritesEveryFieldWithRoundedTimesAndRereadsByteIdentical)
     shap.x2 = 30;
     shap.y2 = 40;
     shap.scene = SCENE_LOADING;
-    const Bytes bytes = store(shap);
+    const Bytes bytes = storeRecord(shap);
     Bytes want { 10 };
     for (uint32_t v :
         { 1200u, 5600u, 0x11223344u, 0x55667788u, 0x99AABBCCu, 3u, 1u, 2u, 30u, 40u, 1u, 0u, 1u })
@@ -105,12 +98,12 @@ TEST(ShapRecord, WritesEveryFieldWithRoundedTimesAndRereadsByteIdentical)
     Shap back(0, 0);
     back.type = SHAP_RECT; // the reader makes objects of the kind its code names
     back.Serialize(ar, 20);
-    EXPECT_EQ(store(back), bytes);
+    EXPECT_EQ(storeRecord(back), bytes);
 }
 
 TEST(ShapRecord, ShortRecordThrows)
 {
-    Bytes bytes = commonRecord(0, 100, 0, 0, 0, 0);
+    Bytes bytes = shapCommonRecord(0, 100, 0, 0, 0, 0);
     bytes.resize(30);
     Archive ar = Archive::forReading(bytes);
     Shap shap(0, 0);

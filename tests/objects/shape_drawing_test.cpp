@@ -29,11 +29,12 @@ namespace kv {
 namespace {
 
 // Colour values of objects: 0x00BBGGRR << 8 | alpha.
-constexpr uint32_t value(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255)
+constexpr uint32_t drawnValue(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255)
 {
     return Colour::fromRgb(r, g, b).toPopupValue(a);
 }
-constexpr uint32_t kRed = value(255, 0, 0), kBlue = value(0, 0, 255), kGreen = value(0, 160, 0);
+constexpr uint32_t kRed = drawnValue(255, 0, 0), kBlue = drawnValue(0, 0, 255),
+                   kGreen = drawnValue(0, 160, 0);
 constexpr uint32_t kWhiteRgb = 0xFFFFFF, kRedRgb = 0xFF0000, kBlueRgb = 0x0000FF, kGreenRgb = 0x00A000;
 
 struct Probe {
@@ -136,7 +137,7 @@ TEST_F(View, EllipseWithAnAlphaFillBlendsAtZoom200)
 
     SEllips ellipse(0, 1000);
     ellipse.x1 = 10, ellipse.y1 = 10, ellipse.x2 = 60, ellipse.y2 = 40; // centre (70, 50), radii 50 and 30
-    ellipse.fillColor = value(255, 0, 0, 128);
+    ellipse.fillColor = drawnValue(255, 0, 0, 128);
     ellipse.lineColor = kBlue;
     ellipse.lineWidth = 2;
     ellipse.Draw(canvas, 0, 0, 200, DRAW_FULL, 0);

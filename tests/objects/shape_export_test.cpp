@@ -30,7 +30,7 @@
 namespace kv {
 namespace {
 
-constexpr uint32_t value(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255)
+constexpr uint32_t exportedValue(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255)
 {
     return Colour::fromRgb(r, g, b).toPopupValue(a);
 }
@@ -102,8 +102,8 @@ TEST(ShapeExport, RectanglesCapTheirLineAtFourPixelsAndKeepTheirColours)
         SRect rect(0, 1000);
         rect.x1 = 110, rect.y1 = 80, rect.x2 = 10, rect.y2 = 20; // drawn up and to the left
         rect.lineWidth = width;
-        rect.fillColor = value(0x11, 0x22, 0x33, 0x80);
-        rect.lineColor = value(0xAA, 0xBB, 0xCC);
+        rect.fillColor = exportedValue(0x11, 0x22, 0x33, 0x80);
+        rect.lineColor = exportedValue(0xAA, 0xBB, 0xCC);
         const OneShape one = exportOne(rect, dir, nullptr, 5, 10);
         ASSERT_NE(one.shape, nullptr);
         ASSERT_EQ(one.shape->fillStyles.size(), 1u);
@@ -311,26 +311,26 @@ TEST(ShapeExport, TheBrowserPlayerShowsWhatTheEditorDraws)
 
     SRect square(0, 10000);
     square.x1 = 10, square.y1 = 10, square.x2 = 110, square.y2 = 70;
-    square.fillColor = value(0xE0, 0x20, 0x20);
-    square.lineColor = value(0x20, 0x20, 0xC0);
+    square.fillColor = exportedValue(0xE0, 0x20, 0x20);
+    square.lineColor = exportedValue(0x20, 0x20, 0xC0);
     square.lineWidth = 4;
     SRect rounded(0, 10000);
     rounded.cornerType = CORNER_ROUNDED;
     rounded.cornerRadius = 10; // the movies' radius
     rounded.x1 = 130, rounded.y1 = 10, rounded.x2 = 310, rounded.y2 = 100;
-    rounded.fillColor = value(0xFF, 0xFF, 0x00, 0x80);
-    rounded.lineColor = value(0, 0, 0);
+    rounded.fillColor = exportedValue(0xFF, 0xFF, 0x00, 0x80);
+    rounded.lineColor = exportedValue(0, 0, 0);
     rounded.lineWidth = 2;
     SLine arrows(0, 10000);
     arrows.x1 = 20, arrows.y1 = 130, arrows.x2 = 200, arrows.y2 = 210;
     arrows.lineWidth = 4;
     arrows.lineType = LINE_ARROWS_BOTH;
-    arrows.fillColor = value(0xFF, 0xFF, 0xFF);
-    arrows.lineColor = value(0x80, 0, 0x80);
+    arrows.fillColor = exportedValue(0xFF, 0xFF, 0xFF);
+    arrows.lineColor = exportedValue(0x80, 0, 0x80);
     SEllips ellipse(0, 10000);
     ellipse.x1 = 230, ellipse.y1 = 120, ellipse.x2 = 470, ellipse.y2 = 270;
-    ellipse.fillColor = value(0x00, 0x40, 0xFF, 0x60);
-    ellipse.lineColor = value(0xFF, 0x80, 0x00);
+    ellipse.fillColor = exportedValue(0x00, 0x40, 0xFF, 0x60);
+    ellipse.lineColor = exportedValue(0xFF, 0x80, 0x00);
     ellipse.lineWidth = 2;
     const std::vector<Shap*> objects { &square, &rounded, &arrows, &ellipse };
 

@@ -11,6 +11,7 @@
 #include "platform/archive.h"
 #include "platform/profile.h"
 #include "support/scoped_profile.h"
+#include "support/wave_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +22,7 @@ namespace kv {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-void put32(Bytes& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(uint8_t(v >> (8 * i)));
-}
+using kvtest::wavefile::put32;
 
 // The colour values every case stores: a half-transparent fill, an opaque
 // line and a text colour, as the objects hold them (colour << 8 | alpha).
@@ -35,7 +31,7 @@ constexpr uint32_t kFill = 0x3366CC80, kLine = 0x11223344, kText = 0x000000FF;
 // A common record as a program of `version` wrote it: before version 5 it
 // has no scene; version 1 stored colours as 0x00BBGGRR with the transparency
 // (255 − alpha) in the top byte.
-Bytes commonRecord(uint8_t kind, int version)
+Bytes kindCommonRecord(uint8_t kind, int version)
 {
     auto stored = [&](uint32_t v) { return version == 1 ? (v >> 8) | ((255u - (v & 0xFF)) << 24) : v; };
     Bytes out { kind };
@@ -94,12 +90,12 @@ std::vector<KindCase> kindCases()
 TEST(ShapeRecord, EveryKindAndStyleReadsEachVersionAndWritesTheCurrentForm)
 {
     for (const KindCase& c : kindCases()) {
-        Bytes current = commonRecord(c.kind, 20);
+        Bytes current = kindCommonRecord(c.kind, 20);
         for (int32_t v : c.fields)
             put32(current, uint32_t(v));
         for (int version : { 1, 4, 5, 19, 20 }) {
             SCOPED_TRACE(std::string(c.name) + ", version " + std::to_string(version));
-            Bytes stored = commonRecord(c.kind, version);
+            Bytes stored = kindCommonRecord(c.kind, version);
             for (int32_t v : c.fields)
                 put32(stored, uint32_t(v));
 
@@ -135,7 +131,7 @@ TEST(ShapeRecord, AShortRecordThrows)
         if (c.fields.empty())
             continue;
         SCOPED_TRACE(c.name);
-        Bytes stored = commonRecord(c.kind, 20);
+        Bytes stored = kindCommonRecord(c.kind, 20);
         for (int32_t v : c.fields)
             put32(stored, uint32_t(v));
         stored.pop_back();
@@ -196,7 +192,7 @@ TEST(ShapeDefaults, NewObjectsTakeTheirKindsProfileValues)
 }
 
 // Dialogs that record what they were given and answer with set values.
-class FakeDialogs : public ObjectDialogs {
+class FakeShapeDialogs : public ObjectDialogs {
 public:
     bool confirm = true;
     std::function<void(RectDialogValues&)> rect;
@@ -231,7 +227,7 @@ TEST(ShapeEdit, ColoursTravelWithTheirAlphasAndOkStoresTheDefaults)
         rect->lineColor = 0x112233FF;
         rect->lineWidth = 3;
         rect->cornerType = 1;
-        FakeDialogs dialogs;
+        FakeShapeDialogs dialogs;
         RectDialogValues seen;
         dialogs.rect = [&](RectDialogValues& v) {
             seen = v;
@@ -273,7 +269,7 @@ TEST(ShapeEdit, ColoursTravelWithTheirAlphasAndOkStoresTheDefaults)
 
     SLine line(0, 0);
     line.lineColor = 0x0000FF40;
-    FakeDialogs dialogs;
+    FakeShapeDialogs dialogs;
     dialogs.line = [](LineDialogValues& v) {
         EXPECT_EQ(v.lineColour, 0x0000FFu);
         EXPECT_EQ(v.lineAlpha, 0x40);
@@ -308,7 +304,7 @@ TEST(ShapeEdit, LoadingBarColoursComeBackOpaqueWithoutDefaults)
     bar.barLineColor = 0x44444440;
     bar.lineWidth = 2;
     bar.barLineWidth = 0;
-    FakeDialogs dialogs;
+    FakeShapeDialogs dialogs;
     dialogs.bar = [](LoadingBarDialogValues& v) {
         EXPECT_EQ(v.rectFillColour, 0x111111u);
         EXPECT_EQ(v.barLineColour, 0x444444u);

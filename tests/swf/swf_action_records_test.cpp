@@ -12,7 +12,7 @@ using kvtest::Hex;
 
 namespace {
 
-std::string RecordHex(const FActionRecord& record)
+std::string ActionRecordHex(const FActionRecord& record)
 {
     SWFStream out;
     record.Write(out);
@@ -64,7 +64,7 @@ TEST(ActionRecords, Bytes)
         { "jump back", std::make_unique<FActionJump>(int16_t(-10)), "99 02 00 F6 FF" },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RecordHex(*c.record), c.bytes) << c.name;
+        EXPECT_EQ(ActionRecordHex(*c.record), c.bytes) << c.name;
 }
 
 TEST(ActionRecords, KindsMarkGotoAndPlayOnly)

@@ -13,7 +13,7 @@ using namespace kv;
 
 namespace {
 
-std::string RecordHex(const FAButtonRecord& record)
+std::string ButtonRecordHex(const FAButtonRecord& record)
 {
     SWFStream out;
     record.Write(out);
@@ -72,7 +72,7 @@ TEST(ButtonRecords, WriteFlagsIdDepthMatrixAndTransform)
             "01 07 00 03 00 0E A3 60" },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RecordHex(*c.make()), c.hex) << c.what;
+        EXPECT_EQ(ButtonRecordHex(*c.make()), c.hex) << c.what;
 }
 
 TEST(ButtonRecords, RefuseRecordsThatCannotBeWritten)

@@ -23,7 +23,7 @@ public:
     virtual int rows(int y, int count, JSAMPROW* out) = 0;
 };
 
-std::vector<uint8_t> encode(int width, int height, J_COLOR_SPACE order, int quality, RowSource& source)
+std::vector<uint8_t> encodeJpeg(int width, int height, J_COLOR_SPACE order, int quality, RowSource& source)
 {
     if (width <= 0 || height <= 0)
         return {};
@@ -115,10 +115,10 @@ std::vector<uint8_t> encodePixels(
 {
     if (stored != JCS_UNKNOWN) {
         StoredRows<RowAt> rows(rowAt);
-        return encode(width, height, stored, quality, rows);
+        return encodeJpeg(width, height, stored, quality, rows);
     }
     ConvertedRows<RowAt> rows(rgb, width, rowAt);
-    return encode(width, height, JCS_RGB, quality, rows);
+    return encodeJpeg(width, height, JCS_RGB, quality, rows);
 }
 
 bool validDepth(int depth)
@@ -141,7 +141,7 @@ std::vector<uint8_t> jpeg_encode_dib(const PixelBuffer& pixels, int quality)
     if (pixels.bitsPerPixel() != 24)
         return {};
     StoredRows rows([&](int y) { return pixels.scanLine(y); });
-    return encode(pixels.width(), pixels.height(), JCS_EXT_BGR, quality, rows);
+    return encodeJpeg(pixels.width(), pixels.height(), JCS_EXT_BGR, quality, rows);
 }
 
 std::vector<uint8_t> jpeg_encode_surface(

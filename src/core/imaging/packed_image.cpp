@@ -255,7 +255,7 @@ PackedImage encodeBytes(std::span<const uint8_t> in, PackedImageHeader h, uint8_
     return record;
 }
 
-PackedImage encode(const Surface& surface, uint8_t method)
+PackedImage encodePacked(const Surface& surface, uint8_t method)
 {
     bool marked = surface.red_mask() == 1 && surface.green_mask() == 2 && surface.blue_mask() == 3;
     if ((surface.paletteForm() == Surface::PaletteForm::Rgba4) != marked && surface.palette_count() > 0)
@@ -277,7 +277,7 @@ PackedImage encode(const Surface& surface, uint8_t method)
 PackedImage lossless_encode(const Surface& surface, uint8_t method)
 {
     try {
-        return encode(surface, method);
+        return encodePacked(surface, method);
     } catch (const std::bad_alloc&) {
         return encodeFailed();
     }

@@ -17,7 +17,7 @@ std::string Lower(std::string s)
     return s;
 }
 
-bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b)
+bool SameMediaFolder(const std::filesystem::path& a, const std::filesystem::path& b)
 {
     std::error_code error;
     if (std::filesystem::equivalent(a, b, error))
@@ -128,7 +128,7 @@ std::filesystem::path TakeSoundIntoProject(const std::filesystem::path& chosen,
         return chosen;
     std::filesystem::path path = chosen;
     std::error_code error;
-    const bool inPlace = SameFolder(chosen.parent_path(), projectFolder);
+    const bool inPlace = SameMediaFolder(chosen.parent_path(), projectFolder);
     if (!inPlace) {
         std::filesystem::path copy = CopyWithoutOverwriting(chosen, projectFolder);
         if (copy.empty())
@@ -157,7 +157,7 @@ SoundFileTaken TakeSoundFile(const std::filesystem::path& chosen, const std::fil
     if (chosen.empty())
         return {};
     const std::filesystem::path path = TakeSoundIntoProject(chosen, projectFolder, decodeMp3);
-    if (!SameFolder(path.parent_path(), projectFolder))
+    if (!SameMediaFolder(path.parent_path(), projectFolder))
         return { {}, "The sound file could not be copied into the project folder." };
     if (Lower(path.extension().string()) == ".mp3")
         return { {}, "The MP3 file could not be decoded." };

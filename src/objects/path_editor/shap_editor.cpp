@@ -4,7 +4,7 @@ namespace kv {
 
 namespace {
 
-constexpr int kLeft = 1;
+constexpr int kEditorLeftButton = 1;
 
 } // namespace
 
@@ -74,7 +74,7 @@ bool ShapEditor::ButtonDown(int x, int y, int button)
         return false;
     if (m_selected->ButtonDown(x, y, button))
         return true;
-    if (button != kLeft)
+    if (button != kEditorLeftButton)
         return false;
     for (const auto& path : m_paths) {
         if (!path->HitTest(x, y))
@@ -96,7 +96,7 @@ bool ShapEditor::MouseMove(int x, int y, int button)
 {
     if (Drawing())
         return m_drawing->MouseMove(x, y, button);
-    if (button == kLeft && m_dragged) {
+    if (button == kEditorLeftButton && m_dragged) {
         m_dragged->Move(x - m_anchor.x, y - m_anchor.y);
         m_anchor = { x, y };
         return true;
@@ -108,7 +108,7 @@ bool ShapEditor::ButtonUp(int x, int y, int button)
 {
     if (Drawing())
         return m_drawing->ButtonUp(x, y, button);
-    if (button == kLeft && m_dragged) {
+    if (button == kEditorLeftButton && m_dragged) {
         m_dragged->Move(x - m_anchor.x, y - m_anchor.y);
         m_dragged = nullptr;
         return true;

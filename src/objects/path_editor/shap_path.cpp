@@ -6,7 +6,7 @@ namespace kv {
 
 namespace {
 
-constexpr int kLeft = 1;
+constexpr int kPathLeftButton = 1;
 constexpr int kRight = 2;
 constexpr int kHandleSize = 6;
 // The path's stroke: black, opaque.
@@ -136,7 +136,7 @@ int ShapPath::PressedVertex(int x, int y)
 
 bool ShapPath::ButtonDown(int x, int y, int button)
 {
-    if (button != kLeft || (m_state != Drawing && m_state != Selected))
+    if (button != kPathLeftButton || (m_state != Drawing && m_state != Selected))
         return false;
     m_press = { x, y };
     m_bending = false;
@@ -161,7 +161,7 @@ bool ShapPath::ButtonDown(int x, int y, int button)
 
 bool ShapPath::MouseMove(int x, int y, int button)
 {
-    if (button != kLeft || (m_state != Drawing && m_state != Selected))
+    if (button != kPathLeftButton || (m_state != Drawing && m_state != Selected))
         return false;
     if (m_state == Drawing) {
         if (m_bending) {
@@ -203,7 +203,7 @@ bool ShapPath::ButtonUp(int x, int y, int button)
 {
     if (m_state != Drawing)
         return false;
-    if (button == kLeft) {
+    if (button == kPathLeftButton) {
         // A press on the control point is no press on a vertex: it never closes the path.
         const int vertex = m_controlDrag ? -1 : m_pressed;
         if (m_bending) {

@@ -1,20 +1,16 @@
 #include "shell/app/hand_over_request.h"
 
+#include "platform/bitmap_headers.h"
 #include "shell/shell_messages.h"
 
 namespace kv {
 
 namespace {
 
-void putLe32(std::vector<uint8_t>& out, uint32_t v)
+void appendLe32(std::vector<uint8_t>& out, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         out.push_back(uint8_t(v >> (8 * i)));
-}
-
-uint32_t getLe32(const uint8_t* in)
-{
-    return uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
 }
 
 // A file name's bytes without control characters: names need not be UTF-8.
@@ -37,9 +33,9 @@ bool RequestCarriesPath(uint32_t message)
 std::vector<uint8_t> EncodeHandOverRequest(uint32_t message, std::string_view path)
 {
     std::vector<uint8_t> bytes;
-    putLe32(bytes, message);
+    appendLe32(bytes, message);
     if (RequestCarriesPath(message)) {
-        putLe32(bytes, uint32_t(path.size()));
+        appendLe32(bytes, uint32_t(path.size()));
         bytes.insert(bytes.end(), path.begin(), path.end());
     }
     return bytes;
@@ -50,7 +46,7 @@ HandOverRequestBytes ParseHandOverRequest(const uint8_t* data, size_t size)
     HandOverRequestBytes request;
     if (size < 4)
         return request;
-    request.message = getLe32(data);
+    request.message = readLe32(data);
     if (!RequestCarriesPath(request.message)) {
         request.status = HandOverRequestBytes::Complete;
         request.used = 4;
@@ -58,7 +54,7 @@ HandOverRequestBytes ParseHandOverRequest(const uint8_t* data, size_t size)
     }
     if (size < 8)
         return request;
-    const uint32_t length = getLe32(data + 4);
+    const uint32_t length = readLe32(data + 4);
     if (length == 0 || length > kMaxHandedOverPath) {
         request.status = HandOverRequestBytes::Invalid;
         return request;

@@ -1,6 +1,7 @@
 #include "shell/app/single_instance.h"
 
 #include "core/util/msglog.h"
+#include "platform/bitmap_headers.h"
 #include "platform/profile_register.h"
 #include "shell/app/hand_over_request.h"
 #include "shell/open_file_request.h"
@@ -44,22 +45,11 @@ constexpr int kQuietStarterMs = 5000;
 // The user put in by a test, or -1: this process's.
 std::atomic<int64_t> g_instanceUser = -1;
 
-void putLe32(uint8_t* out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out[i] = uint8_t(v >> (8 * i));
-}
-
-uint32_t getLe32(const uint8_t* in)
-{
-    return uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
-}
-
 IdBytes toBytes(const InstanceId& id)
 {
     IdBytes bytes;
-    putLe32(bytes.data(), id.process);
-    putLe32(bytes.data() + 4, id.window);
+    writeLe32(bytes.data(), id.process);
+    writeLe32(bytes.data() + 4, id.window);
     return bytes;
 }
 
@@ -205,7 +195,7 @@ std::optional<InstanceId> ReadRegisteredInstance()
     std::vector<uint8_t> data;
     if (!ReadSetting(setting::one, data) || data.size() != 8)
         return std::nullopt;
-    InstanceId id { getLe32(data.data()), getLe32(data.data() + 4) };
+    InstanceId id { readLe32(data.data()), readLe32(data.data() + 4) };
     if (id.process == 0 || id.window == 0)
         return std::nullopt;
     return id;

@@ -24,12 +24,6 @@ ShapList* ShapesOf(const glimpser& document)
     return objects ? &objects->Shapes() : nullptr;
 }
 
-bool Exists(const fs::path& path)
-{
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(path, ec));
-}
-
 // The names a project in folder needs: those its objects name and those its
 // last saved file may name.
 std::vector<std::string> NamesInUse(const glimpser& document)
@@ -121,7 +115,7 @@ SplitResult SplitProject(const glimpser& document, uint32_t p, int former, bool 
     bool createdFolder = false;
     if (saveAs) {
         std::error_code ec;
-        createdFolder = !Exists(folder);
+        createdFolder = !AnythingAt(folder);
         fs::create_directories(folder, ec);
         if (ec || !fs::is_directory(folder)) {
             result.error = Translated("Cannot create the folder") + " " + folder.string() + ": "
@@ -153,10 +147,10 @@ SplitResult SplitProject(const glimpser& document, uint32_t p, int former, bool 
         cut->folder = folder.string();
         cut->name = name;
         for (const std::string& file : SoundFileNames(*cut))
-            if (!Exists(folder / file))
+            if (!AnythingAt(folder / file))
                 written.push_back(folder / file);
         const fs::path projectFile = cut->file_path();
-        if (!Exists(projectFile))
+        if (!AnythingAt(projectFile))
             written.push_back(projectFile);
         const std::vector<std::string> failed = CopySoundFiles(*cut, document.folder, false);
         if (!failed.empty()) {

@@ -33,12 +33,6 @@ bool Contains(const std::vector<std::string>& names, const std::string& name)
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-bool Exists(const fs::path& path)
-{
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(path, ec));
-}
-
 } // namespace
 
 std::vector<std::string> SoundFileNames(const glimpser& document)
@@ -78,7 +72,7 @@ bool CopyFileVerified(const fs::path& source, const fs::path& target, std::strin
         error = source.string() + ": the file is missing";
         return false;
     }
-    if (Exists(target)) {
+    if (AnythingAt(target)) {
         error = target.string() + ": a file of that name exists already";
         return false;
     }
@@ -123,7 +117,7 @@ std::vector<std::string> CopySoundFiles(
         const fs::path source = sourceFolder / name;
         const fs::path target = targetFolder / name;
         std::string error;
-        if (Exists(target) ? SameFileContents(source, target) : CopyFileVerified(source, target, error)) {
+        if (AnythingAt(target) ? SameFileContents(source, target) : CopyFileVerified(source, target, error)) {
             copied.push_back(name);
         } else {
             msglog_add("copying sound files: %s: %s\n", name.c_str(),
@@ -177,9 +171,9 @@ bool ImportSoundFiles(glimpser& inserted, const fs::path& targetFolder, const st
                         || std::any_of(chosen.begin(), chosen.end(),
                             [&](const auto& c) { return c.second == candidate; });
                     const fs::path path = targetFolder / candidate;
-                    return !usedHere && (!Exists(path) || SameFileContents(source, path));
+                    return !usedHere && (!AnythingAt(path) || SameFileContents(source, path));
                 });
-            if (const fs::path path = targetFolder / target; !target.empty() && !Exists(path)) {
+            if (const fs::path path = targetFolder / target; !target.empty() && !AnythingAt(path)) {
                 if (!CopyFileVerified(source, path, error)) {
                     undo();
                     return false;
@@ -205,10 +199,16 @@ std::string DubFileName(const fs::path& folder, const std::string& name)
 {
     for (int n = 0; n < 10000; ++n) {
         const std::string candidate = (n == 0 ? name : name + std::to_string(n)) + ".wav";
-        if (!Exists(folder / candidate))
+        if (!AnythingAt(folder / candidate))
             return candidate;
     }
     return {};
+}
+
+bool AnythingAt(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
 }
 
 } // namespace kv

@@ -54,4 +54,8 @@ bool ImportSoundFiles(glimpser& inserted, const std::filesystem::path& targetFol
 // 10000 is free.
 std::string DubFileName(const std::filesystem::path& folder, const std::string& name);
 
+// Whether anything is at path: a file, a folder or a link, even one whose
+// target is gone. A path that cannot be examined counts as free.
+bool AnythingAt(const std::filesystem::path& path);
+
 } // namespace kv

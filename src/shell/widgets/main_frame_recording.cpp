@@ -21,6 +21,7 @@
 #include "shell/recording/recording_control.h"
 #include "shell/recording/recording_hotkeys.h"
 #include "shell/recording/screen_picture_area.h"
+#include "shell/shell_messages.h"
 #include "shell/widgets/frame_tray_icon.h"
 #include "shell/widgets/my_status_bar.h"
 #include "shell/widgets/recording_window.h"
@@ -41,9 +42,6 @@
 namespace kv {
 
 namespace {
-
-// The system's hotkey message; wparam is the hotkey's id.
-constexpr uint32_t WM_HOTKEY = 0x0312;
 
 // What the wizard's capture pages read and write of the frame.
 class FrameCaptureHost : public CaptureHost {

@@ -10,6 +10,7 @@
 #include "platform/profile_register.h"
 #include "shell/recording/recording_control.h"
 #include "shell/recording/recording_hotkeys.h"
+#include "shell/shell_messages.h"
 #include "shell/slide_show/slide_show.h"
 #include "shell/widgets/frame_tray_icon.h"
 #include "shell/widgets/translate_widgets.h"
@@ -22,13 +23,6 @@
 #include <system_error>
 
 namespace kv {
-
-namespace {
-
-// The system's hotkey message; wparam is the hotkey's id.
-constexpr uint32_t WM_HOTKEY = 0x0312;
-
-} // namespace
 
 struct FrameSlideShow {
     SlideShowProject project;

@@ -9,7 +9,7 @@ namespace kv {
 
 namespace {
 
-void Follow(ObjectEditor& editor, Shap& object, Point pointer)
+void FollowObject(ObjectEditor& editor, Shap& object, Point pointer)
 {
     auto& drag = editor.drag();
     const Point target = MoveTarget(editor, drag.press, pointer);
@@ -29,7 +29,7 @@ public:
         Shap* focus = editor.focus();
         if (!focus)
             return;
-        Follow(editor, *focus, event.client);
+        FollowObject(editor, *focus, event.client);
         editor.host().SetModified(true);
     }
 
@@ -39,7 +39,7 @@ public:
         Shap* focus = editor.focus();
         if (!focus)
             return;
-        Follow(editor, *focus, event.client);
+        FollowObject(editor, *focus, event.client);
         editor.EndDragStep("Move");
         editor.host().InvalidateRect(editor.drag().focusBounds.inflated(5));
         editor.drag().focusBounds = editor.BoundsOf(*focus);

@@ -8,7 +8,7 @@ namespace kv {
 
 namespace {
 
-void Follow(ObjectEditor& editor, Point pointer)
+void FollowSelection(ObjectEditor& editor, Point pointer)
 {
     auto& drag = editor.drag();
     const Point target = MoveTarget(editor, drag.press, pointer);
@@ -24,14 +24,14 @@ public:
 
     void Drag(ObjectEditor& editor, const PointerEvent& event) const override
     {
-        Follow(editor, event.client);
+        FollowSelection(editor, event.client);
         editor.host().SetModified(true);
         editor.host().InvalidateAll();
     }
 
     void Release(ObjectEditor& editor, const PointerEvent& event) const override
     {
-        Follow(editor, event.client);
+        FollowSelection(editor, event.client);
         editor.EndDragStep("Move");
         editor.SetTool(kToolIdle);
         editor.UpdateSelectionBounds();

@@ -224,7 +224,7 @@ TEST(CursorItem, StoredShapeOpensAsABmpFileInImageMagick)
         const auto file = dir / (e == &mono ? "mono.bmp" : "colour.bmp");
         std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(record.data() + 16), size);
         // BMP3: a Windows bitmap with the 40-byte information header.
-        auto format = kvtest::runProgram({ "identify", "-format", "%m %w %h", file.string() });
+        auto format = kvtest::programOutput({ "identify", "-format", "%m %w %h", file.string() });
         ASSERT_TRUE(format);
         EXPECT_EQ(std::string(format->begin(), format->end()),
             "BMP3 " + std::to_string(e->bitmap->width()) + " " + std::to_string(e->bitmap->height()));

@@ -34,7 +34,7 @@ TEST(BmpFile, ImageMagickFilesLoadWithTheirPixels)
         GTEST_SKIP() << "ImageMagick convert is not installed";
     kvtest::TempDir dir;
     const std::string src = (dir / "src.png").string();
-    ASSERT_TRUE(kvtest::runProgram({ "convert", "-size", "13x7", "-seed", "3", "plasma:fractal", src }));
+    ASSERT_TRUE(kvtest::programOutput({ "convert", "-size", "13x7", "-seed", "3", "plasma:fractal", src }));
     struct Case {
         const char* name;
         std::vector<std::string> options;
@@ -62,7 +62,7 @@ TEST(BmpFile, ImageMagickFilesLoadWithTheirPixels)
         std::vector<std::string> args = { "convert", src };
         args.insert(args.end(), c.options.begin(), c.options.end());
         args.push_back(std::string(c.format) + ":" + file);
-        ASSERT_TRUE(kvtest::runProgram(args));
+        ASSERT_TRUE(kvtest::programOutput(args));
         auto bytes = read_file_bytes(file);
         ASSERT_TRUE(bytes);
         ASSERT_EQ(readLe32(bytes->data() + 14), c.headerSize);

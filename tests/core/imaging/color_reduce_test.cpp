@@ -221,7 +221,7 @@ TEST_F(ColorReduce, PaletteColoursMapLikeImageMagickRemap)
         auto dib = dib_from_bitmap(*surface_to_bitmap(*s), BI_RGB, 24);
         ASSERT_TRUE(dib_save_file(dir / "colours.bmp", *dib));
         ASSERT_TRUE(dib_save_file(dir / "palette.bmp", *dib));
-        auto theirs = kvtest::runProgram({ "convert", (dir / "colours.bmp").string(), "+dither", "-remap",
+        auto theirs = kvtest::programOutput({ "convert", (dir / "colours.bmp").string(), "+dither", "-remap",
             (dir / "palette.bmp").string(), "-depth", "8", "rgb:-" });
         ASSERT_TRUE(theirs);
         SurfacePtr ours = surface_reduce_colors(*s, REDUCE_PALETTE, true);

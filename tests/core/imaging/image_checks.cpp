@@ -72,4 +72,12 @@ int maxDifference(std::span<const uint8_t> a, std::span<const uint8_t> b)
     return worst;
 }
 
+kv::ScreenPixelFormat screenFormat(int depth, uint32_t rm, uint32_t gm, uint32_t bm)
+{
+    kv::ScreenPixelFormat f;
+    f.depth = depth;
+    kv::set_screen_pixel_masks(f, rm, gm, bm);
+    return f;
+}
+
 } // namespace kvtest

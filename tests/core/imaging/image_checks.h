@@ -2,6 +2,7 @@
 // fixtures of tests/data/images.
 #pragma once
 
+#include "core/imaging/screen_pixel_format.h"
 #include "core/imaging/surface.h"
 
 #include <cstdint>
@@ -29,5 +30,8 @@ double psnr(std::span<const uint8_t> a, std::span<const uint8_t> b);
 
 // The largest difference between two byte pictures of the same size.
 int maxDifference(std::span<const uint8_t> a, std::span<const uint8_t> b);
+
+// A screen's pixel format of the depth with the colour masks.
+kv::ScreenPixelFormat screenFormat(int depth, uint32_t rm, uint32_t gm, uint32_t bm);
 
 } // namespace kvtest

@@ -90,7 +90,7 @@ std::optional<std::vector<uint8_t>> theirPixels(const Fixture& f)
     if (f.format == Format::Tga)
         args.push_back("-auto-orient");
     args.insert(args.end(), { "-depth", "8", "rgba:-" });
-    return kvtest::runProgram(args);
+    return kvtest::programOutput(args);
 }
 
 void applyAlphaRule(std::vector<uint8_t>& rgba, Alpha rule)

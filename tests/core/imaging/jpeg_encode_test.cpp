@@ -14,6 +14,8 @@
 namespace kv {
 namespace {
 
+using kvtest::screenFormat;
+
 constexpr int kWidth = 320, kHeight = 200;
 
 const kvtest::ScreenPicture& picture()
@@ -59,14 +61,6 @@ std::unique_ptr<PixelBuffer> bufferOf(const ScreenPixelFormat& f, RowOrder order
                 f.depth == 8 ? p.index(x, y)
                              : packed(p.pixel(x, y), f.red_mask, f.green_mask, f.blue_mask, f.depth));
     return buffer;
-}
-
-ScreenPixelFormat screenFormat(int depth, uint32_t rm, uint32_t gm, uint32_t bm)
-{
-    ScreenPixelFormat f;
-    f.depth = depth;
-    set_screen_pixel_masks(f, rm, gm, bm);
-    return f;
 }
 
 // The palette in the screen's form: red, green, blue, flags.

@@ -13,7 +13,7 @@ bool haveConvert();
 
 // Runs the program with the arguments; its standard output, or null when it
 // could not start or exited with a failure.
-std::optional<std::vector<uint8_t>> runProgram(const std::vector<std::string>& args);
+std::optional<std::vector<uint8_t>> programOutput(const std::vector<std::string>& args);
 
 // `convert <file> rgb:-` (or rgba:-): the picture's pixels as ImageMagick reads
 // them, 8 bits per channel, top row first.

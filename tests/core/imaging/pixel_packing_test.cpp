@@ -1,5 +1,7 @@
 #include "core/imaging/pixel_packing.h"
 
+#include "image_checks.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,13 +9,7 @@
 namespace kv {
 namespace {
 
-ScreenPixelFormat screenFormat(int depth, uint32_t rm, uint32_t gm, uint32_t bm)
-{
-    ScreenPixelFormat f;
-    f.depth = depth;
-    set_screen_pixel_masks(f, rm, gm, bm);
-    return f;
-}
+using kvtest::screenFormat;
 
 void fillDistinct(PixelBuffer& b)
 {

@@ -18,7 +18,7 @@ TEST(PngFile, AlphaIsPremultiplied)
         GTEST_SKIP() << "ImageMagick convert is not installed";
     kvtest::TempDir dir;
     const auto file = dir / "pixel.png";
-    ASSERT_TRUE(kvtest::runProgram({ "convert", "-size", "1x1", "xc:rgba(200,100,50,0.50196)", "-define",
+    ASSERT_TRUE(kvtest::programOutput({ "convert", "-size", "1x1", "xc:rgba(200,100,50,0.50196)", "-define",
         "png:color-type=6", file.string() }));
     SurfacePtr s = lossless_decode(png_load_file(file));
     ASSERT_TRUE(s);

@@ -101,7 +101,7 @@ TEST(SurfaceResize, SmoothDownscaleMatchesImageMagickAreaAverage)
         for (const char* a : { "-depth", "8", "rgb:-" })
             args.push_back(a);
         args.insert(args.end() - 3, size);
-        auto theirs = kvtest::runProgram(args);
+        auto theirs = kvtest::programOutput(args);
         ASSERT_TRUE(theirs);
         ASSERT_EQ(theirs->size(), size_t(w * h * 3));
         SurfacePtr ours = surface_resize_smooth(*s, w, h);

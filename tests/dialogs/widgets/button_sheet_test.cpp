@@ -4,6 +4,7 @@
 #include "dialogs/widgets/button/button_sheet.h"
 
 #include "../button/style_pictures.h"
+#include "dialog_shots.h"
 #include "dialogs/button/custom_face_sets.h"
 #include "dialogs/widgets/button/button_pages.h"
 #include "dialogs/widgets/image_sound/image_dialog.h"
@@ -30,13 +31,7 @@
 namespace kv {
 namespace {
 
-template <class T> T& control(QWidget& parent, const char* name)
-{
-    T* c = parent.findChild<T*>(name);
-    if (!c)
-        throw std::runtime_error(std::string("no control ") + name);
-    return *c;
-}
+using kvtest::control;
 
 // Every visible control of the page lies inside the wizard's window.
 void ExpectFits(QWizard& wizard, const char* shot)

@@ -3,6 +3,7 @@
 // pass through unchanged.
 #include "dialogs/widgets/text/text_field_dialog.h"
 
+#include "dialog_shots.h"
 #include "support/test_paths.h"
 #include "support/widget_test_app.h"
 
@@ -18,13 +19,7 @@
 namespace kv {
 namespace {
 
-template <class T> T& control(QWidget& dialog, const char* name)
-{
-    T* c = dialog.findChild<T*>(name);
-    if (!c)
-        throw std::runtime_error(std::string("no control ") + name);
-    return *c;
-}
+using kvtest::control;
 
 TEST(TextFieldDialog, OpensWithTheFieldsValuesAndReturnsChoices)
 {

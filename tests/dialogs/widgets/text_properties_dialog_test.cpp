@@ -1,6 +1,7 @@
 // The text box and note dialogs open with the object's values, fit their
 // window, and hand back what the user chose (the given font when the font
 // was not touched).
+#include "dialog_shots.h"
 #include "dialogs/widgets/shapes/colour_button.h"
 #include "dialogs/widgets/text/font_colour_dialog.h"
 #include "dialogs/widgets/text/text_field_dialog.h"
@@ -28,13 +29,7 @@
 namespace kv {
 namespace {
 
-template <class T> T& control(QWidget& dialog, const char* name)
-{
-    T* c = dialog.findChild<T*>(name);
-    if (!c)
-        throw std::runtime_error(std::string("no control ") + name);
-    return *c;
-}
+using kvtest::control;
 
 // Every visible control lies inside the dialog.
 void expectNothingCutOff(QWidget& dialog)

@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr int kSide = 16;
-constexpr size_t kBytes = size_t(kSide) * kSide * 4;
+constexpr int kBufferSide = 16;
+constexpr size_t kBytes = size_t(kBufferSide) * kBufferSide * 4;
 constexpr uint32_t kPointerSide = 4;
 constexpr size_t kPointerMetaSize
     = sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap) + kPointerSide * kPointerSide * 4;
@@ -30,7 +30,7 @@ constexpr size_t kPointerMetaSize
 kv::ScreenFormat bgrx()
 {
     kv::ScreenFormat format;
-    format.size = { kSide, kSide };
+    format.size = { kBufferSide, kBufferSide };
     format.bitsPerPixel = 32;
     format.redMask = 0xFF0000;
     format.greenMask = 0xFF00;
@@ -82,10 +82,10 @@ public:
     // that size and colour, 0 a pointer without one, -1 a hidden pointer.
     void paint(uint32_t colour, int pointerSide = -1, uint32_t pointerColour = 0)
     {
-        std::fill(m_pixels, m_pixels + kSide * kSide, colour);
+        std::fill(m_pixels, m_pixels + kBufferSide * kBufferSide, colour);
         m_chunk.offset = 0;
         m_chunk.size = kBytes;
-        m_chunk.stride = kSide * 4;
+        m_chunk.stride = kBufferSide * 4;
         m_pointer.fill(0);
         auto* cursor = reinterpret_cast<spa_meta_cursor*>(m_pointer.data());
         cursor->id = pointerSide < 0 ? 0 : 1;
@@ -157,9 +157,10 @@ struct Bench {
     // Shows the whole newest picture in a new buffer.
     std::unique_ptr<kv::PixelBuffer> show()
     {
-        auto out = std::make_unique<kv::PixelBuffer>(kv::Size { kSide, kSide }, 32, kv::RowOrder::TopDown);
+        auto out = std::make_unique<kv::PixelBuffer>(
+            kv::Size { kBufferSide, kBufferSide }, 32, kv::RowOrder::TopDown);
         const uint8_t* own = out->bits();
-        EXPECT_TRUE(driver.stream().showArea({ 0, 0, kSide, kSide }, *out));
+        EXPECT_TRUE(driver.stream().showArea({ 0, 0, kBufferSide, kBufferSide }, *out));
         EXPECT_NE(out->bits(), own) << "shown in the stream's memory";
         return out;
     }
@@ -235,13 +236,13 @@ TEST(PipeWireStreamBuffers, ARenegotiationKeepsTheLastPictureUntilTheNextComes)
     bench.buffers[0].paint(0x445566);
     bench.driver.process(bench.buffers[0].get());
     const uint64_t serial = stream.frameSerial();
-    kv::PixelBuffer out({ kSide, kSide }, 32, kv::RowOrder::TopDown);
+    kv::PixelBuffer out({ kBufferSide, kBufferSide }, 32, kv::RowOrder::TopDown);
 
     for (FakeBuffer& b : bench.buffers)
         bench.driver.removeBuffer(b.get());
-    ASSERT_TRUE(stream.copyArea({ 0, 0, kSide, kSide }, out));
-    EXPECT_EQ(out.pixel(kSide - 1, kSide - 1) & 0xFFFFFF, 0x445566u);
-    ASSERT_TRUE(stream.showArea({ 2, 2, kSide - 2, kSide - 2 }, out));
+    ASSERT_TRUE(stream.copyArea({ 0, 0, kBufferSide, kBufferSide }, out));
+    EXPECT_EQ(out.pixel(kBufferSide - 1, kBufferSide - 1) & 0xFFFFFF, 0x445566u);
+    ASSERT_TRUE(stream.showArea({ 2, 2, kBufferSide - 2, kBufferSide - 2 }, out));
     EXPECT_EQ(out.pixel(0, 0) & 0xFFFFFF, 0x445566u);
     EXPECT_EQ(stream.frameSerial(), serial) << "no new picture";
     EXPECT_TRUE(stream.error().empty());
@@ -250,11 +251,11 @@ TEST(PipeWireStreamBuffers, ARenegotiationKeepsTheLastPictureUntilTheNextComes)
         b.renew();
         bench.driver.addBuffer(b.get());
     }
-    ASSERT_TRUE(stream.copyArea({ 0, 0, kSide, kSide }, out));
+    ASSERT_TRUE(stream.copyArea({ 0, 0, kBufferSide, kBufferSide }, out));
     EXPECT_EQ(out.pixel(0, 0) & 0xFFFFFF, 0x445566u);
     bench.buffers[2].paint(0x778899);
     bench.driver.process(bench.buffers[2].get());
-    ASSERT_TRUE(stream.copyArea({ 0, 0, kSide, kSide }, out));
+    ASSERT_TRUE(stream.copyArea({ 0, 0, kBufferSide, kBufferSide }, out));
     EXPECT_EQ(out.pixel(0, 0) & 0xFFFFFF, 0x778899u);
     EXPECT_GT(stream.frameSerial(), serial);
 }

@@ -28,7 +28,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kSide = 64; // the producer's picture
+constexpr int kProducerSide = 64; // the producer's picture
 constexpr int kPointerRoom = 32; // its pointer metadata holds pictures up to this size
 
 // What the producer puts into its next buffer.
@@ -68,7 +68,7 @@ public:
             pw_stream_add_listener(m_stream, &m_listener, &events, this);
             uint8_t room[1024];
             spa_pod_builder b = SPA_POD_BUILDER_INIT(room, sizeof room);
-            const spa_rectangle size = SPA_RECTANGLE(kSide, kSide);
+            const spa_rectangle size = SPA_RECTANGLE(kProducerSide, kProducerSide);
             const spa_fraction rate = SPA_FRACTION(0, 1);
             const spa_pod* params[] = { static_cast<const spa_pod*>(spa_pod_builder_add_object(&b,
                 SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType,
@@ -149,11 +149,12 @@ private:
         const int metaSize
             = int(sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap) + kPointerRoom * kPointerRoom * 4);
         const spa_pod* params[] = {
-            static_cast<const spa_pod*>(spa_pod_builder_add_object(&b, SPA_TYPE_OBJECT_ParamBuffers,
-                SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_buffers, SPA_POD_CHOICE_RANGE_Int(4, 2, 8),
-                SPA_PARAM_BUFFERS_blocks, SPA_POD_Int(1), SPA_PARAM_BUFFERS_size,
-                SPA_POD_Int(kSide * kSide * 4), SPA_PARAM_BUFFERS_stride, SPA_POD_Int(kSide * 4),
-                SPA_PARAM_BUFFERS_dataType, SPA_POD_CHOICE_FLAGS_Int(1 << SPA_DATA_MemFd))),
+            static_cast<const spa_pod*>(
+                spa_pod_builder_add_object(&b, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers,
+                    SPA_PARAM_BUFFERS_buffers, SPA_POD_CHOICE_RANGE_Int(4, 2, 8), SPA_PARAM_BUFFERS_blocks,
+                    SPA_POD_Int(1), SPA_PARAM_BUFFERS_size, SPA_POD_Int(kProducerSide * kProducerSide * 4),
+                    SPA_PARAM_BUFFERS_stride, SPA_POD_Int(kProducerSide * 4), SPA_PARAM_BUFFERS_dataType,
+                    SPA_POD_CHOICE_FLAGS_Int(1 << SPA_DATA_MemFd))),
             static_cast<const spa_pod*>(
                 spa_pod_builder_add_object(&b, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type,
                     SPA_POD_Id(SPA_META_Header), SPA_PARAM_META_size, SPA_POD_Int(sizeof(spa_meta_header)))),
@@ -171,7 +172,7 @@ private:
         if (!self->m_ownMemory || !(d.type & (1u << SPA_DATA_MemFd)))
             return;
         const int fd = memfd_create("kv-test-producer", MFD_CLOEXEC);
-        const uint32_t size = kSide * kSide * 4;
+        const uint32_t size = kProducerSide * kProducerSide * 4;
         if (fd < 0 || ftruncate(fd, size) < 0)
             return;
         void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
@@ -209,11 +210,11 @@ private:
         spa_data& d = buf->datas[0];
         if (d.data && s.picture) {
             auto* pixels = static_cast<uint32_t*>(d.data);
-            for (int i = 0; i < kSide * kSide; ++i)
+            for (int i = 0; i < kProducerSide * kProducerSide; ++i)
                 pixels[i] = s.colour;
             d.chunk->offset = 0;
-            d.chunk->size = kSide * kSide * 4;
-            d.chunk->stride = kSide * 4;
+            d.chunk->size = kProducerSide * kProducerSide * 4;
+            d.chunk->stride = kProducerSide * 4;
         } else {
             d.chunk->size = 0;
         }
@@ -335,9 +336,9 @@ TEST(PipeWireStreamPointer, FollowsTheProducersPointerMetadata)
     ASSERT_NO_FATAL_FAILURE(bench.start(false, { 0x336699, true, 1, { 10, 20 }, 16, 0xFF00FF00 }));
     MetadataProducer& producer = *bench.producer;
     auto& stream = bench.stream;
-    EXPECT_EQ(stream->format().size, (kv::Size { kSide, kSide }));
-    kv::PixelBuffer picture({ kSide, kSide }, 32, kv::RowOrder::TopDown);
-    ASSERT_TRUE(stream->copyArea({ 0, 0, kSide, kSide }, picture));
+    EXPECT_EQ(stream->format().size, (kv::Size { kProducerSide, kProducerSide }));
+    kv::PixelBuffer picture({ kProducerSide, kProducerSide }, 32, kv::RowOrder::TopDown);
+    ASSERT_TRUE(stream->copyArea({ 0, 0, kProducerSide, kProducerSide }, picture));
     EXPECT_EQ(picture.pixel(5, 5) & 0xFFFFFF, 0x336699u);
     ASSERT_TRUE(pointerBecomes(*stream, producer, [](auto p) {
         return p && p->position == kv::Point { 10, 20 };
@@ -396,7 +397,7 @@ TEST(PipeWireStreamPointer, FollowsTheProducersPointerMetadata)
     EXPECT_EQ(stream->pointerImage(1)->size(), (kv::Size { 16, 16 }));
     EXPECT_EQ(stream->pointerImage(2)->size(), (kv::Size { 8, 8 }));
     EXPECT_FALSE(stream->pointerImage(3));
-    ASSERT_TRUE(stream->copyArea({ 0, 0, kSide, kSide }, picture));
+    ASSERT_TRUE(stream->copyArea({ 0, 0, kProducerSide, kProducerSide }, picture));
     EXPECT_EQ(picture.pixel(5, 5) & 0xFFFFFF, 0x112233u);
     stream.reset();
 }
@@ -409,16 +410,16 @@ void lendingRounds(bool ownMemory)
     MetadataProducer& producer = *bench.producer;
     auto& stream = bench.stream;
 
-    const kv::Rect whole { 0, 0, kSide, kSide };
-    kv::PixelBuffer first({ kSide, kSide }, 32, kv::RowOrder::TopDown);
+    const kv::Rect whole { 0, 0, kProducerSide, kProducerSide };
+    kv::PixelBuffer first({ kProducerSide, kProducerSide }, 32, kv::RowOrder::TopDown);
     const uint8_t* ownBits = first.bits();
     ASSERT_TRUE(stream->showArea(whole, first));
     EXPECT_EQ(first.bits() != ownBits, ownMemory) << "shown where it is, not copied";
-    EXPECT_EQ(first.pixel(kSide - 1, kSide - 1) & 0xFFFFFF, 0x010203u);
+    EXPECT_EQ(first.pixel(kProducerSide - 1, kProducerSide - 1) & 0xFFFFFF, 0x010203u);
 
     // Twice as many pictures as the producer has buffers at most, each shown
     // in turn while the first stays shown.
-    kv::PixelBuffer latest({ kSide, kSide }, 32, kv::RowOrder::TopDown);
+    kv::PixelBuffer latest({ kProducerSide, kProducerSide }, 32, kv::RowOrder::TopDown);
     kv::PixelBuffer part({ 20, 10 }, 32, kv::RowOrder::TopDown);
     for (uint32_t round = 1; round <= 16; ++round) {
         SCOPED_TRACE(round);
@@ -439,14 +440,14 @@ void lendingRounds(bool ownMemory)
         ASSERT_TRUE(stream->showArea({ 40, 50, 60, 60 }, part));
         EXPECT_EQ(part.pixel(19, 9) & 0xFFFFFF, colour);
         EXPECT_EQ(first.pixel(0, 0) & 0xFFFFFF, 0x010203u);
-        EXPECT_EQ(first.pixel(kSide - 1, kSide - 1) & 0xFFFFFF, 0x010203u);
+        EXPECT_EQ(first.pixel(kProducerSide - 1, kProducerSide - 1) & 0xFFFFFF, 0x010203u);
     }
     // A buffer of another size than the area gets a copy in its own memory.
-    kv::PixelBuffer larger({ kSide + 1, kSide }, 32, kv::RowOrder::TopDown);
+    kv::PixelBuffer larger({ kProducerSide + 1, kProducerSide }, 32, kv::RowOrder::TopDown);
     const uint8_t* largerMemory = larger.bits();
     ASSERT_TRUE(stream->showArea(whole, larger));
     EXPECT_EQ(larger.bits(), largerMemory);
-    EXPECT_EQ(larger.pixel(kSide - 1, 0) & 0xFFFFFF, latest.pixel(0, 0) & 0xFFFFFF);
+    EXPECT_EQ(larger.pixel(kProducerSide - 1, 0) & 0xFFFFFF, latest.pixel(0, 0) & 0xFFFFFF);
 
     // The shown pictures outlive the stream.
     stream.reset();

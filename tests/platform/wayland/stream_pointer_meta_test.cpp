@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr uint32_t kSide = 8;
-constexpr size_t kMetaSize = sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap) + kSide * kSide * 4;
+constexpr uint32_t kMetaSide = 8;
+constexpr size_t kMetaSize = sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap) + kMetaSide * kMetaSide * 4;
 
 // A pointer at (10, 20) with an 8 × 8 BGRA bitmap right after its fields.
 void writeMeta(uint8_t* region)
@@ -36,11 +36,11 @@ void writeMeta(uint8_t* region)
     cursor->bitmap_offset = sizeof(spa_meta_cursor);
     auto* bitmap = SPA_PTROFF(cursor, cursor->bitmap_offset, spa_meta_bitmap);
     bitmap->format = SPA_VIDEO_FORMAT_BGRA;
-    bitmap->size = { kSide, kSide };
-    bitmap->stride = kSide * 4;
+    bitmap->size = { kMetaSide, kMetaSide };
+    bitmap->stride = kMetaSide * 4;
     bitmap->offset = sizeof(spa_meta_bitmap);
     auto* pixels = SPA_PTROFF(bitmap, bitmap->offset, uint32_t);
-    for (uint32_t i = 0; i < kSide * kSide; ++i)
+    for (uint32_t i = 0; i < kMetaSide * kMetaSide; ++i)
         pixels[i] = 0xFF102030;
 }
 
@@ -69,10 +69,10 @@ TEST(StreamPointerMeta, ABitmapOutsideItsRegionIsRefused)
         { "pixels past the region", [](uint8_t* r) { bitmapOf(r).offset = sizeof(spa_meta_bitmap) + 4; } },
         { "pixels inside the header", [](uint8_t* r) { bitmapOf(r).offset = 4; } },
         { "pixels far away", [](uint8_t* r) { bitmapOf(r).offset = 0xFFFFFFF0u; } },
-        { "rows too far apart", [](uint8_t* r) { bitmapOf(r).stride = kSide * 4 + 4; } },
-        { "rows overlapping", [](uint8_t* r) { bitmapOf(r).stride = kSide * 4 - 4; } },
-        { "rows backwards", [](uint8_t* r) { bitmapOf(r).stride = -int32_t(kSide * 4); } },
-        { "taller than the region", [](uint8_t* r) { bitmapOf(r).size.height = kSide + 1; } },
+        { "rows too far apart", [](uint8_t* r) { bitmapOf(r).stride = kMetaSide * 4 + 4; } },
+        { "rows overlapping", [](uint8_t* r) { bitmapOf(r).stride = kMetaSide * 4 - 4; } },
+        { "rows backwards", [](uint8_t* r) { bitmapOf(r).stride = -int32_t(kMetaSide * 4); } },
+        { "taller than the region", [](uint8_t* r) { bitmapOf(r).size.height = kMetaSide + 1; } },
         { "huge",
             [](uint8_t* r) {
                 bitmapOf(r).size = { 0xFFFFFFFFu, 0xFFFFFFFFu };
@@ -96,8 +96,8 @@ TEST(StreamPointerMeta, ABitmapOutsideItsRegionIsRefused)
     writeMeta(reinterpret_cast<uint8_t*>(words.data()));
     const auto meta = kv::readStreamPointerMeta(words.data(), kMetaSize);
     ASSERT_TRUE(meta && meta->argb);
-    EXPECT_EQ(meta->size, (kv::Size { int(kSide), int(kSide) }));
-    EXPECT_EQ(meta->argb->at(kSide * kSide - 1), 0xFF102030u);
+    EXPECT_EQ(meta->size, (kv::Size { int(kMetaSide), int(kMetaSide) }));
+    EXPECT_EQ(meta->argb->at(kMetaSide * kMetaSide - 1), 0xFF102030u);
 }
 
 // Another process keeps switching the fields between good values and values
@@ -137,8 +137,8 @@ TEST(StreamPointerMeta, FieldsThatChangeWhileReadAreReadOnce)
             const bool bad = i & 1;
             *volatileCursor = bad ? 0x40000000u : uint32_t(sizeof(spa_meta_cursor));
             *volatileOffset = bad ? 0x40000000u : uint32_t(sizeof(spa_meta_bitmap));
-            *volatileStride = bad ? 0x40000000 : int32_t(kSide * 4);
-            *volatileHeight = bad ? 1024u : kSide;
+            *volatileStride = bad ? 0x40000000 : int32_t(kMetaSide * 4);
+            *volatileHeight = bad ? 1024u : kMetaSide;
             switches->fetch_add(1, std::memory_order_relaxed);
         }
     }
@@ -154,8 +154,8 @@ TEST(StreamPointerMeta, FieldsThatChangeWhileReadAreReadOnce)
         if (!meta->argb)
             continue;
         ++pictures;
-        ASSERT_EQ(meta->size, (kv::Size { int(kSide), int(kSide) })) << "after " << read << " reads";
-        ASSERT_EQ(meta->argb->size(), size_t(kSide * kSide));
+        ASSERT_EQ(meta->size, (kv::Size { int(kMetaSide), int(kMetaSide) })) << "after " << read << " reads";
+        ASSERT_EQ(meta->argb->size(), size_t(kMetaSide * kMetaSide));
     }
     kill(writer, SIGKILL);
     waitpid(writer, nullptr, 0);

@@ -16,7 +16,7 @@
 
 namespace {
 
-const char* const kMaps[] = {
+const char* const kReportMaps[] = {
     "4000000000400000-4000000000401000 r--p 00000000 08:01 42 /opt/kelvo/bin/kelvo",
     "4000000000401000-4000000000405000 r-xp 00001000 08:01 42 /opt/kelvo/bin/kelvo",
     "4000000000405000-4000000000406000 rw-p 00005000 08:01 42 /opt/kelvo/bin/kelvo",
@@ -32,9 +32,9 @@ std::unique_ptr<kv::ModuleMap> mapOf(const std::vector<std::string>& lines)
     return map;
 }
 
-std::unique_ptr<kv::ModuleMap> demoMap()
+std::unique_ptr<kv::ModuleMap> reportDemoMap()
 {
-    return mapOf({ std::begin(kMaps), std::end(kMaps) });
+    return mapOf({ std::begin(kReportMaps), std::end(kReportMaps) });
 }
 
 // The context a SIGSEGV handler receives, made by hand.
@@ -61,7 +61,7 @@ ucontext_t syntheticContext(uintptr_t rip, greg_t err)
 
 struct Report {
     kv::CrashReportInput input;
-    std::unique_ptr<kv::ModuleMap> modules = demoMap();
+    std::unique_ptr<kv::ModuleMap> modules = reportDemoMap();
     std::vector<uintptr_t> frames;
 
     Report(uintptr_t rip = 0x4000000000401234, greg_t err = 6)

@@ -31,7 +31,7 @@ using namespace std::chrono_literals;
 
 // Object (recorded screen) corners; the box of a focused object reaches a
 // few pixels past them with its handles.
-bool Shows(const QRect& box, int x1, int y1, int x2, int y2)
+bool ShowsBox(const QRect& box, int x1, int y1, int x2, int y2)
 {
     return std::abs(box.left() - x1) <= 8 && std::abs(box.top() - y1) <= 8 && std::abs(box.right() - x2) <= 8
         && std::abs(box.bottom() - y2) <= 8;
@@ -63,7 +63,7 @@ TEST(MouseToolsGui, DrawMoveResizeDeleteUndoAndSave)
         return WaitForRecordedBox(d, *at, folder / name, expect, retry);
     };
     auto showsRect = [](int x1, int y1, int x2, int y2) {
-        return [=](const QRect& box) { return Shows(box, x1, y1, x2, y2); };
+        return [=](const QRect& box) { return ShowsBox(box, x1, y1, x2, y2); };
     };
 
     // The keys go to the main window, as after a user's click on it.

@@ -1,18 +1,11 @@
 #include "shell/recording/screen_picture_area.h"
 
+#include "support/rect_printing.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <span>
-
-namespace kv {
-
-void PrintTo(const Rect& r, std::ostream* out)
-{
-    *out << r.left << "," << r.top << " - " << r.right << "," << r.bottom;
-}
-
-} // namespace kv
 
 namespace {
 

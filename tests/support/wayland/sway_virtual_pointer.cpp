@@ -51,25 +51,26 @@ const wl_message kPointerRequests[] = {
 const wl_interface kPointerInterface { "zwlr_virtual_pointer_v1", 1, 9, kPointerRequests, 0, nullptr };
 
 constexpr uint32_t kManagerCreate = 0, kManagerDestroy = 1;
-constexpr uint32_t kLeftButton = 0x110; // the kernel's BTN_LEFT
 
-struct Found {
+constexpr uint32_t kSwayLeftButton = 0x110; // the kernel's BTN_LEFT
+
+struct SwayGlobals {
     wl_seat* seat = nullptr;
     wl_proxy* manager = nullptr;
 };
 
-void announced(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t)
+void swayGlobalAnnounced(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t)
 {
-    auto* found = static_cast<Found*>(data);
+    auto* found = static_cast<SwayGlobals*>(data);
     if (!found->seat && std::strcmp(interface, wl_seat_interface.name) == 0)
         found->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
     else if (!found->manager && std::strcmp(interface, kManagerInterface.name) == 0)
         found->manager = static_cast<wl_proxy*>(wl_registry_bind(registry, name, &kManagerInterface, 1));
 }
 
-void removed(void*, wl_registry*, uint32_t) { }
+void swayGlobalRemoved(void*, wl_registry*, uint32_t) { }
 
-const wl_registry_listener kListener { announced, removed };
+const wl_registry_listener kSwayRegistryListener { swayGlobalAnnounced, swayGlobalRemoved };
 
 } // namespace
 
@@ -86,8 +87,8 @@ std::unique_ptr<SwayVirtualPointer> SwayVirtualPointer::connect(
         return nullptr;
     }
     pointer->m_registry = wl_display_get_registry(pointer->m_display);
-    Found found;
-    wl_registry_add_listener(pointer->m_registry, &kListener, &found);
+    SwayGlobals found;
+    wl_registry_add_listener(pointer->m_registry, &kSwayRegistryListener, &found);
     wl_display_roundtrip(pointer->m_display);
     pointer->m_seat = found.seat;
     pointer->m_manager = found.manager;
@@ -144,7 +145,7 @@ bool SwayVirtualPointer::moveTo(int x, int y)
 
 bool SwayVirtualPointer::button(bool down)
 {
-    wl_proxy_marshal_flags(m_pointer, kButton, nullptr, 1, 0, now(), kLeftButton,
+    wl_proxy_marshal_flags(m_pointer, kButton, nullptr, 1, 0, now(), kSwayLeftButton,
         uint32_t(down ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED));
     wl_proxy_marshal_flags(m_pointer, kFrame, nullptr, 1, 0);
     return sync();

@@ -25,8 +25,8 @@ using kvtest::ShareOf;
 
 namespace {
 
-constexpr int kWidth = kvtest::kPlayerWidth;
-constexpr int kHeight = kvtest::kPlayerHeight;
+using kvtest::kPlayerHeight;
+using kvtest::kPlayerWidth;
 using enum kvtest::PlayerColour;
 
 // frames frames; target T. Frame 0 sets v to "yes" and, if v is "yes", goes
@@ -38,14 +38,14 @@ using enum kvtest::PlayerColour;
 void WriteScriptedMovie(const std::filesystem::path& path, uint32_t frames, uint32_t target)
 {
     HFStage stage;
-    stage.width = kWidth * 20;
-    stage.height = kHeight * 20;
+    stage.width = kPlayerWidth * 20;
+    stage.height = kPlayerHeight * 20;
     stage.rate = 12;
     stage.version = 7;
     std::map<uint32_t, uint16_t> shapes;
     HFStageFrame& first = stage.GetFrame(0);
     for (uint32_t rgb : { kRed, kGreen, kBlue, kYellow, kMagenta }) {
-        auto shape = std::make_unique<kvtest::SolidRectangle>(rgb, kWidth * 20, kHeight * 20);
+        auto shape = std::make_unique<kvtest::SolidRectangle>(rgb, kPlayerWidth * 20, kPlayerHeight * 20);
         shapes[rgb] = shape->CharacterId();
         first.AddTag(std::move(shape));
     }
@@ -99,7 +99,8 @@ TEST(HFActionsPlayer, ScriptsLeaveTheMovieOnTheFrameTheyName)
     KV_SKIP_WITHOUT_WEB_CHECKS();
     kvtest::TempDir dir;
     kvtest::ForShortAndSplitMovies(dir.path(), 7, WriteScriptedMovie, [&](const auto& path, uint32_t) {
-        const kvtest::SwfPlayResult played = kvtest::playSwf(path, { kWidth, kHeight }, { 1500, 3000 });
+        const kvtest::SwfPlayResult played
+            = kvtest::playSwf(path, { kPlayerWidth, kPlayerHeight }, { 1500, 3000 });
         ASSERT_TRUE(played.ok) << played.error;
         ASSERT_EQ(played.images.size(), 2u);
         for (const QImage& shot : played.images) {

@@ -21,8 +21,8 @@ using kvtest::ShareOf;
 
 namespace {
 
-constexpr int kWidth = kvtest::kPlayerWidth;
-constexpr int kHeight = kvtest::kPlayerHeight;
+using kvtest::kPlayerHeight;
+using kvtest::kPlayerWidth;
 using enum kvtest::PlayerColour;
 
 // Pixel areas inside the button's faces and inside the frame marker.
@@ -51,8 +51,8 @@ void WriteButtonMovie(const std::filesystem::path& path, uint32_t frames, uint32
 {
     ResetCharacterIds();
     HFStage stage;
-    stage.width = kWidth * 20;
-    stage.height = kHeight * 20;
+    stage.width = kPlayerWidth * 20;
+    stage.height = kPlayerHeight * 20;
     stage.rate = 12;
     stage.version = 7;
     HFStageFrame& first = stage.GetFrame(0);
@@ -96,7 +96,7 @@ std::vector<QImage> PlayWithPointer(const std::filesystem::path& path)
         { 2000, 50, 50, P::Release },
     };
     const kvtest::SwfPlayResult played
-        = kvtest::playSwf(path, { kWidth, kHeight }, { 400, 1100, 1800, 2700 }, pointer);
+        = kvtest::playSwf(path, { kPlayerWidth, kPlayerHeight }, { 400, 1100, 1800, 2700 }, pointer);
     EXPECT_TRUE(played.ok) << played.error;
     if (played.images.size() != 4)
         return {};

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int64_t S = 10000;
+constexpr int64_t kRowStart = 10000;
 
 struct RowGestures : ::testing::Test {
     RowGestures()
@@ -20,19 +20,19 @@ struct RowGestures : ::testing::Test {
         kv::installProjectObjects();
         doc = std::make_unique<kv::glimpser>();
         kv::setDocumentObjectsFactory(previous);
-        doc->start_time = uint32_t(S);
-        for (int64_t t : { S, S + 300, S + 600 }) {
+        doc->start_time = uint32_t(kRowStart);
+        for (int64_t t : { kRowStart, kRowStart + 300, kRowStart + 600 }) {
             auto f = std::make_unique<kv::rect_item>();
             f->time = uint32_t(t);
             doc->frames.push_back(std::move(f));
         }
-        for (int64_t t : { S + 50, S + 350, S + 650 }) {
+        for (int64_t t : { kRowStart + 50, kRowStart + 350, kRowStart + 650 }) {
             kv::mouse_item m;
             m.time = uint32_t(t);
             doc->track.samples.push_back(m);
         }
-        early = add(S, S + 1000);
-        late = add(S + 300, S + 800);
+        early = add(kRowStart, kRowStart + 1000);
+        late = add(kRowStart + 300, kRowStart + 800);
     }
     kv::Shap* add(int64_t from, int64_t to)
     {
@@ -75,76 +75,78 @@ struct RowGestures : ::testing::Test {
 
 TEST_F(RowGestures, AFrameCarriesItsPointerSampleAndLaterObjectsUnlessHeldBackOrCtrl)
 {
-    auto drag = press(kv::ROW_GRAPHICS, doc->frames[1].get(), S + 300);
+    auto drag = press(kv::ROW_GRAPHICS, doc->frames[1].get(), kRowStart + 300);
     ASSERT_TRUE(drag);
     EXPECT_TRUE(drag->MovesTimeline());
     EXPECT_TRUE(drag->RebuildsClickSounds());
-    drag->Drag(S + 500);
-    EXPECT_EQ(frames(), (std::vector<int64_t> { S, S + 500, S + 800 }));
-    EXPECT_EQ(samples(), (std::vector<int64_t> { S + 50, S + 550, S + 850 }));
+    drag->Drag(kRowStart + 500);
+    EXPECT_EQ(frames(), (std::vector<int64_t> { kRowStart, kRowStart + 500, kRowStart + 800 }));
+    EXPECT_EQ(samples(), (std::vector<int64_t> { kRowStart + 50, kRowStart + 550, kRowStart + 850 }));
     EXPECT_EQ((std::array { early->startTime, late->startTime, late->endTime }),
-        (std::array<int32_t, 3> { int32_t(S), int32_t(S + 500), int32_t(S + 1000) }));
+        (std::array<int32_t, 3> { int32_t(kRowStart), int32_t(kRowStart + 500), int32_t(kRowStart + 1000) }));
 
-    drag->Drag(S + 0); // held 50 ms after the first frame: nothing else moves
-    EXPECT_EQ(frames(), (std::vector<int64_t> { S, S + 50, S + 350 }));
-    EXPECT_EQ(samples(), (std::vector<int64_t> { S + 50, S + 550, S + 850 }));
-    EXPECT_EQ(late->startTime, int32_t(S + 500));
+    drag->Drag(kRowStart + 0); // held 50 ms after the first frame: nothing else moves
+    EXPECT_EQ(frames(), (std::vector<int64_t> { kRowStart, kRowStart + 50, kRowStart + 350 }));
+    EXPECT_EQ(samples(), (std::vector<int64_t> { kRowStart + 50, kRowStart + 550, kRowStart + 850 }));
+    EXPECT_EQ(late->startTime, int32_t(kRowStart + 500));
 
-    drag->Drag(S + 400); // free again: carried by the whole difference since the last carried step
-    EXPECT_EQ(frames(), (std::vector<int64_t> { S, S + 400, S + 700 }));
-    EXPECT_EQ(samples(), (std::vector<int64_t> { S + 50, S + 450, S + 750 }));
-    EXPECT_EQ(late->startTime, int32_t(S + 400));
+    drag->Drag(kRowStart + 400); // free again: carried by the whole difference since the last carried step
+    EXPECT_EQ(frames(), (std::vector<int64_t> { kRowStart, kRowStart + 400, kRowStart + 700 }));
+    EXPECT_EQ(samples(), (std::vector<int64_t> { kRowStart + 50, kRowStart + 450, kRowStart + 750 }));
+    EXPECT_EQ(late->startTime, int32_t(kRowStart + 400));
 
-    auto framesOnly = press(kv::ROW_GRAPHICS, doc->frames[1].get(), S + 400, true);
+    auto framesOnly = press(kv::ROW_GRAPHICS, doc->frames[1].get(), kRowStart + 400, true);
     EXPECT_FALSE(framesOnly->RebuildsClickSounds());
-    framesOnly->Drag(S + 600);
-    EXPECT_EQ(frames(), (std::vector<int64_t> { S, S + 600, S + 900 }));
-    EXPECT_EQ(samples(), (std::vector<int64_t> { S + 50, S + 450, S + 750 }));
-    EXPECT_EQ(late->startTime, int32_t(S + 400));
+    framesOnly->Drag(kRowStart + 600);
+    EXPECT_EQ(frames(), (std::vector<int64_t> { kRowStart, kRowStart + 600, kRowStart + 900 }));
+    EXPECT_EQ(samples(), (std::vector<int64_t> { kRowStart + 50, kRowStart + 450, kRowStart + 750 }));
+    EXPECT_EQ(late->startTime, int32_t(kRowStart + 400));
 }
 
 TEST_F(RowGestures, APointerSampleCarriesTheNextFrameAndTheFirstOneStopsAtTheStart)
 {
-    auto drag = press(kv::ROW_MOUSE, &*std::next(doc->track.samples.begin(), 1), S + 300);
+    auto drag = press(kv::ROW_MOUSE, &*std::next(doc->track.samples.begin(), 1), kRowStart + 300);
     ASSERT_TRUE(drag);
     EXPECT_TRUE(drag->RebuildsClickSounds());
-    drag->Drag(S + 500); // +200 from the press's 300
-    EXPECT_EQ(samples(), (std::vector<int64_t> { S + 50, S + 500, S + 800 }));
-    EXPECT_EQ(frames(), (std::vector<int64_t> { S, S + 300, S + 750 })); // the frame at 600 comes 150 after
-    EXPECT_EQ(late->startTime, int32_t(S + 300)); // starts before the sample's 350
-    EXPECT_EQ(early->startTime, int32_t(S));
+    drag->Drag(kRowStart + 500); // +200 from the press's 300
+    EXPECT_EQ(samples(), (std::vector<int64_t> { kRowStart + 50, kRowStart + 500, kRowStart + 800 }));
+    EXPECT_EQ(frames(),
+        (std::vector<int64_t> {
+            kRowStart, kRowStart + 300, kRowStart + 750 })); // the frame at 600 comes 150 after
+    EXPECT_EQ(late->startTime, int32_t(kRowStart + 300)); // starts before the sample's 350
+    EXPECT_EQ(early->startTime, int32_t(kRowStart));
 
-    auto first = press(kv::ROW_MOUSE, &doc->track.samples.front(), S);
-    first->Drag(S - 3000);
-    EXPECT_EQ(samples().front(), S);
+    auto first = press(kv::ROW_MOUSE, &doc->track.samples.front(), kRowStart);
+    first->Drag(kRowStart - 3000);
+    EXPECT_EQ(samples().front(), kRowStart);
 }
 
 TEST_F(RowGestures, ObjectBarsKeepTheirLengthAfterTheStartAndEndsStay50msAfterIt)
 {
-    auto body = press(kv::ROW_OBJECT, late, S + 400);
+    auto body = press(kv::ROW_OBJECT, late, kRowStart + 400);
     ASSERT_TRUE(body);
     EXPECT_FALSE(body->MovesTimeline());
-    body->Drag(S + 900);
+    body->Drag(kRowStart + 900);
     EXPECT_EQ((std::array { late->startTime, late->endTime }),
-        (std::array<int32_t, 2> { int32_t(S + 800), int32_t(S + 1300) }));
-    body->Drag(S - 100000); // far left of the window
+        (std::array<int32_t, 2> { int32_t(kRowStart + 800), int32_t(kRowStart + 1300) }));
+    body->Drag(kRowStart - 100000); // far left of the window
     EXPECT_EQ((std::array { late->startTime, late->endTime }),
-        (std::array<int32_t, 2> { int32_t(S), int32_t(S + 500) }));
+        (std::array<int32_t, 2> { int32_t(kRowStart), int32_t(kRowStart + 500) }));
 
-    auto end = press(kv::ROW_OBJECT, late, S + 500, false, true);
-    end->Drag(S - 200);
-    EXPECT_EQ(late->endTime, int32_t(S + 50));
-    end->Drag(S + 2000);
-    EXPECT_EQ(late->endTime, int32_t(S + 2000));
+    auto end = press(kv::ROW_OBJECT, late, kRowStart + 500, false, true);
+    end->Drag(kRowStart - 200);
+    EXPECT_EQ(late->endTime, int32_t(kRowStart + 50));
+    end->Drag(kRowStart + 2000);
+    EXPECT_EQ(late->endTime, int32_t(kRowStart + 2000));
     // Grabbed beside the end (the handle spans a few pixels): no jump.
-    auto beside = press(kv::ROW_OBJECT, late, S + 2060, false, true);
-    beside->Drag(S + 2060);
-    EXPECT_EQ(late->endTime, int32_t(S + 2000));
-    beside->Drag(S + 2160);
-    EXPECT_EQ(late->endTime, int32_t(S + 2100));
+    auto beside = press(kv::ROW_OBJECT, late, kRowStart + 2060, false, true);
+    beside->Drag(kRowStart + 2060);
+    EXPECT_EQ(late->endTime, int32_t(kRowStart + 2000));
+    beside->Drag(kRowStart + 2160);
+    EXPECT_EQ(late->endTime, int32_t(kRowStart + 2100));
 
     // An element the row does not hold starts nothing.
-    EXPECT_EQ(press(kv::ROW_GRAPHICS, late, S), nullptr);
+    EXPECT_EQ(press(kv::ROW_GRAPHICS, late, kRowStart), nullptr);
 }
 
 } // namespace

@@ -7,12 +7,12 @@
 
 namespace {
 
-constexpr uint32_t S = 10000; // the movie start
+constexpr uint32_t kMovieStart = 10000; // the movie start
 
 std::unique_ptr<kv::glimpser> Timeline(std::vector<uint32_t> frames, std::vector<uint32_t> samples)
 {
     auto doc = std::make_unique<kv::glimpser>();
-    doc->start_time = S;
+    doc->start_time = kMovieStart;
     for (uint32_t t : frames) {
         auto f = std::make_unique<kv::rect_item>();
         f->time = t;
@@ -51,15 +51,22 @@ TEST(TimelineMoves, AMovedFrameOrSampleKeepsItsDistanceAndCarriesTheLaterOnes)
         bool free;
         std::vector<uint32_t> times;
     };
-    const std::vector<uint32_t> start { S + 0, S + 300, S + 500, S + 900 };
+    const std::vector<uint32_t> start { kMovieStart + 0, kMovieStart + 300, kMovieStart + 500,
+        kMovieStart + 900 };
     const Case cases[] = {
-        { "later: the ones after keep their spacing", 1, S + 400, true, { S, S + 400, S + 600, S + 1000 } },
-        { "earlier", 2, S + 420, true, { S, S + 300, S + 420, S + 820 } },
-        { "onto its predecessor: 50 ms after it", 2, S + 310, false, { S, S + 300, S + 350, S + 750 } },
-        { "far left with the pointer outside", 3, -5000, false, { S, S + 300, S + 500, S + 550 } },
-        { "the first before the movie start: at the start", 0, S - 700, false, start },
-        { "the first later", 0, S + 100, true, { S + 100, S + 400, S + 600, S + 1000 } },
-        { "the last", 3, S + 2000, true, { S, S + 300, S + 500, S + 2000 } },
+        { "later: the ones after keep their spacing", 1, kMovieStart + 400, true,
+            { kMovieStart, kMovieStart + 400, kMovieStart + 600, kMovieStart + 1000 } },
+        { "earlier", 2, kMovieStart + 420, true,
+            { kMovieStart, kMovieStart + 300, kMovieStart + 420, kMovieStart + 820 } },
+        { "onto its predecessor: 50 ms after it", 2, kMovieStart + 310, false,
+            { kMovieStart, kMovieStart + 300, kMovieStart + 350, kMovieStart + 750 } },
+        { "far left with the pointer outside", 3, -5000, false,
+            { kMovieStart, kMovieStart + 300, kMovieStart + 500, kMovieStart + 550 } },
+        { "the first before the movie start: at the start", 0, kMovieStart - 700, false, start },
+        { "the first later", 0, kMovieStart + 100, true,
+            { kMovieStart + 100, kMovieStart + 400, kMovieStart + 600, kMovieStart + 1000 } },
+        { "the last", 3, kMovieStart + 2000, true,
+            { kMovieStart, kMovieStart + 300, kMovieStart + 500, kMovieStart + 2000 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -71,36 +78,39 @@ TEST(TimelineMoves, AMovedFrameOrSampleKeepsItsDistanceAndCarriesTheLaterOnes)
         EXPECT_EQ(SampleTimes(*samples), c.times);
     }
     auto doc = Timeline(start, {});
-    EXPECT_FALSE(kv::MoveFrame(*doc, 4, S)); // no such frame
+    EXPECT_FALSE(kv::MoveFrame(*doc, 4, kMovieStart)); // no such frame
     EXPECT_EQ(FrameTimes(*doc), start);
 }
 
 TEST(TimelineMoves, PartnersAndObjectsFromATime)
 {
-    auto doc = Timeline({ S, S + 300, S + 600 }, { S + 50, S + 300, S + 650 });
-    EXPECT_EQ(kv::FindFrameAtOrAfter(*doc, S + 50), 1);
-    EXPECT_EQ(kv::FindFrameAtOrAfter(*doc, S + 601), -1);
-    EXPECT_EQ(kv::FindPointAtOrAfter(*doc, S + 300), 1);
-    EXPECT_EQ(kv::FindPointAtOrAfter(*doc, S + 651), -1);
+    auto doc = Timeline({ kMovieStart, kMovieStart + 300, kMovieStart + 600 },
+        { kMovieStart + 50, kMovieStart + 300, kMovieStart + 650 });
+    EXPECT_EQ(kv::FindFrameAtOrAfter(*doc, kMovieStart + 50), 1);
+    EXPECT_EQ(kv::FindFrameAtOrAfter(*doc, kMovieStart + 601), -1);
+    EXPECT_EQ(kv::FindPointAtOrAfter(*doc, kMovieStart + 300), 1);
+    EXPECT_EQ(kv::FindPointAtOrAfter(*doc, kMovieStart + 651), -1);
 }
 
 TEST(TimelineMoves, ShiftedAndDraggedObjectsKeepTheirDurationsAndStayAfterTheStart)
 {
-    kv::Shap a(S + 1000, S + 3000);
-    kv::Shap b(S + 200, S + 700);
-    kv::ShiftObjects({ &a, &b }, 500, S);
+    kv::Shap a(kMovieStart + 1000, kMovieStart + 3000);
+    kv::Shap b(kMovieStart + 200, kMovieStart + 700);
+    kv::ShiftObjects({ &a, &b }, 500, kMovieStart);
     EXPECT_EQ((std::array { a.startTime, a.endTime, b.startTime, b.endTime }),
-        (std::array<int32_t, 4> { S + 1500, S + 3500, S + 700, S + 1200 }));
-    kv::ShiftObjects({ &a, &b }, -1000, S);
+        (std::array<int32_t, 4> {
+            kMovieStart + 1500, kMovieStart + 3500, kMovieStart + 700, kMovieStart + 1200 }));
+    kv::ShiftObjects({ &a, &b }, -1000, kMovieStart);
     EXPECT_EQ((std::array { a.startTime, a.endTime, b.startTime, b.endTime }),
-        (std::array<int32_t, 4> { S + 500, S + 2500, S, S + 500 }));
+        (std::array<int32_t, 4> { kMovieStart + 500, kMovieStart + 2500, kMovieStart, kMovieStart + 500 }));
 
-    kv::MoveObjectBar(a, -100000, S); // the pointer far left of the window
-    EXPECT_EQ((std::array { a.startTime, a.endTime }), (std::array<int32_t, 2> { S, S + 2000 }));
-    kv::StretchObjectEnd(a, S + 20);
-    EXPECT_EQ(a.endTime, int32_t(S + 50));
-    kv::StretchObjectEnd(a, S + 900);
-    EXPECT_EQ(a.endTime, int32_t(S + 900));
+    kv::MoveObjectBar(a, -100000, kMovieStart); // the pointer far left of the window
+    EXPECT_EQ((std::array { a.startTime, a.endTime }),
+        (std::array<int32_t, 2> { kMovieStart, kMovieStart + 2000 }));
+    kv::StretchObjectEnd(a, kMovieStart + 20);
+    EXPECT_EQ(a.endTime, int32_t(kMovieStart + 50));
+    kv::StretchObjectEnd(a, kMovieStart + 900);
+    EXPECT_EQ(a.endTime, int32_t(kMovieStart + 900));
 }
 
 TEST(TimelineMoves, AFrameSwitchedOffKeepsItsBlocksForSwitchingOn)

@@ -21,11 +21,6 @@ namespace kv {
 
 namespace {
 
-QString Tr(const char* text)
-{
-    return QString::fromStdString(Translated(text));
-}
-
 // The preview area: the checkerboard and the picture fitted into it.
 class PreviewArea : public QWidget {
 public:
@@ -81,28 +76,29 @@ CImageDlg::CImageDlg(const ImageDialogValues& values, ShapList* store, QWidget* 
     , m_previewArea(nullptr)
     , m_timer(new QTimer(this))
 {
-    setWindowTitle(Tr("Image"));
+    setWindowTitle(TranslatedQ("Image"));
     m_clock.start();
     m_list->setObjectName(QStringLiteral("images"));
     m_file->setReadOnly(true);
     m_previewArea = new PreviewArea(*this, this);
-    auto* browse = new QPushButton(Tr("&Browse..."), this);
+    auto* browse = new QPushButton(TranslatedQ("&Browse..."), this);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(Tr("Images"), this), 0, 0);
+    grid->addWidget(new QLabel(TranslatedQ("Images"), this), 0, 0);
     grid->addWidget(m_list, 1, 0, 3, 1);
-    grid->addWidget(new QLabel(Tr("Preview"), this), 0, 1);
+    grid->addWidget(new QLabel(TranslatedQ("Preview"), this), 0, 1);
     grid->addWidget(m_previewArea, 1, 1);
     grid->addWidget(browse, 2, 1, Qt::AlignRight);
-    grid->addWidget(new QLabel(Tr("File"), this), 4, 0);
+    grid->addWidget(new QLabel(TranslatedQ("File"), this), 4, 0);
     grid->addWidget(m_file, 5, 0, 1, 2);
     grid->addWidget(buttons, 6, 0, 1, 2);
     connect(buttons, &QDialogButtonBox::accepted, this, &CImageDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CImageDlg::reject);
     connect(browse, &QPushButton::clicked, this, [this] {
         const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
-            Tr("All Formats (*.jpg *.jpe *.jpeg *.bmp *.tga *.gif *.png);;JPEG (*.jpg);;PNG (*.png);;BMP "
-               "(*.bmp);;Targa file (*.tga);;GIF (*.gif);;All Files (*)"));
+            TranslatedQ(
+                "All Formats (*.jpg *.jpe *.jpeg *.bmp *.tga *.gif *.png);;JPEG (*.jpg);;PNG (*.png);;BMP "
+                "(*.bmp);;Targa file (*.tga);;GIF (*.gif);;All Files (*)"));
         if (!path.isEmpty())
             ShowFile(path.toStdString());
     });

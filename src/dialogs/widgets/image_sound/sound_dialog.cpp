@@ -20,11 +20,6 @@ namespace kv {
 
 namespace {
 
-QString Tr(const char* text)
-{
-    return TranslatedQ(text);
-}
-
 constexpr const char* kPlayText = "&Play";
 constexpr const char* kStopText = "Sto&p";
 constexpr const char* kStreamingWarning
@@ -41,22 +36,22 @@ CSoundDlg::CSoundDlg(const SoundDialogValues& values, SoundDialogPlace place, QW
     : QDialog(parent)
     , m_values(values)
     , m_place(std::move(place))
-    , m_fileOption(new QRadioButton(Tr("Sound from wave file"), this))
-    , m_micOption(new QRadioButton(Tr("Record sound from microphone"), this))
+    , m_fileOption(new QRadioButton(TranslatedQ("Sound from wave file"), this))
+    , m_micOption(new QRadioButton(TranslatedQ("Record sound from microphone"), this))
     , m_fileEdit(new QLineEdit(this))
-    , m_playFile(new QPushButton(Tr(kPlayText), this))
-    , m_browse(new QPushButton(Tr("&Browse..."), this))
-    , m_record(new QPushButton(Tr("&Record"), this))
-    , m_stop(new QPushButton(Tr("&Stop"), this))
-    , m_playRecording(new QPushButton(Tr(kPlayText), this))
-    , m_setup(new QPushButton(Tr("Se&tup"), this))
-    , m_streaming(new QCheckBox(Tr("Synchronized Streaming Sound"), this))
+    , m_playFile(new QPushButton(TranslatedQ(kPlayText), this))
+    , m_browse(new QPushButton(TranslatedQ("&Browse..."), this))
+    , m_record(new QPushButton(TranslatedQ("&Record"), this))
+    , m_stop(new QPushButton(TranslatedQ("&Stop"), this))
+    , m_playRecording(new QPushButton(TranslatedQ(kPlayText), this))
+    , m_setup(new QPushButton(TranslatedQ("Se&tup"), this))
+    , m_streaming(new QCheckBox(TranslatedQ("Synchronized Streaming Sound"), this))
     , m_player(m_place.sink, [this] {
         QMetaObject::invokeMethod(
             this, [this] { soundEnded(); }, Qt::QueuedConnection);
     })
 {
-    setWindowTitle(Tr("Sound"));
+    setWindowTitle(TranslatedQ("Sound"));
     m_fileOption->setObjectName(QStringLiteral("fileOption"));
     m_micOption->setObjectName(QStringLiteral("microphoneOption"));
     m_fileEdit->setObjectName(QStringLiteral("fileName"));
@@ -129,8 +124,8 @@ void CSoundDlg::stopPlayback()
 {
     m_player.Stop();
     m_playingButton = nullptr;
-    m_playFile->setText(Tr(kPlayText));
-    m_playRecording->setText(Tr(kPlayText));
+    m_playFile->setText(TranslatedQ(kPlayText));
+    m_playRecording->setText(TranslatedQ(kPlayText));
 }
 
 void CSoundDlg::enableForSource()
@@ -182,14 +177,14 @@ void CSoundDlg::play(QPushButton* button, const std::filesystem::path& path)
         return;
     }
     m_playingButton = button;
-    button->setText(Tr(kStopText));
+    button->setText(TranslatedQ(kStopText));
 }
 
 void CSoundDlg::soundEnded()
 {
     if (!m_playingButton || m_player.playing())
         return;
-    m_playingButton->setText(Tr(kPlayText));
+    m_playingButton->setText(TranslatedQ(kPlayText));
     m_playingButton = nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include "dialogs/widgets/program_object_dialogs.h"
 #include "platform/app_services.h"
 #include "shell/commands/widgets/command_ui.h"
+#include "shell/commands/widgets/command_views.h"
 #include "shell/commands/widgets/frame_handlers.h"
 #include "shell/project/project_path.h"
 #include "shell/widgets/main_frame.h"
@@ -27,12 +28,6 @@ enum : int {
     ID_SCREENSHOT = 32914,
     ID_COPY_FRAME = 32955,
 };
-
-CCamView* EditableView(CMainFrame* f)
-{
-    CCamView* view = f->activeView();
-    return view && view->IsReady() && view->GetScene() != kSceneCrop ? view : nullptr;
-}
 
 std::optional<int> AskPasteText(QWidget* parent)
 {

@@ -19,7 +19,7 @@ namespace kv {
 
 namespace {
 
-QString Translated(const std::string& source)
+QString TranslatedOrEmpty(const std::string& source)
 {
     return source.empty() ? QString() : TranslateText(source.c_str());
 }
@@ -69,7 +69,7 @@ void CommandUi::AddMenuItems(QMenu* menu, const std::vector<MenuItem>& items)
         if (item.isSeparator()) {
             menu->addSeparator();
         } else if (item.id == 0) {
-            QMenu* sub = menu->addMenu(Translated(item.title));
+            QMenu* sub = menu->addMenu(TranslatedOrEmpty(item.title));
             m_menuTitles.emplace_back(sub, item.title);
             AddMenuItems(sub, item.items);
         } else if (QAction* a = action(item.id)) {
@@ -80,7 +80,7 @@ void CommandUi::AddMenuItems(QMenu* menu, const std::vector<MenuItem>& items)
 
 QMenu* CommandUi::BuildMenu(const std::string& title, const std::vector<MenuItem>& items, QWidget* parent)
 {
-    auto* menu = new QMenu(Translated(title), parent);
+    auto* menu = new QMenu(TranslatedOrEmpty(title), parent);
     m_menuTitles.emplace_back(menu, title);
     AddMenuItems(menu, items);
     // Items show the state of the moment they open.
@@ -152,7 +152,7 @@ QToolBar* CommandUi::BuildToolBar(const ToolbarLayout& layout, const QImage& str
             w->setMinimumSize(layout.buttonSize, layout.buttonSize);
     }
     m_barTitles.emplace_back(bar, layout.title);
-    bar->setWindowTitle(Translated(layout.title));
+    bar->setWindowTitle(TranslatedOrEmpty(layout.title));
     return bar;
 }
 
@@ -175,8 +175,9 @@ QWidget* CommandUi::AddSpecialButton(QToolBar* bar, const ToolbarButton& button,
     }
     case ButtonKind::Colour: {
         auto* colour = new CBCGColorMenuButton(a, {}, bar);
-        colour->EnableAutomaticButton(Translated("Transparency").toStdString(), kAutomaticColour, true);
-        colour->EnableOtherButton(Translated("Custom ").toStdString(), true);
+        colour->EnableAutomaticButton(
+            TranslatedOrEmpty("Transparency").toStdString(), kAutomaticColour, true);
+        colour->EnableOtherButton(TranslatedOrEmpty("Custom ").toStdString(), true);
         m_colourButtons[button.id] = colour;
         connect(colour, &CBCGColorMenuButton::alphaPicked, this, [this, id = button.id](int alpha) {
             if (m_alphaPicked)
@@ -239,9 +240,9 @@ void CommandUi::Retranslate()
     for (auto& [id, a] : m_actions)
         TranslateAction(*m_table.Find(id), *a);
     for (auto& [menu, title] : m_menuTitles)
-        menu->setTitle(Translated(title));
+        menu->setTitle(TranslatedOrEmpty(title));
     for (auto& [bar, title] : m_barTitles)
-        bar->setWindowTitle(Translated(title));
+        bar->setWindowTitle(TranslatedOrEmpty(title));
 }
 
 void CommandUi::ShowDetail(int id, QAction& a, const std::string& detail)
@@ -249,13 +250,13 @@ void CommandUi::ShowDetail(int id, QAction& a, const std::string& detail)
     const CommandInfo* info = m_table.Find(id);
     if (!info)
         return;
-    QString text = Translated(info->text);
+    QString text = TranslatedOrEmpty(info->text);
     if (detail.empty()) {
         m_detailed.erase(id);
     } else {
         m_detailed.insert(id);
         const qsizetype tab = text.indexOf('\t');
-        text.insert(tab < 0 ? text.size() : tab, ' ' + Translated(detail));
+        text.insert(tab < 0 ? text.size() : tab, ' ' + TranslatedOrEmpty(detail));
     }
     if (a.text() != text)
         a.setText(text);
@@ -263,8 +264,8 @@ void CommandUi::ShowDetail(int id, QAction& a, const std::string& detail)
 
 void CommandUi::TranslateAction(const CommandInfo& info, QAction& a)
 {
-    a.setText(Translated(info.text));
-    const QString tip = Translated(CommandTable::TooltipOf(info));
+    a.setText(TranslatedOrEmpty(info.text));
+    const QString tip = TranslatedOrEmpty(CommandTable::TooltipOf(info));
     a.setToolTip(tip);
     a.setIconText(tip);
     // The status bar shows it while the pointer is over the item or button.

@@ -9,6 +9,7 @@
 #include "platform/app_services.h"
 #include "shell/commands/main_frame_commands.h"
 #include "shell/commands/widgets/command_ui.h"
+#include "shell/commands/widgets/command_views.h"
 #include "shell/commands/widgets/frame_handlers.h"
 #include "shell/widgets/main_frame.h"
 #include "shell/widgets/main_frame_timeline.h"
@@ -46,13 +47,6 @@ enum : int {
     ID_INSERT_NOTE = 32796,
     ID_INSERT_TEXT = 32803,
 };
-
-// An editable view: a project is shown and the view is not in crop mode.
-CCamView* EditableView(CMainFrame* f)
-{
-    CCamView* view = f->activeView();
-    return view && view->IsReady() && view->GetScene() != kSceneCrop ? view : nullptr;
-}
 
 // Delete: with a time range marked on the timeline, that part of the movie
 // after the user's yes; otherwise the selected and focused objects. The

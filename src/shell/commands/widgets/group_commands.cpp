@@ -1,4 +1,5 @@
 // Group and Ungroup on the active editing view's selection.
+#include "shell/commands/widgets/command_views.h"
 #include "shell/commands/widgets/frame_handlers.h"
 #include "shell/widgets/main_frame.h"
 #include "views/widgets/cam_view.h"
@@ -8,12 +9,6 @@ namespace kv {
 namespace {
 
 enum : int { ID_GROUP = 32919, ID_UNGROUP = 32920 };
-
-CCamView* ProjectView(CMainFrame* f)
-{
-    CCamView* view = f->activeView();
-    return view && view->GetDocument() && f->currentDocument() ? view : nullptr;
-}
 
 } // namespace
 

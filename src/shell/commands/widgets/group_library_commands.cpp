@@ -2,6 +2,7 @@
 // group or the selected objects to the library under a new name, and pick a
 // group of the library to place with the next click on the view.
 #include "objects/shap.h"
+#include "shell/commands/widgets/command_views.h"
 #include "shell/commands/widgets/frame_handlers.h"
 #include "shell/group_library.h"
 #include "shell/library_group.h"
@@ -16,12 +17,6 @@ namespace kv {
 namespace {
 
 enum : int { ID_ADD_TO_GROUP_LIBRARY = 32938, ID_GROUP_LIBRARY = 32939 };
-
-CCamView* ProjectView(CMainFrame* f)
-{
-    CCamView* view = f->activeView();
-    return view && view->GetDocument() && f->currentDocument() ? view : nullptr;
-}
 
 } // namespace
 

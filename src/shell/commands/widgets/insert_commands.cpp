@@ -2,6 +2,7 @@
 // first (dialog_insert.h), then placed with a drag; a sound joins the project
 // at once. The tool mode shows while the dialog is open.
 #include "dialogs/widgets/program_object_dialogs.h"
+#include "shell/commands/widgets/command_views.h"
 #include "shell/commands/widgets/frame_handlers.h"
 #include "shell/widgets/main_frame.h"
 #include "views/tools/dialog_insert.h"
@@ -9,16 +10,6 @@
 #include "views/widgets/cam_view.h"
 
 namespace kv {
-
-namespace {
-
-CCamView* EditableView(CMainFrame* f)
-{
-    CCamView* view = f ? f->activeView() : nullptr;
-    return view && view->IsReady() && view->GetScene() != kSceneCrop ? view : nullptr;
-}
-
-} // namespace
 
 void InstallInsertCommands(CMainFrame& frame)
 {

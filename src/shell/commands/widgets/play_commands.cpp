@@ -3,6 +3,7 @@
 // running playback. Exceptions of the view end the command, never the program.
 #include "core/util/msglog.h"
 #include "platform/message_bus.h"
+#include "shell/commands/main_frame_commands.h"
 #include "shell/commands/widgets/frame_handlers.h"
 #include "shell/shell_messages.h"
 #include "shell/widgets/main_frame.h"
@@ -14,9 +15,8 @@ namespace kv {
 
 namespace {
 
+// Play and Pause are among the frame's own ids (main_frame_commands.h).
 enum : int {
-    ID_PLAY = 32776,
-    ID_PAUSE = 32777,
     ID_BEGINNING = 32779,
     ID_END = 32780,
     ID_STEP_FORWARD = 32781,

@@ -8,6 +8,7 @@
 #include "objects/sdim2.h"
 #include "objects/skins/dim_manager.h"
 #include "shell/commands/main_frame_commands.h"
+#include "shell/commands/widgets/command_views.h"
 #include "shell/commands/widgets/frame_handlers.h"
 #include "shell/widgets/main_frame.h"
 #include "views/widgets/cam_view.h"
@@ -20,12 +21,6 @@ namespace kv {
 namespace {
 
 enum : int { ID_INSERT_COLOURFUL_NOTE = 32981, ID_SKIN_EDITOR = 32984 };
-
-CCamView* EditableView(CMainFrame* f)
-{
-    CCamView* view = f->activeView();
-    return view && view->IsReady() && view->GetScene() != kSceneCrop ? view : nullptr;
-}
 
 bool HasText(const Shap& s)
 {

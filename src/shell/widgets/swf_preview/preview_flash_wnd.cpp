@@ -9,7 +9,7 @@ namespace kv {
 
 namespace {
 
-constexpr int kMargin = 16;
+constexpr int kPreviewMargin = 16;
 constexpr int kExtra = 64;
 
 } // namespace
@@ -31,7 +31,7 @@ CPreViewFlashWnd::CPreViewFlashWnd(QWidget* parent)
     m_player = new FlashPlayerWidget(
         QString::fromStdString((appServices().GetProgramFolder() / "ruffle").string()), m_canvas);
     m_player->setObjectName(QStringLiteral("flashPlayer"));
-    m_player->setGeometry(kMargin, kMargin, 1, 1);
+    m_player->setGeometry(kPreviewMargin, kPreviewMargin, 1, 1);
     setWidget(m_canvas);
 }
 
@@ -40,7 +40,7 @@ bool CPreViewFlashWnd::LoadMovie(const std::filesystem::path& path, int width, i
     width = std::max(width, 1);
     height = std::max(height, 1);
     m_canvas->resize(width + kExtra, height + kExtra);
-    m_player->setGeometry(kMargin, kMargin, width, height);
+    m_player->setGeometry(kPreviewMargin, kPreviewMargin, width, height);
     return m_player->LoadMoviePath(path);
 }
 

@@ -34,7 +34,7 @@ std::vector<CBCGColorMenuButton*>& AllButtons()
     return buttons;
 }
 
-QColor ToQColor(int64_t colour)
+QColor ToolbarQColor(int64_t colour)
 {
     if (colour < 0)
         return QColor(Qt::transparent);
@@ -158,7 +158,7 @@ void CBCGColorMenuButton::paintEvent(QPaintEvent* event)
     const QRect bar(r.left() + (r.width() - width) / 2, r.bottom() - 7, width, 5);
     QPainter p(this);
     p.setPen(palette().color(QPalette::Dark));
-    p.setBrush(m_colour < 0 ? QBrush(Qt::NoBrush) : QBrush(ToQColor(m_colour)));
+    p.setBrush(m_colour < 0 ? QBrush(Qt::NoBrush) : QBrush(ToolbarQColor(m_colour)));
     p.drawRect(bar.adjusted(0, 0, -1, -1));
 }
 
@@ -205,7 +205,7 @@ void CColorPopup::PaintTransparency(QPainter& p, const CColorButton& cell) const
     // The colour over a checkerboard of 4-pixel squares, blended by the opacity.
     QImage work(preview.size(), QImage::Format_RGB32);
     const double f = m_slider.opacity();
-    const QColor plate = cell.colour < 0 ? QColor(Qt::white) : ToQColor(cell.colour);
+    const QColor plate = cell.colour < 0 ? QColor(Qt::white) : ToolbarQColor(cell.colour);
     for (int y = 0; y < work.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(work.scanLine(y));
         for (int x = 0; x < work.width(); ++x) {
@@ -246,7 +246,7 @@ void CColorPopup::paintEvent(QPaintEvent*)
         switch (cell.kind) {
         case CColorButton::Colour:
             p.setPen(shadow);
-            p.setBrush(ToQColor(cell.colour));
+            p.setBrush(ToolbarQColor(cell.colour));
             p.drawRect(r.adjusted(3, 3, -4, -4));
             break;
         case CColorButton::Transparency:

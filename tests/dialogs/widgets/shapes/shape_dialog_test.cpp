@@ -4,6 +4,7 @@
 // on OK only. Screenshots go to build-test/test-output/dialogs/.
 #include "dialogs/widgets/shapes/shape_dialog.h"
 
+#include "../dialog_shots.h"
 #include "dialogs/widgets/shapes/colour_button.h"
 #include "dialogs/widgets/shapes/line_width_combo.h"
 #include "support/fake_app_services.h"
@@ -24,13 +25,7 @@
 namespace kv {
 namespace {
 
-template <class T> T& control(QWidget& dialog, const char* name)
-{
-    T* c = dialog.findChild<T*>(name);
-    if (!c)
-        throw std::runtime_error(std::string("no control ") + name);
-    return *c;
-}
+using kvtest::control;
 
 // Every control lies inside the dialog and is at least as large as it asks
 // to be, so no text or picture is cut off. The screenshot is saved.
