@@ -2,6 +2,7 @@
 
 #include "core/util/deflate_compressor.h"
 #include "core/util/msglog.h"
+#include "core/util/zlib_deflater.h"
 #include "core/util/zlib_stream.h"
 #include "platform/bitmap_headers.h"
 #include "platform/memory_pages.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -73,19 +73,12 @@ public:
             m_deflater = std::make_unique<DeflateCompressor>(kPackDeflateLevel);
         return m_deflater->ok() ? m_deflater.get() : nullptr;
     }
-    // PACK_ZLIB_SHORT's stream, kept for the thread's next blocks like
-    // PACK_DEFLATE's compressor: reset and tuned for each one, which gives
-    // the bytes a fresh stream would.
-    z_stream* shortDeflater()
+    // PACK_ZLIB_SHORT's compressor, kept like PACK_DEFLATE's.
+    ZlibDeflater* shortDeflater()
     {
         if (!m_shortDeflater || !m_shortDeflater->ok())
-            m_shortDeflater = std::make_unique<ZlibStream>(ZlibStream::Mode::Deflate, int(PACK_ZLIB));
-        if (!m_shortDeflater->ok())
-            return nullptr;
-        z_stream* z = &m_shortDeflater->get();
-        if (deflateReset(z) != Z_OK || deflateTune(z, 32, 258, 258, kShortChain) != Z_OK)
-            return nullptr;
-        return z;
+            m_shortDeflater = std::make_unique<ZlibDeflater>(int(PACK_ZLIB), kShortChain);
+        return m_shortDeflater->ok() ? m_shortDeflater.get() : nullptr;
     }
     void release()
     {
@@ -100,7 +93,7 @@ private:
     size_t m_bufferSize = 0;
     std::vector<uint8_t> m_lzo;
     std::unique_ptr<DeflateCompressor> m_deflater;
-    std::unique_ptr<ZlibStream> m_shortDeflater;
+    std::unique_ptr<ZlibDeflater> m_shortDeflater;
 };
 
 Scratch& scratch()
@@ -213,20 +206,14 @@ PackedImage encodeBytes(std::span<const uint8_t> in, PackedImageHeader h, uint8_
         if (packedLength == 0)
             return encodeFailed();
     } else if (method == PACK_ZLIB_SHORT) {
-        // One call of deflate takes at most 4 GB in and out.
-        constexpr size_t most = std::numeric_limits<uInt>::max();
-        z_stream* z = scratch().shortDeflater();
-        const size_t bound = z && n <= most ? deflateBound(z, uLong(n)) : 0;
-        if (bound == 0 || bound > most)
+        ZlibDeflater* deflater = scratch().shortDeflater();
+        const size_t bound = deflater ? deflater->Bound(n) : 0;
+        if (bound == 0)
             return encodeFailed();
         work = scratch().buffer(bound);
-        z->next_in = const_cast<Bytef*>(in.data());
-        z->avail_in = uInt(n);
-        z->next_out = work;
-        z->avail_out = uInt(bound);
-        if (deflate(z, Z_FINISH) != Z_STREAM_END)
+        packedLength = deflater->Compress(in, { work, bound });
+        if (packedLength == 0)
             return encodeFailed();
-        packedLength = bound - z->avail_out;
     } else {
         const size_t bound = std::max<size_t>(compressBound(uLong(n)), n + n / 64 + 256);
         work = scratch().buffer(bound);

@@ -1,11 +1,10 @@
-// BlockDeflater: zlib compression at level 9 of many small buffers, one
-// after another, with one compressor kept for all of them. Each result is a
-// complete zlib stream, byte for byte what zlib's one-shot compress2 gives at
-// the same level; keeping the compressor saves setting up its tables (about
-// 256 KiB) for every block. Not shared between threads.
+// BlockDeflater: zlib compression at level 9 of a screen video's blocks, one
+// after another, with one compressor kept for all of them (ZlibDeflater).
+// Each result is byte for byte what zlib's one-shot compress2 gives at the
+// same level. Not shared between threads.
 #pragma once
 
-#include "core/util/zlib_stream.h"
+#include "core/util/zlib_deflater.h"
 
 #include <cstdint>
 #include <span>
@@ -26,7 +25,7 @@ public:
     std::span<const uint8_t> Compress(std::span<const uint8_t> input);
 
 private:
-    ZlibStream m_stream;
+    ZlibDeflater m_deflater;
     std::vector<uint8_t> m_output;
 };
 
