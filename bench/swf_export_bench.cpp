@@ -359,8 +359,10 @@ void OurSwfExport(benchmark::State& state, Scene scene, int cores, Pass pass = P
         size_t bytes = 0;
         for (const auto& block : blocks)
             bytes += block.size();
-        kvbench::addNote("%s: gathering the distinct blocks to pack ahead (as a project window opens): "
-                         "%zu blocks, %.1f MB, in %.1f ms",
+        kvbench::addNote(
+            "%s: gathering the distinct blocks to pack ahead (the project window's thread does it "
+            "in slices of a few ms): "
+            "%zu blocks, %.1f MB, in %.1f ms",
             sceneName(scene), blocks.size(), double(bytes) / 1e6, gathered * 1e3);
         kv::BlockPacker packer(std::move(blocks), kv::EXPORT_QUALITY_HIGH, kv::builtin_palette_windows(),
             cache->Folder(), false);

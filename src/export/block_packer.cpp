@@ -10,8 +10,6 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <string_view>
-#include <unordered_set>
 #include <utility>
 
 namespace kv {
@@ -71,28 +69,36 @@ Retired& retired()
 
 } // namespace
 
+namespace {
+// The longest the project's thread gathers at a time.
+constexpr auto kGatherSlice = std::chrono::milliseconds(4);
+// How long it leaves a packer that has enough waiting before it looks again.
+constexpr auto kGatherBehind = std::chrono::milliseconds(50);
+} // namespace
+
 std::vector<std::vector<uint8_t>> BlockPacker::BlocksToPack(const glimpser& project, int code)
 {
-    // The copies of a block (a blinking caret, a menu opened again) are found
-    // by their bytes, which the set only looks at.
-    std::unordered_set<std::string_view> seen;
-    std::vector<std::vector<uint8_t>> blocks;
-    for (const auto& frame : project.frames)
-        for (int b = 0; b < frame->count; ++b) {
-            const std::vector<uint8_t>& data = frame->data[size_t(b)];
-            if (frame->kinds[size_t(b)] != BLOCK_PACKED || record_is_export_ready(data, code))
-                continue;
-            if (seen.insert(std::string_view(reinterpret_cast<const char*>(data.data()), data.size())).second)
-                blocks.push_back(data);
-        }
-    return blocks;
+    return BlockGatherer(code).Next(project, BlockGatherer::Clock::time_point::max(), SIZE_MAX);
 }
 
 BlockPacker::BlockPacker(std::vector<std::vector<uint8_t>> blocks, int code, const ActPalette& palette,
     std::filesystem::path cacheFolder, bool idle)
-    : m_blocks(std::move(blocks))
+    : BlockPacker(std::move(blocks), nullptr, code, palette, std::move(cacheFolder), kAheadBytes, idle)
+{
+}
+
+BlockPacker::BlockPacker(std::vector<std::vector<uint8_t>> first, std::unique_ptr<BlockGatherer> rest,
+    int code, const ActPalette& palette, std::filesystem::path cacheFolder, size_t aheadBytes)
+    : BlockPacker(std::move(first), std::move(rest), code, palette, std::move(cacheFolder), aheadBytes, true)
+{
+}
+
+BlockPacker::BlockPacker(std::vector<std::vector<uint8_t>> blocks, std::unique_ptr<BlockGatherer> rest,
+    int code, const ActPalette& palette, std::filesystem::path cacheFolder, size_t aheadBytes, bool idle)
+    : m_gatherer(std::move(rest))
     , m_code(code)
     , m_palette(palette)
+    , m_aheadBytes(aheadBytes)
     , m_cache(std::move(cacheFolder))
     , m_thread([this, idle] {
         Run(idle);
@@ -104,6 +110,8 @@ BlockPacker::BlockPacker(std::vector<std::vector<uint8_t>> blocks, int code, con
         pauses().changed.notify_all();
     })
 {
+    // The thread waits for these (m_gathering starts true).
+    Feed(std::move(blocks), m_gatherer == nullptr);
 }
 
 BlockPacker::~BlockPacker()
@@ -155,14 +163,65 @@ void BlockPacker::Resume()
 bool BlockPacker::WaitFinished(std::chrono::milliseconds timeout)
 {
     std::unique_lock hold(pauses().lock);
-    return pauses().changed.wait_for(hold, timeout, [this] { return m_done == m_blocks.size(); });
+    return pauses().changed.wait_for(hold, timeout, [this] { return !m_gathering && m_done == m_total; });
 }
 
-bool BlockPacker::GoOn()
+void BlockPacker::Feed(std::vector<std::vector<uint8_t>> blocks, bool last)
+{
+    {
+        std::lock_guard hold(pauses().lock);
+        for (auto& block : blocks) {
+            m_waitingBytes += block.size();
+            m_waiting.push_back(std::move(block));
+        }
+        m_total += blocks.size();
+        if (last)
+            m_gathering = false;
+    }
+    pauses().changed.notify_all();
+}
+
+std::optional<std::chrono::milliseconds> BlockPacker::Gather(const glimpser& project)
+{
+    if (!m_gatherer)
+        return std::nullopt;
+    size_t waiting = 0;
+    {
+        std::lock_guard hold(pauses().lock);
+        waiting = m_waitingBytes;
+    }
+    if (waiting >= m_aheadBytes)
+        return kGatherBehind;
+    std::vector<std::vector<uint8_t>> blocks;
+    bool last = true;
+    try {
+        blocks
+            = m_gatherer->Next(project, BlockGatherer::Clock::now() + kGatherSlice, m_aheadBytes - waiting);
+        last = m_gatherer->Finished();
+    } catch (const std::exception& e) {
+        // Short of memory, say: the export packs what is left.
+        msglog_add("block packer: gathering stopped: %s\n", e.what());
+    }
+    if (last)
+        m_gatherer.reset();
+    Feed(std::move(blocks), last);
+    if (last)
+        return std::nullopt;
+    return std::chrono::milliseconds(0);
+}
+
+std::optional<std::vector<uint8_t>> BlockPacker::Take()
 {
     std::unique_lock hold(pauses().lock);
-    pauses().changed.wait(hold, [this] { return m_cancelled || (m_pauses == 0 && pauses().held == 0); });
-    return !m_cancelled;
+    pauses().changed.wait(hold, [this] {
+        return m_cancelled || (m_pauses == 0 && pauses().held == 0 && (!m_waiting.empty() || !m_gathering));
+    });
+    if (m_cancelled || m_waiting.empty())
+        return std::nullopt;
+    std::optional<std::vector<uint8_t>> block(std::move(m_waiting.front()));
+    m_waiting.pop_front();
+    m_waitingBytes -= block->size();
+    return block;
 }
 
 void BlockPacker::Count()
@@ -185,17 +244,20 @@ void BlockPacker::Run(bool idle)
         m_threadId = thisThreadId();
     }
     try {
-        for (const std::vector<uint8_t>& block : m_blocks) {
-            if (!GoOn())
-                return;
-            const BlockKey key = ExportBlockKey(block, m_code, m_palette);
+        while (std::optional<std::vector<uint8_t>> block = Take()) {
+            const BlockKey key = ExportBlockKey(*block, m_code, m_palette);
             if (!m_cache.Find(key)) {
                 if (void (*step)() = blockStep)
                     step();
-                if (std::optional<CachedBlock> form = ExportBlockForm(block, m_code, m_palette))
+                if (std::optional<CachedBlock> form = ExportBlockForm(*block, m_code, m_palette))
                     m_cache.Store(key, *form);
             }
             Count();
+        }
+        {
+            std::lock_guard hold(pauses().lock);
+            if (m_cancelled)
+                return;
         }
         m_cache.Trim();
     } catch (const std::exception& e) {
@@ -255,10 +317,16 @@ std::unique_ptr<BlockPacker> PackAheadFor(
     const std::optional<PackAheadTarget> target = PackAheadTargetFor(project, options);
     if (cacheFolder.empty() || !target)
         return nullptr;
-    std::vector<std::vector<uint8_t>> blocks = BlockPacker::BlocksToPack(project, target->code);
-    if (blocks.empty())
-        return nullptr;
-    return std::make_unique<BlockPacker>(std::move(blocks), target->code, target->palette, cacheFolder);
+    auto gatherer = std::make_unique<BlockGatherer>(target->code);
+    std::vector<std::vector<uint8_t>> first
+        = gatherer->Next(project, BlockGatherer::Clock::now() + kGatherSlice, BlockPacker::kAheadBytes);
+    if (gatherer->Finished()) {
+        if (first.empty())
+            return nullptr;
+        gatherer.reset();
+    }
+    return std::make_unique<BlockPacker>(
+        std::move(first), std::move(gatherer), target->code, target->palette, cacheFolder);
 }
 
 } // namespace kv

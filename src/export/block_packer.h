@@ -7,7 +7,9 @@
 // its blocks were packed ahead, at the export or by an earlier export.
 //
 // The packer works on its own copies of the blocks, so the project may change
-// meanwhile (a block made by an edit since is packed by the export). Pauses
+// meanwhile (a block made by an edit since is packed by the export). Those of
+// a project window come a slice at a time (Gather, BlockGatherer), never far
+// ahead of the packing, and each goes once it is packed. Pauses
 // nest, the packer's own (Pause, Resume) and the process's (PackingPause:
 // a recording runs, an editor plays or seeks): while any holds, every packer
 // stops at its next block. Destroying a packer cancels it at its next block
@@ -19,10 +21,12 @@
 
 #include "core/imaging/act_palette.h"
 #include "export/block_cache.h"
+#include "export/block_gatherer.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -36,6 +40,9 @@ struct ExportOptions;
 
 class BlockPacker {
 public:
+    // The most bytes of gathered blocks that wait for a packer.
+    static constexpr size_t kAheadBytes = size_t(64) << 20;
+
     // The recorded blocks of the project that the image pass of an export
     // at the code (see ExportQuality) would pack, each distinct one once.
     static std::vector<std::vector<uint8_t>> BlocksToPack(const glimpser& project, int code);
@@ -45,6 +52,10 @@ public:
     // when not `idle` (tests on a busy machine).
     BlockPacker(std::vector<std::vector<uint8_t>> blocks, int code, const ActPalette& palette,
         std::filesystem::path cacheFolder, bool idle = true);
+    // The same with the first blocks, the rest to come from the gatherer
+    // (see Gather) at the same code, at most aheadBytes of them waiting.
+    BlockPacker(std::vector<std::vector<uint8_t>> first, std::unique_ptr<BlockGatherer> rest, int code,
+        const ActPalette& palette, std::filesystem::path cacheFolder, size_t aheadBytes = kAheadBytes);
     // Cancels at the next block and waits for the thread.
     ~BlockPacker();
     BlockPacker(const BlockPacker&) = delete;
@@ -59,30 +70,47 @@ public:
     // The thread has finished: every block dealt with, or cancelled.
     bool Ended() const;
 
+    // On the thread that owns the project, while the packer gathers: hands
+    // the packer the project's next blocks, for at most a few milliseconds
+    // and while fewer than its ahead bytes of them wait. Gives when to call
+    // again; none once every block has been handed over.
+    std::optional<std::chrono::milliseconds> Gather(const glimpser& project);
+    bool Gathering() const { return m_gatherer != nullptr; }
+
     // Called on a packer's thread in the middle of each block it packs (its
     // key known, its form not yet made); tests hold a packer there. None
     // when null, the default.
     static void SetBlockStepForTests(void (*step)());
 
     // Blocks dealt with so far (packed, found in the cache, repeated, or
-    // not packable).
+    // not packable), and those handed to the packer so far.
     size_t Done() const { return m_done; }
-    size_t Total() const { return m_blocks.size(); }
-    // Waits until every block is dealt with; false when the time ran out.
+    size_t Total() const { return m_total; }
+    // Waits until every block is dealt with, gathering ended; false when the
+    // time ran out.
     bool WaitFinished(std::chrono::milliseconds timeout);
 
 private:
+    BlockPacker(std::vector<std::vector<uint8_t>> blocks, std::unique_ptr<BlockGatherer> rest, int code,
+        const ActPalette& palette, std::filesystem::path cacheFolder, size_t aheadBytes, bool idle);
     void Run(bool idle);
-    // False once cancelled; waits while paused.
-    bool GoOn();
+    // The next block to pack, waiting while paused or while the gathering
+    // has none yet; none once cancelled or when no more will come.
+    std::optional<std::vector<uint8_t>> Take();
+    void Feed(std::vector<std::vector<uint8_t>> blocks, bool last);
     void Count();
 
-    const std::vector<std::vector<uint8_t>> m_blocks;
+    std::unique_ptr<BlockGatherer> m_gatherer; // the project's thread's alone
     const int m_code;
     const ActPalette m_palette;
+    const size_t m_aheadBytes;
     BlockCache m_cache;
     std::atomic<size_t> m_done = 0;
+    std::atomic<size_t> m_total = 0;
     // Guarded by the process's pause lock.
+    std::deque<std::vector<uint8_t>> m_waiting; // handed over, not yet taken
+    size_t m_waitingBytes = 0;
+    bool m_gathering = true; // more blocks may come
     int m_pauses = 0;
     bool m_cancelled = false;
     bool m_ended = false;
@@ -123,7 +151,8 @@ std::optional<PackAheadTarget> PackAheadTargetFor(const glimpser& project, const
 // A packer for what an SWF export of the project with these options would
 // pack (see PackAheadTargetFor), into the cache in cacheFolder; none when
 // the export would make a screen video of the recording instead or nothing
-// is left to pack.
+// is left to pack. The first slice of its blocks is gathered here; while the
+// packer is Gathering, the project's thread calls Gather as it says.
 std::unique_ptr<BlockPacker> PackAheadFor(
     const glimpser& project, const ExportOptions& options, const std::filesystem::path& cacheFolder);
 

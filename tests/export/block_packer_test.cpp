@@ -298,6 +298,40 @@ TEST_F(BlockPackerTest, PausesNestAndTheLastEndGoesOn)
     EXPECT_EQ(packer.Done(), blocks.size());
 }
 
+// A packer fed a slice at a time, as a project window feeds it, never has
+// more than its ahead bytes waiting (here one block: each slice waits for
+// the packer to take the last), frees none early, and packs every block.
+TEST_F(BlockPackerTest, AGatheringPackerTakesItsBlocksASliceAtATime)
+{
+    const auto p = recording();
+    const auto blocks = BlockPacker::BlocksToPack(*p->doc, EXPORT_QUALITY_HIGH);
+    ASSERT_GT(blocks.size(), 3u);
+    std::optional<PackingPause> editorPlays;
+    editorPlays.emplace();
+    BlockPacker packer({}, std::make_unique<BlockGatherer>(EXPORT_QUALITY_HIGH), EXPORT_QUALITY_HIGH,
+        palette(), dir / "cache", 1);
+    EXPECT_EQ(packer.Gather(*p->doc), 0ms) << "the first block handed over";
+    EXPECT_EQ(packer.Total(), 1u);
+    for (int i = 0; i < 3; ++i) {
+        const auto next = packer.Gather(*p->doc);
+        ASSERT_TRUE(next);
+        EXPECT_GT(*next, 0ms) << "asked to wait while the packer is behind";
+    }
+    EXPECT_EQ(packer.Total(), 1u) << "more handed over while one waits";
+    EXPECT_FALSE(packer.WaitFinished(100ms));
+
+    editorPlays.reset();
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    while (packer.Gathering() && std::chrono::steady_clock::now() < until)
+        if (const auto next = packer.Gather(*p->doc))
+            std::this_thread::sleep_for(*next);
+    EXPECT_FALSE(packer.Gathering());
+    ASSERT_TRUE(packer.WaitFinished(60s));
+    EXPECT_EQ(packer.Total(), blocks.size());
+    EXPECT_EQ(packer.Done(), blocks.size());
+    EXPECT_EQ(CheckCacheIsWhole(dir / "cache", blocks), blocks.size());
+}
+
 // What an export with the options would pack: at its quality and palette,
 // nothing when it makes a screen video.
 TEST_F(BlockPackerTest, PacksAheadWhatTheExportWithTheOptionsWouldPack)

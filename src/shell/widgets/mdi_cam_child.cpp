@@ -49,6 +49,8 @@ CMDICamChild::CMDICamChild(
     m_view->SetRulers(horizontal, vertical);
     connect(m_view, &CCamView::modifiedChanged, this, &CMDICamChild::SetModifiedMark);
     connect(m_view, &CCamView::placementPromptChanged, this, [this] { ShowPlacementPrompt(); });
+    m_gatherTimer.setSingleShot(true);
+    connect(&m_gatherTimer, &QTimer::timeout, this, [this] { GatherForPacker(); });
 }
 
 CMDICamChild::~CMDICamChild()
@@ -95,10 +97,20 @@ void CMDICamChild::PackAhead(bool anew)
         RetirePacker(std::move(m_packer));
         m_packedFor = std::move(target);
         m_packer = PackAheadFor(*m_document, options, BlockCache::DefaultFolder());
+        if (m_packer && m_packer->Gathering())
+            m_gatherTimer.start(0);
     } catch (const std::exception& e) {
         // Short of memory, say: the export packs the blocks itself.
         msglog_add("project window: no packing ahead: %s\n", e.what());
     }
+}
+
+void CMDICamChild::GatherForPacker()
+{
+    if (!m_packer || !m_document)
+        return;
+    if (const std::optional<std::chrono::milliseconds> next = m_packer->Gather(*m_document))
+        m_gatherTimer.start(*next);
 }
 
 std::unique_ptr<glimpser> CMDICamChild::ReplaceDocument(std::unique_ptr<glimpser> next)

@@ -7,6 +7,7 @@
 
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTimer>
 
 #include "export/block_packer.h"
 
@@ -94,6 +95,9 @@ private:
     // Packs ahead for the stored options, anew or only when they ask for
     // other forms than the packer packs.
     void PackAhead(bool anew);
+    // Hands the packer the document's next blocks, and asks again when the
+    // packer says.
+    void GatherForPacker();
     void Discard();
 
     QPointer<CMainFrame> m_frame;
@@ -107,6 +111,7 @@ private:
     bool m_promptShown = false; // the status bar shows the view's placement prompt
     std::unique_ptr<BlockPacker> m_packer; // packs the document's blocks ahead of an export
     bool m_packing = false; // the document is attached: its blocks are packed ahead
+    QTimer m_gatherTimer; // the packer's next slice of the document's blocks
     // The forms packing ahead was started for; none when the export makes a
     // screen video.
     std::optional<PackAheadTarget> m_packedFor;
