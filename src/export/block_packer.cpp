@@ -9,6 +9,7 @@
 
 #include <condition_variable>
 #include <exception>
+#include <iterator>
 #include <mutex>
 #include <utility>
 
@@ -76,6 +77,16 @@ constexpr auto kGatherSlice = std::chrono::milliseconds(4);
 constexpr auto kGatherBehind = std::chrono::milliseconds(50);
 } // namespace
 
+namespace {
+size_t bytesOf(const std::deque<std::vector<uint8_t>>& blocks)
+{
+    size_t bytes = 0;
+    for (const auto& block : blocks)
+        bytes += block.size();
+    return bytes;
+}
+} // namespace
+
 std::vector<std::vector<uint8_t>> BlockPacker::BlocksToPack(const glimpser& project, int code)
 {
     return BlockGatherer(code).Next(project, BlockGatherer::Clock::time_point::max(), SIZE_MAX);
@@ -100,6 +111,10 @@ BlockPacker::BlockPacker(std::vector<std::vector<uint8_t>> blocks, std::unique_p
     , m_palette(palette)
     , m_aheadBytes(aheadBytes)
     , m_cache(std::move(cacheFolder))
+    , m_total(blocks.size())
+    , m_waiting(std::make_move_iterator(blocks.begin()), std::make_move_iterator(blocks.end()))
+    , m_waitingBytes(bytesOf(m_waiting))
+    , m_gathering(m_gatherer != nullptr)
     , m_thread([this, idle] {
         Run(idle);
         {
@@ -110,8 +125,6 @@ BlockPacker::BlockPacker(std::vector<std::vector<uint8_t>> blocks, std::unique_p
         pauses().changed.notify_all();
     })
 {
-    // The thread waits for these (m_gathering starts true).
-    Feed(std::move(blocks), m_gatherer == nullptr);
 }
 
 BlockPacker::~BlockPacker()
@@ -166,17 +179,18 @@ bool BlockPacker::WaitFinished(std::chrono::milliseconds timeout)
     return pauses().changed.wait_for(hold, timeout, [this] { return !m_gathering && m_done == m_total; });
 }
 
-void BlockPacker::Feed(std::vector<std::vector<uint8_t>> blocks, bool last)
+void BlockPacker::Feed(std::vector<std::vector<uint8_t>> blocks)
 {
     {
+        // Each block counts once it is in the queue, so that a queue short
+        // of memory leaves the counts true.
         std::lock_guard hold(pauses().lock);
         for (auto& block : blocks) {
-            m_waitingBytes += block.size();
+            const size_t size = block.size();
             m_waiting.push_back(std::move(block));
+            m_waitingBytes += size;
+            ++m_total;
         }
-        m_total += blocks.size();
-        if (last)
-            m_gathering = false;
     }
     pauses().changed.notify_all();
 }
@@ -192,22 +206,26 @@ std::optional<std::chrono::milliseconds> BlockPacker::Gather(const glimpser& pro
     }
     if (waiting >= m_aheadBytes)
         return kGatherBehind;
-    std::vector<std::vector<uint8_t>> blocks;
     bool last = true;
     try {
-        blocks
+        std::vector<std::vector<uint8_t>> blocks
             = m_gatherer->Next(project, BlockGatherer::Clock::now() + kGatherSlice, m_aheadBytes - waiting);
         last = m_gatherer->Finished();
+        Feed(std::move(blocks));
     } catch (const std::exception& e) {
         // Short of memory, say: the export packs what is left.
         msglog_add("block packer: gathering stopped: %s\n", e.what());
+        last = true;
     }
-    if (last)
-        m_gatherer.reset();
-    Feed(std::move(blocks), last);
-    if (last)
-        return std::nullopt;
-    return std::chrono::milliseconds(0);
+    if (!last)
+        return std::chrono::milliseconds(0);
+    m_gatherer.reset();
+    {
+        std::lock_guard hold(pauses().lock);
+        m_gathering = false;
+    }
+    pauses().changed.notify_all();
+    return std::nullopt;
 }
 
 std::optional<std::vector<uint8_t>> BlockPacker::Take()

@@ -97,7 +97,7 @@ private:
     // The next block to pack, waiting while paused or while the gathering
     // has none yet; none once cancelled or when no more will come.
     std::optional<std::vector<uint8_t>> Take();
-    void Feed(std::vector<std::vector<uint8_t>> blocks, bool last);
+    void Feed(std::vector<std::vector<uint8_t>> blocks);
     void Count();
 
     std::unique_ptr<BlockGatherer> m_gatherer; // the project's thread's alone
@@ -110,7 +110,7 @@ private:
     // Guarded by the process's pause lock.
     std::deque<std::vector<uint8_t>> m_waiting; // handed over, not yet taken
     size_t m_waitingBytes = 0;
-    bool m_gathering = true; // more blocks may come
+    bool m_gathering; // more blocks may come
     int m_pauses = 0;
     bool m_cancelled = false;
     bool m_ended = false;
