@@ -337,7 +337,7 @@ std::unique_ptr<BlockPacker> PackAheadFor(
         return nullptr;
     auto gatherer = std::make_unique<BlockGatherer>(target->code);
     std::vector<std::vector<uint8_t>> first
-        = gatherer->Next(project, BlockGatherer::Clock::now() + kGatherSlice, BlockPacker::kAheadBytes);
+        = gatherer->Next(project, BlockGatherer::Clock::time_point::max(), BlockPacker::kAheadBytes);
     if (gatherer->Finished()) {
         if (first.empty())
             return nullptr;

@@ -151,8 +151,9 @@ std::optional<PackAheadTarget> PackAheadTargetFor(const glimpser& project, const
 // A packer for what an SWF export of the project with these options would
 // pack (see PackAheadTargetFor), into the cache in cacheFolder; none when
 // the export would make a screen video of the recording instead or nothing
-// is left to pack. The first slice of its blocks is gathered here; while the
-// packer is Gathering, the project's thread calls Gather as it says.
+// is left to pack. Its first kAheadBytes of blocks are gathered here, on the
+// caller's time (a recording of less is handed over whole); while the packer
+// is Gathering, the project's thread calls Gather as it says.
 std::unique_ptr<BlockPacker> PackAheadFor(
     const glimpser& project, const ExportOptions& options, const std::filesystem::path& cacheFolder);
 
