@@ -8,13 +8,17 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <utility>
 
 namespace kv {
 
@@ -29,6 +33,8 @@ constexpr uint32_t kMaxPayload = 64u << 20;
 constexpr const char* kTempPrefix = ".tmp-";
 // The running total of the entries' allocated bytes, as decimal text.
 constexpr const char* kUsageName = ".usage";
+constexpr const char* kUsageTempPrefix = ".tmp-usage-";
+constexpr size_t kUsageMaxLength = 24;
 
 // The bytes of the disk a file takes.
 uint64_t allocatedBytes(const struct stat& st)
@@ -113,18 +119,171 @@ public:
         m_fd = -1;
         return ::close(fd) == 0;
     }
+    int release() { return std::exchange(m_fd, -1); }
+    void reset(int fd)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
 
 private:
     int m_fd;
 };
 
+// A folder of the cache's own in the folder open as `at`, made when missing
+// and `make`; never a link followed, a FIFO never waited on.
+int openOwnFolder(int at, const char* name, bool make)
+{
+    if (make && ::mkdirat(at, name, 0700) != 0 && errno != EEXIST)
+        return -1;
+    return ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+}
+
+// The names in a folder, "." and ".." left out.
+std::vector<std::string> namesIn(int folder)
+{
+    std::vector<std::string> names;
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
+        return names;
+    }
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view name = e->d_name;
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+bool isHex(std::string_view text)
+{
+    return std::all_of(
+        text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+bool isNumber(std::string_view text)
+{
+    return !text.empty()
+        && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The cache's names: entries "<2 hex>/<64 hex>" (the folder named by the
+// entry's first two digits), their temporary files ".tmp-<pid>-<n>-<16
+// hex>" beside them, the running total and its temporary files
+// ".tmp-usage-<pid>-<n>" in the cache's folder.
+bool isFolderName(std::string_view name)
+{
+    return name.size() == 2 && isHex(name);
+}
+
+bool isEntryName(std::string_view folder, std::string_view name)
+{
+    return name.size() == 64 && isHex(name) && name.substr(0, 2) == folder;
+}
+
+// "<pid>-<n>", then "-<hex digits>" when `hexDigits`.
+bool isTemporaryTail(std::string_view rest, size_t hexDigits)
+{
+    const size_t pid = rest.find('-');
+    if (pid == std::string_view::npos || !isNumber(rest.substr(0, pid)))
+        return false;
+    rest.remove_prefix(pid + 1);
+    if (hexDigits == 0)
+        return isNumber(rest);
+    const size_t count = rest.find('-');
+    return count != std::string_view::npos && isNumber(rest.substr(0, count))
+        && rest.size() == count + 1 + hexDigits && isHex(rest.substr(count + 1));
+}
+
+bool isEntryTemporaryName(std::string_view name)
+{
+    return name.starts_with(kTempPrefix) && isTemporaryTail(name.substr(std::strlen(kTempPrefix)), 16);
+}
+
+bool isUsageTemporaryName(std::string_view name)
+{
+    return name.starts_with(kUsageTempPrefix)
+        && isTemporaryTail(name.substr(std::strlen(kUsageTempPrefix)), 0);
+}
+
+// What the cache's files hold. A temporary file may be cut short (its
+// writer killed): what it holds is the start of what it was to hold.
+enum class Holds { Entry, EntryStart, Total, TotalStart };
+
+bool holds(int fd, const struct stat& st, Holds what)
+{
+    if (what == Holds::Entry || what == Holds::EntryStart) {
+        const size_t length
+            = what == Holds::Entry ? sizeof kMagic : size_t(std::min<off_t>(st.st_size, sizeof kMagic));
+        uint8_t start[sizeof kMagic];
+        return st.st_size >= off_t(length) && ::pread(fd, start, length, 0) == ssize_t(length)
+            && std::memcmp(start, kMagic, length) == 0;
+    }
+    char text[kUsageMaxLength];
+    if (st.st_size >= off_t(sizeof text) || (what == Holds::Total && st.st_size == 0))
+        return false;
+    const size_t length = size_t(st.st_size);
+    return ::pread(fd, text, length, 0) == ssize_t(length)
+        && isNumber(std::string_view(text, length)) == (length > 0);
+}
+
+// Whether name in the folder is a regular file of the cache's holding what.
+bool isOwn(int folder, const char* name, Holds what)
+{
+    Fd fd(OpenRegularFileAt(folder, name, O_NOFOLLOW));
+    struct stat st { };
+    return fd.get() >= 0 && ::fstat(fd.get(), &st) == 0 && holds(fd.get(), st, what);
+}
+
+void removeOwn(int folder, const char* name, Holds what)
+{
+    if (isOwn(folder, name, what))
+        ::unlinkat(folder, name, 0);
+}
+
+// Renames temp to name in the folder, replacing only a file of the cache's
+// own holding what: a file of someone else's at the name stays, and the
+// temporary one is not placed.
+bool place(int folder, const char* temp, const char* name, Holds what)
+{
+    if (::renameat2(folder, temp, folder, name, RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EINVAL || errno == ENOSYS) {
+        // A file system that cannot rename without replacing.
+        struct stat st { };
+        if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+            return ::renameat(folder, temp, folder, name) == 0;
+    } else if (errno != EEXIST) {
+        return false;
+    }
+    return isOwn(folder, name, what) && ::renameat(folder, temp, folder, name) == 0;
+}
+
+int64_t modifiedNs(const struct stat& st)
+{
+    return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
 } // namespace
 
 BlockCache::BlockCache(fs::path folder, uint64_t sizeLimit, uint64_t keepFree)
-    : m_folder(std::move(folder))
+    : m_folder(folder.lexically_normal())
     , m_limit(sizeLimit)
     , m_keepFree(keepFree)
 {
+    if (!m_folder.has_filename() && m_folder.has_relative_path())
+        m_folder = m_folder.parent_path();
+}
+
+BlockCache::~BlockCache()
+{
+    if (const int root = m_root.load(); root >= 0)
+        ::close(root);
 }
 
 fs::path BlockCache::DefaultFolder()
@@ -140,6 +299,44 @@ fs::path BlockCache::DefaultFolder()
         base = fs::path(home) / ".cache";
     }
     return base / "Kelvo" / "blocks";
+}
+
+int BlockCache::Root(bool make) const
+{
+    if (const int root = m_root.load(); root >= 0)
+        return root;
+    std::lock_guard opening(m_opening);
+    if (const int root = m_root.load(); root >= 0)
+        return root;
+    // The last two folders are the cache's own ("Kelvo/blocks"); those
+    // above are the user's.
+    fs::path base = m_folder;
+    std::vector<fs::path> own;
+    while (own.size() < 2 && base.has_filename()) {
+        own.insert(own.begin(), base.filename());
+        base = base.parent_path();
+    }
+    if (own.empty()
+        || std::any_of(own.begin(), own.end(), [](const fs::path& n) { return n == "." || n == ".."; })) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (base.empty())
+        base = ".";
+    Fd at(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (at.get() < 0 && errno == ENOENT && make) {
+        std::error_code error;
+        fs::create_directories(base, error);
+        at.reset(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+    for (const fs::path& name : own) {
+        if (at.get() < 0)
+            return -1;
+        at.reset(openOwnFolder(at.get(), name.c_str(), make));
+    }
+    if (at.get() >= 0)
+        m_root = at.get();
+    return at.release();
 }
 
 BlockKey BlockCache::Hash(std::span<const uint8_t> bytes)
@@ -163,18 +360,16 @@ BlockKey BlockCache::Hash(std::initializer_list<std::span<const uint8_t>> parts)
     return key;
 }
 
-fs::path BlockCache::EntryPath(const BlockKey& key) const
-{
-    const std::string name = hex(key);
-    return m_folder / name.substr(0, 2) / name;
-}
-
 std::optional<CachedBlock> BlockCache::Find(const BlockKey& key) const
 {
-    if (m_folder.empty())
+    const int root = Root(false);
+    if (root < 0)
         return std::nullopt;
-    const fs::path path = EntryPath(key);
-    Fd fd(OpenRegularFile(path, O_NOFOLLOW));
+    const std::string name = hex(key);
+    Fd folder(openOwnFolder(root, name.substr(0, 2).c_str(), false));
+    if (folder.get() < 0)
+        return std::nullopt;
+    Fd fd(OpenRegularFileAt(folder.get(), name.c_str(), O_NOFOLLOW));
     if (fd.get() < 0)
         return std::nullopt;
     struct stat st { };
@@ -192,10 +387,11 @@ std::optional<CachedBlock> BlockCache::Find(const BlockKey& key) const
             && std::memcmp(Hash(block.data).data(), header + 52, 32) == 0;
     }
     if (!good) {
-        // Damaged, foreign or from another version: the caller makes the
-        // block again and stores the good form in its place.
-        std::error_code ignored;
-        fs::remove(path, ignored);
+        // Damaged or from another version: the caller makes the block again
+        // and stores the good form in its place. A file that is no entry at
+        // all is not the cache's to remove.
+        if (holds(fd.get(), st, Holds::Entry))
+            ::unlinkat(folder.get(), name.c_str(), 0);
         return std::nullopt;
     }
     // The time of last use decides what Trim drops first.
@@ -207,15 +403,15 @@ void BlockCache::Store(const BlockKey& key, const CachedBlock& block)
 {
     if (m_folder.empty() || block.data.size() > kMaxPayload || m_full)
         return;
-    const fs::path path = EntryPath(key);
-    std::error_code error;
-    fs::create_directories(path.parent_path(), error);
-    if (error) {
-        if (diskFull(error.value()))
+    const int root = Root(true);
+    const std::string name = hex(key);
+    Fd folder(root >= 0 ? openOwnFolder(root, name.substr(0, 2).c_str(), true) : -1);
+    if (folder.get() < 0) {
+        if (diskFull(errno))
             GiveBack(true);
         return;
     }
-    if (NearlyFull()) {
+    if (NearlyFull(root)) {
         GiveBack(false);
         return;
     }
@@ -229,10 +425,9 @@ void BlockCache::Store(const BlockKey& key, const CachedBlock& block)
     std::memcpy(header + 52, payloadHash.data(), payloadHash.size());
 
     static std::atomic<uint64_t> counter = 0;
-    const fs::path temp = path.parent_path()
-        / (std::string(kTempPrefix) + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-"
-            + path.filename().string().substr(0, 16));
-    Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    const std::string temp = std::string(kTempPrefix) + std::to_string(::getpid()) + "-"
+        + std::to_string(counter++) + "-" + name.substr(0, 16);
+    Fd fd(::openat(folder.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (fd.get() < 0) {
         if (diskFull(errno))
             GiveBack(true);
@@ -244,8 +439,8 @@ void BlockCache::Store(const BlockKey& key, const CachedBlock& block)
         && writeAll(fd.get(), block.data.data(), block.data.size()) && ::fstat(fd.get(), &st) == 0
         && fd.close();
     const int writeError = errno;
-    if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
+    if (!written || !place(folder.get(), temp.c_str(), name.c_str(), Holds::Entry)) {
+        ::unlinkat(folder.get(), temp.c_str(), 0);
         if (!written && diskFull(writeError))
             GiveBack(true);
         return;
@@ -254,49 +449,67 @@ void BlockCache::Store(const BlockKey& key, const CachedBlock& block)
     ++m_stores;
 }
 
-bool BlockCache::NearlyFull() const
+bool BlockCache::NearlyFull(int root) const
 {
     struct statvfs disk { };
-    return ::statvfs(m_folder.c_str(), &disk) == 0 && uint64_t(disk.f_bavail) * disk.f_frsize < m_keepFree;
+    return ::fstatvfs(root, &disk) == 0 && uint64_t(disk.f_bavail) * disk.f_frsize < m_keepFree;
 }
 
-std::vector<BlockCache::Entry> BlockCache::Walk(uint64_t& total) const
+std::vector<BlockCache::Entry> BlockCache::Walk(int root, uint64_t& total) const
 {
     std::vector<Entry> entries;
     total = 0;
-    std::error_code error;
-    const auto now = fs::file_time_type::clock::now();
-    for (fs::recursive_directory_iterator it(m_folder, error), end; !error && it != end;
-         it.increment(error)) {
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    // Left by a writer that was killed; one still writing is younger.
+    const auto leftOver = [at = int64_t(now.tv_sec) * 1000000000 + now.tv_nsec](const struct stat& st) {
+        return at - modifiedNs(st) > int64_t(3600) * 1000000000;
+    };
+    for (const std::string& folderName : namesIn(root)) {
         struct stat st { };
-        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-            continue;
-        std::error_code e;
-        const auto used = it->last_write_time(e);
-        if (e)
-            continue;
-        if (it->path().filename().string().starts_with(kTempPrefix)) {
-            // Left by a writer that was killed; one still writing is younger.
-            if (now - used > std::chrono::hours(1))
-                fs::remove(it->path(), e);
+        if (isUsageTemporaryName(folderName)) {
+            if (::fstatat(root, folderName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+                && leftOver(st))
+                removeOwn(root, folderName.c_str(), Holds::TotalStart);
             continue;
         }
-        if (it.depth() == 0)
-            continue; // the running total
-        entries.push_back({ it->path(), allocatedBytes(st), used });
-        total += allocatedBytes(st);
+        if (!isFolderName(folderName))
+            continue;
+        Fd folder(openOwnFolder(root, folderName.c_str(), false));
+        if (folder.get() < 0)
+            continue;
+        for (const std::string& name : namesIn(folder.get())) {
+            if (::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+                continue;
+            if (isEntryTemporaryName(name)) {
+                if (leftOver(st))
+                    removeOwn(folder.get(), name.c_str(), Holds::EntryStart);
+            } else if (isEntryName(folderName, name) && isOwn(folder.get(), name.c_str(), Holds::Entry)) {
+                entries.push_back({ name, allocatedBytes(st), modifiedNs(st) });
+                total += allocatedBytes(st);
+            }
+        }
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.used < b.used; });
     return entries;
 }
 
-std::optional<uint64_t> BlockCache::ReadUsage() const
+namespace {
+
+bool removeEntry(int root, const std::string& name)
 {
-    Fd fd(::open((m_folder / kUsageName).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    Fd folder(openOwnFolder(root, name.substr(0, 2).c_str(), false));
+    return folder.get() >= 0 && ::unlinkat(folder.get(), name.c_str(), 0) == 0;
+}
+
+} // namespace
+
+std::optional<uint64_t> BlockCache::ReadUsage(int root) const
+{
+    Fd fd(OpenRegularFileAt(root, kUsageName, O_NOFOLLOW));
     struct stat st { };
-    char text[24] {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0
-        || st.st_size >= off_t(sizeof text)
+    char text[kUsageMaxLength] {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || st.st_size <= 0 || st.st_size >= off_t(sizeof text)
         || !readAll(fd.get(), reinterpret_cast<uint8_t*>(text), size_t(st.st_size)))
         return std::nullopt;
     char* end = nullptr;
@@ -307,74 +520,72 @@ std::optional<uint64_t> BlockCache::ReadUsage() const
     return uint64_t(total);
 }
 
-void BlockCache::WriteUsage(uint64_t total) const
+void BlockCache::WriteUsage(int root, uint64_t total) const
 {
     static std::atomic<uint64_t> counter = 0;
-    const fs::path temp = m_folder
-        / (std::string(kTempPrefix) + "usage-" + std::to_string(::getpid()) + "-"
-            + std::to_string(counter++));
+    const std::string temp
+        = std::string(kUsageTempPrefix) + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     const std::string text = std::to_string(total);
-    Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    Fd fd(::openat(root, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (fd.get() < 0)
         return;
     if (!writeAll(fd.get(), reinterpret_cast<const uint8_t*>(text.data()), text.size()) || !fd.close()
-        || ::rename(temp.c_str(), (m_folder / kUsageName).c_str()) != 0)
-        ::unlink(temp.c_str());
+        || !place(root, temp.c_str(), kUsageName, Holds::Total))
+        ::unlinkat(root, temp.c_str(), 0);
 }
 
 void BlockCache::GiveBack(bool everything)
 {
     m_full = true;
+    const int root = Root(false);
+    if (root < 0)
+        return;
     std::lock_guard walking(m_walking);
     uint64_t total = 0;
-    const std::vector<Entry> entries = Walk(total);
+    const std::vector<Entry> entries = Walk(root, total);
     m_added = 0;
     for (const Entry& e : entries) {
         struct statvfs disk { };
-        if (!everything && ::statvfs(m_folder.c_str(), &disk) == 0
+        if (!everything && ::fstatvfs(root, &disk) == 0
             && uint64_t(disk.f_bavail) * disk.f_frsize >= 2 * m_keepFree)
             break;
-        std::error_code ignored;
-        if (fs::remove(e.path, ignored))
+        if (removeEntry(root, e.name))
             total -= e.allocated;
     }
-    WriteUsage(total);
+    WriteUsage(root, total);
 }
 
 void BlockCache::Trim()
 {
-    if (m_folder.empty())
+    const int root = Root(false);
+    if (root < 0)
         return;
-    if (NearlyFull()) {
+    if (NearlyFull(root)) {
         GiveBack(false);
         return;
     }
     std::lock_guard walking(m_walking);
     const uint64_t added = m_added.exchange(0);
-    const std::optional<uint64_t> usage = ReadUsage();
+    const std::optional<uint64_t> usage = ReadUsage(root);
     const uint64_t near = m_limit / 8 * 7, aim = m_limit / 4 * 3;
     if (usage && *usage + added <= near) {
         if (added)
-            WriteUsage(*usage + added);
+            WriteUsage(root, *usage + added);
         return;
     }
     // No total yet (a new folder, or one an older version filled), or near
     // the limit: count what the files take.
-    std::error_code error;
-    if (!fs::is_directory(m_folder, error))
-        return;
     uint64_t total = 0;
-    const std::vector<Entry> entries = Walk(total);
+    const std::vector<Entry> entries = Walk(root, total);
     if (total > near) {
         for (const Entry& e : entries) {
             if (total <= aim)
                 break;
-            std::error_code ignored;
-            if (fs::remove(e.path, ignored))
+            if (removeEntry(root, e.name))
                 total -= e.allocated;
         }
     }
-    WriteUsage(total);
+    WriteUsage(root, total);
 }
 
 } // namespace kv

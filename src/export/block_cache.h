@@ -12,7 +12,20 @@
 //
 // Entries are written to a temporary file and renamed into place, so readers
 // see a whole entry or none, whatever other exports (threads or processes)
-// do at the same time and wherever a writer was killed. Trim keeps the
+// do at the same time and wherever a writer was killed.
+//
+// The cache touches nothing but its own files, wherever its folder leads.
+// Its folder and the one holding it ("Kelvo/blocks" in the user's cache
+// folder, both made by the cache) are opened without following links: when
+// either is a link, the cache stays unused. The folders above are taken as
+// the user has set them up. Below, every folder and file is opened from its
+// parent's descriptor without following links: a link planted at a two-hex
+// folder or at an entry's name is never followed, and the blocks that would
+// go there are simply not kept. Only the cache's own files are removed or
+// replaced, each recognised by its name and its content: entries
+// ("<2 hex>/<64 hex>", starting with the entry's magic), the running total
+// and the temporary files of both. Anything else in the folder stays as it
+// is. Trim keeps the
 // folder under its size limit, dropping the entries used longest ago; the
 // limit counts the space the files take on the disk (their allocated
 // blocks), and a running total of it, kept in the folder's ".usage" file,
@@ -35,6 +48,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace kv {
@@ -56,6 +70,9 @@ public:
 
     explicit BlockCache(std::filesystem::path folder, uint64_t sizeLimit = kDefaultLimit,
         uint64_t keepFree = kDefaultKeepFree);
+    ~BlockCache();
+    BlockCache(const BlockCache&) = delete;
+    BlockCache& operator=(const BlockCache&) = delete;
 
     // "$XDG_CACHE_HOME/Kelvo/blocks", or "~/.cache/Kelvo/blocks".
     static std::filesystem::path DefaultFolder();
@@ -80,21 +97,23 @@ public:
 
 private:
     struct Entry {
-        std::filesystem::path path;
+        std::string name; // 64 hex digits; its folder is named by the first two
         uint64_t allocated; // bytes of the disk the file takes
-        std::filesystem::file_time_type used;
+        int64_t used; // the time of its last use, in nanoseconds
     };
 
-    std::filesystem::path EntryPath(const BlockKey& key) const;
-    bool NearlyFull() const;
+    // The descriptor of the cache's folder, opened once (and made first when
+    // `make`); -1 with errno set when it cannot be used.
+    int Root(bool make) const;
+    bool NearlyFull(int root) const;
     // Gives the space back (every entry's when the disk was found full); a
     // walk of the folder.
     void GiveBack(bool everything);
     // Every entry, oldest use first, and their total; removes leftover
     // temporary files on the way.
-    std::vector<Entry> Walk(uint64_t& total) const;
-    std::optional<uint64_t> ReadUsage() const;
-    void WriteUsage(uint64_t total) const;
+    std::vector<Entry> Walk(int root, uint64_t& total) const;
+    std::optional<uint64_t> ReadUsage(int root) const;
+    void WriteUsage(int root, uint64_t total) const;
 
     std::filesystem::path m_folder;
     uint64_t m_limit;
@@ -103,6 +122,8 @@ private:
     std::atomic<uint64_t> m_added = 0; // allocated bytes stored since the last Trim
     std::atomic<bool> m_full = false; // gave its space back: stores nothing more
     std::mutex m_walking;
+    mutable std::mutex m_opening;
+    mutable std::atomic<int> m_root = -1;
 };
 
 } // namespace kv

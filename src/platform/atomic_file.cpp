@@ -297,9 +297,14 @@ void AtomicFile::syncFolder()
 
 int OpenRegularFile(const std::filesystem::path& path, int flags)
 {
+    return OpenRegularFileAt(AT_FDCWD, path.c_str(), flags);
+}
+
+int OpenRegularFileAt(int folder, const char* name, int flags)
+{
     // Without O_NONBLOCK, opening a FIFO waits for a writer that may never
     // come; the check that follows would come too late.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | flags);
+    const int fd = ::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | flags);
     if (fd < 0)
         return -1;
     struct stat st { };

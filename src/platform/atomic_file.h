@@ -95,6 +95,8 @@ int CreateTemporaryBeside(const std::filesystem::path& target, std::filesystem::
 // on: it is refused like a folder. -1 with errno set on failure (EINVAL when
 // the file is not regular).
 int OpenRegularFile(const std::filesystem::path& path, int flags = 0);
+// The same for name in the folder open as folder (AT_FDCWD: the current one).
+int OpenRegularFileAt(int folder, const char* name, int flags = 0);
 
 // Reads the whole file into bytes; on failure the result says why. A file
 // that is not regular, or larger than maxBytes, is refused before anything

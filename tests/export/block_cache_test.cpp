@@ -93,7 +93,9 @@ TEST(BlockCache, GivesBackWhatWasStoredUnderItsKeyOnly)
 }
 
 // An entry that was cut short, altered, written by another version or put
-// under another key's name is never returned, and is removed.
+// under another key's name is never returned, and is removed; a file at an
+// entry's name that is no entry at all is not returned either, but stays:
+// it is not the cache's.
 TEST(BlockCache, ADamagedOrForeignEntryIsNotReturned)
 {
     const std::vector<uint8_t> payload(300, 7);
@@ -101,6 +103,7 @@ TEST(BlockCache, ADamagedOrForeignEntryIsNotReturned)
         const char* name;
         std::function<void(std::vector<uint8_t>&)> damage;
         bool rename; // moved to the name of another key
+        bool removed = true;
     } cases[] = {
         { "cut short", [](auto& b) { b.resize(b.size() - 10); }, false },
         { "cut inside the header", [](auto& b) { b.resize(20); }, false },
@@ -108,7 +111,7 @@ TEST(BlockCache, ADamagedOrForeignEntryIsNotReturned)
         { "a longer file", [](auto& b) { b.push_back(0); }, false },
         { "another version", [](auto& b) { b[8] ^= 0x40; }, false },
         { "another key's entry", [](auto&) {}, true },
-        { "not an entry at all", [](auto& b) { b.assign(200, 'x'); }, false },
+        { "not an entry at all", [](auto& b) { b.assign(200, 'x'); }, false, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,7 +131,13 @@ TEST(BlockCache, ADamagedOrForeignEntryIsNotReturned)
             fs::rename(entry, asked);
         }
         EXPECT_FALSE(cache.Find(key));
-        EXPECT_FALSE(fs::exists(asked));
+        EXPECT_EQ(fs::exists(asked), !c.removed);
+        if (!c.removed) {
+            // Nor is it replaced by the block stored under its name.
+            cache.Store(key, { 2, payload });
+            EXPECT_FALSE(cache.Find(key));
+            EXPECT_EQ(bytesOf(asked), bytes);
+        }
     }
     // A FIFO in an entry's place is not waited on (the export would hang).
     kvtest::TempDir dir;
@@ -172,6 +181,13 @@ uint64_t entrySpace(const fs::path& folder, const std::vector<uint8_t>& payload)
     return space;
 }
 
+// What a writer killed in the middle of an entry leaves: its start.
+std::vector<uint8_t> leftoverBytes()
+{
+    const std::string start("KVBLOCK\0\5\0\0\0", 12);
+    return std::vector<uint8_t>(start.begin(), start.end());
+}
+
 TEST(BlockCache, TrimDropsTheEntriesUsedLongestAgoAndLeftoverTemporaries)
 {
     kvtest::TempDir dir;
@@ -187,9 +203,9 @@ TEST(BlockCache, TrimDropsTheEntriesUsedLongestAgoAndLeftoverTemporaries)
     }
     // Entry 0 was stored first but used last.
     ASSERT_TRUE(cache.Find(keyOf("0")));
-    const fs::path leftover = dir.path() / "blocks" / "ab" / ".tmp-1-1-abcd";
+    const fs::path leftover = dir.path() / "blocks" / "ab" / ".tmp-1-1-abcd0123abcd0123";
     fs::create_directories(leftover.parent_path());
-    writeBytes(leftover, payload);
+    writeBytes(leftover, leftoverBytes());
     fs::last_write_time(leftover, old);
 
     cache.Trim();
@@ -230,9 +246,9 @@ TEST(BlockCache, TheFolderIsWalkedOnlyWhenItsTotalComesNearTheLimit)
     const fs::path folder = dir.path() / "blocks";
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(5);
     auto leaveLeftover = [&] {
-        const fs::path leftover = folder / "cd" / ".tmp-1-2-cdef";
+        const fs::path leftover = folder / "cd" / ".tmp-1-2-cdef0123cdef0123";
         fs::create_directories(leftover.parent_path());
-        writeBytes(leftover, payload);
+        writeBytes(leftover, leftoverBytes());
         fs::last_write_time(leftover, old);
         return leftover;
     };

@@ -14,11 +14,14 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -271,6 +274,152 @@ TEST_F(BlockPackerTest, KillingThePackersProcessLeavesTheCacheWhole)
         ASSERT_EQ(RunKilledPacker(folder, 2000, blocks.size() + 1), SIGXFSZ);
         EXPECT_EQ(TemporaryFiles(folder), 1u) << "no write was cut short";
         CheckCacheIsWhole(folder, blocks);
+    }
+}
+
+// What a folder holds, not following links: each file's bytes, inode and
+// time of change; a link, a FIFO or a folder by its kind alone.
+struct FileState {
+    std::vector<uint8_t> bytes;
+    ino_t inode = 0;
+    int64_t changed = 0;
+    mode_t type = 0;
+    bool operator==(const FileState&) const = default;
+};
+
+std::map<fs::path, FileState> FilesUnder(const fs::path& folder)
+{
+    std::map<fs::path, FileState> files;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        struct stat st { };
+        if (::lstat(it->path().c_str(), &st) != 0)
+            continue;
+        FileState& f = files[it->path()];
+        f.type = st.st_mode & S_IFMT;
+        if (!S_ISREG(st.st_mode))
+            continue;
+        f.inode = st.st_ino;
+        f.changed = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+        EXPECT_TRUE(ReadWholeFile(it->path(), f.bytes)) << it->path();
+    }
+    return files;
+}
+
+// Files of the user's in a folder, some named as the cache names its own:
+// an entry's name in its two-hex folder, a temporary file's (left long ago),
+// the running total's.
+void PlantOtherFiles(const fs::path& folder, const std::string& twoHex)
+{
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(30);
+    auto put = [&](const fs::path& path, const std::string& text) {
+        fs::create_directories(path.parent_path());
+        ASSERT_TRUE(WriteFileAtomically(
+            path, { std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()) }));
+        fs::last_write_time(path, old);
+    };
+    put(folder / "thesis.odt", std::string(5000, 't'));
+    put(folder / "photos" / "beach.jpg", std::string(3000, 'b'));
+    put(folder / ".usage", "my usage notes");
+    put(folder / ".tmp-usage-1-2", "draft");
+    put(folder / twoHex / (twoHex + std::string(62, '0')), std::string(2000, 'e'));
+    put(folder / twoHex / ".tmp-1-2-0123456789abcdef", std::string(200, 'x'));
+    put(folder / twoHex / "readme", "not the cache's");
+}
+
+// A cache folder that leads to other files or holds what the cache did not
+// make there: packing ahead, the export and a trim that gives every entry
+// back remove or write no file but the cache's own entries, and the movie
+// is the one a cold export makes.
+TEST_F(BlockPackerTest, TheCacheTouchesNothingButItsOwnEntries)
+{
+    const auto p = recording();
+    const auto blocks = BlockPacker::BlocksToPack(*p->doc, EXPORT_QUALITY_HIGH);
+    // The two-hex folder of the first block's entry.
+    const BlockKey firstKey = ExportBlockKey(blocks.front(), EXPORT_QUALITY_HIGH, palette());
+    const std::string twoHex = { "0123456789abcdef"[firstKey[0] >> 4], "0123456789abcdef"[firstKey[0] & 15] };
+    auto exportMovie = [&](BlockCache* cache, const fs::path& movie) {
+        const auto copy = p->doc->clone();
+        EXPECT_TRUE(PrepareExportImages(*copy, EXPORT_QUALITY_HIGH, palette(), nullptr, false, 3, cache));
+        EXPECT_TRUE(ExportSwfBitmaps(movie, *copy, nullptr).ok());
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(ReadWholeFile(movie, bytes));
+        return bytes;
+    };
+    const std::vector<uint8_t> cold = exportMovie(nullptr, dir / "cold.swf");
+    ASSERT_FALSE(cold.empty());
+
+    const fs::path home = dir / "home", others = dir / "others";
+    const fs::path cache = home / "Kelvo" / "blocks";
+    struct Case {
+        const char* name;
+        std::function<void()> layOut;
+        bool used; // the cache keeps blocks at all
+    } cases[] = {
+        { "its folder a link to a folder of other files",
+            [&] {
+                PlantOtherFiles(others, twoHex);
+                fs::create_directories(cache.parent_path());
+                fs::create_directory_symlink(others, cache);
+            },
+            false },
+        { "the folder holding it a link",
+            [&] {
+                PlantOtherFiles(others / "blocks", twoHex);
+                fs::create_directories(home);
+                fs::create_directory_symlink(others, home / "Kelvo");
+            },
+            false },
+        { "a two-hex folder a link to a folder of other files",
+            [&] {
+                PlantOtherFiles(others, twoHex);
+                fs::create_directories(cache);
+                fs::create_directory_symlink(others, cache / twoHex);
+            },
+            true },
+        { "a two-hex folder a FIFO",
+            [&] {
+                fs::create_directories(cache);
+                ASSERT_EQ(::mkfifo((cache / twoHex).c_str(), 0600), 0);
+            },
+            true },
+        { "a read-only two-hex folder",
+            [&] {
+                PlantOtherFiles(cache, twoHex);
+                fs::permissions(cache / twoHex, fs::perms::owner_read | fs::perms::owner_exec);
+            },
+            true },
+        { "other files among its own", [&] { PlantOtherFiles(cache, twoHex); }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.layOut();
+        const auto before = FilesUnder(dir / "home"), outside = FilesUnder(others);
+        {
+            BlockPacker packer(blocks, EXPORT_QUALITY_HIGH, palette(), cache, false);
+            ASSERT_TRUE(packer.WaitFinished(60s));
+        }
+        BlockCache exported(cache);
+        EXPECT_TRUE(exportMovie(&exported, dir / "movie.swf") == cold);
+        size_t kept = 0;
+        for (const auto& block : blocks)
+            kept += exported.Find(ExportBlockKey(block, EXPORT_QUALITY_HIGH, palette())).has_value();
+        EXPECT_EQ(kept > 0, c.used) << kept;
+        // Gives every entry back: the disk is never free enough.
+        BlockCache(cache, 1, UINT64_MAX / 4).Trim();
+        for (const auto& block : blocks)
+            EXPECT_FALSE(exported.Find(ExportBlockKey(block, EXPORT_QUALITY_HIGH, palette())));
+
+        const auto after = FilesUnder(dir / "home");
+        for (const auto& [path, state] : before) {
+            const auto now = after.find(path);
+            EXPECT_TRUE(now != after.end() && now->second == state) << path << " was removed or written";
+        }
+        EXPECT_EQ(FilesUnder(others), outside) << "a file outside the cache was made, removed or written";
+        std::error_code ignored;
+        fs::permissions(cache / twoHex, fs::perms::owner_all, ignored);
+        fs::remove_all(home);
+        fs::remove_all(others);
     }
 }
 
