@@ -44,13 +44,17 @@
 // leave the recorded blocks as they are), and the export after packing
 // ahead ("packed_ahead": a packer filled an empty cache first, as the
 // program does while the user edits; the time the packer took on its one
-// thread is noted against the recording's length). Aims: on the recording that never
-// repeats, a first export on two cores of at least 6x real time, its movie
-// at most 0.90 times the size of the one at zlib level 9 and no larger than
-// the one before; on the one that repeats, a first export of at least 25x
-// real time on two cores, 1.5x faster than before, and an export again 20x
-// faster than the first; on both, an export after packing ahead 10x faster
-// than the first. The image pass's CPU seconds show whether idle cores
+// thread is noted against the recording's length; so is what checking the
+// entries it takes from the cache costs one core, against that export, both
+// as it runs, where the process packed them itself, and in a new process
+// that finds them: the first use of an entry there unpacks its stream).
+// Aims: on the recording that never repeats, a first export on two cores of
+// at least 6x real time, its movie at most 0.90 times the size of the one at
+// zlib level 9 and no larger than the one before; on the one that repeats, a
+// first export of at least 25x real time on two cores, 1.5x faster than
+// before, and an export again 20x faster than the first; on both, an export
+// after packing ahead 10x faster than the first, its check of the entries
+// at most 0.03 of it. The image pass's CPU seconds show whether idle cores
 // were waiting on each other or on other programs: the same CPU time on two
 // cores and on eight means the threads do not contend; on a busy machine
 // they are the figure to compare.
@@ -318,6 +322,39 @@ double BlockCheckSeconds(const kv::glimpser& copy, bool reuse)
     return secondsSince(start);
 }
 
+// What checking the entries an export takes from the cache costs one core
+// (FindExportForm against a plain BlockCache::Find of every block's entry):
+// when the process made them (packing ahead) and when it did not (a new
+// process, whose first use of an entry checks its stream).
+struct EntryCheck {
+    double known = 0; // seconds
+    double unknown = 0;
+};
+
+EntryCheck EntryCheckSeconds(const std::vector<std::vector<uint8_t>>& blocks, const kv::BlockCache& cache)
+{
+    std::vector<kv::BlockKey> keys;
+    for (const auto& block : blocks)
+        keys.push_back(kv::ExportBlockKey(block, kv::EXPORT_QUALITY_HIGH, kv::builtin_palette_windows()));
+    auto timed = [&](auto find) {
+        const auto start = Clock::now();
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (!find(i))
+                return -1.0;
+        return secondsSince(start);
+    };
+    auto plain = [&](size_t i) { return cache.Find(keys[i]).has_value(); };
+    auto checked = [&](size_t i) {
+        return kv::FindExportForm(cache, keys[i], blocks[i], kv::EXPORT_QUALITY_HIGH).has_value();
+    };
+    const double found = std::min(timed(plain), timed(plain));
+    EntryCheck cost;
+    cost.known = timed(checked) - found;
+    kv::BlockCache::ForgetCheckedBlocks();
+    cost.unknown = timed(checked) - found;
+    return cost;
+}
+
 enum class Pass {
     Before, // no shared blocks, no cache: the export as it was
     Zlib9, // no cache, every block packed at zlib's level 9: the export before its strongest deflate
@@ -349,6 +386,7 @@ void OurSwfExport(benchmark::State& state, Scene scene, int cores, Pass pass = P
                 *copy, kv::EXPORT_QUALITY_HIGH, kv::builtin_palette_windows(), nullptr, false, 0, &*cache))
             return state.SkipWithError("the first export failed");
     }
+    std::vector<std::vector<uint8_t>> packedBlocks;
     if (pass == Pass::PackedAhead) {
         // The packer as the program runs it while the user edits, at the
         // caller's priority here so that a busy machine does not hold it.
@@ -364,10 +402,11 @@ void OurSwfExport(benchmark::State& state, Scene scene, int cores, Pass pass = P
             "in slices of a few ms): "
             "%zu blocks, %.1f MB, in %.1f ms",
             sceneName(scene), blocks.size(), double(bytes) / 1e6, gathered * 1e3);
-        kv::BlockPacker packer(std::move(blocks), kv::EXPORT_QUALITY_HIGH, kv::builtin_palette_windows(),
-            cache->Folder(), false);
+        kv::BlockPacker packer(
+            blocks, kv::EXPORT_QUALITY_HIGH, kv::builtin_palette_windows(), cache->Folder(), false);
         packer.WaitFinished(std::chrono::hours(24));
         const double seconds = secondsSince(start);
+        packedBlocks = std::move(blocks);
         kvbench::addNote("%s: packing ahead on one thread: %zu blocks in %.2f s = %.2f of the recording's "
                          "length (aim: at most 1, done while the user edits as long as the recording lasted)",
             sceneName(scene), packer.Total(), seconds, seconds * kFramesPerSecond / r.frames);
@@ -424,6 +463,19 @@ void OurSwfExport(benchmark::State& state, Scene scene, int cores, Pass pass = P
             sceneName(scene), where.c_str(), r.frames, r.project->frames.size(), seconds,
             double(r.frames) / seconds, realTimeFactor(scene, seconds), cloned, prepared - cloned, passCores,
             passCores * (prepared - cloned), seconds - prepared, movieMB, checked, 100 * checked / seconds);
+        if (pass == Pass::PackedAhead) {
+            // After the timed export: the entries it took are in the page
+            // cache, as they were for it.
+            const EntryCheck check = EntryCheckSeconds(packedBlocks, *cache);
+            kvbench::addNote("%s: checking the %zu entries the export takes from the cache, on one core: "
+                             "%.4f s when the process packed them ahead = %.4f of the export after "
+                             "packing ahead (aim: at most 0.03); %.3f s in a new process that finds them "
+                             "= %.3f of it",
+                sceneName(scene), packedBlocks.size(), check.known, check.known / seconds, check.unknown,
+                check.unknown / seconds);
+            state.counters["entry_check_ratio"] = check.known / seconds;
+            state.counters["entry_check_new_process_ratio"] = check.unknown / seconds;
+        }
         if (cores == 2 && pass != Pass::Again)
             gMovieMB[{ scene, pass }] = movieMB;
         if (cores == 2 && pass == Pass::First) {

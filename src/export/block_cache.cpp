@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <unordered_set>
 #include <utility>
 
 namespace kv {
@@ -264,6 +265,52 @@ bool place(int folder, const char* temp, const char* name, Holds what)
     return isOwn(folder, name, what) && ::renameat(folder, temp, folder, name) == 0;
 }
 
+// The blocks (kind and bytes, by their hash) that the process stored or
+// found checked. Never destroyed: packers retired at the exit still use it
+// while the process's static objects go.
+class CheckedBlocks {
+public:
+    static CheckedBlocks& Instance()
+    {
+        static CheckedBlocks* blocks = new CheckedBlocks;
+        return *blocks;
+    }
+    bool Has(uint8_t kind, const BlockKey& hash)
+    {
+        std::lock_guard hold(m_lock);
+        return m_blocks.contains(Block { hash, kind });
+    }
+    void Add(uint8_t kind, const BlockKey& hash)
+    {
+        std::lock_guard hold(m_lock);
+        if (m_blocks.size() >= BlockCache::kRememberedBlocks)
+            m_blocks.clear(); // checked again when next found
+        m_blocks.insert(Block { hash, kind });
+    }
+    void Clear()
+    {
+        std::lock_guard hold(m_lock);
+        m_blocks.clear();
+    }
+
+private:
+    struct Block {
+        BlockKey hash;
+        uint8_t kind;
+        bool operator==(const Block&) const = default;
+    };
+    struct BlockHash {
+        size_t operator()(const Block& b) const
+        {
+            size_t h;
+            std::memcpy(&h, b.hash.data(), sizeof h);
+            return h ^ b.kind;
+        }
+    };
+    std::mutex m_lock;
+    std::unordered_set<Block, BlockHash> m_blocks;
+};
+
 int64_t modifiedNs(const struct stat& st)
 {
     return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
@@ -360,7 +407,12 @@ BlockKey BlockCache::Hash(std::initializer_list<std::span<const uint8_t>> parts)
     return key;
 }
 
-std::optional<CachedBlock> BlockCache::Find(const BlockKey& key) const
+void BlockCache::ForgetCheckedBlocks()
+{
+    CheckedBlocks::Instance().Clear();
+}
+
+std::optional<CachedBlock> BlockCache::Find(const BlockKey& key, const Check& check) const
 {
     const int root = Root(false);
     if (root < 0)
@@ -383,12 +435,18 @@ std::optional<CachedBlock> BlockCache::Find(const BlockKey& key) const
     if (good) {
         block.kind = header[44];
         block.data.resize(length);
-        good = readAll(fd.get(), block.data.data(), length)
-            && std::memcmp(Hash(block.data).data(), header + 52, 32) == 0;
+        const bool read = readAll(fd.get(), block.data.data(), length);
+        const BlockKey hash = read ? Hash(block.data) : BlockKey {};
+        good = read && std::memcmp(hash.data(), header + 52, 32) == 0;
+        if (good && check && !CheckedBlocks::Instance().Has(block.kind, hash)) {
+            good = check(block);
+            if (good)
+                CheckedBlocks::Instance().Add(block.kind, hash);
+        }
     }
     if (!good) {
-        // Damaged or from another version: the caller makes the block again
-        // and stores the good form in its place. A file that is no entry at
+        // Damaged, from another version or failing the check: the caller
+        // makes the block again and stores the good form in its place. A file that is no entry at
         // all is not the cache's to remove.
         if (holds(fd.get(), st, Holds::Entry))
             ::unlinkat(folder.get(), name.c_str(), 0);
@@ -423,6 +481,8 @@ void BlockCache::Store(const BlockKey& key, const CachedBlock& block)
     putU32(header + 48, uint32_t(block.data.size()));
     const BlockKey payloadHash = Hash(block.data);
     std::memcpy(header + 52, payloadHash.data(), payloadHash.size());
+    // Made by the caller: it serves as it is.
+    CheckedBlocks::Instance().Add(block.kind, payloadHash);
 
     static std::atomic<uint64_t> counter = 0;
     const std::string temp = std::string(kTempPrefix) + std::to_string(::getpid()) + "-"

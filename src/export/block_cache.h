@@ -44,6 +44,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <mutex>
 #include <optional>
@@ -77,8 +78,23 @@ public:
     // "$XDG_CACHE_HOME/Kelvo/blocks", or "~/.cache/Kelvo/blocks".
     static std::filesystem::path DefaultFolder();
 
-    std::optional<CachedBlock> Find(const BlockKey& key) const;
+    // A check of what an entry holds, beyond its hash: whether the block
+    // serves its caller. It must depend on the block's kind and bytes alone.
+    using Check = std::function<bool(const CachedBlock&)>;
+
+    // The block stored under the key; none when there is none whole. With a
+    // check, a block whose kind and bytes the process has neither stored nor
+    // checked before (found by their hash, which Find computes anyway) is
+    // checked first and, when it fails, not returned and removed, as a
+    // damaged entry is: an entry rewritten with a matching hash is caught,
+    // and an export after packing ahead in the same process checks nothing
+    // again. The process remembers at most kRememberedBlocks blocks.
+    std::optional<CachedBlock> Find(const BlockKey& key, const Check& check = {}) const;
     void Store(const BlockKey& key, const CachedBlock& block);
+    static constexpr size_t kRememberedBlocks = size_t(1) << 18;
+    // Forgets the blocks the process stored and checked, as a new process
+    // would start: for the benchmarks.
+    static void ForgetCheckedBlocks();
     // After an export's pass: gives the space back when the disk is nearly
     // full (see above); otherwise, when the running total says the folder
     // takes more than seven eighths of its limit (or there is no total yet),

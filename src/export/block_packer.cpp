@@ -264,7 +264,8 @@ void BlockPacker::Run(bool idle)
     try {
         while (std::optional<std::vector<uint8_t>> block = Take()) {
             const BlockKey key = ExportBlockKey(*block, m_code, m_palette);
-            if (!m_cache.Find(key)) {
+            // An entry that does not serve is packed again and replaced.
+            if (!FindExportForm(m_cache, key, *block, m_code)) {
                 if (void (*step)() = blockStep)
                     step();
                 if (std::optional<CachedBlock> form = ExportBlockForm(*block, m_code, m_palette))

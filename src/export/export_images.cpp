@@ -2,6 +2,7 @@
 
 #include "core/document/glimpser.h"
 #include "core/imaging/color_reduce.h"
+#include "core/imaging/jpeg_decode.h"
 #include "core/imaging/jpeg_encode.h"
 #include "core/util/swf_callback.h"
 #include "objects/project_objects.h"
@@ -148,12 +149,38 @@ BlockKey ExportBlockKey(std::span<const uint8_t> record, int code, const ActPale
 
 namespace {
 
-// True when a form taken from the cache can go into a movie of the code.
-bool FormFits(const CachedBlock& form, int code)
+// The width and height a lossless record's header gives.
+std::optional<Size> recordSize(std::span<const uint8_t> record)
+{
+    const auto h = PackedImageHeader::read(record);
+    return h ? std::optional<Size>(Size { h->width, h->height }) : std::nullopt;
+}
+
+// True when a form taken from the cache can go into a movie of the code in
+// the record's place, as far as its header tells: the bytes themselves are
+// checked once (FormUnpacks).
+bool FormFits(const CachedBlock& form, std::span<const uint8_t> record, int code)
+{
+    const std::optional<Size> size = recordSize(record);
+    if (!size)
+        return false;
+    if (form.kind == BLOCK_PACKED)
+        return form.data.size() > kSmallLosslessLimit && record_is_export_ready(form.data, code)
+            && recordSize(form.data) == size;
+    return form.kind == BLOCK_JPEG && form.data.size() > 4 && form.data[0] == 0xFF && form.data[1] == 0xD8
+        && jpeg_picture_size(form.data) == size;
+}
+
+// True when the form's bytes are whole: a packed stream that unpacks to the
+// size its header claims (with zlib's checksum), a JPEG that decodes to its
+// end marker.
+bool FormUnpacks(const CachedBlock& form)
 {
     if (form.kind == BLOCK_PACKED)
-        return form.data.size() > kSmallLosslessLimit && record_is_export_ready(form.data, code);
-    return form.kind == BLOCK_JPEG && form.data.size() > 4 && form.data[0] == 0xFF && form.data[1] == 0xD8;
+        return lossless_unpacks(form.data);
+    const size_t n = form.data.size();
+    return form.kind == BLOCK_JPEG && n > 4 && form.data[n - 2] == 0xFF && form.data[n - 1] == 0xD9
+        && jpeg_decode(form.data) != nullptr;
 }
 
 bool ApplyForm(rect_item& frame, int block, std::optional<CachedBlock> form)
@@ -197,9 +224,8 @@ public:
         at->second = promise.get_future().share();
         lock.unlock();
         try {
-            std::optional<CachedBlock> form = m_cache ? m_cache->Find(key) : std::nullopt;
-            if (form && !FormFits(*form, m_code))
-                form.reset();
+            std::optional<CachedBlock> form
+                = m_cache ? FindExportForm(*m_cache, key, frame.data[size_t(block)], m_code) : std::nullopt;
             if (!form) {
                 form = ExportBlockForm(frame.data[size_t(block)], m_code, m_palette);
                 if (form && m_cache)
@@ -259,6 +285,15 @@ bool PrepareOrEmpty(PassForms& forms, rect_item& frame, int b, int code)
 }
 
 } // namespace
+
+std::optional<CachedBlock> FindExportForm(
+    const BlockCache& cache, const BlockKey& key, std::span<const uint8_t> record, int code)
+{
+    std::optional<CachedBlock> form = cache.Find(key, FormUnpacks);
+    if (form && !FormFits(*form, record, code))
+        return std::nullopt;
+    return form;
+}
 
 bool PrepareExportBlock(rect_item& frame, int block, int code, const ActPalette& palette, uint8_t method)
 {

@@ -58,6 +58,17 @@ std::optional<CachedBlock> ExportBlockForm(
 // that make it (their libraries' versions and settings).
 BlockKey ExportBlockKey(std::span<const uint8_t> record, int code, const ActPalette& palette);
 
+// The record's export form for the code from the cache, when the entry of
+// the key holds one the movie can carry in the record's place: a packed
+// form of the code's depth and the record's size whose stream unpacks to the
+// size its header claims, with zlib's checksum, or a JPEG form of the
+// record's size that decodes to its end. The stream is checked once per
+// distinct form in the process (see BlockCache::Find): forms the process
+// made itself, packing ahead say, are not unpacked again. None otherwise:
+// the caller makes the form afresh.
+std::optional<CachedBlock> FindExportForm(
+    const BlockCache& cache, const BlockKey& key, std::span<const uint8_t> record, int code);
+
 // Re-encodes one lossless block of a recorded frame for the code (see above);
 // the low quality maps its colours to `palette`. A block that is already
 // export-ready, is not lossless, or cannot be decoded is left as it is.

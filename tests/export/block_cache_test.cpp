@@ -148,6 +148,29 @@ TEST(BlockCache, ADamagedOrForeignEntryIsNotReturned)
     EXPECT_FALSE(cache.Find(keyOf("stored")));
 }
 
+// A check is made once per distinct block in the process: never on one the
+// process stored, once on one it finds first, and an entry that fails it is
+// not returned and is removed.
+TEST(BlockCache, AFindChecksEachBlockTheProcessDidNotMakeOnce)
+{
+    kvtest::TempDir dir;
+    BlockCache cache(dir.path());
+    int checks = 0;
+    bool passes = true;
+    const BlockCache::Check check = [&](const CachedBlock&) { return ++checks, passes; };
+    cache.Store(keyOf("a"), { 2, { 1, 2, 3 } });
+    EXPECT_TRUE(cache.Find(keyOf("a"), check));
+    EXPECT_EQ(checks, 0);
+    BlockCache::ForgetCheckedBlocks(); // as a new process finds it
+    EXPECT_TRUE(cache.Find(keyOf("a"), check));
+    EXPECT_TRUE(cache.Find(keyOf("a"), check));
+    EXPECT_EQ(checks, 1);
+    BlockCache::ForgetCheckedBlocks();
+    passes = false;
+    EXPECT_FALSE(cache.Find(keyOf("a"), check));
+    EXPECT_FALSE(fs::exists(entryPath(dir.path(), keyOf("a"))));
+}
+
 // The bytes of the disk a file takes.
 uint64_t allocated(const fs::path& p)
 {

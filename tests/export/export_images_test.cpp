@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <new>
@@ -293,9 +294,40 @@ void expectSameBlocks(const glimpser& want, const glimpser& got)
         }
 }
 
+// Rewrites the cache's entries in the folder with damage (which leaves the
+// payload of a kind as it is by returning false), the header's length and
+// hash made to match unless `hashAsStored`; the number damaged.
+size_t damageEntries(const std::filesystem::path& folder,
+    const std::function<bool(uint8_t kind, std::vector<uint8_t>& payload)>& damage, bool hashAsStored)
+{
+    constexpr size_t kHeader = 84;
+    size_t damaged = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!e.is_regular_file() || e.path().filename().string().starts_with("."))
+            continue;
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(ReadWholeFile(e.path(), bytes));
+        std::vector<uint8_t> payload(bytes.begin() + kHeader, bytes.end());
+        if (!damage(bytes[44], payload))
+            continue;
+        bytes.resize(kHeader);
+        if (!hashAsStored) {
+            for (int i = 0; i < 4; ++i)
+                bytes[48 + i] = uint8_t(payload.size() >> (8 * i));
+            const BlockKey hash = BlockCache::Hash(payload);
+            std::copy(hash.begin(), hash.end(), bytes.begin() + 52);
+        }
+        bytes.insert(bytes.end(), payload.begin(), payload.end());
+        EXPECT_TRUE(WriteFileAtomically(e.path(), { bytes }).ok);
+        ++damaged;
+    }
+    return damaged;
+}
+
 // Each distinct block is compressed once per pass; the next export takes
-// them all from the cache; entries damaged in between are made again. Every
-// pass gives the blocks an uncached pass gives.
+// them all from the cache; entries damaged in between, or rewritten with a
+// hash that matches, are made again. Every pass gives the blocks an
+// uncached pass gives.
 TEST(PrepareExportImages, RepeatedBlocksAreMadeOnceAndTheCacheServesTheNextExport)
 {
     kvtest::ScopedTestObjects objects;
@@ -322,17 +354,43 @@ TEST(PrepareExportImages, RepeatedBlocksAreMadeOnceAndTheCacheServesTheNextExpor
         SCOPED_TRACE("second export");
         pass(0);
     }
-    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path())) {
-        if (!e.is_regular_file())
-            continue;
-        std::vector<uint8_t> bytes;
-        ASSERT_TRUE(ReadWholeFile(e.path(), bytes));
-        bytes.back() ^= 0x55;
-        ASSERT_TRUE(WriteFileAtomically(e.path(), { bytes }).ok);
-    }
-    {
-        SCOPED_TRACE("after every entry was damaged");
-        pass(distinct);
+    // Offsets in a packed form: 4 its unpacked size, 12 its height, 28 its
+    // stream, then 4 spare bytes.
+    const auto packed = [](uint8_t kind) { return kind == BLOCK_PACKED; };
+    struct Case {
+        const char* name;
+        std::function<bool(uint8_t, std::vector<uint8_t>&)> damage;
+        bool hashAsStored = false;
+    } cases[] = {
+        { "a byte altered", [](uint8_t, auto& p) { return p.back() ^= 0x55, true; }, true },
+        { "a stream byte altered",
+            [&](uint8_t kind, auto& p) {
+                return packed(kind) && (p[28 + (p.size() - 32) / 2] ^= 0x10, true);
+            } },
+        { "the stream cut short",
+            [&](uint8_t kind, auto& p) {
+                if (packed(kind))
+                    p.erase(p.end() - 14, p.end() - 4); // the spare bytes stay
+                else
+                    p.resize(p.size() - 10);
+                return true;
+            } },
+        { "a larger picture claimed",
+            [&](uint8_t kind, auto& p) {
+                if (!packed(kind))
+                    return false;
+                const uint32_t stride = uint32_t(p[14] | p[15] << 8);
+                const uint32_t size = uint32_t(p[4] | p[5] << 8 | p[6] << 16 | uint32_t(p[7]) << 24) + stride;
+                for (int i = 0; i < 4; ++i)
+                    p[4 + i] = uint8_t(size >> (8 * i));
+                return ++p[12], true;
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t damaged = damageEntries(dir.path(), c.damage, c.hashAsStored);
+        ASSERT_GT(damaged, 0u);
+        pass(damaged);
     }
     // Another quality is another key.
     BlockCache cache(dir.path());
