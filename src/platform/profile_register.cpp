@@ -164,11 +164,19 @@ bool WriteSetting(const StringSetting& s, int number, std::string_view value)
 
 namespace {
 
+// No file name holds a zero byte: a value with one is damaged (a name cut
+// there would lead elsewhere) and reads as the default, as a value of the
+// wrong kind does.
 std::string readFileName(std::string_view section, const std::string& name, std::string_view fallback)
 {
+    std::string value;
     if (std::vector<uint8_t> bytes; profile().GetProfileBinary(section, name, bytes))
-        return std::string(bytes.begin(), bytes.end());
-    return profile().GetProfileString(section, name, fallback);
+        value.assign(bytes.begin(), bytes.end());
+    else
+        value = profile().GetProfileString(section, name, fallback);
+    if (value.find('\0') != std::string::npos)
+        return std::string(fallback);
+    return value;
 }
 
 bool writeFileName(std::string_view section, const std::string& name, std::string_view fileName)

@@ -171,7 +171,9 @@ inline constexpr IntSetting gif_pal { cfg, "gif_pal", 0 };
 inline constexpr IntSetting gif_cursor { cfg, "gif_cursor", 1 };
 // Slide-show recording; ppt_left, ppt_top and the handshake values are also
 // written by the presentation add-in in its own process (sync() first).
-inline constexpr StringSetting ppt_dir { cfg, "ppt_dir", "", Computed }; // the user's documents folder
+// The root folder of slide-show projects (a file name, see
+// WriteFileNameSetting); by default the user's documents folder.
+inline constexpr StringSetting ppt_dir { cfg, "ppt_dir", "", Computed };
 inline constexpr IntSetting ppt_fullscreen { cfg, "ppt_fullscreen", 0 };
 inline constexpr IntSetting ppt_left { cfg, "ppt_left", 0 };
 inline constexpr IntSetting ppt_top { cfg, "ppt_top", 0 };
@@ -214,8 +216,9 @@ bool WriteSetting(const StringSetting& s, int number, std::string_view value);
 // A value that holds a file or folder name, whose bytes need not be UTF-8.
 // A UTF-8 name is stored as text, as WriteSetting stores it; any other as a
 // binary value of its bytes, which text would not keep (an older Kelvo reads
-// that one as the default). Reading takes either form; without a value it
-// gives computedDefault.
+// that one as the default). Reading takes either form; without a value, or
+// with a damaged one (holding a zero byte, which no name does), it gives
+// computedDefault.
 std::string ReadFileNameSetting(const StringSetting& s, std::string_view computedDefault);
 bool WriteFileNameSetting(const StringSetting& s, std::string_view fileName);
 // The same for a numbered value; its default is the setting's own.

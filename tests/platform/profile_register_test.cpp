@@ -101,6 +101,35 @@ TEST(ProfileRegister, ValuesOfTheWrongKindReadAsTheDefault)
     EXPECT_FALSE(ReadSetting(setting::one, data));
 }
 
+TEST(ProfileRegister, AFileNameWithAZeroByteIsDamagedAndReadsAsTheDefault)
+{
+    // Cut at the zero, the name would lead to another folder, which the
+    // new-project wizard would then create.
+    kvtest::ScopedProfile scoped;
+    std::ofstream(scoped.profile().fileName()) << "[application]\n"
+                                                  "default_project_dir=/tmp/cut\\0/rest\n"
+                                                  "ddefilename=@ByteArray(/tmp/cut\\0/rest.kvr)\n"
+                                                  "recent_file_0=/tmp/whole.kvr\n"
+                                                  "recent_file_1=@ByteArray(/tmp/b\\0.kvr)\n"
+                                                  "[config]\n"
+                                                  "ppt_dir=/tmp/cut\\0\n"
+                                                  "default_dir=\\0\n";
+    scoped.profile().sync();
+    // The damaged values are there, each with its zero byte.
+    EXPECT_NE(scoped.profile().GetProfileString(kProfileApplication, "default_project_dir", "").find('\0'),
+        std::string::npos);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(scoped.profile().GetProfileBinary(kProfileApplication, "ddefilename", bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), std::string("/tmp/cut\0/rest.kvr", 18));
+
+    EXPECT_EQ(ReadFileNameSetting(setting::default_project_dir, "/home/u/Documents"), "/home/u/Documents");
+    EXPECT_EQ(ReadFileNameSetting(setting::ddefilename, ""), "");
+    EXPECT_EQ(ReadFileNameSetting(setting::recent_file, 0), "/tmp/whole.kvr");
+    EXPECT_EQ(ReadFileNameSetting(setting::recent_file, 1), "");
+    EXPECT_EQ(ReadFileNameSetting(setting::ppt_dir, "/home/u/Documents"), "/home/u/Documents");
+    EXPECT_EQ(ReadFileNameSetting(setting::default_dir, "/opt/kelvo"), "/opt/kelvo");
+}
+
 TEST(ProfileRegister, NumberedValuesAndWritesRoundTrip)
 {
     kvtest::ScopedProfile scoped;

@@ -50,7 +50,7 @@ PowerPointPageValues LoadPowerPointPageValues(const std::string& documents)
     v.hideMouse = ReadSetting(setting::ppt_hidemouse);
     v.showMode = std::clamp(ReadSetting(setting::ppt_showmode), 0, 1);
     v.showNote = ReadSetting(setting::ppt_show_note);
-    v.folder = ReadSetting(setting::ppt_dir, documents);
+    v.folder = ReadFileNameSetting(setting::ppt_dir, documents);
     return v;
 }
 

@@ -13,14 +13,11 @@ void appendLe32(std::vector<uint8_t>& out, uint32_t v)
         out.push_back(uint8_t(v >> (8 * i)));
 }
 
-// A file name's bytes without control characters: names need not be UTF-8.
-bool isPathText(std::string_view text)
+// A file name is any bytes but zero: it need not be UTF-8, and control
+// characters (a tab, an escape) are as legal in it as any other.
+bool isPathBytes(std::string_view text)
 {
-    for (const char c : text) {
-        if (uint8_t(c) < 0x20 || c == 0x7F)
-            return false;
-    }
-    return true;
+    return text.find('\0') == std::string_view::npos;
 }
 
 } // namespace
@@ -62,7 +59,7 @@ HandOverRequestBytes ParseHandOverRequest(const uint8_t* data, size_t size)
     if (size - 8 < length)
         return request;
     const std::string_view path(reinterpret_cast<const char*>(data + 8), length);
-    if (!isPathText(path)) {
+    if (!isPathBytes(path)) {
         request.status = HandOverRequestBytes::Invalid;
         return request;
     }

@@ -36,7 +36,8 @@ bool RequestCarriesPath(uint32_t message);
 std::vector<uint8_t> EncodeHandOverRequest(uint32_t message, std::string_view path = {});
 
 // Reads a request from the bytes received so far. A path must hold 1 to
-// kMaxHandedOverPath bytes without control characters.
+// kMaxHandedOverPath bytes, none of them zero; control characters are part of
+// the name like any other byte.
 HandOverRequestBytes ParseHandOverRequest(const uint8_t* data, size_t size);
 
 } // namespace kv

@@ -37,7 +37,7 @@ std::optional<SlideShowProject> CreateSlideShowProject(const fs::path& base, std
 fs::path SlideShowBaseFolder()
 {
     const std::string documents = appServices().GetSpecialFolder(CSIDL_PERSONAL, false).string();
-    return fs::path(ReadSetting(setting::ppt_dir, documents)) / "PowerPoint";
+    return fs::path(ReadFileNameSetting(setting::ppt_dir, documents)) / "PowerPoint";
 }
 
 Rect SlideShowRect(Size screen)

@@ -2,7 +2,9 @@
 // ends, on every desktop we test, natively or through its X server: the
 // running one opens the project (its frame's title then names it). Also
 // while the running one shows a box at its start (the desktop refused to
-// put back the effects a recording left off), which waits on the user.
+// put back the effects a recording left off), which waits on the user. And
+// for a project whose name holds control characters, which are as legal in
+// a name as any other.
 #include "recorded_project.h"
 #include "support/fake_app_services.h"
 #include "support/gui/gui_display.h"
@@ -34,6 +36,7 @@ struct HandOverCase {
     Desktop desktop;
     bool xwayland = false; // Kelvo through the desktop's X server
     bool startUpBox = false; // the running one shows a box at its start
+    const char* project = "handed"; // the project's name
 };
 
 void PrintTo(const HandOverCase& c, std::ostream* out)
@@ -116,7 +119,7 @@ TEST_P(HandOverGui, ASecondStartHandsItsProjectToTheRunningOne)
         widgetTestApp();
         FakeAppServices services;
         ScopedAppServices installed(services);
-        project = SaveFixtureProject(out / "projects", "handed");
+        project = SaveFixtureProject(out / "projects", c.project);
     }
     ASSERT_FALSE(project.empty());
 
@@ -160,7 +163,7 @@ TEST_P(HandOverGui, ASecondStartHandsItsProjectToTheRunningOne)
                     return true;
             return false;
         }
-        return xdo::waitForWindow(x11, "^Kelvaro - \\[handed\\]", 1s).has_value();
+        return xdo::waitForWindow(x11, "^Kelvaro - \\[hand.*\\]", 1s).has_value();
     };
     EXPECT_TRUE(waitFor(projectShown, 120s)) << "the running one did not open the project\n"
                                              << first->process().output();
@@ -173,7 +176,8 @@ INSTANTIATE_TEST_SUITE_P(Desktops, HandOverGui,
     testing::Values(HandOverCase { "X11", Desktop::X11 },
         HandOverCase { "X11WithABox", Desktop::X11, false, true }, HandOverCase { "Sway", Desktop::Sway },
         HandOverCase { "GnomeWithABox", Desktop::Gnome, true, true },
-        HandOverCase { "Kde", Desktop::Kde, true }),
+        HandOverCase { "Kde", Desktop::Kde, true },
+        HandOverCase { "X11ControlCharacters", Desktop::X11, false, false, "hand\x1B[1m\tover" }),
     [](const testing::TestParamInfo<HandOverCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -20,6 +20,8 @@ TEST(HandOverRequest, APathTravelsWithTheOpenRequestAndNothingElseDoes)
     const std::string path = "/home/u/Mes Projets/d\xC3\xA9mo.kvr";
     // File names are bytes: one written in a Latin-1 locale is no UTF-8.
     const std::string latin1 = "/home/u/caf\xE9.kvr", overlong = "/\xC0\xAF";
+    // Control characters are legal in a name: it goes over as its bytes.
+    const std::string controls = "/home/u/a\x1B[1m\tb\nc\x7F.kvr";
     const std::string longest(kMaxHandedOverPath, 'p');
     struct Case {
         uint32_t message;
@@ -29,7 +31,8 @@ TEST(HandOverRequest, APathTravelsWithTheOpenRequestAndNothingElseDoes)
     const Case cases[] = {
         { instance::kOpenFile, path, 8 + path.size() }, { instance::kOpenFile, longest, 8 + longest.size() },
         { instance::kOpenFile, latin1, 8 + latin1.size() },
-        { instance::kOpenFile, overlong, 8 + overlong.size() }, { instance::kBeginSlideShow, "", 4 },
+        { instance::kOpenFile, overlong, 8 + overlong.size() },
+        { instance::kOpenFile, controls, 8 + controls.size() }, { instance::kBeginSlideShow, "", 4 },
         { instance::kEndSlideShow, "", 4 },
         { 0x799, "", 4 }, // unknown numbers read; the instance refuses them
     };
@@ -55,9 +58,8 @@ TEST(HandOverRequest, AnOpenRequestWhosePathDoesNotReadIsRefused)
         { openRequestWithLength(uint32_t(kMaxHandedOverPath + 1), ""),
             "too long, refused before it arrives" },
         { openRequestWithLength(0xFFFFFFFF, ""), "length past any buffer" },
-        { openRequestWithLength(5, std::string_view("/a\0b", 5)), "a zero byte" },
-        { openRequestWithLength(4, "/a\nb"), "a line break" },
-        { openRequestWithLength(3, "/a\x7F"), "delete" },
+        { openRequestWithLength(4, std::string_view("/a\0b", 4)), "a zero byte, which no name holds" },
+        { openRequestWithLength(2, std::string_view("/\0", 2)), "a zero byte at the end" },
     };
     for (const auto& [bytes, why] : cases)
         EXPECT_EQ(ParseHandOverRequest(bytes.data(), bytes.size()).status, HandOverRequestBytes::Invalid)

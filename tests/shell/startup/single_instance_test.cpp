@@ -116,6 +116,8 @@ TEST_F(PrivateSession, ASecondKelvoHandsItsRequestToTheRegisteredInstance)
     const Case cases[] = {
         { { "/tmp/no such folder/caf\xe9.kvr" }, instance::kOpenFile, 0 }, // not UTF-8
         { { "/tmp/no such folder/some project.kvr" }, instance::kOpenFile, 0 },
+        // Control characters are legal in a name and go over as they are.
+        { { "/tmp/no such folder/a\x1B[1m\tb.kvr" }, instance::kOpenFile, 0 },
         { { "-PPEndRecord" }, instance::kEndSlideShow, 1 },
         { { "\"-ppBeginRecord\"" }, instance::kBeginSlideShow, 1 },
     };
@@ -138,9 +140,9 @@ TEST_F(PrivateSession, ASecondKelvoHandsItsRequestToTheRegisteredInstance)
         }
     }
     EXPECT_EQ(openedPaths,
-        (std::vector<std::string> {
-            "/tmp/no such folder/caf\xe9.kvr", "/tmp/no such folder/some project.kvr" }));
-    EXPECT_EQ(ReadSetting(setting::ddefilename), "/tmp/no such folder/some project.kvr") << "plain text";
+        (std::vector<std::string> { "/tmp/no such folder/caf\xe9.kvr", "/tmp/no such folder/some project.kvr",
+            "/tmp/no such folder/a\x1B[1m\tb.kvr" }));
+    EXPECT_EQ(ReadSetting(setting::ddefilename), "/tmp/no such folder/a\x1B[1m\tb.kvr") << "plain text";
 }
 
 TEST_F(PrivateSession, TwoHandOversCloseTogetherEachOpenTheirOwnProject)
@@ -167,7 +169,7 @@ TEST_F(PrivateSession, AnOpenRequestWhosePathDoesNotReadIsRefused)
     InstanceServer server(m_window);
     ASSERT_TRUE(server.Register());
     for (const std::string& path :
-        { std::string(), std::string(kMaxHandedOverPath + 1, 'p'), std::string("/a\nb") }) {
+        { std::string(), std::string(kMaxHandedOverPath + 1, 'p'), std::string("/a\0b", 4) }) {
         const bool taken = whileProcessingEvents([&path] {
             std::unique_ptr<RunningInstance> live = RunningInstance::Find();
             return live && live->HandOver(instance::kOpenFile, path);

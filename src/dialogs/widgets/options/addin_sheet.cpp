@@ -350,7 +350,7 @@ void CAddinPowerPointPage::Browse()
     if (BrowseForFolder(chosen, TranslatedQ("Choose project root directory"), this, {}, m_values.folder)
         && !chosen.empty()) {
         m_values.folder = chosen;
-        WriteSetting(setting::ppt_dir, chosen);
+        WriteFileNameSetting(setting::ppt_dir, chosen);
         m_folder->setText(QString::fromStdString(chosen));
     }
 }
