@@ -25,7 +25,8 @@ public:
     ScreenWindows& operator=(const ScreenWindows&) = delete;
 
     // The deepest viewable window under the point (child windows included);
-    // none over the bare desktop.
+    // over a window manager's frame around a program's window (its title
+    // bar, its borders) that program's window; none over the bare desktop.
     std::optional<ScreenWindowId> WindowAt(Point point);
     // The window's rectangle on the screen; none when it is gone.
     std::optional<Rect> WindowRect(ScreenWindowId window);

@@ -4,7 +4,6 @@
 #include "platform/app_services.h"
 
 #include <algorithm>
-
 #include <cctype>
 
 namespace kv {
@@ -124,6 +123,33 @@ QPoint CentredTopLeft(const QRect& over, const QSize& size)
 {
     return { over.left() + (over.width() - size.width()) / 2,
         over.top() + (over.height() - size.height()) / 2 };
+}
+
+QRect FrameOnScreen(const QRect& frame, const std::vector<QRect>& screens, int working)
+{
+    const QRect* target = nullptr;
+    qint64 most = 0;
+    for (const QRect& screen : screens) {
+        if (screen.contains(frame))
+            return frame;
+        const QRect common = screen.intersected(frame);
+        const qint64 shared = qint64(common.width()) * common.height();
+        if (shared > most) {
+            most = shared;
+            target = &screen;
+        }
+    }
+    if (!target && working >= 0 && working < int(screens.size()))
+        target = &screens[size_t(working)];
+    if (!target && !screens.empty())
+        target = &screens.front();
+    if (!target)
+        return frame;
+    const QSize size(std::min(frame.width(), target->width()), std::min(frame.height(), target->height()));
+    const int left
+        = std::clamp(frame.left(), target->left(), target->left() + target->width() - size.width());
+    const int top = std::clamp(frame.top(), target->top(), target->top() + target->height() - size.height());
+    return QRect(QPoint(left, top), size);
 }
 
 std::vector<QPoint> IconPositions(const QSize& area, const std::vector<QSize>& icons)

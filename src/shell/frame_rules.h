@@ -74,6 +74,17 @@ PictureFormat PictureFormatOf(std::string_view path);
 // above it).
 QPoint CentredTopLeft(const QRect& over, const QSize& size);
 
+// Where a window goes so that the user sees all of it: `frame` is its outer
+// rectangle (the window manager's frame included), `screens` the rectangles
+// of the screens that windows may use (without the desktop's panels), and
+// `working` the one the user works on (where the pointer is), or -1. A frame
+// that one screen holds whole stays where it is. Otherwise it goes onto the
+// screen that holds most of it, or the working one when none holds any of
+// it: moved as little as it takes and, where it is larger than that screen,
+// made as small as the screen from the screen's left or top edge. No screen:
+// the frame as it is.
+QRect FrameOnScreen(const QRect& frame, const std::vector<QRect>& screens, int working);
+
 // Where Arrange Minimised Windows puts the minimised windows of a workspace
 // of the given size: side by side along its bottom edge from the left, in
 // the given order; a window that does not fit beside the others starts a

@@ -1,11 +1,30 @@
 #include "platform/screen_windows.h"
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_window_tree.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 namespace kv {
+
+namespace {
+
+// The window's rectangle on the screen; none when it is gone. Errors must
+// be trapped by the caller.
+std::optional<Rect> rectOnScreen(Display* d, Window window)
+{
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(d, window, &attributes))
+        return std::nullopt;
+    int x = 0, y = 0;
+    Window child = None;
+    if (!XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &y, &child))
+        return std::nullopt;
+    return Rect::fromSize(x, y, attributes.width, attributes.height);
+}
+
+} // namespace
 
 struct ScreenWindows::Impl {
     std::shared_ptr<x11::Connection> connection;
@@ -44,6 +63,16 @@ std::optional<ScreenWindowId> ScreenWindows::WindowAt(Point point)
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(d, child, &attributes) || attributes.map_state != IsViewable)
             break;
+        // A window manager's frame belongs to the program it frames: over
+        // its title bar or borders the pick is the program's window.
+        if (current == root && !x11::HasWmState(d, child))
+            if (const Window client = x11::ClientInside(d, child); client != None) {
+                const std::optional<Rect> inner = rectOnScreen(d, client);
+                if (inner && !inner->contains(point)) {
+                    found = client;
+                    break;
+                }
+            }
         found = child;
         current = child;
     }
@@ -57,18 +86,11 @@ std::optional<Rect> ScreenWindows::WindowRect(ScreenWindowId window)
 {
     Display* d = m_impl->display();
     x11::ErrorTrap trap(d);
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(d, Window(window), &attributes)) {
-        trap.sync();
-        return std::nullopt;
-    }
-    int x = 0, y = 0;
-    Window child = None;
-    XTranslateCoordinates(d, Window(window), DefaultRootWindow(d), 0, 0, &x, &y, &child);
+    const std::optional<Rect> rect = rectOnScreen(d, Window(window));
     trap.sync();
     if (trap.errorCode() != 0)
         return std::nullopt;
-    return Rect::fromSize(x, y, attributes.width, attributes.height);
+    return rect;
 }
 
 std::string ScreenWindows::Title(ScreenWindowId window)
@@ -95,14 +117,7 @@ std::string ScreenWindows::Title(ScreenWindowId window)
                     return title;
             }
         }
-        Window parent = None, rootReturn = None;
-        Window* children = nullptr;
-        unsigned int childCount = 0;
-        if (!XQueryTree(d, current, &rootReturn, &parent, &children, &childCount))
-            break;
-        if (children)
-            XFree(children);
-        current = parent;
+        current = x11::ParentOf(d, current);
     }
     return {};
 }

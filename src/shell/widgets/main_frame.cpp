@@ -18,6 +18,7 @@
 #include "shell/widgets/mdi_tab_wnd.h"
 #include "shell/widgets/msg_dlg.h"
 #include "shell/widgets/my_status_bar.h"
+#include "shell/widgets/on_screen_keeper.h"
 #include "shell/widgets/translate_widgets.h"
 
 #include <QApplication>
@@ -125,6 +126,9 @@ CMainFrame::CMainFrame()
     connect(idle, &QTimer::timeout, m_commandUi, &CommandUi::UpdateStates);
     idle->start(250);
     resize(1024, 720);
+    // Shown again after a recording, or first among other windows, the
+    // frame lies whole on the screen.
+    new OnScreenKeeper(this);
 }
 
 CMainFrame::~CMainFrame()

@@ -105,6 +105,33 @@ TEST(CentredTopLeft, CentresEvenAPictureLargerThanTheWindow)
     EXPECT_EQ(CentredTopLeft(QRect(0, 0, 300, 200), QSize(501, 401)), QPoint(-100, -100));
 }
 
+TEST(FrameOnScreen, KeepsAWholeFrameAndBringsTheRestWholeOntoOneScreen)
+{
+    // Two screens side by side, the right one taller, each with a panel.
+    const std::vector<QRect> screens { QRect(0, 0, 1280, 770), QRect(1280, 0, 1920, 1050) };
+    const struct {
+        const char* what;
+        QRect frame;
+        int working;
+        QRect placed;
+    } cases[] = {
+        { "whole on the first screen", QRect(100, 20, 1026, 745), 0, QRect(100, 20, 1026, 745) },
+        { "whole on the second screen", QRect(1300, 200, 1026, 745), 0, QRect(1300, 200, 1026, 745) },
+        { "its bottom below the edge", QRect(100, 80, 1026, 745), 1, QRect(100, 25, 1026, 745) },
+        { "across both, mostly on the second", QRect(1000, 100, 1026, 745), 0, QRect(1280, 100, 1026, 745) },
+        { "above and left of the first", QRect(-50, -30, 1026, 745), 1, QRect(0, 0, 1026, 745) },
+        { "taller than the first", QRect(200, 10, 1026, 900), 1, QRect(200, 0, 1026, 770) },
+        { "larger than the second both ways", QRect(1500, 50, 2000, 1200), 0, QRect(1280, 0, 1920, 1050) },
+        { "off every screen: the working one", QRect(5000, 3000, 1026, 745), 1,
+            QRect(3200 - 1026, 1050 - 745, 1026, 745) },
+        { "off every screen, none working: the first", QRect(-3000, 100, 1026, 745), -1,
+            QRect(0, 25, 1026, 745) },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FrameOnScreen(c.frame, screens, c.working), c.placed) << c.what;
+    EXPECT_EQ(FrameOnScreen(QRect(5, 5, 10, 10), {}, -1), QRect(5, 5, 10, 10)) << "no screen";
+}
+
 TEST(IconPositions, LinesIconsUpAlongTheBottomAndWrapUpwards)
 {
     const QSize icon(160, 30);

@@ -49,6 +49,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -388,6 +389,63 @@ protected:
         while (!std::filesystem::exists(file) && Clock::now() < deadline)
             std::this_thread::sleep_for(milliseconds(100));
         return std::filesystem::exists(file);
+    }
+
+    // Records a second with the hotkeys while keys go to `work`, and reads
+    // project `name` back into `loaded` once the frame has handed it on.
+    void recordASecond(xdo::WindowId work, const std::string& name, kv::glimpser& loaded)
+    {
+        const std::filesystem::path project = m_kelvo->home() / "Documents" / name / (name + ".kvr");
+        ASSERT_TRUE(xdo::activate(display(), work));
+        ASSERT_TRUE(xdo::key(display(), "alt+s"));
+        ASSERT_TRUE(xdotool({ "type", "--delay", "100", "abcdefgh" }));
+        ASSERT_TRUE(xdo::key(display(), "alt+s"));
+        ASSERT_TRUE(waitForFile(project));
+        // The frame hands the project on: it opens in the frame, or a
+        // message over the frame says it could not; the status window of
+        // the saving is gone either way.
+        const auto settled = Clock::now() + std::chrono::seconds(60);
+        int quiet = 0;
+        while (quiet < 10 && Clock::now() < settled) {
+            bool small = false;
+            for (xdo::WindowId w : xdo::visibleWindowsOf(display(), m_kelvo->pid())) {
+                if (xdo::geometry(display(), w).width() >= 800)
+                    continue;
+                small = true;
+                if (xdo::title(display(), w) == "Kelvaro") {
+                    xdo::activate(display(), w);
+                    xdo::key(display(), "Escape");
+                }
+            }
+            quiet = small ? 0 : quiet + 1;
+            std::this_thread::sleep_for(milliseconds(100));
+        }
+        kvtest::widgetTestApp();
+        kv::installProjectObjects();
+        ASSERT_TRUE(loaded.load(project));
+    }
+
+    // The window's outer rectangle: its own with the window manager's frame
+    // around it, as the manager reports the frame.
+    QRect outerRect(xdo::WindowId window)
+    {
+        const QRect inner = xdo::geometry(display(), window);
+        const std::string extents = xdo::property(display(), window, "_NET_FRAME_EXTENTS");
+        int left = 0, right = 0, top = 0, bottom = 0;
+        if (const size_t at = extents.find('='); at != std::string::npos)
+            std::sscanf(extents.c_str() + at + 1, "%d, %d, %d, %d", &left, &right, &top, &bottom);
+        return inner.adjusted(-left, -top, right, bottom);
+    }
+
+    // Waits until the window, its frame included, lies whole on the screen
+    // (1280 x 800); where it lies then into `at`.
+    bool waitUntilWholeOnScreen(xdo::WindowId window, QRect& at)
+    {
+        const QRect screen(0, 0, 1280, 800);
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (!screen.contains(at = outerRect(window)) && Clock::now() < deadline)
+            std::this_thread::sleep_for(milliseconds(100));
+        return screen.contains(at);
     }
 
     // The recording window's check on a Wayland desktop with XWayland
@@ -846,72 +904,74 @@ TEST_F(RecordingGui, WithoutTheDesktopsShortcutsNoHotkeyIsClaimed)
     EXPECT_EQ(log.find("recording: started"), std::string::npos) << log;
 }
 
-// Window mode records the window the tool was dropped on, full-screen mode
-// the whole screen.
+// Window mode records the window the tool was dropped on: dropped on the
+// window manager's title bar of a program's window, that window; on a child
+// window of it, the child. Full-screen mode records the whole screen. With
+// another program's window on the screen, the main window lies whole on the
+// screen at the start and after each recording.
 TEST_F(RecordingGui, WindowAndFullScreenModesRecordTheirRectangles)
 {
-    const auto targetWindow = startTarget({ "880", "480", "360", "260" });
+    const auto targetWindow = startTarget({ "880", "480", "360", "260", "--child" });
     ASSERT_TRUE(targetWindow) << "the typing target did not start";
+    // Another program's window in the top-left corner, where the window
+    // manager would place the main window.
+    const auto bystander = LaunchedProgram::start({ KV_TYPING_TARGET, "50", "30", "300", "150" },
+        privateDesktopEnvironment(display(), m_folder / "bystander-home"), m_folder / "bystander.log");
+    ASSERT_TRUE(bystander);
+    ASSERT_TRUE(xdo::waitForNewWindowOf(display(), bystander->pid(), {}, std::chrono::seconds(60)))
+        << "the other program's window did not show";
     startKelvo();
     const auto main = mainWindow();
     ASSERT_TRUE(main) << m_kelvo->process().output();
-
-    // Records a second with the hotkeys and reads the project back.
-    auto record = [&](const std::string& name, kv::glimpser& loaded) {
-        const std::filesystem::path project = m_kelvo->home() / "Documents" / name / (name + ".kvr");
-        ASSERT_TRUE(xdo::activate(display(), *targetWindow));
-        ASSERT_TRUE(xdo::key(display(), "alt+s"));
-        ASSERT_TRUE(xdotool({ "type", "--delay", "100", "abcdefgh" }));
-        ASSERT_TRUE(xdo::key(display(), "alt+s"));
-        ASSERT_TRUE(waitForFile(project));
-        // The frame hands the project on: it opens in the frame, or a
-        // message over the frame says it could not; the status window of
-        // the saving is gone either way.
-        const auto settled = Clock::now() + std::chrono::seconds(60);
-        int quiet = 0;
-        while (quiet < 10 && Clock::now() < settled) {
-            bool small = false;
-            for (xdo::WindowId w : xdo::visibleWindowsOf(display(), m_kelvo->pid())) {
-                if (xdo::geometry(display(), w).width() >= 800)
-                    continue;
-                small = true;
-                if (xdo::title(display(), w) == "Kelvaro") {
-                    xdo::activate(display(), w);
-                    xdo::key(display(), "Escape");
-                }
-            }
-            quiet = small ? 0 : quiet + 1;
-            std::this_thread::sleep_for(milliseconds(100));
-        }
-        kvtest::widgetTestApp();
-        kv::installProjectObjects();
-        ASSERT_TRUE(loaded.load(project));
-    };
+    QRect mainAt;
+    EXPECT_TRUE(waitUntilWholeOnScreen(*main, mainAt))
+        << "the main window starts off the screen, at " << mainAt.x() << "," << mainAt.y() << " "
+        << mainAt.width() << "x" << mainAt.height();
 
     // Window mode: the tool is dragged from the page onto the working window.
-    auto wizard = newProject(*main, "win");
-    ASSERT_TRUE(wizard);
-    ASSERT_TRUE(xdo::key(display(), "Return")); // the window mode is the first
-    ASSERT_TRUE(waitForTitle(*wizard, "Capture from window"));
-    const QRect wizardRect = xdo::geometry(display(), *wizard);
-    const QImage page = xdo::steadyScreenshot(display(), wizardRect, m_folder / "window_mode.png");
-    const std::optional<QPoint> tool = findTool(page.copy(wizardRect), false);
-    ASSERT_TRUE(tool) << "no selection tool on the page";
     const QRect work = xdo::geometry(display(), *targetWindow);
-    ASSERT_TRUE(xdo::drag(display(), wizardRect.topLeft() + *tool, work.center()));
-    xdo::steadyScreenshot(display(), wizardRect, m_folder / "window_picked.png");
-    ASSERT_TRUE(xdo::activate(display(), *wizard));
-    ASSERT_TRUE(xdo::key(display(), "Return"));
-    ASSERT_TRUE(xdo::waitUntilGone(display(), *wizard)) << "Finish did not close the wizard";
-    // Without a tray the recording has a window of its own, beside the
-    // recorded window.
-    const auto beside = xdo::waitForWindow(display(), "^Kelvaro recording$");
-    ASSERT_TRUE(beside) << "no recording window";
-    EXPECT_FALSE(xdo::geometry(display(), *beside).intersects(work)) << "the recording window is recorded";
-    kv::glimpser windowProject;
-    record("win", windowProject);
-    EXPECT_EQ(windowProject.capture_rect,
-        (kv::Rect { work.left(), work.top(), work.right() + 1, work.bottom() + 1 }));
+    const QRect framed = outerRect(*targetWindow);
+    ASSERT_LT(framed.top(), work.top()) << "the window manager gave the window no title bar";
+    const struct {
+        const char* name;
+        QPoint dropAt;
+        QRect recorded;
+    } drops[] = {
+        { "win", work.center(), work },
+        { "title", QPoint(work.center().x(), (framed.top() + work.top()) / 2), work },
+        { "child", work.topLeft() + QPoint(80, 50), QRect(work.topLeft() + QPoint(20, 20), QSize(120, 60)) },
+    };
+    std::optional<xdo::WindowId> wizard;
+    for (const auto& drop : drops) {
+        SCOPED_TRACE(drop.name);
+        wizard = newProject(*main, drop.name);
+        ASSERT_TRUE(wizard);
+        ASSERT_TRUE(xdo::key(display(), "Return")); // the window mode is the first
+        ASSERT_TRUE(waitForTitle(*wizard, "Capture from window"));
+        const QRect wizardRect = xdo::geometry(display(), *wizard);
+        const QImage page = xdo::steadyScreenshot(display(), wizardRect, m_folder / "window_mode.png");
+        const std::optional<QPoint> tool = findTool(page.copy(wizardRect), false);
+        ASSERT_TRUE(tool) << "no selection tool on the page";
+        ASSERT_TRUE(xdo::drag(display(), wizardRect.topLeft() + *tool, drop.dropAt));
+        xdo::steadyScreenshot(
+            display(), wizardRect, m_folder / (std::string("window_picked_") + drop.name + ".png"));
+        ASSERT_TRUE(xdo::activate(display(), *wizard));
+        ASSERT_TRUE(xdo::key(display(), "Return"));
+        ASSERT_TRUE(xdo::waitUntilGone(display(), *wizard)) << "Finish did not close the wizard";
+        // Without a tray the recording has a window of its own, beside the
+        // recorded window.
+        const QRect& r = drop.recorded;
+        const auto beside = xdo::waitForWindow(display(), "^Kelvaro recording$");
+        ASSERT_TRUE(beside) << "no recording window";
+        EXPECT_FALSE(xdo::geometry(display(), *beside).intersects(r)) << "the recording window is recorded";
+        kv::glimpser windowProject;
+        recordASecond(*targetWindow, drop.name, windowProject);
+        EXPECT_EQ(
+            windowProject.capture_rect, (kv::Rect { r.left(), r.top(), r.right() + 1, r.bottom() + 1 }));
+        EXPECT_TRUE(waitUntilWholeOnScreen(*main, mainAt))
+            << "the main window comes back off the screen, at " << mainAt.x() << "," << mainAt.y() << " "
+            << mainAt.width() << "x" << mainAt.height();
+    }
 
     // Full screen: two modes further down, nothing to select.
     wizard = newProject(*main, "full");
@@ -933,8 +993,11 @@ TEST_F(RecordingGui, WindowAndFullScreenModesRecordTheirRectangles)
     EXPECT_GT(stripAt.left(), 1280 / 2);
     EXPECT_GT(stripAt.top(), 800 / 2);
     kv::glimpser screenProject;
-    record("full", screenProject);
+    recordASecond(*targetWindow, "full", screenProject);
     EXPECT_EQ(screenProject.capture_rect, (kv::Rect { 0, 0, 1280, 800 }));
+    EXPECT_TRUE(waitUntilWholeOnScreen(*main, mainAt))
+        << "the main window comes back off the screen, at " << mainAt.x() << "," << mainAt.y() << " "
+        << mainAt.width() << "x" << mainAt.height();
     closeKelvo();
 }
 

@@ -3,7 +3,9 @@
 // x y width height. For 400 ms after each key a small square in its lower
 // right corner flickers, so that a recording of the window sees a change in
 // every frame while the typing goes on and a little after; then the window
-// stands still again.
+// stands still again. With a fifth argument "--child" it also holds a grey
+// 120 x 60 child window of its own (a native one, as a toolkit's control
+// may be) at (20, 20).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -72,6 +74,9 @@ private:
 
 int main(int argc, char** argv)
 {
+    // The child window alone is native: the text field's own parts stay
+    // part of the window.
+    QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     QApplication app(argc, argv);
     QPlainTextEdit edit;
     edit.setWindowTitle(QStringLiteral("Typing target"));
@@ -83,6 +88,12 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() >= 5)
         edit.setGeometry(args[1].toInt(), args[2].toInt(), args[3].toInt(), args[4].toInt());
+    if (args.contains(QStringLiteral("--child"))) {
+        auto* child = new Square(&edit);
+        child->colour = Qt::gray;
+        child->setAttribute(Qt::WA_NativeWindow);
+        child->setGeometry(20, 20, 120, 60);
+    }
     edit.show();
     return app.exec();
 }
