@@ -66,6 +66,10 @@ public:
     {
         done({}, {});
     }
+    // Why an area drawn over that picture (in the tool's pixels) cannot be
+    // recorded: it leaves the part of the desktop that the desktop shares.
+    // Empty when it can.
+    virtual std::string AreaProblem(const Rect& /*area*/) const { return {}; }
 };
 
 } // namespace kv

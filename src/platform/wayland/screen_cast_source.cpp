@@ -1,6 +1,7 @@
 #include "platform/wayland/screen_cast_source.h"
 
 #include "platform/wayland/pipewire_stream.h"
+#include "platform/wayland/sway_outputs.h"
 
 namespace kv {
 
@@ -178,6 +179,18 @@ QImage ScreenCastSource::snapshot(std::string restoreToken, const Cancellation* 
     PortalScreenCast::Failure failure;
     std::shared_ptr<Cast> cast
         = openCast(PortalScreenCast::kMonitor, std::move(restoreToken), &error, cancel, &failure);
+    // sway's portal names no place for its monitor (the desktop's corner,
+    // at the monitor's own size in pixels): sway tells where it lies.
+    std::optional<PortalScreenCast::Stream> stream;
+    if (cast) {
+        stream = cast->portal->stream();
+        const Size pixels = cast->stream->format().size;
+        std::string why;
+        if (const std::optional<SwayOutput> output = SwayCastOutputNow(pixels, &why)) {
+            stream->position = output->rect.topLeft();
+            stream->size = output->rect.size();
+        }
+    }
     std::lock_guard guard(m_lock);
     m_error = cast ? std::string() : error;
     if (!cast)
@@ -191,7 +204,7 @@ QImage ScreenCastSource::snapshot(std::string restoreToken, const Cancellation* 
         m_error = why.empty() ? std::string("the screen stream has no picture") : why;
         return {};
     }
-    m_snapshotStream = cast->portal->stream();
+    m_snapshotStream = stream;
     m_kept = std::move(cast);
     // The stream's bytes in memory order R G B x read as B G R x.
     return format.redMask == 0xFF ? picture.rgbSwapped() : picture;

@@ -72,8 +72,9 @@ public:
     // failed (see lastError()). Leaves what choose() chose alone.
     QImage snapshot(std::string restoreToken, const Cancellation* cancel = nullptr);
     // The stream of the last picture snapshot() gave: where its monitor lies
-    // on the desktop and how large it is there, as the portal said (a size
-    // of (0, 0) when it did not say); none before the first picture.
+    // on the desktop and how large it is there, as the portal said, or as
+    // sway said where its portal names no place (a size of (0, 0) when
+    // neither did); none before the first picture.
     std::optional<PortalScreenCast::Stream> snapshotStream() const;
 
     // declined is set when the user cancelled the desktop's chooser.

@@ -26,7 +26,7 @@
 
 namespace kv {
 
-enum class SwayIpcType : uint32_t { RunCommand = 0, GetTree = 4 };
+enum class SwayIpcType : uint32_t { RunCommand = 0, GetOutputs = 3, GetTree = 4 };
 
 constexpr size_t kSwayIpcHeaderSize = 14;
 

@@ -237,6 +237,7 @@ std::optional<FinishedRecording> RecordingControl::OnRecordDone(Ended* ended)
         return std::nullopt;
     m_engine->wait();
     const bool declined = m_engine->declined();
+    const bool started = m_engine->started();
     // A recording that ended by itself (its screen gone, the desktop's own
     // stop) ends where its frames do.
     if (!m_stopping && !declined)
@@ -256,6 +257,15 @@ std::optional<FinishedRecording> RecordingControl::OnRecordDone(Ended* ended)
             *ended = Ended::Declined;
         RemoveEmptyFolder(m_capture);
         msglog_add("recording: given up: the desktop's screen choice was cancelled\n");
+        return std::nullopt;
+    }
+    if (!started) {
+        // The capture thread said why (its one message): no project was
+        // made, and its empty folder goes.
+        if (ended)
+            *ended = Ended::NotStarted;
+        RemoveEmptyFolder(m_capture);
+        msglog_add("recording: ended before its first picture\n");
         return std::nullopt;
     }
     if (ended)

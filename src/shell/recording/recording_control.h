@@ -135,6 +135,7 @@ public:
     enum class Ended {
         Other, // no recording of the frame's ended: a given-up one's thread, or none
         Declined, // the user cancelled the desktop's chooser: given up, nothing recorded
+        NotStarted, // the screen could not be read: said in one message, nothing recorded
         Finished, // the recording ended (saved or not)
     };
     // WM_KV_RECORDDONE: joins the ended capture threads; the finished

@@ -132,6 +132,16 @@ public:
         return AreaInScreenPicture(drawn.translated(m_desktop.left, m_desktop.top), *m_place);
     }
 
+    std::string AreaProblem(const Rect& drawn) const override
+    {
+        if (!m_place || m_place->monitor.contains(drawn.translated(m_desktop.left, m_desktop.top)))
+            return {};
+        const Rect shared = m_place->monitor.translated(-m_desktop.left, -m_desktop.top);
+        return FillText(Translated("The desktop shares only the screen at %d,%d, %d x %d pixels: draw the "
+                                   "area on that screen."),
+            { shared.left, shared.top, shared.width(), shared.height() });
+    }
+
 private:
     // The picture of the whole desktop that holds the monitor's, unscaled,
     // where the monitor lies, black elsewhere.
@@ -276,11 +286,18 @@ void CMainFrame::InitRecording()
             return settings;
         },
         [this](const std::string& text) {
-            // A screen cast that did not open says why (the portal missing,
-            // the choice cancelled) after the engine's own text.
+            if (text.rfind("init_shot_dx", 0) != 0) {
+                ShowMainMessageBox(text, MB_OK);
+                return;
+            }
+            // A grabber that did not open is said in plain words (its code
+            // goes to the log), with why a screen cast did not (the portal
+            // missing, the picture not coming).
+            msglog_add("main frame: %s\n", text.c_str());
             const std::string why = m_recording->cast ? m_recording->cast->lastError() : std::string();
-            ShowMainMessageBox(
-                text.rfind("init_shot_dx", 0) == 0 && !why.empty() ? text + "\n" + why : text, MB_OK);
+            ShowMainMessageBox(Translated("The recording could not start: the screen could not be read.")
+                    + (why.empty() ? std::string() : "\n" + why),
+                MB_OK);
         });
     if (!m_tray->available())
         CreateRecordingWindow();

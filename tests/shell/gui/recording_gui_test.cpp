@@ -1119,16 +1119,24 @@ void RecordingGui::recordBesideTheAreaOnScaledSway(const std::string& outputMode
     recordBesideTheArea(sway);
 }
 
-// Two monitors side by side, one program filling each; sway's portal casts
-// the left one. The area tool covers both: it shows the cast monitor's
-// picture where that monitor lies, unstretched, and nothing of the other.
-// An area drawn on the cast monitor is recorded exactly where it lies on
-// it. (sway's portal tells of the monitor it casts no more than a place
-// at the desktop's corner and its size in its own pixels: the test casts
-// the monitor that lies there.)
+// Two monitors side by side, one program filling each; sway's portal shares
+// one of them without asking, as its configuration names it. The area tool
+// covers both: it shows the shared monitor's picture where that monitor
+// lies, unstretched, and nothing of the other. An area drawn on the shared
+// monitor is recorded exactly where it lies on it. (sway's portal tells of
+// the monitor it shares no more than a place at the desktop's corner and its
+// size in its own pixels: sway tells where it lies.)
 TEST_F(RecordingGui, OnSwayWithTwoMonitorsAnAreaOnTheCastOneIsRecordedWhereItLies)
 {
     recordAnAreaOnOneOfTwoMonitors(false);
+}
+
+// The same with the second monitor shared, on the right: first an area
+// drawn on the left one, outside what the desktop shares, is refused with
+// one plain message, the wizard staying and no project folder made.
+TEST_F(RecordingGui, OnSwayWithTwoMonitorsAnAreaOnTheSecondIsRecordedAndOneOffItRefused)
+{
+    recordAnAreaOnOneOfTwoMonitors(true);
 }
 
 void RecordingGui::recordAnAreaOnOneOfTwoMonitors(bool castOnTheRight)
@@ -1136,16 +1144,15 @@ void RecordingGui::recordAnAreaOnOneOfTwoMonitors(bool castOnTheRight)
     constexpr int kWidth = kvtest::WaylandDesktop::kWidth, kHeight = kvtest::WaylandDesktop::kHeight;
     std::string why;
     kvtest::TempDir desktopFolder;
-    const auto desktop
-        = kvtest::WaylandDesktop::start(desktopFolder.path(), KV_SHM_CAST_PRELOAD, &why, "1280x720", true);
+    const std::string castName = castOnTheRight ? "HEADLESS-2" : "HEADLESS-1";
+    const std::string otherName = castOnTheRight ? "HEADLESS-1" : "HEADLESS-2";
+    const auto desktop = kvtest::WaylandDesktop::start(
+        desktopFolder.path(), KV_SHM_CAST_PRELOAD, &why, "1280x720", true, 1, castName);
     ASSERT_TRUE(desktop) << "the Wayland test desktop did not start: " << why;
-    // The second monitor, and the two placed side by side; the portal casts
-    // the first (HEADLESS-1).
+    // The second monitor, as large as the first, to its right.
     desktop->swaymsg({ "create_output" });
     const int castAt = castOnTheRight ? kWidth : 0;
-    desktop->swaymsg({ "output", "HEADLESS-1", "position", std::to_string(castAt), "0" });
-    desktop->swaymsg(
-        { "output", "HEADLESS-2", "mode", "1280x720", "position", std::to_string(kWidth - castAt), "0" });
+    desktop->swaymsg({ "output", "HEADLESS-2", "mode", "1280x720", "position", std::to_string(kWidth), "0" });
     const std::string outputs = desktop->swaymsg({ "-t", "get_outputs" });
     std::map<std::string, QRect> placed;
     for (const QJsonValue output : QJsonDocument::fromJson(QByteArray::fromStdString(outputs)).array()) {
@@ -1154,24 +1161,31 @@ void RecordingGui::recordAnAreaOnOneOfTwoMonitors(bool castOnTheRight)
             = QRect(rect[QLatin1String("x")].toInt(), rect[QLatin1String("y")].toInt(),
                 rect[QLatin1String("width")].toInt(), rect[QLatin1String("height")].toInt());
     }
-    ASSERT_EQ(placed["HEADLESS-1"], QRect(castAt, 0, kWidth, kHeight)) << outputs;
-    ASSERT_EQ(placed["HEADLESS-2"], QRect(kWidth - castAt, 0, kWidth, kHeight)) << outputs;
+    ASSERT_EQ(placed["HEADLESS-1"], QRect(0, 0, kWidth, kHeight)) << outputs;
+    ASSERT_EQ(placed["HEADLESS-2"], QRect(kWidth, 0, kWidth, kHeight)) << outputs;
     // A program on each monitor: the cast one's goes through the steps, the
     // other shows a step of its own all along.
     const std::filesystem::path castFolder = desktopFolder.path() / "cast",
                                 otherFolder = desktopFolder.path() / "other";
     std::filesystem::create_directories(castFolder);
     std::filesystem::create_directories(otherFolder);
-    desktop->swaymsg({ "focus", "output", "HEADLESS-2" });
+    desktop->swaymsg({ "focus", "output", otherName });
     auto other
         = kvtest::PatternClient::start(*desktop, KV_PATTERN_WINDOW_PROGRAM, otherFolder, &why, false, true);
     ASSERT_TRUE(other) << why << desktop->logs();
     ASSERT_TRUE(other->show(3));
-    desktop->swaymsg({ "focus", "output", "HEADLESS-1" });
+    desktop->swaymsg({ "focus", "output", castName });
     auto cast
         = kvtest::PatternClient::start(*desktop, KV_PATTERN_WINDOW_PROGRAM, castFolder, &why, false, true);
     ASSERT_TRUE(cast) << why << desktop->logs();
 
+    // Kelvo's user is the desktop's: the portal's configuration is theirs.
+    {
+        const std::filesystem::path own = m_folder / "home/.config/xdg-desktop-portal-wlr/config";
+        std::filesystem::create_directories(own.parent_path());
+        std::filesystem::copy_file(
+            desktop->portalConfig(), own, std::filesystem::copy_options::overwrite_existing);
+    }
     ASSERT_NO_FATAL_FAILURE(startKelvoOn(*desktop));
     const auto main = mainWindow();
     ASSERT_TRUE(main) << m_kelvo->process().output();
@@ -1194,6 +1208,28 @@ void RecordingGui::recordAnAreaOnOneOfTwoMonitors(bool castOnTheRight)
     ASSERT_TRUE(wizard) << "no wizard";
     ASSERT_EQ(xdo::keyUntilTitleChanges(display(), *wizard, "Return", "Choose capture mode"),
         "Capture from rectangle");
+
+    // An area on the monitor that is not shared: Finish refuses it with one
+    // message, and the wizard stays on its page.
+    if (castOnTheRight) {
+        ASSERT_TRUE(drawArea(*wizard, QRect(100, 100, 500, 300))) << "the area could not be drawn";
+        const QRect wizardRect = xdo::geometry(display(), *wizard);
+        ASSERT_TRUE(
+            clickToFocus(QPoint(wizardRect.left() + 20, wizardRect.bottom() - 20), "Capture from rectangle"))
+            << swayWindowList(*desktop);
+        const auto before = xdo::visibleWindowsOf(display(), m_kelvo->pid());
+        ASSERT_TRUE(xdo::key(display(), "Return"));
+        const auto message = xdo::waitForNewWindowOf(display(), m_kelvo->pid(), before);
+        ASSERT_TRUE(message) << "no message of the area off the shared screen";
+        windowShot(*message, "area_refused.png");
+        EXPECT_EQ(xdo::visibleWindowsOf(display(), m_kelvo->pid()).size(), before.size() + 1)
+            << "more than one message";
+        EXPECT_FALSE(std::filesystem::exists(m_kelvo->home() / "Documents" / "monitors"))
+            << "a project folder was made for an area that is refused";
+        ASSERT_TRUE(xdo::requestClose(display(), *message));
+        ASSERT_TRUE(xdo::waitUntilGone(display(), *message));
+        EXPECT_EQ(xdo::title(display(), *wizard), "Capture from rectangle") << "the wizard went on";
+    }
 
     // The tool covers both monitors: the cast one's picture where it lies
     // (but where the wizard was over it), black over the other.

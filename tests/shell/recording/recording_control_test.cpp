@@ -366,7 +366,8 @@ TEST_F(RecordingWithChooser, AGivenUpRecordingEndsApartFromTheNext)
 // How a recording whose screen did not open ends: the user's cancel of the
 // desktop's chooser gives it up quietly, as a stop before the start does
 // (its empty folder goes, no message); a stop while the screen is awaited
-// ends the wait at once; a screen that failed is reported.
+// ends the wait at once; a screen that failed is reported in one message,
+// and its empty folder goes too: nothing was recorded.
 TEST_F(RecordingControlTest, ARecordingWhoseScreenDidNotOpenEndsByItsCause)
 {
     const struct {
@@ -377,7 +378,7 @@ TEST_F(RecordingControlTest, ARecordingWhoseScreenDidNotOpenEndsByItsCause)
     } cases[] = {
         { "the user's cancel", true, false, RecordingControl::Ended::Declined, false, false },
         { "a stop while it waits", false, true, std::nullopt, false, false },
-        { "a screen that failed", false, false, RecordingControl::Ended::Finished, true, true },
+        { "a screen that failed", false, false, RecordingControl::Ended::NotStarted, false, true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -419,7 +420,7 @@ TEST_F(RecordingControlTest, ARecordingWhoseScreenDidNotOpenEndsByItsCause)
         EXPECT_EQ(control->state(), kRecordIdle);
         EXPECT_FALSE(control->armed());
         EXPECT_EQ(std::filesystem::exists(folder), c.folderStays);
-        EXPECT_EQ(messages.empty(), !c.message) << (messages.empty() ? "" : messages.front());
+        EXPECT_EQ(messages.size(), c.message ? 1u : 0u) << (messages.empty() ? "" : messages.front());
         std::filesystem::remove_all(folder);
     }
 }

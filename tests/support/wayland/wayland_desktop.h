@@ -67,12 +67,17 @@ public:
     // output's size in its own pixels. xwayland: sway also runs an X server
     // for X11 programs (see x11Display()). scale: the output's pixels per
     // logical pixel of the desktop (a scaled desktop is outputMode / scale
-    // large; sway's X server has the logical size).
+    // large; sway's X server has the logical size). castOutput: the output
+    // that the portal shares without asking (one made later with sway's
+    // create_output may be named, as HEADLESS-2); its configuration file is
+    // portalConfig().
     static std::unique_ptr<WaylandDesktop> start(const std::filesystem::path& folder,
         const std::filesystem::path& preloadLibrary, std::string* why = nullptr,
-        const std::string& outputMode = "1280x720", bool xwayland = false, double scale = 1)
+        const std::string& outputMode = "1280x720", bool xwayland = false, double scale = 1,
+        const std::string& castOutput = "HEADLESS-1")
     {
-        return startKind(Kind::Sway, folder, why, preloadLibrary, outputMode, xwayland, false, scale);
+        return startKind(
+            Kind::Sway, folder, why, preloadLibrary, outputMode, xwayland, false, scale, {}, castOutput);
     }
     // The GNOME desktop. xwayland: mutter also runs an X server for X11
     // programs (see x11Display()).
@@ -99,7 +104,7 @@ private:
     static std::unique_ptr<WaylandDesktop> startKind(Kind kind, const std::filesystem::path& folder,
         std::string* why, const std::filesystem::path& preloadLibrary, const std::string& outputMode,
         bool xwayland, bool testHooks = false, double scale = 1,
-        const std::filesystem::path& chooserPieces = {})
+        const std::filesystem::path& chooserPieces = {}, const std::string& castOutput = "HEADLESS-1")
     {
         namespace fs = std::filesystem;
         std::unique_ptr<WaylandDesktop> desktop(new WaylandDesktop);
@@ -164,7 +169,7 @@ private:
         const std::string width = outputMode.substr(0, outputMode.find('x'));
         const std::string height = outputMode.substr(outputMode.find('x') + 1);
         if (kind == Kind::Sway) {
-            if (std::string problem = d.startSway(outputMode, xwayland, scale); !problem.empty())
+            if (std::string problem = d.startSway(outputMode, xwayland, scale, castOutput); !problem.empty())
                 return fail(problem);
         } else if (kind == Kind::Gnome) {
             // Without its window animations: a window that fades in as it
@@ -280,13 +285,14 @@ private:
     // sway, as nobody when we are root, in a folder of its own; its display
     // is linked into our runtime folder. With XWayland, sway's X server lets
     // our user in (it admits only its own). An error, or empty.
-    std::string startSway(const std::string& outputMode, bool xwayland, double scale)
+    std::string startSway(
+        const std::string& outputMode, bool xwayland, double scale, const std::string& castOutput)
     {
         namespace fs = std::filesystem;
         std::error_code ec;
         {
-            std::ofstream config(m_env["XDG_CONFIG_HOME"] + "/xdg-desktop-portal-wlr/config");
-            config << "[screencast]\nchooser_type=none\noutput_name=HEADLESS-1\nmax_fps=30\n";
+            std::ofstream config(portalConfig());
+            config << "[screencast]\nchooser_type=none\noutput_name=" << castOutput << "\nmax_fps=30\n";
         }
         // The compositor's own folder: reachable by its user, even when the
         // test's folder is private to root.
@@ -393,6 +399,11 @@ public:
 
     // The session bus's address, for the portal client.
     const std::string& busAddress() const { return m_busAddress; }
+    // sway's portal's configuration file.
+    std::filesystem::path portalConfig() const
+    {
+        return m_env.at("XDG_CONFIG_HOME") + "/xdg-desktop-portal-wlr/config";
+    }
     // The environment of a Wayland client of this desktop.
     const std::map<std::string, std::string>& clientEnvironment() const { return m_env; }
     // The PipeWire socket, for a stream a test makes itself.

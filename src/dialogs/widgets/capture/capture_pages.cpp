@@ -310,6 +310,8 @@ bool CCaptureFinishPage::validatePage()
     const bool windowExists = m_window != 0 && windows && windows->Exists(m_window);
     // On Wayland the portal picks the window when the recording starts.
     std::string problem = CaptureSelectionProblem(m_setup.mode, windowExists || OnWayland(), m_area);
+    if (problem.empty() && m_setup.mode == kCaptureArea)
+        problem = m_host.AreaProblem(m_area);
     // A portal still to answer says its no when the recording starts.
     if (m_castOffer && m_castOffer->offer())
         if (std::string cast = ScreenCastProblem(m_setup.mode, *m_castOffer->offer()); !cast.empty())

@@ -1,0 +1,83 @@
+// The monitor that sway's portal shares, found among sway's outputs: by the
+// size of its picture, and of several alike by the name the portal's
+// configuration gives it.
+#include "platform/wayland/sway_outputs.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Two monitors side by side as sway lists them: the left one scaled twice,
+// the right one turned a quarter, and a third one switched off.
+constexpr const char* kOutputs = R"([
+  {"name": "DP-1", "active": true, "focused": false, "transform": "normal", "scale": 2.0,
+   "rect": {"x": 0, "y": 0, "width": 1280, "height": 720},
+   "current_mode": {"width": 2560, "height": 1440, "refresh": 60000}},
+  {"name": "DP-2", "active": true, "focused": true, "transform": "90", "scale": 1.0,
+   "rect": {"x": 1280, "y": 0, "width": 1080, "height": 1920},
+   "current_mode": {"width": 1920, "height": 1080, "refresh": 60000}},
+  {"name": "HDMI-A-1", "active": false, "focused": false, "transform": "normal",
+   "rect": {"x": 0, "y": 0, "width": 0, "height": 0}, "current_mode": {}}
+])";
+
+TEST(SwayOutputs, TheActiveOutputsWithTheirPlaceAndTheirPicturesSize)
+{
+    const std::vector<kv::SwayOutput> outputs = kv::SwayOutputsOf(kOutputs);
+    const std::vector<kv::SwayOutput> expected {
+        { "DP-1", kv::Rect { 0, 0, 1280, 720 }, { 2560, 1440 }, false },
+        { "DP-2", kv::Rect { 1280, 0, 2360, 1920 }, { 1080, 1920 }, true },
+    };
+    EXPECT_EQ(outputs, expected);
+    for (const char* broken : { "", "{}", "[1, 2]", "not json", R"([{"name": "X"}])" })
+        EXPECT_TRUE(kv::SwayOutputsOf(broken).empty()) << broken;
+}
+
+TEST(SwayOutputs, ThePortalsConfigurationNamesAnOutputOnlyWhereItDoesNotAsk)
+{
+    const struct {
+        const char* config;
+        const char* named;
+    } cases[] = {
+        { "[screencast]\nchooser_type=none\noutput_name=DP-2\n", "DP-2" },
+        { "# mine\n[screencast]\n  output_name = DP-2 \r\n chooser_type = none\nmax_fps=30\n", "DP-2" },
+        { "[screencast]\nchooser_type=simple\noutput_name=DP-2\n", "" },
+        { "[screencast]\noutput_name=DP-2\n", "" },
+        { "[other]\nchooser_type=none\noutput_name=DP-2\n", "" },
+        { "[screencast]\nchooser_type=none\n", "" },
+        { "", "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kv::PortalWlrConfiguredOutput(c.config), c.named) << c.config;
+}
+
+TEST(SwayOutputs, TheSharedOutputIsTheOneOfThePicturesSizeOrOfThoseTheOneNamed)
+{
+    const kv::SwayOutput left { "HEADLESS-1", kv::Rect { 0, 0, 1280, 720 }, { 1280, 720 }, true };
+    const kv::SwayOutput right { "HEADLESS-2", kv::Rect { 1280, 0, 2560, 720 }, { 1280, 720 }, false };
+    const kv::SwayOutput large { "HEADLESS-3", kv::Rect { 2560, 0, 4480, 1080 }, { 1920, 1080 }, false };
+    const struct {
+        const char* what;
+        std::vector<kv::SwayOutput> outputs;
+        kv::Size pixels;
+        std::string configured;
+        std::optional<std::string> found;
+    } cases[] = {
+        { "the only one of its size", { left, large }, { 1920, 1080 }, "", "HEADLESS-3" },
+        { "the only one of its size, whatever is named", { left, large }, { 1920, 1080 }, "HEADLESS-1",
+            "HEADLESS-3" },
+        { "of two alike, the one named", { left, right, large }, { 1280, 720 }, "HEADLESS-2", "HEADLESS-2" },
+        { "of two alike, none named", { left, right }, { 1280, 720 }, "", std::nullopt },
+        { "of two alike, another named", { left, right, large }, { 1280, 720 }, "HEADLESS-3", std::nullopt },
+        { "none of its size", { left, right }, { 800, 600 }, "HEADLESS-1", std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<kv::SwayOutput> found = kv::SwayCastOutput(c.outputs, c.pixels, c.configured);
+        ASSERT_EQ(found.has_value(), c.found.has_value());
+        if (found) {
+            EXPECT_EQ(found->name, *c.found);
+        }
+    }
+}
+
+} // namespace
