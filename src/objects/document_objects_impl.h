@@ -20,6 +20,7 @@ public:
     void serializeActions(Archive& ar, int32_t version) override;
     std::unique_ptr<DocumentObjects> clone() const override;
     void clear() override;
+    void setDocument(glimpser* document) override { m_history.SetDocument(document); }
     size_t objectCount() const override { return m_shapes.objects.size(); }
     size_t actionCount() const override { return m_markers.size(); }
     uint32_t latestObjectTime() const override;

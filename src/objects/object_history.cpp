@@ -233,6 +233,7 @@ void ObjectHistory::Open(const char* name)
         if (!IsGenerated(*object))
             m_before.emplace_back(object->objectId(), capture(*object));
     m_orderBefore = OrderOf(m_objects);
+    m_timelineBefore = m_document ? TakeTimelineSnapshot(*m_document) : TimelineSnapshot();
 }
 
 void ObjectHistory::NameOpenStep(const char* name)
@@ -271,7 +272,11 @@ void ObjectHistory::Close()
     for (const auto& object : m_objects.objects)
         if (!IsGenerated(*object) && !was.contains(object->objectId()))
             step.changes.push_back({ object->objectId(), std::nullopt, capture(*object) });
-    if (step.changes.empty() && step.orderBefore == step.orderAfter)
+    if (m_document)
+        step.timeline = DiffTimelines(m_timelineBefore, TakeTimelineSnapshot(*m_document));
+    m_timelineBefore.clear();
+    const bool timelineChanged = !step.timeline.before.empty() || !step.timeline.after.empty();
+    if (step.changes.empty() && step.orderBefore == step.orderAfter && !timelineChanged)
         return;
     for (Change& change : step.changes) {
         if (change.before)
@@ -337,8 +342,7 @@ ObjectHistory::Result ObjectHistory::apply(bool undo)
         const std::optional<State>& current = undo ? change.after : change.before;
         const auto at = FindById(objects, change.id);
         // An object another command took away since stays away, and one
-        // that a drag of the recording's frames or pointer samples moved in
-        // time since (they are no steps) keeps what that drag gave it.
+        // whose times changed since without a step keeps them.
         if (current && (at == objects.end() || !SameTimes(**at, current->times)))
             continue;
         if (!target) {
@@ -363,6 +367,8 @@ ObjectHistory::Result ObjectHistory::apply(bool undo)
     }
     const Step& step = to.back();
     Reorder(objects, undo ? step.orderBefore : step.orderAfter);
+    if (m_document && (!step.timeline.before.empty() || !step.timeline.after.empty()))
+        result.timelineChanged = ApplyTimelineChange(*m_document, step.timeline, undo);
     return result;
 }
 

@@ -14,6 +14,11 @@
 // in the container (ShapList::heldFiles) so that no clean-up deletes them.
 // Both go when the last step naming them is dropped.
 //
+// With the document set (SetDocument), a step also covers the recording's
+// frame list, pointer samples and stop flags (timeline_snapshot.h): a frame
+// switched off, a frame dragged or a stop flag added is a step of the same
+// history, and an object edit's step carries what a frame drag did to them.
+//
 // Steps name objects by Shap::objectId. Undo and redo put an object back as a
 // new object (with a new id) that replaces the one standing for it; the steps
 // then name it by the new id. An object another command took out of the
@@ -34,8 +39,11 @@
 #include <utility>
 #include <vector>
 
+#include "objects/timeline_snapshot.h"
+
 namespace kv {
 
+class glimpser;
 class Shap;
 class ShapList;
 class SImageItem;
@@ -56,6 +64,9 @@ public:
         std::vector<Shap*> put;
         // An object taken out and the one that took its place (both listed above).
         std::vector<std::pair<Shap*, Shap*>> replaced;
+        // The recording's frames, pointer samples or stop flags changed: the
+        // caller rebuilds what it derived from their times.
+        bool timelineChanged = false;
     };
 
     // The limits are the defaults above but in tests.
@@ -64,6 +75,10 @@ public:
     ~ObjectHistory();
     ObjectHistory(const ObjectHistory&) = delete;
     ObjectHistory& operator=(const ObjectHistory&) = delete;
+
+    // The document whose frames, samples and stop flags the steps cover
+    // (not owned; it owns the objects); null for none.
+    void SetDocument(glimpser* document) { m_document = document; }
 
     // A scope opens and closes (ObjectEditScope does this). The outermost
     // Open takes the objects' state; its Close records the step. `name` is
@@ -122,6 +137,7 @@ private:
         std::string name;
         std::vector<uint64_t> orderBefore, orderAfter; // front first
         std::vector<Change> changes;
+        TimelineChange timeline; // empty when the step left them alone
     };
 
     State capture(const Shap& object) const;
@@ -143,6 +159,8 @@ private:
     std::string m_openName;
     std::vector<std::pair<uint64_t, State>> m_before;
     std::vector<uint64_t> m_orderBefore;
+    glimpser* m_document = nullptr;
+    TimelineSnapshot m_timelineBefore;
     // The picture copies the steps share.
     std::vector<std::shared_ptr<const SImageItem>> m_pictures;
 };

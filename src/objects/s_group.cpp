@@ -8,6 +8,7 @@
 #include "objects/shap_list.h"
 #include "platform/archive.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kv {
@@ -72,7 +73,7 @@ Rect SGroup::GetBounds(int originX, int originY, int zoom) const
     return all;
 }
 
-void SGroup::Draw(Canvas& canvas, int originX, int originY, int zoom, int mode, int32_t)
+void SGroup::Draw(Canvas& canvas, int originX, int originY, int zoom, int mode, int32_t timeMs)
 {
     const Rect all = GetBounds(originX, originY, zoom);
     if (!all.isEmpty() && zoom > 0) {
@@ -87,8 +88,17 @@ void SGroup::Draw(Canvas& canvas, int originX, int originY, int zoom, int mode, 
         for (auto& child : children)
             child->snapshot[0] = kNoSnapshot;
     }
-    for (auto it = children.rbegin(); it != children.rend(); ++it)
-        (*it)->Draw(canvas, originX, originY, zoom, mode, 0);
+    // A child shows for as long as its group does, as the movie export
+    // places it (AddToMovie): a child with times of its own (a picture, an
+    // animation) is drawn at the same distance from its start as the time
+    // is from the group's, held within its own span.
+    const int64_t sinceStart = int64_t(timeMs) - startTime;
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        const Shap& child = **it;
+        const int64_t childTime = std::clamp<int64_t>(
+            int64_t(child.startTime) + sinceStart, child.startTime, std::max(child.startTime, child.endTime));
+        (*it)->Draw(canvas, originX, originY, zoom, mode, int32_t(childTime));
+    }
 }
 
 void SGroup::ReleaseResources()

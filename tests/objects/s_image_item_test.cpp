@@ -3,6 +3,7 @@
 #include "core/imaging/surface.h"
 #include "objects/gif_animation.h"
 #include "objects/object_dialogs.h"
+#include "objects/s_group.h"
 #include "objects/s_image.h"
 #include "platform/archive.h"
 #include "platform/atomic_file.h"
@@ -304,6 +305,26 @@ TEST(SImage, DrawsTheFrameOfTheTimeInsideItsSpan)
     EXPECT_EQ(target->pixel(12, 12), 0x00FF00u);
     EXPECT_EQ(target->pixel(19, 17), 0x00FF00u);
     EXPECT_EQ(target->pixel(20, 18), 0u);
+}
+
+TEST(SImage, DrawsInAGroupAsItDoesAlone)
+{
+    // The group asks at its own times; the picture shows the frame of the
+    // same distance from its start, as the exported movie does.
+    auto item = namedGifItem();
+    auto picture = std::make_unique<SImage>(1000, 3000);
+    picture->item = item.get();
+    picture->x1 = 2, picture->y1 = 2, picture->x2 = 10, picture->y2 = 8;
+    SGroup group(1000, 3000);
+    group.AddChild(std::move(picture));
+    auto target = Dib::create(30, 30, 24);
+    Canvas canvas(*target);
+    group.Draw(canvas, 10, 10, 100, DRAW_FULL, 1050);
+    EXPECT_EQ(item->GetCurrentFrame(), 1);
+    EXPECT_EQ(target->pixel(12, 12), 0x00FF00u);
+    EXPECT_EQ(target->pixel(19, 17), 0x00FF00u);
+    EXPECT_EQ(target->pixel(20, 18), 0u);
+    group.ReleaseResources();
 }
 
 class PictureDialog : public ObjectDialogs {

@@ -1,10 +1,12 @@
-// Every kind of change to a project's objects, from the canvas, a dialog, the
-// timeline's rows or a command, followed by something else the user does
-// (an edit elsewhere, a save, a Save as, a cancelled picture paste, a frame
-// switched off, a new canvas size): undo gives back the objects exactly as
-// they were before the change, down to the millisecond and the picture's
-// bytes, and redo gives back what followed. The recording's frames and the
-// canvas are no objects: undo and redo leave them as the user left them.
+// Every kind of change to a project's objects and its frame list, from the
+// canvas, a dialog, the timeline's rows or a command, followed by something
+// else the user does (an edit elsewhere, a save, a save and reopen, a Save as,
+// a cancelled picture paste, a frame switched off, a new canvas size): undo
+// gives back the objects, the frames, the pointer samples and the stop flags
+// exactly as they were before the change, down to the millisecond and the
+// picture's bytes, and redo gives back what followed. A saved project reads
+// back as the editor showed it. The canvas is not part of the steps: undo and
+// redo leave it as the user left it.
 #include "objects/object_history.h"
 #include "objects/project_named_files.h"
 #include "objects/s_image.h"
@@ -18,6 +20,8 @@
 #include "views/row_editing/row_context.h"
 #include "views/row_editing/row_gesture.h"
 #include "views/row_editing/timeline_moves.h"
+#include "views/timeline/move_to_time.h"
+#include "views/timeline/timeline_markers.h"
 #include "views/tools/dialog_insert.h"
 
 #include <QImage>
@@ -50,13 +54,29 @@ protected:
         savePicture(dir / "blue.png", Qt::blue);
     }
 
-    // The objects of each case: times off the 100 ms grid, a picture whose
-    // file is gone, a sound with its file in the project folder, a group.
+    // The objects of each case: times on the 100 ms grid that every way of
+    // setting a time keeps, a picture whose file is gone, a sound with its
+    // file in the project folder, a group. The recording's frames and samples
+    // as it was made, with frame 7 switched off; no stop flags.
     void Build()
     {
         shapes().RemoveAll();
+        if (frameTimes.empty())
+            for (const auto& frame : doc->frames)
+                frameTimes.push_back(frame->time);
+        if (sampleTimes.empty())
+            for (const auto& sample : doc->track.samples)
+                sampleTimes.push_back(sample.time);
+        for (size_t i = 0; i < doc->frames.size(); ++i) {
+            doc->frames[i]->time = frameTimes[i];
+            kv::SwitchFrameOn(*doc->frames[i]);
+        }
+        kv::SwitchFrameOff(*doc->frames[7]);
+        size_t s = 0;
+        for (auto& sample : doc->track.samples)
+            sample.time = sampleTimes[s++];
+        doc->stop_flags.clear();
         editor.Reset();
-        kv::ShowAllFrameChanges(*doc);
         doc->canvas_rect = doc->capture_rect;
         doc->folder = (dir / "project").string();
         doc->name = "project";
@@ -67,21 +87,21 @@ protected:
         core.Seek(2000);
         core.trackEditable = false; // a press near a pointer sample moves the object, not the sample
 
-        rect = &add(std::make_unique<kv::SRect>(0, 0), t0 + 1234, t0 + 4567, 20, 20, 80, 60);
-        other = &add(std::make_unique<kv::SRect>(0, 0), t0 + 1501, t0 + 2777, 200, 150, 260, 200);
+        rect = &add(std::make_unique<kv::SRect>(0, 0), t0 + 1200, t0 + 4500, 20, 20, 80, 60);
+        other = &add(std::make_unique<kv::SRect>(0, 0), t0 + 1500, t0 + 2700, 200, 150, 260, 200);
         fs::copy_file(dir / "red.png", dir / "gone.png", fs::copy_options::overwrite_existing);
         auto image = std::make_unique<kv::SImage>(0, 0);
         image->fileName = (dir / "gone.png").string();
         image->item = shapes().GetImageItem(image->fileName, true);
-        picture = &add(std::move(image), t0 + 999, t0 + 3001, 120, 20, 150, 40);
+        picture = &add(std::move(image), t0 + 900, t0 + 3000, 120, 20, 150, 40);
         fs::remove(dir / "gone.png");
         auto voice = std::make_unique<kv::SSoundA>(0, 0);
         voice->fileName = "voice.wav";
-        sound = &add(std::move(voice), t0 + 333, t0 + 2333, 0, 0, 0, 0);
+        sound = &add(std::move(voice), t0 + 300, t0 + 2300, 0, 0, 0, 0);
         auto box = std::make_unique<kv::SGroup>(0, 0);
-        box->AddChild(Rect(t0 + 1111, t0 + 2222, 0, 120, 30, 150));
-        box->AddChild(Rect(t0 + 1212, t0 + 3434, 40, 120, 70, 170));
-        group = &add(std::move(box), t0 + 1111, t0 + 3434, 0, 120, 70, 170);
+        box->AddChild(Rect(t0 + 1100, t0 + 2200, 0, 120, 30, 150));
+        box->AddChild(Rect(t0 + 1200, t0 + 3400, 40, 120, 70, 170));
+        group = &add(std::move(box), t0 + 1100, t0 + 3400, 0, 120, 70, 170);
     }
 
     std::unique_ptr<kv::Shap> Rect(int32_t start, int32_t end, int x1, int y1, int x2, int y2)
@@ -101,25 +121,61 @@ protected:
         return ref;
     }
 
-    // The objects, field by field and picture byte by byte, and the bytes of
-    // each sound file as the project folder holds it now.
+    // Each frame's time and block counts and the stop flags, and with
+    // `samples` each pointer sample's time.
+    static std::string Timeline(const kv::glimpser& document, bool samples)
+    {
+        std::ostringstream text;
+        text << "frames";
+        for (const auto& frame : document.frames)
+            text << ' ' << frame->time << ':' << int(frame->count) << '/' << int(frame->stored_blocks);
+        text << " flags";
+        for (uint32_t flag : document.stop_flags)
+            text << ' ' << flag;
+        if (samples) {
+            text << " samples";
+            for (const auto& sample : document.track.samples)
+                text << ' ' << sample.time;
+        }
+        return text.str();
+    }
+
+    // The objects, field by field and picture byte by byte, the bytes of
+    // each sound file as the project folder holds it now, and the timeline.
     std::vector<std::string> State()
     {
         std::vector<std::string> state = kvtest::stateText(shapes());
         for (const std::string& name : shapes().NamedFiles())
             state.push_back(name + ": " + FileText(fs::path(doc->folder) / name));
+        state.push_back(Timeline(*doc, true));
         return state;
     }
 
-    // What is not an object: each frame's block counts and the canvas.
-    std::string Recording() const
+    // What the steps leave alone: the canvas.
+    std::string Canvas() const
     {
-        std::ostringstream text;
-        for (const auto& frame : doc->frames)
-            text << int(frame->count) << '/' << int(frame->stored_blocks) << ' ';
         const kv::Rect& c = doc->canvas_rect;
+        std::ostringstream text;
         text << "canvas " << c.left << ',' << c.top << ',' << c.right << ',' << c.bottom;
         return text.str();
+    }
+
+    // Saves the project, reads it into a document of its own and compares
+    // what it holds with what the editor shows: every object field by field
+    // (times to the millisecond), the frames and the stop flags. (The
+    // recording's pointer samples lie between the frames, off the grid the
+    // file keeps: they are no user's setting.)
+    void SaveAndReopen()
+    {
+        ASSERT_TRUE(doc->save());
+        const auto previous = kv::setDocumentObjectsFactory({});
+        kv::installProjectObjects();
+        auto back = std::make_unique<kv::glimpser>();
+        kv::setDocumentObjectsFactory(previous);
+        ASSERT_TRUE(back->load(doc->file_path()));
+        EXPECT_EQ(kvtest::stateText(kv::projectObjectsOf(*back)->Shapes()), kvtest::stateText(shapes()));
+        EXPECT_EQ(Timeline(*back, false), Timeline(*doc, false));
+        back->release_recording();
     }
 
     void Focus(kv::Shap* object)
@@ -160,6 +216,8 @@ protected:
     kv::Shap* picture = nullptr;
     kv::Shap* sound = nullptr;
     kv::Shap* group = nullptr;
+    std::vector<uint32_t> frameTimes;
+    std::vector<uint32_t> sampleTimes;
 };
 
 TEST_F(EditHistory, UndoGivesBackTheStateBeforeEveryKindOfChangeAndRedoTheStateAfter)
@@ -185,7 +243,15 @@ TEST_F(EditHistory, UndoGivesBackTheStateBeforeEveryKindOfChangeAndRedoTheStateA
                 Focus(rect);
                 ASSERT_TRUE(editor.EditFocus(dialogs));
             } },
+        { "moving to a frame",
+            [&] {
+                // Typed off the grid: the times the file keeps.
+                EXPECT_EQ(kv::MoveObjectsToTime(*doc, { rect }, 837, 1013), 800);
+                EXPECT_EQ(rect->startTime - int32_t(doc->start_time), 800);
+                EXPECT_EQ(rect->endTime - rect->startTime, 1000);
+            } },
         { "timeline bar move", [&] { BarDrag(*rect, false, 700); } },
+        { "timeline end stretch below the least length", [&] { BarDrag(*rect, true, -5000); } },
         { "timeline end stretch", [&] { BarDrag(*rect, true, 1300); } },
         { "sound bar move", [&] { BarDrag(*sound, false, -200); } },
         { "lock box", [&] { kv::SwitchObjectLock(*doc, *rect); } },
@@ -217,6 +283,23 @@ TEST_F(EditHistory, UndoGivesBackTheStateBeforeEveryKindOfChangeAndRedoTheStateA
                 Focus(group);
                 ASSERT_NE(editor.UngroupFocus(), nullptr);
             } },
+        // The frame list: a Ctrl+click on a frame marker, the frame menu's
+        // Hide and Show all, a stop flag (Ctrl+I), a frame marker dragged
+        // (the later frames, its pointer sample and the objects after it go
+        // along).
+        { "frame switched off", [&] { kv::SwitchFrame(*doc, *doc->frames[4]); } },
+        { "frame switched on", [&] { kv::SwitchFrame(*doc, *doc->frames[7]); } },
+        { "hide frame", [&] { ASSERT_TRUE(kv::HideFrameChanges(*doc, doc->frames[6].get())); } },
+        { "show all frames", [&] { ASSERT_EQ(kv::ShowAllFrameChanges(*doc), 1); } },
+        { "stop flag", [&] { kv::InsertStopFlag(*doc, doc->start_time + 1500); } },
+        { "frame drag",
+            [&] {
+                const int64_t at = doc->frames[5]->time;
+                std::unique_ptr<kv::RowGesture> gesture = kv::MakeFrameGesture(*doc, 5, at, false);
+                ASSERT_TRUE(gesture);
+                gesture->Drag(at + 200);
+                gesture->Drag(at + 300);
+            } },
     };
     struct Then {
         const char* what;
@@ -227,11 +310,12 @@ TEST_F(EditHistory, UndoGivesBackTheStateBeforeEveryKindOfChangeAndRedoTheStateA
         { "nothing", 0, [] {} },
         { "an edit in another view", 1, [&] { BarDrag(*other, true, 400); } },
         { "save", 0, [&] { ASSERT_TRUE(doc->save()); } },
+        { "save and reopen", 0, [&] { SaveAndReopen(); } },
         { "save as", 0, [&] { SaveAs(); } },
         // What a picture paste whose dialog was cancelled leaves behind.
         { "cancelled picture paste", 0, [&] { shapes().PurgeUnusedImages(); } },
         // A Ctrl+click on a frame marker of the Graphics row.
-        { "a frame switched off", 0, [&] { kv::SwitchFrame(*doc->frames[3]); } },
+        { "a frame switched off", 1, [&] { kv::SwitchFrame(*doc, *doc->frames[3]); } },
         // Canvas Size grown about the centre.
         { "canvas size", 0, [&] { ASSERT_TRUE(kv::ApplyCanvasSize(*doc, 4, 40, 20)); } },
     };
@@ -245,18 +329,18 @@ TEST_F(EditHistory, UndoGivesBackTheStateBeforeEveryKindOfChangeAndRedoTheStateA
             ASSERT_NE(State(), before);
             then.run();
             const std::vector<std::string> after = State();
-            const std::string recording = Recording();
+            const std::string canvas = Canvas();
             const size_t steps = 1 + then.steps;
             ASSERT_EQ(editor.history()->undoCount(), steps);
 
             for (size_t i = 0; i < steps; ++i)
                 editor.Undo();
             EXPECT_EQ(State(), before);
-            EXPECT_EQ(Recording(), recording);
+            EXPECT_EQ(Canvas(), canvas);
             for (size_t i = 0; i < steps; ++i)
                 editor.Redo();
             EXPECT_EQ(State(), after);
-            EXPECT_EQ(Recording(), recording);
+            EXPECT_EQ(Canvas(), canvas);
             EXPECT_FALSE(editor.CanRedo());
         }
 }

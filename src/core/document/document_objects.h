@@ -16,6 +16,7 @@
 namespace kv {
 
 class Archive;
+class glimpser;
 
 // One sound that the mouse-effect settings ask to play at a sample's time.
 struct ClickSound {
@@ -46,6 +47,10 @@ public:
 
     // Frees every object, shared picture and action.
     virtual void clear() = 0;
+
+    // The document that holds these objects (not owned), told by the document
+    // whenever it takes them: their undo steps cover its frames too.
+    virtual void setDocument(glimpser* /*document*/) { }
 
     virtual size_t objectCount() const = 0;
     virtual size_t actionCount() const = 0;

@@ -12,6 +12,7 @@ namespace kv {
 glimpser::glimpser()
     : objects(makeDocumentObjects())
 {
+    objects->setDocument(this);
     reset();
 }
 
@@ -64,6 +65,7 @@ std::unique_ptr<glimpser> glimpser::clone() const
         copy->objects = objects->clone();
         if (!copy->objects)
             return nullptr;
+        copy->objects->setDocument(copy.get());
         copy->smooth_mouse_track = smooth_mouse_track;
         copy->sound_quality_low = sound_quality_low;
         copy->capture_rect = capture_rect;

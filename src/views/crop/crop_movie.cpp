@@ -73,6 +73,13 @@ std::string EmptyCropMessage()
            "recording.";
 }
 
+bool CropKeepsWholeMovie(const Rect& crop, const glimpser& document)
+{
+    const Rect r = crop.translated(document.canvas_rect.left, document.canvas_rect.top);
+    return !r.isEmpty() && r.intersected(document.capture_rect) == document.capture_rect
+        && r.intersected(document.canvas_rect) == document.canvas_rect;
+}
+
 std::unique_ptr<glimpser> CropMovie(const Rect& crop, const glimpser* document, std::string* error)
 {
     if (!document)

@@ -26,6 +26,10 @@ class glimpser;
 // document is never changed.
 std::unique_ptr<glimpser> CropMovie(const Rect& crop, const glimpser* document, std::string* error = nullptr);
 
+// True when crop leaves the movie as it is: it takes in the whole movie
+// rectangle and the whole capture rectangle. Crop mode then has nothing to do.
+bool CropKeepsWholeMovie(const Rect& crop, const glimpser& document);
+
 // The message for a crop rectangle that leaves nothing of the movie.
 std::string EmptyCropMessage();
 

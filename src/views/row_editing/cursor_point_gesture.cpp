@@ -1,8 +1,10 @@
 // A pointer sample of the Mouse row dragged: the sample moves (the later ones
 // with it), and unless Ctrl was held at the press, the first frame at or
 // after it and the objects that start at or after it follow by the same
-// amount. The release rebuilds the generated click sounds.
+// amount. The release rebuilds the generated click sounds. The drag, press to
+// release, is one undo step.
 #include "core/document/glimpser.h"
+#include "objects/object_edit_scope.h"
 #include "views/row_editing/row_gesture.h"
 #include "views/row_editing/timeline_moves.h"
 
@@ -13,7 +15,8 @@ namespace {
 class CursorPointGesture final : public RowGesture {
 public:
     CursorPointGesture(glimpser& document, int sample, int64_t pressTime, bool ctrl)
-        : m_doc(document)
+        : m_step(&document, "Move Point")
+        , m_doc(document)
         , m_sample(sample)
         , m_ctrl(ctrl)
         , m_lastTime(pressTime)
@@ -39,6 +42,7 @@ public:
     bool RebuildsClickSounds() const override { return true; }
 
 private:
+    ObjectEditScope m_step;
     glimpser& m_doc;
     int m_sample;
     bool m_ctrl;

@@ -1,9 +1,10 @@
 // A frame marker of the Graphics row dragged: the frame moves (the later
 // ones with it), and unless Ctrl was held at the press, the first pointer
 // sample at or after it and the objects that start at or after it follow by
-// the same amount. A step that the frame's lower bound holds back carries
-// nothing; the next free step carries the whole difference.
+// the same amount. The drag, press to release, is one undo step. A step that the frame's lower bound holds
+// back carries nothing; the next free step carries the whole difference.
 #include "core/document/glimpser.h"
+#include "objects/object_edit_scope.h"
 #include "views/row_editing/row_gesture.h"
 #include "views/row_editing/timeline_moves.h"
 
@@ -14,7 +15,8 @@ namespace {
 class FrameGesture final : public RowGesture {
 public:
     FrameGesture(glimpser& document, int frame, int64_t pressTime, bool ctrl)
-        : m_doc(document)
+        : m_step(&document, "Move Frame")
+        , m_doc(document)
         , m_frame(frame)
         , m_ctrl(ctrl)
         , m_lastTime(pressTime)
@@ -40,6 +42,7 @@ public:
     bool RebuildsClickSounds() const override { return m_partner >= 0 && !m_ctrl; }
 
 private:
+    ObjectEditScope m_step;
     glimpser& m_doc;
     int m_frame;
     bool m_ctrl;

@@ -1,6 +1,6 @@
 // An object's (or a sound's) time bar dragged: the body moves the object in
 // time with its duration kept, never before the movie start; the end handle
-// moves its end, at least 50 ms after its start. Both follow the pointer's
+// moves its end, at least 100 ms after its start. Both follow the pointer's
 // travel since the press, so a grab beside the exact end does not jump. The
 // drag, press to release, is one undo step.
 #include "core/document/glimpser.h"

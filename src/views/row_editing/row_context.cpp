@@ -1,6 +1,7 @@
 #include "views/row_editing/row_context.h"
 
 #include "core/document/glimpser.h"
+#include "objects/object_edit_scope.h"
 #include "views/row_editing/timeline_moves.h"
 #include "views/timeline/row_model.h"
 
@@ -50,17 +51,20 @@ rect_item* FindLiveFrame(glimpser& document, const void* item)
 bool HideFrameChanges(glimpser& document, const void* item)
 {
     rect_item* frame = FindLiveFrame(document, item);
+    ObjectEditScope step(&document, "Hide Frame");
     return frame && SwitchFrameOff(*frame);
 }
 
 bool ShowFrameChanges(glimpser& document, const void* item)
 {
     rect_item* frame = FindLiveFrame(document, item);
+    ObjectEditScope step(&document, "Show Frame");
     return frame && SwitchFrameOn(*frame);
 }
 
 int ShowAllFrameChanges(glimpser& document)
 {
+    ObjectEditScope step(&document, "Show All Frames");
     int changed = 0;
     for (const auto& frame : document.frames)
         changed += SwitchFrameOn(*frame) ? 1 : 0;

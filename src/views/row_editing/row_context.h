@@ -43,7 +43,7 @@ rect_item* FindLiveFrame(glimpser& document, const void* item);
 
 // Hiding a frame's changes keeps its blocks but shows none of them; showing
 // puts them back. True when the frame changed (it is a live frame and was
-// not hidden, or shown, already).
+// not hidden, or shown, already). Each is one undo step of the document.
 bool HideFrameChanges(glimpser& document, const void* item);
 bool ShowFrameChanges(glimpser& document, const void* item);
 // Shows the changes of every hidden frame; the number of frames changed.

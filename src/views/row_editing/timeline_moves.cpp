@@ -139,8 +139,9 @@ bool SwitchFrameOn(rect_item& frame)
     return true;
 }
 
-void SwitchFrame(rect_item& frame)
+void SwitchFrame(glimpser& document, rect_item& frame)
 {
+    ObjectEditScope step(&document, IsFrameOff(frame) ? "Show Frame" : "Hide Frame");
     if (!SwitchFrameOff(frame))
         SwitchFrameOn(frame);
 }

@@ -1,7 +1,11 @@
 // What dragging on the timeline's rows does to the document: recorded frames
-// and pointer samples moved in time (at least 50 ms after the one before,
+// and pointer samples moved in time (at least 100 ms after the one before,
 // never before the movie start, the later ones carried along), objects
 // shifted or stretched, frames switched off and on.
+//
+// The project file keeps every time on a 100 ms grid; the least spacing and
+// length below are one step of it, so that a time the rows show is the time
+// a saved project reads back.
 //
 // Times are absolute ms; a requested time may lie before the movie start
 // (the pointer left of the rows) and is held at it. After frames or samples
@@ -20,11 +24,11 @@ class Shap;
 struct rect_item;
 
 // The least spacing of two frames or two pointer samples, ms.
-constexpr int64_t kMinTimelineSpacing = 50;
+constexpr int64_t kMinTimelineSpacing = 100;
 // The least length of an object whose end is dragged, ms.
-constexpr int64_t kMinObjectLength = 50;
+constexpr int64_t kMinObjectLength = 100;
 
-// Moves frame `index` to `time`: not before the previous frame + 50 ms (the
+// Moves frame `index` to `time`: not before the previous frame + 100 ms (the
 // movie start for the first frame); every later frame moves by the same
 // amount. False when the time was held back (the frame still moved to the
 // bound), and for an index outside the list.
@@ -45,7 +49,7 @@ void ShiftObjects(const std::vector<Shap*>& objects, int64_t delta, int64_t movi
 // An object's bar dragged: it starts at `start` (not before the movie start)
 // and keeps its duration.
 void MoveObjectBar(Shap& object, int64_t start, int64_t movieStart);
-// An object's end dragged: it ends at `end`, at least 50 ms after its start.
+// An object's end dragged: it ends at `end`, at least 100 ms after its start.
 void StretchObjectEnd(Shap& object, int64_t end);
 
 // The lock and eye boxes of an object's row: the streaming flag (the lock)
@@ -60,8 +64,7 @@ bool IsFrameOff(const rect_item& frame);
 bool SwitchFrameOff(rect_item& frame);
 bool SwitchFrameOn(rect_item& frame);
 // A Ctrl+click on a frame marker: the frame is switched off, or on when it
-// was off. The frames are the recording's, not objects: this is no undo
-// step, and undoing an object edit after it leaves the frame as it is.
-void SwitchFrame(rect_item& frame);
+// was off, as one undo step of the document.
+void SwitchFrame(glimpser& document, rect_item& frame);
 
 } // namespace kv

@@ -3,6 +3,7 @@
 #include "views/timeline/timeline_scale.h"
 
 #include "core/document/glimpser.h"
+#include "objects/object_edit_scope.h"
 #include "objects/project_objects.h"
 #include "platform/app_services.h"
 
@@ -54,6 +55,7 @@ int FindActionAt(const glimpser& document, int32_t position)
 
 void InsertStopFlag(glimpser& document, uint32_t time)
 {
+    ObjectEditScope step(&document, "Stop Flag");
     auto& flags = document.stop_flags;
     flags.insert(std::upper_bound(flags.begin(), flags.end(), time), time);
 }
@@ -70,6 +72,7 @@ void AddActionInOrder(glimpser& document, std::unique_ptr<SAction> action)
 
 bool DeleteFlagAt(glimpser& document, int32_t position)
 {
+    ObjectEditScope step(&document, "Delete Flag");
     const int flag = FindStopFlagAt(document, position);
     if (flag >= 0) {
         document.stop_flags.erase(document.stop_flags.begin() + flag);
@@ -85,6 +88,7 @@ bool DeleteFlagAt(glimpser& document, int32_t position)
 
 bool RemoveAllFlags(glimpser& document)
 {
+    ObjectEditScope step(&document, "Remove All Flags");
     auto* markers = MarkerListOf(document);
     const bool any = !document.stop_flags.empty() || (markers && !markers->empty());
     document.stop_flags.clear();
@@ -107,6 +111,7 @@ void ReplaceEditedAction(glimpser& document, int index, std::unique_ptr<SAction>
 
 void MoveMarker(glimpser& document, bool isAction, int index, uint32_t time)
 {
+    ObjectEditScope step(&document, "Move Flag");
     if (!isAction) {
         if (index < 0 || size_t(index) >= document.stop_flags.size())
             return;

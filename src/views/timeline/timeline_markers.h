@@ -35,6 +35,9 @@ int FindActionAt(const glimpser& document, int32_t position);
 
 // Inserts a stop flag before the first flag whose time is greater; equal
 // times keep their order, the new one last. Duplicates are allowed.
+// This and the removals and moves below are each one undo step of the
+// document (its stop flags are part of its steps; its actions and labels
+// are not).
 void InsertStopFlag(glimpser& document, uint32_t time);
 // Inserts the record before the first record whose time is greater, else at
 // the end. Nothing for null or a document without a marker list.

@@ -474,20 +474,30 @@ std::vector<std::unique_ptr<Shap>> ObjectEditor::DeleteSelection(bool recordUndo
     return handedOut;
 }
 
-void ObjectEditor::Undo()
+ObjectEditor::StepDone ObjectEditor::Undo()
 {
-    if (ObjectHistory* h = history(); h && !h->IsOpen()) {
+    StepDone done;
+    if (ObjectHistory* h = history(); h && !h->IsOpen() && h->CanUndo()) {
         Prune();
-        afterHistoryStep(h->Undo());
+        done.name = h->UndoName();
+        ObjectHistory::Result result = h->Undo();
+        done.timelineChanged = result.timelineChanged;
+        afterHistoryStep(std::move(result));
     }
+    return done;
 }
 
-void ObjectEditor::Redo()
+ObjectEditor::StepDone ObjectEditor::Redo()
 {
-    if (ObjectHistory* h = history(); h && !h->IsOpen()) {
+    StepDone done;
+    if (ObjectHistory* h = history(); h && !h->IsOpen() && h->CanRedo()) {
         Prune();
-        afterHistoryStep(h->Redo());
+        done.name = h->RedoName();
+        ObjectHistory::Result result = h->Redo();
+        done.timelineChanged = result.timelineChanged;
+        afterHistoryStep(std::move(result));
     }
+    return done;
 }
 
 void ObjectEditor::afterHistoryStep(ObjectHistory::Result done)

@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace kv {
@@ -178,12 +179,19 @@ public:
     // are returned to the caller, in document order. Nothing while the
     // loading bar is focused.
     std::vector<std::unique_ptr<Shap>> DeleteSelection(bool recordUndo);
+    // What an undo or redo did: the step's name ("Move"; empty when there
+    // was none to take), and whether it changed the recording's frames,
+    // pointer samples or stop flags.
+    struct StepDone {
+        std::string name;
+        bool timelineChanged = false;
+    };
     // Takes back the newest step: the document's objects are as they were
     // before that edit. Objects put back in place of the focused and selected
     // ones are focused and selected.
-    void Undo();
+    StepDone Undo();
     // Gives the newest step taken back again, the same way.
-    void Redo();
+    StepDone Redo();
     bool CanUndo() const;
     bool CanRedo() const;
     void ClearUndo();

@@ -493,25 +493,35 @@ bool CCamView::HasMultiSelection() const
     return !m_editor.selection().empty();
 }
 
-void CCamView::Undo()
+std::string CCamView::Undo()
 {
-    m_editor.Undo();
-    historyStepped();
+    ObjectEditor::StepDone done = m_editor.Undo();
+    historyStepped(done.timelineChanged);
+    return done.name;
 }
 
-void CCamView::Redo()
+std::string CCamView::Redo()
 {
-    m_editor.Redo();
-    historyStepped();
+    ObjectEditor::StepDone done = m_editor.Redo();
+    historyStepped(done.timelineChanged);
+    return done.name;
 }
 
-void CCamView::historyStepped()
+void CCamView::historyStepped(bool timelineChanged)
 {
     glimpser* document = m_core.document();
     if (!document)
         return;
     document->update_duration();
-    m_core.UpdateEndTime();
+    if (timelineChanged) {
+        // The pointer samples' click sounds and the view's frame index follow
+        // the times the step gave back.
+        document->rebuild_click_sounds();
+        std::lock_guard lock(m_composeLock);
+        m_core.TimelineEdited();
+    } else {
+        m_core.UpdateEndTime();
+    }
     if (CTimeLineView* timeline = TimelineHost())
         timeline->update();
     viewport()->update();

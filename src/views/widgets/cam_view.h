@@ -153,11 +153,12 @@ public:
     // ObjectEditor.
     void ClearUndo() { m_editor.ClearUndo(); }
     bool CanUndo() const { return m_editor.CanUndo(); }
-    // Undo and redo of the document's object steps; the movie's length and
-    // the frame follow the objects' times.
-    void Undo();
+    // Undo and redo of the document's steps; the movie's length and the
+    // frame follow the objects' and the frames' times. The name of the step
+    // taken back or given again; empty when there was none.
+    std::string Undo();
     bool CanRedo() const { return m_editor.CanRedo(); }
-    void Redo();
+    std::string Redo();
     Shap* GetFocusObject() const;
     bool HasMultiSelection() const;
     // Empties the multi-selection and repaints.
@@ -316,7 +317,7 @@ private:
     bool editable() const;
     void syncEditorOrigin();
     // After an undo or redo: the movie length, the timeline and the frame.
-    void historyStepped();
+    void historyStepped(bool timelineChanged);
     void updateCursor(Point client);
     Size clientSize() const;
     void composeAll();

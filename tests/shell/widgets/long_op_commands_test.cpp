@@ -6,6 +6,9 @@
 #include "../../core/document/movie_fixture.h"
 #include "core/document/glimpser.h"
 #include "objects/document_objects_impl.h"
+#include "objects/object_edit_scope.h"
+#include "objects/object_history.h"
+#include "objects/s_rect.h"
 #include "objects/s_sound_a.h"
 #include "shell/widgets/main_frame.h"
 #include "shell/widgets/mdi_cam_child.h"
@@ -82,6 +85,54 @@ TEST_F(LongOpCommands, AResizedCopyTakesTheProjectsPlace)
     EXPECT_FALSE(ResizeActiveMovie(frame, 0, 0, false));
     EXPECT_EQ(window->document(), after);
     EXPECT_EQ(m_services.boxTexts().size(), 1u);
+}
+
+TEST_F(LongOpCommands, TheUndoListStaysUnlessACommandMustEmptyItAndSaidSoFirst)
+{
+    CMainFrame frame;
+    ASSERT_TRUE(frame.OpenProjectFile(MakeMovie().string(), false));
+    CMDICamChild* window = frame.activeProjectWindow();
+    ASSERT_TRUE(window);
+    {
+        ObjectEditScope step(window->document(), "Move");
+        auto box = std::make_unique<SRect>(0, 1000);
+        box->x2 = box->y2 = 10;
+        projectObjectsOf(*window->document())->Shapes().AddLast(std::move(box));
+    }
+    CCamView& view = *window->view();
+    ASSERT_TRUE(view.CanUndo());
+    const glimpser* movie = window->document();
+    const Rect area = movie->capture_rect;
+
+    // The movie's own size changes nothing, and asks nothing.
+    EXPECT_TRUE(ResizeActiveMovie(frame, area.width(), area.height(), false));
+    EXPECT_EQ(window->document(), movie);
+    EXPECT_EQ(m_services.boxCount(), 0u);
+    EXPECT_TRUE(view.CanUndo());
+
+    // Another size says first that the lists go; No keeps the movie and them.
+    m_services.queueAnswer(IDNO);
+    EXPECT_FALSE(ResizeActiveMovie(frame, 48, 32, false));
+    ASSERT_EQ(m_services.boxCount(), 1u);
+    EXPECT_NE(m_services.boxTexts().front().find("This cannot be undone"), std::string::npos);
+    EXPECT_EQ(window->document(), movie);
+    EXPECT_TRUE(view.CanUndo());
+
+    // Compressing repacks the frames only: the objects and their steps stay.
+    ASSERT_TRUE(CompressActiveMovie(frame));
+    EXPECT_NE(window->document(), movie) << "the compressed copy took the project's place";
+    EXPECT_TRUE(view.CanUndo());
+    EXPECT_EQ(HistoryOf(window->document())->UndoName(), "Move");
+    view.Undo();
+    EXPECT_EQ(projectObjectsOf(*window->document())->Shapes().objects.size(), 0u);
+    EXPECT_TRUE(view.CanRedo());
+
+    // Yes: the movie is scaled and the lists start afresh.
+    m_services.queueAnswer(IDYES);
+    EXPECT_TRUE(ResizeActiveMovie(frame, 48, 32, false));
+    EXPECT_EQ(window->document()->capture_rect.width(), 48);
+    EXPECT_FALSE(view.CanUndo());
+    EXPECT_FALSE(view.CanRedo());
 }
 
 TEST_F(LongOpCommands, CompressReportsTheSizes)

@@ -85,8 +85,8 @@ TEST_F(RowGestures, AFrameCarriesItsPointerSampleAndLaterObjectsUnlessHeldBackOr
     EXPECT_EQ((std::array { early->startTime, late->startTime, late->endTime }),
         (std::array<int32_t, 3> { int32_t(kRowStart), int32_t(kRowStart + 500), int32_t(kRowStart + 1000) }));
 
-    drag->Drag(kRowStart + 0); // held 50 ms after the first frame: nothing else moves
-    EXPECT_EQ(frames(), (std::vector<int64_t> { kRowStart, kRowStart + 50, kRowStart + 350 }));
+    drag->Drag(kRowStart + 0); // held 100 ms after the first frame: nothing else moves
+    EXPECT_EQ(frames(), (std::vector<int64_t> { kRowStart, kRowStart + 100, kRowStart + 400 }));
     EXPECT_EQ(samples(), (std::vector<int64_t> { kRowStart + 50, kRowStart + 550, kRowStart + 850 }));
     EXPECT_EQ(late->startTime, int32_t(kRowStart + 500));
 
@@ -121,7 +121,7 @@ TEST_F(RowGestures, APointerSampleCarriesTheNextFrameAndTheFirstOneStopsAtTheSta
     EXPECT_EQ(samples().front(), kRowStart);
 }
 
-TEST_F(RowGestures, ObjectBarsKeepTheirLengthAfterTheStartAndEndsStay50msAfterIt)
+TEST_F(RowGestures, ObjectBarsKeepTheirLengthAfterTheStartAndEndsStay100msAfterIt)
 {
     auto body = press(kv::ROW_OBJECT, late, kRowStart + 400);
     ASSERT_TRUE(body);
@@ -135,7 +135,7 @@ TEST_F(RowGestures, ObjectBarsKeepTheirLengthAfterTheStartAndEndsStay50msAfterIt
 
     auto end = press(kv::ROW_OBJECT, late, kRowStart + 500, false, true);
     end->Drag(kRowStart - 200);
-    EXPECT_EQ(late->endTime, int32_t(kRowStart + 50));
+    EXPECT_EQ(late->endTime, int32_t(kRowStart + 100));
     end->Drag(kRowStart + 2000);
     EXPECT_EQ(late->endTime, int32_t(kRowStart + 2000));
     // Grabbed beside the end (the handle spans a few pixels): no jump.

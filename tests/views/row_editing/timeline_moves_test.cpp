@@ -58,10 +58,10 @@ TEST(TimelineMoves, AMovedFrameOrSampleKeepsItsDistanceAndCarriesTheLaterOnes)
             { kMovieStart, kMovieStart + 400, kMovieStart + 600, kMovieStart + 1000 } },
         { "earlier", 2, kMovieStart + 420, true,
             { kMovieStart, kMovieStart + 300, kMovieStart + 420, kMovieStart + 820 } },
-        { "onto its predecessor: 50 ms after it", 2, kMovieStart + 310, false,
-            { kMovieStart, kMovieStart + 300, kMovieStart + 350, kMovieStart + 750 } },
+        { "onto its predecessor: 100 ms after it, a step of the file's grid", 2, kMovieStart + 310, false,
+            { kMovieStart, kMovieStart + 300, kMovieStart + 400, kMovieStart + 800 } },
         { "far left with the pointer outside", 3, -5000, false,
-            { kMovieStart, kMovieStart + 300, kMovieStart + 500, kMovieStart + 550 } },
+            { kMovieStart, kMovieStart + 300, kMovieStart + 500, kMovieStart + 600 } },
         { "the first before the movie start: at the start", 0, kMovieStart - 700, false, start },
         { "the first later", 0, kMovieStart + 100, true,
             { kMovieStart + 100, kMovieStart + 400, kMovieStart + 600, kMovieStart + 1000 } },
@@ -108,7 +108,7 @@ TEST(TimelineMoves, ShiftedAndDraggedObjectsKeepTheirDurationsAndStayAfterTheSta
     EXPECT_EQ((std::array { a.startTime, a.endTime }),
         (std::array<int32_t, 2> { kMovieStart, kMovieStart + 2000 }));
     kv::StretchObjectEnd(a, kMovieStart + 20);
-    EXPECT_EQ(a.endTime, int32_t(kMovieStart + 50));
+    EXPECT_EQ(a.endTime, int32_t(kMovieStart + 100));
     kv::StretchObjectEnd(a, kMovieStart + 900);
     EXPECT_EQ(a.endTime, int32_t(kMovieStart + 900));
 }

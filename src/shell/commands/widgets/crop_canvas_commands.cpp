@@ -4,9 +4,11 @@
 #include "dialogs/widgets/canvas_size/canvas_size_dlg.h"
 #include "platform/app_services.h"
 #include "shell/commands/widgets/frame_handlers.h"
+#include "shell/commands/widgets/undo_list_loss.h"
 #include "shell/widgets/main_frame.h"
 #include "shell/widgets/mdi_cam_child.h"
 #include "shell/widgets/translate_widgets.h"
+#include "views/crop/crop_movie.h"
 #include "views/widgets/cam_view.h"
 
 #include <QApplication>
@@ -55,6 +57,15 @@ void ApplyCrop(CMainFrame& frame)
     CCamView* view = CropView(&frame);
     CMDICamChild* child = frame.activeProjectWindow();
     if (!view || !child)
+        return;
+    // A crop of the whole movie changes nothing: the project and its undo
+    // and redo lists stay as they are.
+    if (view->GetDocument() && CropKeepsWholeMovie(view->cropRect(), *view->GetDocument())) {
+        LeaveCropMode(frame, *view);
+        view->RedrawNow();
+        return;
+    }
+    if (!ConfirmUndoListLoss(*view))
         return;
     frame.ShowStatusWindow(TranslateText("Waiting for crop..."));
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -11,8 +11,10 @@
 #include "shell/commands/widgets/command_ui.h"
 #include "shell/commands/widgets/command_views.h"
 #include "shell/commands/widgets/frame_handlers.h"
+#include "shell/commands/widgets/undo_list_loss.h"
 #include "shell/widgets/main_frame.h"
 #include "shell/widgets/main_frame_timeline.h"
+#include "shell/widgets/my_status_bar.h"
 #include "views/row_editing/mix_audio_layers.h"
 #include "views/widgets/cam_view.h"
 #include "views/widgets/timeline/frame_title_tip.h"
@@ -62,9 +64,7 @@ void DeleteCommand(CMainFrame& frame)
         CFrameTitleTip* strip = host->strip();
         if (strip->GetSelectedRange(low, high)) {
             glimpser* document = view->GetDocument();
-            if (document
-                && appServices().ShowMainMessageBox("Are you sure to delete this part of movie?", MB_YESNO)
-                    == IDYES) {
+            if (document && ConfirmUndoListLoss(*view, "Are you sure to delete this part of movie?")) {
                 std::string error;
                 SetTimelineDocument(nullptr);
                 const bool cut = view->EditTimeRange(document, low, high, &error);
@@ -132,8 +132,17 @@ void InstallEditToolCommands(CMainFrame& frame)
         table.SetHandler(
             tool.id, onView([begin = tool.begin](CCamView& v) { (v.*begin)(); }), whenView(always));
 
-    table.SetHandler(ID_EDIT_UNDO, onView([](CCamView& v) { v.Undo(); }), whenView(always));
-    table.SetHandler(ID_EDIT_REDO, onView([](CCamView& v) { v.Redo(); }), whenView(always));
+    // Each undo and redo says in the status bar what it took back or gave
+    // again: some steps (objects of another scene, a frame's hidden changes)
+    // change nothing in sight.
+    auto sayStep = [f](const char* what, const std::string& name) {
+        if (!name.empty() && f->frameStatusBar())
+            f->frameStatusBar()->showMessage(TranslatedQ(what) + ' ' + TranslatedQ(name.c_str()), 10000);
+    };
+    table.SetHandler(
+        ID_EDIT_UNDO, onView([sayStep](CCamView& v) { sayStep("Undone:", v.Undo()); }), whenView(always));
+    table.SetHandler(
+        ID_EDIT_REDO, onView([sayStep](CCamView& v) { sayStep("Redone:", v.Redo()); }), whenView(always));
     table.SetHandler(ID_EDIT_DELETE, [f] { DeleteCommand(*f); });
     table.SetHandler(ID_LAYER_UP, onView([](CCamView& v) { v.editor().MoveFocusUp(); }), whenView(always));
     table.SetHandler(

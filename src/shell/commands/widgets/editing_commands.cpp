@@ -10,6 +10,7 @@
 #include "shell/commands/widgets/frame_handlers.h"
 #include "shell/widgets/main_frame.h"
 #include "shell/widgets/translate_widgets.h"
+#include "views/timeline/move_to_time.h"
 #include "views/timeline/timeline_markers.h"
 #include "views/tools/align.h"
 #include "views/widgets/cam_view.h"
@@ -80,18 +81,7 @@ void MoveToFrame(CMainFrame& frame)
     TranslateWindow(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const uint32_t length = uint32_t(int64_t(document->end_time) - movieStart);
-    // A start past the movie's end puts the objects at its end.
-    uint32_t start = uint32_t(dialog.start());
-    if (start > length)
-        start = length;
-    {
-        ObjectEditScope step(document, "Move to Time");
-        for (Shap* object : objects) {
-            object->startTime = int32_t(movieStart + start);
-            object->endTime = object->startTime + dialog.duration();
-        }
-    }
+    const int32_t start = MoveObjectsToTime(*document, objects, dialog.start(), dialog.duration());
     view->SetModified(true);
     if (CFrameTitleTip* strip = Strip())
         strip->SetPosition(start, true);

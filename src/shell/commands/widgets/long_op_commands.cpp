@@ -11,6 +11,7 @@
 #include "objects/s_sound_a.h"
 #include "platform/app_services.h"
 #include "shell/commands/widgets/frame_handlers.h"
+#include "shell/commands/widgets/undo_list_loss.h"
 #include "shell/long_ops/movie_operations.h"
 #include "shell/long_ops/sound_files.h"
 #include "shell/widgets/main_frame.h"
@@ -89,9 +90,17 @@ std::unique_ptr<glimpser> WorkOnCopy(CMainFrame& frame, const glimpser& project,
     }
 }
 
-// Puts a finished copy in the place of the window's project.
-void Swap(CMDICamChild& child, std::unique_ptr<glimpser> copy)
+// Puts a finished copy in the place of the window's project. With
+// keepObjects the project's own objects (and with them their undo and redo
+// lists) go over to the copy, for work that left the objects alone.
+void Swap(CMDICamChild& child, std::unique_ptr<glimpser> copy, bool keepObjects = false)
 {
+    // Before the state moves over: the copy's own objects carry no file lists.
+    if (keepObjects) {
+        std::swap(child.document()->objects, copy->objects);
+        child.document()->objects->setDocument(child.document());
+        copy->objects->setDocument(copy.get());
+    }
     AdoptDocumentState(*child.document(), *copy);
     std::unique_ptr<glimpser> old = child.ReplaceDocument(std::move(copy));
     old->release_recording();
@@ -104,7 +113,7 @@ void SplitMovie(CMainFrame& frame)
         return;
     CSplitDlg dialog(&frame);
     TranslateWindow(&dialog);
-    if (dialog.exec() != QDialog::Accepted || !child)
+    if (dialog.exec() != QDialog::Accepted || !child || !ConfirmUndoListLoss(*child->view()))
         return;
     glimpser& project = *child->document();
     frame.ShowStatusWindow(TranslatedQ("Waiting for split..."));
@@ -209,7 +218,7 @@ void MergeMovie(CMainFrame& frame)
         return;
     CMergaDlg dialog(&frame);
     TranslateWindow(&dialog);
-    if (dialog.exec() != QDialog::Accepted || !child)
+    if (dialog.exec() != QDialog::Accepted || !child || !ConfirmUndoListLoss(*child->view()))
         return;
     glimpser& project = *child->document();
     frame.ShowStatusWindow(TranslatedQ("Waiting for merge..."));
@@ -254,7 +263,9 @@ bool CompressActiveMovie(CMainFrame& frame)
     uint64_t after = before;
     if (changed) {
         after = TotalPackedSize(*copy);
-        Swap(*child, std::move(copy));
+        // Only the frames' packing changed: the objects and their undo and
+        // redo lists stay.
+        Swap(*child, std::move(copy), true);
     }
     appServices().ShowMainMessageBox(CompressResultText(changed, before, after), kInformation);
     return true;
@@ -265,7 +276,13 @@ bool ResizeActiveMovie(CMainFrame& frame, int width, int height, bool smooth)
     CMDICamChild* child = ActiveProject(frame);
     if (!child)
         return false;
-    child->view()->ClearUndo();
+    // The same size changes nothing, and keeps the undo and redo lists; a
+    // cancelled or failed scaling keeps them too.
+    const Rect& area = child->document()->capture_rect;
+    if (width == area.width() && height == area.height())
+        return true;
+    if (!ConfirmUndoListLoss(*child->view()))
+        return false;
     std::unique_ptr<glimpser> copy = WorkOnCopy(frame, *child->document(), "Scaling movie",
         "Scaling frame %d/%d", [=](glimpser& movie, swf_callback& progress) {
             if (movie.resize(width, height, smooth, &progress))

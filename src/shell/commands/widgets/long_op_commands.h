@@ -29,7 +29,9 @@ using MovieSizeDialog = std::function<std::optional<MovieSizeChoice>(QWidget* ow
 void SetMovieSizeDialog(MovieSizeDialog dialog);
 
 // Scales the active project to width × height on a worker with the progress
-// dialog; false when it was cancelled, failed or there is no project.
+// dialog; false when it was cancelled, failed, refused at the question that
+// the undo list will be emptied, or there is no project. The movie's own
+// size changes nothing and keeps the undo list (true).
 bool ResizeActiveMovie(CMainFrame& frame, int width, int height, bool smooth);
 
 // A dub is recording now.

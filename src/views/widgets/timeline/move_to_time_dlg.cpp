@@ -30,8 +30,13 @@ CMoveToTimeDlg::CMoveToTimeDlg(const glimpser* document, int32_t start, int32_t 
     , m_durationLabels(new QComboBox(this))
 {
     setWindowTitle(TranslatedQ("Moving to a frame"));
-    for (QSpinBox* spin : { m_start, m_duration })
+    for (QSpinBox* spin : { m_start, m_duration }) {
         spin->setRange(0, 9999999);
+        spin->setSingleStep(100);
+    }
+    // What is typed shows on the project's 100 ms grid as soon as it is left.
+    connect(m_start, &QSpinBox::editingFinished, this, [this] { m_start->setValue(this->start()); });
+    connect(m_duration, &QSpinBox::editingFinished, this, [this] { m_duration->setValue(this->duration()); });
     m_start->setValue(start);
     m_duration->setValue(duration);
     if (document) {
@@ -91,12 +96,12 @@ CMoveToTimeDlg::CMoveToTimeDlg(const glimpser* document, int32_t start, int32_t 
 
 int32_t CMoveToTimeDlg::start() const
 {
-    return m_start->value();
+    return StartOnTimeGrid(m_start->value());
 }
 
 int32_t CMoveToTimeDlg::duration() const
 {
-    return m_duration->value();
+    return DurationOnTimeGrid(m_duration->value());
 }
 
 int32_t CMoveToTimeDlg::movieLength() const

@@ -21,6 +21,8 @@ public:
     // The document (not owned; may be null) gives the movie's length and labels.
     CMoveToTimeDlg(const glimpser* document, int32_t start, int32_t duration, QWidget* parent = nullptr);
 
+    // On the project file's 100 ms grid, as the file keeps them
+    // (StartOnTimeGrid, DurationOnTimeGrid).
     int32_t start() const;
     int32_t duration() const;
 

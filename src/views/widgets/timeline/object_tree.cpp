@@ -425,7 +425,7 @@ bool CObjectTree::PressRowElement(int index, Point p, bool ctrl)
             for (auto& frame : document->frames) {
                 if (frame.get() != hit.item)
                     continue;
-                SwitchFrame(*frame);
+                SwitchFrame(*document, *frame);
                 if (m_view)
                     m_view->TimelineEdited(true);
                 update();

@@ -151,7 +151,7 @@ TEST_F(TimelineWidgets, AClickOnARowSelectsItsObjectInTheView)
     EXPECT_TRUE(rows->IsMouseRowSelected());
 }
 
-TEST_F(TimelineWidgets, DraggingAnObjectBarMovesItAndItsEndStops50msAfterItsStart)
+TEST_F(TimelineWidgets, DraggingAnObjectBarMovesItAndItsEndStops100msAfterItsStart)
 {
     CObjectTree* rows = host.rows();
     rows->grab(); // painting places the bars' handles
@@ -162,7 +162,7 @@ TEST_F(TimelineWidgets, DraggingAnObjectBarMovesItAndItsEndStops50msAfterItsStar
     Mouse(rows, QEvent::MouseMove, { X(0), mid }, Qt::LeftButton);
     Mouse(rows, QEvent::MouseButtonRelease, { X(0), mid }, Qt::LeftButton);
     EXPECT_EQ(rect->startTime, start);
-    EXPECT_EQ(rect->endTime, start + 50);
+    EXPECT_EQ(rect->endTime, start + 100);
     EXPECT_TRUE(view.modified);
 
     // The body moves the whole object, never before the movie's start.
@@ -171,7 +171,7 @@ TEST_F(TimelineWidgets, DraggingAnObjectBarMovesItAndItsEndStops50msAfterItsStar
     Mouse(rows, QEvent::MouseMove, { X(1000) + 1, mid }, Qt::LeftButton);
     Mouse(rows, QEvent::MouseButtonRelease, { X(1000) + 1, mid }, Qt::LeftButton);
     EXPECT_EQ(rect->startTime, start + 1000);
-    EXPECT_EQ(rect->endTime, start + 1050);
+    EXPECT_EQ(rect->endTime, start + 1100);
 }
 
 TEST_F(TimelineWidgets, TheBoxesOfAnObjectRowSwitchItsVisibilityAndLock)
@@ -248,6 +248,13 @@ TEST_F(TimelineWidgets, MovingToAFrameKeepsStartAndDurationInTheMovie)
     EXPECT_EQ(dlg.duration(), 55000);
     dlg.ResumeDuration();
     EXPECT_EQ(dlg.duration(), 3000);
+
+    // Times typed off the grid the project file keeps are taken down to it.
+    CMoveToTimeDlg typed(project.doc.get(), 837, 1013);
+    EXPECT_EQ(typed.start(), 800);
+    EXPECT_EQ(typed.duration(), 1000);
+    CMoveToTimeDlg brief(project.doc.get(), 0, 40);
+    EXPECT_EQ(brief.duration(), 100);
 }
 
 } // namespace
