@@ -55,7 +55,7 @@ struct PaintedRows : ::testing::Test {
 
     kvtest::TimelineProject p { 1000, 60000 };
     Shap* object;
-    RowModel rows;
+    RowModel rows { LoadSoundWaveform };
 };
 
 TEST_F(PaintedRows, OnlyMarkersOnTheVisibleBarsAreEntered)
