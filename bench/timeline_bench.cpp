@@ -25,7 +25,7 @@ constexpr int kWidth = 1600, kHeight = 400;
 constexpr uint32_t kHour = 3600 * 1000;
 
 // An hour of a 440 Hz tone at 8000 Hz, in memory.
-std::optional<kv::SoundWaveform> HourOfTone(const std::filesystem::path&)
+kv::LoadedWaveform HourOfTone(const std::filesystem::path&)
 {
     std::vector<uint8_t> bytes(size_t(kHour / 1000) * 8000 * 2);
     for (size_t i = 0; i < bytes.size() / 2; ++i) {
@@ -33,7 +33,7 @@ std::optional<kv::SoundWaveform> HourOfTone(const std::filesystem::path&)
         bytes[2 * i] = uint8_t(v & 0xFF);
         bytes[2 * i + 1] = uint8_t(uint16_t(v) >> 8);
     }
-    return kv::BuildSoundWaveform(bytes, 8000, 1, 2);
+    return { kv::BuildSoundWaveform(bytes, 8000, 1, 2) };
 }
 
 struct HourProject {

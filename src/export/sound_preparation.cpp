@@ -1,6 +1,6 @@
 #include "export/sound_preparation.h"
 
-#include "core/sound/wav_chunks.h"
+#include "core/sound/wave_file.h"
 #include "core/util/msglog.h"
 #include "platform/atomic_file.h"
 #include "swf/sound/lame_driver.h"
@@ -103,10 +103,16 @@ bool EncodeSoundToMp3(SoundMp3Fields& sound, const std::filesystem::path& wavPat
         return false;
     }
 
-    std::vector<uint8_t> bytes;
     int rate = 0;
-    if (ReadWholeFile(wavPath, bytes)) {
-        WavInfo info = snd_get_wav_info(wavPath.string().c_str(), bytes);
+    const WaveFile wave = ReadWaveFile(wavPath);
+    if (wave.refused()) {
+        // No sound at all: the encoder never reads it.
+        msglog_add("%s\n", wave.error.c_str());
+        ProbeMp3File(mp3Path, sound);
+        return false;
+    }
+    if (wave.status == WaveFileStatus::Read) {
+        const WavInfo& info = wave.info;
         if (WavFormatFitsMovie(info.channels, info.samplesPerSec)) {
             sound.rateCode = rateCodeOfWave(info.samplesPerSec);
             sound.is16Bit = 1;
@@ -115,7 +121,6 @@ bool EncodeSoundToMp3(SoundMp3Fields& sound, const std::filesystem::path& wavPat
             rate = info.samplesPerSec;
         }
     }
-    bytes = {};
 
     std::vector<std::string> args;
     if (quality == 0 && rate == 8000)

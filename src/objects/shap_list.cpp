@@ -2,6 +2,7 @@
 
 #include "core/sound/wav_chunks.h"
 #include "core/sound/wav_edit.h"
+#include "core/sound/wave_file.h"
 #include "core/util/msglog.h"
 #include "objects/picture_file_loader.h"
 #include "objects/project_file_name.h"
@@ -38,17 +39,17 @@ void Destroy(std::unique_ptr<Shap>& object)
     object.reset();
 }
 
-// A WAVE file read whole and parsed.
-struct WaveFile {
+// A WAVE file read (ReadWaveFile) and parsed.
+struct SoundFile {
     std::vector<uint8_t> bytes;
     WavInfo info;
 
     bool read(const std::filesystem::path& path)
     {
-        if (!ReadWholeFile(path, bytes))
-            return false;
-        info = snd_get_wav_info(path.string().c_str(), bytes);
-        return info.channels > 0 && info.samplesPerSec > 0;
+        WaveFile file = ReadWaveFile(path);
+        bytes = std::move(file.bytes);
+        info = file.info;
+        return file.ok();
     }
     // trunc(samples / (channels × rate) × 1000).
     int32_t durationMs() const
@@ -62,7 +63,7 @@ struct WaveFile {
 
 int32_t WaveFileDurationMs(const std::filesystem::path& path)
 {
-    WaveFile file;
+    SoundFile file;
     if (!file.read(path))
         return 1000;
     return file.durationMs();
@@ -319,13 +320,13 @@ bool ShapList::CutTimeRange(const std::filesystem::path& folder, uint32_t a, uin
         } else if (end > e && path) {
             const uint32_t offset = start < e ? e - start : 0;
             const uint32_t length = start > e ? f - start : d;
-            WaveFile source;
+            SoundFile source;
             if (source.read(*path)) {
                 const std::filesystem::path name(sound.fileName);
                 const std::string newName
                     = FreeSiblingName(folder, name.stem().string(), "v", name.extension().string());
                 const std::filesystem::path newPath = folder / newName;
-                WaveFile written;
+                SoundFile written;
                 if (snd_write_wav_cut(newPath, source.info, source.bytes, int32_t(offset), int32_t(length))
                     && written.read(newPath)) {
                     obsoleteFiles.push_back(*path);
@@ -388,7 +389,7 @@ bool ShapList::SplitAt(const std::filesystem::path& folder, ShapList& source, ui
         }
         // Split the sound's file at T.
         const std::optional<std::filesystem::path> path = ProjectFilePath(folder, sound.fileName);
-        WaveFile file;
+        SoundFile file;
         if (path && start < T && file.read(*path)) {
             const int64_t wholeSeconds
                 = int64_t(file.info.frameCount) / (int64_t(file.info.channels) * file.info.samplesPerSec);
@@ -404,7 +405,7 @@ bool ShapList::SplitAt(const std::filesystem::path& folder, ShapList& source, ui
                 const std::filesystem::path beforePath = folder / before;
                 // Each part counts as written once it reads back as a sound.
                 auto writeTrim = [&](const std::filesystem::path& out, bool part) {
-                    WaveFile check;
+                    SoundFile check;
                     if (snd_write_wav_trim(out, at, file.bytes, part) && check.read(out))
                         return true;
                     RemoveQuietly(out);
@@ -480,7 +481,7 @@ void ShapList::MergeStreamingSounds(const std::filesystem::path& folder, int32_t
 
     const auto firstPath = ProjectFilePath(folder, earlier->fileName);
     const auto secondPath = ProjectFilePath(folder, later->fileName);
-    WaveFile first, second;
+    SoundFile first, second;
     if (!firstPath || !secondPath || !first.read(*firstPath) || !second.read(*secondPath))
         return;
     if (first.info.samplesPerSec != second.info.samplesPerSec
@@ -490,7 +491,7 @@ void ShapList::MergeStreamingSounds(const std::filesystem::path& folder, int32_t
     const std::string stem = earlier->fileName.substr(0, earlier->fileName.size() - 4);
     const std::string name = FreeSiblingName(folder, stem, "m", ".wav");
     const std::filesystem::path path = folder / name;
-    WaveFile merged;
+    SoundFile merged;
     if (!snd_write_wav_delayed(path, first.info, second.info, first.bytes, second.bytes, offsetMs)
         || !merged.read(path)) {
         RemoveQuietly(path);

@@ -1,8 +1,7 @@
 #include "export/avi/export_avi.h"
 
 #include "core/document/glimpser.h"
-#include "core/imaging/file_bytes.h"
-#include "core/sound/wav_chunks.h"
+#include "core/sound/wave_file.h"
 #include "core/util/swf_callback.h"
 #include "export/avi/movie_frame_composer.h"
 #include "objects/project_objects.h"
@@ -44,11 +43,11 @@ std::optional<MovieAudio> LoadMovieAudio(glimpser& project, std::string& leftOut
     const SSoundA* sound = FindAviSoundObject(project);
     if (!sound || sound->fileName.empty())
         return std::nullopt;
-    const auto bytes = read_file_bytes(std::filesystem::path(project.folder) / sound->fileName);
-    if (!bytes)
+    const WaveFile file = ReadWaveFile(std::filesystem::path(project.folder) / sound->fileName);
+    if (file.status != WaveFileStatus::Read)
         return std::nullopt;
-    const WavInfo info = snd_get_wav_info(sound->fileName.c_str(), *bytes);
-    const std::span<const uint8_t> data = WavSampleBytes(info, *bytes);
+    const WavInfo& info = file.info;
+    const std::span<const uint8_t> data = WavSampleBytes(info, file.bytes);
     if (data.empty())
         return std::nullopt;
     if (!WavFormatFitsMovie(info.channels, info.samplesPerSec)

@@ -2,6 +2,7 @@
 
 #include "core/sound/riff_chunks.h"
 #include "core/sound/wav_chunks.h"
+#include "core/sound/wave_file.h"
 #include "platform/atomic_file.h"
 #include "swf/sound/mp3_frames.h"
 
@@ -235,7 +236,10 @@ Pcm readWave(std::span<const uint8_t> bytes, const std::string& path)
 
 void encode(const Options& o)
 {
-    std::vector<uint8_t> input = readInput(o.paths[0]);
+    WaveFile wave = ReadWaveFile(o.paths[0]);
+    if (wave.status != WaveFileStatus::Read && wave.status != WaveFileStatus::NotWave)
+        throw LameError("lame: " + wave.error);
+    std::vector<uint8_t> input = std::move(wave.bytes);
     Pcm pcm = readWave(input, o.paths[0]); // points into input
 
     LameFlags flags;

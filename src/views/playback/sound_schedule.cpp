@@ -1,7 +1,7 @@
 #include "views/playback/sound_schedule.h"
 
 #include "core/document/glimpser.h"
-#include "core/sound/wav_chunks.h"
+#include "core/sound/wave_file.h"
 #include "core/util/msglog.h"
 #include "objects/project_file_name.h"
 #include "objects/project_objects.h"
@@ -10,8 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -30,11 +28,10 @@ namespace {
 
 std::optional<int64_t> ReadWaveFileLength(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const WaveFile file = ReadWaveFile(path);
+    if (file.status != WaveFileStatus::Read)
         return std::nullopt;
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const WavInfo info = snd_get_wav_info(path.string().c_str(), bytes);
+    const WavInfo& info = file.info;
     const int64_t bytesPerSecond = int64_t(info.samplesPerSec) * info.channels * info.bytesPerSample;
     if (bytesPerSecond <= 0 || info.frameCount < 0)
         return std::nullopt;

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <system_error>
+#include <utility>
 
 namespace kv {
 
@@ -119,17 +119,14 @@ std::vector<uint8_t> Header(int64_t length)
 
 } // namespace
 
-std::optional<MixInput> LoadMixInput(const std::filesystem::path& file, int64_t startMs)
+std::optional<MixInput> MixInputOf(WaveFile file, int64_t startMs)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    if (!file.ok())
         return std::nullopt;
     MixInput input;
     input.startMs = startMs;
-    input.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    input.info = snd_get_wav_info(file.string().c_str(), input.bytes);
-    if (input.info.samplesPerSec <= 0 || input.info.channels <= 0)
-        return std::nullopt;
+    input.bytes = std::move(file.bytes);
+    input.info = file.info;
     return input;
 }
 

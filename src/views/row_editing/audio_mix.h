@@ -11,7 +11,7 @@
 // over it only when complete. Any thread.
 #pragma once
 
-#include "core/sound/wav_chunks.h"
+#include "core/sound/wave_file.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -31,9 +31,9 @@ struct MixInput {
     WavInfo info;
 };
 
-// Reads a sound file for the mix; none when it is not a PCM WAVE file with a
-// rate and channels.
-std::optional<MixInput> LoadMixInput(const std::filesystem::path& file, int64_t startMs);
+// One sound of the mix from its file (ReadWaveFile); none when the file is
+// not a PCM WAVE file with a rate and channels.
+std::optional<MixInput> MixInputOf(WaveFile file, int64_t startMs);
 
 // "mix<n>.wav" with the least n from 0 to 998 whose file does not exist in
 // the folder; none when all are taken (an existing mix is never replaced).

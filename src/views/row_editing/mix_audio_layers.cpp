@@ -8,6 +8,7 @@
 #include "views/view_core.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kv {
 
@@ -45,7 +46,15 @@ MixOutcome MixAudioLayers(ObjectEditor& editor)
     for (SSoundA* sound : SelectedSounds(editor)) {
         if (sound->fileName.empty())
             continue;
-        auto input = LoadMixInput(folder / sound->fileName, sound->startTime);
+        const std::filesystem::path file = folder / sound->fileName;
+        WaveFile read = ReadWaveFile(file);
+        if (read.refused()) {
+            // No sound at all (a FIFO, a device, more than a WAVE file
+            // holds): the user learns which, and nothing is mixed.
+            outcome.error = damaged_file_text(file.string(), 0);
+            return outcome;
+        }
+        auto input = MixInputOf(std::move(read), sound->startTime);
         if (!input)
             continue;
         streaming = streaming || sound->streaming == 1;
@@ -79,7 +88,9 @@ MixOutcome MixAudioLayers(ObjectEditor& editor)
         }
     editor.ClearMultiSelection();
 
-    auto mixed = std::make_unique<SSoundA>(int32_t(start), int32_t(start + WaveFileDurationMs(path)));
+    // The mix's length as its file gives it, without reading it back.
+    const int32_t lengthMs = int32_t(std::trunc(double(MixLength(inputs)) / kMixRate * 1000.0));
+    auto mixed = std::make_unique<SSoundA>(int32_t(start), int32_t(start + lengthMs));
     mixed->scene = editor.core().scene;
     mixed->x1 = mixed->y1 = 0;
     mixed->fileName = *name;

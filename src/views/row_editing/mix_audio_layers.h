@@ -19,8 +19,10 @@ struct MixOutcome {
 };
 
 // Selected sounds whose files cannot be read are left out and stay; when
-// none can be read, no free name is left or the file cannot be written,
-// nothing in the project changes and the outcome says why.
+// one of them is no sound file at all (a FIFO, a device, more than a WAVE
+// file holds: the damaged-file message names it), none can be read, no free
+// name is left or the file cannot be written, nothing in the project
+// changes and the outcome says why.
 MixOutcome MixAudioLayers(ObjectEditor& editor);
 
 } // namespace kv

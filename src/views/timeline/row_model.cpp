@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kv {
 
@@ -58,21 +59,59 @@ std::unique_ptr<TreeRow> RowModel::MakeObjectRow(Shap* object) const
     return row;
 }
 
-std::unique_ptr<TreeRow> RowModel::MakeSoundRow(Shap* object) const
+std::unique_ptr<TreeRow> RowModel::MakeSoundRow(Shap* object, bool added)
 {
     auto row = std::make_unique<TreeRow>();
     row->kind = ROW_SOUND;
     row->object = object;
     row->caption = Translated("Sound");
     row->icon = 7;
-    auto* sound = dynamic_cast<SSoundA*>(object);
-    if (sound && m_loader && !sound->fileName.empty())
-        row->wave = m_loader(std::filesystem::path(m_document->folder) / sound->fileName);
-    if (row->wave && row->wave->rate > 0 && row->wave->Frames() > 0) {
-        const double end = sound->startTime + double(row->wave->Frames()) * 1000.0 / row->wave->rate;
-        sound->endTime = int32_t(std::min(std::trunc(end), double(INT32_MAX)));
+    const auto* sound = dynamic_cast<const SSoundA*>(object);
+    if (sound && !sound->fileName.empty()) {
+        row->waveTicket = ++m_lastTicket;
+        m_requests.push_back(
+            { row->waveTicket, std::filesystem::path(m_document->folder) / sound->fileName });
+        if (added)
+            m_added.push_back(row->waveTicket);
     }
     return row;
+}
+
+std::vector<WaveformRequest> RowModel::TakeWaveformRequests()
+{
+    return std::exchange(m_requests, {});
+}
+
+bool RowModel::SetWaveform(uint64_t ticket, LoadedWaveform loaded)
+{
+    auto it = std::find_if(
+        m_rows.begin(), m_rows.end(), [&](const auto& row) { return ticket && row->waveTicket == ticket; });
+    const auto added = std::find(m_added.begin(), m_added.end(), ticket);
+    const bool lengthensMovie = added != m_added.end();
+    if (lengthensMovie)
+        m_added.erase(added);
+    if (it == m_rows.end())
+        return false;
+    TreeRow& row = **it;
+    row.waveTicket = 0;
+    row.wave = std::move(loaded.wave);
+    if (row.object && row.wave && row.wave->rate > 0 && row.wave->Frames() > 0) {
+        const double end = row.object->startTime + double(row.wave->Frames()) * 1000.0 / row.wave->rate;
+        row.object->endTime = int32_t(std::min(std::trunc(end), double(INT32_MAX)));
+        if (lengthensMovie && m_document) {
+            m_document->update_duration();
+            UpdateScrollBars();
+        }
+    }
+    return true;
+}
+
+void RowModel::LoadWaveformsNow()
+{
+    if (!m_loader)
+        return;
+    for (WaveformRequest& request : TakeWaveformRequests())
+        SetWaveform(request.ticket, m_loader(request.file));
 }
 
 namespace {
@@ -99,6 +138,8 @@ bool RowModel::SetDocument(glimpser* document)
     if (!document)
         return false;
     m_rows.clear();
+    m_requests.clear();
+    m_added.clear();
     m_objectsExpanded = m_soundsExpanded = true;
     m_v = 0;
     auto mouse = std::make_unique<TreeRow>();
@@ -112,7 +153,7 @@ bool RowModel::SetDocument(glimpser* document)
             if (object->scene != SCENE_MOVIE || HasNoRow(*object))
                 continue;
             if (IsSound(*object))
-                sounds.push_back(MakeSoundRow(object.get()));
+                sounds.push_back(MakeSoundRow(object.get(), false));
             else
                 m_rows.push_back(MakeObjectRow(object.get()));
         }
@@ -125,6 +166,7 @@ bool RowModel::SetDocument(glimpser* document)
     m_rows.push_back(std::move(graphics));
     for (auto it = sounds.rbegin(); it != sounds.rend(); ++it)
         m_rows.push_back(std::move(*it));
+    LoadWaveformsNow();
     UpdateScrollBars();
     SelectRow(0);
     return true;
@@ -133,6 +175,8 @@ bool RowModel::SetDocument(glimpser* document)
 void RowModel::RemoveAllRows()
 {
     m_rows.clear();
+    m_requests.clear();
+    m_added.clear();
     // The rows are emptied when their project goes: the document is
     // forgotten with them, so nothing reaches it afterwards.
     m_document = nullptr;
@@ -155,12 +199,13 @@ void RowModel::AddObjectRow(Shap* object)
         return;
     int index;
     if (IsSound(*object)) {
-        m_rows.push_back(MakeSoundRow(object));
+        m_rows.push_back(MakeSoundRow(object, true));
         index = int(m_rows.size()) - 1;
     } else {
         m_rows.insert(m_rows.begin() + 1, MakeObjectRow(object));
         index = 1;
     }
+    LoadWaveformsNow();
     m_document->update_duration();
     SelectRow(index);
     AssignGlyphs();

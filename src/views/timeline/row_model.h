@@ -64,8 +64,10 @@ struct TreeRow {
     Shap* object = nullptr; // object and sound rows; not owned
     bool selected = false;
     int glyph = GLYPH_NONE;
-    // Sound rows: the waveform; empty when the file gave no samples.
+    // Sound rows: the waveform; empty when the file gave no samples or
+    // while it is being read (waveTicket is then the load's ticket, else 0).
     std::optional<SoundWaveform> wave;
+    uint64_t waveTicket = 0;
     // Set by painting: where the row, its boxes and its sound bar were drawn
     // ((-1, -1, -1, -1) and empty boxes when not drawn).
     Rect rowRect { -1, -1, -1, -1 };
@@ -87,10 +89,20 @@ struct RowScrollBars {
     int verticalMaximum = 0;
 };
 
+// A sound row's file to be read and reduced (LoadSoundWaveform), and the
+// ticket that gives the result to the row (RowModel::SetWaveform).
+struct WaveformRequest {
+    uint64_t ticket = 0;
+    std::filesystem::path file;
+};
+
 class RowModel {
 public:
-    using WaveformLoader = std::function<std::optional<SoundWaveform>(const std::filesystem::path&)>;
-    explicit RowModel(WaveformLoader loader = LoadSoundWaveform);
+    // With a loader, sound rows get their waveform at once; without one
+    // (the rows widget), each waits for SetWaveform with the ticket of its
+    // request, so that no file is read on the GUI thread.
+    using WaveformLoader = std::function<LoadedWaveform(const std::filesystem::path&)>;
+    explicit RowModel(WaveformLoader loader = {});
 
     // Builds the rows of a document (both groups expanded, offset 0, the
     // Mouse row selected). Null: false and the rows are left alone. A sound
@@ -107,6 +119,13 @@ public:
     void RemoveObjectRow(Shap* object);
     // Object rows follow the document's object order.
     void ReorderRows();
+
+    // The sound files to read for rows made since the last call.
+    std::vector<WaveformRequest> TakeWaveformRequests();
+    // Gives the ticket's row its waveform, and its sound the length the file
+    // has (a sound added by AddObjectRow lengthens the movie to it). False
+    // when that row is gone.
+    bool SetWaveform(uint64_t ticket, LoadedWaveform loaded);
 
     const std::vector<std::unique_ptr<TreeRow>>& rows() const { return m_rows; }
     int RowOf(const Shap* object) const;
@@ -164,11 +183,16 @@ public:
 
 private:
     std::unique_ptr<TreeRow> MakeObjectRow(Shap* object) const;
-    std::unique_ptr<TreeRow> MakeSoundRow(Shap* sound) const;
+    std::unique_ptr<TreeRow> MakeSoundRow(Shap* sound, bool added);
+    void LoadWaveformsNow();
     int maxOffset() const;
     void MarkObjectRow(const Shap* object, bool only);
 
     WaveformLoader m_loader;
+    std::vector<WaveformRequest> m_requests;
+    // Tickets of sounds added by AddObjectRow, whose length the movie takes.
+    std::vector<uint64_t> m_added;
+    uint64_t m_lastTicket = 0; // never reused, so a late result finds no row
     glimpser* m_document = nullptr;
     std::vector<std::unique_ptr<TreeRow>> m_rows;
     bool m_objectsExpanded = true;

@@ -181,9 +181,19 @@ void DrawWaveform(const RowContext& c, TreeRow& row, int top, int right)
         = wave && wave->rate > 0 ? wave->DurationMs() : row.object->endTime - row.object->startTime;
     row.soundBarStartX = s.XOf(soundStart);
     row.soundBarEndX = s.XOf(soundStart + duration);
+    // The bar shows where the sound plays, also when it is silent, its
+    // samples are still being read or its file gives none; the waveform
+    // lies on it.
+    const QColor ink = row.object->streaming ? Bgr(0x400000) : Bgr(0x004000);
+    c.painter.setPen(ink);
+    c.painter.setBrush(row.object->streaming ? Bgr(0xF0D8C0) : Bgr(0xC0F0C0));
+    // Its outline covers the columns from the start's x to the one before
+    // the end's x, and the rows the waveform can reach.
+    c.painter.drawRect(QRect(QPoint(row.soundBarStartX, top + 3),
+        QPoint(std::max(row.soundBarStartX, row.soundBarEndX - 2), top + 18)));
+    c.painter.setBrush(Qt::NoBrush);
     if (!wave || !wave->Drawable())
         return;
-    c.painter.setPen(row.object->streaming ? Bgr(0x400000) : Bgr(0x004000));
     const int from = std::max(row.soundBarStartX, s.nameWidth);
     const int to = std::min(row.soundBarEndX - 1, right - 1);
     const int64_t columns = int64_t(wave->columnMin.size());

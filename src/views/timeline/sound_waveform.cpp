@@ -1,11 +1,9 @@
 #include "views/timeline/sound_waveform.h"
 
-#include "core/sound/wav_chunks.h"
+#include "core/sound/wave_file.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 namespace kv {
 
@@ -67,18 +65,15 @@ std::optional<SoundWaveform> BuildSoundWaveform(
     return w;
 }
 
-std::optional<SoundWaveform> LoadSoundWaveform(const std::filesystem::path& path)
+LoadedWaveform LoadSoundWaveform(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string name = path.string();
-    const WavInfo info = snd_get_wav_info(name.c_str(), bytes);
-    if (info.samplesPerSec <= 0 || info.channels <= 0)
-        return std::nullopt;
-    return BuildSoundWaveform(
-        WavSampleBytes(info, bytes), info.samplesPerSec, info.channels, info.bytesPerSample);
+    const WaveFile file = ReadWaveFile(path);
+    LoadedWaveform loaded;
+    loaded.refused = file.refused();
+    if (file.ok())
+        loaded.wave = BuildSoundWaveform(WavSampleBytes(file.info, file.bytes), file.info.samplesPerSec,
+            file.info.channels, file.info.bytesPerSample);
+    return loaded;
 }
 
 } // namespace kv

@@ -3,7 +3,8 @@
 // second, the timeline's 12 pixels per 100 ms), so that a repaint reads one
 // pair per pixel whatever the sound's length.
 //
-// Plain values; built on the GUI thread when a row is made.
+// Plain values. Reading and reducing a file may take long: the rows widget
+// does it on a worker and hands the result to the rows.
 #pragma once
 
 #include <cstdint>
@@ -45,8 +46,14 @@ struct SoundWaveform {
 std::optional<SoundWaveform> BuildSoundWaveform(
     std::span<const uint8_t> samples, int32_t rate, int32_t channels, int32_t bytesPerValue);
 
-// Reads a WAVE file (any chunk layout) and reduces it. None when the file
-// cannot be read or holds no PCM samples of a format above.
-std::optional<SoundWaveform> LoadSoundWaveform(const std::filesystem::path& path);
+// A sound file read (ReadWaveFile, any chunk layout) and reduced: no wave
+// when the file cannot be read or holds no PCM samples of a format above;
+// refused when it is no sound file at all (a FIFO, a device, more than a
+// WAVE file can hold), which the user is told as a damaged file. Any thread.
+struct LoadedWaveform {
+    std::optional<SoundWaveform> wave;
+    bool refused = false;
+};
+LoadedWaveform LoadSoundWaveform(const std::filesystem::path& path);
 
 } // namespace kv

@@ -1,8 +1,9 @@
 // Insert > Sound as a user works it: Ctrl+7 opens the sound dialog, the file
 // option is picked, Browse takes a WAVE file from outside the project, OK
-// adds the sound; the timeline shows its row, and after a save the project
-// holds the sound object with the copy in its folder. Screenshots of each
-// step are kept in the test's output folder.
+// adds the sound; the timeline shows its row with a bar as long as the
+// sound, and after a save the project holds the sound object with the copy
+// in its folder. Screenshots of each step are kept in the test's output
+// folder.
 #include "core/document/glimpser.h"
 #include "objects/document_objects_impl.h"
 #include "objects/project_objects.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -39,7 +41,7 @@ TEST(SoundInsertGui, InsertSoundFromAWaveFileAddsItsRow)
     ASSERT_TRUE(std::filesystem::exists(project)) << ::testing::PrintToString(services.boxTexts());
     const std::filesystem::path wave = projects / "elsewhere" / "voice.wav";
     std::filesystem::create_directories(wave.parent_path());
-    makeToneWav(wave, 22050, 1, 16, 1.0);
+    makeToneWav(wave, 22050, 1, 16, 2.0);
 
     const std::filesystem::path folder = guiOutputFolder();
     StartedProgram started = StartWithProject(folder, project);
@@ -118,6 +120,19 @@ TEST(SoundInsertGui, InsertSoundFromAWaveFileAddsItsRow)
     ASSERT_FALSE(after.isNull());
     EXPECT_NE(after.copy(0, 500, after.width(), 300), before.copy(0, 500, before.width(), 300))
         << "no new row; see sound_5_row.png";
+    // Its bar: the longest run of the bar's fill and ink on one line of the
+    // screen below the view, 2 s at 120 pixels a second (its waveform, once
+    // read, lies on it).
+    int longest = 0;
+    for (int y = 400; y < after.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < after.width(); ++x) {
+            const QRgb c = after.pixel(x, y) & 0xFFFFFF;
+            run = c == 0xC0F0C0 || c == 0x004000 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    EXPECT_NEAR(longest, 240, 2) << "no bar of 2 s in the sound row; see sound_5_row.png";
 
     ASSERT_TRUE(xdo::activate(d, *main));
     ASSERT_TRUE(SaveWithCtrlS(d, project)) << "not saved";

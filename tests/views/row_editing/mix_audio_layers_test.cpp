@@ -7,6 +7,7 @@
 #include "support/wave_bytes.h"
 
 #include <fstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -97,6 +98,31 @@ TEST_F(MixAudioLayersTest, SoundsThatCannotBeReadStayAndANewMixNeverReplacesAnOl
     EXPECT_FALSE(outcome.error.empty());
     EXPECT_EQ(order(), before);
     EXPECT_EQ(editor.selection().size(), 1u);
+}
+
+// A selected sound that is no sound file at all is never waited on or read
+// whole: the mix does not run, and the user learns which file it is.
+TEST_F(MixAudioLayersTest, ASoundThatIsNoSoundFileStopsTheMixAndIsNamed)
+{
+    kv::SSoundA* a = sound("a.wav", 0, { 100 });
+    kv::SSoundA* fifo = sound("fifo.wav", 0, { 1 });
+    std::filesystem::remove(folder / "fifo.wav");
+    ASSERT_EQ(::mkfifo((folder / "fifo.wav").c_str(), 0600), 0);
+    kv::SSoundA* zero = sound("zero.wav", 0, { 1 });
+    std::filesystem::remove(folder / "zero.wav");
+    std::filesystem::create_symlink("/dev/zero", folder / "zero.wav");
+    for (kv::SSoundA* bad : { fifo, zero }) {
+        editor.SelectInRect({}, false);
+        editor.AddToSelection(a);
+        editor.AddToSelection(bad);
+        const auto before = order();
+        const kv::MixOutcome outcome = kv::MixAudioLayers(editor);
+        EXPECT_FALSE(outcome.done);
+        EXPECT_NE(outcome.error.find("There are some errors in the file."), std::string::npos);
+        EXPECT_NE(outcome.error.find((folder / bad->fileName).string()), std::string::npos) << outcome.error;
+        EXPECT_EQ(order(), before);
+        EXPECT_FALSE(std::filesystem::exists(folder / "mix0.wav"));
+    }
 }
 
 } // namespace

@@ -49,7 +49,7 @@ struct RowContext : ::testing::Test {
 
     kvtest::TimelineProject p { 1000, 5000 };
     Shap* object;
-    RowModel rows;
+    RowModel rows { LoadSoundWaveform };
 };
 
 TEST_F(RowContext, ARightClickNamesTheElementItsRowAndTheMenu)

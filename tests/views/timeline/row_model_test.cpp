@@ -46,7 +46,7 @@ struct RowsFixture : ::testing::Test {
     TimelineProject p { 1000, 59900 };
     Shap *rect, *note, *button, *group;
     SSoundA *voice, *music;
-    RowModel rows;
+    RowModel rows { LoadSoundWaveform };
 };
 
 TEST_F(RowsFixture, RowsRunMouseObjectsTopFirstGraphicsThenSounds)
@@ -175,7 +175,7 @@ TEST_F(RowsFixture, NewObjectsAndLayerChangesReachTheRows)
 TEST(RowModel, AProjectWithoutObjectsShowsMouseAndGraphics)
 {
     TimelineProject p;
-    RowModel rows;
+    RowModel rows { LoadSoundWaveform };
     rows.SetViewport(400, 200, 16);
     ASSERT_TRUE(rows.SetDocument(p.doc.get()));
     ASSERT_EQ(rows.rows().size(), 2u);
@@ -193,7 +193,7 @@ TEST(RowModel, SilentAndDamagedSoundsGetRowsWithoutWaveform)
     SSoundA* silent = p.addSound("silent.wav", 1000);
     SSoundA* damaged = p.addSound("damaged.wav", 3000);
     SSoundA* missing = p.addSound("missing.wav", 5000);
-    RowModel rows;
+    RowModel rows { LoadSoundWaveform };
     rows.SetViewport(800, 200, 16);
     ASSERT_TRUE(rows.SetDocument(p.doc.get()));
     ASSERT_EQ(rows.rows().size(), 5u);
@@ -208,6 +208,53 @@ TEST(RowModel, SilentAndDamagedSoundsGetRowsWithoutWaveform)
     EXPECT_EQ(damaged->endTime, 4000);
     EXPECT_FALSE(rows.rows()[2]->wave);
     EXPECT_EQ(missing->endTime, 6000);
+}
+
+// Without a loader no file is read: each sound row waits for its result,
+// which only the row it was asked for takes.
+TEST(RowModel, WaveformsComeLaterAndOnlyToTheirOwnRows)
+{
+    TimelineProject p { 1000, 5000 };
+    p.writeTone("voice.wav", 22050, 2.0, 8000);
+    SSoundA* voice = p.addSound("voice.wav", 1000);
+    SSoundA* gone = p.addSound("voice.wav", 2000);
+    RowModel rows;
+    rows.SetViewport(800, 200, 16);
+    ASSERT_TRUE(rows.SetDocument(p.doc.get()));
+    const std::vector<WaveformRequest> asked = rows.TakeWaveformRequests();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(rows.TakeWaveformRequests().empty()); // each asked once
+    for (const WaveformRequest& request : asked)
+        EXPECT_EQ(request.file, p.dir / "voice.wav");
+    EXPECT_EQ(voice->endTime, 2000); // unchanged until the samples come
+    const int goneRow = rows.RowOf(gone);
+    ASSERT_GE(goneRow, 0);
+    const uint64_t goneTicket = rows.rows()[size_t(goneRow)]->waveTicket;
+    rows.RemoveObjectRow(gone);
+
+    for (const WaveformRequest& request : asked)
+        EXPECT_EQ(
+            rows.SetWaveform(request.ticket, LoadSoundWaveform(request.file)), request.ticket != goneTicket);
+    const TreeRow& row = *rows.rows()[size_t(rows.RowOf(voice))];
+    ASSERT_TRUE(row.wave);
+    EXPECT_TRUE(row.wave->Drawable());
+    EXPECT_EQ(row.waveTicket, 0u);
+    EXPECT_EQ(voice->endTime, 3000);
+    EXPECT_EQ(gone->endTime, 3000); // its row went: its times stay
+
+    // A sound added later lengthens the movie once its samples are known;
+    // a result that comes after its project went finds no row.
+    SSoundA* late = p.addSound("voice.wav", 5000);
+    rows.AddObjectRow(late);
+    const std::vector<WaveformRequest> more = rows.TakeWaveformRequests();
+    ASSERT_EQ(more.size(), 1u);
+    EXPECT_TRUE(rows.SetWaveform(more[0].ticket, LoadSoundWaveform(more[0].file)));
+    EXPECT_EQ(late->endTime, 7000);
+    EXPECT_EQ(p.doc->end_time, 7000u);
+    rows.SetDocument(p.doc.get());
+    const std::vector<WaveformRequest> again = rows.TakeWaveformRequests();
+    rows.RemoveAllRows();
+    EXPECT_FALSE(rows.SetWaveform(again.front().ticket, LoadSoundWaveform(again.front().file)));
 }
 
 } // namespace

@@ -55,7 +55,7 @@ struct PaintedRows : ::testing::Test {
 
     kvtest::TimelineProject p { 1000, 60000 };
     Shap* object;
-    RowModel rows;
+    RowModel rows { LoadSoundWaveform };
 };
 
 TEST_F(PaintedRows, OnlyMarkersOnTheVisibleBarsAreEntered)
@@ -145,6 +145,52 @@ TEST_F(PaintedRows, EveryRowEndsAtTheSameRightEdgeAndHiddenRowsAreNotDrawn)
     for (const auto& row : rows.rows())
         drawn += row->rowRect.top != -1;
     EXPECT_EQ(drawn, 3); // the third band is cut by the pane's bottom
+}
+
+// Every sound shows its bar from its start to its end: a silent one, one
+// whose file gives no samples, and one whose samples are still being read
+// (a model without a loader), as well as one with a waveform on it.
+TEST(SoundBars, ShowWhereEachSoundPlays)
+{
+    kvtest::widgetTestApp();
+    kvtest::TimelineProject p { 1000, 20000 };
+    p.writeTone("tone.wav", 22050, 2.0, 20000);
+    p.writeTone("silent.wav", 22050, 2.0, 0);
+    p.writeBytes("junk.wav", { 'n', 'o', 't', ' ', 'a', ' ', 's', 'o', 'u', 'n', 'd' });
+    struct Case {
+        const char* file;
+        bool loaded;
+    } cases[] = { { "tone.wav", true }, { "silent.wav", true }, { "junk.wav", true }, { "tone.wav", false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.loaded ? "" : ", being read"));
+        p.shapes().RemoveAll();
+        SSoundA* sound = p.addSound(c.file, 1000 + 3000);
+        sound->endTime = 1000 + 5000; // the two seconds its file holds
+        RowModel rows(c.loaded ? RowModel::WaveformLoader(LoadSoundWaveform) : RowModel::WaveformLoader());
+        rows.SetViewport(800, 200, 16);
+        ASSERT_TRUE(rows.SetDocument(p.doc.get()));
+        QImage image(rows.width(), rows.height() - 16, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            PaintRows(painter, rows, {});
+        }
+        const TreeRow& row = *rows.rows().back();
+        ASSERT_EQ(row.kind, ROW_SOUND);
+        const int xs = rows.scale.XOf(3000), xe = rows.scale.XOf(5000);
+        EXPECT_EQ(row.soundBarStartX, xs);
+        EXPECT_EQ(row.soundBarEndX, xe);
+        // Inside the bar every column is marked at its top and bottom rows
+        // and never left the row's own colour; outside it none is.
+        const int top = row.rowRect.top;
+        const QColor plain = image.pixelColor(xs - 3, top + 11);
+        for (int x = xs; x < xe; ++x) {
+            EXPECT_NE(image.pixelColor(x, top + 3), plain) << x;
+            EXPECT_NE(image.pixelColor(x, top + 11), plain) << x;
+        }
+        for (int x : { xs - 2, xe + 1 })
+            EXPECT_EQ(image.pixelColor(x, top + 11), plain) << x;
+    }
 }
 
 } // namespace

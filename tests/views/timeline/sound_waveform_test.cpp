@@ -11,7 +11,7 @@ TEST(SoundWaveform, ColumnPeaksFollowAGeneratedTone)
 {
     kvtest::TimelineProject p;
     p.writeTone("tone.wav", 22050, 1.0, 12000, 441);
-    const auto w = LoadSoundWaveform(p.dir / "tone.wav");
+    const auto w = LoadSoundWaveform(p.dir / "tone.wav").wave;
     ASSERT_TRUE(w);
     EXPECT_EQ(w->rate, 22050);
     EXPECT_EQ(w->DurationMs(), 1000);
@@ -52,8 +52,8 @@ TEST(SoundWaveform, FormatsAndDamage)
     }
     kvtest::TimelineProject p;
     p.writeBytes("junk.wav", { 'R', 'I', 'F', 'F', 1, 2, 3 });
-    EXPECT_FALSE(LoadSoundWaveform(p.dir / "junk.wav"));
-    EXPECT_FALSE(LoadSoundWaveform(p.dir / "absent.wav"));
+    EXPECT_FALSE(LoadSoundWaveform(p.dir / "junk.wav").wave);
+    EXPECT_FALSE(LoadSoundWaveform(p.dir / "absent.wav").wave);
 }
 
 } // namespace

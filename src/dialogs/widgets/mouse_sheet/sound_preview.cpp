@@ -1,7 +1,6 @@
 #include "dialogs/widgets/mouse_sheet/sound_preview.h"
 
-#include "core/sound/wav_chunks.h"
-#include "platform/atomic_file.h"
+#include "core/sound/wave_file.h"
 #include "platform/audio/audio_out.h"
 
 namespace kv {
@@ -12,10 +11,11 @@ SoundPreview::~SoundPreview() = default;
 bool SoundPreview::Play(const std::filesystem::path& file)
 {
     m_out.reset();
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(file, bytes).ok)
+    const WaveFile read = ReadWaveFile(file);
+    if (read.status != WaveFileStatus::Read)
         return false;
-    const WavInfo info = snd_get_wav_info(file.string().c_str(), bytes);
+    const std::vector<uint8_t>& bytes = read.bytes;
+    const WavInfo& info = read.info;
     const AudioFormat format { info.channels, info.samplesPerSec, info.bytesPerSample * 8 };
     const std::span<const uint8_t> samples = WavSampleBytes(info, bytes);
     if (!format.isValid() || samples.empty())

@@ -2,6 +2,7 @@
 
 #include "core/document/glimpser.h"
 #include "objects/shap.h"
+#include "platform/app_services.h"
 #include "views/row_editing/row_context.h"
 #include "views/row_editing/timeline_moves.h"
 #include "views/timeline/object_tip_layout.h"
@@ -15,8 +16,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
+#include <QThreadPool>
 #include <QWheelEvent>
 
 namespace kv {
@@ -117,11 +120,46 @@ bool CObjectTree::SetDocument(glimpser* document)
     m_contextItem = nullptr;
     if (!m_model.SetDocument(document))
         return false;
+    StartWaveformLoads();
     UpdateScrollBars();
     if (m_strip)
         m_strip->update();
     update();
     return true;
+}
+
+void CObjectTree::StartWaveformLoads()
+{
+    for (WaveformRequest& request : m_model.TakeWaveformRequests()) {
+        QThreadPool::globalInstance()->start([tree = QPointer<CObjectTree>(this), request] {
+            LoadedWaveform loaded = LoadSoundWaveform(request.file);
+            QCoreApplication* app = QCoreApplication::instance();
+            if (!app)
+                return; // the program is ending
+            QMetaObject::invokeMethod(
+                app,
+                [tree, request, loaded] {
+                    if (tree)
+                        tree->OnWaveformLoaded(request.ticket, request.file, loaded);
+                },
+                Qt::QueuedConnection);
+        });
+    }
+}
+
+void CObjectTree::OnWaveformLoaded(uint64_t ticket, const std::filesystem::path& file, LoadedWaveform loaded)
+{
+    const bool refused = loaded.refused;
+    // A row that went meanwhile (its project closed, its sound deleted)
+    // takes nothing and tells nothing.
+    if (!m_model.SetWaveform(ticket, std::move(loaded)))
+        return;
+    UpdateScrollBars();
+    if (m_strip)
+        m_strip->update();
+    update();
+    if (refused)
+        appServices().PostMainMessageBox(damaged_file_text(file.string(), 0), MB_OK);
 }
 
 void CObjectTree::RemoveAllRows()
@@ -140,6 +178,7 @@ void CObjectTree::RemoveAllRows()
 void CObjectTree::AddObjectRow(Shap* object)
 {
     m_model.AddObjectRow(object);
+    StartWaveformLoads();
     UpdateScrollBars();
     update();
 }

@@ -6,7 +6,10 @@
 // the play position asks for the object's tip.
 //
 // The rows point into the project's document: the project window empties
-// them (RemoveAllRows) before its document goes away. GUI thread only.
+// them (RemoveAllRows) before its document goes away. Sound files are read
+// for the waveforms on workers, which hand each result back to the GUI
+// thread; a file that is no sound at all (a FIFO, a device, a huge file)
+// gets the damaged-file message. GUI thread only.
 #pragma once
 
 #include "views/row_editing/row_gesture.h"
@@ -86,6 +89,8 @@ private:
     // switches the frame off or on). True when the press was taken.
     bool PressRowElement(int index, Point p, bool ctrl);
     void EndGesture();
+    void StartWaveformLoads();
+    void OnWaveformLoaded(uint64_t ticket, const std::filesystem::path& file, LoadedWaveform loaded);
 
     RowModel m_model;
     CFrameTitleTip* m_strip = nullptr;
