@@ -111,12 +111,20 @@ std::filesystem::path PagePlayerFolderToReplace(
     return there;
 }
 
-std::vector<std::filesystem::path> SwfPageFilesBeside(
+std::vector<std::filesystem::path> SwfPageFilesNamedAfter(
     const std::filesystem::path& programFolder, const std::filesystem::path& movie)
 {
     if (!PagePlayerInstalled(programFolder))
         return {};
-    std::vector<std::filesystem::path> files { SwfPagePath(movie), MovieScriptPath(movie) };
+    return { SwfPagePath(movie), MovieScriptPath(movie) };
+}
+
+std::vector<std::filesystem::path> SwfPageFilesBeside(
+    const std::filesystem::path& programFolder, const std::filesystem::path& movie)
+{
+    std::vector<std::filesystem::path> files = SwfPageFilesNamedAfter(programFolder, movie);
+    if (files.empty())
+        return files;
     if (std::filesystem::path player = PagePlayerFolderToReplace(programFolder, movie); !player.empty())
         files.push_back(std::move(player));
     return files;

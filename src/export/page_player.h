@@ -50,6 +50,12 @@ FileResult CopyPagePlayer(const std::filesystem::path& programFolder, const std:
 std::filesystem::path PagePlayerFolderToReplace(
     const std::filesystem::path& programFolder, const std::filesystem::path& movie);
 
+// The files an SWF export writes beside the movie for its page and names
+// after the movie: the page and the movie's script; none when the program has
+// no player.
+std::vector<std::filesystem::path> SwfPageFilesNamedAfter(
+    const std::filesystem::path& programFolder, const std::filesystem::path& movie);
+
 // The files an SWF export writes beside the movie for its page: the page,
 // the movie's script and the player's folder when it is one to replace
 // (above). None when the program has no player: the movie then goes without

@@ -84,6 +84,27 @@ bool ConfirmExportFileName(const std::filesystem::path& path)
     return ConfirmExportFiles(path, {});
 }
 
+bool ExportNamesFit(std::filesystem::path& movie, const FilesNamedAfter& namedAfter)
+{
+    const std::filesystem::path tooLong = FirstNameTooLong(movie, namedAfter);
+    if (tooLong.empty())
+        return true;
+    std::string text
+        = WithValue(Translated("The file %s, which the export writes beside the movie, would have a longer "
+                               "name than its folder allows."),
+            tooLong.string());
+    if (const std::filesystem::path shorter = MovieNameThatFits(movie, namedAfter); !shorter.empty()) {
+        text += "\n"
+            + WithValue(Translated("The movie's name is shortened to %s: press OK to export it so."),
+                shorter.filename().string());
+        movie = shorter;
+    } else {
+        text += "\n" + Translated("Choose a shorter name for the movie.");
+    }
+    appServices().ShowMainMessageBox(text, MB_OK);
+    return false;
+}
+
 QString ChooseExportSaveFile(QWidget* parent, const QString& start, const QString& filter)
 {
     return QFileDialog::getSaveFileName(

@@ -4,6 +4,8 @@
 // refusals show the main message box. GUI thread only.
 #pragma once
 
+#include "export/names_beside_movie.h"
+
 #include <QString>
 
 #include <filesystem>
@@ -25,6 +27,13 @@ namespace kv {
 bool ConfirmExportFiles(const std::filesystem::path& path, const std::vector<std::filesystem::path>& beside);
 // The same for an export that writes the one file only.
 bool ConfirmExportFileName(const std::filesystem::path& path);
+
+// Asked first, before any file is looked at: true when every file that the
+// export names after the movie (its page) fits its folder. Otherwise the
+// user is told which name would be too long, and movie becomes a shorter
+// name that leaves room for all of them, for the dialog to show and its OK to
+// confirm (unchanged, and the user asked for one, when there is none).
+bool ExportNamesFit(std::filesystem::path& movie, const FilesNamedAfter& namedAfter);
 
 // The save-file chooser of an export's Browse, started at start. It does not
 // ask about replacing a file itself: OK asks that once, for a chosen name as

@@ -81,8 +81,14 @@ void CExportGifDlg::OnBrowse()
 
 void CExportGifDlg::accept()
 {
-    const std::filesystem::path file = m_fileEdit->text().toStdString();
-    if (!ConfirmExportFiles(file, { GifPagePath(file) })) {
+    std::filesystem::path file = m_fileEdit->text().toStdString();
+    const auto pageOf = [](const std::filesystem::path& gif) { return std::vector { GifPagePath(gif) }; };
+    if (!ExportNamesFit(file, pageOf)) {
+        m_fileEdit->setText(QString::fromStdString(file.string()));
+        m_fileEdit->setFocus();
+        return;
+    }
+    if (!ConfirmExportFiles(file, pageOf(file))) {
         m_fileEdit->setFocus();
         return;
     }

@@ -209,7 +209,15 @@ void CExportSWFDlg::OnBrowse()
 
 void CExportSWFDlg::accept()
 {
-    const std::filesystem::path file = m_fileEdit->text().toStdString();
+    std::filesystem::path file = m_fileEdit->text().toStdString();
+    const std::filesystem::path program = appServices().GetProgramFolder();
+    const auto pageFilesOf
+        = [&program](const std::filesystem::path& m) { return SwfPageFilesNamedAfter(program, m); };
+    if (!ExportNamesFit(file, pageFilesOf)) {
+        m_fileEdit->setText(QString::fromStdString(file.string()));
+        m_fileEdit->setFocus();
+        return;
+    }
     if (!confirmFileName(file)) {
         m_fileEdit->setFocus();
         return;

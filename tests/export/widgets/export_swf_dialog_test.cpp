@@ -2,6 +2,9 @@
 
 #include "../export_test_project.h"
 #include "core/imaging/act_palette.h"
+#include "export/html_page.h"
+#include "export/names_beside_movie.h"
+#include "export/page_player.h"
 #include "objects/s_sound_a.h"
 #include "platform/profile.h"
 #include "support/fake_app_services.h"
@@ -256,6 +259,37 @@ TEST_F(ExportSwfDialogTest, ANameThatCannotBeCreatedKeepsTheDialogOpen)
     pressOk();
     EXPECT_TRUE(accepted());
     EXPECT_FALSE(fs::exists(folder / "demo.swf"));
+}
+
+// The page's name is the movie's with ".html": a movie whose name takes the
+// file system's longest name would be written and its page refused. OK says
+// so first and offers a name short enough; a program without the player
+// writes no page and keeps the name.
+TEST_F(ExportSwfDialogTest, AMovieNameTooLongForItsPageIsShortenedBeforeTheExport)
+{
+    const size_t longest = LongestFileName(folder);
+    const fs::path movie = folder / (std::string(longest - 4, 'm') + ".swf");
+    open();
+    control<QLineEdit>("file_name").setText(QString::fromStdString(movie.string()));
+    pressOk();
+    EXPECT_TRUE(accepted()) << "without the player no page is written";
+
+    fs::create_directories(program / kPagePlayerFolder);
+    std::ofstream(program / kPagePlayerFolder / "ruffle.js") << "player";
+    open();
+    control<QLineEdit>("file_name").setText(QString::fromStdString(movie.string()));
+    const size_t before = services.boxes().size();
+    pressOk();
+    EXPECT_TRUE(dialog->isVisible());
+    ASSERT_EQ(services.boxes().size(), before + 1);
+    const fs::path shorter = folder / (std::string(longest - 5, 'm') + ".swf");
+    EXPECT_NE(services.boxes().back().text.find(SwfPagePath(movie).string()), std::string::npos);
+    EXPECT_NE(services.boxes().back().text.find(shorter.filename().string()), std::string::npos);
+    EXPECT_EQ(control<QLineEdit>("file_name").text().toStdString(), shorter.string());
+    pressOk();
+    ASSERT_TRUE(accepted());
+    EXPECT_EQ(dialog->options().outputPath, shorter);
+    EXPECT_EQ(services.boxes().size(), before + 1);
 }
 
 TEST_F(ExportSwfDialogTest, ChangingTheSoundQualityDeletesTheCachedMp3Files)

@@ -5,6 +5,8 @@
 #include "export/avi/avi_export_settings.h"
 #include "export/avi/codec_catalog.h"
 #include "export/export_options.h"
+#include "export/html_page.h"
+#include "export/names_beside_movie.h"
 #include "export/widgets/color_table_dialog.h"
 #include "export/widgets/export_avi_dialog.h"
 #include "export/widgets/export_gif_dialog.h"
@@ -138,6 +140,35 @@ TEST_F(ExportVideoCommandsTest, TheGifPageKeepsTheMoviesPageAndReplacesOnlyWhenA
         }
     }
     EXPECT_EQ(text(dir / "demo.html"), "the movie's page");
+}
+
+// A GIF whose name leaves no room for its page's longer name is never
+// written without it: OK says so and offers a shorter name, under which the
+// GIF and its page are written together.
+TEST_F(ExportVideoCommandsTest, AGifNameTooLongForItsPageIsShortenedBeforeTheExport)
+{
+    const size_t longest = LongestFileName(dir.path());
+    const fs::path gif = dir / (std::string(longest - 4, 'g') + ".gif");
+    const fs::path shorter = dir / (std::string(longest - 9, 'g') + ".gif");
+    std::vector<std::string> shown;
+    inDialog<CExportGifDlg>([&](CExportGifDlg& d) {
+        auto* file = d.findChild<QLineEdit*>("file");
+        file->setText(QString::fromStdString(gif.string()));
+        d.accept();
+        ASSERT_TRUE(d.isVisible());
+        shown.push_back(file->text().toStdString());
+        d.accept();
+    });
+    const VideoExportRun run = ExportGifFromDialog(nullptr, project->doc.get());
+    ASSERT_TRUE(run.result.ok()) << run.result.error;
+    EXPECT_EQ(shown, std::vector<std::string> { shorter.string() });
+    ASSERT_EQ(services.boxTexts().size(), 1u);
+    const std::string told = services.boxTexts()[0];
+    EXPECT_NE(told.find(GifPagePath(gif).string()), std::string::npos) << told;
+    EXPECT_NE(told.find(shorter.filename().string()), std::string::npos) << told;
+    EXPECT_FALSE(fs::exists(gif));
+    EXPECT_TRUE(fs::exists(shorter));
+    EXPECT_EQ(opened, std::vector<fs::path> { GifPagePath(shorter) });
 }
 
 TEST_F(ExportVideoCommandsTest, FailedExportsSayWhyAndOpenNothing)

@@ -127,17 +127,25 @@ TEST(RecentProjects, NamesThatAreNotUtf8ComeBackByteForByteAfterARestart)
 }
 
 // The menu shows every name readably: UTF-8 as it is, a byte that is no
-// part of a character and a control character as \xHH, '&' as itself.
+// part of a character and a control character as \xHH, a character that
+// turns the text's direction as \uHHHH, '&' as itself.
 TEST(RecentProjects, MenuTextShowsBytesThatAreNotTextEscaped)
 {
     const struct {
         std::string path, text;
     } cases[] = {
-        { "/p/caf\xc3\xa9 & co.kvr", "/p/caf\xc3\xa9 && co.kvr" }, { "/p/caf\xe9.kvr", "/p/caf\\xE9.kvr" },
+        { "/p/caf\xc3\xa9 & co.kvr", "/p/caf\xc3\xa9 && co.kvr" },
+        { "/p/caf\xe9.kvr", "/p/caf\\xE9.kvr" },
         { "/p/\xff\xfe\x80.kvr", "/p/\\xFF\\xFE\\x80.kvr" },
         { "/p/a\xc3(.kvr", "/p/a\\xC3(.kvr" }, // a sequence cut short
         { "/p/two\nlines\x7f.kvr", "/p/two\\x0Alines\\x7F.kvr" },
         { "/p/\xe2\x82\xac\xe2\x82.kvr", "/p/\xe2\x82\xac\\xE2\\x82.kvr" }, // whole, then cut
+        // Shown as it is, "/p/\u202Egpj.kvr" would read "/p/rvk.jpg".
+        { "/p/\xe2\x80\xaegpj.kvr", "/p/\\u202Egpj.kvr" },
+        { "/p/\xe2\x80\x8e\xe2\x80\x8f\xd8\x9c.kvr", "/p/\\u200E\\u200F\\u061C.kvr" },
+        { "/p/\xe2\x80\xaa\xe2\x81\xa6\xe2\x81\xa9.kvr", "/p/\\u202A\\u2066\\u2069.kvr" },
+        // Their neighbours are ordinary characters.
+        { "/p/\xe2\x80\x8d\xe2\x80\xaf\xe2\x81\xa5.kvr", "/p/\xe2\x80\x8d\xe2\x80\xaf\xe2\x81\xa5.kvr" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(RecentMenuText(c.path), c.text) << c.path;
