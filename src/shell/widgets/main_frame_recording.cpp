@@ -244,6 +244,24 @@ struct FrameRecording {
     // source (whose portal token the profile keeps).
     std::shared_ptr<ScreenCastSource> cast;
     bool castWindow = false;
+    // The status bar's note that a recording made nothing, while it may
+    // still show; null for none.
+    const char* nothingRecordedNote = nullptr;
+
+    // Notes in the status bar that the recording made nothing.
+    void NoteNothingRecorded(CMyStatusBar& bar, const char* note)
+    {
+        bar.SetPaneText(note);
+        nothingRecordedNote = note;
+    }
+    // A later recording was recorded: the note about an earlier one goes,
+    // unless the bar says something else by now.
+    void DropNothingRecordedNote(CMyStatusBar& bar)
+    {
+        if (nothingRecordedNote && bar.paneText() == nothingRecordedNote)
+            bar.SetPaneText("");
+        nothingRecordedNote = nullptr;
+    }
 };
 
 namespace {
@@ -571,7 +589,7 @@ void CMainFrame::StopRecording()
         m_tray->SetAnimation(false);
         DropSlideShow();
         OnPopup();
-        m_statusBar->SetPaneText("The recording was given up: nothing was recorded.");
+        m_recording->NoteNothingRecorded(*m_statusBar, "The recording was given up: nothing was recorded.");
         return;
     case RecordingControl::Stopped::Ending:
         OnPopup();
@@ -650,13 +668,14 @@ void CMainFrame::OnRecordDone()
         // The user's choice at the desktop's chooser, as a stop before the
         // start: no message box. (The message pane is 316 pixels wide beside
         // the window tabs.)
-        m_statusBar->SetPaneText("Screen choice cancelled: nothing was recorded.");
+        m_recording->NoteNothingRecorded(*m_statusBar, "Screen choice cancelled: nothing was recorded.");
         return;
     }
     if (!done)
         return;
     msglog_add("main frame: recording done, opening %s\n", done->projectPath.c_str());
     if (done->saved && OpenProjectFile(done->projectPath, true, done->createdFiles)) {
+        m_recording->DropNothingRecordedNote(*m_statusBar);
         // The recording is on disk: it is a recent project from now on.
         AddRecentFile(done->projectPath);
         BuildRecentFilesMenu();

@@ -26,6 +26,8 @@ public:
 
     // Shows the text in the message pane, translated; null leaves the pane as it is.
     void SetPaneText(const char* text);
+    // The text last given to SetPaneText, untranslated.
+    const std::string& paneText() const { return m_text; }
     // Shows the last text again in the current translation.
     void Retranslate();
 

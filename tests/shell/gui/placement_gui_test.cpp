@@ -72,22 +72,8 @@ TEST(PlacementGui, TheStatusBarSaysHowToPlaceEscGivesUpAndAGroupStaysOnTheFrame)
     ASSERT_FALSE(windows.empty());
     ASSERT_TRUE(xdo::activate(d, windows.front()));
     const QRect main = xdo::geometry(d, windows.front());
-    // The status bar's message pane: its left 320 pixels along the window's
-    // bottom edge (the project tabs take the rest).
-    const QRect pane(main.left() + 4, main.bottom() - 20, 312, 18);
-    // Waits until the pane shows text (or none); the last screenshot is kept
-    // as `name`. How many columns of text it shows then.
     auto paneText = [&](const char* name, bool shows) {
-        int columns = 0;
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        do {
-            const QImage shot = xdo::screenshot(d, folder / name).convertToFormat(QImage::Format_RGB32);
-            columns = inkedColumns(shot, pane);
-            if ((columns > 60) == shows)
-                break;
-            std::this_thread::sleep_for(200ms);
-        } while (std::chrono::steady_clock::now() < deadline);
-        return columns;
+        return StatusPaneColumns(d, windows.front(), folder / name, shows);
     };
     ASSERT_LE(paneText("place_0_pane_empty.png", false), 60) << "the status bar speaks before anything waits";
 

@@ -347,4 +347,21 @@ std::optional<xdo::WindowId> PressUntilWindow(
     return window;
 }
 
+int StatusPaneColumns(
+    const std::string& display, xdo::WindowId main, const std::filesystem::path& saveAs, bool shows)
+{
+    int columns = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    do {
+        const QRect at = xdo::geometry(display, main);
+        const QRect pane(at.left() + 4, at.bottom() - 20, 312, 18);
+        const QImage shot = xdo::screenshot(display, saveAs).convertToFormat(QImage::Format_RGB32);
+        columns = inkedColumns(shot, pane);
+        if ((columns > 60) == shows)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return columns;
+}
+
 } // namespace kvtest

@@ -161,4 +161,11 @@ std::optional<xdo::WindowId> PressUntilWindow(
 std::optional<xdo::WindowId> PressUntilWindow(
     const std::string& display, int pid, const std::vector<std::string>& keys, const std::string& title);
 
+// The columns of text in the message pane of the main window's status bar
+// (its left 320 pixels along the window's bottom edge), waited for up to 30 s
+// until the pane shows text (more than 60 columns) or none, as `shows` asks;
+// the last screenshot is written to `saveAs`.
+int StatusPaneColumns(
+    const std::string& display, xdo::WindowId main, const std::filesystem::path& saveAs, bool shows);
+
 } // namespace kvtest

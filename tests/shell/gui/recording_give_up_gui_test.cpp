@@ -1,7 +1,9 @@
 // Giving a recording up as a user does: File > New, the wizard finished,
 // then Stop in the recording window before anything was recorded. The
 // program is as it was before: the project folder the wizard made is gone,
-// the title is the frame's own, and the open project exports again. On a
+// the title is the frame's own, and the open project exports again; the
+// status bar's note that nothing was recorded goes once a later recording
+// opens. On a
 // Wayland desktop whose portal binds no hotkey, offers no single windows and
 // leaves its chooser open (a stand-in portal on a private bus), nothing asks
 // about hotkeys, the window mode is off, and Stop while the desktop still
@@ -68,6 +70,21 @@ protected:
         return wizard;
     }
 
+    // File > New, the project named, full screen chosen and the wizard
+    // finished: empty once the wizard closed, else the step that failed.
+    std::string ArmFullScreen(const std::string& display, int pid, const std::string& name)
+    {
+        const auto wizard = NewProject(display, pid, name);
+        if (!wizard)
+            return "no wizard";
+        if (!xdo::key(display, "Down") || !xdo::key(display, "Down") || !xdo::key(display, "Return")
+            || !WaitForTitle(display, *wizard, "Capture full screen"))
+            return "no full-screen page";
+        if (!xdo::key(display, "Return") || !xdo::waitUntilGone(display, *wizard))
+            return "Finish did not close the wizard";
+        return "";
+    }
+
     // Waits until the path is gone.
     static bool WaitUntilRemoved(const fs::path& path)
     {
@@ -75,6 +92,26 @@ protected:
         while (fs::exists(path) && Clock::now() < deadline)
             std::this_thread::sleep_for(50ms);
         return !fs::exists(path);
+    }
+
+    // Start in the bottom row of the recording window (time and three
+    // buttons, a quarter of the width each); true once the recording runs
+    // and the button's text greys.
+    bool PressStart(const std::string& display, xdo::WindowId control)
+    {
+        const QRect at = xdo::geometry(display, control);
+        const QRect button(at.left() + at.width() / 4, at.bottom() - 28, at.width() / 4, 28);
+        const int armed
+            = darkPixels(xdo::steadyScreenshot(display, at, m_out / "recording_armed.png"), button);
+        if (armed == 0 || !xdo::click(display, QPoint(at.left() + at.width() * 3 / 8, at.bottom() - 14)))
+            return false;
+        const auto deadline = Clock::now() + 60s;
+        do {
+            if (darkPixels(xdo::screenshot(display, m_out / "recording_started.png"), button) < armed / 2)
+                return true;
+            std::this_thread::sleep_for(100ms);
+        } while (Clock::now() < deadline);
+        return false;
     }
 
     // Stop in the bottom row of the recording window (time and three
@@ -98,14 +135,7 @@ TEST_F(GiveUpGui, AStopBeforeTheStartLeavesEverythingAsBefore)
     const std::string display = started.display->name();
     GuiProgram& kelvo = *started.program;
 
-    const auto wizard = NewProject(display, kelvo.pid(), "gaveup");
-    ASSERT_TRUE(wizard) << "no wizard";
-    ASSERT_TRUE(xdo::key(display, "Down"));
-    ASSERT_TRUE(xdo::key(display, "Down"));
-    ASSERT_TRUE(xdo::key(display, "Return"));
-    ASSERT_TRUE(WaitForTitle(display, *wizard, "Capture full screen"));
-    ASSERT_TRUE(xdo::key(display, "Return"));
-    ASSERT_TRUE(xdo::waitUntilGone(display, *wizard)) << "Finish did not close the wizard";
+    ASSERT_EQ(ArmFullScreen(display, kelvo.pid(), "gaveup"), "");
     const fs::path folder = kelvo.home() / "Documents" / "gaveup";
     EXPECT_TRUE(fs::is_directory(folder)) << "the wizard made no project folder";
 
@@ -121,6 +151,8 @@ TEST_F(GiveUpGui, AStopBeforeTheStartLeavesEverythingAsBefore)
         std::this_thread::sleep_for(50ms);
     EXPECT_EQ(xdo::title(display, *main).find("gaveup"), std::string::npos) << xdo::title(display, *main);
     EXPECT_TRUE(WaitUntilRemoved(folder)) << "the empty project folder stays behind";
+    EXPECT_GT(StatusPaneColumns(display, *main, m_out / "give_up_noted.png", true), 60)
+        << "the status bar does not say that nothing was recorded";
 
     // The open project exports again.
     const auto exportDialog = PressUntilWindow(display, kelvo.pid(), "ctrl+e", "^Export SWF$");
@@ -129,6 +161,22 @@ TEST_F(GiveUpGui, AStopBeforeTheStartLeavesEverythingAsBefore)
     ASSERT_TRUE(xdo::activate(display, *exportDialog));
     ASSERT_TRUE(xdo::key(display, "Escape"));
     ASSERT_TRUE(xdo::waitUntilGone(display, *exportDialog));
+
+    // A later recording that records: once it opens, the status bar no
+    // longer says that nothing was recorded.
+    ASSERT_EQ(ArmFullScreen(display, kelvo.pid(), "recorded"), "");
+    const auto recording = xdo::waitForWindow(display, "^Kelvaro recording$");
+    ASSERT_TRUE(recording) << "no recording window";
+    ASSERT_TRUE(PressStart(display, *recording)) << "Start did not start the recording";
+    ASSERT_TRUE(PressStop(display, *recording, m_out / "recorded_stop.png")) << "Stop did not stop it";
+    const auto opened = Clock::now() + 60s;
+    while (
+        xdo::title(display, *main).find("Kelvaro - [recorded]") == std::string::npos && Clock::now() < opened)
+        std::this_thread::sleep_for(100ms);
+    ASSERT_NE(xdo::title(display, *main).find("Kelvaro - [recorded]"), std::string::npos)
+        << "the recording did not open: " << xdo::title(display, *main);
+    EXPECT_LE(StatusPaneColumns(display, *main, m_out / "recorded_opened.png", false), 60)
+        << "the status bar still says that nothing was recorded";
     EXPECT_EQ(CloseCleanly(display, kelvo), "");
 }
 

@@ -437,11 +437,10 @@ protected:
         return inner.adjusted(-left, -top, right, bottom);
     }
 
-    // Waits until the window, its frame included, lies whole on the screen
-    // (1280 x 800); where it lies then into `at`.
-    bool waitUntilWholeOnScreen(xdo::WindowId window, QRect& at)
+    // Waits until the window, its frame included, lies whole on the screen;
+    // where it lies then into `at`.
+    bool waitUntilWholeOnScreen(xdo::WindowId window, QRect& at, const QRect& screen = QRect(0, 0, 1280, 800))
     {
-        const QRect screen(0, 0, 1280, 800);
         const auto deadline = Clock::now() + std::chrono::seconds(20);
         while (!screen.contains(at = outerRect(window)) && Clock::now() < deadline)
             std::this_thread::sleep_for(milliseconds(100));
@@ -998,6 +997,44 @@ TEST_F(RecordingGui, WindowAndFullScreenModesRecordTheirRectangles)
     EXPECT_TRUE(waitUntilWholeOnScreen(*main, mainAt))
         << "the main window comes back off the screen, at " << mainAt.x() << "," << mainAt.y() << " "
         << mainAt.width() << "x" << mainAt.height();
+    closeKelvo();
+}
+
+// On a screen smaller than the main window the window is made to fit it,
+// whole, at the start and when it comes back from a recording given up.
+TEST_F(RecordingGui, OnAScreenSmallerThanTheMainWindowItLiesWholeOnTheScreen)
+{
+    m_display.reset();
+    std::string why;
+    m_display = GuiDisplay::start(m_folder, "1024x600x24", &why);
+    ASSERT_TRUE(m_display) << why;
+    const QRect screen(0, 0, 1024, 600);
+    startKelvo();
+    const auto main = mainWindow();
+    ASSERT_TRUE(main) << m_kelvo->process().output();
+    QRect at;
+    EXPECT_TRUE(waitUntilWholeOnScreen(*main, at, screen))
+        << "the main window starts off the screen, at " << at.x() << "," << at.y() << " " << at.width() << "x"
+        << at.height();
+
+    // A full-screen recording armed and given up with Stop.
+    const auto wizard = newProject(*main, "small");
+    ASSERT_TRUE(wizard);
+    ASSERT_TRUE(xdo::key(display(), "Down"));
+    ASSERT_TRUE(xdo::key(display(), "Down"));
+    ASSERT_TRUE(xdo::key(display(), "Return"));
+    ASSERT_TRUE(waitForTitle(*wizard, "Capture full screen"));
+    ASSERT_TRUE(xdo::key(display(), "Return"));
+    ASSERT_TRUE(xdo::waitUntilGone(display(), *wizard));
+    const auto control = xdo::waitForWindow(display(), "^Kelvaro recording$");
+    ASSERT_TRUE(control) << "no recording window";
+    const QRect strip = xdo::geometry(display(), *control);
+    ASSERT_TRUE(xdo::click(display(), QPoint(strip.left() + strip.width() * 7 / 8, strip.bottom() - 14)));
+    ASSERT_TRUE(xdo::waitUntilGone(display(), *control)) << "Stop did not give the recording up";
+    EXPECT_TRUE(waitUntilWholeOnScreen(*main, at, screen))
+        << "the main window comes back off the screen, at " << at.x() << "," << at.y() << " " << at.width()
+        << "x" << at.height();
+    xdo::screenshot(display(), m_folder / "small_screen_after.png");
     closeKelvo();
 }
 
