@@ -9,7 +9,8 @@ namespace kv {
 TimelineSnapshot TakeTimelineSnapshot(const glimpser& document)
 {
     TimelineSnapshot numbers;
-    numbers.reserve(document.frames.size() * 3 + document.track.samples.size() + document.stop_flags.size() + 3);
+    numbers.reserve(
+        document.frames.size() * 3 + document.track.samples.size() + document.stop_flags.size() + 3);
     for (const auto& frame : document.frames) {
         numbers.push_back(frame->time);
         numbers.push_back(frame->count);
