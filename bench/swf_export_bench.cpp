@@ -91,6 +91,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -323,7 +324,8 @@ double BlockCheckSeconds(const kv::glimpser& copy, bool reuse)
 }
 
 // What checking the entries an export takes from the cache costs one core
-// (FindExportForm against a plain BlockCache::Find of every block's entry):
+// in CPU time (FindExportForm against a plain BlockCache::Find of every
+// block's entry):
 // when the process made them (packing ahead) and when it did not (a new
 // process, whose first use of an entry checks its stream).
 struct EntryCheck {
@@ -336,20 +338,32 @@ EntryCheck EntryCheckSeconds(const std::vector<std::vector<uint8_t>>& blocks, co
     std::vector<kv::BlockKey> keys;
     for (const auto& block : blocks)
         keys.push_back(kv::ExportBlockKey(block, kv::EXPORT_QUALITY_HIGH, kv::builtin_palette_windows()));
+    // In the thread's CPU time: on a busy machine the wall clock counts the
+    // time others took too.
+    auto cpuNow = [] {
+        timespec t {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    };
     auto timed = [&](auto find) {
-        const auto start = Clock::now();
+        const double start = cpuNow();
         for (size_t i = 0; i < keys.size(); ++i)
             if (!find(i))
                 return -1.0;
-        return secondsSince(start);
+        return cpuNow() - start;
     };
     auto plain = [&](size_t i) { return cache.Find(keys[i]).has_value(); };
     auto checked = [&](size_t i) {
         return kv::FindExportForm(cache, keys[i], blocks[i], kv::EXPORT_QUALITY_HIGH).has_value();
     };
-    const double found = std::min(timed(plain), timed(plain));
+    // The least of a few rounds each: the differences are small.
+    double found = 1e9, known = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        found = std::min(found, timed(plain));
+        known = std::min(known, timed(checked));
+    }
     EntryCheck cost;
-    cost.known = timed(checked) - found;
+    cost.known = std::max(0.0, known - found);
     kv::BlockCache::ForgetCheckedBlocks();
     cost.unknown = timed(checked) - found;
     return cost;
@@ -468,11 +482,11 @@ void OurSwfExport(benchmark::State& state, Scene scene, int cores, Pass pass = P
             // cache, as they were for it.
             const EntryCheck check = EntryCheckSeconds(packedBlocks, *cache);
             kvbench::addNote("%s: checking the %zu entries the export takes from the cache, on one core: "
-                             "%.4f s when the process packed them ahead = %.4f of the export after "
-                             "packing ahead (aim: at most 0.03); %.3f s in a new process that finds them "
+                             "%.2f ms of CPU when the process packed them ahead = %.4f of the export after "
+                             "packing ahead (aim: at most 0.03); %.1f ms in a new process that finds them "
                              "= %.3f of it",
-                sceneName(scene), packedBlocks.size(), check.known, check.known / seconds, check.unknown,
-                check.unknown / seconds);
+                sceneName(scene), packedBlocks.size(), check.known * 1e3, check.known / seconds,
+                check.unknown * 1e3, check.unknown / seconds);
             state.counters["entry_check_ratio"] = check.known / seconds;
             state.counters["entry_check_new_process_ratio"] = check.unknown / seconds;
         }
