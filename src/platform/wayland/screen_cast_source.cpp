@@ -1,6 +1,7 @@
 #include "platform/wayland/screen_cast_source.h"
 
 #include "platform/wayland/pipewire_stream.h"
+#include "platform/wayland/portal_response.h"
 #include "platform/wayland/sway_outputs.h"
 
 namespace kv {
@@ -304,6 +305,11 @@ std::optional<std::string> ScreenCastSource::restoreToken(PortalScreenCast::Sour
 {
     std::lock_guard guard(m_lock);
     return type == PortalScreenCast::kWindow ? m_windowToken : m_screenToken;
+}
+
+bool ScreenCastSource::questionOpen()
+{
+    return PortalLeftover::waiting() > 0;
 }
 
 int ScreenCastSource::sessionsStarted() const

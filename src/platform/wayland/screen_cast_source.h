@@ -96,6 +96,12 @@ public:
     std::string lastError() const;
     // How many sessions the portal was asked to start so far.
     int sessionsStarted() const;
+    // Whether the desktop still asks its user a question of a session that
+    // was given up (its chooser left open, which the portal's backend may
+    // not survive being closed from here): a session opened now would have
+    // the desktop ask a second time while that question shows, and a
+    // recording of the screen would record it.
+    static bool questionOpen();
 
     // How long to wait for the first picture after the portal started.
     std::chrono::milliseconds firstFrameTimeout { std::chrono::seconds(30) };

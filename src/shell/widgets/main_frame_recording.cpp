@@ -43,6 +43,15 @@ namespace kv {
 
 namespace {
 
+// What the user is told of the desktop's question left open by a recording
+// that was given up while the desktop asked what to share.
+std::string OpenQuestionText()
+{
+    return Translated("The desktop still asks what to share for a recording that was given up. Its window "
+                      "may be hidden behind Kelvaro's: close it with its Cancel button (or press Escape in "
+                      "it), then try again.");
+}
+
 // What the wizard's capture pages read and write of the frame.
 class FrameCaptureHost : public CaptureHost {
 public:
@@ -105,6 +114,12 @@ public:
     {
         if (!m_cast) {
             done({}, {});
+            return;
+        }
+        // The desktop would ask a second time while its question of a
+        // recording given up still shows.
+        if (ScreenCastSource::questionOpen()) {
+            done({}, OpenQuestionText());
             return;
         }
         // One picture at a time: an area tool that asks while the desktop
@@ -521,6 +536,25 @@ void CMainFrame::ShowHotkeyTip(int which)
 
 void CMainFrame::StartRecording()
 {
+    // A recording started while the desktop's earlier question still shows
+    // would have the desktop ask again, and a recording of the screen would
+    // record that question: it waits until the user has closed it.
+    const RecordingControl& control = *m_recording->control;
+    if (m_recording->cast && !control.running() && ScreenCastSource::questionOpen()) {
+        msglog_add("main frame: not started: the desktop still asks of a recording given up\n");
+        // Said once the click or key that asked has been handled. GNOME's X
+        // server then gives no more clicks to the recording window that
+        // stood beside the message (a window past the window manager): it is
+        // shown anew.
+        QTimer::singleShot(0, this, [this] {
+            ShowMainMessageBox(OpenQuestionText(), MB_OK);
+            if (m_recording->window) {
+                m_recording->window->hide();
+                m_recording->Sync();
+            }
+        });
+        return;
+    }
     // The tray turns once the screen gives its first picture.
     m_recording->control->StartRecording();
     m_recording->Sync();
@@ -628,9 +662,16 @@ void CMainFrame::OnRecordDone()
     RecordingControl::Ended ended = RecordingControl::Ended::Other;
     std::optional<FinishedRecording> done = m_recording->control->OnRecordDone(&ended);
     // The end of a recording given up earlier: the frame came back then, and
-    // another recording may be under way now.
-    if (ended == RecordingControl::Ended::Other)
+    // another recording may be under way now. Given up while the desktop
+    // asked what to share, it may leave that question open (behind the
+    // frame): the user learns so, once, unless another recording is armed.
+    if (ended == RecordingControl::Ended::Other) {
+        if (m_recording->cast && !m_recording->control->armed() && ScreenCastSource::questionOpen()) {
+            msglog_add("main frame: the desktop still asks of a recording given up\n");
+            ShowMainMessageBox(OpenQuestionText(), MB_OK);
+        }
         return;
+    }
     HideStatusWindow();
     // A recording that ended by itself (its window closed, its screen
     // failed) brings the frame back too.

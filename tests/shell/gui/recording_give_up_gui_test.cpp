@@ -200,6 +200,15 @@ TEST_F(GiveUpGui, ADesktopThatBindsNoHotkeyAndStillAsksWhatToShare)
     const auto main = xdo::waitForWindow(name, "^Kelvaro$");
     EXPECT_TRUE(main) << "the frame did not come back under its own title";
     EXPECT_TRUE(WaitUntilRemoved(kelvo->home() / "Documents" / "asking")) << "the empty project folder stays";
+    // The desktop's question stays open: one message says so, and how to
+    // close it.
+    ASSERT_TRUE(main);
+    const auto message = xdo::waitForNewWindowOf(name, kelvo->pid(), { *main });
+    ASSERT_TRUE(message) << "no word of the desktop's question left open";
+    xdo::steadyScreenshot(name, xdo::geometry(name, *message), m_out / "question_open.png");
+    ASSERT_TRUE(xdo::activate(name, *message));
+    ASSERT_TRUE(xdo::key(name, "Escape"));
+    ASSERT_TRUE(xdo::waitUntilGone(name, *message)) << "the message stays";
 
     EXPECT_EQ(CloseCleanly(name, *kelvo), "");
     const std::string log = FileBytes(kelvo->home() / ".local/share/Kelvo/kelvo.log");

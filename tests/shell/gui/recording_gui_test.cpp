@@ -1272,9 +1272,11 @@ TEST_F(RecordingGui, OnGnomeWithXWaylandTheRecordingWindowStaysBesideTheArea)
 // On GNOME with no screen choice kept, the desktop's chooser asks what to
 // share when a full-screen recording starts. Stop on the recording window
 // while it asks gives the recording up at once: the main window comes back
-// without a message and the empty project folder goes; a second try the
-// same way works as the first (the portal keeps working, the old question
-// still open). Escape in the chooser gives the recording up the same way,
+// and the empty project folder goes, and as the desktop's question stays
+// open (closing it from here would take GNOME's portal down) one message
+// says so and how to close it; a Start while it is open is refused with
+// that message, and once the user cancelled it a second try works as the
+// first. Escape in the chooser gives the recording up the same way,
 // with a word in the status line. Closing the main window while the chooser
 // asks ends Kelvo within two seconds, cleanly. The recorded program stands
 // still in a normal window: a headless mutter without GNOME Shell puts the
@@ -1319,11 +1321,13 @@ TEST_F(RecordingGui, OnGnomeAStopACancelOrAQuitWhileTheChooserAsksLeaveNothingBe
         const auto wizard = newProject(*main, name);
         ASSERT_TRUE(wizard) << "no wizard";
         // The window mode is off (no window list without GNOME Shell); the
-        // whole screen is the last mode, whichever was chosen before.
+        // whole screen is the last mode, whichever was chosen before. One
+        // Return goes on, as on the page before.
         ASSERT_TRUE(xdo::key(display(), "Down"));
         ASSERT_TRUE(xdo::key(display(), "Down"));
-        ASSERT_EQ(xdo::keyUntilTitleChanges(display(), *wizard, "Return", "Choose capture mode"),
-            "Capture full screen");
+        ASSERT_TRUE(xdo::key(display(), "Return"));
+        ASSERT_TRUE(waitForTitle(*wizard, "Capture full screen"))
+            << "Return on the capture-mode page did not go on: " << xdo::title(display(), *wizard);
         ASSERT_TRUE(xdo::key(display(), "Return"));
         ASSERT_TRUE(xdo::waitUntilGone(display(), *wizard)) << "Finish did not close the wizard";
         const auto shown = xdo::waitForWindow(display(), "^Kelvaro recording$");
@@ -1352,10 +1356,21 @@ TEST_F(RecordingGui, OnGnomeAStopACancelOrAQuitWhileTheChooserAsksLeaveNothingBe
         ASSERT_TRUE(asked) << "the chooser did not ask" << desktop->logs();
         windowShot(control, "asking_" + name + ".png");
     };
+    // Waits for a message box of Kelvo's (a window besides `known`), keeps
+    // its picture in `shot` and closes it.
+    auto closeMessage = [&](const std::vector<xdo::WindowId>& known, const std::string& shot) {
+        const auto box = xdo::waitForNewWindowOf(display(), m_kelvo->pid(), known, std::chrono::seconds(30));
+        ASSERT_TRUE(box) << "no message";
+        windowShot(*box, shot);
+        ASSERT_TRUE(xdo::requestClose(display(), *box));
+        ASSERT_TRUE(xdo::waitUntilGone(display(), *box)) << "the message stays";
+    };
     // Waits until the main window is back as the only window of Kelvo's,
     // the recording window gone and the project folder removed; the times
-    // from `since` are printed.
-    auto expectGivenUp = [&](xdo::WindowId control, const std::string& name, Clock::time_point since) {
+    // from `since` are printed. questionLeft: the desktop's question stays
+    // open, which a message says (closed here).
+    auto expectGivenUp = [&](xdo::WindowId control, const std::string& name, Clock::time_point since,
+                             bool questionLeft = false) {
         const auto back = xdo::waitForWindow(display(), "^Kelvaro$");
         const auto backAt = Clock::now();
         ASSERT_TRUE(back) << "the main window did not come back under its own title";
@@ -1368,28 +1383,69 @@ TEST_F(RecordingGui, OnGnomeAStopACancelOrAQuitWhileTheChooserAsksLeaveNothingBe
         EXPECT_FALSE(std::filesystem::exists(documents / name)) << "the empty project folder stays";
         std::printf("[ measured ] %s: the main window back after %lld ms, the folder removed after %lld ms\n",
             name.c_str(), ms(backAt - since), ms(removedAt - since));
+        if (questionLeft) {
+            ASSERT_NO_FATAL_FAILURE(closeMessage({ *main }, "question_open_" + name + ".png"));
+        }
         windowShot(*main, "back_" + name + ".png");
         for (xdo::WindowId w : xdo::visibleWindowsOf(display(), m_kelvo->pid()))
             EXPECT_EQ(w, *main) << "another window (a message?) shows: " << xdo::title(display(), w);
     };
+    // The user closes the desktop's question left open: with Kelvo's main
+    // window out of the way (a recording armed), the chooser shows in the
+    // middle of the screen, its Cancel button at (430, 232).
+    auto cancelOldChooser = [&] {
+        constexpr unsigned kEscape = 0xff1b; // X keysym
+        const auto end = Clock::now() + std::chrono::minutes(2); // only against a hang
+        while (desktop->backendRequests() > 0 && Clock::now() < end) {
+            ASSERT_TRUE(pointer->moveTo(430, 232) && pointer->click()) << pointer->lastError();
+            std::this_thread::sleep_for(milliseconds(500));
+            if (desktop->backendRequests() > 0) {
+                ASSERT_TRUE(pointer->key(kEscape)) << pointer->lastError();
+            }
+            std::this_thread::sleep_for(milliseconds(500));
+        }
+        ASSERT_EQ(desktop->backendRequests(), 0) << "the chooser stays" << desktop->logs();
+    };
 
-    // Stop while the chooser asks, twice in a row.
-    for (const std::string name : { "asked1", "asked2" }) {
-        SCOPED_TRACE(name);
+    // Stop while the chooser asks: the recording is given up at once, and a
+    // message says that the desktop's question is still open and how to
+    // close it. A Start while it is open is refused with that message (the
+    // desktop is not asked again, nor its question recorded); once the user
+    // closed it, the next try goes as the first.
+    {
         xdo::WindowId control = 0;
-        ASSERT_NO_FATAL_FAILURE(arm(name, control));
-        ASSERT_NO_FATAL_FAILURE(startUntilAsked(control, name));
+        ASSERT_NO_FATAL_FAILURE(arm("asked1", control));
+        ASSERT_NO_FATAL_FAILURE(startUntilAsked(control, "asked1"));
         ASSERT_TRUE(xdo::click(display(), button(control, 2)));
-        ASSERT_NO_FATAL_FAILURE(expectGivenUp(control, name, Clock::now()));
+        ASSERT_NO_FATAL_FAILURE(expectGivenUp(control, "asked1", Clock::now(), true));
+        ASSERT_EQ(desktop->backendRequests(), 1) << "the desktop's question went";
+        ASSERT_NO_FATAL_FAILURE(arm("refused", control));
+        ASSERT_TRUE(xdo::click(display(), button(control, 0)));
+        ASSERT_NO_FATAL_FAILURE(closeMessage({ control }, "question_still_open.png"));
+        EXPECT_EQ(desktop->backendRequests(), 1) << "the desktop was asked again";
+        // Stop gives the refused recording up as one that did not start. The
+        // user's own pointer clicks it: mutter gives its X server the
+        // pointer only where the desktop's pointer is over one of its
+        // windows, which the message was and is no longer.
+        const auto stopped = Clock::now();
+        const QPoint stop = button(control, 2);
+        ASSERT_TRUE(pointer->moveTo(stop.x(), stop.y()) && pointer->click()) << pointer->lastError();
+        ASSERT_NO_FATAL_FAILURE(expectGivenUp(control, "refused", stopped));
+        ASSERT_NO_FATAL_FAILURE(arm("asked2", control));
+        ASSERT_NO_FATAL_FAILURE(cancelOldChooser());
+        ASSERT_NO_FATAL_FAILURE(startUntilAsked(control, "asked2"));
+        ASSERT_TRUE(xdo::click(display(), button(control, 2)));
+        ASSERT_NO_FATAL_FAILURE(expectGivenUp(control, "asked2", Clock::now(), true));
     }
     const QImage givenUp = windowShot(*main, "status_given_up.png");
 
     // Escape in the chooser, again until the recording ends: before the
     // chooser has the keyboard the key goes to another window, which
-    // ignores it, and the chooser of an earlier try may take it first.
+    // ignores it.
     {
         xdo::WindowId control = 0;
         ASSERT_NO_FATAL_FAILURE(arm("cancelled", control));
+        ASSERT_NO_FATAL_FAILURE(cancelOldChooser());
         ASSERT_NO_FATAL_FAILURE(startUntilAsked(control, "cancelled"));
         constexpr unsigned kEscape = 0xff1b; // X keysym
         const auto since = Clock::now();
@@ -1449,10 +1505,10 @@ TEST_F(RecordingGui, OnGnomeAStopACancelOrAQuitWhileTheChooserAsksLeaveNothingBe
         EXPECT_EQ(text.find("Capture ERROR"), std::string::npos) << text;
     }
     size_t from = 0;
-    for (const char* step :
-        { "recording: given up while it was starting", "recording: given up while it was starting",
-            "recording: given up: the desktop's screen choice was cancelled",
-            "recording: given up while it was starting" }) {
+    for (const char* step : { "recording: given up while it was starting",
+             "main frame: not started: the desktop still asks", "recording: given up while it was starting",
+             "recording: given up: the desktop's screen choice was cancelled",
+             "recording: given up while it was starting" }) {
         from = log.find(step, from);
         ASSERT_NE(from, std::string::npos) << step << " missing or out of order\n" << log;
         ++from;
