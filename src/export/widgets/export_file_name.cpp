@@ -93,13 +93,13 @@ bool ExportNamesFit(std::filesystem::path& movie, const FilesNamedAfter& namedAf
         = WithValue(Translated("The file %s, which the export writes beside the movie, would have a longer "
                                "name than its folder allows."),
             tooLong.string());
+    text += '\n';
     if (const std::filesystem::path shorter = MovieNameThatFits(movie, namedAfter); !shorter.empty()) {
-        text += "\n"
-            + WithValue(Translated("The movie's name is shortened to %s: press OK to export it so."),
-                shorter.filename().string());
+        text += WithValue(Translated("The movie's name is shortened to %s: press OK to export it so."),
+            shorter.filename().string());
         movie = shorter;
     } else {
-        text += "\n" + Translated("Choose a shorter name for the movie.");
+        text += Translated("Choose a shorter name for the movie.");
     }
     appServices().ShowMainMessageBox(text, MB_OK);
     return false;
