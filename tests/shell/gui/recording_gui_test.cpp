@@ -535,11 +535,23 @@ TEST_F(RecordingGui, AnAreaRecordedWithTheHotkeysReadsBackWithoutThePause)
     ASSERT_TRUE(waitForTitle(*wizard, "Capture from rectangle"));
     EXPECT_TRUE(xdo::waitUntilGone(display(), *main)) << "the main window stays over what is to be chosen";
 
-    // The selection tool freezes the screen; the area is drawn around the
-    // working window and confirmed with the OK button in its middle.
+    // The selection tool freezes the screen, as it is under the wizard; the
+    // area is drawn around the working window and confirmed with the OK
+    // button in its middle.
     const QRect wizardRect = xdo::geometry(display(), *wizard);
     const QRect work = xdo::geometry(display(), *targetWindow);
-    const std::optional<kv::Rect> drawnArea = drawArea(*wizard, work.adjusted(-4, -4, 4, 4));
+    const QImage wizardShown
+        = xdo::steadyScreenshot(display(), wizardRect, m_folder / "wizard_area_page.png");
+    const std::optional<kv::Rect> drawnArea
+        = drawArea(*wizard, work.adjusted(-4, -4, 4, 4), [&](xdo::WindowId) {
+              const QImage frozen = xdo::steadyScreenshot(display(), wizardRect, m_folder / "area_tool.png");
+              int same = 0;
+              for (int y = wizardRect.top(); y <= wizardRect.bottom(); ++y)
+                  for (int x = wizardRect.left(); x <= wizardRect.right(); ++x)
+                      same += frozen.pixel(x, y) == wizardShown.pixel(x, y);
+              EXPECT_LT(same, wizardRect.width() * wizardRect.height() / 5)
+                  << "the area tool's picture of the screen shows the wizard (area_tool.png)";
+          });
     ASSERT_TRUE(drawnArea) << "the area could not be drawn";
     const kv::Rect drawn = *drawnArea;
 

@@ -134,29 +134,39 @@ void CCaptureButton::mouseReleaseEvent(QMouseEvent* event)
             m_callbacks.windowPicked(m_picked);
         return;
     }
-    if (!m_callbacks.screenPicture) {
-        ShowOverlay({});
-        return;
-    }
-    // One request at a time: the tool waits, disabled, for its picture.
+    // One picture at a time: the tool waits, disabled, for its picture.
     // Disabling moves the keyboard focus on: it comes back with the picture,
-    // so that the page's keys go on from the tool as before.
+    // so that the page's keys go on from the tool as before. The picture
+    // shows what lies under the program's own windows (the wizard above
+    // all): they step aside until the area is chosen.
     const bool hadFocus = hasFocus();
     setEnabled(false);
-    m_callbacks.screenPicture(
-        [tool = QPointer<CCaptureButton>(this), hadFocus](QImage picture, const std::string& whyNone) {
-            if (!tool)
-                return;
-            tool->setEnabled(true);
-            if (hadFocus)
-                tool->setFocus(Qt::OtherFocusReason);
-            // Without the desktop's picture the tool would show a blank
-            // screen, and an area drawn there would miss the desktop's scale.
-            if (!whyNone.empty())
-                ShowMessageBox(tool->window(), whyNone, MB_OK);
-            else
-                tool->ShowOverlay(picture);
-        });
+    m_aside.Start([this, hadFocus] { TakeScreenPicture(hadFocus); });
+}
+
+void CCaptureButton::TakeScreenPicture(bool hadFocus)
+{
+    auto pictureCame
+        = [tool = QPointer<CCaptureButton>(this), hadFocus](QImage picture, const std::string& whyNone) {
+              if (!tool)
+                  return;
+              tool->setEnabled(true);
+              if (hadFocus)
+                  tool->setFocus(Qt::OtherFocusReason);
+              // Without the desktop's picture the tool would show a blank
+              // screen, and an area drawn there would miss the desktop's scale.
+              if (!whyNone.empty()) {
+                  tool->m_aside.PutBack();
+                  ShowMessageBox(tool->window(), whyNone, MB_OK);
+              } else {
+                  tool->ShowOverlay(picture);
+              }
+          };
+    if (!m_callbacks.screenPicture) {
+        pictureCame({}, {});
+        return;
+    }
+    m_callbacks.screenPicture(std::move(pictureCame));
 }
 
 void CCaptureButton::ShowOverlay(const QImage& picture)
@@ -169,6 +179,7 @@ void CCaptureButton::ShowOverlay(const QImage& picture)
 
 void CCaptureButton::SetCaptureRect(int x1, int y1, int x2, int y2)
 {
+    m_aside.PutBack();
     m_lastArea = { x1, y1, x2, y2 };
     const Rect n { std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2) };
     WriteSetting(setting::capture_rect_left, n.left);

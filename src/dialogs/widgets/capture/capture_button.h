@@ -7,6 +7,7 @@
 
 #include "dialogs/widgets/capture/blinker.h"
 #include "dialogs/widgets/capture/capture_rect_wnd.h"
+#include "dialogs/widgets/capture/own_windows_aside.h"
 #include "platform/geom.h"
 #include "platform/screen_windows.h"
 
@@ -68,6 +69,8 @@ protected:
 
 private:
     void SetCaptureRect(int x1, int y1, int x2, int y2);
+    // Asks for the picture of the screen and shows the overlay over it.
+    void TakeScreenPicture(bool hadFocus);
     void ShowOverlay(const QImage& picture);
     void FrameWindow(ScreenWindowId window);
 
@@ -83,6 +86,8 @@ private:
     QPointer<CCaptureRectWnd> m_overlay;
     QPointer<WindowOutline> m_outline;
     Blinker m_blinker;
+    // The program's windows, aside while an area is chosen.
+    OwnWindowsAside m_aside;
 };
 
 } // namespace kv

@@ -19,7 +19,7 @@ namespace kv {
 
 namespace {
 
-constexpr int kItemHeight = 39;
+constexpr int kStyleItemHeight = 39;
 constexpr int kDefaultPercentage = 20;
 
 } // namespace
@@ -48,7 +48,7 @@ CPlayBarDlg::CPlayBarDlg(glimpser& project, ViewHooks view, QWidget* parent)
         m_styles->setItemData(style, TranslatedQ(names[style - 1]), Qt::AccessibleTextRole);
     }
     for (int i = 0; i < m_styles->count(); ++i)
-        m_styles->setItemData(i, QSize(0, kItemHeight), Qt::SizeHintRole);
+        m_styles->setItemData(i, QSize(0, kStyleItemHeight), Qt::SizeHintRole);
 
     m_loading = new QCheckBox(TranslatedQ("Add Loading screen at the beginning of your movie."), this);
     m_loading->setObjectName(QStringLiteral("loading"));

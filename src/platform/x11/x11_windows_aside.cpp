@@ -1,0 +1,145 @@
+#include "platform/windows_aside.h"
+#include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_window_tree.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace kv {
+
+namespace {
+
+// A window's property as it was read, to be written back unchanged.
+struct SavedProperty {
+    bool present = false;
+    Atom type = None;
+    int format = 0;
+    std::vector<unsigned char> bytes;
+    int count = 0;
+};
+
+SavedProperty readProperty(Display* d, Window w, Atom property)
+{
+    SavedProperty saved;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(
+            d, w, property, 0, 1024, False, AnyPropertyType, &type, &format, &count, &after, &data)
+            == Success
+        && type != None && data) {
+        // Xlib hands 32-bit items over as longs.
+        const size_t itemSize = format == 32 ? sizeof(long) : size_t(format / 8);
+        saved.present = true;
+        saved.type = type;
+        saved.format = format;
+        saved.bytes.assign(data, data + count * itemSize);
+        saved.count = int(count);
+    }
+    if (data)
+        XFree(data);
+    return saved;
+}
+
+} // namespace
+
+struct WindowsAside::Impl {
+    std::shared_ptr<x11::Connection> connection;
+    struct Aside {
+        Window window = None;
+        Window frame = None; // the manager's frame, or the window itself
+        SavedProperty states; // _NET_WM_STATE
+    };
+    std::vector<Aside> windows;
+    bool restored = false;
+    Display* display() const { return connection->display(); }
+};
+
+WindowsAside::WindowsAside(std::unique_ptr<Impl> impl)
+    : m_impl(std::move(impl))
+{
+}
+
+WindowsAside::~WindowsAside()
+{
+    Restore();
+}
+
+std::unique_ptr<WindowsAside> WindowsAside::open(
+    const std::vector<ScreenWindowId>& windows, const std::string& display)
+{
+    auto impl = std::make_unique<Impl>();
+    impl->connection = x11::Connection::open(display);
+    if (!impl->connection)
+        return nullptr;
+    Display* d = impl->display();
+    const Atom states = XInternAtom(d, "_NET_WM_STATE", False);
+    {
+        x11::ErrorTrap trap(d);
+        for (ScreenWindowId id : windows) {
+            Impl::Aside aside;
+            aside.window = Window(id);
+            aside.frame = x11::TopLevelOf(d, aside.window);
+            if (aside.frame == None)
+                continue;
+            aside.states = readProperty(d, aside.window, states);
+            // Told of the frame's unmapping before anything is unmapped.
+            XSelectInput(d, aside.frame, StructureNotifyMask);
+            impl->windows.push_back(std::move(aside));
+        }
+    }
+    {
+        // The first trap's round trip has passed: the server reports every
+        // unmapping from here on.
+        x11::ErrorTrap trap(d);
+        for (const Impl::Aside& aside : impl->windows)
+            XWithdrawWindow(d, aside.window, DefaultScreen(d));
+    }
+    return std::unique_ptr<WindowsAside>(new WindowsAside(std::move(impl)));
+}
+
+int WindowsAside::fd() const
+{
+    return ConnectionNumber(m_impl->display());
+}
+
+bool WindowsAside::Gone()
+{
+    Display* d = m_impl->display();
+    while (XPending(d) > 0) {
+        XEvent event;
+        XNextEvent(d, &event);
+    }
+    x11::ErrorTrap trap(d);
+    bool gone = true;
+    for (const Impl::Aside& aside : m_impl->windows) {
+        XWindowAttributes attributes;
+        // A frame the manager destroyed fails: gone as well.
+        if (XGetWindowAttributes(d, aside.frame, &attributes) && attributes.map_state == IsViewable)
+            gone = false;
+    }
+    return gone;
+}
+
+void WindowsAside::Restore()
+{
+    if (m_impl->restored)
+        return;
+    m_impl->restored = true;
+    Display* d = m_impl->display();
+    const Atom states = XInternAtom(d, "_NET_WM_STATE", False);
+    x11::ErrorTrap trap(d);
+    for (Impl::Aside& aside : m_impl->windows) {
+        XSelectInput(d, aside.frame, NoEventMask);
+        // A program that maps a window says its states first.
+        const SavedProperty& saved = aside.states;
+        if (saved.present)
+            XChangeProperty(d, aside.window, states, saved.type, saved.format, PropModeReplace,
+                saved.bytes.data(), saved.count);
+        XMapRaised(d, aside.window);
+    }
+}
+
+} // namespace kv

@@ -1,0 +1,99 @@
+// Windows taken aside on a private X server where the test plays the window
+// manager: one window without a frame, and a program's window inside a
+// frame that only the manager unmaps, once it hears of the withdrawal. The
+// windows are gone once both are off the screen, and come back with the
+// states the manager took from them.
+#include "platform/windows_aside.h"
+#include "support/xvfb_server.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <poll.h>
+
+// Last: Xlib's macros (None, Bool, Status) clash with the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+TEST(WindowsAside, GoneOnceEveryFrameIsUnmappedAndBackWithTheirStates)
+{
+    std::unique_ptr<kvtest::XvfbServer> server = kvtest::XvfbServer::start("320x240x24");
+    ASSERT_TRUE(server) << "Xvfb did not start";
+    Display* x = XOpenDisplay(server->displayName().c_str());
+    ASSERT_TRUE(x);
+    const Window root = DefaultRootWindow(x);
+    auto window = [x](Window parent, int left, int top) {
+        const Window w = XCreateSimpleWindow(x, parent, left, top, 100, 80, 0, 0, 0);
+        XMapWindow(x, w);
+        return w;
+    };
+    const Window plain = window(root, 10, 10);
+    const Window frame = window(root, 150, 10);
+    const Window client = window(frame, 0, 20);
+    const Atom states = XInternAtom(x, "_NET_WM_STATE", False);
+    const Atom modal = XInternAtom(x, "_NET_WM_STATE_MODAL", False);
+    XChangeProperty(
+        x, client, states, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&modal), 1);
+    // The manager hears of windows that are withdrawn.
+    XSelectInput(x, root, SubstructureNotifyMask);
+    XSync(x, False);
+
+    std::unique_ptr<kv::WindowsAside> aside
+        = kv::WindowsAside::open({ plain, client }, server->displayName());
+    ASSERT_TRUE(aside);
+    // The program's window is unmapped, but its frame still shows.
+    EXPECT_FALSE(aside->Gone());
+
+    // The manager unmaps the frame of the window withdrawn and takes its
+    // states away.
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    bool told = false;
+    while (!told && Clock::now() < deadline) {
+        if (XPending(x) == 0) {
+            pollfd readable { ConnectionNumber(x), POLLIN, 0 };
+            poll(&readable, 1, 1000);
+            continue;
+        }
+        XEvent event;
+        XNextEvent(x, &event);
+        told = event.type == UnmapNotify && event.xunmap.send_event && event.xunmap.window == client;
+    }
+    ASSERT_TRUE(told) << "the window manager was not told of the withdrawal";
+    XUnmapWindow(x, frame);
+    XDeleteProperty(x, client, states);
+    XSync(x, False);
+
+    // The descriptor wakes whoever waits, and the windows are gone.
+    bool gone = false;
+    while (!(gone = aside->Gone()) && Clock::now() < deadline) {
+        pollfd readable { aside->fd(), POLLIN, 0 };
+        poll(&readable, 1, 1000);
+    }
+    EXPECT_TRUE(gone);
+
+    aside->Restore();
+    XSync(x, False);
+    for (Window w : { plain, client }) {
+        XWindowAttributes attributes;
+        ASSERT_TRUE(XGetWindowAttributes(x, w, &attributes));
+        EXPECT_NE(attributes.map_state, IsUnmapped) << "window " << w << " did not come back";
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(
+        XGetWindowProperty(x, client, states, 0, 16, False, XA_ATOM, &type, &format, &count, &after, &data),
+        Success);
+    ASSERT_EQ(count, 1u) << "the window came back without its states";
+    EXPECT_EQ(reinterpret_cast<const Atom*>(data)[0], modal);
+    XFree(data);
+    aside.reset();
+    XCloseDisplay(x);
+}
+
+} // namespace
