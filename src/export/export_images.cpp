@@ -7,6 +7,7 @@
 #include "core/util/swf_callback.h"
 #include "objects/project_objects.h"
 #include "objects/s_image_item.h"
+#include "platform/app_services.h"
 #include "platform/usable_cores.h"
 
 #include <algorithm>
@@ -27,11 +28,14 @@ namespace kv {
 
 namespace {
 
-// Progress reports from several threads: positions only grow.
+// Progress reports from several threads: positions only grow. Given the
+// count of blocks the pass has packed, each step also says what the pass is
+// doing: packing pictures, or reading those packed before from the cache.
 class SharedProgress {
 public:
-    explicit SharedProgress(swf_callback* callback)
+    explicit SharedProgress(swf_callback* callback, const std::atomic<uint64_t>* packed = nullptr)
         : m_callback(callback)
+        , m_packed(packed)
     {
     }
     void Step()
@@ -39,22 +43,28 @@ public:
         if (!m_callback)
             return;
         std::lock_guard guard(m_lock);
-        Report([&] { m_callback->SetPos(m_position); });
-        ++m_position;
-    }
-    template <class F> static void Report(F f)
-    {
-        // A failing progress display must not end the export.
-        try {
-            f();
-        } catch (...) {
+        if (m_packed) {
+            const uint64_t packed = *m_packed;
+            const int doing = packed != m_packedBefore ? 1 : 0;
+            m_packedBefore = packed;
+            if (doing != m_doing) {
+                m_doing = doing;
+                const std::string format
+                    = Translated(doing ? "Packing pictures (%d/%d)" : "Reading packed pictures (%d/%d)");
+                Report(m_callback, [&](swf_callback& p) { p.SetFormat(format.c_str()); });
+            }
         }
+        Report(m_callback, [&](swf_callback& p) { p.SetPos(m_position); });
+        ++m_position;
     }
 
 private:
     swf_callback* m_callback;
+    const std::atomic<uint64_t>* m_packed;
     std::mutex m_lock;
     int m_position = 0;
+    uint64_t m_packedBefore = 0;
+    int m_doing = -1; // 1 packing, 0 reading, -1 not said yet
 };
 
 void PrepareSharedImage(SImageItem& item, int passCode, const ActPalette& palette)
@@ -197,10 +207,11 @@ bool ApplyForm(rect_item& frame, int block, std::optional<CachedBlock> form)
 // copies the finished block, which its maker never touches again.
 class PassForms {
 public:
-    PassForms(int code, const ActPalette& palette, BlockCache* cache)
+    PassForms(int code, const ActPalette& palette, BlockCache* cache, std::atomic<uint64_t>& packed)
         : m_code(code)
         , m_palette(palette)
         , m_cache(cache)
+        , m_packed(packed)
     {
     }
 
@@ -227,6 +238,7 @@ public:
             std::optional<CachedBlock> form
                 = m_cache ? FindExportForm(*m_cache, key, frame.data[size_t(block)], m_code) : std::nullopt;
             if (!form) {
+                ++m_packed;
                 form = ExportBlockForm(frame.data[size_t(block)], m_code, m_palette);
                 if (form && m_cache)
                     m_cache->Store(key, *form);
@@ -257,6 +269,7 @@ private:
     const int m_code;
     const ActPalette& m_palette;
     BlockCache* m_cache;
+    std::atomic<uint64_t>& m_packed; // blocks packed, not taken from the cache
     std::mutex m_lock;
     std::unordered_map<BlockKey, std::shared_future<Made>, KeyHash> m_made;
 };
@@ -307,14 +320,14 @@ bool PrepareExportImages(glimpser& copy, int code, const ActPalette& palette, sw
 {
     ProjectObjects* objects = projectObjectsOf(copy);
     const size_t imageCount = objects ? objects->Shapes().images.size() : 0;
-    if (progress)
-        SharedProgress::Report([&] { progress->SetRange(int(copy.frames.size() + imageCount)); });
-    SharedProgress steps(progress);
+    Report(progress, [&](swf_callback& p) { p.SetRange(int(copy.frames.size() + imageCount)); });
+    std::atomic<uint64_t> packed = 0;
+    SharedProgress steps(progress, video ? nullptr : &packed);
     std::atomic<bool> cancelled = false;
     std::atomic<int> damaged = 0;
 
     if (!video) {
-        PassForms forms(code, palette, cache);
+        PassForms forms(code, palette, cache, packed);
         std::atomic<size_t> next = 0;
         // The first failure of any thread ends the pass; the others stop at
         // their next frame, and the failure goes to the caller once all have.
@@ -384,8 +397,7 @@ bool PrepareExportImages(glimpser& copy, int code, const ActPalette& palette, sw
         cache->Trim();
     if (damagedFrames)
         *damagedFrames = damaged;
-    if (progress)
-        SharedProgress::Report([&] { progress->Done(); });
+    Report(progress, [](swf_callback& p) { p.Done(); });
     return true;
 }
 

@@ -84,6 +84,8 @@ ExportResult ExportSwf(WorkerJob& job)
                 copy, code, job.options.palette, job.progress, video, 0, &cache, &damagedFrames))
             return { ExportStatus::Cancelled, {} };
 
+        const std::string building = Translated("Generating frame (%d/%d)");
+        Report(job.progress, [&](swf_callback& p) { p.SetFormat(building.c_str()); });
         SwfBitmapsOptions driver;
         driver.damagedFrames = damagedFrames;
         driver.compress = job.options.compress;

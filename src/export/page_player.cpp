@@ -2,9 +2,15 @@
 
 #include "export/html_page.h"
 
+#include "core/util/swf_callback.h"
 #include "platform/atomic_file.h"
 #include "platform/folder_swap.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 #include <vector>
 
@@ -44,20 +50,39 @@ bool holdsExactly(const std::filesystem::path& folder, const std::vector<std::fi
 
 } // namespace
 
-std::string Base64(std::span<const uint8_t> bytes)
+namespace {
+
+constexpr char kBase64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Writes the base64 text of bytes at out, which has room for
+// (bytes.size() + 2) / 3 * 4 characters.
+void base64Into(std::span<const uint8_t> bytes, char* out)
 {
-    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
+    const char* digits = kBase64Digits;
+    const uint8_t* in = bytes.data();
     size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        const uint32_t v = uint32_t(bytes[i]) << 16 | uint32_t(bytes[i + 1]) << 8 | bytes[i + 2];
-        out += { digits[v >> 18], digits[(v >> 12) & 63], digits[(v >> 6) & 63], digits[v & 63] };
+    for (; i + 3 <= bytes.size(); i += 3, out += 4) {
+        const uint32_t v = uint32_t(in[i]) << 16 | uint32_t(in[i + 1]) << 8 | in[i + 2];
+        out[0] = digits[v >> 18];
+        out[1] = digits[(v >> 12) & 63];
+        out[2] = digits[(v >> 6) & 63];
+        out[3] = digits[v & 63];
     }
     if (const size_t rest = bytes.size() - i; rest > 0) {
-        const uint32_t v = uint32_t(bytes[i]) << 16 | (rest == 2 ? uint32_t(bytes[i + 1]) << 8 : 0);
-        out += { digits[v >> 18], digits[(v >> 12) & 63], rest == 2 ? digits[(v >> 6) & 63] : '=', '=' };
+        const uint32_t v = uint32_t(in[i]) << 16 | (rest == 2 ? uint32_t(in[i + 1]) << 8 : 0);
+        out[0] = digits[v >> 18];
+        out[1] = digits[(v >> 12) & 63];
+        out[2] = rest == 2 ? digits[(v >> 6) & 63] : '=';
+        out[3] = '=';
     }
+}
+
+} // namespace
+
+std::string Base64(std::span<const uint8_t> bytes)
+{
+    std::string out((bytes.size() + 2) / 3 * 4, '\0');
+    base64Into(bytes, out.data());
     return out;
 }
 
@@ -116,15 +141,24 @@ std::vector<std::filesystem::path> SwfPageFilesNamedAfter(
 {
     if (!PagePlayerInstalled(programFolder))
         return {};
-    return { SwfPagePath(movie), MovieScriptPath(movie) };
+    const std::filesystem::path script = MovieScriptPath(movie);
+    const std::filesystem::path parts = MoviePartsFolder(script);
+    // A large movie's further parts go in a folder built under a longer,
+    // temporary name first: that name has to fit as well.
+    return { SwfPagePath(movie), script, parts, LongestStagingFolder(parts) };
 }
 
 std::vector<std::filesystem::path> SwfPageFilesBeside(
     const std::filesystem::path& programFolder, const std::filesystem::path& movie)
 {
-    std::vector<std::filesystem::path> files = SwfPageFilesNamedAfter(programFolder, movie);
-    if (files.empty())
-        return files;
+    if (!PagePlayerInstalled(programFolder))
+        return {};
+    const std::filesystem::path script = MovieScriptPath(movie);
+    std::vector<std::filesystem::path> files { SwfPagePath(movie), script };
+    std::error_code ec;
+    if (std::filesystem::path parts = MoviePartsFolder(script);
+        std::filesystem::exists(std::filesystem::symlink_status(parts, ec)))
+        files.push_back(std::move(parts));
     if (std::filesystem::path player = PagePlayerFolderToReplace(programFolder, movie); !player.empty())
         files.push_back(std::move(player));
     return files;
@@ -164,12 +198,145 @@ FileResult CopyPagePlayer(const std::filesystem::path& programFolder, const std:
     return result;
 }
 
-FileResult WriteMovieScript(const std::filesystem::path& movie, const std::filesystem::path& script)
+namespace {
+
+// The movie's bytes, read a part at a time.
+class MovieReader {
+public:
+    explicit MovieReader(const std::filesystem::path& movie)
+        : m_path(movie)
+        , m_fd(OpenRegularFile(movie))
+    {
+        struct stat st { };
+        if (m_fd >= 0 && ::fstat(m_fd, &st) == 0)
+            m_size = uint64_t(st.st_size);
+        else
+            m_error = errno;
+    }
+    ~MovieReader()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    MovieReader(const MovieReader&) = delete;
+    MovieReader& operator=(const MovieReader&) = delete;
+
+    uint64_t size() const { return m_size; }
+    FileResult failure() const
+    {
+        return FileResult::failure("Cannot read " + m_path.string() + ": "
+            + (m_error ? std::strerror(m_error) : "the file is shorter than it was"));
+    }
+    bool ok() const { return m_error == 0; }
+    // The next `count` bytes; false when they cannot all be read.
+    bool read(std::vector<uint8_t>& bytes, size_t count)
+    {
+        bytes.resize(count);
+        for (size_t done = 0; done < count;) {
+            const ssize_t got = ::read(m_fd, bytes.data() + done, count - done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                m_error = got < 0 ? errno : 0;
+                return false;
+            }
+            done += size_t(got);
+        }
+        return true;
+    }
+
+private:
+    std::filesystem::path m_path;
+    int m_fd;
+    uint64_t m_size = 0;
+    int m_error = 0;
+};
+
+// One script of the movie: the call that hands its part to the page.
+std::string partScript(uint64_t size, uint64_t at, const std::string& next, std::span<const uint8_t> bytes)
 {
-    std::vector<uint8_t> bytes;
-    if (FileResult r = ReadWholeFile(movie, bytes); !r)
+    std::string head = "kelvaroMoviePart({ size: " + std::to_string(size) + ", at: " + std::to_string(at)
+        + ", next: " + (next.empty() ? std::string("null") : "\"" + next + "\"") + " }, \"";
+    static const char tail[] = "\");\n";
+    std::string text(head.size() + (bytes.size() + 2) / 3 * 4 + sizeof tail - 1, '\0');
+    std::memcpy(text.data(), head.data(), head.size());
+    base64Into(bytes, text.data() + head.size());
+    std::memcpy(text.data() + text.size() - (sizeof tail - 1), tail, sizeof tail - 1);
+    return text;
+}
+
+FileResult cancelledWrite()
+{
+    return FileResult::failure("The page's scripts of the movie were not written: the export was cancelled.");
+}
+
+} // namespace
+
+std::filesystem::path MoviePartsFolder(const std::filesystem::path& script)
+{
+    return script.parent_path() / (script.stem().string() + "_parts");
+}
+
+FileResult WriteMovieScript(
+    const std::filesystem::path& movie, const std::filesystem::path& script, swf_callback* progress)
+{
+    namespace fs = std::filesystem;
+    MovieReader reader(movie);
+    if (!reader.ok())
+        return reader.failure();
+    const uint64_t size = reader.size();
+    const uint64_t parts = std::max<uint64_t>(1, (size + kMoviePartBytes - 1) / kMoviePartBytes);
+    if (parts > uint64_t(INT32_MAX))
+        return FileResult::failure("The movie " + movie.string() + " is too large for its page.");
+    const auto partLength = [&](uint64_t part) {
+        return size_t(std::min<uint64_t>(kMoviePartBytes, size - part * kMoviePartBytes));
+    };
+    const fs::path folder = MoviePartsFolder(script);
+    const std::string folderAddress = UrlEncode(folder.filename().string()) + "/";
+    const auto address = [&](uint64_t part) { return folderAddress + std::to_string(part + 1) + ".js"; };
+    Report(progress, [&](swf_callback& p) { p.SetRange(int(parts)); });
+
+    std::vector<uint8_t> first, bytes;
+    if (!reader.read(first, partLength(0)))
+        return reader.failure();
+    std::error_code ec;
+    if (parts > 1) {
+        RemoveStaleStagingFolders(folder);
+        const fs::path staged = MakeStagingFolder(folder);
+        if (staged.empty())
+            return FileResult::failure(
+                "The folder " + folder.string() + " for the movie's scripts cannot be made.");
+        FileResult result;
+        for (uint64_t part = 1; part < parts && result; ++part) {
+            if (ProgressCancelled(progress)) {
+                result = cancelledWrite();
+                break;
+            }
+            if (!reader.read(bytes, partLength(part))) {
+                result = reader.failure();
+                break;
+            }
+            const std::string text
+                = partScript(size, part * kMoviePartBytes, part + 1 < parts ? address(part + 1) : "", bytes);
+            result = WriteFileAtomically(staged / (std::to_string(part + 1) + ".js"),
+                { std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()) });
+            Report(progress, [&](swf_callback& p) { p.SetPos(int(part)); });
+        }
+        if (result && ProgressCancelled(progress))
+            result = cancelledWrite();
+        if (result)
+            result = ReplaceFolder(staged, folder);
+        if (!result) {
+            fs::remove_all(staged, ec);
+            return result;
+        }
+    }
+    if (FileResult r = writeText(script, partScript(size, 0, parts > 1 ? address(1) : "", first)); !r)
         return r;
-    return writeText(script, "var kelvaroMovie = \"" + Base64(bytes) + "\";\n");
+    if (parts == 1 && fs::is_directory(fs::symlink_status(folder, ec)))
+        fs::remove_all(folder, ec); // the parts of an earlier, longer movie
+    Report(progress, [&](swf_callback& p) { p.SetPos(int(parts)); });
+    return FileResult::success();
 }
 
 std::filesystem::path MovieScriptPath(const std::filesystem::path& movie)
@@ -177,12 +344,14 @@ std::filesystem::path MovieScriptPath(const std::filesystem::path& movie)
     return movie.parent_path() / (movie.stem().string() + ".js");
 }
 
-FileResult WritePagePlayerFiles(const std::filesystem::path& programFolder,
-    const std::filesystem::path& movie, const CopyCancelled& cancelled)
+FileResult WritePagePlayerFiles(
+    const std::filesystem::path& programFolder, const std::filesystem::path& movie, swf_callback* progress)
 {
-    if (FileResult r = CopyPagePlayer(programFolder, folderOf(movie), cancelled); !r)
+    if (FileResult r
+        = CopyPagePlayer(programFolder, folderOf(movie), [progress] { return ProgressCancelled(progress); });
+        !r)
         return r;
-    return WriteMovieScript(movie, MovieScriptPath(movie));
+    return WriteMovieScript(movie, MovieScriptPath(movie), progress);
 }
 
 } // namespace kv

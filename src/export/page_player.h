@@ -1,14 +1,19 @@
 // What an exported movie's page needs beside it to play the movie without
 // the internet: the SWF player that ships in the program folder (its
-// "ruffle" folder), copied into a "ruffle" folder beside the page, and a
-// script of the movie's own name (name + ".js") that holds the movie's bytes.
+// "ruffle" folder), copied into a "ruffle" folder beside the page, and the
+// movie's bytes as scripts: one of the movie's own name (name + ".js") with
+// the first part, and, for a movie longer than one part, the others in a
+// folder beside it (name + "_parts"), each script naming the next.
 //
-// The page loads both with script tags, which browsers allow from a web
+// The page loads them with script elements, which browsers allow from a web
 // server and from the disk alike (they refuse a page opened from the disk
-// any other read of a file). Worker or GUI thread; no shared state.
+// any other read of a file); in parts, so that it can show how much of the
+// movie has arrived. Worker or GUI thread; no shared state.
 #pragma once
 
 #include "platform/file_result.h"
+
+#include <cstddef>
 
 #include <cstdint>
 #include <filesystem>
@@ -28,6 +33,11 @@ bool PagePlayerInstalled(const std::filesystem::path& programFolder);
 
 // Standard base64 (RFC 4648) with padding, no line breaks.
 std::string Base64(std::span<const uint8_t> bytes);
+
+class swf_callback;
+
+// The movie's bytes that each of its scripts holds (the last one the rest).
+inline constexpr size_t kMoviePartBytes = size_t(4) << 20;
 
 // Asked between steps of a copy; true stops it.
 using CopyCancelled = std::function<bool()>;
@@ -51,28 +61,40 @@ std::filesystem::path PagePlayerFolderToReplace(
     const std::filesystem::path& programFolder, const std::filesystem::path& movie);
 
 // The files an SWF export writes beside the movie for its page and names
-// after the movie: the page and the movie's script; none when the program has
-// no player.
+// after the movie: the page, the movie's script, the folder of its further
+// parts and the longest temporary name that folder is built under; none when
+// the program has no player.
 std::vector<std::filesystem::path> SwfPageFilesNamedAfter(
     const std::filesystem::path& programFolder, const std::filesystem::path& movie);
 
 // The files an SWF export writes beside the movie for its page: the page,
-// the movie's script and the player's folder when it is one to replace
-// (above). None when the program has no player: the movie then goes without
-// a page.
+// the movie's script, the folder of its further parts and the player's
+// folder when it is one to replace (above). None when the program has no
+// player: the movie then goes without a page.
 std::vector<std::filesystem::path> SwfPageFilesBeside(
     const std::filesystem::path& programFolder, const std::filesystem::path& movie);
 
-// Writes the movie's bytes as the script `script`, which sets the page's
-// variable kelvaroMovie to them (base64 text). Replaced atomically.
-FileResult WriteMovieScript(const std::filesystem::path& movie, const std::filesystem::path& script);
+// Writes the movie's bytes as the script `script` and, when they pass
+// kMoviePartBytes, the folder MoviePartsFolder(script) of the further parts
+// ("2.js", "3.js", ...). Each script calls the page's function
+// kelvaroMoviePart({ size, at, next }, base64) with the movie's length, the
+// offset of its bytes and the address of the next script (relative to the
+// page beside `script`; null after the last). The parts' folder takes its
+// place whole and the first script is replaced atomically after it; a parts
+// folder of an earlier, longer movie goes. Progress: SetRange(parts), a step
+// per script written; polled for cancel between them (a cancelled or failed
+// write leaves the scripts there as they were).
+FileResult WriteMovieScript(const std::filesystem::path& movie, const std::filesystem::path& script,
+    swf_callback* progress = nullptr);
 
 // The movie's script beside it: "<movie folder>/<movie name>.js".
 std::filesystem::path MovieScriptPath(const std::filesystem::path& movie);
+// The folder of the further parts beside a movie's script: "<name>_parts".
+std::filesystem::path MoviePartsFolder(const std::filesystem::path& script);
 
 // Both of the above for the page of an exported movie: the player beside the
-// movie and the movie's script, "<movie folder>/<movie name>.js".
+// movie and the movie's scripts, "<movie folder>/<movie name>.js" first.
 FileResult WritePagePlayerFiles(const std::filesystem::path& programFolder,
-    const std::filesystem::path& movie, const CopyCancelled& cancelled = {});
+    const std::filesystem::path& movie, swf_callback* progress = nullptr);
 
 } // namespace kv

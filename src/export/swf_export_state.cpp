@@ -105,13 +105,24 @@ void AddMovieContents(SwfExportState& s, glimpser& project)
     AddLoadingScreen(s, project);
 }
 
-FileResult WriteStage(HFStage& stage, const std::filesystem::path& output, bool compress)
+FileResult WriteStage(
+    HFStage& stage, const std::filesystem::path& output, bool compress, swf_callback* progress)
 {
+    // Steps of their own are not counted: the bar only shows that work goes on.
+    const auto doing = [&](const char* text) {
+        const std::string format = Translated(text);
+        Report(progress, [&](swf_callback& p) {
+            p.SetFormat(format.c_str());
+            p.SetRange(0);
+        });
+    };
+    doing("Writing the movie");
     if (!compress)
         return stage.WriteMovie(output);
     ScratchFile scratch(output);
     if (FileResult r = stage.WriteMovie(scratch.path); !r)
         return r;
+    doing("Compressing the movie");
     return CompressSwfFile(output, scratch.path);
 }
 
@@ -143,7 +154,7 @@ ExportResult RunSwfExport(const std::filesystem::path& output, glimpser& project
         s.stage.SetSplitOptions(splitMode, SplitFrameOffset(s.playbar));
         if (ProgressCancelled(progress))
             return { ExportStatus::Cancelled, {} };
-        if (FileResult r = WriteStage(s.stage, output, options.compress); !r)
+        if (FileResult r = WriteStage(s.stage, output, options.compress, progress); !r)
             return { ExportStatus::Failed, r.error };
         Report(progress, [](swf_callback& p) { p.Done(); });
         ExportResult written { ExportStatus::Written, {}, s.playbar ? int(project.control_bar_style) : 0 };

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/util/movie_frame.h"
+#include "core/util/swf_callback.h"
 #include "export/export_swf_bitmaps.h"
 #include "export/occlusion_tracker.h"
 #include "platform/file_result.h"
@@ -65,17 +66,6 @@ struct SwfExportState {
     void Step();
 };
 
-// Calls into the progress display; its failures never end the export.
-template <class F> void Report(swf_callback* progress, F f)
-{
-    if (!progress)
-        return;
-    try {
-        f(*progress);
-    } catch (...) {
-    }
-}
-
 // Stage size, rate and version, time scale, origin and start; frame 0 with
 // the background, the stage script and the play bar; the frame offset and
 // the first free depth that the bar leaves.
@@ -88,7 +78,8 @@ void AddMovieContents(SwfExportState& s, glimpser& project);
 
 // Writes the stage to output, compressed when asked (through a scratch file
 // beside it).
-FileResult WriteStage(HFStage& stage, const std::filesystem::path& output, bool compress);
+FileResult WriteStage(
+    HFStage& stage, const std::filesystem::path& output, bool compress, swf_callback* progress = nullptr);
 
 // One movie export from start to end, the recorded frames left to the
 // driver: checks that output can be created, sets the progress range, begins

@@ -55,6 +55,13 @@ fs::path MakeStagingFolder(const fs::path& target)
     return {};
 }
 
+fs::path LongestStagingFolder(const fs::path& target)
+{
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    // Process ids go up to 2^22 (7 digits), whatever pid_max is set to.
+    return folder / (stagingPrefix(target) + std::string(7, '9') + "-" + std::string(6, 'x'));
+}
+
 void RemoveStaleStagingFolders(const fs::path& target)
 {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");

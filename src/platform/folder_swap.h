@@ -20,6 +20,10 @@ namespace kv {
 // characters. Empty on failure.
 std::filesystem::path MakeStagingFolder(const std::filesystem::path& target);
 
+// The longest name MakeStagingFolder can give a folder staged for target, so
+// that a caller can tell beforehand whether it fits its folder.
+std::filesystem::path LongestStagingFolder(const std::filesystem::path& target);
+
 // Removes the staging folders of target (named as above) whose process is
 // gone, as a killed export leaves them. Others and failures are left alone.
 void RemoveStaleStagingFolders(const std::filesystem::path& target);

@@ -142,6 +142,49 @@ TEST_F(ExportJobTest, WritesTheMovieAndThePageFromACopyOfTheProject)
     EXPECT_TRUE(services.boxTexts().empty()) << services.boxTexts().front();
 }
 
+// The texts of the progress line, each change once, and the last range.
+class ProgressTexts : public swf_callback {
+public:
+    void SetTitle(const std::string&) override { }
+    void SetFormat(const char* text) override
+    {
+        if (formats.empty() || formats.back() != text)
+            formats.push_back(text);
+    }
+    void SetRange(int total) override { range = total; }
+    void SetPos(int) override { }
+    void Done() override { }
+
+    std::vector<std::string> formats;
+    int range = -1;
+};
+
+// The progress says what the export does until it ends: packing the
+// pictures, or, once they are packed, reading them from the cache; building
+// the frames; writing the movie (a bar without steps: it has none).
+TEST_F(ExportJobTest, TheProgressSaysWhatTheExportDoes)
+{
+    kvtest::ScopedEnv cache("XDG_CACHE_HOME", (dir / "cache").string());
+    ProgressTexts first;
+    job.progress = &first;
+    ASSERT_TRUE(ExportSwf(job).ok());
+    ASSERT_GE(first.formats.size(), 3u);
+    EXPECT_EQ(first.formats.front(), "Packing pictures (%d/%d)");
+    EXPECT_EQ(std::vector<std::string>(first.formats.end() - 2, first.formats.end()),
+        (std::vector<std::string> { "Generating frame (%d/%d)", "Writing the movie" }));
+    EXPECT_EQ(first.range, 0);
+
+    WorkerJob again;
+    again.project = project->doc.get();
+    again.options = job.options;
+    ProgressTexts second;
+    again.progress = &second;
+    ASSERT_TRUE(ExportSwf(again).ok());
+    EXPECT_EQ(second.formats,
+        (std::vector<std::string> {
+            "Reading packed pictures (%d/%d)", "Generating frame (%d/%d)", "Writing the movie" }));
+}
+
 TEST_F(ExportJobTest, TheSmoothingChoiceMovesThePointerInTheMovieOnly)
 {
     glimpser& doc = *project->doc;

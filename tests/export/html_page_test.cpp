@@ -135,8 +135,8 @@ TEST(HtmlPage, OurTemplateGivesAPageThatLoadsThePlayer)
     ASSERT_TRUE(r) << r.error;
     const std::string page = readText(dir / "My Movie.html");
     EXPECT_EQ(page.find("$("), std::string::npos) << "every placeholder is known";
-    EXPECT_NE(page.find("<script src=\"ruffle/ruffle.js\"></script>"), std::string::npos);
-    EXPECT_NE(page.find("<script src=\"My%20Movie.js\"></script>"), std::string::npos);
+    EXPECT_NE(page.find("loadScript(\"ruffle/ruffle.js\""), std::string::npos);
+    EXPECT_NE(page.find("loadPart(\"My%20Movie.js\")"), std::string::npos);
     EXPECT_EQ(page.find("://"), std::string::npos) << "the page loads nothing from another address";
     EXPECT_NE(page.find("&lt;embed src=&quot;My%20Movie.swf&quot;"), std::string::npos);
     EXPECT_NE(page.find("\"320px\""), std::string::npos);

@@ -1,14 +1,18 @@
 #include "export/page_player.h"
 
+#include "core/util/swf_callback.h"
 #include "platform/atomic_file.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <regex>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,7 +77,8 @@ TEST(PagePlayer, ThePlayerAndTheMoviesScriptGoBesideTheMovie)
     EXPECT_EQ(
         namesIn(dir / "out" / "ruffle"), (std::set<std::string> { "ruffle.js", "a.wasm.js", "LICENSE" }));
     EXPECT_EQ(readText(dir / "out" / "ruffle" / "ruffle.js"), "player 2");
-    EXPECT_EQ(readText(dir / "out" / "my movie.js"), "var kelvaroMovie = \"Zm9vYmFy\";\n");
+    EXPECT_EQ(readText(dir / "out" / "my movie.js"),
+        "kelvaroMoviePart({ size: 6, at: 0, next: null }, \"Zm9vYmFy\");\n");
     EXPECT_EQ(namesIn(dir / "out"), (std::set<std::string> { "ruffle", "my movie.swf", "my movie.js" }));
 }
 
@@ -180,6 +185,109 @@ TEST(PagePlayer, AFailedOrCancelledCopyLeavesTheFolderThereAsItWas)
     ASSERT_TRUE(CopyPagePlayer(dir / "program", dir / "out", [] { return false; }));
     EXPECT_EQ(readText(dir / "out" / "ruffle" / "ruffle.js"), "player 2");
     EXPECT_EQ(namesIn(dir / "out"), (std::set<std::string> { "ruffle", live }));
+}
+
+// What the scripts of a movie say: its length, where each part goes, the
+// next script and the part's bytes.
+struct MovieScript {
+    uint64_t size = 0, at = 0;
+    std::string next; // "null" after the last
+    std::string bytes;
+};
+
+MovieScript parseScript(const std::string& text)
+{
+    // The head by a pattern; the long base64 after it by hand.
+    static const std::regex head(
+        R"re(^kelvaroMoviePart\(\{ size: (\d+), at: (\d+), next: ("[^"]*"|null) \}, ")re");
+    const size_t open = text.find("}, \"");
+    const std::string tail = "\");\n";
+    std::smatch m;
+    const std::string start = open == std::string::npos ? std::string() : text.substr(0, open + 4);
+    if (!std::regex_match(start, m, head) || text.size() < start.size() + tail.size()
+        || text.compare(text.size() - tail.size(), tail.size(), tail) != 0)
+        return { 0, 0, "(not a script of the movie)", {} };
+    std::string next = m[3];
+    if (next != "null")
+        next = next.substr(1, next.size() - 2);
+    const std::string base64 = text.substr(start.size(), text.size() - start.size() - tail.size());
+    if (base64.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=")
+        != std::string::npos)
+        return { 0, 0, "(not base64)", {} };
+    const QByteArray bytes = QByteArray::fromBase64(QByteArray::fromStdString(base64));
+    return { std::stoull(m[1]), std::stoull(m[2]), next, bytes.toStdString() };
+}
+
+// Counts the progress steps and stops the write at one of them.
+class PartsProgress : public swf_callback {
+public:
+    void SetTitle(const std::string&) override { }
+    void SetFormat(const char*) override { }
+    void SetRange(int total) override { range = total; }
+    void SetPos(int position) override { positions.push_back(position); }
+    void Done() override { }
+    bool IsCancelled() const override { return cancelAt > 0 && int(positions.size()) >= cancelAt; }
+
+    int range = -1;
+    std::vector<int> positions;
+    int cancelAt = 0;
+};
+
+// A movie longer than a part goes into a chain of scripts: the first beside
+// the movie, the others in a folder of its own; together they give the movie
+// back. A shorter movie later takes one script, and the folder goes.
+TEST(PagePlayer, ALongMoviesBytesGoIntoAChainOfScripts)
+{
+    kvtest::TempDir top;
+    makeProgramPlayer(top / "program", "1");
+    const fs::path dir = top / "out";
+    fs::create_directories(dir);
+    const fs::path movie = dir / "my movie.swf", script = dir / "my movie.js";
+    std::string bytes(kMoviePartBytes * 2 + 1000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7 + i / 4099);
+    std::ofstream(movie, std::ios::binary) << bytes;
+
+    PartsProgress progress;
+    ASSERT_TRUE(WriteMovieScript(movie, script, &progress));
+    EXPECT_EQ(progress.range, 3);
+    EXPECT_EQ(progress.positions.back(), 3);
+    ASSERT_EQ(MoviePartsFolder(script), dir / "my movie_parts");
+    EXPECT_EQ(namesIn(dir / "my movie_parts"), (std::set<std::string> { "2.js", "3.js" }));
+    std::string joined;
+    fs::path next = script;
+    for (int part = 0; part < 3; ++part) {
+        SCOPED_TRACE(part);
+        const MovieScript s = parseScript(readText(next));
+        EXPECT_EQ(s.size, bytes.size());
+        EXPECT_EQ(s.at, joined.size());
+        joined += s.bytes;
+        if (part < 2) {
+            EXPECT_EQ(s.next, "my%20movie_parts/" + std::to_string(part + 2) + ".js");
+            next = dir / "my movie_parts" / (std::to_string(part + 2) + ".js");
+        } else {
+            EXPECT_EQ(s.next, "null");
+        }
+    }
+    EXPECT_TRUE(joined == bytes) << "the scripts give the movie back";
+    // The export asks before it replaces them.
+    EXPECT_EQ(SwfPageFilesBeside(top / "program", movie),
+        (std::vector<fs::path> { dir / "my movie.html", script, dir / "my movie_parts" }));
+
+    // A write that is stopped leaves the scripts there as they were.
+    std::ofstream(movie, std::ios::binary) << bytes << "more";
+    for (int at : { 1, 2 }) {
+        PartsProgress stopping;
+        stopping.cancelAt = at;
+        EXPECT_FALSE(WriteMovieScript(movie, script, &stopping)) << at;
+        EXPECT_EQ(parseScript(readText(script)).size, bytes.size()) << at;
+        EXPECT_EQ(namesIn(dir), (std::set<std::string> { "my movie.swf", "my movie.js", "my movie_parts" }));
+    }
+
+    std::ofstream(movie, std::ios::binary) << "short";
+    ASSERT_TRUE(WriteMovieScript(movie, script));
+    EXPECT_EQ(parseScript(readText(script)).bytes, "short");
+    EXPECT_EQ(namesIn(dir), (std::set<std::string> { "my movie.swf", "my movie.js" }));
 }
 
 TEST(PagePlayer, AMissingPlayerOrMovieIsReported)

@@ -216,6 +216,38 @@ SwfPlayResult playPage(const std::filesystem::path& page, kv::Size window, const
         window, timesMs, clicks, shotsFolder(page, outDir), timeoutMs);
 }
 
+PageLoadResult loadPage(const std::filesystem::path& page, kv::Size window, std::filesystem::path outDir,
+    PageVia via, PageBrowser browser)
+{
+    PageLoadResult r;
+    if (outDir.empty())
+        outDir = page.parent_path() / (page.stem().string() + "-loading");
+    const ProcessResult p = runWebScript("page_loading.mjs",
+        { "--page", page.string(), "--width", std::to_string(window.cx), "--height",
+            std::to_string(window.cy), "--out", outDir.string(), "--via",
+            via == PageVia::File ? "file" : "http", "--browser",
+            browser == PageBrowser::Firefox ? "firefox" : "chromium" });
+    r.error = p.started ? p.err : "node could not be started";
+    if (!p.ok())
+        return r;
+    const QJsonObject o = parseObject(p.out);
+    const auto time = [&](const char* key) { return o[key].isDouble() ? o[key].toDouble() : -1.0; };
+    r.firstFrameMs = time("firstFrameMs");
+    r.signMs = time("signMs");
+    r.loadedMs = time("loadedMs");
+    r.signTexts = stringsOf(o["signTexts"]);
+    for (const QJsonValue& v : o["scripts"].toArray())
+        r.scripts.emplace_back(v.toObject()["src"].toString().toStdString(), v.toObject()["ms"].toDouble());
+    r.consoleErrors = stringsOf(o["consoleErrors"]);
+    r.blocked = stringsOf(o["blocked"]);
+    r.png = o["shot"].toString().toStdString();
+    r.image = QImage(QString::fromStdString(r.png.string())).convertToFormat(QImage::Format_RGB32);
+    r.ok = !r.image.isNull();
+    if (!r.ok)
+        r.error = "no screenshot of the player: " + p.out;
+    return r;
+}
+
 FfprobeResult ffprobeStreams(const std::filesystem::path& file, bool countFrames)
 {
     FfprobeResult r;

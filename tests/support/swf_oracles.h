@@ -113,6 +113,25 @@ SwfPlayResult playPage(const std::filesystem::path& page, kv::Size window, const
     int timeoutMs = kBrowserCheckLimitMs, PageVia via = PageVia::Http,
     PageBrowser browser = PageBrowser::Chromium);
 
+// How an exported movie's page loaded, on the machine's own clock
+// (tests/web/page_loading.mjs). Times are ms after the page's navigation
+// started; -1 when it never happened.
+struct PageLoadResult {
+    bool ok = false;
+    std::string error;
+    double firstFrameMs = -1; // the first frame the page drew
+    double signMs = -1; // the first frame that showed its loading sign
+    std::vector<std::string> signTexts; // what the sign said, each change once
+    std::vector<std::pair<std::string, double>> scripts; // scripts the page added: address, when
+    double loadedMs = -1; // the player had the movie
+    std::filesystem::path png; // the player's first picture
+    QImage image; // the same, Format_RGB32
+    std::vector<std::string> consoleErrors;
+    std::vector<std::string> blocked; // outside addresses the page asked for (refused)
+};
+PageLoadResult loadPage(const std::filesystem::path& page, kv::Size window, std::filesystem::path outDir,
+    PageVia via = PageVia::File, PageBrowser browser = PageBrowser::Chromium);
+
 // True when firefox-esr is installed for PageBrowser::Firefox; else why says why.
 bool firefoxAvailable(std::string* why = nullptr);
 

@@ -45,6 +45,18 @@ inline bool ProgressCancelled(const swf_callback* callback)
     return callback && callback->IsCancelled();
 }
 
+// Calls into the progress display, when there is one; its failures never end
+// the work it shows.
+template <class F> void Report(swf_callback* progress, F f)
+{
+    if (!progress)
+        return;
+    try {
+        f(*progress);
+    } catch (...) {
+    }
+}
+
 // The progress line: the format with its first "%d" replaced by position, the
 // second by total, and "%%" by "%". Any other conversion stays as written, so a
 // format from the translation table can never read arguments that are not there.

@@ -38,21 +38,45 @@ SwfExportRun RunSwfExport(QWidget* owner, WorkerJob& job)
     SwfExportRun run;
     CZipbar dialog(owner);
     dialog.setCaption(Translated("Export SWF"));
-    dialog.SetFormat(Translated("Generating frame (%d/%d)").c_str());
     job.progress = &dialog;
-    // The page's player and the movie's script are copied while the progress
-    // dialog still shows: the player is several megabytes. Cancelled then,
-    // the movie stays written but gets no page.
+    // The page's player, the movie's scripts and the page are written while
+    // the progress dialog still shows, and the worker frees the project's
+    // copy: the dialog closes when the export has ended. Cancelled while the
+    // page is written, the movie stays written but gets no page.
     const std::filesystem::path programFolder = appServices().GetProgramFolder();
     const bool withPage = PagePlayerInstalled(programFolder);
+    HtmlPageMovie pageMovie;
+    if (job.project) {
+        pageMovie.canvasWidth = job.project->canvas_rect.width();
+        pageMovie.canvasHeight = job.project->canvas_rect.height();
+        pageMovie.description = job.project->description;
+        pageMovie.author = job.project->author;
+    }
+    const std::filesystem::path& movie = job.options.outputPath;
+    const std::filesystem::path page = SwfPagePath(movie);
     FileResult pageFiles;
     dialog.setJob([&](std::stop_token) {
         run.result = ExportSwf(job);
+        job.project_copy.reset();
         if (run.result.ok() && withPage) {
-            pageFiles = WritePagePlayerFiles(
-                programFolder, job.options.outputPath, [&] { return ProgressCancelled(&dialog); });
+            dialog.SetFormat(Translated("Writing the page").c_str());
+            dialog.SetRange(0);
+            pageFiles = WritePagePlayerFiles(programFolder, movie, &dialog);
             if (!pageFiles && ProgressCancelled(&dialog))
                 run.result = { ExportStatus::Cancelled, {} };
+            pageMovie.playbarStyle = run.result.playbarStyle;
+            if (pageFiles) {
+                pageFiles
+                    = WriteHtmlPage(pageMovie, movie, page, "preview.htm", job.options.highQuality ? 1 : 0);
+                if (!pageFiles) {
+                    // A page that could not be made leaves none of its own
+                    // files of this export behind (the player is shared).
+                    std::error_code ignored;
+                    std::filesystem::remove(MovieScriptPath(movie), ignored);
+                    std::filesystem::remove_all(MoviePartsFolder(MovieScriptPath(movie)), ignored);
+                }
+            }
+            dialog.Done();
         }
         return run.result.ok();
     });
@@ -76,31 +100,12 @@ SwfExportRun RunSwfExport(QWidget* owner, WorkerJob& job)
         appServices().ShowMainMessageBox(run.result.notice, kMessageBoxOk);
     if (!withPage)
         return run;
-    HtmlPageMovie pageMovie;
-    pageMovie.canvasWidth = job.project->canvas_rect.width();
-    pageMovie.canvasHeight = job.project->canvas_rect.height();
-    pageMovie.playbarStyle = run.result.playbarStyle;
-    pageMovie.description = job.project->description;
-    pageMovie.author = job.project->author;
-    const std::filesystem::path& movie = job.options.outputPath;
-    const std::filesystem::path page = SwfPagePath(movie);
-    // The movie is complete on the disk; a page that could not be made leaves
-    // none of its own files of this export behind (the player beside it is
-    // shared), and the user learns what is there.
-    const auto withoutPage = [&](const std::string& why) {
-        appServices().ShowMainMessageBox(
-            WithValue(Translated("The movie %s was written without its page."), movie.string()) + "\n" + why,
-            kMessageBoxOk);
-    };
+    // The movie is complete on the disk; the user learns what is there.
     if (!pageFiles) {
-        withoutPage(pageFiles.error);
-        return run;
-    }
-    if (FileResult r = WriteHtmlPage(pageMovie, movie, page, "preview.htm", job.options.highQuality ? 1 : 0);
-        !r) {
-        std::error_code ignored;
-        std::filesystem::remove(MovieScriptPath(movie), ignored);
-        withoutPage(r.error);
+        appServices().ShowMainMessageBox(
+            WithValue(Translated("The movie %s was written without its page."), movie.string()) + "\n"
+                + pageFiles.error,
+            kMessageBoxOk);
         return run;
     }
     run.page = page;
