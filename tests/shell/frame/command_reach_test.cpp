@@ -40,6 +40,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QToolBar>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,12 @@ public:
         frame = std::make_unique<CMainFrame>();
         frame->resize(1000, 800);
         frame->show();
+        // A shown frame is kept whole on its screen, and the offscreen
+        // screen is smaller than the frame whose bars the tour reads: it is
+        // made large again once it is up.
+        EXPECT_TRUE(kvtest::deliverEventsUntil(
+            [&] { return frame->windowHandle() && frame->windowHandle()->isExposed(); }));
+        frame->resize(1000, 800);
     }
     ~Tour()
     {
