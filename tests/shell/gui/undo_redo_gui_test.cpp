@@ -2,8 +2,14 @@
 // colourful note is placed, moved on the canvas, and its end stretched on its
 // timeline row; Ctrl+Z twice takes back the stretch and then the move, Ctrl+Y
 // twice gives them again. After each key the frame shows the note where it
-// should be and its timeline bar has the length it should. Screenshots of
-// each step are in the test's output folder.
+// should be, its timeline bar has the length it should, and the status bar
+// says that a step was taken back or given again. Movie Size at the movie's
+// own size, and one cancelled, keep the steps: Ctrl+Z still takes back the
+// stretch. A frame switched off with Ctrl+click on the timeline is switched
+// on again by the next Ctrl+Z, which leaves the note as it was. Times typed
+// into "Moving to a frame" show on the project file's 100 ms grid, and the
+// dialog reads the same after a save and a new start. Screenshots of each
+// step are in the test's output folder.
 #include "core/document/glimpser.h"
 #include "objects/project_objects.h"
 #include "objects/shap.h"
@@ -15,11 +21,13 @@
 #include "support/gui/gui_program.h"
 #include "support/gui/screen_checks.h"
 #include "support/gui/xdo.h"
+#include "support/run_process.h"
 #include "support/temp_dir.h"
 #include "support/widget_test_app.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -66,6 +74,50 @@ std::optional<Bar> FindBar(const QImage& shot, const QRect& outside)
     return bar;
 }
 
+// The middles of the frame markers on the timeline's frame row (white boxes
+// in a black outline, 8 by 13 pixels in all) outside the view, left to
+// right. The play position's line may cross a marker, turning one column's
+// black to white and white to black.
+std::vector<QPoint> FindFrameMarkers(const QImage& shot, const QRect& outside)
+{
+    constexpr int kWidth = 8, kHeight = 13;
+    auto rgb = [&](int x, int y) { return shot.pixel(x, y) & 0xFFFFFF; };
+    std::vector<QPoint> markers;
+    for (int y = 0; y + kHeight <= shot.height(); ++y)
+        for (int x = 0; x + kWidth <= shot.width(); ++x) {
+            if ((rgb(x, y) != 0 && rgb(x, y) != 0xFFFFFF) || outside.intersects(QRect(x, y, kWidth, kHeight)))
+                continue;
+            // Columns that show the outline and fill, and the other way round.
+            int plain = 0, turned = 0;
+            for (int dx = 0; dx < kWidth; ++dx) {
+                int plainRows = 0, turnedRows = 0;
+                for (int dy = 0; dy < kHeight; ++dy) {
+                    const bool edge = dx == 0 || dx == kWidth - 1 || dy == 0 || dy == kHeight - 1;
+                    const QRgb c = rgb(x + dx, y + dy);
+                    plainRows += c == (edge ? 0u : 0xFFFFFFu);
+                    turnedRows += c == (edge ? 0xFFFFFFu : 0u);
+                }
+                plain += plainRows == kHeight;
+                turned += turnedRows == kHeight;
+            }
+            if (plain == kWidth || (plain == kWidth - 1 && turned == 1))
+                markers.push_back(QPoint(x + kWidth / 2, y + kHeight / 2));
+        }
+    return markers;
+}
+
+// Pure red pixels (a switched-off frame's cross) within `box`.
+int RedPixels(const QImage& shot, const QRect& box)
+{
+    int red = 0;
+    for (int y = std::max(box.top(), 0); y <= std::min(box.bottom(), shot.height() - 1); ++y)
+        for (int x = std::max(box.left(), 0); x <= std::min(box.right(), shot.width() - 1); ++x) {
+            const QRgb c = shot.pixel(x, y);
+            red += qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60;
+        }
+    return red;
+}
+
 TEST(UndoRedoGui, MoveOnTheCanvasAndStretchOnTheTimelineAreTakenBackAndGivenAgain)
 {
     kv::RegisterBuiltinShapKinds();
@@ -77,7 +129,7 @@ TEST(UndoRedoGui, MoveOnTheCanvasAndStretchOnTheTimelineAreTakenBackAndGivenAgai
     const OpenedRecording opened = OpenRecording(projects.path(), folder, "undo_0_opened.png");
     ASSERT_TRUE(opened.error.empty()) << opened.error << ::testing::PrintToString(services.boxTexts());
     const StartedProgram& started = opened.started;
-    const std::optional<QPoint>& at = opened.at;
+    std::optional<QPoint> at = opened.at;
     const auto& kelvo = started.program;
     const std::string& d = started.display->name();
     auto screen = [&](int x, int y) { return *at + QPoint(x - kRecordedArea.left, y - kRecordedArea.top); };
@@ -135,27 +187,202 @@ TEST(UndoRedoGui, MoveOnTheCanvasAndStretchOnTheTimelineAreTakenBackAndGivenAgai
     ASSERT_TRUE(xdo::drag(d, end, end + QPoint(60, 0)));
     ASSERT_EQ(check("undo_4_stretched.png", 180, 220, 184), "");
 
+    // The status bar's message pane: its left 320 pixels along the window's
+    // bottom edge. Each undo and redo puts a message there unlike the one
+    // before ("Undone: Move" after "Undone: Stretch"); undos begin with the
+    // same word, as redos do, and the two words differ.
+    const QRect main = xdo::geometry(d, windows.front());
+    const QRect pane(main.left() + 4, main.bottom() - 20, 312, 18);
+    QImage said;
+    std::optional<QImage> undoneWord, redoneWord;
+    auto says = [&](const char* name, std::optional<QImage>& word) -> std::string {
+        const auto until = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < until) {
+            const QImage shot = xdo::screenshot(d, folder / name).convertToFormat(QImage::Format_RGB32);
+            const QImage message = shot.copy(pane);
+            if (inkedColumns(shot, pane) > 30 && message != said) {
+                said = message;
+                const QImage first = message.copy(0, 0, 36, message.height());
+                if (!word)
+                    word = first;
+                return first == *word ? "" : std::string(name) + ": the message begins with another word";
+            }
+            std::this_thread::sleep_for(200ms);
+        }
+        return std::string(name) + ": the status bar says nothing new";
+    };
+
     ASSERT_TRUE(xdo::activate(d, windows.front()));
     ASSERT_TRUE(xdo::key(d, "ctrl+z"));
     ASSERT_EQ(check("undo_5_stretch_undone.png", 180, 220, 124), "");
+    EXPECT_EQ(says("undo_5_stretch_undone.png", undoneWord), "");
     ASSERT_TRUE(xdo::key(d, "ctrl+z"));
     ASSERT_EQ(check("undo_6_move_undone.png", 150, 200, 124), "");
+    EXPECT_EQ(says("undo_6_move_undone.png", undoneWord), "");
     ASSERT_TRUE(xdo::key(d, "ctrl+y"));
     ASSERT_EQ(check("undo_7_move_redone.png", 180, 220, 124), "");
+    EXPECT_EQ(says("undo_7_move_redone.png", redoneWord), "");
     ASSERT_TRUE(xdo::key(d, "ctrl+shift+z"));
     ASSERT_EQ(check("undo_8_stretch_redone.png", 180, 220, 184), "");
+    EXPECT_EQ(says("undo_8_stretch_redone.png", redoneWord), "");
+    ASSERT_TRUE(undoneWord && redoneWord);
+    EXPECT_NE(*undoneWord, *redoneWord) << "undos and redos say the same";
 
-    // The saved project holds the note as the redos left it: moved, and
-    // lasting a second and a half.
+    // Movie Size at the movie's own size, and Movie Size cancelled, change
+    // nothing and keep the steps: Ctrl+Z takes back the stretch, Ctrl+Y gives
+    // it again.
+    for (const char* answer : { "Return", "Escape" }) {
+        const std::optional<xdo::WindowId> size
+            = PressUntilWindow(d, kelvo->pid(), "ctrl+alt+shift+u", "^Movie Size$");
+        xdo::screenshot(d, folder / "undo_9_movie_size.png");
+        ASSERT_TRUE(size) << "no Movie Size dialog; see undo_9_movie_size.png";
+        ASSERT_TRUE(xdo::activate(d, *size));
+        ASSERT_TRUE(xdo::key(d, answer));
+        ASSERT_TRUE(xdo::waitUntilGone(d, *size, 30s)) << answer;
+    }
+    ASSERT_TRUE(xdo::activate(d, windows.front()));
+    ASSERT_TRUE(xdo::key(d, "ctrl+z"));
+    ASSERT_EQ(check("undo_10_stretch_undone_after_size.png", 180, 220, 124), "");
+    ASSERT_TRUE(xdo::key(d, "ctrl+y"));
+    ASSERT_EQ(check("undo_11_stretch_redone_after_size.png", 180, 220, 184), "");
+
+    // Ctrl+click on the first frame's marker switches the frame off (a red
+    // cross over the marker); Ctrl+Z switches it on again and leaves the
+    // note's stretch as it is.
+    const std::vector<QPoint> markers = FindFrameMarkers(
+        xdo::screenshot(d, folder / "undo_12_frames.png").convertToFormat(QImage::Format_RGB32), viewArea);
+    ASSERT_FALSE(markers.empty()) << "no frame marker; see undo_12_frames.png";
+    const QRect cross(markers.front() - QPoint(9, 9), QSize(19, 19));
+    auto crossShown = [&](const char* name, bool shown) {
+        const auto until = std::chrono::steady_clock::now() + 30s;
+        do {
+            const QImage shot = xdo::screenshot(d, folder / name).convertToFormat(QImage::Format_RGB32);
+            if ((RedPixels(shot, cross) > 6) == shown)
+                return true;
+            std::this_thread::sleep_for(200ms);
+        } while (std::chrono::steady_clock::now() < until);
+        return false;
+    };
+    ASSERT_TRUE(crossShown("undo_12_frames.png", false)) << "a frame is off before the click";
+    auto ctrl = [&](bool down) {
+        return runProcess({ "env", "DISPLAY=" + d, "xdotool", down ? "keydown" : "keyup", "ctrl" }, 20s).ok();
+    };
+    ASSERT_TRUE(ctrl(true));
+    ASSERT_TRUE(xdo::click(d, markers.front()));
+    ASSERT_TRUE(ctrl(false));
+    ASSERT_TRUE(crossShown("undo_13_frame_off.png", true))
+        << "the frame is not off; see undo_13_frame_off.png";
+    ASSERT_TRUE(xdo::activate(d, windows.front()));
+    ASSERT_TRUE(xdo::key(d, "ctrl+z"));
+    EXPECT_TRUE(crossShown("undo_14_frame_on.png", false))
+        << "Ctrl+Z left the frame off; see undo_14_frame_on.png";
+    EXPECT_EQ(says("undo_14_frame_on.png", undoneWord), "");
+    ASSERT_EQ(check("undo_14_frame_on.png", 180, 220, 184), "");
+
+    // "Moving to a frame..." from the note's menu: a start of 837 ms and a
+    // length of 1013 ms show as 800 and 1000 once typed, the times the
+    // project file keeps.
+    auto type = [&](const std::string& digits) {
+        for (char c : digits)
+            ASSERT_TRUE(xdo::key(d, std::string(1, c)));
+    };
+    // The focused field's text as the clipboard gets it, once it reads
+    // `expected` or after 10 s.
+    auto fieldReads = [&](const std::string& expected) {
+        std::string text;
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        do {
+            xdo::key(d, "ctrl+a");
+            xdo::key(d, "ctrl+c");
+            text = runProcess({ "env", "DISPLAY=" + d, "xclip", "-selection", "clipboard", "-o" }, 10s).out;
+            if (text == expected)
+                break;
+            std::this_thread::sleep_for(200ms);
+        } while (std::chrono::steady_clock::now() < until);
+        return text;
+    };
+    // A click selects the note; a right click on it, the menu's last item
+    // but one.
+    auto openMoveDialog = [&](const std::string& shot) {
+        std::optional<xdo::WindowId> dialog;
+        for (int attempt = 0; attempt < 3 && !dialog; ++attempt) {
+            xdo::key(d, "Escape");
+            xdo::click(d, screen(270, 170));
+            xdo::click(d, screen(270, 170), 3);
+            xdo::key(d, "Up");
+            xdo::key(d, "Up");
+            xdo::key(d, "Return");
+            dialog = xdo::waitForWindow(d, "^Moving to a frame$", 10s);
+        }
+        xdo::screenshot(d, folder / shot);
+        return dialog;
+    };
+    std::optional<xdo::WindowId> move = openMoveDialog("undo_15_move_dialog.png");
+    ASSERT_TRUE(move) << "no Moving to a frame dialog; see undo_15_move_dialog.png";
+    ASSERT_TRUE(xdo::activate(d, *move));
+    ASSERT_TRUE(xdo::key(d, "ctrl+a"));
+    type("837");
+    ASSERT_TRUE(xdo::key(d, "Tab"));
+    ASSERT_TRUE(xdo::key(d, "ctrl+a"));
+    type("1013");
+    ASSERT_TRUE(xdo::key(d, "Tab"));
+    ASSERT_TRUE(xdo::key(d, "shift+Tab"));
+    EXPECT_EQ(fieldReads("1000"), "1000");
+    ASSERT_TRUE(xdo::key(d, "shift+Tab"));
+    EXPECT_EQ(fieldReads("800"), "800");
+    xdo::screenshot(d, folder / "undo_16_move_typed.png");
+    ASSERT_TRUE(xdo::key(d, "Return"));
+    ASSERT_TRUE(xdo::waitUntilGone(d, *move, 30s));
+
+    // The saved project holds the note as the editor showed it: moved,
+    // starting at 800 ms and lasting a second.
+    ASSERT_TRUE(xdo::activate(d, windows.front()));
     ASSERT_TRUE(SaveWithCtrlS(d, opened.project)) << "not saved";
     ASSERT_TRUE(xdo::activate(d, windows.front()));
     ASSERT_EQ(CloseCleanly(d, *kelvo), "");
-    const std::unique_ptr<kv::glimpser> document = LoadProject(opened.project);
-    ASSERT_TRUE(document);
-    const auto& objects = kv::projectObjectsOf(*document)->Shapes().objects;
-    ASSERT_EQ(objects.size(), 1u);
-    EXPECT_EQ(objects.front()->endTime - objects.front()->startTime, 1500);
-    EXPECT_EQ(objects.front()->x1, 180);
+    {
+        const std::unique_ptr<kv::glimpser> document = LoadProject(opened.project);
+        ASSERT_TRUE(document);
+        const auto& objects = kv::projectObjectsOf(*document)->Shapes().objects;
+        ASSERT_EQ(objects.size(), 1u);
+        EXPECT_EQ(objects.front()->startTime - int64_t(document->start_time), 800);
+        EXPECT_EQ(objects.front()->endTime - objects.front()->startTime, 1000);
+        EXPECT_EQ(objects.front()->x1, 180);
+    }
+
+    // Opened again, a click on the ruler above the note's bar (two rows of
+    // 22 pixels up) moves the play position into the note's time, where the
+    // frame shows it; there the dialog reads the same times.
+    auto again = GuiProgram::start(d, { KV_GUI_PROGRAM, opened.project.string() }, folder);
+    ASSERT_TRUE(again);
+    const QImage recorded = RecordedPicture();
+    at = WaitForRecordingShown(
+        d, again->pid(), recorded.copy(0, 0, recorded.width(), 40), folder / "undo_17_reopened.png");
+    ASSERT_TRUE(at) << "the project does not show again; see undo_17_reopened.png";
+    const std::vector<xdo::WindowId> reopened = xdo::visibleWindowsOf(d, again->pid());
+    ASSERT_FALSE(reopened.empty());
+    ASSERT_TRUE(xdo::activate(d, reopened.front()));
+    const QRect reopenedView(*at, viewArea.size());
+    bar = FindBar(xdo::screenshot(d, folder / "undo_17_reopened.png").convertToFormat(QImage::Format_RGB32),
+        reopenedView);
+    ASSERT_TRUE(bar) << "no bar; see undo_17_reopened.png";
+    const QPoint ruler(bar->left + 10, bar->middle - 46);
+    ASSERT_TRUE(xdo::click(d, ruler));
+    // The note is not selected: no handles widen its box.
+    auto unselectedNote = [](const QRect& b) { return b.left() == 180 && b.bottom() >= 238; };
+    ASSERT_EQ(WaitForRecordedBox(
+                  d, *at, folder / "undo_18_in_the_note.png", unselectedNote, [&] { xdo::click(d, ruler); }),
+        "");
+    move = openMoveDialog("undo_19_move_dialog_again.png");
+    ASSERT_TRUE(move) << "no Moving to a frame dialog; see undo_19_move_dialog_again.png";
+    ASSERT_TRUE(xdo::activate(d, *move));
+    EXPECT_EQ(fieldReads("800"), "800");
+    ASSERT_TRUE(xdo::key(d, "Tab"));
+    EXPECT_EQ(fieldReads("1000"), "1000");
+    ASSERT_TRUE(xdo::key(d, "Escape"));
+    ASSERT_TRUE(xdo::waitUntilGone(d, *move, 30s));
+    ASSERT_TRUE(xdo::activate(d, reopened.front()));
+    ASSERT_EQ(CloseCleanly(d, *again), "");
 }
 
 } // namespace
