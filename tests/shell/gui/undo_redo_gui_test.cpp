@@ -23,6 +23,7 @@
 #include "support/gui/xdo.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 #include "support/widget_test_app.h"
 
 #include <gtest/gtest.h>
