@@ -188,6 +188,21 @@ protected:
         return std::nullopt;
     }
 
+    // On the mode page: Down twice to the whole screen (the last mode,
+    // whichever was chosen before), Return to go on and Return to finish;
+    // the wizard closes on a full-screen recording armed.
+    ::testing::AssertionResult armFullScreen(xdo::WindowId wizard)
+    {
+        if (!xdo::key(display(), "Down") || !xdo::key(display(), "Down") || !xdo::key(display(), "Return"))
+            return ::testing::AssertionFailure() << "the keys did not reach the wizard";
+        if (!waitForTitle(wizard, "Capture full screen"))
+            return ::testing::AssertionFailure()
+                << "Return on the capture-mode page did not go on: " << xdo::title(display(), wizard);
+        if (!xdo::key(display(), "Return") || !xdo::waitUntilGone(display(), wizard))
+            return ::testing::AssertionFailure() << "Finish did not close the wizard";
+        return ::testing::AssertionSuccess();
+    }
+
     // On the area page: the screen frozen with the page's tool, `area`
     // drawn and confirmed with the OK button in its middle. The rectangle
     // drawn, in screen pixels; none when a step failed. shown: called with
@@ -987,12 +1002,7 @@ TEST_F(RecordingGui, WindowAndFullScreenModesRecordTheirRectangles)
     // Full screen: two modes further down, nothing to select.
     wizard = newProject(*main, "full");
     ASSERT_TRUE(wizard);
-    ASSERT_TRUE(xdo::key(display(), "Down"));
-    ASSERT_TRUE(xdo::key(display(), "Down"));
-    ASSERT_TRUE(xdo::key(display(), "Return"));
-    ASSERT_TRUE(waitForTitle(*wizard, "Capture full screen"));
-    ASSERT_TRUE(xdo::key(display(), "Return"));
-    ASSERT_TRUE(xdo::waitUntilGone(display(), *wizard));
+    ASSERT_TRUE(armFullScreen(*wizard));
     // Nothing is left beside a full screen: the recording window is a strip
     // in the bottom-right corner.
     const auto strip = xdo::waitForWindow(display(), "^Kelvaro recording$");
@@ -1032,12 +1042,7 @@ TEST_F(RecordingGui, OnAScreenSmallerThanTheMainWindowItLiesWholeOnTheScreen)
     // A full-screen recording armed and given up with Stop.
     const auto wizard = newProject(*main, "small");
     ASSERT_TRUE(wizard);
-    ASSERT_TRUE(xdo::key(display(), "Down"));
-    ASSERT_TRUE(xdo::key(display(), "Down"));
-    ASSERT_TRUE(xdo::key(display(), "Return"));
-    ASSERT_TRUE(waitForTitle(*wizard, "Capture full screen"));
-    ASSERT_TRUE(xdo::key(display(), "Return"));
-    ASSERT_TRUE(xdo::waitUntilGone(display(), *wizard));
+    ASSERT_TRUE(armFullScreen(*wizard));
     const auto control = xdo::waitForWindow(display(), "^Kelvaro recording$");
     ASSERT_TRUE(control) << "no recording window";
     const QRect strip = xdo::geometry(display(), *control);
@@ -1432,16 +1437,9 @@ TEST_F(RecordingGui, OnGnomeAStopACancelOrAQuitWhileTheChooserAsksLeaveNothingBe
         ASSERT_TRUE(focusMain());
         const auto wizard = newProject(*main, name);
         ASSERT_TRUE(wizard) << "no wizard";
-        // The window mode is off (no window list without GNOME Shell); the
-        // whole screen is the last mode, whichever was chosen before. One
+        // The window mode is off (no window list without GNOME Shell). One
         // Return goes on, as on the page before.
-        ASSERT_TRUE(xdo::key(display(), "Down"));
-        ASSERT_TRUE(xdo::key(display(), "Down"));
-        ASSERT_TRUE(xdo::key(display(), "Return"));
-        ASSERT_TRUE(waitForTitle(*wizard, "Capture full screen"))
-            << "Return on the capture-mode page did not go on: " << xdo::title(display(), *wizard);
-        ASSERT_TRUE(xdo::key(display(), "Return"));
-        ASSERT_TRUE(xdo::waitUntilGone(display(), *wizard)) << "Finish did not close the wizard";
+        ASSERT_TRUE(armFullScreen(*wizard));
         const auto shown = xdo::waitForWindow(display(), "^Kelvaro recording$");
         ASSERT_TRUE(shown) << "no recording window";
         control = *shown;
