@@ -5,6 +5,7 @@
 #include "core/util/swf_callback.h"
 #include "platform/atomic_file.h"
 #include "platform/folder_swap.h"
+#include "platform/regular_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -205,51 +206,32 @@ class MovieReader {
 public:
     explicit MovieReader(const std::filesystem::path& movie)
         : m_path(movie)
-        , m_fd(OpenRegularFile(movie))
+        , m_file(movie)
     {
-        struct stat st { };
-        if (m_fd >= 0 && ::fstat(m_fd, &st) == 0)
-            m_size = uint64_t(st.st_size);
-        else
-            m_error = errno;
     }
-    ~MovieReader()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    MovieReader(const MovieReader&) = delete;
-    MovieReader& operator=(const MovieReader&) = delete;
 
-    uint64_t size() const { return m_size; }
+    uint64_t size() const { return m_file.size(); }
     FileResult failure() const
     {
         return FileResult::failure("Cannot read " + m_path.string() + ": "
-            + (m_error ? std::strerror(m_error) : "the file is shorter than it was"));
+            + (m_file.error() ? std::strerror(m_file.error()) : "the file is shorter than it was"));
     }
-    bool ok() const { return m_error == 0; }
+    bool ok() const { return m_file.isOpen() && m_file.error() == 0; }
     // The next `count` bytes; false when they cannot all be read.
     bool read(std::vector<uint8_t>& bytes, size_t count)
     {
         bytes.resize(count);
-        for (size_t done = 0; done < count;) {
-            const ssize_t got = ::read(m_fd, bytes.data() + done, count - done);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0) {
-                m_error = got < 0 ? errno : 0;
-                return false;
-            }
-            done += size_t(got);
-        }
+        const int64_t got = m_file.readAt(m_at, bytes);
+        if (got != int64_t(count))
+            return false;
+        m_at += count;
         return true;
     }
 
 private:
     std::filesystem::path m_path;
-    int m_fd;
-    uint64_t m_size = 0;
-    int m_error = 0;
+    RegularFile m_file;
+    uint64_t m_at = 0;
 };
 
 // One script of the movie: the call that hands its part to the page.
