@@ -149,7 +149,8 @@ int64_t MixLength(const std::vector<MixInput>& inputs)
     return length;
 }
 
-bool WriteMix(const std::filesystem::path& file, const std::vector<MixInput>& inputs, std::string* error)
+bool WriteMix(const std::filesystem::path& file, const std::vector<MixInput>& inputs, std::string* error,
+    const MixProgress& progress)
 {
     const std::vector<Source> sources = Sources(inputs);
     if (sources.empty()) {
@@ -164,10 +165,19 @@ bool WriteMix(const std::filesystem::path& file, const std::vector<MixInput>& in
         return false;
     }
 
+    // Both passes count: the chunks of the peak, then those of the file.
+    const int64_t chunks = (length + kChunk - 1) / kChunk;
+    int64_t done = 0;
+    auto goesOn = [&] { return !progress || progress(done++, 2 * chunks); };
+
     // First pass: the loudest sum.
     std::vector<int64_t> sums(size_t(std::min(length, kChunk)));
     int64_t peak = 0;
     for (int64_t from = 0; from < length; from += kChunk) {
+        if (!goesOn()) {
+            SetError(error, "");
+            return false;
+        }
         sums.resize(size_t(std::min(kChunk, length - from)));
         SumChunk(sources, from, sums);
         for (int64_t v : sums)
@@ -180,6 +190,10 @@ bool WriteMix(const std::filesystem::path& file, const std::vector<MixInput>& in
     out.write(Header(length));
     std::vector<uint8_t> bytes;
     for (int64_t from = 0; from < length && !out.failed(); from += kChunk) {
+        if (!goesOn()) {
+            SetError(error, "");
+            return false; // the unfinished file goes with `out`
+        }
         sums.resize(size_t(std::min(kChunk, length - from)));
         SumChunk(sources, from, sums);
         bytes.clear();

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,11 +43,16 @@ std::optional<std::string> FreeMixName(const std::filesystem::path& folder);
 // The mix's length in samples at kMixRate.
 int64_t MixLength(const std::vector<MixInput>& inputs);
 
+// Told the chunks done of all there are, between chunks; returning false
+// stops the mix.
+using MixProgress = std::function<bool(int64_t done, int64_t total)>;
+
 // Writes the mix of the inputs (the earliest start is the mix's start) to
 // `file`. False, with the reason in error, when there is nothing to mix or
-// the file cannot be written; a file that was there before stays untouched
-// then.
-bool WriteMix(
-    const std::filesystem::path& file, const std::vector<MixInput>& inputs, std::string* error = nullptr);
+// the file cannot be written, and with an empty error when progress stopped
+// it; a file that was there before stays untouched then, and no part of the
+// mix is left behind.
+bool WriteMix(const std::filesystem::path& file, const std::vector<MixInput>& inputs,
+    std::string* error = nullptr, const MixProgress& progress = {});
 
 } // namespace kv

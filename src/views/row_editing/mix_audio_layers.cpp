@@ -31,74 +31,95 @@ int CountSelectedSounds(const ObjectEditor& editor)
     return int(SelectedSounds(editor).size());
 }
 
-MixOutcome MixAudioLayers(ObjectEditor& editor)
+MixPlan PlanMix(ObjectEditor& editor)
 {
-    MixOutcome outcome;
-    glimpser* doc = editor.core().document();
-    ShapList* objects = editor.objects();
-    if (!doc || !objects || editor.selection().empty())
-        return outcome;
-    const std::filesystem::path folder = doc->file_path().parent_path();
+    MixPlan plan;
+    const glimpser* doc = editor.core().document();
+    if (!doc || !editor.objects())
+        return plan;
+    plan.folder = doc->file_path().parent_path();
+    for (SSoundA* sound : SelectedSounds(editor))
+        if (!sound->fileName.empty())
+            plan.sounds.push_back(
+                { sound, plan.folder / sound->fileName, sound->startTime, sound->streaming == 1 });
+    return plan;
+}
 
-    std::vector<SSoundA*> joined;
+MixFile MakeMixFile(const MixPlan& plan, const MixProgress& progress)
+{
+    MixFile mix;
     std::vector<MixInput> inputs;
-    bool streaming = false;
-    for (SSoundA* sound : SelectedSounds(editor)) {
-        if (sound->fileName.empty())
-            continue;
-        const std::filesystem::path file = folder / sound->fileName;
-        WaveFile read = ReadWaveFile(file);
+    for (size_t i = 0; i < plan.sounds.size(); ++i) {
+        const MixPlan::Sound& sound = plan.sounds[i];
+        WaveFile read = ReadWaveFile(sound.file);
         if (read.refused()) {
             // No sound at all (a FIFO, a device, more than a WAVE file
             // holds): the user learns which, and nothing is mixed.
-            outcome.error = damaged_file_text(file.string(), 0);
-            return outcome;
+            mix.outcome.error = damaged_file_text(sound.file.string(), 0);
+            return mix;
         }
-        auto input = MixInputOf(std::move(read), sound->startTime);
+        auto input = MixInputOf(std::move(read), sound.startMs);
         if (!input)
             continue;
-        streaming = streaming || sound->streaming == 1;
-        joined.push_back(sound);
+        mix.streaming = mix.streaming || sound.streaming;
+        mix.joined.push_back(i);
         inputs.push_back(std::move(*input));
     }
-    if (joined.empty()) {
-        outcome.error = "None of the selected sounds can be read.";
-        return outcome;
+    if (inputs.empty()) {
+        mix.outcome.error = "None of the selected sounds can be read.";
+        return mix;
     }
-    const auto name = FreeMixName(folder);
+    const auto name = FreeMixName(plan.folder);
     if (!name) {
-        outcome.error
+        mix.outcome.error
             = "The project folder holds mix0.wav to mix998.wav already: no name is left for a new mix.";
-        return outcome;
+        return mix;
     }
-    const std::filesystem::path path = folder / *name;
-    if (!WriteMix(path, inputs, &outcome.error))
-        return outcome;
-    objects->newFiles.push_back(path);
-
-    int64_t start = inputs.front().startMs;
+    if (!WriteMix(plan.folder / *name, inputs, &mix.outcome.error, progress))
+        return mix;
+    mix.name = *name;
+    mix.startMs = inputs.front().startMs;
     for (const MixInput& in : inputs)
-        start = std::min(start, in.startMs);
+        mix.startMs = std::min(mix.startMs, in.startMs);
+    // The mix's length as its file gives it, without reading it back.
+    mix.lengthMs = int32_t(std::trunc(double(MixLength(inputs)) / kMixRate * 1000.0));
+    mix.outcome.done = true;
+    return mix;
+}
+
+MixOutcome AdoptMix(ObjectEditor& editor, const MixPlan& plan, const MixFile& mix)
+{
+    glimpser* doc = editor.core().document();
+    ShapList* objects = editor.objects();
+    if (!mix.outcome.done || !doc || !objects)
+        return mix.outcome;
+    objects->newFiles.push_back(plan.folder / mix.name);
+
     // The joined sounds give way to the mix as one undo step.
     ObjectEditScope step(doc, "Mix Audio Layers");
-    for (SSoundA* sound : joined)
-        if (auto removed = objects->RemoveObject(sound)) {
+    for (size_t i : mix.joined)
+        if (auto removed = objects->RemoveObject(plan.sounds[i].object)) {
             editor.host().ObjectRemoved(removed.get());
             removed->ReleaseResources();
         }
     editor.ClearMultiSelection();
 
-    // The mix's length as its file gives it, without reading it back.
-    const int32_t lengthMs = int32_t(std::trunc(double(MixLength(inputs)) / kMixRate * 1000.0));
-    auto mixed = std::make_unique<SSoundA>(int32_t(start), int32_t(start + lengthMs));
+    auto mixed = std::make_unique<SSoundA>(int32_t(mix.startMs), int32_t(mix.startMs + mix.lengthMs));
     mixed->scene = editor.core().scene;
     mixed->x1 = mixed->y1 = 0;
-    mixed->fileName = *name;
-    mixed->streaming = streaming ? 1 : 0;
+    mixed->fileName = mix.name;
+    mixed->streaming = mix.streaming ? 1 : 0;
     Shap* added = editor.AddObject(std::move(mixed));
     editor.SetFocusObject(added, true);
-    outcome.done = true;
-    return outcome;
+    return mix.outcome;
+}
+
+MixOutcome MixAudioLayers(ObjectEditor& editor)
+{
+    if (!editor.core().document() || !editor.objects() || editor.selection().empty())
+        return {};
+    const MixPlan plan = PlanMix(editor);
+    return AdoptMix(editor, plan, MakeMixFile(plan));
 }
 
 } // namespace kv

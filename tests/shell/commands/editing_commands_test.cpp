@@ -5,6 +5,7 @@
 #include "objects/project_objects.h"
 #include "objects/s_rect.h"
 #include "objects/s_rect_bar.h"
+#include "objects/s_sound_a.h"
 #include "shell/commands/widgets/command_ui.h"
 #include "shell/commands/widgets/open_in_browser.h"
 #include "shell/widgets/main_frame.h"
@@ -12,6 +13,7 @@
 #include "support/fake_app_services.h"
 #include "support/process_events.h"
 #include "support/scoped_profile.h"
+#include "support/sound_checks.h"
 #include "support/temp_dir.h"
 #include "support/widget_test_app.h"
 #include "views/view_test_recording.h"
@@ -110,6 +112,29 @@ TEST_F(EditingCommands, AlignAndDistributeThreeSelectedObjects)
     EXPECT_EQ((std::array { a->x2, b->x2, c->x2 }), (std::array { 60, 70, 55 }));
     ASSERT_TRUE(table.Run(32834));
     EXPECT_EQ((std::array { a->x2, b->x2, c->x2 }), (std::array { 55, 55, 55 }));
+}
+
+// Mix Audio Layers reads and mixes behind the progress dialog, which ends
+// by itself once the mix is written; the project then holds the mix in
+// place of the selected sounds, as one undo step.
+TEST_F(EditingCommands, MixAudioLayersMixesBehindItsProgressDialog)
+{
+    CMainFrame frame;
+    CCamView* view = OpenProject(frame);
+    ASSERT_NE(view, nullptr);
+    const fs::path folder = view->GetDocument()->file_path().parent_path();
+    for (const char* name : { "a.wav", "b.wav" }) {
+        kvtest::makeToneWav(folder / name, 22050, 1, 16, 3.0);
+        auto sound = std::make_unique<SSoundA>(1000, 4000);
+        sound->fileName = name;
+        view->editor().AddToSelection(view->editor().AddObject(std::move(sound)));
+    }
+    ASSERT_TRUE(frame.commands().Run(32976));
+    EXPECT_TRUE(m_services.boxTexts().empty()) << ::testing::PrintToString(m_services.boxTexts());
+    EXPECT_TRUE(fs::exists(folder / "mix0.wav"));
+    EXPECT_EQ(CountOfKind(*view->GetDocument(), SHAP_SOUND), 1);
+    view->editor().Undo();
+    EXPECT_EQ(CountOfKind(*view->GetDocument(), SHAP_SOUND), 2);
 }
 
 TEST_F(EditingCommands, ColourButtonsFollowAndColourTheFocusedObject)

@@ -6,6 +6,7 @@
 #include "support/temp_dir.h"
 #include "support/wave_bytes.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -122,6 +123,46 @@ TEST_F(MixAudioLayersTest, ASoundThatIsNoSoundFileStopsTheMixAndIsNamed)
         EXPECT_NE(outcome.error.find((folder / bad->fileName).string()), std::string::npos) << outcome.error;
         EXPECT_EQ(order(), before);
         EXPECT_FALSE(std::filesystem::exists(folder / "mix0.wav"));
+    }
+}
+
+// The mix runs behind the progress dialog: it reports its way through both
+// passes, and a cancel at any point leaves no file, no message and the
+// project as it was.
+TEST_F(MixAudioLayersTest, AStoppedMixLeavesNoFileAndTheProjectAsItWas)
+{
+    std::vector<int16_t> long_(100000, 1000); // several chunks
+    editor.AddToSelection(sound("a.wav", 0, long_));
+    editor.AddToSelection(sound("b.wav", 300, long_));
+    const auto before = order();
+    const kv::MixPlan plan = kv::PlanMix(editor);
+
+    int64_t steps = 0;
+    int64_t last = -1;
+    const kv::MixFile whole = kv::MakeMixFile(plan, [&](int64_t done, int64_t total) {
+        EXPECT_EQ(done, last + 1);
+        EXPECT_LT(done, total);
+        last = done;
+        steps = total;
+        return true;
+    });
+    ASSERT_TRUE(whole.outcome.done);
+    EXPECT_GT(steps, 2);
+    EXPECT_EQ(last, steps - 1);
+    std::filesystem::remove(folder / whole.name);
+
+    for (int64_t stopAt : { int64_t(0), steps / 2, steps - 1 }) {
+        const kv::MixFile stopped
+            = kv::MakeMixFile(plan, [&](int64_t done, int64_t) { return done < stopAt; });
+        EXPECT_FALSE(stopped.outcome.done) << stopAt;
+        EXPECT_TRUE(stopped.outcome.error.empty()) << stopAt;
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string> { "a.wav", "b.wav" })) << stopAt;
+        EXPECT_FALSE(kv::AdoptMix(editor, plan, stopped).done);
+        EXPECT_EQ(order(), before);
     }
 }
 

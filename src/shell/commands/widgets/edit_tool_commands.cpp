@@ -1,6 +1,7 @@
 // The mouse tools, undo, delete, layer order and the Esc key: each acts on
 // the active project window's editing view and is disabled without one.
 #include "core/document/glimpser.h"
+#include "core/widgets/zipbar.h"
 #include "dialogs/widgets/program_object_dialogs.h"
 #include "objects/editing_view.h"
 #include "objects/s_dim.h"
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QPointer>
 
+#include <algorithm>
 #include <memory>
 
 namespace kv {
@@ -164,10 +166,29 @@ void InstallEditToolCommands(CMainFrame& frame)
     table.SetHandler(
         ID_MIX_AUDIO_LAYERS,
         [f] {
-            CCamView* view = EditableView(f);
-            if (!view)
+            QPointer<CCamView> view = EditableView(f);
+            if (!view || view->editor().selection().empty())
                 return;
-            const MixOutcome outcome = MixAudioLayers(view->editor());
+            // Long sounds take a while to read and mix: that runs behind the
+            // progress dialog, and the project changes only once the mix is
+            // written.
+            const MixPlan plan = PlanMix(view->editor());
+            MixFile mix;
+            CZipbar dialog(f);
+            dialog.setCaption(Translated("Mix Audio Layers"));
+            dialog.SetFormat(Translated("Mixing the sounds: %d%%").c_str());
+            dialog.setJob([&](std::stop_token stop) {
+                dialog.SetRange(100);
+                mix = MakeMixFile(plan, [&](int64_t done, int64_t total) {
+                    dialog.SetPos(int(done * 100 / std::max<int64_t>(total, 1)));
+                    return !stop.stop_requested();
+                });
+                return mix.outcome.done;
+            });
+            dialog.exec();
+            if (!view || EditableView(f) != view)
+                return;
+            const MixOutcome outcome = AdoptMix(view->editor(), plan, mix);
             if (!outcome.done && !outcome.error.empty())
                 f->ShowMainMessageBox(outcome.error, MB_OK);
         },
