@@ -1,12 +1,13 @@
-// Exporting a 1920 × 1080 recording as an SWF movie of bitmap blocks (the
-// image pass on every core, then the movie driver) against ffmpeg encoding
+// Exporting a recording as an SWF movie of bitmap blocks (the image pass on
+// every core, then the movie driver, then the scripts of the movie that its
+// page loads) against ffmpeg encoding
 // the same composed frames with its Screen Video encoder (flashsv) into an
 // SWF file, in the same run.
 //
-// The recording is what the capture engine stores at 10 frames per second:
-// per changed frame the bounding box of the change as a 24-bit LZO block
-// (frames without a change are not stored). Three recordings are exported,
-// one after the other:
+// The recording is what the capture engine stores: per changed frame the
+// bounding box of the change as a 24-bit LZO block (frames without a change
+// are not stored). Four recordings are exported, one after the other, the
+// first three of a 1920 × 1080 desktop at 10 frames per second:
 // - never_repeats: work in which no frame comes again, a terminal printing a
 //   new line every frame and a window moved every second that does not come
 //   back (text_desktop.h's desktopTerminalFrame). Every block is new, so
@@ -21,6 +22,14 @@
 //   still moments, and the window jumping back at the end of each stretch.
 //   At most about a hundred distinct blocks: the measure of sharing and of
 //   the cache.
+// - busy_colour: a 1200 × 850 window of a busy full-colour program at 8
+//   frames per second that never shows the same picture twice (moving
+//   gradients over the whole window, patches of fine detail in new places):
+//   every block is a full-colour one of the whole window. On such work the
+//   export after packing ahead is mostly the writing of a large movie and
+//   its scripts, so beside it the benchmark prints that floor: the time
+//   that copying the movie and its scripts takes, saved as the export saves
+//   them.
 // ffmpeg gets every composed frame through a pipe as raw video, composed as
 // it reads by unpacking each frame's change onto the previous frame, so
 // neither side compresses anything the other does not.
@@ -52,19 +61,22 @@
 // at least 6x real time, its movie at most 0.90 times the size of the one at
 // zlib level 9 and no larger than the one before; on the one that repeats, a
 // first export of at least 25x real time on two cores, 1.5x faster than
-// before, and an export again 20x faster than the first; on both, an export
-// after packing ahead 10x faster than the first, its check of the entries
-// at most 0.03 of it. The image pass's CPU seconds show whether idle cores
+// before, and an export again 20x faster than the first; on every one, an
+// export after packing ahead 10x faster than the first, its check of the
+// entries at most 0.03 of it (on the busy full-colour one, where the first
+// export is mostly zlib's time and the one after packing ahead mostly the
+// writing of its bytes, that is near the copy floor). The image pass's CPU seconds show whether idle cores
 // were waiting on each other or on other programs: the same CPU time on two
 // cores and on eight means the threads do not contend; on a busy machine
 // they are the figure to compare.
 //
 // Options: --frames N (the repeating recording's length, default 6000: ten
 // minutes), --new-frames N (the one that never repeats, default 1200: two
-// minutes), --quick (300 and 100 frames: a smoke run), --text (the repeating
-// stretch shows a document window with anti-aliased text instead, from
-// text_desktop.h: frames that pack about as large as recorded ones, where the
-// made-up desktop packs several times smaller). Google Benchmark's own
+// minutes), --busy-frames N (the busy full-colour one, default 360: 45
+// seconds at 8 a second), --quick (300, 100 and 40 frames: a smoke run),
+// --text (the repeating stretch shows a document window with anti-aliased
+// text instead, from text_desktop.h: frames that pack about as large as
+// recorded ones, where the made-up desktop packs several times smaller). Google Benchmark's own
 // options work as usual.
 #include "bench_options.h"
 #include "child_process.h"
@@ -77,8 +89,12 @@
 #include "export/block_packer.h"
 #include "export/export_images.h"
 #include "export/export_swf_bitmaps.h"
+#include "export/page_player.h"
+#include "platform/atomic_file.h"
 #include "swf/video/screen_scene.h"
 #include "text_desktop.h"
+
+#include <QRadialGradient>
 
 #include <fcntl.h>
 #include <sched.h>
@@ -106,26 +122,98 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kWidth = 1920, kHeight = 1080;
-constexpr int kFramesPerSecond = 10;
 constexpr int kStretch = 100; // frames of desktop work that repeat
 
-enum class Scene { NeverRepeats, NeverRepeatsPlain, Repeats };
+enum class Scene { NeverRepeats, NeverRepeatsPlain, Repeats, BusyColour };
 
 int gFrames = 6000; // of the recording that repeats
 int gNewFrames = 1200; // of the one that never repeats
+int gBusyFrames = 360; // of the busy full-colour one
 bool gText = false; // the repeating stretch is drawn by desktopTextFrame
 
 const char* sceneName(Scene scene)
 {
     return scene == Scene::Repeats     ? "repeats"
         : scene == Scene::NeverRepeats ? "never_repeats"
+        : scene == Scene::BusyColour   ? "busy_colour"
                                        : "never_repeats_plain";
 }
 
 int framesOf(Scene scene)
 {
-    return scene == Scene::Repeats ? gFrames : gNewFrames;
+    return scene == Scene::Repeats ? gFrames : scene == Scene::BusyColour ? gBusyFrames : gNewFrames;
+}
+
+// The screen recorded: a full-HD desktop at 10 frames a second, or a window
+// of a busy full-colour program at 8.
+struct ScreenSize {
+    int width, height, rate;
+};
+
+ScreenSize screenOf(Scene scene)
+{
+    return scene == Scene::BusyColour ? ScreenSize { 1200, 850, 8 } : ScreenSize { 1920, 1080, 10 };
+}
+
+// A window of a busy full-colour program that never shows the same picture
+// twice, as a browser playing an animation beside a scrolling page shows it:
+// over a gradient, shaded balls in every colour that move every picture (their
+// anti-aliased edges and shading bring thousands of colours to every block),
+// a page of anti-aliased text in several colours that scrolls by a line every
+// picture, and small patches of fine detail (noise) in new places each time.
+// Its blocks cost zlib about as much time as those of the recordings of such
+// work that users sent (about 0.1 CPU second a picture) and pack to about
+// twice their bytes, so that the writing of the movie, which is what an
+// export after packing ahead does, weighs more here than there.
+void busyColourFrame(kvtest::ScreenCanvas& canvas, int n)
+{
+    kvbench::ensureGuiApplication();
+    const int w = canvas.width, h = canvas.height;
+    QImage image(w, h, QImage::Format_RGB32);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        kvbench::paintSky(p, image.rect(), QColor(20 + n % 40, 60, 120), QColor(140, 70, 60 + n % 50));
+        // The animation: the left part of the window.
+        const int stage = w * 11 / 20;
+        for (int ball = 0; ball < 14; ++ball) {
+            const uint32_t seed = kvtest::sceneHash(uint32_t(ball), 21);
+            const int r = 30 + int(seed % 60);
+            const int x = int((seed / 7 + uint32_t(n) * (3 + seed % 9)) % uint32_t(stage + 2 * r)) - r;
+            const int y = int((seed / 13 + uint32_t(n) * (2 + seed % 5)) % uint32_t(h + 2 * r)) - r;
+            QRadialGradient shade(x - r / 3, y - r / 3, r * 1.4);
+            shade.setColorAt(0, QColor::fromHsv(int((seed + uint32_t(n) * 3) % 360), 60, 255));
+            shade.setColorAt(1, QColor::fromHsv(int((seed + uint32_t(n) * 3 + 40) % 360), 230, 110));
+            p.setBrush(shade);
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(QPoint(x, y), r, r);
+        }
+        // The page: a line further every picture.
+        p.fillRect(stage, 0, w - stage, h, QColor(248, 248, 244));
+        p.setFont(QFont("Liberation Serif", 12));
+        const int lineHeight = 20;
+        for (int i = 0; i * lineHeight < h; ++i) {
+            const uint32_t line = uint32_t(n + i);
+            p.setPen(QColor::fromHsv(int(kvtest::sceneHash(line, 4) % 360), 200, 120));
+            p.drawText(QRect(stage + 16, i * lineHeight, w - stage - 32, lineHeight), Qt::AlignVCenter,
+                kvbench::proseLine(line, 8 + int(kvtest::sceneHash(line, 3) % 5)));
+        }
+    }
+    kvbench::copyToCanvas(image, canvas);
+    uint32_t state = 0x9E3779B9u * uint32_t(n + 1);
+    const auto next = [&] {
+        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+        return state;
+    };
+    for (int patch = 0; patch < 2; ++patch) {
+        const int left = int(next() % uint32_t(w - 64)), top = int(next() % uint32_t(h - 64));
+        for (int y = top; y < top + 64; ++y) {
+            uint8_t* px = &canvas.pixels[(size_t(y) * size_t(w) + size_t(left)) * 3];
+            for (int i = 0; i < 64 * 3; ++i)
+                px[i] = uint8_t(next());
+        }
+    }
 }
 
 double secondsSince(Clock::time_point start)
@@ -134,16 +222,16 @@ double secondsSince(Clock::time_point start)
 }
 
 // The changed rectangle between two frames of BGR rows; empty when equal.
-kv::Rect ChangedArea(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+kv::Rect ChangedArea(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width, int height)
 {
-    int left = kWidth, top = kHeight, right = 0, bottom = 0;
-    const size_t row = size_t(kWidth) * 3;
-    for (int y = 0; y < kHeight; ++y) {
+    int left = width, top = height, right = 0, bottom = 0;
+    const size_t row = size_t(width) * 3;
+    for (int y = 0; y < height; ++y) {
         const uint8_t* pa = a.data() + size_t(y) * row;
         const uint8_t* pb = b.data() + size_t(y) * row;
         if (std::memcmp(pa, pb, row) == 0)
             continue;
-        int x0 = 0, x1 = kWidth - 1;
+        int x0 = 0, x1 = width - 1;
         while (std::memcmp(pa + x0 * 3, pb + x0 * 3, 3) == 0)
             ++x0;
         while (std::memcmp(pa + x1 * 3, pb + x1 * 3, 3) == 0)
@@ -177,12 +265,15 @@ struct Recording {
     {
         std::string pattern = (fs::temp_directory_path() / "kvbench-XXXXXX").string();
         folder = ::mkdtemp(pattern.data());
-        kvtest::ScreenCanvas canvas(kWidth, kHeight);
+        const auto [width, height, rate] = screenOf(scene);
+        kvtest::ScreenCanvas canvas(width, height);
         std::vector<uint8_t> previous;
         const int drawn = scene == Scene::Repeats ? kStretch + 1 : frames;
         for (int p = 0; p < drawn; ++p) {
             if (scene == Scene::NeverRepeats)
                 kvbench::desktopTerminalFrame(canvas, p);
+            else if (scene == Scene::BusyColour)
+                busyColourFrame(canvas, p);
             else if (scene == Scene::NeverRepeatsPlain)
                 kvbench::desktopTerminalFrame(canvas, p, kvbench::TerminalText::Plain);
             else if (gText)
@@ -190,7 +281,8 @@ struct Recording {
             else
                 kvtest::desktopFrame(canvas, p % kStretch);
             Change change;
-            change.rect = p == 0 ? kv::Rect { 0, 0, kWidth, kHeight } : ChangedArea(previous, canvas.pixels);
+            change.rect = p == 0 ? kv::Rect { 0, 0, width, height }
+                                 : ChangedArea(previous, canvas.pixels, width, height);
             previous = canvas.pixels;
             if (!change.rect.isEmpty()) {
                 const kv::Rect& r = change.rect;
@@ -199,20 +291,20 @@ struct Recording {
             }
             changes.push_back(std::move(change));
         }
-        project->capture_rect = project->canvas_rect = { 0, 0, kWidth, kHeight };
+        project->capture_rect = project->canvas_rect = { 0, 0, width, height };
         for (int n = 0; n < frames; ++n) {
             const Change& change = changeOf(n);
             if (change.rect.isEmpty())
                 continue;
             auto frame = std::make_unique<kv::rect_item>();
-            frame->time = uint32_t(n) * 1000 / kFramesPerSecond;
+            frame->time = uint32_t(n) * 1000 / rate / 100 * 100; // as recorded
             frame->count = 1;
             frame->kinds[0] = kv::BLOCK_PACKED;
             frame->rects[0] = change.rect;
             frame->data[0] = change.packed;
             project->frames.push_back(std::move(frame));
         }
-        project->end_time = uint32_t(frames - 1) * 1000 / kFramesPerSecond;
+        project->end_time = uint32_t(frames - 1) * 1000 / rate / 100 * 100;
     }
     ~Recording() { fs::remove_all(folder); }
 
@@ -274,7 +366,7 @@ double processCpuSeconds()
 
 double realTimeFactor(Scene scene, double seconds)
 {
-    return double(framesOf(scene)) / kFramesPerSecond / seconds;
+    return double(framesOf(scene)) / screenOf(scene).rate / seconds;
 }
 
 void setRates(benchmark::State& state, Scene scene, double seconds, const fs::path& output)
@@ -381,7 +473,31 @@ enum class Pass {
 // scene (on the one that repeats, before defines every copy of a block).
 std::map<std::pair<Scene, Pass>, double> gMovieMB;
 
-// Our export: copy the project, run the image pass, write the movie.
+// The time that copying the movie and the page's scripts of it takes, each
+// file read whole and written as the export writes it (a temporary file
+// synced and renamed into place).
+double CopySeconds(const fs::path& swf)
+{
+    std::vector<fs::path> files { swf, kv::MovieScriptPath(swf) };
+    std::error_code error;
+    for (const auto& part : fs::directory_iterator(kv::MoviePartsFolder(kv::MovieScriptPath(swf)), error))
+        files.push_back(part.path());
+    const auto start = Clock::now();
+    std::vector<uint8_t> bytes;
+    for (const fs::path& file : files) {
+        if (!kv::ReadWholeFile(file, bytes)
+            || !kv::WriteFileAtomically(
+                fs::path(file.string() + ".copy"), { std::span<const uint8_t>(bytes) }))
+            return -1;
+    }
+    const double seconds = secondsSince(start);
+    for (const fs::path& file : files)
+        fs::remove(fs::path(file.string() + ".copy"), error);
+    return seconds;
+}
+
+// Our export: copy the project, run the image pass, write the movie and the
+// scripts of it that its page loads.
 void OurSwfExport(benchmark::State& state, Scene scene, int cores, Pass pass = Pass::First)
 {
     const Recording& r = recording(scene);
@@ -423,7 +539,7 @@ void OurSwfExport(benchmark::State& state, Scene scene, int cores, Pass pass = P
         packedBlocks = std::move(blocks);
         kvbench::addNote("%s: packing ahead on one thread: %zu blocks in %.2f s = %.2f of the recording's "
                          "length (aim: at most 1, done while the user edits as long as the recording lasted)",
-            sceneName(scene), packer.Total(), seconds, seconds * kFramesPerSecond / r.frames);
+            sceneName(scene), packer.Total(), seconds, seconds * screenOf(scene).rate / r.frames);
     }
     kv::SwfBitmapsOptions driver;
     driver.reuseRepeatedBlocks = pass != Pass::Before;
@@ -451,13 +567,17 @@ void OurSwfExport(benchmark::State& state, Scene scene, int cores, Pass pass = P
         const kv::ExportResult written = kv::ExportSwfBitmaps(swf, *copy, nullptr, driver);
         if (!written.ok())
             return state.SkipWithError(written.error.c_str());
+        const double movieWritten = secondsSince(start);
+        if (kv::FileResult r = kv::WriteMovieScript(swf, kv::MovieScriptPath(swf)); !r)
+            return state.SkipWithError(r.error.c_str());
         const double seconds = secondsSince(start);
         const double checked = BlockCheckSeconds(*copy, driver.reuseRepeatedBlocks);
         state.SetIterationTime(seconds);
         setRates(state, scene, seconds, swf);
         state.counters["copy_s"] = cloned;
         state.counters["image_pass_s"] = prepared - cloned;
-        state.counters["movie_s"] = seconds - prepared;
+        state.counters["movie_s"] = movieWritten - prepared;
+        state.counters["scripts_s"] = seconds - movieWritten;
         state.counters["image_pass_cores"] = passCores;
         state.counters["block_check_s"] = checked;
         const double movieMB = state.counters["output_MB"].value;
@@ -472,11 +592,19 @@ void OurSwfExport(benchmark::State& state, Scene scene, int cores, Pass pass = P
         kvbench::addNote(
             "%s: our export %s: %d frames (%zu stored) in %.2f s = %.1f frames/s = %.1fx real "
             "time (copy %.2f s, image pass %.2f s keeping %.1f cores busy "
-            "(%.1f CPU s), movie %.2f s), %.2f MB; checking that its blocks unpack: %.3f s on one "
-            "core = %.1f%% of the export",
+            "(%.1f CPU s), movie %.2f s, the page's scripts of it %.2f s), %.2f MB; checking that its "
+            "blocks unpack: %.3f s on one core = %.1f%% of the export",
             sceneName(scene), where.c_str(), r.frames, r.project->frames.size(), seconds,
             double(r.frames) / seconds, realTimeFactor(scene, seconds), cloned, prepared - cloned, passCores,
-            passCores * (prepared - cloned), seconds - prepared, movieMB, checked, 100 * checked / seconds);
+            passCores * (prepared - cloned), movieWritten - prepared, seconds - movieWritten, movieMB,
+            checked, 100 * checked / seconds);
+        if (cores == 2 && (pass == Pass::First || pass == Pass::PackedAhead)) {
+            const double floor = CopySeconds(swf);
+            state.counters["copy_floor_s"] = floor;
+            kvbench::addNote("%s: copying the movie and its scripts as the export saves them (the floor of "
+                             "an export that packs nothing): %.2f s; this export took %.1f times that",
+                sceneName(scene), floor, seconds / floor);
+        }
         if (pass == Pass::PackedAhead) {
             // After the timed export: the entries it took are in the page
             // cache, as they were for it.
@@ -492,7 +620,7 @@ void OurSwfExport(benchmark::State& state, Scene scene, int cores, Pass pass = P
         }
         if (cores == 2 && pass != Pass::Again)
             gMovieMB[{ scene, pass }] = movieMB;
-        if (cores == 2 && pass == Pass::First) {
+        if (cores == 2 && pass == Pass::First && scene != Scene::BusyColour) {
             const double aim = scene == Scene::Repeats ? 25 : 6;
             kvbench::addNote("%s: aim of at least %.0fx real time on two cores: %s", sceneName(scene), aim,
                 realTimeFactor(scene, seconds) >= aim ? "met" : "NOT met");
@@ -513,7 +641,8 @@ void OurSwfExport(benchmark::State& state, Scene scene, int cores, Pass pass = P
 bool FeedFrames(Scene scene, int fd)
 {
     const Recording& r = recording(scene);
-    std::vector<uint8_t> screen(size_t(kWidth) * kHeight * 3);
+    const int width = screenOf(scene).width, height = screenOf(scene).height;
+    std::vector<uint8_t> screen(size_t(width) * height * 3);
     for (int n = 0; n < r.frames; ++n) {
         const Change& change = r.changeOf(n);
         if (!change.rect.isEmpty()) {
@@ -522,7 +651,7 @@ bool FeedFrames(Scene scene, int fd)
                 return false;
             const size_t row = size_t(change.rect.width()) * 3;
             for (int y = 0; y < change.rect.height(); ++y)
-                std::memcpy(&screen[(size_t(change.rect.top + y) * kWidth + size_t(change.rect.left)) * 3],
+                std::memcpy(&screen[(size_t(change.rect.top + y) * width + size_t(change.rect.left)) * 3],
                     block->row(y), row);
         }
         for (size_t done = 0; done < screen.size();) {
@@ -540,13 +669,14 @@ bool FeedFrames(Scene scene, int fd)
 void FfmpegScreenVideo(benchmark::State& state, Scene scene)
 {
     const Recording& r = recording(scene);
+    const auto [width, height, rate] = screenOf(scene);
     const fs::path swf = r.folder / "ffmpeg.swf";
     for (auto _ : state) {
         const auto start = Clock::now();
         auto ffmpeg = kvbench::ChildProcess::start(
             { "ffmpeg", "-v", "error", "-nostdin", "-f", "rawvideo", "-pix_fmt", "bgr24", "-s",
-                std::to_string(kWidth) + "x" + std::to_string(kHeight), "-r",
-                std::to_string(kFramesPerSecond), "-i", "pipe:0", "-c:v", "flashsv", "-y", swf.string() },
+                std::to_string(width) + "x" + std::to_string(height), "-r", std::to_string(rate), "-i",
+                "pipe:0", "-c:v", "flashsv", "-y", swf.string() },
             true, true);
         if (!ffmpeg)
             return state.SkipWithError("ffmpeg cannot be started");
@@ -573,10 +703,12 @@ int main(int argc, char** argv)
     if (args.flag("--quick")) {
         gFrames = 300;
         gNewFrames = 100;
+        gBusyFrames = 40;
     }
     gText = args.flag("--text");
     gFrames = args.number("--frames", gFrames, 2, 360000);
     gNewFrames = args.number("--new-frames", gNewFrames, 2, 36000);
+    gBusyFrames = args.number("--busy-frames", gBusyFrames, 2, 36000);
 
     const std::string suffix = "/iterations:1/manual_time";
     auto add = [](const std::string& name, auto run) {
@@ -585,7 +717,7 @@ int main(int argc, char** argv)
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
     };
-    for (Scene scene : { Scene::NeverRepeats, Scene::NeverRepeatsPlain, Scene::Repeats }) {
+    for (Scene scene : { Scene::NeverRepeats, Scene::NeverRepeatsPlain, Scene::Repeats, Scene::BusyColour }) {
         const std::string ours = std::string(sceneName(scene)) + "/OurSwfExport/";
         const std::string ffmpeg = std::string(sceneName(scene)) + "/FfmpegScreenVideo";
         add(ours + "every_core", [scene](benchmark::State& s) { OurSwfExport(s, scene, 0); });
@@ -610,7 +742,7 @@ int main(int argc, char** argv)
         kvbench::compare(ours + "two_cores" + suffix, ours + "two_cores_zlib9" + suffix);
         // Aim on the one that repeats: at most 0.05.
         kvbench::compare(ours + "two_cores_again" + suffix, ours + "two_cores" + suffix);
-        // Aim: at most 0.1 on both.
+        // Aim: at most 0.1 on every recording.
         kvbench::compare(ours + "two_cores_packed_ahead" + suffix, ours + "two_cores" + suffix);
     }
 

@@ -6,13 +6,19 @@
 #include "platform/atomic_file.h"
 #include "platform/folder_swap.h"
 #include "platform/regular_file.h"
+#include "platform/usable_cores.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace kv {
@@ -220,12 +226,16 @@ public:
     // The next `count` bytes; false when they cannot all be read.
     bool read(std::vector<uint8_t>& bytes, size_t count)
     {
-        bytes.resize(count);
-        const int64_t got = m_file.readAt(m_at, bytes);
-        if (got != int64_t(count))
+        if (!readAt(bytes, m_at, count))
             return false;
         m_at += count;
         return true;
+    }
+    // The `count` bytes from `at` on; false when they cannot all be read.
+    bool readAt(std::vector<uint8_t>& bytes, uint64_t at, size_t count)
+    {
+        bytes.resize(count);
+        return m_file.readAt(at, bytes) == int64_t(count);
     }
 
 private:
@@ -234,17 +244,19 @@ private:
     uint64_t m_at = 0;
 };
 
-// One script of the movie: the call that hands its part to the page.
-std::string partScript(uint64_t size, uint64_t at, const std::string& next, std::span<const uint8_t> bytes)
+// One script of the movie: the call that hands its part to the page, made
+// in `text` (whose memory a writer of several parts keeps for the next).
+void partScript(
+    uint64_t size, uint64_t at, const std::string& next, std::span<const uint8_t> bytes, std::string& text)
 {
-    std::string head = "kelvaroMoviePart({ size: " + std::to_string(size) + ", at: " + std::to_string(at)
+    const std::string head = "kelvaroMoviePart({ size: " + std::to_string(size)
+        + ", at: " + std::to_string(at)
         + ", next: " + (next.empty() ? std::string("null") : "\"" + next + "\"") + " }, \"";
     static const char tail[] = "\");\n";
-    std::string text(head.size() + (bytes.size() + 2) / 3 * 4 + sizeof tail - 1, '\0');
+    text.resize(head.size() + (bytes.size() + 2) / 3 * 4 + sizeof tail - 1);
     std::memcpy(text.data(), head.data(), head.size());
     base64Into(bytes, text.data() + head.size());
     std::memcpy(text.data() + text.size() - (sizeof tail - 1), tail, sizeof tail - 1);
-    return text;
 }
 
 FileResult cancelledWrite()
@@ -278,7 +290,7 @@ FileResult WriteMovieScript(
     const auto address = [&](uint64_t part) { return folderAddress + std::to_string(part + 1) + ".js"; };
     Report(progress, [&](swf_callback& p) { p.SetRange(int(parts)); });
 
-    std::vector<uint8_t> first, bytes;
+    std::vector<uint8_t> first;
     if (!reader.read(first, partLength(0)))
         return reader.failure();
     std::error_code ec;
@@ -288,21 +300,59 @@ FileResult WriteMovieScript(
         if (staged.empty())
             return FileResult::failure(
                 "The folder " + folder.string() + " for the movie's scripts cannot be made.");
+        // The further parts are independent files: threads on the usable
+        // cores each take the next part, read it, encode it and write it,
+        // so that the writing of one overlaps the encoding of another.
+        std::atomic<uint64_t> nextPart = 1;
+        int written = 0; // parts, under the lock
+        std::atomic<bool> stop = false;
+        std::mutex lock; // the first failure, and the reports
         FileResult result;
-        for (uint64_t part = 1; part < parts && result; ++part) {
-            if (ProgressCancelled(progress)) {
-                result = cancelledWrite();
-                break;
+        const auto fail = [&](FileResult failure) {
+            std::lock_guard hold(lock);
+            if (result)
+                result = std::move(failure);
+            stop = true;
+        };
+        const auto work = [&] {
+            MovieReader partReader(movie);
+            if (!partReader.ok() || partReader.size() != size)
+                return fail(partReader.failure());
+            std::vector<uint8_t> bytes;
+            std::string text;
+            while (!stop) {
+                const uint64_t part = nextPart++;
+                if (part >= parts)
+                    return;
+                if (std::unique_lock hold(lock); ProgressCancelled(progress)) {
+                    hold.unlock();
+                    return fail(cancelledWrite());
+                }
+                if (!partReader.readAt(bytes, part * kMoviePartBytes, partLength(part)))
+                    return fail(partReader.failure());
+                partScript(
+                    size, part * kMoviePartBytes, part + 1 < parts ? address(part + 1) : "", bytes, text);
+                if (FileResult r = writeText(staged / (std::to_string(part + 1) + ".js"), text); !r)
+                    return fail(std::move(r));
+                std::lock_guard hold(lock);
+                const int done = ++written;
+                Report(progress, [&](swf_callback& p) { p.SetPos(done); });
             }
-            if (!reader.read(bytes, partLength(part))) {
-                result = reader.failure();
-                break;
+        };
+        const auto guarded = [&] {
+            try {
+                work();
+            } catch (const std::exception& e) {
+                fail(FileResult::failure(
+                    "The page's scripts of the movie were not written: " + std::string(e.what())));
             }
-            const std::string text
-                = partScript(size, part * kMoviePartBytes, part + 1 < parts ? address(part + 1) : "", bytes);
-            result = WriteFileAtomically(staged / (std::to_string(part + 1) + ".js"),
-                { std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()) });
-            Report(progress, [&](swf_callback& p) { p.SetPos(int(part)); });
+        };
+        {
+            const unsigned threads = unsigned(std::min<uint64_t>(usableCores(), parts - 1));
+            std::vector<std::jthread> pool;
+            for (unsigned t = 1; t < threads; ++t)
+                pool.emplace_back(guarded);
+            guarded();
         }
         if (result && ProgressCancelled(progress))
             result = cancelledWrite();
@@ -313,7 +363,9 @@ FileResult WriteMovieScript(
             return result;
         }
     }
-    if (FileResult r = writeText(script, partScript(size, 0, parts > 1 ? address(1) : "", first)); !r)
+    std::string text;
+    partScript(size, 0, parts > 1 ? address(1) : "", first, text);
+    if (FileResult r = writeText(script, text); !r)
         return r;
     if (parts == 1 && fs::is_directory(fs::symlink_status(folder, ec)))
         fs::remove_all(folder, ec); // the parts of an earlier, longer movie

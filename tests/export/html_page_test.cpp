@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <regex>
 
 namespace kv {
@@ -263,6 +264,95 @@ TEST(HtmlPage, ThePageOfAnExportedMovieShowsItPlayingFromAServerAndFromTheDisk)
         }
     if (!firefox)
         GTEST_SKIP() << "played in chromium only: " << noFirefox;
+}
+
+// A frame of the whole canvas in pixels of random colours, which no
+// compressor shrinks: about 4 MB of the movie at 1200 × 850.
+void addNoiseFrame(kvtest::SyntheticProject& p, uint32_t time, std::mt19937& random)
+{
+    const Rect canvas = p.doc->canvas_rect;
+    SurfacePtr s = surface_alloc(canvas.width(), canvas.height(), 24, 0xFF0000, 0xFF00, 0xFF);
+    for (int y = 0; y < canvas.height(); ++y)
+        for (uint8_t *px = s->row(y), *end = px + canvas.width() * 3; px < end; px += 3) {
+            const uint32_t v = random();
+            px[0] = uint8_t(v), px[1] = uint8_t(v >> 8), px[2] = uint8_t(v >> 16);
+        }
+    auto item = std::make_unique<rect_item>();
+    item->time = time;
+    item->count = 1;
+    item->kinds[0] = BLOCK_PACKED;
+    item->rects[0] = canvas;
+    item->data[0] = lossless_encode(*s, PACK_LZO);
+    p.doc->frames.push_back(std::move(item));
+    p.doc->end_time = std::max(p.doc->end_time, time);
+}
+
+// The page of a movie of more than 50 MB, opened from the disk, shows its
+// heading, the player's place and its loading sign with how much of the movie
+// has arrived before it asks for the player or the movie, and then the
+// movie's first picture, in chromium and in firefox.
+TEST(HtmlPage, ALargeMoviesPageShowsItsLoadingSignAtOnceAndThenTheFirstPicture)
+{
+    KV_SKIP_WITHOUT_WEB_CHECKS();
+    kvtest::TempDir dir;
+    kvtest::FakeAppServices services;
+    kvtest::ScopedAppServices installed(services);
+    kvtest::ScopedTestObjects objects;
+    act_palette_select("windows");
+    constexpr int kW = 1200, kH = 850;
+    kvtest::SyntheticProject p(kW, kH, kvtest::paletteColours());
+    p.addFrame({ 0, { { { 0, 0, kW, kH }, 7 } } });
+    std::mt19937 random(76);
+    for (uint32_t n = 1; n <= 15; ++n)
+        addNoiseFrame(p, n * 100, random);
+    p.doc->stop_flags = { 0 }; // the first picture stays
+
+    const fs::path swf = dir / "large movie.swf", page = dir / "large movie.html";
+    const ExportResult exported = kvtest::exportProject(p, swf);
+    ASSERT_TRUE(exported.ok()) << exported.error;
+    ASSERT_GE(fs::file_size(swf), uintmax_t(50'000'000));
+    ASSERT_TRUE(WritePagePlayerFiles(services.GetProgramFolder(), swf));
+    ASSERT_TRUE(WriteHtmlPage({ kW, kH, exported.playbarStyle, "", "" }, swf, page, "preview.htm", 1));
+    ASSERT_GT(std::distance(fs::directory_iterator(dir / "large movie_parts"), fs::directory_iterator()), 10);
+
+    std::string noFirefox;
+    const bool firefox = kvtest::firefoxAvailable(&noFirefox);
+    for (kvtest::PageBrowser browser : { kvtest::PageBrowser::Chromium, kvtest::PageBrowser::Firefox }) {
+        if (browser == kvtest::PageBrowser::Firefox && !firefox)
+            continue;
+        const std::string name = browser == kvtest::PageBrowser::Firefox ? "firefox" : "chromium";
+        SCOPED_TRACE(name);
+        const kvtest::PageLoadResult run = kvtest::loadPage(page, { kW + 100, kH + 200 },
+            kvtest::keptShots("large-page-" + name), kvtest::PageVia::File, browser);
+        ASSERT_TRUE(run.ok) << run.error;
+        EXPECT_TRUE(run.blocked.empty()) << run.blocked.front();
+        EXPECT_TRUE(run.consoleErrors.empty()) << run.consoleErrors.front();
+        // The sign is on the screen within a second, before the page asks
+        // for anything: the page alone is a few kilobytes.
+        ASSERT_GE(run.signMs, 0) << "the loading sign never showed";
+        EXPECT_LT(run.signMs, 1000);
+        ASSERT_FALSE(run.scripts.empty());
+        for (const auto& [src, ms] : run.scripts)
+            EXPECT_GT(ms, run.signMs) << src << " was asked for before the sign showed";
+        // It counts the megabytes as they arrive.
+        const std::regex partly(R"(([0-9.]+) / ([0-9.]+) MB)");
+        int counts = 0;
+        for (const std::string& text : run.signTexts)
+            if (std::smatch m; std::regex_match(text, m, partly) && m[1] != m[2])
+                ++counts;
+        EXPECT_GE(counts, 1) << "the sign showed no count of what had arrived";
+        EXPECT_GT(run.loadedMs, run.signMs);
+        // The first picture, in place of the sign, above the movie's bar.
+        ASSERT_EQ(run.image.size(), QSize(kW, kH + GetPlaybarHeight(exported.playbarStyle)));
+        int different = 0;
+        for (int y = 0; y < kH; y += 7)
+            for (int x = 0; x < kW; x += 7)
+                different
+                    += (run.image.pixel(x, y) & 0xFFFFFF) != paintAt(p.frames[0].blocks[0], p.colours, x, y);
+        EXPECT_EQ(different, 0) << run.png;
+    }
+    if (!firefox)
+        GTEST_SKIP() << "loaded in chromium only: " << noFirefox;
 }
 
 } // namespace

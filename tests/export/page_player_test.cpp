@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -252,6 +253,8 @@ TEST(PagePlayer, ALongMoviesBytesGoIntoAChainOfScripts)
     ASSERT_TRUE(WriteMovieScript(movie, script, &progress));
     EXPECT_EQ(progress.range, 3);
     EXPECT_EQ(progress.positions.back(), 3);
+    EXPECT_TRUE(std::is_sorted(progress.positions.begin(), progress.positions.end()))
+        << "parts written at once still count up";
     ASSERT_EQ(MoviePartsFolder(script), dir / "my movie_parts");
     EXPECT_EQ(namesIn(dir / "my movie_parts"), (std::set<std::string> { "2.js", "3.js" }));
     std::string joined;

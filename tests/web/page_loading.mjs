@@ -14,6 +14,12 @@
 // --shot-after   ms of real time after the player had the movie before the
 //                screenshot DIR/first.png of the player (default 300).
 //
+// Before the page, the browser opens a small page of its own from the same
+// kind of address (DIR/warm.html, or the server's /kv-warm.html): as a browser
+// that is already running, so that the times are the page's own and not the
+// browser's start (a fresh firefox takes over a second to draw even a page
+// of one line from the disk on a busy machine).
+//
 // Prints one JSON line (and writes it to DIR/result.json): {"firstFrameMs", "signMs", "signTexts": [...],
 // "scripts": [{"src","ms"}], "loadedMs", "playerMs", "shot", "consoleErrors",
 // "blocked"}; times in ms after the page's navigation started
@@ -76,7 +82,15 @@ const opts = { via: "file", browser: "chromium", shotAfter: 300, timeout: 300000
 
 // The page's folder over http: files by exact names below it, nothing else.
 const pageDir = dirname(opts.page);
+const warmPage = `<!DOCTYPE html><html><head><meta charset="UTF-8"><title>warm</title>
+<style>body { font-family: sans-serif; }</style></head><body><h1>A page before the page</h1>
+<progress></progress><span>0 / 1 MB</span></body></html>`;
 const server = createServer((req, res) => {
+  if (req.url === "/kv-warm.html") {
+    res.writeHead(200, { "Content-Type": "text/html", "Cache-Control": "no-store" });
+    res.end(warmPage);
+    return;
+  }
   let file = pageDir;
   try {
     for (const part of new URL(req.url, "http://127.0.0.1").pathname.slice(1).split("/").map(decodeURIComponent)) {
@@ -165,11 +179,17 @@ async function run(session) {
   const origin = `http://127.0.0.1:${server.address().port}`;
   const url = opts.via === "file" ? pathToFileURL(opts.page).href : `${origin}/${encodeURIComponent(basename(opts.page))}`;
   const shot = join(opts.out, "first.png");
+  let warmUrl = `${origin}/kv-warm.html`;
+  if (opts.via === "file") {
+    writeFileSync(join(opts.out, "warm.html"), warmPage);
+    warmUrl = pathToFileURL(join(opts.out, "warm.html")).href;
+  }
   let result;
   if (opts.browser === "firefox") {
     const ff = (session.browser = await Firefox.launch());
     await ff.setViewport(opts.width, opts.height);
     const blocked = await ff.filterRequests((u) => u.startsWith("file:") || u.startsWith(`${origin}/`));
+    await ff.navigate(warmUrl);
     await ff.addPreloadScript(watchLoading);
     await ff.navigate(url);
     await waitLoaded(() => ff.evaluate("window.kvPage"));
@@ -184,8 +204,9 @@ async function run(session) {
       blocked.push(route.request().url());
       return route.abort();
     });
-    await context.addInitScript(watchLoading);
     const tab = await context.newPage();
+    await tab.goto(warmUrl, { waitUntil: "load" });
+    await context.addInitScript(watchLoading);
     const consoleErrors = [];
     tab.on("console", (m) => {
       if (m.type() === "error") consoleErrors.push(m.text());

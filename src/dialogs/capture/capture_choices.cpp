@@ -16,6 +16,13 @@ int CaptureModeOfStored(int storedMode)
     }
 }
 
+ModePageReturn ModePageReturnOf(bool complete, bool offerPending)
+{
+    if (complete)
+        return ModePageReturn::GoOn;
+    return offerPending ? ModePageReturn::GoOnOnceOffered : ModePageReturn::Stay;
+}
+
 int StoredOfCaptureMode(int mode)
 {
     switch (mode) {

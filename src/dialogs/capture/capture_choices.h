@@ -23,6 +23,13 @@ int CaptureModeOfStored(int storedMode);
 // The `capture_mode` of a mode; -1 for kCaptureNone (nothing is stored).
 int StoredOfCaptureMode(int mode);
 
+// What Return does on the capture-mode page: it goes on as Next does when
+// the page is complete; while the page waits only for the desktop's offer it
+// goes on once the offer is in (if the mode chosen is still chosen and
+// offered then); otherwise the page stays.
+enum class ModePageReturn { GoOn, GoOnOnceOffered, Stay };
+ModePageReturn ModePageReturnOf(bool complete, bool offerPending);
+
 // The grabber buttons of the finish page.
 enum GrabberButton : int {
     kGrabberNone = 0,

@@ -98,9 +98,13 @@ public:
     bool HotkeysAvailable() override { return m_frame.HotkeysAvailable(); }
     void showMainWindow(bool show) override
     {
-        if (show)
-            m_frame.showNormal();
-        else
+        // A frame on screen stays as it is: shown again it would lose its
+        // maximised state, and a desktop could hand it the keyboard that
+        // the wizard over it has.
+        if (show) {
+            if (m_frame.isHidden() || m_frame.isMinimized())
+                m_frame.showNormal();
+        } else
             m_frame.hide();
     }
     bool HasSoundDevices() override { return AudioIn::hasSoundDevices(); }

@@ -237,20 +237,37 @@ public:
     }
 };
 
+// The pages with the stand-in portal on a private session bus.
+class CapturePagesWithPortal : public CapturePages {
+protected:
+    void SetUp() override
+    {
+        CapturePages::SetUp();
+        std::string why;
+        bus = kvtest::PrivateSessionBus::start(&why);
+        ASSERT_TRUE(bus) << why;
+        QDBusConnection desktop = QDBusConnection::connectToBus(
+            QString::fromStdString(bus->address()), QStringLiteral("stand-in portal"));
+        ASSERT_TRUE(
+            desktop.registerVirtualObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal));
+        ASSERT_TRUE(desktop.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+    }
+    void TearDown() override
+    {
+        QDBusConnection::disconnectFromBus(QStringLiteral("stand-in portal"));
+        CapturePages::TearDown();
+    }
+
+    std::unique_ptr<kvtest::PrivateSessionBus> bus;
+    OfferingPortal portal;
+};
+
 // On a Wayland desktop the window mode waits for the portal's answer, asked
 // off the GUI thread; a mode the portal cannot record is off, with the
 // reason, and the first mode that works is chosen instead. The area and the
 // full screen go on without the answer.
-TEST_F(CapturePages, TheModePageOffersWhatThePortalRecords)
+TEST_F(CapturePagesWithPortal, TheModePageOffersWhatThePortalRecords)
 {
-    std::string why;
-    const auto bus = kvtest::PrivateSessionBus::start(&why);
-    ASSERT_TRUE(bus) << why;
-    const QString address = QString::fromStdString(bus->address());
-    QDBusConnection desktop = QDBusConnection::connectToBus(address, QStringLiteral("stand-in portal"));
-    OfferingPortal portal;
-    ASSERT_TRUE(desktop.registerVirtualObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal));
-    ASSERT_TRUE(desktop.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
     for (const uint types : { 1u, 3u }) {
         SCOPED_TRACE(testing::Message() << "source types " << types);
         portal.sourceTypes = types;
@@ -282,7 +299,36 @@ TEST_F(CapturePages, TheModePageOffersWhatThePortalRecords)
         EXPECT_GE(changes, 1);
         ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return page.isComplete(); }));
     }
-    QDBusConnection::disconnectFromBus(QStringLiteral("stand-in portal"));
+}
+
+// Return on the mode page while the window mode waits for the portal's
+// answer is not lost: the wizard goes on once the answer is in, unless the
+// answer turned that mode off (the page then stays, with the reason shown).
+TEST_F(CapturePagesWithPortal, ReturnWhileThePortalAnswersGoesOnOnceItIsIn)
+{
+    kvtest::TempDir dir;
+    WriteSetting(setting::default_project_dir, dir.path().string());
+    for (const uint types : { 3u, 1u }) {
+        SCOPED_TRACE(testing::Message() << "source types " << types);
+        portal.sourceTypes = types;
+        WriteSetting(setting::capture_mode, 0);
+        CNewProjectSheet sheet(host);
+        ScreenCastOfferQuery offer(bus->address());
+        sheet.capturePage()->SetScreenCastOffer(&offer);
+        sheet.show();
+        sheet.namePage()->nameEdit()->setText(QStringLiteral("demo"));
+        sheet.next();
+        ASSERT_EQ(sheet.currentId(), CNewProjectSheet::kCapturePage);
+        ASSERT_FALSE(sheet.button(QWizard::NextButton)->isEnabled());
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(sheet.capturePage()->modeButton(0), &press);
+        EXPECT_EQ(sheet.currentId(), CNewProjectSheet::kCapturePage) << "on before the answer";
+        ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return offer.offer().has_value(); }));
+        const bool windows = types & 2;
+        EXPECT_EQ(
+            sheet.currentId(), windows ? CNewProjectSheet::kFinishPage : CNewProjectSheet::kCapturePage);
+        EXPECT_EQ(sheet.setup().mode, windows ? kCaptureWindow : kCaptureNone);
+    }
 }
 
 TEST_F(CapturePages, FinishWritesTheGrabberAndRateAndArmsAFullScreenRecording)

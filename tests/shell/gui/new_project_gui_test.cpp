@@ -3,8 +3,10 @@
 // browser starts in the root folder, not in the project's folder, which is
 // not made yet and which it would refuse). That Return belongs to the folder
 // browser alone: the wizard stays on its first page, and each Return of the
-// user's own then goes on by one page. Screenshots stay in the test's output
-// folder.
+// user's own then goes on by one page. Also under GNOME's theme, where Return
+// presses the button with the keyboard focus (a capture mode's radio button
+// here) rather than the dialog's default one. Screenshots stay in the test's
+// output folder.
 #include "recorded_project.h"
 
 #include "support/fake_app_services.h"
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <thread>
 
 namespace {
@@ -24,7 +27,18 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-class NewProjectGui : public ProjectObjectsTest { };
+// The desktop's theme Kelvo runs with: Qt's own, or GNOME's.
+struct ThemeCase {
+    const char* name;
+    const char* theme; // QT_QPA_PLATFORMTHEME
+};
+
+void PrintTo(const ThemeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class NewProjectGui : public ProjectObjectsTest, public testing::WithParamInterface<ThemeCase> { };
 
 // The window's title once it is no longer `from` (for up to 30 s).
 std::string TitleAfter(const std::string& display, xdo::WindowId window, const std::string& from)
@@ -38,7 +52,7 @@ std::string TitleAfter(const std::string& display, xdo::WindowId window, const s
     return now;
 }
 
-TEST_F(NewProjectGui, ReturnInTheFolderBrowserStaysWithTheBrowser)
+TEST_P(NewProjectGui, ReturnInTheFolderBrowserStaysWithTheBrowser)
 {
     FakeAppServices services;
     ScopedAppServices installed(services);
@@ -46,7 +60,7 @@ TEST_F(NewProjectGui, ReturnInTheFolderBrowserStaysWithTheBrowser)
     const fs::path project = SaveFixtureProject(work.path(), "demo");
     ASSERT_FALSE(project.empty());
     const fs::path out = guiOutputFolder();
-    StartedProgram started = StartWithProject(out, project);
+    StartedProgram started = StartWithProject(out, project, { { "QT_QPA_PLATFORMTHEME", GetParam().theme } });
     ASSERT_TRUE(started) << started.error;
     const std::string d = started.display->name();
     GuiProgram& kelvo = *started.program;
@@ -89,5 +103,9 @@ TEST_F(NewProjectGui, ReturnInTheFolderBrowserStaysWithTheBrowser)
     ASSERT_TRUE(xdo::waitUntilGone(d, *wizard)) << "Escape did not close the wizard";
     EXPECT_EQ(CloseCleanly(d, kelvo), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Themes, NewProjectGui,
+    testing::Values(ThemeCase { "Qt", "" }, ThemeCase { "Gnome", "gnome" }),
+    [](const testing::TestParamInfo<ThemeCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -27,6 +27,8 @@
 #include <QVBoxLayout>
 #include <QWizard>
 
+#include <utility>
+
 namespace kv {
 
 namespace {
@@ -93,6 +95,10 @@ void CCapturePage::SetScreenCastOffer(ScreenCastOfferQuery* offer)
     connect(offer, &ScreenCastOfferQuery::answered, this, [this] {
         ShowScreenCastOffer();
         emit completeChanged();
+        const int waited = std::exchange(m_returnWaits, -1);
+        if (waited >= 0 && m_modes[waited]->isChecked() && m_modes[waited]->isEnabled() && wizard()
+            && wizard()->currentPage() == this)
+            wizard()->button(QWizard::NextButton)->click();
     });
     ShowScreenCastOffer();
 }
@@ -126,6 +132,7 @@ bool CCapturePage::isComplete() const
 
 void CCapturePage::initializePage()
 {
+    m_returnWaits = -1;
     m_host.showMainWindow(true);
     // The wizard shows the title of the page it shows (also after Back).
     setWindowTitle(Tr("Choose capture mode"));
@@ -135,6 +142,29 @@ void CCapturePage::initializePage()
         if (mode->isChecked())
             focus = mode;
     QMetaObject::invokeMethod(focus, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
+}
+
+void CCapturePage::cleanupPage()
+{
+    m_returnWaits = -1;
+    QWizardPage::cleanupPage();
+}
+
+void CCapturePage::ReturnPressed()
+{
+    switch (ModePageReturnOf(isComplete(), m_castOffer && !m_castOffer->offer())) {
+    case ModePageReturn::GoOn:
+        if (wizard())
+            wizard()->button(QWizard::NextButton)->click();
+        break;
+    case ModePageReturn::GoOnOnceOffered:
+        for (int i = 0; i < 3; ++i)
+            if (m_modes[i]->isChecked())
+                m_returnWaits = i;
+        break;
+    case ModePageReturn::Stay:
+        break;
+    }
 }
 
 bool CCapturePage::validatePage()

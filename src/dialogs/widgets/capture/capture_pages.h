@@ -35,8 +35,12 @@ public:
     void SetScreenCastOffer(ScreenCastOfferQuery* offer);
 
     void initializePage() override;
+    void cleanupPage() override;
     bool isComplete() const override;
     bool validatePage() override;
+    // Return on the page: goes on as Next does, or once the desktop's offer
+    // is in when Next waits only for it.
+    void ReturnPressed();
     QRadioButton* modeButton(int index) const { return m_modes[index]; }
     QLabel* modeNote(int index) const { return m_notes[index]; }
 
@@ -48,6 +52,9 @@ private:
     QRadioButton* m_modes[3] = {};
     QLabel* m_notes[3] = {};
     ScreenCastOfferQuery* m_castOffer = nullptr;
+    // The mode chosen when Return came while the offer was asked for; -1
+    // when no Return waits.
+    int m_returnWaits = -1;
 };
 
 class CCaptureFinishPage : public QWizardPage {

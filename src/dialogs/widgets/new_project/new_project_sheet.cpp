@@ -8,7 +8,10 @@
 #include "platform/desktop_session.h"
 #include "platform/profile_register.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -193,7 +196,30 @@ CNewProjectSheet::CNewProjectSheet(CaptureHost& host, QWidget* parent)
         if (QWizardPage* shown = currentPage())
             setWindowTitle(shown->windowTitle());
     });
+    // Some desktops' themes (GNOME's) have Return press the button with the
+    // keyboard focus: on a radio button or a check box it would stop there
+    // and not go on as Next. The wizard takes it first.
+    for (QWidget* page : { static_cast<QWidget*>(m_namePage), static_cast<QWidget*>(m_capturePage),
+             static_cast<QWidget*>(m_finishPage), static_cast<QWidget*>(m_emptyPage) })
+        for (QAbstractButton* button : page->findChildren<QAbstractButton*>())
+            if (qobject_cast<QRadioButton*>(button) || qobject_cast<QCheckBox*>(button))
+                button->installEventFilter(this);
     g_pNewProjectSheet = this;
+}
+
+bool CNewProjectSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWizard::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return QWizard::eventFilter(watched, event);
+    if (currentPage() == m_capturePage)
+        m_capturePage->ReturnPressed();
+    else
+        keyPressEvent(key); // the default button, as for any other widget
+    return true;
 }
 
 CNewProjectSheet::~CNewProjectSheet()

@@ -90,6 +90,9 @@ public:
 
     void reject() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     CaptureSetup m_setup;
     CaptureHost& m_host;
