@@ -81,9 +81,11 @@ std::vector<std::filesystem::path> SwfPageFilesBeside(
 // offset of its bytes and the address of the next script (relative to the
 // page beside `script`; null after the last). The parts' folder takes its
 // place whole and the first script is replaced atomically after it; a parts
-// folder of an earlier, longer movie goes. Progress: SetRange(parts), a step
-// per script written; polled for cancel between them (a cancelled or failed
-// write leaves the scripts there as they were).
+// folder of an earlier, longer movie goes. The further parts are written on
+// the usable cores at once. Progress: SetRange(parts), a step per script
+// written (from the writing threads, one at a time); polled for cancel
+// between them (a cancelled or failed write leaves the scripts there as they
+// were).
 FileResult WriteMovieScript(const std::filesystem::path& movie, const std::filesystem::path& script,
     swf_callback* progress = nullptr);
 

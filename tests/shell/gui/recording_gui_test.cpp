@@ -270,6 +270,10 @@ protected:
             { "QT_QPA_PLATFORM", "" }, { "DBUS_SESSION_BUS_ADDRESS", desktop.busAddress() } };
         if (m_x11.empty())
             kelvoEnv["DISPLAY"] = "";
+        // The desktop's own theme, as Qt picks it on that desktop: GNOME's
+        // has Return press the button with the keyboard focus.
+        if (env.count("XDG_CURRENT_DESKTOP") && env.at("XDG_CURRENT_DESKTOP") == "GNOME")
+            kelvoEnv["QT_QPA_PLATFORMTHEME"] = "gnome";
         if (env.count("SWAYSOCK"))
             kelvoEnv["SWAYSOCK"] = env.at("SWAYSOCK");
         m_kelvo = GuiProgram::start(display(), { KV_GUI_PROGRAM }, m_folder, kelvoEnv);

@@ -9,7 +9,6 @@
 #include "platform/profile_register.h"
 
 #include <QAbstractButton>
-#include <QCheckBox>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -197,12 +196,14 @@ CNewProjectSheet::CNewProjectSheet(CaptureHost& host, QWidget* parent)
             setWindowTitle(shown->windowTitle());
     });
     // Some desktops' themes (GNOME's) have Return press the button with the
-    // keyboard focus: on a radio button or a check box it would stop there
-    // and not go on as Next. The wizard takes it first.
+    // keyboard focus: on a radio button, a check box or the selection tool
+    // it would stop there and not go on as Next or Finish. The wizard takes
+    // it first. A push button with the focus is the default one as in any
+    // dialog, which Return presses.
     for (QWidget* page : { static_cast<QWidget*>(m_namePage), static_cast<QWidget*>(m_capturePage),
              static_cast<QWidget*>(m_finishPage), static_cast<QWidget*>(m_emptyPage) })
         for (QAbstractButton* button : page->findChildren<QAbstractButton*>())
-            if (qobject_cast<QRadioButton*>(button) || qobject_cast<QCheckBox*>(button))
+            if (!qobject_cast<QPushButton*>(button))
                 button->installEventFilter(this);
     g_pNewProjectSheet = this;
 }
