@@ -31,10 +31,10 @@
 // address outside the page's folder is refused and listed in "blocked".
 // Exit status: 0 done, 1 browser or player failure, 2 usage, 3 time limit.
 import { createServer } from "node:http";
-import { readFileSync, readdirSync, mkdirSync, writeFileSync } from "node:fs";
+import { readFileSync, mkdirSync, writeFileSync } from "node:fs";
 import { join, dirname, resolve, basename } from "node:path";
 import { pathToFileURL } from "node:url";
-import { launchChromium, runCheck, screenshotPatiently, sleep } from "./player_page.mjs";
+import { fileInFolder, hideNoticeGiveBox, launchChromium, runCheck, screenshotPatiently, sleep } from "./player_page.mjs";
 import { Firefox } from "./firefox_bidi.mjs";
 
 function usage(msg) {
@@ -91,15 +91,7 @@ const server = createServer((req, res) => {
     res.end(warmPage);
     return;
   }
-  let file = pageDir;
-  try {
-    for (const part of new URL(req.url, "http://127.0.0.1").pathname.slice(1).split("/").map(decodeURIComponent)) {
-      if (file === null || part === "" || part === "." || part === ".." || !readdirSync(file).includes(part)) file = null;
-      else file = join(file, part);
-    }
-  } catch {
-    file = null;
-  }
+  const file = fileInFolder(pageDir, new URL(req.url, "http://127.0.0.1").pathname);
   let body = null;
   try {
     if (file !== null) body = readFileSync(file);
@@ -147,17 +139,6 @@ function watchLoading() {
 }
 
 const playerQuery = "ruffle-embed, ruffle-object, ruffle-player";
-// As in the page checks of play.mjs: no notice over the movie on a software renderer.
-const hideNotice = `(() => {
-  const p = document.querySelector(${JSON.stringify(playerQuery)});
-  if (p && p.shadowRoot) {
-    const hide = document.createElement("style");
-    hide.textContent = "#hardware-acceleration-modal{display:none !important}";
-    p.shadowRoot.appendChild(hide);
-  }
-  const r = p.getBoundingClientRect();
-  return { x: r.x, y: r.y, width: r.width, height: r.height };
-})()`;
 
 // Real time the page may take from its opening to the player having the movie.
 const kLoadLimitMs = 240000;
@@ -194,7 +175,7 @@ async function run(session) {
     await ff.navigate(url);
     await waitLoaded(() => ff.evaluate("window.kvPage"));
     await sleep(opts.shotAfter);
-    await ff.screenshot(await ff.evaluate(hideNotice), shot);
+    await ff.screenshot(await ff.evaluate(hideNoticeGiveBox), shot);
     result = { ...(await ff.evaluate("window.kvPage")), consoleErrors: ff.consoleErrors, blocked };
   } else {
     const browser = (session.browser = await launchChromium(["--autoplay-policy=no-user-gesture-required"]));
@@ -214,7 +195,7 @@ async function run(session) {
     await tab.goto(url, { waitUntil: "commit" });
     await waitLoaded(() => tab.evaluate(() => window.kvPage));
     await sleep(opts.shotAfter);
-    await tab.evaluate(hideNotice);
+    await tab.evaluate(hideNoticeGiveBox);
     await screenshotPatiently(tab.locator(playerQuery).first(), { path: shot, animations: "allow" });
     result = { ...(await tab.evaluate(() => window.kvPage)), consoleErrors, blocked };
   }

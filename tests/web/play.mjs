@@ -45,7 +45,7 @@ import { createServer } from "node:http";
 import { readFileSync, readdirSync, mkdirSync } from "node:fs";
 import { join, dirname, resolve, basename } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import { launchChromium, playerPage, runCheck, screenshotPatiently, sleep, streamsSound } from "./player_page.mjs";
+import { fileInFolder, hideNoticeGiveBox, launchChromium, playerPage, runCheck, screenshotPatiently, sleep, streamsSound } from "./player_page.mjs";
 import { Firefox } from "./firefox_bidi.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -156,16 +156,7 @@ const server = createServer((req, res) => {
     return;
   }
   if (pageDir) {
-    // Each part an existing name in its folder: nothing outside the page's folder.
-    let file = pageDir;
-    try {
-      for (const part of path.slice(1).split("/").map(decodeURIComponent)) {
-        if (file === null || part === "" || part === "." || part === ".." || !readdirSync(file).includes(part)) file = null;
-        else file = join(file, part);
-      }
-    } catch {
-      file = null;
-    }
+    const file = fileInFolder(pageDir, path);
     if (file !== null) {
       try {
         body = readFileSync(file);
@@ -332,16 +323,7 @@ async function runFirefox(session, origin, url) {
   const meta = state.metadata || {};
   const frameMs = meta.frameRate > 0 ? 1000 / meta.frameRate : 100;
   const start = Date.now() + frameMs + 20;
-  const box = await ff.evaluate(`(() => {
-    const p = document.querySelector("ruffle-embed, ruffle-object, ruffle-player");
-    if (p && p.shadowRoot) {
-      const hide = document.createElement("style");
-      hide.textContent = "#hardware-acceleration-modal{display:none !important}";
-      p.shadowRoot.appendChild(hide);
-    }
-    const r = p.getBoundingClientRect();
-    return { x: r.x, y: r.y, width: r.width, height: r.height };
-  })()`);
+  const box = await ff.evaluate(hideNoticeGiveBox);
   const shots = new Array(opts.shots.length);
   const order = opts.shots.map((t, i) => ({ t, i })).sort((a, b) => a.t - b.t);
   for (const ev of order) {

@@ -3,6 +3,8 @@
 //
 // The page serves the player from /ruffle/ and records in window.kvState when
 // the movie loaded (performance.now()), its metadata, or the player's error.
+import { readdirSync } from "node:fs";
+import { join } from "node:path";
 import { inflateSync } from "node:zlib";
 import { chromium, errors } from "playwright-core";
 
@@ -41,6 +43,35 @@ window.addEventListener("load", () => {
 });
 </script></body></html>`;
 }
+
+// The file an address's path (its leading "/" included) names below the
+// folder, each part an existing name in its folder: nothing outside the
+// folder. null when there is none.
+export function fileInFolder(folder, path) {
+  let file = folder;
+  try {
+    for (const part of path.slice(1).split("/").map(decodeURIComponent)) {
+      if (file === null || part === "" || part === "." || part === ".." || !readdirSync(file).includes(part)) file = null;
+      else file = join(file, part);
+    }
+  } catch {
+    file = null;
+  }
+  return file;
+}
+
+// Evaluated in one of our pages: hides the notice the player opens over the
+// movie on a software renderer, and gives the player's box.
+export const hideNoticeGiveBox = `(() => {
+  const p = document.querySelector("ruffle-embed, ruffle-object, ruffle-player");
+  if (p && p.shadowRoot) {
+    const hide = document.createElement("style");
+    hide.textContent = "#hardware-acceleration-modal{display:none !important}";
+    p.shadowRoot.appendChild(hide);
+  }
+  const r = p.getBoundingClientRect();
+  return { x: r.x, y: r.y, width: r.width, height: r.height };
+})()`;
 
 // Debian's chromium, headless, with nothing of its own going to the network.
 export function launchChromium(extraArgs = []) {
