@@ -24,6 +24,7 @@
 // and of its loading sign.
 #include "bench_options.h"
 #include "child_process.h"
+#include "median.h"
 #include "ratio_reporter.h"
 
 #include "core/document/glimpser.h"
@@ -132,15 +133,6 @@ struct Subject {
     std::vector<double> pictureMs, firstFrameMs, signMs;
 };
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 void openPage(benchmark::State& state, Subject* s)
 {
     for (auto _ : state) {
@@ -219,8 +211,8 @@ int main(int argc, char** argv)
     for (const Subject& s : subjects)
         std::printf("%s (%s): median first picture %.0f ms, first frame drawn %.0f ms, loading sign %.0f ms "
                     "(-1: none)\n",
-            s.name.c_str(), s.page.filename().string().c_str(), median(s.pictureMs), median(s.firstFrameMs),
-            median(s.signMs));
+            s.name.c_str(), s.page.filename().string().c_str(), kvbench::median(s.pictureMs, -1),
+            kvbench::median(s.firstFrameMs, -1), kvbench::median(s.signMs, -1));
     std::error_code ec;
     fs::remove_all(scratch, ec);
     return result;

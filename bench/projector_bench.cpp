@@ -13,6 +13,7 @@
 // Output: the usual table (manual time = start to first frame), the ratio of
 // the means, and a note with the medians and the memory of each.
 #include "bench_options.h"
+#include "median.h"
 #include "ratio_reporter.h"
 
 #include "export/html_page.h"
@@ -152,15 +153,6 @@ void play(benchmark::State& state, Subject* subject)
     }
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -227,7 +219,7 @@ int main(int argc, char** argv)
     const int result = kvbench::runBenchmarks(argc, argv);
     for (const Subject& subject : subjects)
         std::printf("%s: median start to first frame %.0f ms, median memory while playing %.0f MiB PSS\n",
-            subject.name.c_str(), median(subject.seconds) * 1000, median(subject.pssMiB));
+            subject.name.c_str(), kvbench::median(subject.seconds) * 1000, kvbench::median(subject.pssMiB));
     XCloseDisplay(s.display);
     s.xvfb.reset();
     std::error_code ec;

@@ -10,6 +10,7 @@
 // Output: the usual table (manual time = start-up), the ratio of the means,
 // and a note with both medians and their ratio. Aim: within 2x.
 #include "bench_options.h"
+#include "median.h"
 #include "ratio_reporter.h"
 
 #include "support/gui/launched_program.h"
@@ -180,15 +181,6 @@ void startUp(benchmark::State& state, Subject* subject)
     }
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -227,7 +219,7 @@ int main(int argc, char** argv)
     kvbench::compare(subjects[0].name + suffix, subjects[1].name + suffix);
 
     const int result = kvbench::runBenchmarks(argc, argv);
-    const double a = median(subjects[0].seconds), b = median(subjects[1].seconds);
+    const double a = kvbench::median(subjects[0].seconds), b = kvbench::median(subjects[1].seconds);
     if (a > 0 && b > 0)
         std::printf("median start-up to a shown window: kelvo %.0f ms, empty QMainWindow %.0f ms, ratio %.2f "
                     "(aim: 2 or less)%s\n",
