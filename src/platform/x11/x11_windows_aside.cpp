@@ -51,11 +51,53 @@ struct WindowsAside::Impl {
         Window window = None;
         Window frame = None; // the manager's frame, or the window itself
         SavedProperty states; // _NET_WM_STATE
+        // Where the window and its frame lay on the screen, in root
+        // coordinates.
+        int windowX = 0, windowY = 0, frameX = 0, frameY = 0;
     };
     std::vector<Aside> windows;
     bool restored = false;
     Display* display() const { return connection->display(); }
 };
+
+namespace {
+
+// Asks for the window to come back where it was. A manager that took the
+// window out of its frame left it where the frame was, and places a window
+// mapped again by its position and gravity: with the window's own gravity
+// (static) the position is the window's, with any other the frame's.
+void putWhereItWas(Display* d, const WindowsAside::Impl::Aside& aside)
+{
+    XSizeHints hints {};
+    long supplied = 0;
+    if (!XGetWMNormalHints(d, aside.window, &hints, &supplied))
+        hints.flags = 0;
+    const bool own = (hints.flags & PWinGravity) && hints.win_gravity == StaticGravity;
+    const int rootX = own ? aside.windowX : aside.frameX;
+    const int rootY = own ? aside.windowY : aside.frameY;
+    // The position is in the parent's coordinates.
+    Window root = None, parent = None, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(d, aside.window, &root, &parent, &children, &count))
+        return;
+    if (children)
+        XFree(children);
+    if (parent == aside.frame)
+        return; // the manager kept it in its frame, which stayed
+    int parentX = 0, parentY = 0;
+    Window child = None;
+    if (parent != root && !XTranslateCoordinates(d, parent, root, 0, 0, &parentX, &parentY, &child))
+        return;
+    XMoveWindow(d, aside.window, rootX - parentX, rootY - parentY);
+    // A position the program gave, so that the manager does not place the
+    // window anew.
+    if (!(hints.flags & (USPosition | PPosition))) {
+        hints.flags |= PPosition;
+        XSetWMNormalHints(d, aside.window, &hints);
+    }
+}
+
+} // namespace
 
 WindowsAside::WindowsAside(std::unique_ptr<Impl> impl)
     : m_impl(std::move(impl))
@@ -85,6 +127,11 @@ std::unique_ptr<WindowsAside> WindowsAside::open(
             if (aside.frame == None)
                 continue;
             aside.states = readProperty(d, aside.window, states);
+            const Window root = DefaultRootWindow(d);
+            Window child = None;
+            if (!XTranslateCoordinates(d, aside.window, root, 0, 0, &aside.windowX, &aside.windowY, &child)
+                || !XTranslateCoordinates(d, aside.frame, root, 0, 0, &aside.frameX, &aside.frameY, &child))
+                continue;
             // Told of the frame's unmapping before anything is unmapped.
             XSelectInput(d, aside.frame, StructureNotifyMask);
             impl->windows.push_back(std::move(aside));
@@ -138,6 +185,7 @@ void WindowsAside::Restore()
         if (saved.present)
             XChangeProperty(d, aside.window, states, saved.type, saved.format, PropModeReplace,
                 saved.bytes.data(), saved.count);
+        putWhereItWas(d, aside);
         XMapRaised(d, aside.window);
     }
 }

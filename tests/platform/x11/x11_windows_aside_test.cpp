@@ -14,6 +14,7 @@
 // Last: Xlib's macros (None, Bool, Status) clash with the headers above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -93,6 +94,65 @@ TEST(WindowsAside, GoneOnceEveryFrameIsUnmappedAndBackWithTheirStates)
     EXPECT_EQ(reinterpret_cast<const Atom*>(data)[0], modal);
     XFree(data);
     aside.reset();
+    XCloseDisplay(x);
+}
+
+// A manager that takes a withdrawn window out of its frame leaves it where
+// the frame was, and places it by its position when it is mapped again. The
+// window asks to come back where it was: at its own place under static
+// gravity, at its frame's under any other, as a position the program gave.
+TEST(WindowsAside, ComesBackWhereItWasWhenTheManagerTookItOutOfItsFrame)
+{
+    std::unique_ptr<kvtest::XvfbServer> server = kvtest::XvfbServer::start("320x240x24");
+    ASSERT_TRUE(server) << "Xvfb did not start";
+    Display* x = XOpenDisplay(server->displayName().c_str());
+    ASSERT_TRUE(x);
+    const Window root = DefaultRootWindow(x);
+    struct Case {
+        const char* name;
+        bool staticGravity;
+        int x, y; // where the window asks to be
+    };
+    const Case cases[] = {
+        { "static gravity", true, 150, 30 },
+        { "north-west gravity", false, 150, 10 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Window frame = XCreateSimpleWindow(x, root, 150, 10, 100, 100, 0, 0, 0);
+        const Window client = XCreateSimpleWindow(x, frame, 0, 20, 100, 80, 0, 0, 0);
+        if (c.staticGravity) {
+            XSizeHints hints {};
+            hints.flags = PWinGravity;
+            hints.win_gravity = StaticGravity;
+            XSetWMNormalHints(x, client, &hints);
+        }
+        XMapWindow(x, client);
+        XMapWindow(x, frame);
+        XSync(x, False);
+
+        std::unique_ptr<kv::WindowsAside> aside = kv::WindowsAside::open({ client }, server->displayName());
+        ASSERT_TRUE(aside);
+        XSync(x, False);
+        XUnmapWindow(x, frame);
+        XReparentWindow(x, client, root, 150, 10);
+        XSync(x, False);
+        aside->Restore();
+        XSync(x, False);
+
+        XWindowAttributes attributes;
+        ASSERT_TRUE(XGetWindowAttributes(x, client, &attributes));
+        EXPECT_EQ(attributes.x, c.x);
+        EXPECT_EQ(attributes.y, c.y);
+        XSizeHints hints {};
+        long supplied = 0;
+        ASSERT_TRUE(XGetWMNormalHints(x, client, &hints, &supplied));
+        EXPECT_TRUE(hints.flags & (USPosition | PPosition));
+        aside.reset();
+        XDestroyWindow(x, frame);
+        XDestroyWindow(x, client);
+        XSync(x, False);
+    }
     XCloseDisplay(x);
 }
 

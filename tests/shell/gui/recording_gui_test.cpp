@@ -1835,14 +1835,27 @@ void RecordingGui::recordBesideTheArea(RecordingDesktop& side)
     // shadow), which the tool's picture holds too.
     // (Where the wizard is once its page shows: the desktop may still have
     // moved it as the page changed.)
+    const QRect beforeRect = xdo::geometry(display(), *wizard);
     const std::optional<kv::Rect> drawn = drawArea(*wizard, area, [&](xdo::WindowId tool) {
         expectToolShowsTheScreen(tool, xdo::geometry(display(), *wizard).adjusted(-64, -64, 64, 64));
     });
     ASSERT_TRUE(drawn) << "the area could not be drawn";
+    // The wizard comes back where the user left it (the desktop's frame
+    // around it makes a place the window asks for lie one title bar off).
+    const auto backBy = Clock::now() + std::chrono::seconds(20);
+    auto back = [&] {
+        const std::vector<xdo::WindowId> shown = xdo::visibleWindowsOf(display(), m_kelvo->pid());
+        return std::find(shown.begin(), shown.end(), *wizard) != shown.end();
+    };
+    while (!back() && Clock::now() < backBy)
+        std::this_thread::sleep_for(milliseconds(50));
+    const QRect wizardRect = xdo::geometry(display(), *wizard);
+    EXPECT_EQ(wizardRect, beforeRect)
+        << "the wizard came back at " << wizardRect.x() << ", " << wizardRect.y() << ", not at "
+        << beforeRect.x() << ", " << beforeRect.y();
     // A desktop may give the focus on a click only (a window's own wish
     // for it only marks the window): the user clicks a blank spot of the
     // wizard.
-    const QRect wizardRect = xdo::geometry(display(), *wizard);
     ASSERT_TRUE(clickToFocus(wizardRect.left() + 20, wizardRect.bottom() - 20, "Capture from rectangle"));
     ASSERT_TRUE(xdo::key(display(), "Return"));
     ASSERT_TRUE(xdo::waitUntilGone(display(), *wizard)) << "Finish did not close the wizard";
