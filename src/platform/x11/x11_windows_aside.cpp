@@ -62,33 +62,33 @@ struct WindowsAside::Impl {
 
 namespace {
 
+// Where the window's origin lies on the screen.
+bool rootOrigin(Display* d, Window window, int* x, int* y)
+{
+    Window child = None;
+    return XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, x, y, &child);
+}
+
 // Asks for the window to come back where it was. A manager that took the
 // window out of its frame left it where the frame was, and places a window
 // mapped again by its position and gravity: with the window's own gravity
 // (static) the position is the window's, with any other the frame's.
 void putWhereItWas(Display* d, const WindowsAside::Impl::Aside& aside)
 {
+    const Window parent = x11::ParentOf(d, aside.window);
+    if (parent == aside.frame)
+        return; // the manager kept it in its frame, which stayed
     XSizeHints hints {};
     long supplied = 0;
     if (!XGetWMNormalHints(d, aside.window, &hints, &supplied))
         hints.flags = 0;
     const bool own = (hints.flags & PWinGravity) && hints.win_gravity == StaticGravity;
-    const int rootX = own ? aside.windowX : aside.frameX;
-    const int rootY = own ? aside.windowY : aside.frameY;
     // The position is in the parent's coordinates.
-    Window root = None, parent = None, *children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(d, aside.window, &root, &parent, &children, &count))
-        return;
-    if (children)
-        XFree(children);
-    if (parent == aside.frame)
-        return; // the manager kept it in its frame, which stayed
     int parentX = 0, parentY = 0;
-    Window child = None;
-    if (parent != root && !XTranslateCoordinates(d, parent, root, 0, 0, &parentX, &parentY, &child))
+    if (parent != None && !rootOrigin(d, parent, &parentX, &parentY))
         return;
-    XMoveWindow(d, aside.window, rootX - parentX, rootY - parentY);
+    XMoveWindow(d, aside.window, (own ? aside.windowX : aside.frameX) - parentX,
+        (own ? aside.windowY : aside.frameY) - parentY);
     // A position the program gave, so that the manager does not place the
     // window anew.
     if (!(hints.flags & (USPosition | PPosition))) {
@@ -127,10 +127,8 @@ std::unique_ptr<WindowsAside> WindowsAside::open(
             if (aside.frame == None)
                 continue;
             aside.states = readProperty(d, aside.window, states);
-            const Window root = DefaultRootWindow(d);
-            Window child = None;
-            if (!XTranslateCoordinates(d, aside.window, root, 0, 0, &aside.windowX, &aside.windowY, &child)
-                || !XTranslateCoordinates(d, aside.frame, root, 0, 0, &aside.frameX, &aside.frameY, &child))
+            if (!rootOrigin(d, aside.window, &aside.windowX, &aside.windowY)
+                || !rootOrigin(d, aside.frame, &aside.frameX, &aside.frameY))
                 continue;
             // Told of the frame's unmapping before anything is unmapped.
             XSelectInput(d, aside.frame, StructureNotifyMask);
