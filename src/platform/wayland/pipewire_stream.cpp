@@ -497,14 +497,8 @@ std::unique_ptr<PipeWireStream::Impl> openStream(uint32_t node, std::string* err
                     SPA_VIDEO_FORMAT_RGBx, SPA_VIDEO_FORMAT_RGBA),
                 SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&defaultSize, &minSize, &maxSize),
                 SPA_FORMAT_VIDEO_framerate, SPA_POD_CHOICE_RANGE_Fraction(&defaultRate, &minRate, &maxRate)));
-            // The stream reads the node the desktop named and no other: the
-            // session manager otherwise counts it as following its default
-            // video source once linked, and moves it to whatever source
-            // becomes that default (a camera, another program's screen cast).
             const int connected = pw_stream_connect(impl->stream, PW_DIRECTION_INPUT, node,
-                pw_stream_flags(
-                    PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_DONT_RECONNECT | PW_STREAM_FLAG_MAP_BUFFERS),
-                params, 1);
+                pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS), params, 1);
             if (connected < 0)
                 why = std::string("PipeWire: the stream did not connect: ") + spa_strerror(connected);
         }

@@ -4,7 +4,6 @@
 // metadata the way a desktop's screen cast does, and read it back.
 #include "platform/wayland/pipewire_stream.h"
 
-#include "support/run_process.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
@@ -46,10 +45,7 @@ class MetadataProducer {
 public:
     // ownMemory: the producer makes its buffers in memory files of its own,
     // as a desktop's screen cast does; else PipeWire gives it memory.
-    // sessionPriority: how much the session manager prefers this source as
-    // the default video source (none: not at all).
-    explicit MetadataProducer(
-        bool ownMemory = false, const char* name = "kv-test-producer", const char* sessionPriority = nullptr)
+    explicit MetadataProducer(bool ownMemory = false)
         : m_ownMemory(ownMemory)
     {
         m_loop = pw_thread_loop_new("kv-test-producer", nullptr);
@@ -58,11 +54,8 @@ public:
         pw_thread_loop_lock(m_loop);
         m_core = pw_context_connect(m_context, nullptr, 0);
         if (m_core) {
-            pw_properties* props = pw_properties_new(PW_KEY_MEDIA_CLASS, "Video/Source", PW_KEY_MEDIA_TYPE,
-                "Video", PW_KEY_NODE_NAME, name, nullptr);
-            if (sessionPriority)
-                pw_properties_set(props, PW_KEY_PRIORITY_SESSION, sessionPriority);
-            m_stream = pw_stream_new(m_core, "kv test producer", props);
+            m_stream = pw_stream_new(m_core, "kv test producer",
+                pw_properties_new(PW_KEY_MEDIA_CLASS, "Video/Source", PW_KEY_MEDIA_TYPE, "Video", nullptr));
             static const pw_stream_events events = [] {
                 pw_stream_events e {};
                 e.version = PW_VERSION_STREAM_EVENTS;
@@ -127,20 +120,13 @@ public:
         const int before = m_sent;
         const auto end = std::chrono::steady_clock::now() + 60s;
         while (m_sent == before && std::chrono::steady_clock::now() < end) {
-            offer(what);
+            pw_thread_loop_lock(m_loop);
+            m_next = what;
+            m_pending = true;
+            pw_stream_trigger_process(m_stream);
+            pw_thread_loop_unlock(m_loop);
             std::this_thread::sleep_for(5ms);
         }
-    }
-
-    // Offers one buffer as described to whatever consumer there is, without
-    // waiting for one.
-    void offer(const Send& what)
-    {
-        pw_thread_loop_lock(m_loop);
-        m_next = what;
-        m_pending = true;
-        pw_stream_trigger_process(m_stream);
-        pw_thread_loop_unlock(m_loop);
     }
 
     // Runs one more graph cycle without a new buffer: a buffer reaches the
@@ -480,70 +466,6 @@ TEST(PipeWireStreamLending, ShownPicturesStayWhileNewerOnesComeAndTheirBuffersGo
         SCOPED_TRACE(ownMemory ? "the producer's memory files" : "PipeWire's memory");
         lendingRounds(ownMemory);
     }
-}
-
-// Waits until the stream shows a picture of the colour the producer sends.
-bool showsColour(kv::PipeWireStream& stream, MetadataProducer& producer, uint32_t colour)
-{
-    kv::PixelBuffer picture({ kProducerSide, kProducerSide }, 32, kv::RowOrder::TopDown);
-    const auto end = std::chrono::steady_clock::now() + 60s;
-    while (std::chrono::steady_clock::now() < end) {
-        const uint64_t before = stream.frameSerial();
-        producer.send({ colour, true, 0 });
-        if (frameAfter(stream, producer, before)
-            && stream.copyArea({ 0, 0, kProducerSide, kProducerSide }, picture)
-            && (picture.pixel(5, 5) & 0xFFFFFF) == colour)
-            return true;
-    }
-    return false;
-}
-
-// The desktop names the node of the screen it shares; the session manager
-// must not move the stream to its default video source when another source
-// (a camera, another program's screen cast) becomes that default.
-TEST(PipeWireStreamTarget, StaysOnTheNodeItWasGivenWhenAnotherSourceBecomesTheDefault)
-{
-    kvtest::TempDir dir;
-    std::string why;
-    auto desktop = kvtest::WaylandDesktop::start(dir.path(), KV_SHM_CAST_PRELOAD, &why);
-    ASSERT_TRUE(desktop) << "the Wayland test desktop did not start: " << why;
-    kvtest::ScopedEnv runtime("PIPEWIRE_RUNTIME_DIR", (dir.path() / "runtime").string());
-    pw_init(nullptr, nullptr);
-    MetadataProducer given(false, "kv-test-given");
-    const uint32_t node = given.node();
-    ASSERT_NE(node, 0u) << desktop->logs();
-    auto stream = kv::PipeWireStream::connectRemote("pipewire-0", node, &why);
-    ASSERT_TRUE(stream) << why;
-    constexpr uint32_t kGiven = 0x336699, kOther = 0x00FF00;
-    ASSERT_TRUE(showsColour(*stream, given, kGiven)) << stream->error() << desktop->logs();
-
-    // A source the session manager prefers comes, and becomes its default.
-    MetadataProducer other(false, "kv-test-preferred", "5000");
-    ASSERT_NE(other.node(), 0u) << desktop->logs();
-    const auto end = std::chrono::steady_clock::now() + 60s;
-    std::string defaults;
-    while (
-        defaults.find("kv-test-preferred") == std::string::npos && std::chrono::steady_clock::now() < end) {
-        defaults = kvtest::runProcess({ "pw-metadata", "-n", "default", "0", "default.video.source" }).out;
-        std::this_thread::sleep_for(50ms);
-    }
-    ASSERT_NE(defaults.find("kv-test-preferred"), std::string::npos) << defaults << desktop->logs();
-
-    // Both send their own pictures; the stream goes on with the given one's.
-    kv::PixelBuffer picture({ kProducerSide, kProducerSide }, 32, kv::RowOrder::TopDown);
-    int seen = 0;
-    for (int round = 0; round < 100 && !HasFailure(); ++round) {
-        other.offer({ kOther, true, 0 });
-        const uint64_t before = stream->frameSerial();
-        given.offer({ kGiven, true, 0 });
-        if (!stream->waitForFrameAfter(before, 50ms))
-            continue;
-        ++seen;
-        ASSERT_TRUE(stream->copyArea({ 0, 0, kProducerSide, kProducerSide }, picture)) << stream->error();
-        EXPECT_EQ(picture.pixel(5, 5) & 0xFFFFFF, kGiven) << "round " << round;
-    }
-    EXPECT_GT(seen, 0);
-    EXPECT_TRUE(stream->error().empty()) << stream->error();
 }
 
 } // namespace
