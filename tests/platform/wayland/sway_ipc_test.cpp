@@ -190,13 +190,16 @@ TEST(SwayIpc, ASwayThatDoesNotAnswerInTimeIsGivenUpAtTheLimit)
     const auto path = folder.path() / "sway-ipc.sock";
     FakeSway sway(path, "", 1, 0ms, true);
     std::promise<kv::SwayWindowKeeper::Result> result;
+    auto answered = result.get_future();
     const auto asked = std::chrono::steady_clock::now();
     {
         kv::SwayWindowKeeper keeper(path.string());
         keeper.GiveFocusBack(
             "Kelvaro recording", [&](kv::SwayWindowKeeper::Result r) { result.set_value(r); });
-        EXPECT_LT(std::chrono::steady_clock::now() - asked, 100ms) << "the caller waited for sway";
-        const kv::SwayWindowKeeper::Result r = result.get_future().get();
+        // The silent sway can only be given up once the whole limit has
+        // passed, so an answer already there means the call waited for it.
+        EXPECT_NE(answered.wait_for(0ms), std::future_status::ready) << "the caller waited for sway";
+        const kv::SwayWindowKeeper::Result r = answered.get();
         EXPECT_EQ(r.outcome, kv::SwayWindowKeeper::Outcome::Failed);
         EXPECT_NE(r.what.find("no answer"), std::string::npos) << r.what;
     }
