@@ -36,9 +36,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display number itself and reports it on a pipe.
+# Xvfb picks a free display number itself and reports it on a pipe. The
+# tests come and go on it side by side: it must not reset each time its last
+# client leaves, or a test that connects just then is refused.
 exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$runtime/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset >"$runtime/xvfb.log" 2>&1 &
 xvfb_pid=$!
 read -r -t 20 display_number <&3 || { echo "Xvfb did not start"; cat "$runtime/xvfb.log"; exit 1; }
 exec 3<&-

@@ -719,14 +719,9 @@ TEST(ChooserOnGnome, AStopWhileItAsksLeavesThePortalWorkingForTheNextRecordings)
         const auto stopTook = Clock::now() - stopped;
         EXPECT_TRUE(given.done());
         // The desktop's own waits last 10 s and more; a stop takes
-        // milliseconds (printed below). The thread checker slows the
-        // engine's thread many times over, a first time on a busy machine
-        // past a second.
-#if defined(__SANITIZE_THREAD__)
+        // milliseconds (printed below). The sanitizers slow the engine's
+        // thread many times over, on a busy machine past a second.
         constexpr auto kStopLimit = 5s;
-#else
-        constexpr auto kStopLimit = 1s;
-#endif
         EXPECT_LT(stopTook, kStopLimit) << "the stop waited for the desktop";
         EXPECT_TRUE(given.owner.messages().empty()) << ::testing::PrintToString(given.owner.messages());
         EXPECT_FALSE(std::filesystem::exists(bench.dir / "asked.kvr"));

@@ -10,7 +10,7 @@ PrivateDisplay::PrivateDisplay()
         m_hadDisplay = true;
         m_previousDisplay = previous;
     }
-    m_server = XvfbServer::start("800x600x24", 20000, { "-noreset" });
+    m_server = XvfbServer::start("800x600x24", 20000);
     if (!m_server) {
         m_error = "Xvfb could not be started or reported no display";
         return;

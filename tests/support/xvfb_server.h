@@ -26,7 +26,8 @@ public:
     // Starts "Xvfb -screen 0 <screen>" (e.g. "640x480x16") with any further
     // arguments; none when it ended without reporting a display, or reported
     // none within timeoutMs (a guard against a hang only: a large screen on a
-    // busy machine takes its time).
+    // busy machine takes its time). The server never resets when its last
+    // client leaves: a client connecting just then would be refused.
     static constexpr int kStartLimitMs = 300000;
     static std::unique_ptr<XvfbServer> start(const std::string& screen, int timeoutMs = kStartLimitMs,
         const std::vector<std::string>& extraArgs = {})
@@ -36,8 +37,8 @@ public:
             return nullptr;
         fcntl(fds[0], F_SETFD, FD_CLOEXEC);
         const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args { "Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten",
-            "tcp" };
+        std::vector<std::string> args { "Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp",
+            "-noreset" };
         args.insert(args.end(), extraArgs.begin(), extraArgs.end());
         std::vector<char*> argv;
         for (auto& a : args)

@@ -107,9 +107,10 @@ TEST(CZipbar, CancelStopsACooperativeWorkerQuickly)
     guard(dialog);
 
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
-    // The worker itself must notice the cancel quickly; the dialog's own
-    // closing depends on how busy the machine is.
-    EXPECT_LT(stopped.load() - clicked, 200ms);
+    // The worker itself notices the cancel: uncancelled, its loop runs for
+    // many minutes. The bound leaves room for a busy machine; the dialog's
+    // own closing depends on how busy the machine is.
+    EXPECT_LT(stopped.load() - clicked, 2s);
     EXPECT_EQ(dialog.outcome(), CZipbar::Outcome::Cancelled);
     EXPECT_TRUE(cleanedUp);
     EXPECT_TRUE(sawCancelThroughCallback);

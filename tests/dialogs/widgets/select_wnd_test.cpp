@@ -1,9 +1,12 @@
-// "Select an area" on the offscreen platform, picking from the test's X
-// display: the instruction follows the tool's mode, and in window mode OK
+// "Select an area" on the offscreen platform, picking from an X display of
+// the test's own (other tests' windows on a shared one could lie under the
+// pick): the instruction follows the tool's mode, and in window mode OK
 // closes only with a picked window that still exists.
 #include "dialogs/widgets/capture/capture_button.h"
 #include "dialogs/widgets/capture/select_wnd.h"
 #include "dialogs/widgets/dialog_boxes_fixture.h"
+#include "support/scoped_env.h"
+#include "support/xvfb_server.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -48,9 +51,10 @@ TEST_F(SelectWnd, TheInstructionFollowsTheMode)
 
 TEST_F(SelectWnd, OkInWindowModeWantsAPickedWindowThatStillExists)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display)
-        GTEST_SKIP() << "no X display to pick from";
+    const auto server = kvtest::XvfbServer::start("1920x1080x24");
+    ASSERT_TRUE(server) << "no X server to pick from";
+    const std::string display = server->displayName();
+    const kvtest::ScopedEnv onIt("DISPLAY", display);
     auto client = std::make_unique<kvtest::DrawingClient>(display);
     ASSERT_TRUE(client->ok());
 

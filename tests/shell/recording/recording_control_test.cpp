@@ -410,7 +410,9 @@ TEST_F(RecordingControlTest, ARecordingWhoseScreenDidNotOpenEndsByItsCause)
             const auto stopped = std::chrono::steady_clock::now();
             ASSERT_TRUE(kvtest::deliverEventsUntil(
                 [this] { return control->givenUpEnding() == 0; }, std::chrono::seconds(30)));
-            EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(1));
+            // The desktop above would wait a minute; a busy machine may
+            // take a few seconds to deliver the end.
+            EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(10));
             EXPECT_EQ(m_ends, std::vector<RecordingControl::Ended> { RecordingControl::Ended::Other });
         } else {
             ASSERT_TRUE(waitForEnd());

@@ -539,7 +539,7 @@ TEST_F(PrivateSession, TwoKelvoProcessesMeetThroughTheRegistration)
     if (const char* shared = std::getenv("DISPLAY"); shared && *shared) {
         display = std::string("DISPLAY=") + shared;
     } else {
-        screen = kvtest::XvfbServer::start("1024x768x24", 20000, { "-noreset" });
+        screen = kvtest::XvfbServer::start("1024x768x24", 20000);
         ASSERT_TRUE(screen);
         display = "DISPLAY=" + screen->displayName();
     }
