@@ -496,6 +496,16 @@ TEST(RecordingOnWaylandFullMotion, KeepsTheFrameRate)
         EXPECT_GE(loaded.frames[i]->time - loaded.frames[i - 1]->time, 100u) << "frame " << i;
 }
 
+// Clicks GNOME's chooser, centred on the screen, once through: its monitor's
+// row, then Share. A click before the chooser shows lands on what lies
+// below, which ignores it. False when the pointer could not be moved.
+bool answerGnomeChooser(kvtest::MutterPointer& pointer)
+{
+    const double cx = kvtest::WaylandDesktop::kWidth / 2.0, cy = kvtest::WaylandDesktop::kHeight / 2.0;
+    return pointer.moveTo(cx - 40, cy + 25) && pointer.click() // the monitor's row
+        && pointer.moveTo(cx + 212, cy - 128) && pointer.click(); // Share
+}
+
 // Without a stored choice, GNOME's portal asks which screen to share: the
 // user's choice comes back as a restore token, and the next session with that
 // token starts without asking. The chooser is centred on the screen; its
@@ -531,8 +541,7 @@ TEST(ChooserOnGnome, TheUsersChoiceIsKeptAndReusedWithoutAsking)
     };
     const auto end = std::chrono::steady_clock::now() + 2min; // only against a hang
     while (!answered(chosen, 1s) && std::chrono::steady_clock::now() < end)
-        if (!pointer->moveTo(cx - 40, cy + 25) || !pointer->click() // the monitor's row
-            || !pointer->moveTo(cx + 212, cy - 128) || !pointer->click()) // Share
+        if (!answerGnomeChooser(*pointer))
             break;
     if (!answered(chosen, 0ms)) {
         ADD_FAILURE() << "the chooser was never answered" << desktop->logs();
@@ -817,20 +826,35 @@ TEST(ChooserOnKde, ACancelInTheChooserDeclinesWithoutAFailure)
 // A desktop's portal backend that went down (a crash) is started again by
 // the bus at the portal's next call, and refuses until it has reached its
 // compositor: the session is asked for once more, and the first recording
-// after the crash opens.
+// after the crash opens. A backend that has not yet learnt the monitors from
+// its compositor cannot match the stored choice to one and asks the user
+// instead (seen on a busy machine): the user answers it.
 TEST(ChooserOnGnome, AfterThePortalsBackendWentDownTheNextSessionOpens)
 {
     WaylandBench bench;
     ASSERT_NO_FATAL_FAILURE(bench.start(true, Kind::Gnome));
     kvtest::WaylandDesktop& desktop = *bench.desktop;
+    std::string why;
+    auto pointer = kvtest::MutterPointer::start(desktop.busAddress(), &why);
+    ASSERT_TRUE(pointer) << why << desktop.logs();
     {
         ASSERT_TRUE(desktop.killBackend());
         auto source = std::make_shared<kv::ScreenCastSource>(desktop.busAddress());
         source->firstFrameTimeout = 2min;
         std::future<QImage> picture
             = std::async(std::launch::async, [source] { return source->snapshot(kSeededToken); });
-        while (picture.wait_for(10ms) != std::future_status::ready)
+        const auto askedAt = std::chrono::steady_clock::now();
+        auto nextAnswer = askedAt + 20s;
+        bool answered = false;
+        while (picture.wait_for(10ms) != std::future_status::ready) {
             QCoreApplication::processEvents();
+            if (std::chrono::steady_clock::now() >= nextAnswer) {
+                answered = answerGnomeChooser(*pointer) || answered;
+                nextAnswer = std::chrono::steady_clock::now() + 1s;
+            }
+        }
+        if (answered)
+            std::printf("[ measured ] no session after 20 s: the chooser's places were clicked\n");
         EXPECT_FALSE(picture.get().isNull()) << source->lastError() << desktop.logs();
     }
 }
