@@ -1,10 +1,9 @@
 #include "shell/project/recent_projects.h"
 
 #include "platform/profile_register.h"
-#include "platform/text_codec.h"
+#include "platform/shown_name.h"
 
 #include <algorithm>
-#include <cstdint>
 
 namespace kv {
 
@@ -48,46 +47,13 @@ bool RecentProjects::Save() const
     return ok;
 }
 
-namespace {
-
-// The characters that change the direction of the text after them: shown
-// as they are, they would make a name read as another one.
-bool isDirectionControl(char32_t c)
-{
-    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E)
-        || (c >= 0x2066 && c <= 0x2069);
-}
-
-void appendHex(std::string& text, uint32_t value, int digits)
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
-        text += kHex[(value >> shift) & 0xF];
-}
-
-} // namespace
-
 std::string RecentMenuText(const std::string& path)
 {
     std::string text;
-    text.reserve(path.size());
-    for (size_t at = 0; at < path.size();) {
-        const auto c = uint8_t(path[at]);
-        const size_t length = utf8CharLength(path, at);
-        size_t next = at;
-        const char32_t character = length > 1 ? utf8Next(path, next) : c;
-        if (c < 0x20 || c == 0x7F || (c >= 0x80 && length == 1)) {
-            text += "\\x";
-            appendHex(text, c, 2);
-        } else if (isDirectionControl(character)) {
-            text += "\\u";
-            appendHex(text, uint32_t(character), 4);
-        } else if (c == '&') {
-            text += "&&";
-        } else {
-            text.append(path, at, length);
-        }
-        at += length;
+    for (const char c : ShownName(path)) {
+        if (c == '&')
+            text += '&';
+        text += c;
     }
     return text;
 }

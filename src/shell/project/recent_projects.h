@@ -43,13 +43,10 @@ private:
     std::vector<std::string> m_entries;
 };
 
-// The File menu's text of an entry: the path as it reads, each byte that is
-// no part of a UTF-8 character (and each control character) shown as \xHH,
-// as a shell lists such names, each character that turns the direction of
-// the text (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069) as
-// \uHHHH, so that no name reads as another, and '&' doubled so that the menu
-// shows it rather than taking it for a shortcut mark. The entry's command
-// opens the exact path (PathOfCommand), never this text.
+// The File menu's text of an entry: the path as ShownName shows it, with
+// '&' doubled so that the menu shows it rather than taking it for a
+// shortcut mark. The entry's command opens the exact path
+// (PathOfCommand), never this text.
 std::string RecentMenuText(const std::string& path);
 
 } // namespace kv
