@@ -2,6 +2,7 @@
 
 #include "core/util/fill_text.h"
 #include "platform/app_services.h"
+#include "platform/shown_name.h"
 
 #include <algorithm>
 #include <cctype>
@@ -92,12 +93,12 @@ std::string WithModifiedMark(std::string_view title, bool on)
 std::string ComposeFrameTitle(const FrameTitleState& state)
 {
     if (!state.recording.empty())
-        return FillText(Translated("[%s] - Kelvaro"), { state.recording });
+        return FillText(Translated("[%s] - Kelvaro"), { ShownName(state.recording) });
     std::string title = state.loadingScreen
         ? FillText(Translated("[%s] - Kelvaro"), { Translated("Loading screen") })
         : Translated("Kelvaro");
     if (!state.activeProject.empty())
-        title += " - [" + state.activeProject + "]";
+        title += " - [" + ShownName(state.activeProject) + "]";
     return title;
 }
 

@@ -1,6 +1,7 @@
 #include "dialogs/widgets/message_box.h"
 
 #include "platform/app_services.h"
+#include "platform/shown_name.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -28,7 +29,8 @@ int PlainMessageBox(QWidget* owner, const std::string& text, unsigned style)
     const bool yesNo = (style & 0x0F) == MB_YESNO;
     QMessageBox box(owner);
     box.setWindowTitle(TranslatedQ("Kelvaro"));
-    box.setText(QString::fromStdString(Translated(text)));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(QString::fromStdString(WithDirectionRunsShown(Translated(text))));
     box.setIcon((style & 0x40) ? QMessageBox::Information : QMessageBox::Warning);
     box.setStandardButtons(yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
     const int answer = box.exec();

@@ -1,6 +1,7 @@
 #include "shell/project/close_question.h"
 
 #include "platform/app_services.h"
+#include "platform/shown_name.h"
 
 namespace kv {
 
@@ -8,7 +9,7 @@ std::string CloseQuestionText(const std::string& translatedQuestion, const std::
 {
     std::string text = translatedQuestion;
     if (const size_t at = text.find("%s"); at != std::string::npos)
-        text.replace(at, 2, title);
+        text.replace(at, 2, ShownName(title));
     return text;
 }
 

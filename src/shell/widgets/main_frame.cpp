@@ -6,6 +6,7 @@
 #include "platform/app_services.h"
 #include "platform/profile.h"
 #include "platform/profile_register.h"
+#include "platform/shown_name.h"
 #include "shell/commands/main_frame_commands.h"
 #include "shell/commands/widgets/command_ui.h"
 #include "shell/crash/crash_handler.h"
@@ -274,8 +275,12 @@ std::unique_ptr<QMessageBox> CMainFrame::BuildMainMessageBox(
     const MessageBoxLook look = MainMessageBoxLook(style);
     auto box = std::make_unique<QMessageBox>(ShownOwner(owner));
     box->setWindowTitle(TranslateText(caption.empty() ? kProductName : caption.c_str()));
-    box->setText(QString::fromStdString(
-        WithLineBreakChances(TranslateText(text.c_str()).toStdString(), kLongestUnbrokenRun)));
+    // The names in a message are shown where it was composed (ShownName);
+    // one that an error text from below carries unshown still turns no run
+    // of the text around, and none reads as markup.
+    box->setTextFormat(Qt::PlainText);
+    box->setText(QString::fromStdString(WithLineBreakChances(
+        WithDirectionRunsShown(TranslateText(text.c_str()).toStdString()), kLongestUnbrokenRun)));
     switch (look.icon) {
     case BoxIcon::Stop:
         box->setIcon(QMessageBox::Critical);

@@ -143,7 +143,9 @@ void CMainFrame::BuildWindowMenu()
     for (size_t i = 0; i < m_projectWindows.size() && ID_WINDOW_LIST_FIRST + int(i) <= ID_WINDOW_LIST_LAST;
          ++i) {
         QMdiSubWindow* window = m_projectWindows[i];
-        QAction* a = menu->addAction(window->windowTitle());
+        // The title shows the project's name as it reads; '&' is doubled so
+        // that the menu shows it rather than taking it for a shortcut mark.
+        QAction* a = menu->addAction(window->windowTitle().replace('&', QStringLiteral("&&")));
         a->setData(ID_WINDOW_LIST_FIRST + int(i));
         a->setCheckable(true);
         a->setChecked(window == active);

@@ -8,6 +8,7 @@
 #include "objects/project_objects.h"
 #include "platform/app_services.h"
 #include "platform/profile.h"
+#include "platform/shown_name.h"
 #include "shell/frame_rules.h"
 #include "shell/project/close_question.h"
 #include "shell/project/discard_recording.h"
@@ -134,13 +135,13 @@ std::string CMDICamChild::ProjectPath() const
     return m_document ? m_document->file_path().string() : std::string();
 }
 
-void CMDICamChild::SetTitle(const std::string& title)
+void CMDICamChild::SetTitle(const std::string& name)
 {
-    m_title = title;
-    setWindowTitle(QString::fromStdString(WithModifiedMark(title, m_view->IsModified())));
+    m_title = ShownName(name);
+    setWindowTitle(QString::fromStdString(WithModifiedMark(m_title, m_view->IsModified())));
     if (m_frame && m_tab)
         if (CMyStatusBar* bar = m_frame->frameStatusBar())
-            bar->RenameTab(m_tab, QString::fromStdString(title));
+            bar->RenameTab(m_tab, QString::fromStdString(m_title));
 }
 
 void CMDICamChild::SetModifiedMark(bool on)

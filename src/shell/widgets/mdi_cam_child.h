@@ -57,9 +57,10 @@ public:
     // The document's project file, or empty without a document.
     std::string ProjectPath() const;
 
-    // The title without the modified mark; the window shows it with "*"
-    // while the project has unsaved changes.
-    void SetTitle(const std::string& title);
+    // The title is the project's name as it reads (ShownName), without the
+    // modified mark; the window shows it with "*" while the project has
+    // unsaved changes.
+    void SetTitle(const std::string& name);
     const std::string& title() const { return m_title; }
     void SetModifiedMark(bool on);
 

@@ -83,6 +83,9 @@ TEST(ComposeFrameTitle, TellsTheRecordingElseTheSceneAndTheActiveProject)
         { { "", true, "demo1*" }, "[Loading screen] - Kelvaro - [demo1*]" },
         { { "rec", false, "" }, "[rec] - Kelvaro" },
         { { "rec", true, "demo1" }, "[rec] - Kelvaro" },
+        // Names show the characters that would turn them around as codes.
+        { { "", false, "report\u202Efdp*" }, "Kelvaro - [report\\u202Efdp*]" },
+        { { "\u2067rec\u2069", false, "" }, "[\\u2067rec\\u2069] - Kelvaro" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(ComposeFrameTitle(c.state), c.title) << c.title;

@@ -274,6 +274,17 @@ TEST_F(MainFrameTest, WindowMenuListsProjectWindowsAfterItsFixedItems)
     EXPECT_EQ(items[kWindowMenuFixedItems + 1]->data().toInt(), 2500);
 }
 
+// A project named "Q&A" is listed as that, not as "QA" with a shortcut.
+TEST_F(MainFrameTest, WindowMenuShowsAnAmpersandOfATitleAsItself)
+{
+    CMainFrame frame;
+    QMdiSubWindow* w = frame.workspace()->addSubWindow(new QWidget);
+    w->setWindowTitle("Q&A");
+    w->show();
+    frame.AddProjectWindow(w);
+    EXPECT_EQ(frame.windowMenu()->actions().last()->text(), "Q&&A");
+}
+
 TEST_F(MainFrameTest, WindowMenuKeepsAMaximisedWindowAndArrangeIconsLinesUpTheMinimised)
 {
     CMainFrame frame;
