@@ -3,6 +3,7 @@
 #include "core/util/msglog.h"
 #include "platform/app_services.h"
 #include "platform/atomic_file.h"
+#include "platform/shown_name.h"
 #include "swf/swf_playbar_tags.h"
 
 #include <cstdio>
@@ -158,12 +159,14 @@ FileResult WriteHtmlPage(const HtmlPageMovie& movie, const std::filesystem::path
     if (FileResult r = ReadWholeFile(templatePath, bytes); !r)
         return logged(FileResult::failure("The page template cannot be read. " + r.error));
     if (bytes.empty())
-        return logged(FileResult::failure("The page template " + templatePath.string() + " is empty."));
+        return logged(
+            FileResult::failure("The page template " + ShownName(templatePath.string()) + " is empty."));
 
     const std::string html = ExpandPlaceholders(
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), keys);
     if (html.empty())
-        return logged(FileResult::failure("The page from " + templatePath.string() + " would be empty."));
+        return logged(
+            FileResult::failure("The page from " + ShownName(templatePath.string()) + " would be empty."));
     const auto* data = reinterpret_cast<const uint8_t*>(html.data());
     return logged(WriteFileAtomically(page, { std::span(data, html.size()) }));
 }

@@ -4,6 +4,7 @@
 #include "core/util/msglog.h"
 #include "platform/app_services.h"
 #include "platform/atomic_file.h"
+#include "platform/shown_name.h"
 #include "swf/hf/hf_command.h"
 #include "swf/hf/hf_stage.h"
 #include "swf/swf_error.h"
@@ -29,8 +30,9 @@ FileResult LoadProjectPlaybar(
     if (read)
         checked = ReadPlaybarBody(bytes, style);
     if (!checked) {
-        const std::string why
-            = read ? file.string() + ": " + Translated("not a play bar file (damaged)") : read.error;
+        const std::string why = read
+            ? ShownName(file.string()) + ": " + Translated("not a play bar file (damaged)")
+            : read.error;
         msglog_add("AddPlaybar ERROR[2] %s", why.c_str());
         return FileResult::failure(Translated("The movie's play bar cannot be added.") + "\n" + why);
     }

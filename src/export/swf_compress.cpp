@@ -3,6 +3,7 @@
 #include "core/util/msglog.h"
 #include "core/util/zlib_stream.h"
 #include "platform/atomic_file.h"
+#include "platform/shown_name.h"
 
 #include <zlib.h>
 
@@ -151,7 +152,7 @@ FileResult convertFile(const std::filesystem::path& source, const std::filesyste
         return logged(r, operation);
     std::vector<uint8_t> out;
     if (FileResult r = convert(in, out); !r)
-        return logged(FileResult::failure(source.filename().string() + ": " + r.error), operation);
+        return logged(FileResult::failure(ShownName(source.filename().string()) + ": " + r.error), operation);
     return logged(WriteFileAtomically(target, { out }), operation);
 }
 

@@ -2,6 +2,7 @@
 
 #include "objects/s_action.h"
 #include "platform/atomic_file.h"
+#include "platform/shown_name.h"
 #include "swf/hf/hf_actions.h"
 #include "swf/hf/hf_stage.h"
 #include "swf/swf_control_tags.h"
@@ -87,7 +88,7 @@ FileResult CreateScratchFileBeside(const std::filesystem::path& target, std::fil
 {
     const int fd = CreateTemporaryBeside(target, scratch);
     if (fd < 0)
-        return FileResult::failure(target.string() + ": " + std::strerror(errno));
+        return FileResult::failure(ShownName(target.string()) + ": " + std::strerror(errno));
     ::close(fd);
     return FileResult::success();
 }
@@ -98,7 +99,7 @@ FileResult CanCreateFile(const std::filesystem::path& path)
         return FileResult::failure("No file name was given for the movie.");
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
-        return FileResult::failure(path.string() + ": is a folder");
+        return FileResult::failure(ShownName(path.string()) + ": is a folder");
     std::filesystem::path scratch;
     if (FileResult r = CreateScratchFileBeside(path, scratch); !r)
         return r;

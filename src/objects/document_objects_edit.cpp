@@ -7,6 +7,7 @@
 
 #include "objects/s_sound_a.h"
 #include "objects/shap.h"
+#include "platform/shown_name.h"
 
 #include <algorithm>
 #include <system_error>
@@ -57,7 +58,7 @@ private:
 
 std::string SoundFolderError(const std::filesystem::path& folder)
 {
-    return "The sound files could not be written into the folder \"" + folder.string() + "\".";
+    return "The sound files could not be written into the folder \"" + ShownName(folder.string()) + "\".";
 }
 
 } // namespace

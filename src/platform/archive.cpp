@@ -2,6 +2,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/memory_pages.h"
+#include "platform/shown_name.h"
 #include "platform/text_codec.h"
 
 #include <fcntl.h>
@@ -99,11 +100,11 @@ Archive Archive::forReading(const std::filesystem::path& path)
     Archive ar(Mode::Load);
     ar.m_fd = OpenRegularFile(path);
     if (ar.m_fd < 0)
-        throw ArchiveException(
-            ArchiveException::Cause::ReadError, "cannot open " + path.string() + ": " + std::strerror(errno));
+        throw ArchiveException(ArchiveException::Cause::ReadError,
+            "cannot open " + ShownName(path.string()) + ": " + std::strerror(errno));
     const off_t size = ::lseek(ar.m_fd, 0, SEEK_END);
     if (size < 0 || ::lseek(ar.m_fd, 0, SEEK_SET) != 0)
-        throw ArchiveException(ArchiveException::Cause::ReadError, "cannot read " + path.string());
+        throw ArchiveException(ArchiveException::Cause::ReadError, "cannot read " + ShownName(path.string()));
     ar.m_fileSize = uint64_t(size);
     ar.m_bufferCapacity = size_t(std::clamp<uint64_t>(ar.m_fileSize, 4096, kFileBufferSize));
     ar.m_buffer = std::make_unique_for_overwrite<uint8_t[]>(ar.m_bufferCapacity);
@@ -123,7 +124,7 @@ Archive Archive::forWriting(const std::filesystem::path& path)
     ar.m_file = std::fopen(path.c_str(), "wb");
     if (!ar.m_file)
         throw ArchiveException(ArchiveException::Cause::WriteError,
-            "cannot create " + path.string() + ": " + std::strerror(errno));
+            "cannot create " + ShownName(path.string()) + ": " + std::strerror(errno));
     ar.m_bufferCapacity = kFileBufferSize;
     ar.m_buffer = std::make_unique_for_overwrite<uint8_t[]>(ar.m_bufferCapacity);
     return ar;

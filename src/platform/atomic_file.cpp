@@ -1,5 +1,7 @@
 #include "platform/atomic_file.h"
 
+#include "platform/shown_name.h"
+
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -19,7 +21,7 @@ namespace {
 
 std::string describe(const char* what, const std::filesystem::path& path, int error)
 {
-    return std::string(what) + " " + path.string() + ": " + std::strerror(error);
+    return std::string(what) + " " + ShownName(path.string()) + ": " + std::strerror(error);
 }
 
 // The process's file-creation mask, read without changing it (umask() would
@@ -247,7 +249,7 @@ bool AtomicFile::write(std::span<const uint8_t> bytes)
 FileResult AtomicFile::commit()
 {
     if (!m_stream && m_result.ok)
-        m_result = FileResult::failure("The file " + m_target.string() + " was already saved");
+        m_result = FileResult::failure("The file " + ShownName(m_target.string()) + " was already saved");
     if (failed()) {
         discard();
         return m_result;

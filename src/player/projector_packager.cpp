@@ -3,6 +3,7 @@
 #include "platform/app_services.h"
 #include "platform/atomic_file.h"
 #include "platform/profile.h"
+#include "platform/shown_name.h"
 #include "player/projector_block.h"
 
 #include <system_error>
@@ -47,7 +48,7 @@ std::string ProjectorPackager::CheckOutput(const std::filesystem::path& swf, con
     std::error_code ec;
     if (!std::filesystem::equivalent(swf, exe, ec))
         return {};
-    return Translated("The projector cannot be written over its own movie:") + "\n" + exe.string();
+    return Translated("The projector cannot be written over its own movie:") + "\n" + ShownName(exe.string());
 }
 
 FileResult ProjectorPackager::Build(const ProjectorRequest& request)
@@ -60,7 +61,7 @@ FileResult ProjectorPackager::Build(const ProjectorRequest& request)
     if (!ReadWholeFile(request.swf, swf))
         return FileResult::failure("Can't open your appointed .swf file");
     if (std::string e = CheckSwf(swf); !e.empty())
-        return FileResult::failure("Can't use " + request.swf.string() + ": " + e + ".");
+        return FileResult::failure("Can't use " + ShownName(request.swf.string()) + ": " + e + ".");
     std::vector<uint8_t> stub;
     if (FileResult r = ReadWholeFile(request.stub, stub); !r)
         return FileResult::failure(

@@ -1,6 +1,7 @@
 #include "shell/open_file_request.h"
 
 #include "platform/app_services.h"
+#include "platform/shown_name.h"
 #include "shell/shell_messages.h"
 
 #include <map>
@@ -85,7 +86,7 @@ std::string OpenErrorText(const std::vector<ProjectOpenQueue::Failure>& failures
     std::string text = Translated("Open file error!");
     for (size_t i = 0; i < failures.size() && i < kListed; ++i) {
         const auto& [path, why] = failures[i];
-        text += (i == 0 ? "\n" : "\n\n") + path;
+        text += (i == 0 ? "\n" : "\n\n") + ShownName(path);
         if (!why.empty())
             text += "\n" + why;
     }

@@ -1,6 +1,7 @@
 #include "swf/swf_movie.h"
 
 #include "platform/atomic_file.h"
+#include "platform/shown_name.h"
 #include "swf/swf_error.h"
 #include "swf/swf_rect.h"
 #include "swf/swf_stream.h"
@@ -116,7 +117,7 @@ FileResult SWFMovie::WriteFile(
         return file.result();
     if (!out.WriteToFile(file.stream())) {
         const int error = errno ? errno : EIO;
-        return FileResult::failure("Cannot write " + path.string() + ": " + std::strerror(error));
+        return FileResult::failure("Cannot write " + ShownName(path.string()) + ": " + std::strerror(error));
     }
     return file.commit();
 }

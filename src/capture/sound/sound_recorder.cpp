@@ -1,6 +1,7 @@
 #include "capture/sound/sound_recorder.h"
 
 #include "core/util/msglog.h"
+#include "platform/shown_name.h"
 
 namespace kv {
 
@@ -79,7 +80,7 @@ int SoundRecorder::SaveWave(const std::filesystem::path& path)
         return 0;
     }
     if (!m_wave.SaveToFile(path)) {
-        fail("Cannot write the sound file " + path.string());
+        fail("Cannot write the sound file " + ShownName(path.string()));
         return 0;
     }
     return 1;

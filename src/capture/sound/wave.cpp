@@ -2,6 +2,7 @@
 
 #include "platform/archive.h"
 #include "platform/atomic_file.h"
+#include "platform/shown_name.h"
 
 #include <algorithm>
 #include <cstring>
@@ -144,7 +145,7 @@ CWave CWave::LoadFromFile(const std::filesystem::path& path)
         wave.Serialize(ar);
         return wave;
     } catch (const std::exception& e) {
-        throw WaveFileException(path.string() + ": " + e.what());
+        throw WaveFileException(ShownName(path.string()) + ": " + e.what());
     }
 }
 

@@ -23,6 +23,7 @@
 #include "platform/app_services.h"
 #include "platform/archive.h"
 #include "platform/atomic_file.h"
+#include "platform/shown_name.h"
 
 #include <new>
 
@@ -58,7 +59,7 @@ std::string damaged_file_text(const std::string& file, int damagedFrames)
     std::string text = kDamagedFileText;
     appServices().TranslateString(text);
     if (!file.empty())
-        text += "\n" + file;
+        text += "\n" + ShownName(file);
     if (damagedFrames > 0) {
         text += '\n';
         text += Translated("Damaged frames, which show the picture before them:");
@@ -97,8 +98,8 @@ bool glimpser::save()
             return false; // the frame's fault is in the message log; the old file stays
         ar.close();
     } catch (const ArchiveException& e) {
-        showFileError(
-            file.failed() ? file.result().error : "Cannot save " + file_path().string() + ": " + e.what());
+        showFileError(file.failed() ? file.result().error
+                                    : "Cannot save " + ShownName(file_path().string()) + ": " + e.what());
         return false;
     }
     if (FileResult committed = file.commit(); !committed) {

@@ -2,6 +2,7 @@
 
 #include "core/sound/riff_chunks.h"
 #include "platform/regular_file.h"
+#include "platform/shown_name.h"
 
 #include <algorithm>
 #include <array>
@@ -27,7 +28,7 @@ WaveFile WaveReadFailure(WaveFileStatus status, const std::filesystem::path& pat
 {
     WaveFile file;
     file.status = status;
-    file.error = path.string() + ": " + why;
+    file.error = ShownName(path.string()) + ": " + why;
     return file;
 }
 

@@ -8,6 +8,7 @@
 #include "objects/s_sound_a.h"
 #include "platform/app_services.h"
 #include "platform/av/avi_writer.h"
+#include "platform/shown_name.h"
 
 #include <algorithm>
 #include <optional>
@@ -53,7 +54,7 @@ std::optional<MovieAudio> LoadMovieAudio(glimpser& project, std::string& leftOut
     if (!WavFormatFitsMovie(info.channels, info.samplesPerSec)
         || (info.bytesPerSample != 1 && info.bytesPerSample != 2)) {
         leftOut = Translated("The movie was written without its sound, whose format it cannot carry:") + "\n"
-            + sound->fileName + " (" + std::to_string(info.channels) + " × "
+            + ShownName(sound->fileName) + " (" + std::to_string(info.channels) + " × "
             + std::to_string(info.bytesPerSample * 8) + " bits, " + std::to_string(info.samplesPerSec)
             + " Hz)\n"
             + Translated("A movie takes 8 or 16-bit sound of one or two channels at 1000 to 200000 Hz.");

@@ -9,6 +9,7 @@
 #include "objects/project_objects.h"
 #include "objects/shap.h"
 #include "platform/atomic_file.h"
+#include "platform/shown_name.h"
 
 #include <algorithm>
 #include <cstring>
@@ -248,7 +249,7 @@ ExportResult ExportGif(const glimpser& original, const GifExportOptions& options
     if (!writer.finish())
         return failed(writer.error());
     if (!write_file_atomically(options.outputPath, writer.bytes()))
-        return failed("The file " + options.outputPath.string() + " could not be written.");
+        return failed("The file " + ShownName(options.outputPath.string()) + " could not be written.");
     if (progress)
         progress->Done();
     ExportResult written;

@@ -2,6 +2,7 @@
 
 #include "core/imaging/act_palette.h"
 #include "export/widgets/ui_text.h"
+#include "platform/shown_name.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -95,7 +96,7 @@ void CColorTableDlg::OnLoad()
         return;
     if (!act_palette_load(name.toStdString()))
         appServices().ShowMainMessageBox(
-            WithValue(Translated("The file %s could not be read."), name.toStdString()), MB_OK);
+            WithValue(Translated("The file %s could not be read."), ShownName(name.toStdString())), MB_OK);
     update();
 }
 
@@ -104,7 +105,7 @@ void CColorTableDlg::OnSave()
     const QString name = chooseSaveFile(this);
     if (!name.isEmpty() && !act_palette_save(name.toStdString()))
         appServices().ShowMainMessageBox(
-            WithValue(Translated("The file %s could not be written."), name.toStdString()), MB_OK);
+            WithValue(Translated("The file %s could not be written."), ShownName(name.toStdString())), MB_OK);
 }
 
 void CColorTableDlg::resizeEvent(QResizeEvent* event)

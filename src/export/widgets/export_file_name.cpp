@@ -3,6 +3,7 @@
 #include "export/widgets/ui_text.h"
 #include "platform/app_services.h"
 #include "platform/profile_register.h"
+#include "platform/shown_name.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -42,7 +43,7 @@ std::string whyNotCreatable(const std::filesystem::path& path)
 
 bool ConfirmExportFiles(const std::filesystem::path& path, const std::vector<std::filesystem::path>& beside)
 {
-    const std::string name = path.string();
+    const std::string name = ShownName(path.string());
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
     const bool movieThere = std::filesystem::is_regular_file(status);
@@ -62,7 +63,7 @@ bool ConfirmExportFiles(const std::filesystem::path& path, const std::vector<std
         there.push_back(name);
     for (const std::filesystem::path& file : beside)
         if (std::filesystem::exists(std::filesystem::symlink_status(file, error)))
-            there.push_back(file.string());
+            there.push_back(ShownName(file.string()));
     if (there.empty())
         return true;
     // One question for all of them: the file the user named alone is asked
@@ -92,11 +93,11 @@ bool ExportNamesFit(std::filesystem::path& movie, const FilesNamedAfter& namedAf
     std::string text
         = WithValue(Translated("The file %s, which the export writes beside the movie, would have a longer "
                                "name than its folder allows."),
-            tooLong.string());
+            ShownName(tooLong.string()));
     text += '\n';
     if (const std::filesystem::path shorter = MovieNameThatFits(movie, namedAfter); !shorter.empty()) {
         text += WithValue(Translated("The movie's name is shortened to %s: press OK to export it so."),
-            shorter.filename().string());
+            ShownName(shorter.filename().string()));
         movie = shorter;
     } else {
         text += Translated("Choose a shorter name for the movie.");

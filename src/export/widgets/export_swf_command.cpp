@@ -10,6 +10,7 @@
 #include "objects/project_objects.h"
 #include "platform/app_services.h"
 #include "platform/profile.h"
+#include "platform/shown_name.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -103,8 +104,8 @@ SwfExportRun RunSwfExport(QWidget* owner, WorkerJob& job)
     // The movie is complete on the disk; the user learns what is there.
     if (!pageFiles) {
         appServices().ShowMainMessageBox(
-            WithValue(Translated("The movie %s was written without its page."), movie.string()) + "\n"
-                + pageFiles.error,
+            WithValue(Translated("The movie %s was written without its page."), ShownName(movie.string()))
+                + "\n" + pageFiles.error,
             kMessageBoxOk);
         return run;
     }
@@ -152,7 +153,8 @@ SwfExportRun ExportSwfFromDialog(QWidget* owner, glimpser* project)
     run = RunSwfExport(owner, job);
     if (!run.page.empty() && !pageOpener()(run.page))
         appServices().ShowMainMessageBox(
-            WithValue(Translated("The page %s could not be opened in the browser."), run.page.string()),
+            WithValue(
+                Translated("The page %s could not be opened in the browser."), ShownName(run.page.string())),
             kMessageBoxOk);
     return run;
 }

@@ -9,6 +9,7 @@
 #include "export/widgets/export_gif_dialog.h"
 #include "export/widgets/ui_text.h"
 #include "platform/app_services.h"
+#include "platform/shown_name.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -60,7 +61,7 @@ void open(VideoExportRun& run, const std::filesystem::path& file)
         run.opened = file;
     else
         appServices().ShowMainMessageBox(
-            WithValue(Translated("The file %s could not be opened."), file.string()), MB_OK);
+            WithValue(Translated("The file %s could not be opened."), ShownName(file.string())), MB_OK);
 }
 
 } // namespace
@@ -91,8 +92,8 @@ VideoExportRun RunGifExport(QWidget* owner, const glimpser& project, const GifEx
     if (FileResult r = WriteGifHtmlPage(movie, options.outputPath, page); !r) {
         // The GIF is complete on the disk: the user learns that it is there
         // and why its page is not.
-        appServices().ShowMainMessageBox(
-            WithValue(Translated("The movie %s was written without its page."), options.outputPath.string())
+        appServices().ShowMainMessageBox(WithValue(Translated("The movie %s was written without its page."),
+                                             ShownName(options.outputPath.string()))
                 + "\n" + r.error,
             MB_OK);
         return run;

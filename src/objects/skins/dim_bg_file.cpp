@@ -14,6 +14,7 @@
 
 #include "core/util/parse.h"
 #include "platform/atomic_file.h"
+#include "platform/shown_name.h"
 
 #include <system_error>
 
@@ -121,7 +122,7 @@ FileResult DimBg::SaveCopyTo(const std::filesystem::path& otherFolder) const
     std::filesystem::create_directories(otherFolder, ec);
     if (ec)
         return FileResult::failure(
-            "The folder " + otherFolder.string() + " cannot be created: " + ec.message());
+            "The folder " + ShownName(otherFolder.string()) + " cannot be created: " + ec.message());
     const bool ownPicture = !imgName.empty() && imgName.find_first_of("/\\") == std::string::npos
         && imgName != "." && imgName != "..";
     if (ownPicture && !std::filesystem::exists(otherFolder / imgName)

@@ -6,6 +6,7 @@
 #include "objects/project_objects.h"
 #include "objects/shap_list.h"
 #include "platform/app_services.h"
+#include "platform/shown_name.h"
 #include "shell/long_ops/sound_files.h"
 
 #include <algorithm>
@@ -118,7 +119,7 @@ SplitResult SplitProject(const glimpser& document, uint32_t p, int former, bool 
         createdFolder = !AnythingAt(folder);
         fs::create_directories(folder, ec);
         if (ec || !fs::is_directory(folder)) {
-            result.error = Translated("Cannot create the folder") + " " + folder.string() + ": "
+            result.error = Translated("Cannot create the folder") + " " + ShownName(folder.string()) + ": "
                 + (ec ? ec.message() : std::string("not a folder"));
             return result;
         }
@@ -155,8 +156,8 @@ SplitResult SplitProject(const glimpser& document, uint32_t p, int former, bool 
         const std::vector<std::string> failed = CopySoundFiles(*cut, document.folder, false);
         if (!failed.empty()) {
             undo(cut.get());
-            result.error = Translated("The sound files could not be copied to") + " " + folder.string() + ": "
-                + failed.front();
+            result.error = Translated("The sound files could not be copied to") + " "
+                + ShownName(folder.string()) + ": " + failed.front();
             return result;
         }
         bool saved = cut->save();
@@ -165,7 +166,8 @@ SplitResult SplitProject(const glimpser& document, uint32_t p, int former, bool 
             saved = check.load(projectFile) && check.frame_count() == cut->frame_count();
             check.release_recording();
             if (!saved)
-                result.error = Translated("The new project does not read back:") + " " + projectFile.string();
+                result.error = Translated("The new project does not read back:") + " "
+                    + ShownName(projectFile.string());
         }
         if (!saved) {
             undo(cut.get());
@@ -196,14 +198,14 @@ MergeResult MergeProject(const glimpser& document, const fs::path& insertPath, b
         msglog_add("merge: %s cannot be read: %s\n", insertPath.string().c_str(), e.what());
     }
     if (!loaded) {
-        result.error = insertPath.string() + "\n" + inserted->loadFailure();
+        result.error = ShownName(insertPath.string()) + "\n" + inserted->loadFailure();
         return result;
     }
 
     std::vector<fs::path> created;
     if (!ImportSoundFiles(*inserted, document.folder, NamesInUse(document), created, result.error)) {
-        result.error = Translated("The sound files could not be copied to") + " " + document.folder + ": "
-            + result.error;
+        result.error = Translated("The sound files could not be copied to") + " " + ShownName(document.folder)
+            + ": " + result.error;
         return result;
     }
     auto fail = [&](std::string why) {

@@ -6,6 +6,7 @@
 #include "objects/project_file_name.h"
 #include "objects/project_objects.h"
 #include "objects/s_sound_a.h"
+#include "platform/shown_name.h"
 
 #include <algorithm>
 #include <fstream>
@@ -69,11 +70,11 @@ bool CopyFileVerified(const fs::path& source, const fs::path& target, std::strin
 {
     std::error_code ec;
     if (!fs::is_regular_file(source, ec)) {
-        error = source.string() + ": the file is missing";
+        error = ShownName(source.string()) + ": the file is missing";
         return false;
     }
     if (AnythingAt(target)) {
-        error = target.string() + ": a file of that name exists already";
+        error = ShownName(target.string()) + ": a file of that name exists already";
         return false;
     }
     std::string temporaryName = ".";
@@ -82,12 +83,12 @@ bool CopyFileVerified(const fs::path& source, const fs::path& target, std::strin
     const fs::path temporary = target.parent_path() / temporaryName;
     fs::remove(temporary, ec);
     if (!fs::copy_file(source, temporary, fs::copy_options::none, ec) || ec) {
-        error = target.string() + ": " + (ec ? ec.message() : std::string("the copy failed"));
+        error = ShownName(target.string()) + ": " + (ec ? ec.message() : std::string("the copy failed"));
         fs::remove(temporary, ec);
         return false;
     }
     if (!SameFileContents(source, temporary)) {
-        error = target.string() + ": the copy does not read back as written";
+        error = ShownName(target.string()) + ": the copy does not read back as written";
         fs::remove(temporary, ec);
         return false;
     }
@@ -97,7 +98,7 @@ bool CopyFileVerified(const fs::path& source, const fs::path& target, std::strin
     const std::error_code linked = ec;
     fs::remove(temporary, ec);
     if (linked) {
-        error = target.string() + ": " + linked.message();
+        error = ShownName(target.string()) + ": " + linked.message();
         return false;
     }
     return true;
@@ -181,7 +182,8 @@ bool ImportSoundFiles(glimpser& inserted, const fs::path& targetFolder, const st
                 created.push_back(path);
             }
             if (target.empty()) {
-                error = name + ": no free name for the sound file in " + targetFolder.string();
+                error = ShownName(name) + ": no free name for the sound file in "
+                    + ShownName(targetFolder.string());
                 undo();
                 return false;
             }

@@ -2,6 +2,7 @@
 
 #include "core/util/fill_text.h"
 #include "platform/app_services.h"
+#include "platform/shown_name.h"
 
 namespace kv {
 
@@ -19,7 +20,7 @@ InfoBarState MovieInfoState(SwfMovieRecord& movie, long long fileSize, const Pla
 {
     InfoBarState s;
     if (fileSize < 0) {
-        s.text = format("Not exist file : %s", movie.path.c_str());
+        s.text = format("Not exist file : %s", ShownName(movie.path).c_str());
         return s;
     }
     movie.fileSize = int32_t(std::min<long long>(fileSize, INT32_MAX));

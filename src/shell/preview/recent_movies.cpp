@@ -2,6 +2,7 @@
 
 #include "platform/archive.h"
 #include "platform/atomic_file.h"
+#include "platform/shown_name.h"
 
 #include <algorithm>
 
@@ -60,7 +61,7 @@ FileResult WriteRecentMovies(const std::filesystem::path& file, const std::vecto
         }
         ar.close();
     } catch (const ArchiveException& e) {
-        return FileResult::failure(file.string() + ": " + e.what());
+        return FileResult::failure(ShownName(file.string()) + ": " + e.what());
     }
     return out.commit();
 }

@@ -3,6 +3,7 @@
 #include "platform/app_services.h"
 #include "platform/profile.h"
 #include "platform/profile_register.h"
+#include "platform/shown_name.h"
 
 #include <QTimer>
 
@@ -17,7 +18,7 @@ std::optional<SlideShowProject> CreateSlideShowProject(const fs::path& base, std
     std::error_code ec;
     fs::create_directories(base, ec);
     if (ec || !fs::is_directory(base)) {
-        why = base.string() + ": " + (ec ? ec.message() : std::string("not a folder"));
+        why = ShownName(base.string()) + ": " + (ec ? ec.message() : std::string("not a folder"));
         return std::nullopt;
     }
     for (int n = 0; n < 10000; ++n) {
@@ -26,11 +27,11 @@ std::optional<SlideShowProject> CreateSlideShowProject(const fs::path& base, std
         if (fs::create_directory(project.folder, ec))
             return project;
         if (ec && ec != std::errc::file_exists) {
-            why = project.folder.string() + ": " + ec.message();
+            why = ShownName(project.folder.string()) + ": " + ec.message();
             return std::nullopt;
         }
     }
-    why = base.string() + ": " + Translated("no free project name");
+    why = ShownName(base.string()) + ": " + Translated("no free project name");
     return std::nullopt;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/app_services.h"
 #include "platform/profile.h"
 #include "platform/profile_register.h"
+#include "platform/shown_name.h"
 #include "shell/commands/main_frame_commands.h"
 #include "shell/commands/widgets/command_ui.h"
 #include "shell/open_file_request.h"
@@ -116,7 +117,7 @@ bool CMainFrame::OpenProjectFile(
     m_commandUi->GiveUpCommandKeys(child);
     AddProjectWindow(child);
     QPointer<CMDICamChild> guarded(child);
-    child->SetTab(m_statusBar->AddTab(QString::fromStdString(name), [this, guarded] {
+    child->SetTab(m_statusBar->AddTab(QString::fromStdString(ShownName(name)), [this, guarded] {
         if (guarded) {
             m_workspace->setActiveSubWindow(guarded);
             guarded->setFocus();
@@ -312,7 +313,7 @@ bool CMainFrame::SaveActiveProjectAs(const std::string& chosen)
         const bool madeFolder = std::filesystem::create_directories(newFolder, ec);
         if (ec) {
             appServices().ShowMainMessageBox(
-                "Cannot create the folder " + newFolder.string() + ": " + ec.message(), 0);
+                "Cannot create the folder " + ShownName(newFolder.string()) + ": " + ec.message(), 0);
         } else {
             // The sound files go first, so that the saved project finds them;
             // those the undo and redo steps name go too, so that a step

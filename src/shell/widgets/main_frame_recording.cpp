@@ -18,6 +18,7 @@
 #include "platform/hotkey_service.h"
 #include "platform/profile_register.h"
 #include "platform/screen_windows.h"
+#include "platform/shown_name.h"
 #include "shell/recording/recording_control.h"
 #include "shell/recording/recording_hotkeys.h"
 #include "shell/recording/screen_picture_area.h"
@@ -496,8 +497,8 @@ void CMainFrame::OnFileNew()
     const bool existed = fs::exists(folder, error);
     if (!existed && !fs::create_directories(folder, error)) {
         showNormal();
-        ShowMainMessageBox(Translated("The project folder could not be created:") + "\n" + folder.string()
-                + "\n" + error.message(),
+        ShowMainMessageBox(Translated("The project folder could not be created:") + "\n"
+                + ShownName(folder.string()) + "\n" + error.message(),
             MB_OK);
         return;
     }

@@ -5,6 +5,7 @@
 #include "export/widgets/export_file_name.h"
 #include "platform/app_services.h"
 #include "platform/profile.h"
+#include "platform/shown_name.h"
 #include "player/projector_block.h"
 #include "shell/project/project_path.h"
 
@@ -182,7 +183,8 @@ void CSwf2exe::accept()
         return;
     }
     if (ShowMessageBox(this, "Run this executable file? (Yes/No)", kYesNo) == kIdYes && !m_run(request.exe))
-        ShowMessageBox(this, "The projector " + request.exe.string() + " could not be started.", 0);
+        ShowMessageBox(
+            this, "The projector " + ShownName(request.exe.string()) + " could not be started.", 0);
     QDialog::accept();
 }
 

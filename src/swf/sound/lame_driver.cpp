@@ -4,6 +4,7 @@
 #include "core/sound/wav_chunks.h"
 #include "core/sound/wave_file.h"
 #include "platform/atomic_file.h"
+#include "platform/shown_name.h"
 #include "swf/sound/mp3_frames.h"
 
 #include <lame/lame.h>
@@ -157,7 +158,7 @@ Options parse(const std::vector<std::string>& args)
         refuse("standard input and output are not used");
     std::error_code ec;
     if (o.paths[0] == o.paths[1] || std::filesystem::equivalent(o.paths[0], o.paths[1], ec))
-        refuse("the output file is the input file: " + o.paths[1]);
+        refuse("the output file is the input file: " + ShownName(o.paths[1]));
     return o;
 }
 
@@ -206,7 +207,7 @@ struct Pcm {
 
 Pcm readWave(std::span<const uint8_t> bytes, const std::string& path)
 {
-    auto bad = [&](const char* why) { return LameError("lame: " + path + ": " + why); };
+    auto bad = [&](const char* why) { return LameError("lame: " + ShownName(path) + ": " + why); };
     auto riff = FindRiffChunk(bytes, 0, "RIFF");
     if (!riff || !HasFourCC(bytes, riff->dataOffset, "WAVE"))
         throw bad("not a WAVE file");
@@ -327,7 +328,7 @@ void decode(const Options& o)
     std::vector<uint8_t> input = readInput(o.paths[0]);
     auto scan = ScanMp3Frames(input);
     if (!scan)
-        throw LameError("lame: " + o.paths[0] + ": no MPEG audio frames");
+        throw LameError("lame: " + ShownName(o.paths[0]) + ": no MPEG audio frames");
 
     HipDecoder hip;
     {
@@ -374,7 +375,7 @@ void decode(const Options& o)
             n = hip_decode1_headers(hip.get(), nullptr, 0, left.data(), right.data(), &info);
         }
         if (n < 0)
-            throw LameError("lame: " + o.paths[0] + ": the MPEG audio cannot be decoded");
+            throw LameError("lame: " + ShownName(o.paths[0]) + ": the MPEG audio cannot be decoded");
     };
     for (size_t at = scan->firstOffset; at < scan->endOffset; at += kFeed) {
         size_t len = std::min(kFeed, scan->endOffset - at);

@@ -146,5 +146,14 @@ TEST_F(MouseSheetDialogs, MouseSoundDialogShowsTheChoiceAndEnablesTheCustomField
     EXPECT_EQ(dialog.choice(), (MouseSoundChoice { SOUND_NONE, SOUND_CUSTOM, "mine.wav", "" }));
 }
 
+// The sound's name shows as it reads; the choice gives back its exact bytes.
+TEST_F(MouseSheetDialogs, MouseSoundDialogShowsANameAsItReadsAndKeepsItExactly)
+{
+    const std::string name = "click\u202Evaw.mp3";
+    CMouseSoundDlg dialog({ SOUND_CUSTOM, SOUND_NONE, name, "" }, projectFolder());
+    EXPECT_EQ(control<QLineEdit>(dialog, "clickName").text(), "click\\u202Evaw.mp3");
+    EXPECT_EQ(dialog.choice(), (MouseSoundChoice { SOUND_CUSTOM, SOUND_NONE, name, "" }));
+}
+
 } // namespace
 } // namespace kv

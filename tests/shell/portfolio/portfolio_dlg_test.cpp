@@ -85,6 +85,24 @@ TEST_F(PortfolioDlgTest, ListsTheRecordingsWithAPictureAndOpensTheChosenOne)
     EXPECT_EQ(dlg->chosenProject(), PortfolioProjectPath(folder, "Lesson 2"));
 }
 
+// A name that would read as another shows its direction control as a code;
+// the entry chosen, asked about and deleted is the exact one.
+TEST_F(PortfolioDlgTest, ShowsANameAsItReadsAndActsOnTheExactEntry)
+{
+    const std::string name = "lesson\u202Efdp";
+    Record(name);
+    auto dlg = Open();
+    EXPECT_EQ(Items(*dlg), (QStringList { "lesson\\u202Efdp" }));
+    dlg->accept();
+    EXPECT_EQ(dlg->chosenProject(), PortfolioProjectPath(folder, name));
+
+    dlg = Open();
+    dlg->OnDelete();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find("\"lesson\\u202Efdp\""), std::string::npos) << asked[0];
+    EXPECT_FALSE(fs::exists(folder / name));
+}
+
 TEST_F(PortfolioDlgTest, SaysHowRecordingsGetIntoThePortfolio)
 {
     const auto dlg = Open();

@@ -6,6 +6,7 @@
 #include "platform/app_services.h"
 #include "platform/canvas.h"
 #include "platform/dib.h"
+#include "platform/shown_name.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -108,13 +109,13 @@ CImageDlg::CImageDlg(const ImageDialogValues& values, ShapList* store, QWidget* 
         std::vector<std::string> names;
         for (const auto& item : m_store->images) {
             names.push_back(item->name);
-            m_list->addItem(QString::fromStdString(item->name));
+            m_list->addItem(QString::fromStdString(ShownName(item->name)));
         }
         const int row = InitialImageSelection(names, m_values.fileName, int(names.size()) - 1);
         if (row >= 0)
             m_list->setCurrentRow(row);
     }
-    m_file->setText(QString::fromStdString(m_values.fileName));
+    m_file->setText(QString::fromStdString(ShownName(m_values.fileName)));
     connect(m_timer, &QTimer::timeout, this, [this] { Tick(now()); });
     m_timer->start(100);
 }
@@ -133,9 +134,9 @@ void CImageDlg::select(int row)
 {
     if (row < 0 || !m_store || row >= int(m_store->images.size()))
         return;
-    m_values.fileName = m_list->item(row)->text().toStdString();
+    m_values.fileName = m_store->images[size_t(row)]->name;
     setPreview(m_store->FindImageItemByName(m_values.fileName), nullptr);
-    m_file->setText(QString::fromStdString(m_values.fileName));
+    m_file->setText(QString::fromStdString(ShownName(m_values.fileName)));
 }
 
 void CImageDlg::ShowFile(const std::string& path)
@@ -151,7 +152,7 @@ void CImageDlg::ShowFile(const std::string& path)
             loaded->name = path;
         setPreview(shown, shown ? std::move(loaded) : nullptr);
     }
-    m_file->setText(QString::fromStdString(path));
+    m_file->setText(QString::fromStdString(ShownName(path)));
 }
 
 void CImageDlg::Tick(uint32_t nowMs)

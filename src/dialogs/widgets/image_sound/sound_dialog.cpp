@@ -5,6 +5,7 @@
 #include "dialogs/widgets/message_box.h"
 #include "export/sound_preparation.h"
 #include "platform/app_services.h"
+#include "platform/shown_name.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -110,7 +111,7 @@ CSoundDlg::CSoundDlg(const SoundDialogValues& values, SoundDialogPlace place, QW
     (m_values.hasFile ? m_fileOption : m_micOption)->setChecked(true);
     m_streaming->setChecked(m_values.streaming != 0);
     enableForSource();
-    m_fileEdit->setText(QString::fromStdString(m_filePath.string()));
+    m_fileEdit->setText(QString::fromStdString(ShownName(m_filePath.string())));
 }
 
 CSoundDlg::~CSoundDlg()
@@ -162,7 +163,7 @@ void CSoundDlg::TakeFile(const std::filesystem::path& chosen)
         return;
     }
     m_filePath = taken.path;
-    m_fileEdit->setText(QString::fromStdString(m_filePath.string()));
+    m_fileEdit->setText(QString::fromStdString(ShownName(m_filePath.string())));
 }
 
 void CSoundDlg::play(QPushButton* button, const std::filesystem::path& path)

@@ -3,6 +3,7 @@
 #include "core/document/glimpser.h"
 #include "dialogs/widgets/mouse_sheet/dib_picture.h"
 #include "platform/app_services.h"
+#include "platform/shown_name.h"
 
 #include <QFileDialog>
 #include <QGridLayout>
@@ -192,7 +193,7 @@ void CMousePage0::fillLibraryRows()
     for (size_t i = 0; i < m_library.entries.size(); ++i) {
         const ma& entry = *m_library.entries[i];
         auto* item = new QListWidgetItem(m_libraryList);
-        item->setToolTip(QString::fromStdString(entry.name));
+        item->setToolTip(QString::fromStdString(ShownName(entry.name)));
         item->setData(Qt::UserRole, QString::fromStdString(entry.name));
         if (entry.picture) {
             item->setData(Qt::DecorationRole, QPixmap::fromImage(QImageOfDib32(*entry.picture)));

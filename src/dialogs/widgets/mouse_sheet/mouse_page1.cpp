@@ -1,6 +1,7 @@
 #include "dialogs/widgets/mouse_sheet/mouse_page1.h"
 
 #include "platform/app_services.h"
+#include "platform/shown_name.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -62,8 +63,8 @@ CMousePage1::CMousePage1(
     m_sounds = new QComboBox(this);
     m_sounds->setObjectName("sounds");
     for (const SoundItem& item : m_model.items())
-        m_sounds->addItem(
-            &item == &m_model.items().front() ? TranslatedQ("Mute") : QString::fromStdString(item.text));
+        m_sounds->addItem(&item == &m_model.items().front() ? TranslatedQ("Mute")
+                                                            : QString::fromStdString(ShownName(item.text)));
     soundRow->addWidget(m_sounds, 1);
     auto* browseButton = new QPushButton(TranslatedQ("&Browse..."), this);
     browseButton->setObjectName("browse");
@@ -124,7 +125,7 @@ void CMousePage1::showEvents()
     const QString names[EVENT_COUNT]
         = { TranslatedQ("Click"), TranslatedQ("Double click"), TranslatedQ("Press key") };
     for (int e = 0; e < EVENT_COUNT; ++e) {
-        const QString sound = QString::fromStdString(m_model.sound(e));
+        const QString sound = QString::fromStdString(ShownName(m_model.sound(e)));
         m_events->topLevelItem(e)->setText(0, names[e]);
         m_events->topLevelItem(e)->setText(1, sound);
     }
@@ -151,7 +152,7 @@ void CMousePage1::browse()
     const size_t before = m_model.items().size();
     m_model.Browse(file.toStdString());
     if (m_model.items().size() != before)
-        m_sounds->addItem(QString::fromStdString(m_model.items().back().text));
+        m_sounds->addItem(QString::fromStdString(ShownName(m_model.items().back().text)));
     m_sounds->setCurrentIndex(m_model.itemSelection());
     showEvents();
 }

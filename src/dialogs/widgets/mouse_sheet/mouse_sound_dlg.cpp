@@ -2,6 +2,7 @@
 
 #include "dialogs/widgets/dialog_buttons.h"
 #include "platform/app_services.h"
+#include "platform/shown_name.h"
 
 #include <QButtonGroup>
 #include <QFileDialog>
@@ -13,6 +14,23 @@
 #include <QVBoxLayout>
 
 namespace kv {
+
+namespace {
+
+// The field shows the sound file's name as it reads and keeps its exact
+// bytes, which the dialog's choice gives back.
+void setSoundName(QLineEdit& field, const std::string& name)
+{
+    field.setText(QString::fromStdString(ShownName(name)));
+    field.setProperty("exactName", QByteArray::fromStdString(name));
+}
+
+std::string soundName(const QLineEdit& field)
+{
+    return field.property("exactName").toByteArray().toStdString();
+}
+
+} // namespace
 
 CMouseSoundDlg::CMouseSoundDlg(
     const MouseSoundChoice& choice, std::filesystem::path projectFolder, QWidget* parent)
@@ -44,7 +62,8 @@ CMouseSoundDlg::Group CMouseSoundDlg::makeGroup(
         group.buttons->addButton(radio, i);
         grid->addWidget(radio, 1 + i, 0);
     }
-    group.name = new QLineEdit(QString::fromStdString(name), this);
+    group.name = new QLineEdit(this);
+    setSoundName(*group.name, name);
     group.name->setObjectName(QString(prefix) + "Name");
     group.name->setReadOnly(true);
     group.name->setMinimumWidth(220);
@@ -60,8 +79,7 @@ CMouseSoundDlg::Group CMouseSoundDlg::makeGroup(
         const QString file = QFileDialog::getOpenFileName(
             this, TranslatedQ("Open"), QString(), TranslatedQ("Wave file (*.wav);;All Files (*)"));
         if (!file.isEmpty())
-            group.name->setText(
-                QString::fromStdString(TakeSoundIntoProject(file.toStdString(), m_projectFolder)));
+            setSoundName(*group.name, TakeSoundIntoProject(file.toStdString(), m_projectFolder));
     });
     updateGroup(group);
     return group;
@@ -76,8 +94,8 @@ void CMouseSoundDlg::updateGroup(const Group& group)
 
 MouseSoundChoice CMouseSoundDlg::choice() const
 {
-    return { m_click.buttons->checkedId(), m_key.buttons->checkedId(), m_click.name->text().toStdString(),
-        m_key.name->text().toStdString() };
+    return { m_click.buttons->checkedId(), m_key.buttons->checkedId(), soundName(*m_click.name),
+        soundName(*m_key.name) };
 }
 
 } // namespace kv

@@ -7,6 +7,7 @@
 #include "platform/app_services.h"
 #include "platform/desktop_session.h"
 #include "platform/profile_register.h"
+#include "platform/shown_name.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -83,7 +84,8 @@ void CNewProjectPage::initializePage()
 
 void CNewProjectPage::UpdateFolder()
 {
-    m_folder->setText(QString::fromStdString(ProjectFolderOf(m_root, m_name->text().toStdString())));
+    m_folder->setText(
+        QString::fromStdString(ShownName(ProjectFolderOf(m_root, m_name->text().toStdString()))));
 }
 
 void CNewProjectPage::Browse()
@@ -123,7 +125,7 @@ bool CNewProjectPage::validatePage()
         break;
     case FolderCheck::Failed:
         // The wizard stays here, so that another root can be chosen.
-        ShowMessageBox(this, folder + "\n" + why, MB_OK);
+        ShowMessageBox(this, ShownName(folder) + "\n" + why, MB_OK);
         m_browse->setFocus();
         return false;
     }

@@ -9,6 +9,7 @@
 #include "objects/skins/dim_manager.h"
 #include "platform/app_services.h"
 #include "platform/profile.h"
+#include "platform/shown_name.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -232,8 +233,8 @@ void CNote2Dlg::FillSkinList()
     const std::vector<DimBg*> skins = noteSkins().VisibleSkins();
     int chosen = -1;
     for (size_t i = 0; i < skins.size(); ++i) {
-        auto* item
-            = new QListWidgetItem(QIcon(skinPicture(*skins[i])), QString::fromStdString(skins[i]->name));
+        auto* item = new QListWidgetItem(
+            QIcon(skinPicture(*skins[i])), QString::fromStdString(ShownName(skins[i]->name)));
         item->setData(Qt::UserRole, QString::fromStdString(skins[i]->fileName));
         item->setSizeHint(QSize(kItemWidth + 8, kItemHeight + 20));
         m_skins->addItem(item);

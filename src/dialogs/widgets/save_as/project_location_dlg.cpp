@@ -5,6 +5,7 @@
 #include "dialogs/widgets/message_box.h"
 #include "platform/app_services.h"
 #include "platform/profile_register.h"
+#include "platform/shown_name.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -43,7 +44,7 @@ CProjectLocationDlg::CProjectLocationDlg(const QString& caption, QWidget* parent
     const std::string documents = appServices().GetSpecialFolder(CSIDL_PERSONAL, false).string();
     m_root = ReadFileNameSetting(setting::default_project_dir, documents);
     m_path = m_root;
-    m_folder->setText(QString::fromStdString(m_path));
+    m_folder->setText(QString::fromStdString(ShownName(m_path)));
 }
 
 std::string CProjectLocationDlg::projectName() const
@@ -54,7 +55,7 @@ std::string CProjectLocationDlg::projectName() const
 void CProjectLocationDlg::ComposePath()
 {
     m_path = ProjectFolderOf(m_root, m_name->text().toStdString());
-    m_folder->setText(QString::fromStdString(m_path));
+    m_folder->setText(QString::fromStdString(ShownName(m_path)));
 }
 
 void CProjectLocationDlg::Browse()
@@ -88,7 +89,7 @@ void CProjectLocationDlg::accept()
         break;
     case FolderCheck::Failed:
         // Nothing could be saved there: say why and let the user choose again.
-        ShowMessageBox(this, m_path + "\n" + why, MB_OK);
+        ShowMessageBox(this, ShownName(m_path) + "\n" + why, MB_OK);
         m_name->setFocus();
         return;
     }

@@ -4,6 +4,7 @@
 #include "dialogs/widgets/skin_editor/skin_preview.h"
 #include "objects/skins/dim_manager.h"
 #include "platform/app_services.h"
+#include "platform/shown_name.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -102,9 +103,9 @@ void CModifDim2::FillList(const std::string& select)
     int row = -1;
     const std::vector<DimBg*> skins = noteSkins().VisibleSkins();
     for (size_t i = 0; i < skins.size(); ++i) {
-        auto* item = new QListWidgetItem(QString::fromStdString(skins[i]->name), m_list);
+        auto* item = new QListWidgetItem(QString::fromStdString(ShownName(skins[i]->name)), m_list);
         item->setData(Qt::UserRole, QString::fromStdString(skins[i]->fileName));
-        item->setToolTip(QString::fromStdString((skins[i]->folder / skins[i]->fileName).string()));
+        item->setToolTip(QString::fromStdString(ShownName((skins[i]->folder / skins[i]->fileName).string())));
         if (skins[i]->fileName == select)
             row = int(i);
     }
@@ -121,8 +122,8 @@ void CModifDim2::SelectSkin(int row)
     if (!skin)
         return;
     m_picker.SetSkin(skin);
-    m_name->setText(QString::fromStdString(skin->name));
-    m_image->setText(QString::fromStdString(skin->imgName));
+    m_name->setText(QString::fromStdString(ShownName(skin->name)));
+    m_image->setText(QString::fromStdString(ShownName(skin->imgName)));
     m_preview->SetSkin(skin);
     m_preview->SetCrossCursor(false);
     m_arrowMode->clear();

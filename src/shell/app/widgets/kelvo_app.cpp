@@ -28,6 +28,7 @@
 #include "platform/app_services.h"
 #include "platform/profile.h"
 #include "platform/profile_register.h"
+#include "platform/shown_name.h"
 #include "shell/app/app_version.h"
 #include "shell/app/command_line.h"
 #include "shell/app/kelvo_app_services.h"
@@ -130,13 +131,13 @@ void TellOfSetAsideSettings(const Running& r)
     const std::optional<Profile::SetAside>& aside = profile().setAside();
     if (!aside)
         return;
-    std::string text = Translated("The settings file") + " " + aside->file.string() + " "
+    std::string text = Translated("The settings file") + " " + ShownName(aside->file.string()) + " "
         + Translated("is not a regular file.") + " ";
     if (aside->movedTo.empty())
         text += Translated("It could not be moved out of the way: Kelvo starts with its default settings and "
                            "keeps none of your changes this time.");
     else
-        text += Translated("It was moved to") + " " + aside->movedTo.string() + ", "
+        text += Translated("It was moved to") + " " + ShownName(aside->movedTo.string()) + ", "
             + Translated("and Kelvo starts with its default settings.");
     msglog_add("%s", text.c_str());
     if (r.frame)

@@ -3,6 +3,7 @@
 #include "dialogs/widgets/paste_text/paste_text_dlg.h"
 #include "dialogs/widgets/program_object_dialogs.h"
 #include "platform/app_services.h"
+#include "platform/shown_name.h"
 #include "shell/commands/widgets/command_ui.h"
 #include "shell/commands/widgets/command_views.h"
 #include "shell/commands/widgets/frame_handlers.h"
@@ -53,7 +54,7 @@ void SaveScreenShot(CMainFrame& frame)
     const std::string path = dialog.selectedFiles().front().toStdString();
     if (!view->SaveFrameAsBitmap(path))
         frame.ShowMainMessageBox(
-            TranslateText("The picture could not be saved:").toStdString() + "\n" + path, MB_OK);
+            TranslateText("The picture could not be saved:").toStdString() + "\n" + ShownName(path), MB_OK);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "export/cached_mp3.h"
 #include "objects/s_sound_a.h"
 #include "platform/app_services.h"
+#include "platform/shown_name.h"
 #include "shell/commands/widgets/frame_handlers.h"
 #include "shell/commands/widgets/undo_list_loss.h"
 #include "shell/long_ops/movie_operations.h"
@@ -158,7 +159,7 @@ void StartDub(CMainFrame& frame)
     dub->file = DubFileName(project.folder, project.name);
     if (dub->file.empty()) {
         appServices().ShowMainMessageBox(
-            Translated("No free name for the sound file in") + " " + project.folder, 0);
+            Translated("No free name for the sound file in") + " " + ShownName(project.folder), 0);
         return;
     }
     const RecordSettings& format = frame.recordSettings();

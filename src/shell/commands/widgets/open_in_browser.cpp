@@ -1,6 +1,7 @@
 #include "shell/commands/widgets/open_in_browser.h"
 
 #include "platform/app_services.h"
+#include "platform/shown_name.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -43,7 +44,7 @@ void ShowGuidePage(const std::filesystem::path& page)
         const std::string text = std::filesystem::is_regular_file(page, error)
             ? Translated("The guide could not be shown in a browser. Open it from:")
             : Translated("The guide is missing. It belongs at:");
-        appServices().ShowMainMessageBox(text + "\n" + page.string(), MB_OK);
+        appServices().ShowMainMessageBox(text + "\n" + ShownName(page.string()), MB_OK);
     };
     // The opener's exit code tells whether it found a way to show the page;
     // a browser it runs in the foreground is left running when the program

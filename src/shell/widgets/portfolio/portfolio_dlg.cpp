@@ -5,6 +5,7 @@
 #include "core/imaging/rgb_rows.h"
 #include "platform/app_services.h"
 #include "platform/archive.h"
+#include "platform/shown_name.h"
 #include "shell/commands/widgets/open_in_browser.h"
 #include "shell/portfolio/portfolio.h"
 #include "shell/widgets/main_frame.h"
@@ -23,6 +24,12 @@ namespace kv {
 namespace {
 
 constexpr QSize kThumbnailSize(200, 150);
+
+// The exact name of the entry a row of the list shows.
+std::string entryOf(const QListWidgetItem& item)
+{
+    return item.data(Qt::UserRole).toByteArray().toStdString();
+}
 
 } // namespace
 
@@ -75,7 +82,7 @@ CEduDlg3::CEduDlg3(std::filesystem::path folder, std::filesystem::path programFo
     layout->addWidget(new QLabel("My learning portfolio", this));
     // How recordings get here: the folder's path is a value, the sentence
     // around it is translated.
-    m_hint = new QLabel(QString::fromStdString(PortfolioEntriesHint(m_folder.string())), this);
+    m_hint = new QLabel(QString::fromStdString(PortfolioEntriesHint(ShownName(m_folder.string()))), this);
     m_hint->setObjectName("entriesHint");
     m_hint->setWordWrap(true);
     KeepUntranslated(m_hint);
@@ -125,8 +132,11 @@ CEduDlg3::CEduDlg3(std::filesystem::path folder, std::filesystem::path programFo
 void CEduDlg3::ListEntries()
 {
     m_list->clear();
-    for (const std::string& entry : ListPortfolioEntries(m_folder, true))
-        m_list->addItem(QString::fromStdString(entry));
+    // The list shows each name as it reads and keeps its exact bytes.
+    for (const std::string& entry : ListPortfolioEntries(m_folder, true)) {
+        auto* item = new QListWidgetItem(QString::fromStdString(ShownName(entry)), m_list);
+        item->setData(Qt::UserRole, QByteArray::fromStdString(entry));
+    }
     const bool any = m_list->count() > 0;
     if (any)
         m_list->setCurrentRow(0);
@@ -141,7 +151,7 @@ void CEduDlg3::OnEntryChange()
     const QListWidgetItem* item = m_list->currentItem();
     if (!item)
         return;
-    const QImage image = ProjectThumbnail(PortfolioProjectPath(m_folder, item->text().toStdString()));
+    const QImage image = ProjectThumbnail(PortfolioProjectPath(m_folder, entryOf(*item)));
     if (image.isNull())
         return; // the previous picture stays
     m_thumbnail->setPixmap(QPixmap::fromImage(
@@ -153,8 +163,8 @@ void CEduDlg3::OnDelete()
     const QListWidgetItem* item = m_list->currentItem();
     if (!item)
         return;
-    const std::string entry = item->text().toStdString();
-    if (m_box("Delete the recording \"" + entry + "\" with all its files?", MB_YESNO) != IDYES)
+    const std::string entry = entryOf(*item);
+    if (m_box("Delete the recording \"" + ShownName(entry) + "\" with all its files?", MB_YESNO) != IDYES)
         return;
     if (const FileResult r = DeletePortfolioEntry(m_folder, entry); !r)
         m_box("The recording could not be deleted.\n" + r.error, MB_OK);
@@ -172,7 +182,7 @@ void CEduDlg3::accept()
     const QListWidgetItem* item = m_list->currentItem();
     if (!item)
         return;
-    m_chosen = PortfolioProjectPath(m_folder, item->text().toStdString());
+    m_chosen = PortfolioProjectPath(m_folder, entryOf(*item));
     QDialog::accept();
 }
 

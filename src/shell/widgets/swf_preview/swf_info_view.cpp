@@ -2,6 +2,7 @@
 
 #include "core/util/msglog.h"
 #include "platform/app_services.h"
+#include "platform/shown_name.h"
 #include "player/flash_player.h"
 
 #include <QComboBox>
@@ -49,7 +50,7 @@ CSwfInfoView::CSwfInfoView(std::function<void(const SwfMovieRecord&)> openRecent
     m_files->setObjectName(QStringLiteral("files"));
     m_files->setMinimumWidth(220);
     for (const SwfMovieRecord& r : m_recent)
-        m_files->addItem(QString::fromStdString(r.path));
+        m_files->addItem(QString::fromStdString(ShownName(r.path)));
     m_folder = button("&Folder", "folder");
     m_browser = button("&Browser", "browser");
     m_rewind = button("&Rewind", "rewind");
@@ -128,7 +129,7 @@ void CSwfInfoView::ShowMovieInfo(const SwfMovieRecord& movie, IFlashPlayer* play
         const size_t index = AddRecentMovie(m_recent, m_movie);
         m_filling = true;
         if (m_files->count() != int(m_recent.size()))
-            m_files->insertItem(0, QString::fromStdString(m_movie.path));
+            m_files->insertItem(0, QString::fromStdString(ShownName(m_movie.path)));
         m_files->setCurrentIndex(int(index));
         m_filling = false;
     }
