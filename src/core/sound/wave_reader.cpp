@@ -139,7 +139,8 @@ WaveReader::WaveReader(const std::filesystem::path& path)
         if (list && ChunkHolds(*list, kLabelPurposeAt, 4)) {
             std::array<uint8_t, 4> purpose {};
             if (m_file.readAt(list->offset + kLabelPurposeAt, purpose) == 4 && HasFourCC(purpose, 0, "mark"))
-                m_info.frameCount = int32_t(uint32_t(m_info.loopStart) + read32(list->offset + kLabelLengthAt));
+                m_info.frameCount
+                    = int32_t(uint32_t(m_info.loopStart) + read32(list->offset + kLabelLengthAt));
         }
     }
 
