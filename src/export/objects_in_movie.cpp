@@ -7,6 +7,7 @@
 #include "export/swf_export_state.h"
 #include "objects/project_file_name.h"
 #include "objects/project_objects.h"
+#include "objects/s_group.h"
 #include "objects/s_image.h"
 #include "objects/s_image_item.h"
 #include "objects/s_sound_a.h"
@@ -55,27 +56,46 @@ SImage* AsImage(Shap& object)
 // only takes it over when it starts strictly earlier.
 class FirstUse {
 public:
-    void Offer(const std::string& name, Shap& object, int32_t& flag)
+    void Offer(const std::string& name, int32_t start, int32_t& flag)
     {
         flag = 0;
-        auto [it, added] = m_holders.try_emplace(name, Holder { &object, &flag });
+        auto [it, added] = m_holders.try_emplace(name, Holder { start, &flag });
         if (added) {
             flag = 1;
-        } else if (uint32_t(it->second.object->startTime) > uint32_t(object.startTime)
-            && it->second.object->type == object.type) {
+        } else if (uint32_t(it->second.start) > uint32_t(start)) {
             *it->second.flag = 0;
             flag = 1;
-            it->second = Holder { &object, &flag };
+            it->second = Holder { start, &flag };
         }
     }
 
 private:
     struct Holder {
-        Shap* object;
+        int32_t start;
         int32_t* flag;
     };
     std::map<std::string, Holder> m_holders;
 };
+
+// Clears the defines-picture flags in a group and the groups in it and,
+// for a group the movie shows (images not null), offers its pictures from
+// the bottom child up. The movie shows a group's children over the group's
+// own span (SGroup::AddToMovie), so each starts when the outermost group
+// does.
+void OfferGroupPictures(SGroup& group, int32_t start, FirstUse* images)
+{
+    for (auto it = group.children.rbegin(); it != group.children.rend(); ++it) {
+        Shap& child = **it;
+        if (child.type == SHAP_GROUP) {
+            if (auto* inner = dynamic_cast<SGroup*>(&child))
+                OfferGroupPictures(*inner, start, images);
+        } else if (SImage* image = AsImage(child)) {
+            image->definesBitmap = 0;
+            if (images)
+                images->Offer(image->item ? image->item->name : image->fileName, start, image->definesBitmap);
+        }
+    }
+}
 
 // The low-quality settings always give 11025 Hz mono frames of 16 kbit/s.
 bool IsLowQualityForm(const Mp3FrameHeader& h)
@@ -154,11 +174,16 @@ void MarkFirstUses(SwfExportState&, glimpser& project)
         if (SImage* image = AsImage(object)) {
             image->definesBitmap = 0;
             if (image->visible && image->scene == SCENE_MOVIE)
-                images.Offer(image->item ? image->item->name : image->fileName, *image, image->definesBitmap);
+                images.Offer(image->item ? image->item->name : image->fileName, image->startTime,
+                    image->definesBitmap);
         } else if (SSoundA* sound = AsSound(object)) {
             sound->definesSound = 0;
             if (sound->visible && eventFiles.count(sound->fileName))
-                sounds.Offer(sound->fileName, *sound, sound->definesSound);
+                sounds.Offer(sound->fileName, sound->startTime, sound->definesSound);
+        } else if (object.type == SHAP_GROUP) {
+            if (auto* group = dynamic_cast<SGroup*>(&object))
+                OfferGroupPictures(*group, group->startTime,
+                    group->visible && group->scene == SCENE_MOVIE ? &images : nullptr);
         }
     });
 }

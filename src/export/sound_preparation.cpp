@@ -1,6 +1,6 @@
 #include "export/sound_preparation.h"
 
-#include "core/sound/wave_file.h"
+#include "core/sound/wave_reader.h"
 #include "core/util/msglog.h"
 #include "platform/atomic_file.h"
 #include "swf/sound/lame_driver.h"
@@ -104,15 +104,16 @@ bool EncodeSoundToMp3(SoundMp3Fields& sound, const std::filesystem::path& wavPat
     }
 
     int rate = 0;
-    const WaveFile wave = ReadWaveFile(wavPath);
-    if (wave.refused()) {
+    // The chunks alone: the encoder reads the samples a block at a time.
+    const WaveReader wave(wavPath);
+    if (wave.status() == WaveFileStatus::Refused) {
         // No sound at all: the encoder never reads it.
-        msglog_add("%s\n", wave.error.c_str());
+        msglog_add("%s\n", wave.error().c_str());
         ProbeMp3File(mp3Path, sound);
         return false;
     }
-    if (wave.status == WaveFileStatus::Read) {
-        const WavInfo& info = wave.info;
+    if (wave.ok()) {
+        const WavInfo& info = wave.info();
         if (WavFormatFitsMovie(info.channels, info.samplesPerSec)) {
             sound.rateCode = rateCodeOfWave(info.samplesPerSec);
             sound.is16Bit = 1;

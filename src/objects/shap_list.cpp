@@ -3,6 +3,7 @@
 #include "core/sound/wav_chunks.h"
 #include "core/sound/wav_edit.h"
 #include "core/sound/wave_file.h"
+#include "core/sound/wave_reader.h"
 #include "core/util/msglog.h"
 #include "objects/picture_file_loader.h"
 #include "objects/project_file_name.h"
@@ -51,22 +52,15 @@ struct SoundFile {
         info = file.info;
         return file.ok();
     }
-    // trunc(samples / (channels × rate) × 1000).
-    int32_t durationMs() const
-    {
-        return int32_t(
-            std::trunc(double(info.frameCount) / (double(info.channels) * info.samplesPerSec) * 1000.0));
-    }
 };
 
 } // namespace
 
 int32_t WaveFileDurationMs(const std::filesystem::path& path)
 {
-    SoundFile file;
-    if (!file.read(path))
-        return 1000;
-    return file.durationMs();
+    // The chunks tell the length: no sample is read.
+    const WaveReader reader(path);
+    return reader.ok() ? reader.DurationMs() : 1000;
 }
 
 ShapList::ShapList() = default;

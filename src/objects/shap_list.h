@@ -148,8 +148,9 @@ private:
 };
 
 // Duration of a WAVE file: trunc(samples / (channels × rate) × 1000) ms,
-// samples counting every channel's; 1000 when the file cannot be read or
-// has no rate or channels.
+// samples counting every channel's, read from the chunks alone (any sample
+// form that WaveReader reads); 1000 when the file cannot be read or its
+// samples are in a form that is not read.
 int32_t WaveFileDurationMs(const std::filesystem::path& path);
 
 } // namespace kv

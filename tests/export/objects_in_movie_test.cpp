@@ -1,15 +1,21 @@
 #include "export/objects_in_movie.h"
 
 #include "export/export_swf_bitmaps.h"
+#include "export/html_page.h"
+#include "export/page_player.h"
 #include "export/sound_preparation.h"
 #include "export/swf_export_state.h"
+#include "export_runs.h"
 #include "export_test_project.h"
+#include "objects/s_group.h"
 #include "objects/s_image.h"
+#include "objects/s_image_item.h"
 #include "objects/s_sound_a.h"
 #include "platform/atomic_file.h"
 #include "support/fake_app_services.h"
 #include "support/run_process.h"
 #include "support/sound_checks.h"
+#include "support/swf_oracles.h"
 #include "support/swf_reader.h"
 #include "support/temp_dir.h"
 #include "swf/hf/hf_stage.h"
@@ -17,6 +23,8 @@
 #include "synthetic_export_test.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
 
 #include <algorithm>
 #include <set>
@@ -132,6 +140,111 @@ TEST_F(ObjectsInMovieTest, TheEarliestAddedUseOfAFileCarriesItsDefinition)
             for (int32_t* f : flags)
                 got.push_back(*f);
             EXPECT_EQ(got, c.want) << (sounds ? "sounds" : "pictures");
+        }
+    }
+}
+
+// The movie shows a group's pictures over the group's span, so a picture in a
+// group starts when its outermost group does; a picture of a hidden group is
+// left out, like any hidden object.
+TEST_F(ObjectsInMovieTest, APictureInAGroupCarriesItsDefinitionWhenItsGroupStartsFirst)
+{
+    struct Case {
+        const char* name;
+        int32_t groupStart; // the outer group's; the picture's own start is 6000
+        bool nested; // the picture in a group inside that group
+        int32_t groupVisible;
+        int32_t topStart; // a picture of the same file, not grouped
+        std::pair<int32_t, int32_t> want; // flags of the grouped and the other picture
+    } cases[] = {
+        { "the group starts first", 1000, false, 1, 3000, { 1, 0 } },
+        { "the other picture starts first", 4000, false, 1, 3000, { 0, 1 } },
+        { "in a group in a group", 1000, true, 1, 3000, { 1, 0 } },
+        { "a hidden group", 1000, false, 0, 3000, { 0, 1 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shapes().RemoveAll();
+        auto picture = std::make_unique<SImage>(6000, 7000);
+        picture->fileName = "picture.png";
+        picture->definesBitmap = 1; // as a saved project may hold it
+        SImage& grouped = *picture;
+        auto group = std::make_unique<SGroup>(c.groupStart, 8000);
+        group->visible = c.groupVisible;
+        if (c.nested) {
+            auto inner = std::make_unique<SGroup>(6000, 8000);
+            inner->AddChild(std::move(picture));
+            group->AddChild(std::move(inner));
+        } else {
+            group->AddChild(std::move(picture));
+        }
+        addBottom(shapes(), std::move(group));
+        auto other = std::make_unique<SImage>(c.topStart, c.topStart + 1000);
+        other->fileName = "picture.png";
+        SImage& top = addBottom(shapes(), std::move(other));
+
+        SwfExportState s;
+        MarkFirstUses(s, doc());
+        EXPECT_EQ(std::make_pair(grouped.definesBitmap, top.definesBitmap), c.want);
+    }
+}
+
+// A picture grouped with another object plays in the browser player over
+// the group's span, as the editor, the AVI and the GIF draw it.
+TEST_F(ObjectsInMovieTest, AGroupedPictureShowsInThePlayerWithinTheGroupsSpan)
+{
+    KV_SKIP_WITHOUT_WEB_CHECKS();
+    project.addFrame({ 0, { { { 0, 0, 160, 120 }, 0 } } });
+    doc().end_time = 4900;
+    doc().stop_flags = { 4500 };
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    ASSERT_TRUE(red.save(QString::fromStdString((dir / "red.png").string())));
+    QImage blue(40, 30, QImage::Format_RGB32);
+    blue.fill(QColor(0, 0, 255));
+    ASSERT_TRUE(blue.save(QString::fromStdString((dir / "blue.png").string())));
+    // A red picture from 2.0 s and a blue one from 1.2 s (in the place of the
+    // note), grouped: the group spans 1.2 to 4.0 s.
+    auto group = std::make_unique<SGroup>(1200, 4000);
+    for (auto [file, start, left] : { std::tuple { "red.png", 2000, 90 }, { "blue.png", 1200, 10 } }) {
+        auto picture = std::make_unique<SImage>(start, 4000);
+        picture->item = shapes().GetImageItem((dir / file).string(), true);
+        ASSERT_TRUE(picture->item) << file;
+        picture->fileName = picture->item->name;
+        picture->x1 = 100 + left, picture->y1 = 70, picture->x2 = 100 + left + 60, picture->y2 = 110;
+        group->AddChild(std::move(picture));
+    }
+    addBottom(shapes(), std::move(group));
+    exportMovie();
+    const FileResult player = WritePagePlayerFiles(services.GetProgramFolder(), dir / "movie.swf");
+    ASSERT_TRUE(player) << player.error;
+    const FileResult page
+        = WriteHtmlPage({ 160, 120, 0, "", "" }, dir / "movie.swf", dir / "movie.html", "preview.htm", 1);
+    ASSERT_TRUE(page) << page.error;
+
+    // Before the group, inside its span, and stopped after it.
+    const kvtest::SwfPlayResult played = kvtest::playPage(
+        dir / "movie.html", { 640, 600 }, { 600, 3000, 6000 }, {}, kvtest::keptShots("grouped-picture"));
+    ASSERT_TRUE(played.ok) << played.error;
+    auto count = [](const QImage& shot, auto match) {
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                n += match(shot.pixel(x, y));
+        return n;
+    };
+    auto isRed = [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; };
+    auto isBlue = [](QRgb c) { return qBlue(c) > 200 && qRed(c) < 60 && qGreen(c) < 60; };
+    const int whole = 60 * 40;
+    const bool shows[] = { false, true, false };
+    for (size_t i = 0; i < 3; ++i) {
+        const int reds = count(played.images.at(i), isRed), blues = count(played.images.at(i), isBlue);
+        if (shows[i]) {
+            EXPECT_GT(reds, whole * 9 / 10) << played.pngs.at(i);
+            EXPECT_GT(blues, whole * 9 / 10) << played.pngs.at(i);
+        } else {
+            EXPECT_EQ(reds, 0) << played.pngs.at(i);
+            EXPECT_EQ(blues, 0) << played.pngs.at(i);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "core/sound/wave_file.h"
 
 #include "core/sound/riff_chunks.h"
+#include "core/sound/wave_reader.h"
 #include "platform/regular_file.h"
 #include "platform/shown_name.h"
 
@@ -14,16 +15,6 @@ namespace kv {
 
 namespace {
 
-constexpr uint64_t kWaveHeaderBytes = 12; // "RIFF", size, "WAVE"
-// A WAVE file has a handful of chunks; the walk stops long before a file of
-// tiny chunks could keep it busy.
-constexpr int kMaxWaveChunks = 4096;
-
-bool IsRiffChunkId(const uint8_t* id)
-{
-    return std::all_of(id, id + 4, [](uint8_t c) { return c >= 0x20 && c <= 0x7E; });
-}
-
 WaveFile WaveReadFailure(WaveFileStatus status, const std::filesystem::path& path, const std::string& why)
 {
     WaveFile file;
@@ -36,39 +27,33 @@ WaveFile WaveReadFailure(WaveFileStatus status, const std::filesystem::path& pat
 // 0 when a read fails.
 uint64_t WaveChunksEnd(RegularFile& in)
 {
-    const uint64_t size = in.size();
-    uint64_t end = kWaveHeaderBytes;
-    uint64_t at = kWaveHeaderBytes;
-    for (int n = 0; n < kMaxWaveChunks && at + 8 <= size; ++n) {
-        std::array<uint8_t, 8> header {};
-        if (in.readAt(at, header) != int64_t(header.size()))
-            return 0;
-        if (!IsRiffChunkId(header.data()))
-            break; // not a chunk: padding or what another program appended
-        const uint32_t declared = ReadLe32(header, 4);
-        const uint64_t next = at + 8 + declared + (declared & 1);
-        end = std::max(end, std::min(next, size));
-        if (declared >= 0x80000000u)
-            break;
-        at = next;
-    }
-    return end;
+    std::vector<WaveChunkHeader> chunks;
+    if (!WalkWaveChunks(in, chunks))
+        return 0;
+    return WaveChunksEnd(chunks, in.size());
 }
 
 } // namespace
+
+WaveFileStatus WaveOpenStatus(int error)
+{
+    if (error == ENOENT || error == ENOTDIR)
+        return WaveFileStatus::Missing;
+    if (error == EINVAL || error == EISDIR || error == ENXIO || error == ELOOP)
+        return WaveFileStatus::Refused;
+    return WaveFileStatus::Unreadable;
+}
 
 WaveFile ReadWaveFile(const std::filesystem::path& path)
 {
     RegularFile in(path);
     if (!in.isOpen()) {
         const int e = in.error();
-        if (e == ENOENT || e == ENOTDIR)
-            return WaveReadFailure(WaveFileStatus::Missing, path, std::strerror(e));
-        if (e == EINVAL || e == EISDIR || e == ENXIO || e == ELOOP)
-            return WaveReadFailure(WaveFileStatus::Refused, path, "not a regular file");
-        return WaveReadFailure(WaveFileStatus::Unreadable, path, std::strerror(e));
+        const WaveFileStatus status = WaveOpenStatus(e);
+        return WaveReadFailure(
+            status, path, status == WaveFileStatus::Refused ? "not a regular file" : std::strerror(e));
     }
-    std::array<uint8_t, kWaveHeaderBytes> riff {};
+    std::array<uint8_t, kWaveRiffHeaderBytes> riff {};
     const int64_t got = in.readAt(0, riff);
     if (got < 0)
         return WaveReadFailure(WaveFileStatus::Unreadable, path, std::strerror(in.error()));

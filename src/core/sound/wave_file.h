@@ -1,6 +1,7 @@
-// Reading a WAVE file into memory: the one way in for every part of the
-// program that reads a sound a project names (the timeline's waveform, the
-// mix, playback, the exports, the sound edits).
+// Reading a WAVE file into memory, for the parts of the program that need a
+// sound whole (playback, the sound edits, the AVI's sound track). The
+// timeline, the mix and the SWF export read sounds a block at a time through
+// WaveReader (wave_reader.h), which takes and refuses the same files.
 //
 // Only a regular file is read: a FIFO, a device or a folder, also behind a
 // link, is refused at once and never waited on. What is read is bounded by
@@ -49,5 +50,8 @@ struct WaveFile {
 };
 
 WaveFile ReadWaveFile(const std::filesystem::path& path);
+
+// The status of a file that could not be opened for reading (errno).
+WaveFileStatus WaveOpenStatus(int error);
 
 } // namespace kv

@@ -39,18 +39,48 @@ struct MovieAudio {
     std::vector<uint8_t> samples;
 };
 
+// The sound objects the user placed (not the generated click and key sounds).
+int CountPlacedSounds(glimpser& project)
+{
+    ProjectObjects* objects = projectObjectsOf(project);
+    if (!objects)
+        return 0;
+    return int(
+        std::count_if(objects->Shapes().objects.begin(), objects->Shapes().objects.end(), [](const auto& s) {
+            const auto* sound = s->type == SHAP_SOUND ? dynamic_cast<const SSoundA*>(s.get()) : nullptr;
+            return sound && !sound->generated && sound->role != SOUND_ROLE_CLICK
+                && sound->role != SOUND_ROLE_KEY;
+        }));
+}
+
+std::string HowToMarkASound()
+{
+    return Translated("Only a sound marked \"Synchronized Streaming Sound\" goes into the movie: select the "
+                      "sound, choose Properties (Ctrl+P) and tick that box.");
+}
+
 std::optional<MovieAudio> LoadMovieAudio(glimpser& project, std::string& leftOut)
 {
     const SSoundA* sound = FindAviSoundObject(project);
-    if (!sound || sound->fileName.empty())
+    if (!sound || sound->fileName.empty()) {
+        // Sound was asked for: a project with sounds learns why none came.
+        if (const int placed = CountPlacedSounds(project); placed > 0)
+            leftOut
+                = Translated("The movie was written without sound: none of the project's sounds is marked "
+                             "\"Synchronized Streaming Sound\".")
+                + "\n" + HowToMarkASound();
         return std::nullopt;
+    }
     const WaveFile file = ReadWaveFile(std::filesystem::path(project.folder) / sound->fileName);
-    if (file.status != WaveFileStatus::Read)
-        return std::nullopt;
     const WavInfo& info = file.info;
-    const std::span<const uint8_t> data = WavSampleBytes(info, file.bytes);
-    if (data.empty())
+    const std::span<const uint8_t> data = file.status == WaveFileStatus::Read
+        ? WavSampleBytes(info, file.bytes)
+        : std::span<const uint8_t> {};
+    if (data.empty()) {
+        leftOut = Translated("The movie was written without sound: its streaming sound could not be read:")
+            + "\n" + sound->fileName;
         return std::nullopt;
+    }
     if (!WavFormatFitsMovie(info.channels, info.samplesPerSec)
         || (info.bytesPerSample != 1 && info.bytesPerSample != 2)) {
         leftOut = Translated("The movie was written without its sound, whose format it cannot carry:") + "\n"

@@ -3,6 +3,7 @@
 #include "core/sound/riff_chunks.h"
 #include "core/sound/wav_chunks.h"
 #include "core/sound/wave_file.h"
+#include "core/sound/wave_reader.h"
 #include "platform/atomic_file.h"
 #include "platform/shown_name.h"
 #include "swf/sound/mp3_frames.h"
@@ -178,70 +179,48 @@ void writeOutput(const std::string& path, std::span<const uint8_t> header, std::
         throw LameError("lame: " + written.error);
 }
 
-// The PCM sample data of a WAVE file, inside the file's bytes.
+// The WAVE file to encode, read a block at a time.
 struct Pcm {
-    int channels = 0;
-    int sampleRate = 0;
-    size_t width = 0; // bytes of one channel's sample
-    size_t frames = 0;
-    const uint8_t* data = nullptr;
+    explicit Pcm(const std::string& path)
+        : reader(path)
+    {
+        auto bad = [&](const std::string& why) { return LameError("lame: " + ShownName(path) + ": " + why); };
+        if (reader.status() == WaveFileStatus::NotWave)
+            throw bad("not a WAVE file");
+        if (reader.status() != WaveFileStatus::Read)
+            throw LameError("lame: " + reader.error());
+        if (!reader.ok())
+            throw bad("not encoded: " + reader.unreadable());
+        channels = reader.format().channels;
+        sampleRate = reader.format().samplesPerSec;
+        if (!WavFormatFitsMovie(channels, sampleRate))
+            throw bad("only one or two channels at a usual sample rate are encoded");
+        frames = size_t(reader.Frames());
+    }
 
     // Frames [first, first + count) as full-scale 32-bit values per channel.
-    void toInt(size_t first, size_t count, std::vector<int>& left, std::vector<int>& right) const
+    void toInt(size_t first, size_t count, std::vector<int>& left, std::vector<int>& right)
     {
-        size_t frameBytes = width * size_t(channels);
-        for (size_t f = 0; f < count; ++f) {
-            for (int c = 0; c < channels; ++c) {
-                const uint8_t* s = data + (first + f) * frameBytes + size_t(c) * width;
-                uint32_t v = 0;
-                if (width == 1)
-                    v = uint32_t(s[0] ^ 0x80) << 24; // 8-bit PCM is unsigned
-                else
-                    for (size_t b = 0; b < width; ++b)
-                        v |= uint32_t(s[b]) << (8 * (4 - width + b));
-                (c == 0 ? left : right)[f] = int(v);
-            }
-        }
+        if (!reader.ReadFrames(first, count, block))
+            throw LameError("lame: " + reader.error());
+        std::fill(left.begin(), left.end(), 0);
+        std::fill(right.begin(), right.end(), 0);
+        const size_t got = block.size() / size_t(channels);
+        for (size_t f = 0; f < got && f < count; ++f)
+            for (int c = 0; c < channels; ++c)
+                (c == 0 ? left : right)[f] = block[f * size_t(channels) + size_t(c)];
     }
+
+    WaveReader reader;
+    std::vector<int32_t> block;
+    int channels = 0;
+    int sampleRate = 0;
+    size_t frames = 0;
 };
-
-Pcm readWave(std::span<const uint8_t> bytes, const std::string& path)
-{
-    auto bad = [&](const char* why) { return LameError("lame: " + ShownName(path) + ": " + why); };
-    auto riff = FindRiffChunk(bytes, 0, "RIFF");
-    if (!riff || !HasFourCC(bytes, riff->dataOffset, "WAVE"))
-        throw bad("not a WAVE file");
-    size_t first = riff->dataOffset + 4;
-    auto fmt = FindRiffChunk(bytes, first, "fmt ");
-    auto data = FindRiffChunk(bytes, first, "data");
-    if (!fmt || fmt->dataBytes < 16 || !data)
-        throw bad("no format or no data in the WAVE file");
-    Pcm pcm;
-    int tag = ReadLe16(bytes, fmt->dataOffset);
-    pcm.channels = ReadLe16(bytes, fmt->dataOffset + 2);
-    pcm.sampleRate = int(ReadLe32(bytes, fmt->dataOffset + 4) & 0x7FFFFFFF);
-    int bits = ReadLe16(bytes, fmt->dataOffset + 14);
-    // WAVE_FORMAT_EXTENSIBLE names the sample format in its sub-format GUID.
-    if (tag == 0xFFFE && fmt->dataBytes >= 40)
-        tag = ReadLe16(bytes, fmt->dataOffset + 24);
-    if (tag != 1 || (bits != 8 && bits != 16 && bits != 24 && bits != 32))
-        throw bad("only 8, 16, 24 and 32-bit PCM is encoded");
-    if (!WavFormatFitsMovie(pcm.channels, pcm.sampleRate))
-        throw bad("only one or two channels at a usual sample rate are encoded");
-
-    pcm.width = size_t(bits / 8);
-    pcm.frames = data->dataBytes / (pcm.width * size_t(pcm.channels));
-    pcm.data = bytes.data() + data->dataOffset;
-    return pcm;
-}
 
 void encode(const Options& o)
 {
-    WaveFile wave = ReadWaveFile(o.paths[0]);
-    if (wave.status != WaveFileStatus::Read && wave.status != WaveFileStatus::NotWave)
-        throw LameError("lame: " + wave.error);
-    std::vector<uint8_t> input = std::move(wave.bytes);
-    Pcm pcm = readWave(input, o.paths[0]); // points into input
+    Pcm pcm(o.paths[0]);
 
     LameFlags flags;
     {

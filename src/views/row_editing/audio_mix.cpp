@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -19,27 +20,39 @@ void SetError(std::string* error, const std::string& text)
         *error = text;
 }
 
-// A source as the mix reads it: its samples at kMixRate from `base` on.
+// A source as the mix reads it: its samples at kMixRate from `base` on,
+// read from its file a chunk at a time.
 struct Source {
-    const uint8_t* data = nullptr;
+    std::unique_ptr<WaveReader> reader;
     int64_t frames = 0; // sample frames of the file (all channels together)
     int64_t rate = 0;
     int channels = 0;
-    int bytesPerSample = 0;
+    bool eightBit = false;
     int64_t base = 0; // first mix sample
     int64_t length = 0; // mix samples it covers
+    // The frames the current chunk takes, from blockFirst on.
+    int64_t blockFirst = 0;
+    std::vector<int32_t> block;
+
+    int64_t FrameOf(int64_t mixIndex) const { return (mixIndex - base) * rate / kMixRate; }
+
+    // Reads the frames of mix samples [first, last).
+    bool Load(int64_t first, int64_t last)
+    {
+        blockFirst = FrameOf(first);
+        const int64_t end = std::min(frames, FrameOf(last - 1) + 1);
+        return reader->ReadFrames(
+            uint64_t(blockFirst), size_t(std::max<int64_t>(end - blockFirst, 0)), block);
+    }
 
     int64_t ValueAt(int64_t mixIndex) const
     {
-        const int64_t frame = (mixIndex - base) * rate / kMixRate;
-        if (frame < 0 || frame >= frames)
+        const int64_t at = (FrameOf(mixIndex) - blockFirst) * channels;
+        if (at < 0 || at + channels > int64_t(block.size()))
             return 0;
-        const uint8_t* p = data + frame * channels * bytesPerSample;
         auto sample = [&](int c) -> int64_t {
-            const uint8_t* s = p + c * bytesPerSample;
-            if (bytesPerSample == 1)
-                return int64_t(s[0]) - 128;
-            return int16_t(uint16_t(s[0] | s[1] << 8));
+            const int32_t full = block[size_t(at + c)];
+            return eightBit ? To8Bit(full) : To16Bit(full);
         };
         if (channels == 1)
             return sample(0);
@@ -47,7 +60,7 @@ struct Source {
     }
 };
 
-std::vector<Source> Sources(const std::vector<MixInput>& inputs)
+std::vector<Source> Sources(const std::vector<MixInput>& inputs, bool open)
 {
     std::vector<Source> sources;
     if (inputs.empty())
@@ -56,34 +69,41 @@ std::vector<Source> Sources(const std::vector<MixInput>& inputs)
     for (const MixInput& in : inputs)
         start = std::min(start, in.startMs);
     for (const MixInput& in : inputs) {
-        const WavInfo& info = in.info;
-        // Only 8- and 16-bit mono and stereo sounds add to the mix.
-        if (info.samplesPerSec <= 0 || (info.channels != 1 && info.channels != 2)
-            || (info.bytesPerSample != 1 && info.bytesPerSample != 2))
+        // Only mono and stereo sounds add to the mix.
+        if (in.format.samplesPerSec <= 0 || (in.format.channels != 1 && in.format.channels != 2))
             continue;
-        const auto bytes = WavSampleBytes(info, in.bytes);
         Source s;
-        s.data = bytes.data();
-        s.channels = info.channels;
-        s.bytesPerSample = info.bytesPerSample;
-        s.frames = int64_t(bytes.size()) / (s.channels * s.bytesPerSample);
-        s.rate = info.samplesPerSec;
+        s.channels = in.format.channels;
+        s.eightBit = in.format.bitsPerSample == 8 && !in.format.isFloat;
+        s.frames = int64_t(std::min<uint64_t>(in.frames, uint64_t(INT32_MAX)));
+        s.rate = in.format.samplesPerSec;
         s.base = (in.startMs - start) * kMixRate / 1000;
         s.length = s.frames * kMixRate / s.rate;
-        sources.push_back(s);
+        if (open)
+            s.reader = std::make_unique<WaveReader>(in.file);
+        sources.push_back(std::move(s));
     }
     return sources;
 }
 
-void SumChunk(const std::vector<Source>& sources, int64_t from, std::vector<int64_t>& sums)
+// The sums of mix samples [from, from + sums.size()); false, with the
+// reason in error, when a sound cannot be read.
+bool SumChunk(std::vector<Source>& sources, int64_t from, std::vector<int64_t>& sums, std::string* error)
 {
     std::fill(sums.begin(), sums.end(), 0);
-    for (const Source& s : sources) {
+    for (Source& s : sources) {
         const int64_t first = std::max(from, s.base);
         const int64_t last = std::min(from + int64_t(sums.size()), s.base + s.length);
+        if (first >= last)
+            continue;
+        if (!s.Load(first, last)) {
+            SetError(error, s.reader->error());
+            return false;
+        }
         for (int64_t i = first; i < last; ++i)
             sums[size_t(i - from)] += s.ValueAt(i);
     }
+    return true;
 }
 
 void Put16(std::vector<uint8_t>& out, uint32_t v)
@@ -119,14 +139,16 @@ std::vector<uint8_t> Header(int64_t length)
 
 } // namespace
 
-std::optional<MixInput> MixInputOf(WaveFile file, int64_t startMs)
+std::optional<MixInput> MixInputOf(
+    const WaveReader& reader, const std::filesystem::path& file, int64_t startMs)
 {
-    if (!file.ok())
+    if (!reader.ok())
         return std::nullopt;
     MixInput input;
     input.startMs = startMs;
-    input.bytes = std::move(file.bytes);
-    input.info = file.info;
+    input.file = file;
+    input.format = reader.format();
+    input.frames = reader.Frames();
     return input;
 }
 
@@ -144,7 +166,7 @@ std::optional<std::string> FreeMixName(const std::filesystem::path& folder)
 int64_t MixLength(const std::vector<MixInput>& inputs)
 {
     int64_t length = 0;
-    for (const Source& s : Sources(inputs))
+    for (const Source& s : Sources(inputs, false))
         length = std::max(length, s.base + s.length);
     return length;
 }
@@ -152,9 +174,9 @@ int64_t MixLength(const std::vector<MixInput>& inputs)
 bool WriteMix(const std::filesystem::path& file, const std::vector<MixInput>& inputs, std::string* error,
     const MixProgress& progress)
 {
-    const std::vector<Source> sources = Sources(inputs);
+    std::vector<Source> sources = Sources(inputs, true);
     if (sources.empty()) {
-        SetError(error, "No 8- or 16-bit sound to mix");
+        SetError(error, "No mono or stereo sound to mix");
         return false;
     }
     int64_t length = 0;
@@ -179,7 +201,8 @@ bool WriteMix(const std::filesystem::path& file, const std::vector<MixInput>& in
             return false;
         }
         sums.resize(size_t(std::min(kChunk, length - from)));
-        SumChunk(sources, from, sums);
+        if (!SumChunk(sources, from, sums, error))
+            return false;
         for (int64_t v : sums)
             peak = std::max(peak, v < 0 ? -v : v);
     }
@@ -195,7 +218,8 @@ bool WriteMix(const std::filesystem::path& file, const std::vector<MixInput>& in
             return false; // the unfinished file goes with `out`
         }
         sums.resize(size_t(std::min(kChunk, length - from)));
-        SumChunk(sources, from, sums);
+        if (!SumChunk(sources, from, sums, error))
+            return false; // the unfinished file goes with `out`
         bytes.clear();
         for (int64_t v : sums) {
             const int64_t scaled = peak ? int64_t(std::trunc(double(v) * kMixPeak / double(peak))) : 0;

@@ -5,13 +5,17 @@
 // so that its loudest sample is ±32700. A silent mix gives a silent file.
 //
 // The mix is made in two passes over fixed-size chunks (the peak first,
-// then the scaled samples), so a long mix never holds more than a chunk of
-// sums. The file is written as a new hidden file beside its final name (see
+// then the scaled samples), each reading the part of every sound file that
+// the chunk takes (WaveReader), so a long mix never holds more than a chunk
+// of sums and of samples, and progress is told between chunks from the
+// start on: a cancel never waits for a whole sound to be read. Sounds of
+// any sample form that WaveReader reads take part, wider than 16 bits at
+// their top 16 bits. The file is written as a new hidden file beside its final name (see
 // AtomicFile: created afresh, never through a link planted there) and renamed
 // over it only when complete. Any thread.
 #pragma once
 
-#include "core/sound/wave_file.h"
+#include "core/sound/wave_reader.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -25,16 +29,19 @@ namespace kv {
 constexpr int32_t kMixRate = 22050;
 constexpr int32_t kMixPeak = 32700;
 
-// One sound of the mix: a PCM WAVE file's bytes and its start time.
+// One sound of the mix: a WAVE file and its start time, with its form as
+// the file gave it when it was chosen.
 struct MixInput {
     int64_t startMs = 0;
-    std::vector<uint8_t> bytes; // the whole file
-    WavInfo info;
+    std::filesystem::path file;
+    WaveSampleFormat format;
+    uint64_t frames = 0;
 };
 
-// One sound of the mix from its file (ReadWaveFile); none when the file is
-// not a PCM WAVE file with a rate and channels.
-std::optional<MixInput> MixInputOf(WaveFile file, int64_t startMs);
+// One sound of the mix from its file's chunks (no sample is read); none
+// when the file's samples cannot be read.
+std::optional<MixInput> MixInputOf(
+    const WaveReader& reader, const std::filesystem::path& file, int64_t startMs);
 
 // "mix<n>.wav" with the least n from 0 to 998 whose file does not exist in
 // the folder; none when all are taken (an existing mix is never replaced).
@@ -48,8 +55,8 @@ int64_t MixLength(const std::vector<MixInput>& inputs);
 using MixProgress = std::function<bool(int64_t done, int64_t total)>;
 
 // Writes the mix of the inputs (the earliest start is the mix's start) to
-// `file`. False, with the reason in error, when there is nothing to mix or
-// the file cannot be written, and with an empty error when progress stopped
+// `file`. False, with the reason in error, when there is nothing to mix, a
+// sound cannot be read or the file cannot be written, and with an empty error when progress stopped
 // it; a file that was there before stays untouched then, and no part of the
 // mix is left behind.
 bool WriteMix(const std::filesystem::path& file, const std::vector<MixInput>& inputs,

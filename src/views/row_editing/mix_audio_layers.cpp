@@ -51,14 +51,16 @@ MixFile MakeMixFile(const MixPlan& plan, const MixProgress& progress)
     std::vector<MixInput> inputs;
     for (size_t i = 0; i < plan.sounds.size(); ++i) {
         const MixPlan::Sound& sound = plan.sounds[i];
-        WaveFile read = ReadWaveFile(sound.file);
-        if (read.refused()) {
+        // Only the chunks are read here: the samples are read chunk by
+        // chunk as the mix goes, between its progress reports.
+        const WaveReader read(sound.file);
+        if (read.status() == WaveFileStatus::Refused) {
             // No sound at all (a FIFO, a device, more than a WAVE file
             // holds): the user learns which, and nothing is mixed.
             mix.outcome.error = damaged_file_text(sound.file.string(), 0);
             return mix;
         }
-        auto input = MixInputOf(std::move(read), sound.startMs);
+        auto input = MixInputOf(read, sound.file, sound.startMs);
         if (!input)
             continue;
         mix.streaming = mix.streaming || sound.streaming;

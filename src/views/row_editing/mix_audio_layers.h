@@ -5,9 +5,10 @@
 //
 // In three steps, so that reading and mixing long sounds can run on a worker
 // while the GUI thread waits for nothing: PlanMix reads the selection (GUI
-// thread), MakeMixFile reads the sounds' files and writes the mix (any thread;
-// it touches no object), AdoptMix puts the mix in the joined sounds' place
-// (GUI thread, with the objects the plan names still in the project).
+// thread), MakeMixFile reads the sounds' chunk headers and writes the mix,
+// reading their samples chunk by chunk between its progress reports (any
+// thread; it touches no object), AdoptMix puts the mix in the joined sounds'
+// place (GUI thread, with the objects the plan names still in the project).
 #pragma once
 
 #include "views/row_editing/audio_mix.h"

@@ -9,8 +9,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace kv {
@@ -41,19 +43,51 @@ struct SoundWaveform {
     int YOf(int top, int v) const;
 };
 
+// Reduces sample values one after the other (channels interleaved) to the
+// columns of a waveform, holding no more than one column's peaks.
+class WaveformReducer {
+public:
+    // Whether a waveform of this form can be made: 1 to 8 channels, 8- or
+    // 16-bit values, at least 120 values a second.
+    static bool Takes(int32_t rate, int32_t channels, int32_t bytesPerValue);
+    WaveformReducer(int32_t rate, int32_t channels, int32_t bytesPerValue);
+    void Add(int16_t value);
+    // Full-scale values (wave_samples.h), at the waveform's bytes per value.
+    void AddFull(std::span<const int32_t> values);
+    SoundWaveform Finish();
+
+private:
+    void EndColumn();
+
+    SoundWaveform m_wave;
+    double m_perColumn = 0;
+    int64_t m_columnEnd = 0;
+    int16_t m_min = INT16_MAX;
+    int16_t m_max = INT16_MIN;
+};
+
 // Reduces the sample bytes of a PCM sound (8-bit unsigned or 16-bit signed
 // little-endian, channels interleaved). None for a format it cannot take.
 std::optional<SoundWaveform> BuildSoundWaveform(
     std::span<const uint8_t> samples, int32_t rate, int32_t channels, int32_t bytesPerValue);
 
-// A sound file read (ReadWaveFile, any chunk layout) and reduced: no wave
-// when the file cannot be read or holds no PCM samples of a format above;
+// A sound file read a block at a time (WaveReader, any chunk layout, any
+// sample form it reads: 16-bit values but for 8-bit files) and reduced, in
+// memory bounded by the columns: no wave when the file cannot be read;
 // refused when it is no sound file at all (a FIFO, a device, more than a
-// WAVE file can hold), which the user is told as a damaged file. Any thread.
+// WAVE file can hold), which the user is told as a damaged file; for a WAVE
+// file whose samples are in a form that is not read, why, for the user.
+// Any thread.
 struct LoadedWaveform {
     std::optional<SoundWaveform> wave;
     bool refused = false;
+    std::string unreadable;
 };
 LoadedWaveform LoadSoundWaveform(const std::filesystem::path& path);
+
+// The same, told the frames read of all there are after each block;
+// returning false stops the reading and leaves no wave.
+using WaveformProgress = std::function<bool(uint64_t done, uint64_t total)>;
+LoadedWaveform ReadSoundWaveform(const std::filesystem::path& path, const WaveformProgress& progress);
 
 } // namespace kv

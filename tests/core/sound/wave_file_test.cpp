@@ -1,5 +1,7 @@
 #include "core/sound/wave_file.h"
 
+#include "core/sound/wave_reader.h"
+
 #include "support/temp_dir.h"
 #include "support/wave_bytes.h"
 
@@ -100,6 +102,26 @@ TEST(WaveFile, ReadsTheChunksAndNothingAfterThem)
         EXPECT_EQ(read.info.samplesPerSec, whole.samplesPerSec) << c.name;
         EXPECT_EQ(read.info.loopStart, whole.loopStart) << c.name;
         EXPECT_EQ(read.info.dataOffset, whole.dataOffset) << c.name;
+        // The block reader finds the same from the chunk headers alone, and
+        // its samples are the data chunk's.
+        WaveReader reader(dir / "sound.wav");
+        ASSERT_TRUE(reader.ok()) << c.name << ": " << reader.unreadable();
+        EXPECT_EQ(reader.info().frameCount, whole.frameCount) << c.name;
+        EXPECT_EQ(reader.info().samplesPerSec, whole.samplesPerSec) << c.name;
+        EXPECT_EQ(reader.info().channels, whole.channels) << c.name;
+        EXPECT_EQ(reader.info().loopStart, whole.loopStart) << c.name;
+        EXPECT_EQ(reader.info().dataOffset, whole.dataOffset) << c.name;
+        const auto samples = WavSampleBytes(whole, c.file);
+        const size_t width = size_t(whole.bytesPerSample);
+        EXPECT_EQ(reader.Frames(), samples.size() / (width * size_t(whole.channels))) << c.name;
+        std::vector<int32_t> values;
+        ASSERT_TRUE(reader.ReadFrames(reader.Frames() - 1, 10, values)) << c.name;
+        ASSERT_EQ(values.size(), size_t(whole.channels)) << c.name << ": the last frame only";
+        const uint8_t* last = samples.data() + (reader.Frames() * size_t(whole.channels) - 1) * width;
+        EXPECT_EQ(values.back(),
+            width == 1 ? int32_t(uint32_t(last[0] ^ 0x80) << 24)
+                       : int32_t(uint32_t(last[0]) << 16 | uint32_t(last[1]) << 24))
+            << c.name;
     }
 }
 
@@ -146,6 +168,11 @@ TEST(WaveFile, RefusesWhatIsNoSoundFileAtOnce)
         EXPECT_EQ(read.bytes.size(), c.bytes) << c.name;
         if (c.status != WaveFileStatus::Read) {
             EXPECT_NE(read.error.find(c.name), std::string::npos) << read.error;
+        }
+        const WaveReader reader(dir / c.name);
+        EXPECT_EQ(reader.status(), c.status) << c.name;
+        if (c.status != WaveFileStatus::Read) {
+            EXPECT_NE(reader.error().find(c.name), std::string::npos) << reader.error();
         }
     }
 }

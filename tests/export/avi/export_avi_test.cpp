@@ -278,6 +278,62 @@ TEST_F(ExportAviTest, ASoundOfImpossibleFormatIsLeftOutAndNamed)
     }
 }
 
+// Only the sound marked for streaming goes into the movie. When sound was
+// asked for and none can go in, the notice says so and how to mark one; a
+// project without sounds of its own, or an export without sound, hears
+// nothing of it.
+TEST_F(ExportAviTest, WhenNoSoundCanGoInTheNoticeSaysWhyAndHowToMarkOne)
+{
+    struct Case {
+        const char* name;
+        int plain; // sounds not marked
+        bool clickSound; // a generated click sound
+        bool marked; // a marked sound whose file is missing
+        bool exportSound;
+        std::vector<const char*> says; // parts of the notice; none: no notice
+    } cases[] = {
+        { "five sounds, none marked", 5, false, false, true,
+            { "without sound", "\"Synchronized Streaming Sound\"", "Properties" } },
+        { "the same without Export sound", 5, false, false, false, {} },
+        { "no sound of the user's", 0, true, false, true, {} },
+        { "a marked sound that cannot be read", 1, false, true, true,
+            { "without sound", "could not be read", "voice.wav" } },
+    };
+    kvtest::writeWav16(dir / "plain.wav", 8000, 1, std::vector<int16_t>(800, 1000));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& shapes = kvtest::testObjects(*project.doc).shapes;
+        shapes.RemoveAll();
+        for (int i = 0; i < c.plain; ++i) {
+            auto sound = std::make_unique<SSoundA>(100 * i, 100 * i + 100);
+            sound->fileName = "plain.wav";
+            shapes.objects.push_back(std::move(sound));
+        }
+        if (c.clickSound) {
+            auto click = std::make_unique<SSoundA>(0, 100);
+            click->fileName = "plain.wav";
+            click->role = SOUND_ROLE_CLICK;
+            click->generated = 1;
+            shapes.objects.push_back(std::move(click));
+        }
+        if (c.marked) {
+            auto sound = std::make_unique<SSoundA>(0, 1000);
+            sound->fileName = "voice.wav";
+            sound->streaming = 1;
+            shapes.objects.push_back(std::move(sound));
+        }
+        options.exportSound = c.exportSound;
+        const ExportResult r = ExportAvi(*project.doc, options, nullptr);
+        ASSERT_TRUE(r.ok()) << r.error;
+        EXPECT_EQ(probe(options.outputPath, "stream=codec_type"), "codec_type=video\n");
+        if (c.says.empty()) {
+            EXPECT_EQ(r.notice, "");
+        }
+        for (const char* part : c.says)
+            EXPECT_NE(r.notice.find(part), std::string::npos) << r.notice;
+    }
+}
+
 TEST_F(ExportAviTest, ALargerCaptureIsScaledNotCut)
 {
     // The bottom-right block is white: cut to the top-left it would vanish.

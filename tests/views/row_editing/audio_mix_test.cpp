@@ -12,8 +12,9 @@ namespace {
 
 using namespace kvtest::wavefile;
 
-// A PCM input from sample values: 8-bit values are the file's bytes, 16-bit
-// values are signed; stereo values alternate left and right.
+// A PCM input from sample values, in a file of its own: 8-bit values are the
+// file's bytes, 16-bit values are signed; stereo values alternate left and
+// right.
 kv::MixInput Input(int64_t startMs, uint32_t rate, uint16_t channels, uint16_t bits, std::vector<int> values)
 {
     Bytes data;
@@ -23,11 +24,15 @@ kv::MixInput Input(int64_t startMs, uint32_t rate, uint16_t channels, uint16_t b
         else
             put16(data, uint16_t(int16_t(v)));
     }
-    kv::MixInput in;
-    in.startMs = startMs;
-    in.bytes = riff({ chunk("fmt ", fmtBody(1, channels, rate, bits)), chunk("data", data) });
-    in.info = kv::snd_get_wav_info("test", in.bytes);
-    return in;
+    static kvtest::TempDir inputs;
+    static int count = 0;
+    const auto path = inputs / ("in" + std::to_string(count++) + ".wav");
+    const Bytes bytes = riff({ chunk("fmt ", fmtBody(1, channels, rate, bits)), chunk("data", data) });
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const auto input = kv::MixInputOf(kv::WaveReader(path), path, startMs);
+    EXPECT_TRUE(input) << path;
+    return input.value_or(kv::MixInput {});
 }
 
 std::vector<uint8_t> ReadFile(const std::filesystem::path& path)
@@ -124,7 +129,7 @@ TEST(AudioMix, NamesNeverReplaceAnExistingMixAndFailuresLeaveNoFile)
     std::string error;
     EXPECT_FALSE(kv::WriteMix(dir / "missing" / "mix.wav", { Input(0, 22050, 1, 16, { 1 }) }, &error));
     EXPECT_FALSE(error.empty());
-    EXPECT_FALSE(kv::WriteMix(dir / "mix5.wav", { Input(0, 22050, 1, 24, { 1, 2, 3 }) }, &error));
+    EXPECT_FALSE(kv::WriteMix(dir / "mix5.wav", { Input(0, 22050, 3, 16, { 1, 2, 3 }) }, &error));
     EXPECT_EQ(ReadFile(dir / "mix5.wav"), (std::vector<uint8_t> { 'x' }));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 999);
 }

@@ -2,6 +2,7 @@
 
 #include "../tools/editor_fixture.h"
 #include "objects/s_sound_a.h"
+#include "support/heap_in_use.h"
 #include "support/sound_checks.h"
 #include "support/temp_dir.h"
 #include "support/wave_bytes.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -164,6 +166,42 @@ TEST_F(MixAudioLayersTest, AStoppedMixLeavesNoFileAndTheProjectAsItWas)
         EXPECT_FALSE(kv::AdoptMix(editor, plan, stopped).done);
         EXPECT_EQ(order(), before);
     }
+}
+
+// A sound of 1.9 GB (sparse: silence that takes no disk) beside a short one:
+// the first progress report comes before either is read whole, the heap
+// never holds the long one's samples, and a cancel there ends the mix.
+TEST_F(MixAudioLayersTest, ALongSoundIsMixedInBoundedMemoryAndACancelIsAnsweredAtOnce)
+{
+    constexpr uint32_t kDataBytes = 1'900'000'000;
+    Bytes header = riff({ chunk("fmt ", fmtBody(1, 1, 22050, 16)) });
+    header.insert(header.end(), { 'd', 'a', 't', 'a' });
+    put32(header, kDataBytes);
+    const uint32_t riffSize = uint32_t(header.size() - 8 + kDataBytes);
+    for (int i = 0; i < 4; ++i)
+        header[size_t(4 + i)] = uint8_t(riffSize >> (8 * i));
+    editor.AddToSelection(sound("long.wav", 0, {}));
+    std::ofstream(folder / "long.wav", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
+    ASSERT_EQ(::truncate((folder / "long.wav").c_str(), off_t(header.size() + kDataBytes)), 0);
+    editor.AddToSelection(sound("short.wav", 100, std::vector<int16_t>(44100, 1000)));
+    const kv::MixPlan plan = kv::PlanMix(editor);
+
+    const size_t before = kvtest::heapInUse();
+    size_t most = 0;
+    int reports = 0;
+    int64_t chunks = 0;
+    const kv::MixFile stopped = kv::MakeMixFile(plan, [&](int64_t, int64_t total) {
+        most = std::max(most, kvtest::heapInUse());
+        chunks = total;
+        return ++reports < 3;
+    });
+    EXPECT_EQ(reports, 3);
+    EXPECT_FALSE(stopped.outcome.done);
+    EXPECT_TRUE(stopped.outcome.error.empty()) << stopped.outcome.error;
+    EXPECT_EQ(chunks, 2 * ((int64_t(kDataBytes) / 2 + 65535) / 65536)) << "both passes over the whole length";
+    EXPECT_LT(most - std::min(most, before), size_t(64) << 20) << "bytes held while mixing";
+    EXPECT_FALSE(std::filesystem::exists(folder / "mix0.wav"));
 }
 
 } // namespace

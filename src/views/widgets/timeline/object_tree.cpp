@@ -150,6 +150,7 @@ void CObjectTree::StartWaveformLoads()
 void CObjectTree::OnWaveformLoaded(uint64_t ticket, const std::filesystem::path& file, LoadedWaveform loaded)
 {
     const bool refused = loaded.refused;
+    const std::string unreadable = loaded.unreadable;
     // A row that went meanwhile (its project closed, its sound deleted)
     // takes nothing and tells nothing.
     if (!m_model.SetWaveform(ticket, std::move(loaded)))
@@ -160,6 +161,11 @@ void CObjectTree::OnWaveformLoaded(uint64_t ticket, const std::filesystem::path&
     update();
     if (refused)
         appServices().PostMainMessageBox(damaged_file_text(file.string(), 0), MB_OK);
+    else if (!unreadable.empty())
+        appServices().PostMainMessageBox(
+            Translated("The sound cannot be shown on the timeline (its length and waveform):") + "\n"
+                + file.filename().string() + ": " + unreadable + ".",
+            MB_OK);
 }
 
 void CObjectTree::RemoveAllRows()
