@@ -11,6 +11,7 @@
 #include "shell/widgets/main_frame.h"
 #include "shell/widgets/toolbar/colour_menu_button.h"
 #include "support/fake_app_services.h"
+#include "support/file_size_limit.h"
 #include "support/process_events.h"
 #include "support/scoped_profile.h"
 #include "support/sound_checks.h"
@@ -284,12 +285,12 @@ TEST_F(EditingCommands, DeleteCutsTheMarkedRangeAfterYes)
     ASSERT_TRUE(strip.GetSelectedRange(low, high));
     EXPECT_TRUE(frame.commands().State(206).enabled) << "a marked range can be deleted";
 
-    // No: the movie stays, the project counts as changed.
+    // No: the movie and its saved mark stay.
     view->SetModified(false);
     m_services.queueAnswer(IDNO);
     ASSERT_TRUE(frame.commands().Run(206));
     EXPECT_EQ(document.end_time - document.start_time, length);
-    EXPECT_TRUE(view->IsModified());
+    EXPECT_FALSE(view->IsModified());
     ASSERT_TRUE(strip.GetSelectedRange(low, high));
 
     m_services.queueAnswer(IDYES);
@@ -298,6 +299,51 @@ TEST_F(EditingCommands, DeleteCutsTheMarkedRangeAfterYes)
     EXPECT_EQ(document.end_time - document.start_time, length - (high - low));
     EXPECT_FALSE(strip.GetSelectedRange(low, high)) << "the cut range is no longer marked";
     EXPECT_EQ(view->GetDocument(), &document);
+}
+
+// A cut whose sound files cannot be written (the disk is full) says so and
+// leaves the movie, the Undo list and the saved mark as they were.
+TEST_F(EditingCommands, AFailedCutKeepsTheUndoListAndTheSavedMark)
+{
+    kvtest::SyntheticOptions options;
+    options.frames = 40;
+    options.samplesPerFrame = 0;
+    std::unique_ptr<glimpser> recording = kvtest::syntheticRecording(options);
+    recording->folder = (m_root.path() / "Full").string();
+    recording->name = "Full";
+    fs::create_directories(recording->folder);
+    kvtest::makeToneWav(fs::path(recording->folder) / "voice.wav", 22050, 1, 16, 3.0);
+    auto sound
+        = std::make_unique<SSoundA>(int32_t(recording->start_time), int32_t(recording->start_time + 3000));
+    sound->fileName = "voice.wav";
+    projectObjectsOf(*recording)->Shapes().AddLast(std::move(sound));
+    ASSERT_TRUE(recording->save());
+
+    CMainFrame frame;
+    frame.resize(1000, 800);
+    frame.show();
+    ASSERT_TRUE(frame.OpenProjectFile(recording->file_path().string(), false));
+    CCamView* view = frame.activeView();
+    ASSERT_NE(view, nullptr);
+    AddRect(*view, 10, 40);
+    ASSERT_TRUE(view->CanUndo());
+    view->SetModified(false);
+    glimpser& document = *view->GetDocument();
+    const uint32_t length = document.end_time - document.start_time;
+    MarkRange(TimelineHost()->strip()->model(), 500, 1000);
+
+    m_services.queueAnswer(IDYES);
+    {
+        kvtest::FileSizeLimit full(4096);
+        ASSERT_TRUE(frame.commands().Run(206));
+    }
+    ASSERT_EQ(m_services.boxTexts().size(), 2u);
+    EXPECT_NE(m_services.boxTexts().back().find("could not be written"), std::string::npos)
+        << m_services.boxTexts().back();
+    EXPECT_EQ(document.end_time - document.start_time, length);
+    EXPECT_EQ(view->GetDocument(), &document);
+    EXPECT_TRUE(view->CanUndo());
+    EXPECT_FALSE(view->IsModified());
 }
 
 TEST(OpenInBrowser, TheTargetIsOneArgumentWhateverItHolds)
