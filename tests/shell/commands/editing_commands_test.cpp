@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace kv {
 namespace {
 
@@ -259,21 +261,30 @@ void MarkRange(StripModel& strip, int from, int to)
     }
 }
 
-TEST_F(EditingCommands, DeleteCutsTheMarkedRangeAfterYes)
+// A recording of 40 frames in the project folder `name`, made ready by
+// `prepare` (sound files in the folder, objects) and opened in the frame.
+void OpenCutRecording(CMainFrame& frame, const fs::path& root, const std::string& name,
+    const std::function<void(glimpser&)>& prepare = {})
 {
     kvtest::SyntheticOptions options;
     options.frames = 40;
     options.samplesPerFrame = 0;
     std::unique_ptr<glimpser> recording = kvtest::syntheticRecording(options);
-    recording->folder = (m_root.path() / "Cut").string();
-    recording->name = "Cut";
+    recording->folder = (root / name).string();
+    recording->name = name;
     fs::create_directories(recording->folder);
+    if (prepare)
+        prepare(*recording);
     ASSERT_TRUE(recording->save());
-
-    CMainFrame frame;
     frame.resize(1000, 800);
     frame.show();
     ASSERT_TRUE(frame.OpenProjectFile(recording->file_path().string(), false));
+}
+
+TEST_F(EditingCommands, DeleteCutsTheMarkedRangeAfterYes)
+{
+    CMainFrame frame;
+    OpenCutRecording(frame, m_root.path(), "Cut");
     CCamView* view = frame.activeView();
     ASSERT_NE(view, nullptr);
     glimpser& document = *view->GetDocument();
@@ -305,24 +316,14 @@ TEST_F(EditingCommands, DeleteCutsTheMarkedRangeAfterYes)
 // leaves the movie, the Undo list and the saved mark as they were.
 TEST_F(EditingCommands, AFailedCutKeepsTheUndoListAndTheSavedMark)
 {
-    kvtest::SyntheticOptions options;
-    options.frames = 40;
-    options.samplesPerFrame = 0;
-    std::unique_ptr<glimpser> recording = kvtest::syntheticRecording(options);
-    recording->folder = (m_root.path() / "Full").string();
-    recording->name = "Full";
-    fs::create_directories(recording->folder);
-    kvtest::makeToneWav(fs::path(recording->folder) / "voice.wav", 22050, 1, 16, 3.0);
-    auto sound
-        = std::make_unique<SSoundA>(int32_t(recording->start_time), int32_t(recording->start_time + 3000));
-    sound->fileName = "voice.wav";
-    projectObjectsOf(*recording)->Shapes().AddLast(std::move(sound));
-    ASSERT_TRUE(recording->save());
-
     CMainFrame frame;
-    frame.resize(1000, 800);
-    frame.show();
-    ASSERT_TRUE(frame.OpenProjectFile(recording->file_path().string(), false));
+    OpenCutRecording(frame, m_root.path(), "Full", [](glimpser& recording) {
+        kvtest::makeToneWav(fs::path(recording.folder) / "voice.wav", 22050, 1, 16, 3.0);
+        auto sound
+            = std::make_unique<SSoundA>(int32_t(recording.start_time), int32_t(recording.start_time + 3000));
+        sound->fileName = "voice.wav";
+        projectObjectsOf(recording)->Shapes().AddLast(std::move(sound));
+    });
     CCamView* view = frame.activeView();
     ASSERT_NE(view, nullptr);
     AddRect(*view, 10, 40);

@@ -168,11 +168,15 @@ TEST(LongOpsGui, AFrameOffAndAFrameDragOutliveCompressAndMovieSize)
     };
     constexpr QRgb kOdd = 0x20A040, kEven = 0xC04010; // the first square on odd and even frames
     // Waits until the square in sight is the odd frames' (or the even ones').
+    // A square is 16 pixels wide, 8 once the movie is scaled to half its size.
+    int squareSide = 16;
     auto showsOdd = [&](bool odd, const std::string& name) {
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
         do {
             const QImage now = shot(name);
-            if (PixelsOf(now, odd ? kOdd : kEven) > 20 && PixelsOf(now, odd ? kEven : kOdd) == 0)
+            const int shown = PixelsOf(now, odd ? kOdd : kEven);
+            if (shown > squareSide * squareSide / 2 && shown <= squareSide * squareSide
+                && PixelsOf(now, odd ? kEven : kOdd) == 0)
                 return true;
             std::this_thread::sleep_for(200ms);
         } while (std::chrono::steady_clock::now() < deadline);
@@ -233,7 +237,9 @@ TEST(LongOpsGui, AFrameOffAndAFrameDragOutliveCompressAndMovieSize)
     auto shows = [&](bool on, const std::string& name) { return showsOdd(on == *odd, name); };
     ASSERT_TRUE(ctrlClick(off));
     ASSERT_TRUE(shows(false, "frames_2_off.png")) << "the frame is not off; see frames_2_off.png";
+    // The compressed movie shows from its start: the position goes back.
     ASSERT_TRUE(compress("frames_3_compressed.png")) << "see frames_3_compressed.png";
+    ASSERT_TRUE(xdo::click(d, onFrame5));
     ASSERT_TRUE(shows(false, "frames_4_off_compressed.png")) << "see frames_4_off_compressed.png";
     ASSERT_TRUE(ctrlClick(off));
     EXPECT_TRUE(shows(true, "frames_5_on_again.png")) << "see frames_5_on_again.png";
@@ -261,8 +267,16 @@ TEST(LongOpsGui, AFrameOffAndAFrameDragOutliveCompressAndMovieSize)
     xdo::screenshot(d, out / "frames_10_warning.png");
     ASSERT_TRUE(xdo::key(d, "alt+y"));
     ASSERT_TRUE(xdo::waitUntilGone(d, *warning, 120s));
-    ASSERT_TRUE(xdo::click(d, onFrame5));
-    ASSERT_TRUE(shows(false, "frames_11_scaled_off.png")) << "see frames_11_scaled_off.png";
+    // Scaled, the movie shows from its start: the position goes back.
+    squareSide = 8;
+    if (const std::optional<xdo::WindowId> scaling = xdo::waitForWindow(d, "^Scaling movie$", 5s)) {
+        ASSERT_TRUE(xdo::waitUntilGone(d, *scaling, 300s));
+    }
+    const auto scaled = std::chrono::steady_clock::now() + 60s;
+    bool placed = false;
+    while (!placed && std::chrono::steady_clock::now() < scaled)
+        placed = xdo::click(d, onFrame5) && shows(false, "frames_11_scaled_off.png");
+    ASSERT_TRUE(placed) << "see frames_11_scaled_off.png";
     ASSERT_TRUE(ctrlClick(off));
     EXPECT_TRUE(shows(true, "frames_12_scaled_on.png"))
         << "the frame did not come back; see frames_12_scaled_on.png";

@@ -212,14 +212,18 @@ TEST_F(TimelineGui, TheRulerShowsTheFlagsAsEachUndoAndRedoLeavesThem)
         EXPECT_TRUE(waitFor(*step.shows, step.shot)) << step.key << "; see " << step.shot;
     }
 
-    // The flag dragged away; Ctrl+Z puts it back, Ctrl+Y takes it there again.
+    // The flag dragged away (the position moved off it first, whose handle
+    // would take the drag); Ctrl+Z puts it back, Ctrl+Y takes it there again.
+    ASSERT_TRUE(xdo::click(display(), s.at(1000)));
+    ExpectShown({ 1000, {} }, "flags_9_position.png");
+    const QImage placed = ruler("flags_9_position.png");
     ASSERT_TRUE(xdo::drag(display(), { s.x(4900), s.rect.top() + 8 }, s.at(2000)));
-    const QImage moved = changedFrom(flagged, "flags_9_moved.png");
-    ASSERT_NE(moved, flagged) << "see flags_9_moved.png";
+    const QImage moved = changedFrom(placed, "flags_10_moved.png");
+    ASSERT_NE(moved, placed) << "see flags_10_moved.png";
     ASSERT_TRUE(xdo::key(display(), "ctrl+z"));
-    EXPECT_TRUE(waitFor(flagged, "flags_10_move_undone.png")) << "see flags_10_move_undone.png";
+    EXPECT_TRUE(waitFor(placed, "flags_11_move_undone.png")) << "see flags_11_move_undone.png";
     ASSERT_TRUE(xdo::key(display(), "ctrl+y"));
-    EXPECT_TRUE(waitFor(moved, "flags_11_move_redone.png")) << "see flags_11_move_redone.png";
+    EXPECT_TRUE(waitFor(moved, "flags_12_move_redone.png")) << "see flags_12_move_redone.png";
 }
 
 } // namespace
