@@ -330,6 +330,17 @@ ObjectHistory::Result ObjectHistory::apply(bool undo)
     std::vector<Step>& to = undo ? m_redo : m_undo;
     if (from.empty() || m_open > 0)
         return result;
+    // A command changed the recording's frames or samples since without a
+    // step: this step no longer fits them, nor do those built on it. They
+    // go, rather than be reported as taken while changing nothing.
+    const TimelineChange& timeline = from.back().timeline;
+    if (m_document && (!timeline.before.empty() || !timeline.after.empty())
+        && !TimelineChangeFits(*m_document, timeline, undo)) {
+        from.clear();
+        trim();
+        updateHeldFiles();
+        return result;
+    }
     to.push_back(std::move(from.back()));
     from.pop_back();
     result.done = true;

@@ -3,6 +3,7 @@
 #include "core/document/glimpser.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace kv {
 
@@ -10,11 +11,10 @@ TimelineSnapshot TakeTimelineSnapshot(const glimpser& document)
 {
     TimelineSnapshot numbers;
     numbers.reserve(
-        document.frames.size() * 3 + document.track.samples.size() + document.stop_flags.size() + 3);
+        document.frames.size() * 2 + document.track.samples.size() + document.stop_flags.size() + 3);
     for (const auto& frame : document.frames) {
         numbers.push_back(frame->time);
-        numbers.push_back(frame->count);
-        numbers.push_back(frame->stored_blocks);
+        numbers.push_back(frame->isOff() ? 1 : 0);
     }
     for (const mouse_item& sample : document.track.samples)
         numbers.push_back(sample.time);
@@ -43,24 +43,33 @@ TimelineChange DiffTimelines(const TimelineSnapshot& before, const TimelineSnaps
 
 namespace {
 
-// Writes the snapshot's numbers into the document; false when its counts are
-// not the document's frames and samples.
-bool PutTimelineSnapshot(glimpser& document, const TimelineSnapshot& numbers)
+// Whether the snapshot's counts are the document's frames and samples.
+bool FitsDocument(const glimpser& document, const TimelineSnapshot& numbers)
 {
     if (numbers.size() < 3)
         return false;
     const size_t frames = numbers[numbers.size() - 3];
     const size_t samples = numbers[numbers.size() - 2];
     const size_t flags = numbers[numbers.size() - 1];
-    if (frames != document.frames.size() || samples != document.track.samples.size()
-        || numbers.size() != frames * 3 + samples + flags + 3)
+    return frames == document.frames.size() && samples == document.track.samples.size()
+        && numbers.size() == frames * 2 + samples + flags + 3;
+}
+
+// Writes the snapshot's numbers into the document; false when its counts are
+// not the document's frames and samples.
+bool PutTimelineSnapshot(glimpser& document, const TimelineSnapshot& numbers)
+{
+    if (!FitsDocument(document, numbers))
         return false;
+    const size_t flags = numbers[numbers.size() - 1];
     size_t at = 0;
     for (const auto& frame : document.frames) {
         frame->time = numbers[at];
-        frame->count = uint8_t(numbers[at + 1]);
-        frame->stored_blocks = uint8_t(numbers[at + 2]);
-        at += 3;
+        if (numbers[at + 1] != 0)
+            frame->switchOff();
+        else
+            frame->switchOn();
+        at += 2;
     }
     for (mouse_item& sample : document.track.samples)
         sample.time = numbers[at++];
@@ -68,19 +77,35 @@ bool PutTimelineSnapshot(glimpser& document, const TimelineSnapshot& numbers)
     return true;
 }
 
-} // namespace
-
-bool ApplyTimelineChange(glimpser& document, const TimelineChange& change, bool undo)
+// The numbers with the change's other side in place of `current`; none when
+// the document does not hold `current` there or the result does not fit its
+// frames and samples.
+std::optional<TimelineSnapshot> Exchanged(const glimpser& document, const TimelineChange& change, bool undo)
 {
     const std::vector<uint32_t>& current = undo ? change.after : change.before;
     const std::vector<uint32_t>& target = undo ? change.before : change.after;
     TimelineSnapshot numbers = TakeTimelineSnapshot(document);
     if (change.at + current.size() > numbers.size()
         || !std::equal(current.begin(), current.end(), numbers.begin() + ptrdiff_t(change.at)))
-        return false;
+        return std::nullopt;
     const auto from = numbers.begin() + ptrdiff_t(change.at);
     numbers.insert(numbers.erase(from, from + ptrdiff_t(current.size())), target.begin(), target.end());
-    return PutTimelineSnapshot(document, numbers);
+    if (!FitsDocument(document, numbers))
+        return std::nullopt;
+    return numbers;
+}
+
+} // namespace
+
+bool TimelineChangeFits(const glimpser& document, const TimelineChange& change, bool undo)
+{
+    return Exchanged(document, change, undo).has_value();
+}
+
+bool ApplyTimelineChange(glimpser& document, const TimelineChange& change, bool undo)
+{
+    const std::optional<TimelineSnapshot> numbers = Exchanged(document, change, undo);
+    return numbers && PutTimelineSnapshot(document, *numbers);
 }
 
 } // namespace kv

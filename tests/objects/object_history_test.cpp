@@ -1,5 +1,7 @@
 #include "objects/object_history.h"
 
+#include "core/document/glimpser.h"
+
 #include "objects/object_edit_scope.h"
 #include "objects/s_group.h"
 #include "objects/s_image.h"
@@ -58,6 +60,34 @@ protected:
     ShapList list;
     ObjectHistory history { list };
 };
+
+// A frame step that no longer fits the recording (a command took frames
+// away without a step) is not reported as taken: it goes, with the steps
+// before it, and nothing changes.
+TEST_F(History, AFrameStepThatNoLongerFitsIsNotTaken)
+{
+    glimpser doc;
+    for (uint32_t t : { 1000u, 1100u, 1200u }) {
+        doc.frames.push_back(std::make_unique<rect_item>());
+        doc.frames.back()->time = t;
+        doc.frames.back()->count = 1;
+    }
+    history.SetDocument(&doc);
+    rect(0, 500);
+    edit("Move", [&] { list.objects.front()->startTime = 100; });
+    edit("Hide Frame", [&] { doc.frames[1]->switchOff(); });
+    ASSERT_EQ(history.undoCount(), 2u);
+
+    doc.frames.erase(doc.frames.begin());
+    const ObjectHistory::Result result = history.Undo();
+    EXPECT_FALSE(result.done);
+    EXPECT_FALSE(result.timelineChanged);
+    EXPECT_FALSE(history.CanUndo());
+    EXPECT_FALSE(history.CanRedo());
+    EXPECT_TRUE(doc.frames[0]->isOff());
+    EXPECT_EQ(list.objects.front()->startTime, 100);
+    history.SetDocument(nullptr);
+}
 
 // A step gives back every field, the times to the millisecond (a group's
 // children's too) and the layer order, and gives the edit again on redo.

@@ -30,8 +30,7 @@ TEST(TimelineSnapshot, AStepKeepsTheStretchItChangedAndPutsItBackOnlyWhereItWasT
 {
     auto doc = Recording(500);
     const TimelineSnapshot before = TakeTimelineSnapshot(*doc);
-    doc->frames[200]->stored_blocks = doc->frames[200]->count; // switched off
-    doc->frames[200]->count = 0;
+    doc->frames[200]->switchOff();
     doc->stop_flags.push_back(1500);
     const TimelineSnapshot after = TakeTimelineSnapshot(*doc);
     const TimelineChange change = DiffTimelines(before, after);
@@ -48,6 +47,39 @@ TEST(TimelineSnapshot, AStepKeepsTheStretchItChangedAndPutsItBackOnlyWhereItWasT
     const TimelineSnapshot replaced = TakeTimelineSnapshot(*doc);
     EXPECT_FALSE(ApplyTimelineChange(*doc, change, true));
     EXPECT_EQ(TakeTimelineSnapshot(*doc), replaced);
+}
+
+// Compress Movie packs the frames' blocks anew, in more or fewer blocks,
+// without a step of its own: the steps taken before still put back the
+// times and switches they name, and give them again.
+TEST(TimelineSnapshot, StepsStillFitAfterTheBlocksWerePackedAnew)
+{
+    auto doc = Recording(20);
+    const TimelineSnapshot start = TakeTimelineSnapshot(*doc);
+    for (size_t i = 5; i < doc->frames.size(); ++i) // frame 5 dragged 300 ms later
+        doc->frames[i]->time += 300;
+    const TimelineSnapshot moved = TakeTimelineSnapshot(*doc);
+    const TimelineChange move = DiffTimelines(start, moved);
+    ASSERT_TRUE(doc->frames[8]->switchOff());
+    const TimelineSnapshot hidden = TakeTimelineSnapshot(*doc);
+    const TimelineChange hide = DiffTimelines(moved, hidden);
+
+    // Repacked: frames on get other block counts; the one off keeps its own.
+    for (const auto& frame : doc->frames)
+        if (!frame->isOff())
+            frame->count = frame->count == 2 ? 1 : 2;
+    ASSERT_EQ(TakeTimelineSnapshot(*doc), hidden);
+
+    ASSERT_TRUE(ApplyTimelineChange(*doc, hide, true));
+    EXPECT_FALSE(doc->frames[8]->isOff());
+    EXPECT_EQ(doc->frames[8]->count, 2) << "its own blocks, all shown again";
+    ASSERT_TRUE(ApplyTimelineChange(*doc, move, true));
+    EXPECT_EQ(TakeTimelineSnapshot(*doc), start);
+    EXPECT_EQ(doc->frames[5]->time, 1500u);
+    ASSERT_TRUE(ApplyTimelineChange(*doc, move, false));
+    ASSERT_TRUE(ApplyTimelineChange(*doc, hide, false));
+    EXPECT_EQ(TakeTimelineSnapshot(*doc), hidden);
+    EXPECT_EQ(doc->frames[8]->storedBlockCount(), 2);
 }
 
 } // namespace

@@ -79,6 +79,15 @@ bool glimpser::cut_time_span(uint32_t from, uint32_t to, const std::vector<const
             }
             replaceF = !newBlocks.empty();
         }
+        // F switched off keeps its own blocks, to be switched on again: the
+        // change goes into a frame of its own where the span was.
+        rect_item* F = firstAfter != frames.end() ? firstAfter->get() : nullptr;
+        std::unique_ptr<rect_item> bridge;
+        if (replaceF && F->isOff()) {
+            bridge = std::make_unique<rect_item>();
+            bridge->time = uint32_t(spanStart);
+            frames.reserve(frames.size() + 1);
+        }
 
         // Objects and markers last among what may fail: they write sound files.
         std::string why;
@@ -89,11 +98,16 @@ bool glimpser::cut_time_span(uint32_t from, uint32_t to, const std::vector<const
         }
 
         if (replaceF)
-            replace_blocks(**firstAfter, newBlocks);
+            replace_blocks(bridge ? *bridge : *F, newBlocks);
         std::erase_if(frames, [&](const auto& f) { return inSpan(f->time); });
         for (auto& f : frames)
             if (f->time > spanEnd)
                 f->time -= d;
+        if (bridge) {
+            const auto at = std::find_if(
+                frames.begin(), frames.end(), [&](const auto& f) { return f->time > bridge->time; });
+            frames.insert(at, std::move(bridge));
+        }
         std::erase_if(stop_flags, inSpan);
         for (uint32_t& t : stop_flags)
             if (t > spanEnd)

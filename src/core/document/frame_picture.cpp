@@ -10,7 +10,7 @@ namespace kv {
 
 SurfacePtr decode_block(const rect_item& frame, int i)
 {
-    if (i < 0 || i >= frame.count)
+    if (i < 0 || i >= frame.storedBlockCount() || i >= rect_item::kMaxBlocks)
         return nullptr;
     const auto& bytes = frame.data[size_t(i)];
     if (frame.kinds[size_t(i)] == BLOCK_JPEG)
@@ -86,10 +86,12 @@ SurfacePtr make_frame_canvas(const rect_item& frame, int i, int width, int heigh
     return canvas;
 }
 
-bool compose_frame(Surface& canvas, const rect_item& frame, Point origin)
+namespace {
+
+bool composeBlocks(Surface& canvas, const rect_item& frame, int blocks, Point origin)
 {
     bool all = true;
-    for (int i = 0; i < frame.count; ++i) {
+    for (int i = 0; i < blocks && i < rect_item::kMaxBlocks; ++i) {
         SurfacePtr block = decode_block(frame, i);
         if (!block) {
             all = false;
@@ -100,6 +102,18 @@ bool compose_frame(Surface& canvas, const rect_item& frame, Point origin)
             canvas, r.left - origin.x, r.top - origin.y, *block, 0, 0, block->width(), block->height());
     }
     return all;
+}
+
+} // namespace
+
+bool compose_frame(Surface& canvas, const rect_item& frame, Point origin)
+{
+    return composeBlocks(canvas, frame, frame.count, origin);
+}
+
+bool compose_frame_on(Surface& canvas, const rect_item& frame, Point origin)
+{
+    return composeBlocks(canvas, frame, frame.storedBlockCount(), origin);
 }
 
 SurfacePtr cut_area(const Surface& canvas, const Rect& area)

@@ -18,7 +18,8 @@
 namespace kv {
 
 // Block i of the frame unpacked (a PackedImage) or decoded (JPEG data, as a
-// 24-bit picture); null when the data does not decode.
+// 24-bit picture), a block that a frame switched off keeps too; null when
+// the data does not decode.
 SurfacePtr decode_block(const rect_item& frame, int i);
 
 // True when stored block i of the frame (in use or not) has a picture
@@ -40,6 +41,9 @@ SurfacePtr make_frame_canvas(const rect_item& frame, int i, int width, int heigh
 // shows the screen point origin. Blocks that do not decode are passed over;
 // false when there was one.
 bool compose_frame(Surface& canvas, const rect_item& frame, Point origin);
+// The same with every block the frame keeps, as it shows once it is on
+// (a frame switched off draws nothing with compose_frame).
+bool compose_frame_on(Surface& canvas, const rect_item& frame, Point origin);
 
 // The pixels of area (canvas coordinates, exclusive right and bottom) in a new
 // picture of the canvas's format; null for an empty area or one that leaves

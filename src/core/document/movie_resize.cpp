@@ -57,14 +57,18 @@ bool glimpser::resize(int width, int height, bool smooth, swf_callback* progress
             if (progress)
                 progress->SetPos(int(k));
             const rect_item& frame = *frames[k];
-            for (int i = 0; i < frame.count && !work; ++i)
+            // A frame switched off is scaled as it shows once it is on again,
+            // over the picture so far, which goes on without it.
+            const int blocks = frame.storedBlockCount();
+            for (int i = 0; i < blocks && !work; ++i)
                 work = make_frame_canvas(frame, i, w, h);
-            if (frame.count == 0)
+            if (blocks == 0)
                 continue;
-            if (!work || !compose_frame(*work, frame, { capture_rect.left, capture_rect.top }))
+            const Point origin { capture_rect.left, capture_rect.top };
+            if (!work || (!frame.isOff() && !compose_frame(*work, frame, origin)))
                 return false;
             std::shared_ptr<Surface> snapshot = surface_copy(*work);
-            if (!snapshot)
+            if (!snapshot || (frame.isOff() && !compose_frame_on(*snapshot, frame, origin)))
                 return false;
             workers.submit([&, k, snapshot, &result = resized[k]] {
                 const rect_item& f = *frames[k];
@@ -72,7 +76,7 @@ bool glimpser::resize(int width, int height, bool smooth, swf_callback* progress
                                             : surface_resize_nearest(*snapshot, width, height);
                 if (!picture)
                     return false;
-                for (int i = 0; i < f.count; ++i) {
+                for (int i = 0; i < f.storedBlockCount(); ++i) {
                     const Rect& r = f.rects[size_t(i)];
                     const int L = std::max(0, int(sx * r.left - capture.left - 1));
                     const int T = std::max(0, int(sy * r.top - capture.top - 1));
@@ -95,13 +99,11 @@ bool glimpser::resize(int width, int height, bool smooth, swf_callback* progress
         // Take the result; nothing below allocates.
         for (size_t k = 0; k < frames.size(); ++k) {
             rect_item& frame = *frames[k];
-            for (int i = 0; i < frame.count; ++i) {
+            for (int i = 0; i < frame.storedBlockCount(); ++i) {
                 frame.kinds[size_t(i)] = BLOCK_PACKED;
                 frame.rects[size_t(i)] = resized[k].rects[size_t(i)];
                 frame.data[size_t(i)] = std::move(resized[k].data[size_t(i)]);
             }
-            // Blocks kept only for the file record are gone with the old size.
-            frame.stored_blocks = rect_item::kStoredAll;
         }
         capture_rect = capture;
         canvas_rect = canvas;

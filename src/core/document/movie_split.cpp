@@ -39,10 +39,11 @@ std::unique_ptr<glimpser> glimpser::split(uint32_t p, int former, std::string* e
 
         // Everything that can fail comes first, while this document is whole.
         // A frame recorded at p itself goes into the full picture, so that no
-        // two frames share a time.
+        // two frames share a time; one switched off stays, after the picture,
+        // to be switched on again.
         std::unique_ptr<rect_item> key;
-        const bool frameAtP
-            = std::any_of(frames.begin(), frames.end(), [&](const auto& f) { return f->time == p; });
+        const bool frameAtP = std::any_of(
+            frames.begin(), frames.end(), [&](const auto& f) { return f->time == p && !f->isOff(); });
         if (!frames.empty()) {
             key = compose_key_frame(frameAtP ? p + 1 : p);
             if (key)
@@ -75,7 +76,8 @@ std::unique_ptr<glimpser> glimpser::split(uint32_t p, int former, std::string* e
             while (firstLater != frames.end() && (*firstLater)->time < p)
                 ++firstLater;
             if (frameAtP && key)
-                firstLater = frames.erase(firstLater);
+                firstLater = frames.erase(std::find_if(
+                    firstLater, frames.end(), [&](const auto& f) { return f->time == p && !f->isOff(); }));
             if (early) {
                 part->frames.assign(
                     std::make_move_iterator(frames.begin()), std::make_move_iterator(firstLater));

@@ -7,6 +7,7 @@
 #include "core/document/frame_workers.h"
 #include "core/imaging/packed_image.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <optional>
@@ -29,11 +30,43 @@ int64_t pixelsOf(const Rect& r)
     return int64_t(r.width()) * r.height();
 }
 
+bool touchesAny(const Rect& r, const std::vector<Rect>& areas)
+{
+    return std::any_of(areas.begin(), areas.end(), [&](const Rect& a) { return a.intersects(r); });
+}
+
+// Where a frame switched off would draw once it is on again: its blocks'
+// areas, until a later frame that is on has drawn over them. There the
+// picture before a later frame depends on the switch.
+class SwitchedOffAreas {
+public:
+    void add(const rect_item& frame)
+    {
+        for (int i = 0; i < frame.storedBlockCount(); ++i)
+            m_areas.push_back(frame.rects[size_t(i)]);
+    }
+    void drawnOver(const rect_item& frame)
+    {
+        std::erase_if(m_areas, [&](const Rect& a) {
+            for (int i = 0; i < frame.count; ++i)
+                if (frame.rects[size_t(i)].intersected(a) == a)
+                    return true;
+            return false;
+        });
+    }
+    const std::vector<Rect>& areas() const { return m_areas; }
+
+private:
+    std::vector<Rect> m_areas;
+};
+
 // A frame's blocks unpacked, each with what the picture showed under it
 // before the frame (canvas shows the screen rectangle capture); nothing when
-// a block is not a PackedImage or does not unpack.
+// a block is not a PackedImage or does not unpack. A block over an area that
+// a frame switched off may draw keeps no picture before: what lies under it
+// is not known, so it is kept whole.
 std::optional<std::vector<Piece>> unpackAgainst(
-    const rect_item& frame, const Surface& canvas, const Rect& capture)
+    const rect_item& frame, const Surface& canvas, const Rect& capture, const std::vector<Rect>& unsure)
 {
     std::vector<Piece> pieces;
     for (int i = 0; i < frame.count; ++i) {
@@ -42,7 +75,7 @@ std::optional<std::vector<Piece>> unpackAgainst(
         Piece piece { frame.rects[size_t(i)], decode_block(frame, i), nullptr };
         if (!piece.picture)
             return std::nullopt;
-        if (pixelsOf(piece.rect) >= kSmallBlockPixels)
+        if (pixelsOf(piece.rect) >= kSmallBlockPixels && !touchesAny(piece.rect, unsure))
             piece.before = cut_area(canvas, piece.rect.translated(-capture.left, -capture.top));
         pieces.push_back(std::move(piece));
     }
@@ -129,15 +162,21 @@ bool glimpser::recompress_frames(swf_callback* progress)
         // The picture before each frame is built here in frame order; the
         // re-blocking and packing run on the workers.
         FrameWorkers workers;
+        SwitchedOffAreas switchedOff;
         for (size_t k = 0; k < frames.size() && !workers.failed(); ++k) {
             if (ProgressCancelled(progress))
                 return false;
             if (progress)
                 progress->SetPos(int(k));
             const rect_item& frame = *frames[k];
+            // A frame switched off is kept as it is, to be switched on again.
+            if (frame.isOff()) {
+                switchedOff.add(frame);
+                continue;
+            }
             if (k > 0) {
                 // A frame whose blocks do not unpack is kept as it is.
-                if (auto pieces = unpackAgainst(frame, *canvas, capture_rect)) {
+                if (auto pieces = unpackAgainst(frame, *canvas, capture_rect, switchedOff.areas())) {
                     auto shared = std::make_shared<std::vector<Piece>>(std::move(*pieces));
                     workers.submit([shared, &result = reblocked[k]] {
                         result = reblock(std::move(*shared));
@@ -146,6 +185,7 @@ bool glimpser::recompress_frames(swf_callback* progress)
                 }
             }
             compose_frame(*canvas, frame, { capture_rect.left, capture_rect.top });
+            switchedOff.drawnOver(frame);
         }
         if (!workers.finish() || ProgressCancelled(progress))
             return false;

@@ -23,6 +23,24 @@ int rect_item::FreeData()
     return count;
 }
 
+bool rect_item::switchOff()
+{
+    if (isOff())
+        return false;
+    stored_blocks = count;
+    count = 0;
+    return true;
+}
+
+bool rect_item::switchOn()
+{
+    if (!isOff())
+        return false;
+    count = stored_blocks;
+    stored_blocks = kStoredAll;
+    return true;
+}
+
 std::unique_ptr<rect_item> rect_item::Clone() const
 {
     auto copy = std::make_unique<rect_item>();

@@ -71,6 +71,13 @@ public:
     // The number of blocks the file record holds.
     int storedBlockCount() const { return stored_blocks == kStoredAll ? count : stored_blocks; }
 
+    // A frame switched off keeps its blocks but shows none: count is 0 and
+    // stored_blocks holds the real number. Switching gives false when the
+    // frame already was off, or on.
+    bool isOff() const { return stored_blocks != kStoredAll; }
+    bool switchOff();
+    bool switchOn();
+
     // Writes or reads the record. Writing more than 7 blocks logs
     // "rect_item::serialize ERROR[0]" and fails without writing; reading more
     // than 7 logs "rect_item::serialize ERROR[1]" and fails. A block size that

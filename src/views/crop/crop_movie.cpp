@@ -46,11 +46,12 @@ bool CutBlock(rect_item& frame, int i, const Rect& area)
     return true;
 }
 
-// Moves the blocks that still hold an image to the front, in their order.
+// Moves the blocks that still hold an image to the front, in their order. A
+// frame switched off stays off with the blocks it keeps.
 void CompactBlocks(rect_item& frame)
 {
     int kept = 0;
-    for (int i = 0; i < frame.count; ++i) {
+    for (int i = 0; i < frame.storedBlockCount(); ++i) {
         if (!HasImage(frame, i))
             continue;
         if (kept != i) {
@@ -61,8 +62,10 @@ void CompactBlocks(rect_item& frame)
         }
         ++kept;
     }
-    frame.count = uint8_t(kept);
-    frame.stored_blocks = rect_item::kStoredAll;
+    if (frame.isOff())
+        frame.stored_blocks = uint8_t(kept);
+    else
+        frame.count = uint8_t(kept);
 }
 
 } // namespace
@@ -119,7 +122,7 @@ std::unique_ptr<glimpser> CropMovie(const Rect& crop, const glimpser* document, 
 
     for (size_t f = 0; f < copy->frames.size(); ++f) {
         rect_item& frame = *copy->frames[f];
-        for (int i = 0; i < frame.count && i < rect_item::kMaxBlocks; ++i) {
+        for (int i = 0; i < frame.storedBlockCount() && i < rect_item::kMaxBlocks; ++i) {
             const Rect b = frame.rects[size_t(i)];
             if (!b.intersects(C)) {
                 frame.data[size_t(i)].clear();
@@ -132,8 +135,10 @@ std::unique_ptr<glimpser> CropMovie(const Rect& crop, const glimpser* document, 
         }
         CompactBlocks(frame);
     }
+    // A frame left without blocks changed only what was cut away, whether it
+    // was on or off.
     std::erase_if(copy->frames, [](const std::unique_ptr<rect_item>& frame) {
-        if (frame->count != 0)
+        if (frame->storedBlockCount() != 0)
             return false;
         frame->FreeData();
         return true;

@@ -118,25 +118,17 @@ void SwitchObjectVisible(glimpser& document, Shap& object)
 
 bool IsFrameOff(const rect_item& frame)
 {
-    return frame.stored_blocks != rect_item::kStoredAll;
+    return frame.isOff();
 }
 
 bool SwitchFrameOff(rect_item& frame)
 {
-    if (IsFrameOff(frame))
-        return false;
-    frame.stored_blocks = frame.count;
-    frame.count = 0;
-    return true;
+    return frame.switchOff();
 }
 
 bool SwitchFrameOn(rect_item& frame)
 {
-    if (!IsFrameOff(frame))
-        return false;
-    frame.count = frame.stored_blocks;
-    frame.stored_blocks = rect_item::kStoredAll;
-    return true;
+    return frame.switchOn();
 }
 
 void SwitchFrame(glimpser& document, rect_item& frame)

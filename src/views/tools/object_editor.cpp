@@ -481,6 +481,8 @@ ObjectEditor::StepDone ObjectEditor::Undo()
         Prune();
         done.name = h->UndoName();
         ObjectHistory::Result result = h->Undo();
+        if (!result.done)
+            done.name.clear(); // the step no longer fitted the movie and went
         done.timelineChanged = result.timelineChanged;
         afterHistoryStep(std::move(result));
     }
@@ -494,6 +496,8 @@ ObjectEditor::StepDone ObjectEditor::Redo()
         Prune();
         done.name = h->RedoName();
         ObjectHistory::Result result = h->Redo();
+        if (!result.done)
+            done.name.clear(); // the step no longer fitted the movie and went
         done.timelineChanged = result.timelineChanged;
         afterHistoryStep(std::move(result));
     }

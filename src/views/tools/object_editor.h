@@ -180,8 +180,8 @@ public:
     // loading bar is focused.
     std::vector<std::unique_ptr<Shap>> DeleteSelection(bool recordUndo);
     // What an undo or redo did: the step's name ("Move"; empty when there
-    // was none to take), and whether it changed the recording's frames,
-    // pointer samples or stop flags.
+    // was none to take, or it no longer fitted the movie), and whether it
+    // changed the recording's frames, pointer samples or stop flags.
     struct StepDone {
         std::string name;
         bool timelineChanged = false;

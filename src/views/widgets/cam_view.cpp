@@ -3,6 +3,7 @@
 #include "core/document/glimpser.h"
 #include "objects/shap.h"
 #include "views/tools/dialog_insert.h"
+#include "views/widgets/timeline/frame_title_tip.h"
 #include "views/widgets/timeline/object_tree.h"
 #include "views/widgets/timeline/time_line_view.h"
 
@@ -522,8 +523,13 @@ void CCamView::historyStepped(bool timelineChanged)
     } else {
         m_core.UpdateEndTime();
     }
-    if (CTimeLineView* timeline = TimelineHost())
+    if (CTimeLineView* timeline = TimelineHost()) {
+        // The ruler draws the stop flags and markers a step may have put
+        // back, the rows the frames; each paints over the host on its own.
+        timeline->strip()->update();
+        timeline->rows()->update();
         timeline->update();
+    }
     viewport()->update();
 }
 

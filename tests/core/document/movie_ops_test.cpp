@@ -15,6 +15,7 @@
 
 #include <climits>
 #include <cstring>
+#include <functional>
 
 namespace kv {
 namespace {
@@ -491,6 +492,99 @@ TEST_F(MovieOps, JpegBlocksSurviveResizeAndRecompression)
     for (uint32_t t : probeTimes(1100, 1400)) {
         SurfacePtr want = surface_resize_smooth(*pictureAt(original, t), 48, 32);
         EXPECT_EQ(kvtest::maxChannelDifference(pictureAt(doc, t).get(), want.get()), 0) << t;
+    }
+}
+
+// A frame switched off stays off through each whole-movie operation: while
+// off, the movie shows what the same operation makes of the movie without
+// that frame; switched on, the frame shows what the operation makes of it
+// when it was on.
+TEST_F(MovieOps, AFrameSwitchedOffStaysOffAndComesBackWhole)
+{
+    // The operation on doc; the movie that goes on (doc, or the part a split
+    // gives), null when it failed.
+    using Operation = std::function<glimpser*(glimpser & doc, std::unique_ptr<glimpser> & part)>;
+    auto cut = [](uint32_t from, uint32_t to) -> Operation {
+        return [=](glimpser& d, auto&) { return d.cut_time_span(from, to, nullptr, nullptr) ? &d : nullptr; };
+    };
+    auto split = [](uint32_t p, int former) -> Operation {
+        return [=](glimpser& d, std::unique_ptr<glimpser>& part) {
+            part = d.split(p, former);
+            return !part ? nullptr : former ? &d : part.get();
+        };
+    };
+    auto resize = [](bool smooth) -> Operation {
+        return [=](glimpser& d, auto&) { return d.resize(48, 32, smooth, nullptr) ? &d : nullptr; };
+    };
+    struct Case {
+        const char* name;
+        uint32_t off; // the frame switched off
+        Operation run;
+        uint32_t offAfter; // its time afterwards
+        // Pictures with the frame off are compared outside [skipFrom, skipTo).
+        uint32_t skipFrom = 0, skipTo = 0;
+    };
+    const Case cases[] = {
+        { "compress", 1400, [](glimpser& d, auto&) { return d.recompress_frames(nullptr) ? &d : nullptr; },
+            1400 },
+        { "compress, the large block after it", 1300,
+            [](glimpser& d, auto&) { return d.recompress_frames(nullptr) ? &d : nullptr; }, 1300 },
+        { "movie size", 1400, resize(false), 1400 },
+        { "movie size, smooth", 1700, resize(true), 1700 },
+        { "cut before it", 1400, cut(150, 280), 1270 },
+        // The frame is the first after the span: the change the span made
+        // shows from the cut on, not from the next frame on (at 1300), and
+        // the frame keeps its own blocks.
+        { "cut just before it", 1400, cut(150, 350), 1200, 1151, 1301 },
+        { "split at it, the later part cut off", 1400, split(1400, 0), 1400 },
+        { "split at it, the earlier part cut off", 1400, split(1400, 1), 1400 },
+    };
+    const ChangeFinder previous = setChangeFinder(halvesFinder);
+    const std::shared_ptr<void> restore(nullptr, [&](void*) { setChangeFinder(previous); });
+    // One case; a failed assertion ends only its case.
+    auto check = [&](const Case& c) {
+        // The movie with the frame off, with it on, and without it.
+        glimpser off, on, without;
+        for (glimpser* d : { &off, &on, &without })
+            buildMovie(*d);
+        auto at = [&](glimpser& d) {
+            return std::find_if(
+                d.frames.begin(), d.frames.end(), [&](const auto& f) { return f->time == c.off; });
+        };
+        ASSERT_NE(at(off), off.frames.end());
+        ASSERT_TRUE((*at(off))->switchOff());
+        without.frames.erase(at(without));
+        std::unique_ptr<glimpser> offPart, onPart, withoutPart;
+        glimpser* offDone = c.run(off, offPart);
+        glimpser* onDone = c.run(on, onPart);
+        glimpser* withoutDone = c.run(without, withoutPart);
+        ASSERT_TRUE(offDone);
+        ASSERT_TRUE(onDone);
+        ASSERT_TRUE(withoutDone);
+
+        auto frame = std::find_if(
+            offDone->frames.begin(), offDone->frames.end(), [](const auto& f) { return f->isOff(); });
+        ASSERT_NE(frame, offDone->frames.end()) << "the frame is still there, off";
+        EXPECT_EQ((*frame)->time, c.offAfter);
+        EXPECT_GT((*frame)->storedBlockCount(), 0);
+        for (uint32_t t : probeTimes(offDone->start_time, offDone->end_time)) {
+            if (t >= c.skipFrom && t < c.skipTo)
+                continue;
+            EXPECT_EQ(
+                kvtest::maxChannelDifference(pictureAt(*offDone, t).get(), pictureAt(*withoutDone, t).get()),
+                0)
+                << "off, at " << t;
+        }
+        ASSERT_TRUE((*frame)->switchOn());
+        const uint32_t shown = c.offAfter + 50;
+        EXPECT_EQ(
+            kvtest::maxChannelDifference(pictureAt(*offDone, shown).get(), pictureAt(*onDone, shown).get()),
+            0)
+            << "switched on again";
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
     }
 }
 

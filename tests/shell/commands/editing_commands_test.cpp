@@ -11,6 +11,7 @@
 #include "shell/widgets/main_frame.h"
 #include "shell/widgets/toolbar/colour_menu_button.h"
 #include "support/fake_app_services.h"
+#include "support/file_size_limit.h"
 #include "support/process_events.h"
 #include "support/scoped_profile.h"
 #include "support/sound_checks.h"
@@ -27,6 +28,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace kv {
 namespace {
@@ -258,21 +261,30 @@ void MarkRange(StripModel& strip, int from, int to)
     }
 }
 
-TEST_F(EditingCommands, DeleteCutsTheMarkedRangeAfterYes)
+// A recording of 40 frames in the project folder `name`, made ready by
+// `prepare` (sound files in the folder, objects) and opened in the frame.
+void OpenCutRecording(CMainFrame& frame, const fs::path& root, const std::string& name,
+    const std::function<void(glimpser&)>& prepare = {})
 {
     kvtest::SyntheticOptions options;
     options.frames = 40;
     options.samplesPerFrame = 0;
     std::unique_ptr<glimpser> recording = kvtest::syntheticRecording(options);
-    recording->folder = (m_root.path() / "Cut").string();
-    recording->name = "Cut";
+    recording->folder = (root / name).string();
+    recording->name = name;
     fs::create_directories(recording->folder);
+    if (prepare)
+        prepare(*recording);
     ASSERT_TRUE(recording->save());
-
-    CMainFrame frame;
     frame.resize(1000, 800);
     frame.show();
     ASSERT_TRUE(frame.OpenProjectFile(recording->file_path().string(), false));
+}
+
+TEST_F(EditingCommands, DeleteCutsTheMarkedRangeAfterYes)
+{
+    CMainFrame frame;
+    OpenCutRecording(frame, m_root.path(), "Cut");
     CCamView* view = frame.activeView();
     ASSERT_NE(view, nullptr);
     glimpser& document = *view->GetDocument();
@@ -284,12 +296,12 @@ TEST_F(EditingCommands, DeleteCutsTheMarkedRangeAfterYes)
     ASSERT_TRUE(strip.GetSelectedRange(low, high));
     EXPECT_TRUE(frame.commands().State(206).enabled) << "a marked range can be deleted";
 
-    // No: the movie stays, the project counts as changed.
+    // No: the movie and its saved mark stay.
     view->SetModified(false);
     m_services.queueAnswer(IDNO);
     ASSERT_TRUE(frame.commands().Run(206));
     EXPECT_EQ(document.end_time - document.start_time, length);
-    EXPECT_TRUE(view->IsModified());
+    EXPECT_FALSE(view->IsModified());
     ASSERT_TRUE(strip.GetSelectedRange(low, high));
 
     m_services.queueAnswer(IDYES);
@@ -298,6 +310,41 @@ TEST_F(EditingCommands, DeleteCutsTheMarkedRangeAfterYes)
     EXPECT_EQ(document.end_time - document.start_time, length - (high - low));
     EXPECT_FALSE(strip.GetSelectedRange(low, high)) << "the cut range is no longer marked";
     EXPECT_EQ(view->GetDocument(), &document);
+}
+
+// A cut whose sound files cannot be written (the disk is full) says so and
+// leaves the movie, the Undo list and the saved mark as they were.
+TEST_F(EditingCommands, AFailedCutKeepsTheUndoListAndTheSavedMark)
+{
+    CMainFrame frame;
+    OpenCutRecording(frame, m_root.path(), "Full", [](glimpser& recording) {
+        kvtest::makeToneWav(fs::path(recording.folder) / "voice.wav", 22050, 1, 16, 3.0);
+        auto sound
+            = std::make_unique<SSoundA>(int32_t(recording.start_time), int32_t(recording.start_time + 3000));
+        sound->fileName = "voice.wav";
+        projectObjectsOf(recording)->Shapes().AddLast(std::move(sound));
+    });
+    CCamView* view = frame.activeView();
+    ASSERT_NE(view, nullptr);
+    AddRect(*view, 10, 40);
+    ASSERT_TRUE(view->CanUndo());
+    view->SetModified(false);
+    glimpser& document = *view->GetDocument();
+    const uint32_t length = document.end_time - document.start_time;
+    MarkRange(TimelineHost()->strip()->model(), 500, 1000);
+
+    m_services.queueAnswer(IDYES);
+    {
+        kvtest::FileSizeLimit full(4096);
+        ASSERT_TRUE(frame.commands().Run(206));
+    }
+    ASSERT_EQ(m_services.boxTexts().size(), 2u);
+    EXPECT_NE(m_services.boxTexts().back().find("could not be written"), std::string::npos)
+        << m_services.boxTexts().back();
+    EXPECT_EQ(document.end_time - document.start_time, length);
+    EXPECT_EQ(view->GetDocument(), &document);
+    EXPECT_TRUE(view->CanUndo());
+    EXPECT_FALSE(view->IsModified());
 }
 
 TEST(OpenInBrowser, TheTargetIsOneArgumentWhateverItHolds)

@@ -162,4 +162,68 @@ TEST_F(TimelineGui, TheStripMenuInsertsAStopFlagThatTheUserDragsToAnotherTime)
     ExpectShown({ 4900, {} }, "menu_closed.png");
 }
 
+// Every undo and redo of a flag edit shows on the ruler at once: Ctrl+I,
+// Ctrl+W and a flag dragged away are each taken back with Ctrl+Z and given
+// again with Ctrl+Y, and the ruler then looks exactly as it did, without the
+// play position moving in between.
+TEST_F(TimelineGui, TheRulerShowsTheFlagsAsEachUndoAndRedoLeavesThem)
+{
+    const StripOnScreen& s = *m_strip;
+    ASSERT_TRUE(xdo::click(display(), s.at(4900)));
+    ExpectShown({ 4900, {} }, "flags_0_position.png");
+    auto ruler = [&](const std::string& name) {
+        return xdo::screenshot(display(), m_folder / name).copy(s.rect).convertToFormat(QImage::Format_RGB32);
+    };
+    // Waits until the ruler shows `want`; the last picture else.
+    auto waitFor = [&](const QImage& want, const std::string& name) {
+        QImage now;
+        const auto deadline = Clock::now() + 30s;
+        while ((now = ruler(name)) != want && Clock::now() < deadline)
+            std::this_thread::sleep_for(200ms);
+        return now == want;
+    };
+    auto changedFrom = [&](const QImage& before, const std::string& name) {
+        QImage now;
+        const auto deadline = Clock::now() + 30s;
+        while ((now = ruler(name)) == before && Clock::now() < deadline)
+            std::this_thread::sleep_for(200ms);
+        return now;
+    };
+    const QImage bare = ruler("flags_1_bare.png");
+
+    ASSERT_TRUE(xdo::key(display(), "ctrl+i"));
+    const QImage flagged = changedFrom(bare, "flags_2_inserted.png");
+    ASSERT_NE(flagged, bare) << "no stop flag; see flags_2_inserted.png";
+    struct Step {
+        const char* key;
+        const QImage* shows;
+        const char* shot;
+    };
+    const Step steps[] = {
+        { "ctrl+z", &bare, "flags_3_insert_undone.png" },
+        { "ctrl+y", &flagged, "flags_4_insert_redone.png" },
+        { "ctrl+w", &bare, "flags_5_deleted.png" },
+        { "ctrl+z", &flagged, "flags_6_delete_undone.png" },
+        { "ctrl+y", &bare, "flags_7_delete_redone.png" },
+        { "ctrl+z", &flagged, "flags_8_delete_undone_again.png" },
+    };
+    for (const Step& step : steps) {
+        ASSERT_TRUE(xdo::key(display(), step.key));
+        EXPECT_TRUE(waitFor(*step.shows, step.shot)) << step.key << "; see " << step.shot;
+    }
+
+    // The flag dragged away (the position moved off it first, whose handle
+    // would take the drag); Ctrl+Z puts it back, Ctrl+Y takes it there again.
+    ASSERT_TRUE(xdo::click(display(), s.at(1000)));
+    ExpectShown({ 1000, {} }, "flags_9_position.png");
+    const QImage placed = ruler("flags_9_position.png");
+    ASSERT_TRUE(xdo::drag(display(), { s.x(4900), s.rect.top() + 8 }, s.at(2000)));
+    const QImage moved = changedFrom(placed, "flags_10_moved.png");
+    ASSERT_NE(moved, placed) << "see flags_10_moved.png";
+    ASSERT_TRUE(xdo::key(display(), "ctrl+z"));
+    EXPECT_TRUE(waitFor(placed, "flags_11_move_undone.png")) << "see flags_11_move_undone.png";
+    ASSERT_TRUE(xdo::key(display(), "ctrl+y"));
+    EXPECT_TRUE(waitFor(moved, "flags_12_move_redone.png")) << "see flags_12_move_redone.png";
+}
+
 } // namespace

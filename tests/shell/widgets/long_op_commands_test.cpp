@@ -4,6 +4,7 @@
 #include "shell/commands/widgets/long_op_commands.h"
 
 #include "../../core/document/movie_fixture.h"
+#include "core/document/change_finder.h"
 #include "core/document/glimpser.h"
 #include "objects/document_objects_impl.h"
 #include "objects/object_edit_scope.h"
@@ -17,6 +18,7 @@
 #include "support/scoped_profile.h"
 #include "support/temp_dir.h"
 #include "support/widget_test_app.h"
+#include "views/row_editing/timeline_moves.h"
 #include "views/widgets/cam_view.h"
 
 #include <QPointer>
@@ -133,6 +135,50 @@ TEST_F(LongOpCommands, TheUndoListStaysUnlessACommandMustEmptyItAndSaidSoFirst)
     EXPECT_EQ(window->document()->capture_rect.width(), 48);
     EXPECT_FALSE(view.CanUndo());
     EXPECT_FALSE(view.CanRedo());
+}
+
+// Compress Movie packs the frames anew, into other numbers of blocks: a
+// frame dragged and a frame switched off before it still go back with Undo,
+// each step doing what it names, and come again with Redo.
+TEST_F(LongOpCommands, FrameStepsTakenBeforeCompressStillDoWhatTheyName)
+{
+    // Every large block is cut in two halves, and those again.
+    const ChangeFinder previous
+        = setChangeFinder([](const Surface&, const Surface&, const Rect& a, int, std::array<Rect, 2>& out) {
+              const int middle = (a.left + a.right) / 2;
+              out = { Rect { a.left, a.top, middle, a.bottom }, Rect { middle, a.top, a.right, a.bottom } };
+              return 2;
+          });
+    const std::shared_ptr<void> restore(nullptr, [&](void*) { setChangeFinder(previous); });
+    CMainFrame frame;
+    ASSERT_TRUE(frame.OpenProjectFile(MakeMovie().string(), false));
+    CMDICamChild* window = frame.activeProjectWindow();
+    ASSERT_TRUE(window);
+    CCamView& view = *window->view();
+    const std::vector<uint32_t> recorded = kvtest::frameTimes(*window->document());
+    {
+        ObjectEditScope step(window->document(), "Move Frame");
+        MoveFrame(*window->document(), 3, recorded[3] + 300);
+    }
+    const std::vector<uint32_t> dragged = kvtest::frameTimes(*window->document());
+    SwitchFrame(*window->document(), *window->document()->frames[5]);
+    const int blocksBefore = window->document()->frames[4]->count;
+
+    ASSERT_TRUE(CompressActiveMovie(frame));
+    const glimpser& packed = *window->document();
+    ASSERT_NE(packed.frames[4]->count, blocksBefore) << "the large block was cut";
+    ASSERT_TRUE(packed.frames[5]->isOff());
+
+    EXPECT_EQ(view.Undo(), "Hide Frame");
+    EXPECT_FALSE(packed.frames[5]->isOff());
+    EXPECT_GT(packed.frames[5]->count, 0);
+    EXPECT_EQ(view.Undo(), "Move Frame");
+    EXPECT_EQ(kvtest::frameTimes(packed), recorded);
+    EXPECT_FALSE(view.CanUndo());
+    EXPECT_EQ(view.Redo(), "Move Frame");
+    EXPECT_EQ(kvtest::frameTimes(packed), dragged);
+    EXPECT_EQ(view.Redo(), "Hide Frame");
+    EXPECT_TRUE(packed.frames[5]->isOff());
 }
 
 TEST_F(LongOpCommands, CompressReportsTheSizes)

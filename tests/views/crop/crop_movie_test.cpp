@@ -7,11 +7,27 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
+#include <vector>
 
 namespace {
 
 using kv::Rect;
+
+// The blocks a frame shows: their rectangles and data.
+struct ShownBlocks {
+    uint32_t time = 0;
+    std::vector<Rect> rects;
+    std::vector<std::vector<uint8_t>> data;
+    explicit ShownBlocks(const kv::rect_item& f)
+        : time(f.time)
+        , rects(f.rects.begin(), f.rects.begin() + f.count)
+        , data(f.data.begin(), f.data.begin() + f.count)
+    {
+    }
+    friend bool operator==(const ShownBlocks&, const ShownBlocks&) = default;
+};
 
 // A recording whose later frames change small blocks all over the capture
 // area, some of them reaching past it.
@@ -27,14 +43,20 @@ std::unique_ptr<kv::glimpser> recording(Rect capture, Rect movie)
     return doc;
 }
 
+// The frame changes one block outside the crop below.
+kv::rect_item& changeOnlyOutsideTheCrop(kv::rect_item& frame)
+{
+    frame.count = 1;
+    frame.rects[0] = Rect::fromSize(110, 60, 20, 20);
+    frame.data[0] = kvtest::packedBlock(20, 20, 99);
+    return frame;
+}
+
 TEST(CropMovie, CutsBlocksDropsEmptyFramesAndKeepsTheRest)
 {
     auto doc = recording({ 100, 50, 420, 290 }, { 100, 50, 420, 290 });
     // One frame changes only outside the crop; it goes with its time.
-    auto& outside = *doc->frames[7];
-    outside.count = 1;
-    outside.rects[0] = Rect::fromSize(110, 60, 20, 20);
-    outside.data[0] = kvtest::packedBlock(20, 20, 99);
+    kv::rect_item& outside = changeOnlyOutsideTheCrop(*doc->frames[7]);
     const size_t framesBefore = doc->frames.size();
     const auto samplesBefore = doc->track.samples;
 
@@ -57,6 +79,36 @@ TEST(CropMovie, CutsBlocksDropsEmptyFramesAndKeepsTheRest)
     EXPECT_EQ(std::next(cropped->track.samples.begin(), 3)->x, std::next(samplesBefore.begin(), 3)->x);
     EXPECT_EQ(doc->frames.size(), framesBefore);
     EXPECT_EQ(doc->capture_rect, (Rect { 100, 50, 420, 290 }));
+}
+
+// A frame switched off keeps what of it lies inside the crop, still off, to
+// be switched on again; one that changed only what the crop cuts away goes.
+TEST(CropMovie, AFrameSwitchedOffStaysOffWithItsBlocksCut)
+{
+    auto doc = recording({ 100, 50, 420, 290 }, { 100, 50, 420, 290 });
+    kv::rect_item& outside = changeOnlyOutsideTheCrop(*doc->frames[7]);
+    const Rect crop { 40, 30, 240, 200 };
+    const auto on = kv::CropMovie(crop, doc.get());
+    ASSERT_TRUE(on);
+    // A frame that keeps blocks in the crop.
+    const auto kept = std::find_if(on->frames.begin() + 8, on->frames.end(),
+        [&](const auto& f) { return f->time > outside.time && f->count > 1; });
+    ASSERT_NE(kept, on->frames.end());
+    const ShownBlocks want(**kept);
+    for (auto& frame : doc->frames)
+        if (frame->time == want.time || frame.get() == &outside)
+            frame->switchOff();
+
+    auto cropped = kv::CropMovie(crop, doc.get());
+    ASSERT_TRUE(cropped);
+    EXPECT_EQ(cropped->frames.size(), on->frames.size()) << "the frame outside goes, on or off";
+    const auto off = std::find_if(
+        cropped->frames.begin(), cropped->frames.end(), [&](const auto& f) { return f->time == want.time; });
+    ASSERT_NE(off, cropped->frames.end());
+    EXPECT_TRUE((*off)->isOff());
+    EXPECT_EQ((*off)->count, 0);
+    ASSERT_TRUE((*off)->switchOn());
+    EXPECT_EQ(ShownBlocks(**off), want);
 }
 
 TEST(CropMovie, CroppedPicturesEqualTheCroppedPicturesOfTheOriginal)

@@ -53,8 +53,9 @@ enum : int {
 };
 
 // Delete: with a time range marked on the timeline, that part of the movie
-// after the user's yes; otherwise the selected and focused objects. The
-// project is marked modified either way.
+// after the user's yes; otherwise the selected and focused objects. A cut
+// that was refused or failed leaves the project, its Undo and Redo lists and
+// its saved mark as they were.
 void DeleteCommand(CMainFrame& frame)
 {
     CCamView* view = frame.activeView();
@@ -66,20 +67,26 @@ void DeleteCommand(CMainFrame& frame)
         CFrameTitleTip* strip = host->strip();
         if (strip->GetSelectedRange(low, high)) {
             glimpser* document = view->GetDocument();
-            if (document && ConfirmUndoListLoss(*view, "Are you sure to delete this part of movie?")) {
-                std::string error;
-                SetTimelineDocument(nullptr);
-                const bool cut = view->EditTimeRange(document, low, high, &error);
+            if (!document || !ConfirmUndoListLoss(*view, "Are you sure to delete this part of movie?"))
+                return;
+            std::string error;
+            const uint32_t position = view->GetPosition();
+            SetTimelineDocument(nullptr);
+            const bool cut = view->EditTimeRange(document, low, high, &error);
+            if (cut) {
+                // The view lets go of everything it derived from the old
+                // movie, its undo steps among them.
                 view->ReleaseDocument();
                 view->SetDocument(document);
-                SetTimelineDocument(view, cut ? low : view->GetPosition());
-                strip->model().HideRange();
-                if (!cut && !error.empty())
-                    appServices().ShowMainMessageBox(error, MB_OK);
+                view->SetModified(true);
             }
-        } else {
-            view->DeleteSelection();
+            SetTimelineDocument(view, cut ? low : position);
+            strip->model().HideRange();
+            if (!cut && !error.empty())
+                appServices().ShowMainMessageBox(error, MB_OK);
+            return;
         }
+        view->DeleteSelection();
     }
     view->SetModified(true);
 }
