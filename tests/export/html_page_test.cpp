@@ -384,10 +384,11 @@ TEST(HtmlPage, APageWhoseWritingFailsOrIsKilledAtAnyStepPlaysTheOldMovieOrTheNew
     const kvtest::TempDir& dir = ground.dir;
     kvtest::FakeAppServices& services = ground.services;
     constexpr int kW = 640, kH = 480;
-    // Two movies whose first pictures differ: one colour each.
+    // Two movies whose first pictures differ.
     struct Movie {
         fs::path swf;
-        uint32_t colour = 0;
+        kvtest::BlockPaint first; // its first picture
+        std::vector<uint32_t> colours;
         int playbarStyle = 0;
     };
     Movie movies[2];
@@ -402,7 +403,8 @@ TEST(HtmlPage, APageWhoseWritingFailsOrIsKilledAtAnyStepPlaysTheOldMovieOrTheNew
         const ExportResult exported = kvtest::exportProject(p, movies[i].swf);
         ASSERT_TRUE(exported.ok()) << exported.error;
         ASSERT_GT(fs::file_size(movies[i].swf), uintmax_t(kMoviePartBytes)) << "a movie of two parts";
-        movies[i].colour = paintAt(p.frames[0].blocks[0], p.colours, 0, 0);
+        movies[i].first = p.frames[0].blocks[0];
+        movies[i].colours = p.colours;
         movies[i].playbarStyle = exported.playbarStyle;
     }
     const fs::path site = dir / "site", movie = site / "m.swf", page = site / "m.html";
@@ -460,13 +462,14 @@ TEST(HtmlPage, APageWhoseWritingFailsOrIsKilledAtAnyStepPlaysTheOldMovieOrTheNew
             ASSERT_EQ(::waitpid(child, &status, 0), child);
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "killed at its step";
         } else {
+            const std::string html = putMovie(movies[1]);
             PageWriteStep before = SetPageWriteStepHook(
                 [&](const std::string& step) { return !c.step || step != std::string(c.step); });
             {
                 std::optional<kvtest::FileSizeLimit> limit;
                 if (c.diskLimit)
                     limit.emplace(c.diskLimit);
-                r = writePage(movies[1]);
+                r = WriteSwfPage(services.GetProgramFolder(), movie, page, html);
             }
             SetPageWriteStepHook(std::move(before));
             EXPECT_FALSE(r);
@@ -481,11 +484,11 @@ TEST(HtmlPage, APageWhoseWritingFailsOrIsKilledAtAnyStepPlaysTheOldMovieOrTheNew
             kvtest::keptShots(std::string("page-left-") + (c.kill ? "killed-" : "failed-") + c.what));
         ASSERT_TRUE(run.ok) << run.error;
         EXPECT_TRUE(run.consoleErrors.empty()) << run.consoleErrors.front();
-        const uint32_t want = movies[c.playsNew ? 1 : 0].colour;
+        const Movie& shown = movies[c.playsNew ? 1 : 0];
         int different = 0;
-        for (int y = 4; y < kH; y += 53)
-            for (int x = 4; x < kW; x += 53)
-                different += (run.image.pixel(x, y) & 0xFFFFFF) != want;
+        for (int y = 1; y < kH; y += 13)
+            for (int x = 1; x < kW; x += 13)
+                different += (run.image.pixel(x, y) & 0xFFFFFF) != paintAt(shown.first, shown.colours, x, y);
         EXPECT_EQ(different, 0) << (c.playsNew ? "the new movie" : "the old movie") << " " << run.png;
     }
 }
