@@ -1,6 +1,7 @@
 #include "export/block_cache.h"
 
 #include "platform/atomic_file.h"
+#include "platform/folder_handle.h"
 
 #include <openssl/evp.h>
 
@@ -9,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <stdexcept>
@@ -85,81 +85,7 @@ bool readAll(int fd, uint8_t* out, size_t size)
     return true;
 }
 
-bool writeAll(int fd, const uint8_t* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t put = ::write(fd, data, size);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        data += put;
-        size -= size_t(put);
-    }
-    return true;
-}
-
-class Fd {
-public:
-    explicit Fd(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    // Closes now; false when the close reports a failed write.
-    bool close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-    int release() { return std::exchange(m_fd, -1); }
-    void reset(int fd)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
-
-// A folder of the cache's own in the folder open as `at`, made when missing
-// and `make`; never a link followed, a FIFO never waited on.
-int openOwnFolder(int at, const char* name, bool make)
-{
-    if (make && ::mkdirat(at, name, 0700) != 0 && errno != EEXIST)
-        return -1;
-    return ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-}
-
-// The names in a folder, "." and ".." left out.
-std::vector<std::string> namesIn(int folder)
-{
-    std::vector<std::string> names;
-    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
-    if (!dir) {
-        if (fd >= 0)
-            ::close(fd);
-        return names;
-    }
-    while (const dirent* e = ::readdir(dir)) {
-        const std::string_view name = e->d_name;
-        if (name != "." && name != "..")
-            names.emplace_back(name);
-    }
-    ::closedir(dir);
-    return names;
-}
+using Fd = UniqueFd;
 
 bool isHex(std::string_view text)
 {
@@ -379,7 +305,7 @@ int BlockCache::Root(bool make) const
     for (const fs::path& name : own) {
         if (at.get() < 0)
             return -1;
-        at.reset(openOwnFolder(at.get(), name.c_str(), make));
+        at.reset(OpenOwnFolder(at.get(), name.c_str(), make));
     }
     if (at.get() >= 0)
         m_root = at.get();
@@ -418,7 +344,7 @@ std::optional<CachedBlock> BlockCache::Find(const BlockKey& key, const Check& ch
     if (root < 0)
         return std::nullopt;
     const std::string name = hex(key);
-    Fd folder(openOwnFolder(root, name.substr(0, 2).c_str(), false));
+    Fd folder(OpenOwnFolder(root, name.substr(0, 2).c_str(), false));
     if (folder.get() < 0)
         return std::nullopt;
     Fd fd(OpenRegularFileAt(folder.get(), name.c_str(), O_NOFOLLOW));
@@ -463,7 +389,7 @@ void BlockCache::Store(const BlockKey& key, const CachedBlock& block)
         return;
     const int root = Root(true);
     const std::string name = hex(key);
-    Fd folder(root >= 0 ? openOwnFolder(root, name.substr(0, 2).c_str(), true) : -1);
+    Fd folder(root >= 0 ? OpenOwnFolder(root, name.substr(0, 2).c_str(), true) : -1);
     if (folder.get() < 0) {
         if (diskFull(errno))
             GiveBack(true);
@@ -495,8 +421,8 @@ void BlockCache::Store(const BlockKey& key, const CachedBlock& block)
     }
     struct stat st { };
     errno = 0;
-    const bool written = writeAll(fd.get(), header, kHeaderSize)
-        && writeAll(fd.get(), block.data.data(), block.data.size()) && ::fstat(fd.get(), &st) == 0
+    const bool written = WriteAll(fd.get(), header, kHeaderSize)
+        && WriteAll(fd.get(), block.data.data(), block.data.size()) && ::fstat(fd.get(), &st) == 0
         && fd.close();
     const int writeError = errno;
     if (!written || !place(folder.get(), temp.c_str(), name.c_str(), Holds::Entry)) {
@@ -525,7 +451,7 @@ std::vector<BlockCache::Entry> BlockCache::Walk(int root, uint64_t& total) const
     const auto leftOver = [at = int64_t(now.tv_sec) * 1000000000 + now.tv_nsec](const struct stat& st) {
         return at - modifiedNs(st) > int64_t(3600) * 1000000000;
     };
-    for (const std::string& folderName : namesIn(root)) {
+    for (const std::string& folderName : NamesIn(root)) {
         struct stat st { };
         if (isUsageTemporaryName(folderName)) {
             if (::fstatat(root, folderName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
@@ -535,10 +461,10 @@ std::vector<BlockCache::Entry> BlockCache::Walk(int root, uint64_t& total) const
         }
         if (!isFolderName(folderName))
             continue;
-        Fd folder(openOwnFolder(root, folderName.c_str(), false));
+        Fd folder(OpenOwnFolder(root, folderName.c_str(), false));
         if (folder.get() < 0)
             continue;
-        for (const std::string& name : namesIn(folder.get())) {
+        for (const std::string& name : NamesIn(folder.get())) {
             if (::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
                 continue;
             if (isEntryTemporaryName(name)) {
@@ -558,7 +484,7 @@ namespace {
 
 bool removeEntry(int root, const std::string& name)
 {
-    Fd folder(openOwnFolder(root, name.substr(0, 2).c_str(), false));
+    Fd folder(OpenOwnFolder(root, name.substr(0, 2).c_str(), false));
     return folder.get() >= 0 && ::unlinkat(folder.get(), name.c_str(), 0) == 0;
 }
 
@@ -589,7 +515,7 @@ void BlockCache::WriteUsage(int root, uint64_t total) const
     Fd fd(::openat(root, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (fd.get() < 0)
         return;
-    if (!writeAll(fd.get(), reinterpret_cast<const uint8_t*>(text.data()), text.size()) || !fd.close()
+    if (!WriteAll(fd.get(), reinterpret_cast<const uint8_t*>(text.data()), text.size()) || !fd.close()
         || !place(root, temp.c_str(), kUsageName, Holds::Total))
         ::unlinkat(root, temp.c_str(), 0);
 }

@@ -149,8 +149,8 @@ PlaceholderTable HtmlPageKeys(
     };
 }
 
-FileResult WriteHtmlPage(const HtmlPageMovie& movie, const std::filesystem::path& exportedFile,
-    const std::filesystem::path& page, const std::string& templateName, int quality)
+FileResult HtmlPageText(const HtmlPageMovie& movie, const std::filesystem::path& exportedFile,
+    const std::string& templateName, int quality, std::string& html)
 {
     const PlaceholderTable keys = HtmlPageKeys(movie, exportedFile, quality, std::time(nullptr));
 
@@ -162,11 +162,20 @@ FileResult WriteHtmlPage(const HtmlPageMovie& movie, const std::filesystem::path
         return logged(
             FileResult::failure("The page template " + ShownName(templatePath.string()) + " is empty."));
 
-    const std::string html = ExpandPlaceholders(
+    html = ExpandPlaceholders(
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), keys);
     if (html.empty())
         return logged(
             FileResult::failure("The page from " + ShownName(templatePath.string()) + " would be empty."));
+    return FileResult::success();
+}
+
+FileResult WriteHtmlPage(const HtmlPageMovie& movie, const std::filesystem::path& exportedFile,
+    const std::filesystem::path& page, const std::string& templateName, int quality)
+{
+    std::string html;
+    if (FileResult r = HtmlPageText(movie, exportedFile, templateName, quality, html); !r)
+        return r;
     const auto* data = reinterpret_cast<const uint8_t*>(html.data());
     return logged(WriteFileAtomically(page, { std::span(data, html.size()) }));
 }

@@ -48,6 +48,12 @@ constexpr int kGifPageQuality = 5;
 PlaceholderTable HtmlPageKeys(
     const HtmlPageMovie& movie, const std::filesystem::path& exportedFile, int quality, std::time_t now);
 
+// The page for the exported file from the template of that name in the
+// program folder, in html. Fails, with the reason, when the template is
+// missing or empty, or when the page would be empty.
+FileResult HtmlPageText(const HtmlPageMovie& movie, const std::filesystem::path& exportedFile,
+    const std::string& templateName, int quality, std::string& html);
+
 // Writes the page for the exported file from the template of that name in the
 // program folder (quality 1 high, 0 low, kGifPageQuality for GIF pages). The
 // page is replaced atomically. Fails, with the reason, when the template is

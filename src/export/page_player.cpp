@@ -4,58 +4,95 @@
 
 #include "core/util/swf_callback.h"
 #include "platform/atomic_file.h"
+#include "platform/folder_handle.h"
 #include "platform/folder_swap.h"
 #include "platform/regular_file.h"
+#include "platform/shown_name.h"
 #include "platform/usable_cores.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace kv {
 
 namespace {
 
-FileResult writeText(const std::filesystem::path& path, const std::string& text)
+// The page's folder, as the user chose it; -1 with errno set.
+int openPageFolder(const std::filesystem::path& folder)
 {
-    const auto* data = reinterpret_cast<const uint8_t*>(text.data());
-    return WriteFileAtomically(path, { std::span(data, text.size()) });
+    return ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
-// True when folder holds these files (by name) with these contents, and
-// nothing else.
-bool holdsExactly(const std::filesystem::path& folder, const std::vector<std::filesystem::path>& files,
+// True when name in the folder open as `at` is a regular file (not a link)
+// of exactly these bytes.
+bool holdsBytes(int at, const char* name, const std::vector<uint8_t>& want)
+{
+    const UniqueFd fd(OpenRegularFileAt(at, name, O_NOFOLLOW));
+    struct stat st { };
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || uint64_t(st.st_size) != want.size())
+        return false;
+    std::vector<uint8_t> bytes(want.size());
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::pread(fd.get(), bytes.data() + done, bytes.size() - done, off_t(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        done += size_t(got);
+    }
+    return bytes == want;
+}
+
+// True when the folder `name` in the folder open as `at` (not a link) holds
+// these files (by name) with these contents, and nothing else.
+bool holdsExactly(int at, const char* name, const std::vector<std::filesystem::path>& files,
     const std::vector<std::vector<uint8_t>>& contents)
 {
-    std::error_code ec;
-    size_t count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        if (!entry.is_regular_file(ec))
-            return false;
-        ++count;
-    }
-    if (ec || count != files.size())
+    const UniqueFd folder(OpenOwnFolder(at, name, false));
+    if (folder.get() < 0 || NamesIn(folder.get()).size() != files.size())
         return false;
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i < files.size(); ++i) {
-        const std::filesystem::path there = folder / files[i].filename();
-        if (std::filesystem::file_size(there, ec) != contents[i].size() || ec || !ReadWholeFile(there, bytes)
-            || bytes != contents[i])
+    for (size_t i = 0; i < files.size(); ++i)
+        if (!holdsBytes(folder.get(), files[i].filename().c_str(), contents[i]))
             return false;
-    }
     return true;
 }
 
+PageWriteStep& stepHook()
+{
+    static PageWriteStep hook;
+    return hook;
+}
+
+// False when the test's hook stops the step.
+FileResult step(const char* name, const std::filesystem::path& shown)
+{
+    if (stepHook() && !stepHook()(name))
+        return FileResult::failure(
+            "Cannot write " + ShownName(shown.string()) + ": " + std::strerror(ENOSPC));
+    return FileResult::success();
+}
+
 } // namespace
+
+PageWriteStep SetPageWriteStepHook(PageWriteStep hook)
+{
+    return std::exchange(stepHook(), std::move(hook));
+}
 
 namespace {
 
@@ -113,8 +150,8 @@ FileResult readPlayer(const std::filesystem::path& programFolder, std::vector<st
         if (entry.is_regular_file() && entry.path().filename().string().front() != '.')
             files.push_back(entry.path());
     if (ec || files.empty())
-        return FileResult::failure("The SWF player is missing from the program folder (" + from.string()
-            + (ec ? ": " + ec.message() : std::string()) + ").");
+        return FileResult::failure("The SWF player is missing from the program folder ("
+            + ShownName(from.string()) + (ec ? ": " + ec.message() : std::string()) + ").");
     contents.assign(files.size(), {});
     for (size_t i = 0; i < files.size(); ++i)
         if (FileResult r = ReadWholeFile(files[i], contents[i]); !r)
@@ -138,7 +175,9 @@ std::filesystem::path PagePlayerFolderToReplace(
         return {};
     std::vector<std::filesystem::path> files;
     std::vector<std::vector<uint8_t>> contents;
-    if (!readPlayer(programFolder, files, contents) || holdsExactly(there, files, contents))
+    const UniqueFd folder(openPageFolder(folderOf(movie)));
+    if (!readPlayer(programFolder, files, contents)
+        || (folder.get() >= 0 && holdsExactly(folder.get(), kPagePlayerFolder, files, contents)))
         return {};
     return there;
 }
@@ -149,10 +188,7 @@ std::vector<std::filesystem::path> SwfPageFilesNamedAfter(
     if (!PagePlayerInstalled(programFolder))
         return {};
     const std::filesystem::path script = MovieScriptPath(movie);
-    const std::filesystem::path parts = MoviePartsFolder(script);
-    // A large movie's further parts go in a folder built under a longer,
-    // temporary name first: that name has to fit as well.
-    return { SwfPagePath(movie), script, parts, LongestStagingFolder(parts) };
+    return { SwfPagePath(movie), script, MoviePartsFolder(script) };
 }
 
 std::vector<std::filesystem::path> SwfPageFilesBeside(
@@ -171,38 +207,48 @@ std::vector<std::filesystem::path> SwfPageFilesBeside(
     return files;
 }
 
-FileResult CopyPagePlayer(const std::filesystem::path& programFolder, const std::filesystem::path& pageFolder,
-    const CopyCancelled& cancelled)
+namespace {
+
+FileResult copyPagePlayerAt(int pageFolder, const std::filesystem::path& programFolder,
+    const std::filesystem::path& to, const CopyCancelled& cancelled)
 {
-    namespace fs = std::filesystem;
-    const fs::path to = pageFolder / kPagePlayerFolder;
-    std::error_code ec;
-    std::vector<fs::path> files;
+    std::vector<std::filesystem::path> files;
     std::vector<std::vector<uint8_t>> contents;
     if (FileResult r = readPlayer(programFolder, files, contents); !r)
         return r;
-    if (holdsExactly(to, files, contents))
+    if (holdsExactly(pageFolder, kPagePlayerFolder, files, contents))
         return FileResult::success();
 
-    RemoveStaleStagingFolders(to);
-    const fs::path staged = MakeStagingFolder(to);
-    if (staged.empty())
-        return FileResult::failure("The folder " + to.string() + " for the page's player cannot be made.");
-    FileResult result;
-    for (size_t i = 0; i < files.size() && result; ++i) {
-        if (cancelled && cancelled())
-            result = FileResult::failure("The copy of the page's player was cancelled.");
-        else
-            result = WriteFileAtomically(
-                staged / files[i].filename(), { std::span<const uint8_t>(contents[i]) });
+    RemoveStaleStagingFolders(pageFolder, kPagePlayerFolder);
+    StagedFolder staged(pageFolder, kPagePlayerFolder, to);
+    if (!staged.result())
+        return FileResult::failure("The folder " + ShownName(to.string())
+            + " for the page's player cannot be made. " + staged.result().error);
+    const auto stopped = [&] { return cancelled && cancelled(); };
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (stopped())
+            return FileResult::failure("The copy of the page's player was cancelled.");
+        if (FileResult r = staged.WriteFile(files[i].filename().string(), contents[i]); !r)
+            return r;
     }
-    if (result && cancelled && cancelled())
-        result = FileResult::failure("The copy of the page's player was cancelled.");
-    if (result)
-        result = ReplaceFolder(staged, to);
-    if (!result)
-        fs::remove_all(staged, ec);
-    return result;
+    if (stopped())
+        return FileResult::failure("The copy of the page's player was cancelled.");
+    if (FileResult r = step("player", to); !r)
+        return r;
+    return staged.PutInPlace();
+}
+
+} // namespace
+
+FileResult CopyPagePlayer(const std::filesystem::path& programFolder, const std::filesystem::path& pageFolder,
+    const CopyCancelled& cancelled)
+{
+    const std::filesystem::path to = pageFolder / kPagePlayerFolder;
+    const UniqueFd folder(openPageFolder(pageFolder));
+    if (folder.get() < 0)
+        return FileResult::failure(
+            "Cannot open the folder " + ShownName(pageFolder.string()) + ": " + std::strerror(errno));
+    return copyPagePlayerAt(folder.get(), programFolder, to, cancelled);
 }
 
 namespace {
@@ -219,7 +265,7 @@ public:
     uint64_t size() const { return m_file.size(); }
     FileResult failure() const
     {
-        return FileResult::failure("Cannot read " + m_path.string() + ": "
+        return FileResult::failure("Cannot read " + ShownName(m_path.string()) + ": "
             + (m_file.error() ? std::strerror(m_file.error()) : "the file is shorter than it was"));
     }
     bool ok() const { return m_file.isOpen() && m_file.error() == 0; }
@@ -271,8 +317,40 @@ std::filesystem::path MoviePartsFolder(const std::filesystem::path& script)
     return script.parent_path() / (script.stem().string() + "_parts");
 }
 
-FileResult WriteMovieScript(
-    const std::filesystem::path& movie, const std::filesystem::path& script, swf_callback* progress)
+namespace {
+
+// Settles a file written whole before any of the page's renames: what a
+// full disk refuses is refused now, not between them.
+FileResult settle(AtomicFile& file)
+{
+    if (file.failed() || !file.stream())
+        return file.result();
+    if (std::fflush(file.stream()) != 0 || (::fsync(::fileno(file.stream())) != 0 && errno != EINVAL))
+        return FileResult::failure(
+            "Cannot write " + ShownName(file.target().string()) + ": " + std::strerror(errno ? errno : EIO));
+    return FileResult::success();
+}
+
+FileResult prepare(AtomicFile& file, std::string_view text)
+{
+    file.write({ reinterpret_cast<const uint8_t*>(text.data()), text.size() });
+    return settle(file);
+}
+
+// The parts of earlier exports in the parts' folder open as `parts`: all but
+// `keep` and the folders that exports still running are writing.
+void removeOldParts(int parts, const std::string& keep)
+{
+    for (const std::string& name : NamesIn(parts))
+        if (name != keep && !IsLiveStagingFolder(name))
+            RemoveTreeAt(parts, name.c_str());
+}
+
+// The scripts of the movie and, when `page` is given, the page holding
+// `html`, in the folder open as `pageFolder`.
+FileResult writeScripts(int pageFolder, const std::filesystem::path& movie,
+    const std::filesystem::path& script, const std::filesystem::path* page, const std::string& html,
+    swf_callback* progress)
 {
     namespace fs = std::filesystem;
     MovieReader reader(movie);
@@ -281,25 +359,59 @@ FileResult WriteMovieScript(
     const uint64_t size = reader.size();
     const uint64_t parts = std::max<uint64_t>(1, (size + kMoviePartBytes - 1) / kMoviePartBytes);
     if (parts > uint64_t(INT32_MAX))
-        return FileResult::failure("The movie " + movie.string() + " is too large for its page.");
+        return FileResult::failure("The movie " + ShownName(movie.string()) + " is too large for its page.");
     const auto partLength = [&](uint64_t part) {
         return size_t(std::min<uint64_t>(kMoviePartBytes, size - part * kMoviePartBytes));
     };
     const fs::path folder = MoviePartsFolder(script);
-    const std::string folderAddress = UrlEncode(folder.filename().string()) + "/";
-    const auto address = [&](uint64_t part) { return folderAddress + std::to_string(part + 1) + ".js"; };
+    const std::string folderName = folder.filename().string();
     Report(progress, [&](swf_callback& p) { p.SetRange(int(parts)); });
 
     std::vector<uint8_t> first;
     if (!reader.read(first, partLength(0)))
         return reader.failure();
-    std::error_code ec;
+    // Staging folders of the parts that older versions made beside them.
+    RemoveStaleStagingFolders(pageFolder, folderName);
+
+    // The parts of this export go into a folder of their own, under a name
+    // no page names yet: whatever happens to it, the pages there stay whole.
+    UniqueFd partsFolder;
+    std::string own;
+    bool madeParts = false;
+    std::optional<StagedFolder> staged;
+    const auto dropOwnParts = [&] {
+        if (staged)
+            staged.reset();
+        if (partsFolder.get() >= 0 && !own.empty())
+            RemoveTreeAt(partsFolder.get(), own.c_str());
+        if (madeParts)
+            ::unlinkat(pageFolder, folderName.c_str(), AT_REMOVEDIR); // only when empty
+    };
     if (parts > 1) {
-        RemoveStaleStagingFolders(folder);
-        const fs::path staged = MakeStagingFolder(folder);
-        if (staged.empty())
-            return FileResult::failure(
-                "The folder " + folder.string() + " for the movie's scripts cannot be made.");
+        struct stat st { };
+        madeParts = ::fstatat(pageFolder, folderName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0;
+        partsFolder.reset(OpenOwnFolder(pageFolder, folderName.c_str(), true, 0777));
+        if (partsFolder.get() < 0)
+            return FileResult::failure(errno == ENOTDIR || errno == ELOOP
+                    ? "The folder " + ShownName(folder.string()) + " cannot be made: a file is in the way."
+                    : "The folder " + ShownName(folder.string())
+                        + " for the movie's scripts cannot be made: " + std::strerror(errno));
+        do
+            own = RandomFolderName(8);
+        while (::fstatat(partsFolder.get(), own.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0);
+        staged.emplace(partsFolder.get(), own, folder / own);
+        if (!staged->result()) {
+            const FileResult failed = FileResult::failure("The folder " + ShownName(folder.string())
+                + " for the movie's scripts cannot be made. " + staged->result().error);
+            own.clear();
+            dropOwnParts();
+            return failed;
+        }
+    }
+    const std::string partsAddress = UrlEncode(folderName) + "/" + own + "/";
+    const auto address = [&](uint64_t part) { return partsAddress + std::to_string(part + 1) + ".js"; };
+
+    if (parts > 1) {
         // The further parts are independent files: threads on the usable
         // cores each take the next part, read it, encode it and write it,
         // so that the writing of one overlaps the encoding of another.
@@ -332,7 +444,9 @@ FileResult WriteMovieScript(
                     return fail(partReader.failure());
                 partScript(
                     size, part * kMoviePartBytes, part + 1 < parts ? address(part + 1) : "", bytes, text);
-                if (FileResult r = writeText(staged / (std::to_string(part + 1) + ".js"), text); !r)
+                const auto* data = reinterpret_cast<const uint8_t*>(text.data());
+                if (FileResult r = staged->WriteFile(std::to_string(part + 1) + ".js", { data, text.size() });
+                    !r)
                     return fail(std::move(r));
                 std::lock_guard hold(lock);
                 const int done = ++written;
@@ -357,20 +471,86 @@ FileResult WriteMovieScript(
         if (result && ProgressCancelled(progress))
             result = cancelledWrite();
         if (result)
-            result = ReplaceFolder(staged, folder);
+            result = step("parts", folder / own);
+        if (result)
+            result = staged->PutInPlace();
         if (!result) {
-            fs::remove_all(staged, ec);
+            dropOwnParts();
             return result;
         }
     }
+
+    // The first script and the page are written whole before either
+    // replaces its old one.
     std::string text;
     partScript(size, 0, parts > 1 ? address(1) : "", first, text);
-    if (FileResult r = writeText(script, text); !r)
+    AtomicFile scriptFile(script);
+    std::optional<AtomicFile> pageFile;
+    FileResult result = prepare(scriptFile, text);
+    if (result && page) {
+        pageFile.emplace(*page);
+        result = prepare(*pageFile, html);
+    }
+    if (result && ProgressCancelled(progress))
+        result = cancelledWrite();
+    // The parts are still where the script will look for them.
+    if (result && parts > 1
+        && (!IsSameFolder(pageFolder, folderName.c_str(), partsFolder.get())
+            || !IsSameFolder(partsFolder.get(), own.c_str(), staged->fd())))
+        result = FileResult::failure("The folder " + ShownName(folder.string())
+            + " was replaced by something else while the export wrote into it, so the page was not changed.");
+    if (result)
+        result = step("script", script);
+    if (result)
+        result = scriptFile.commit();
+    if (!result) {
+        dropOwnParts();
+        return result;
+    }
+    // From here on the movie's scripts are the new ones, whole.
+    if (page) {
+        if (FileResult r = step("page", *page); !r)
+            return r;
+        if (FileResult r = pageFile->commit(); !r)
+            return r;
+    }
+    if (FileResult r = step("old parts", folder); !r)
         return r;
-    if (parts == 1 && fs::is_directory(fs::symlink_status(folder, ec)))
-        fs::remove_all(folder, ec); // the parts of an earlier, longer movie
+    struct stat st { };
+    if (parts > 1)
+        removeOldParts(partsFolder.get(), own);
+    else if (::fstatat(pageFolder, folderName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+        RemoveTreeAt(pageFolder, folderName.c_str()); // the parts of an earlier, longer movie
     Report(progress, [&](swf_callback& p) { p.SetPos(int(parts)); });
     return FileResult::success();
+}
+
+FileResult writePage(const std::filesystem::path& programFolder, const std::filesystem::path& movie,
+    const std::filesystem::path* page, const std::string& html, swf_callback* progress)
+{
+    const std::filesystem::path pageFolder = folderOf(movie);
+    const UniqueFd folder(openPageFolder(pageFolder));
+    if (folder.get() < 0)
+        return FileResult::failure(
+            "Cannot open the folder " + ShownName(pageFolder.string()) + ": " + std::strerror(errno));
+    if (FileResult r = copyPagePlayerAt(folder.get(), programFolder, pageFolder / kPagePlayerFolder,
+            [progress] { return ProgressCancelled(progress); });
+        !r)
+        return r;
+    return writeScripts(folder.get(), movie, MovieScriptPath(movie), page, html, progress);
+}
+
+} // namespace
+
+FileResult WriteMovieScript(
+    const std::filesystem::path& movie, const std::filesystem::path& script, swf_callback* progress)
+{
+    const std::filesystem::path pageFolder = folderOf(script);
+    const UniqueFd folder(openPageFolder(pageFolder));
+    if (folder.get() < 0)
+        return FileResult::failure(
+            "Cannot open the folder " + ShownName(pageFolder.string()) + ": " + std::strerror(errno));
+    return writeScripts(folder.get(), movie, script, nullptr, {}, progress);
 }
 
 std::filesystem::path MovieScriptPath(const std::filesystem::path& movie)
@@ -381,11 +561,13 @@ std::filesystem::path MovieScriptPath(const std::filesystem::path& movie)
 FileResult WritePagePlayerFiles(
     const std::filesystem::path& programFolder, const std::filesystem::path& movie, swf_callback* progress)
 {
-    if (FileResult r
-        = CopyPagePlayer(programFolder, folderOf(movie), [progress] { return ProgressCancelled(progress); });
-        !r)
-        return r;
-    return WriteMovieScript(movie, MovieScriptPath(movie), progress);
+    return writePage(programFolder, movie, nullptr, {}, progress);
+}
+
+FileResult WriteSwfPage(const std::filesystem::path& programFolder, const std::filesystem::path& movie,
+    const std::filesystem::path& page, const std::string& html, swf_callback* progress)
+{
+    return writePage(programFolder, movie, &page, html, progress);
 }
 
 } // namespace kv

@@ -6,6 +6,7 @@
 #include "platform/app_services.h"
 #include "playbar_looks.h"
 #include "support/fake_app_services.h"
+#include "support/file_size_limit.h"
 #include "support/scoped_env.h"
 #include "support/swf_oracles.h"
 #include "support/temp_dir.h"
@@ -16,8 +17,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <regex>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace kv {
 namespace {
@@ -192,6 +196,17 @@ TEST(HtmlPage, PagesThatCannotBeMadeAreReported)
     EXPECT_EQ(readText(dir / "old.html"), "<p>100</p>");
 }
 
+// What a page test in a browser stands on: a folder of its own, the build's
+// program folder (our template, bars and player), the test objects and the
+// "windows" palette.
+struct PageTestGround {
+    PageTestGround() { act_palette_select("windows"); }
+    kvtest::TempDir dir;
+    kvtest::FakeAppServices services;
+    kvtest::ScopedAppServices installed { services };
+    kvtest::ScopedTestObjects objects;
+};
+
 // The page of an exported movie, written from our template with the player
 // and the movie's script beside it, plays the movie in chromium and in
 // firefox without the internet, from a web server and straight from the
@@ -200,11 +215,9 @@ TEST(HtmlPage, PagesThatCannotBeMadeAreReported)
 TEST(HtmlPage, ThePageOfAnExportedMovieShowsItPlayingFromAServerAndFromTheDisk)
 {
     KV_SKIP_WITHOUT_WEB_CHECKS();
-    kvtest::TempDir dir;
-    kvtest::FakeAppServices services; // the program folder of the build: our template, bars and player
-    kvtest::ScopedAppServices installed(services);
-    kvtest::ScopedTestObjects objects;
-    act_palette_select("windows");
+    PageTestGround ground;
+    const kvtest::TempDir& dir = ground.dir;
+    kvtest::FakeAppServices& services = ground.services;
     constexpr int kW = 160, kH = 120;
     kvtest::SyntheticProject p(kW, kH, kvtest::paletteColours());
     for (uint32_t n = 0; n < 10; ++n)
@@ -294,11 +307,9 @@ void addNoiseFrame(kvtest::SyntheticProject& p, uint32_t time, std::mt19937& ran
 TEST(HtmlPage, ALargeMoviesPageShowsItsLoadingSignAtOnceAndThenTheFirstPicture)
 {
     KV_SKIP_WITHOUT_WEB_CHECKS();
-    kvtest::TempDir dir;
-    kvtest::FakeAppServices services;
-    kvtest::ScopedAppServices installed(services);
-    kvtest::ScopedTestObjects objects;
-    act_palette_select("windows");
+    PageTestGround ground;
+    const kvtest::TempDir& dir = ground.dir;
+    kvtest::FakeAppServices& services = ground.services;
     constexpr int kW = 1200, kH = 850;
     kvtest::SyntheticProject p(kW, kH, kvtest::paletteColours());
     p.addFrame({ 0, { { { 0, 0, kW, kH }, 7 } } });
@@ -313,7 +324,8 @@ TEST(HtmlPage, ALargeMoviesPageShowsItsLoadingSignAtOnceAndThenTheFirstPicture)
     ASSERT_GE(fs::file_size(swf), uintmax_t(50'000'000));
     ASSERT_TRUE(WritePagePlayerFiles(services.GetProgramFolder(), swf));
     ASSERT_TRUE(WriteHtmlPage({ kW, kH, exported.playbarStyle, "", "" }, swf, page, "preview.htm", 1));
-    ASSERT_GT(std::distance(fs::directory_iterator(dir / "large movie_parts"), fs::directory_iterator()), 10);
+    const fs::path parts = fs::directory_iterator(dir / "large movie_parts")->path(); // this export's
+    ASSERT_GT(std::distance(fs::directory_iterator(parts), fs::directory_iterator()), 10);
 
     std::string noFirefox;
     const bool firefox = kvtest::firefoxAvailable(&noFirefox);
@@ -341,6 +353,13 @@ TEST(HtmlPage, ALargeMoviesPageShowsItsLoadingSignAtOnceAndThenTheFirstPicture)
             if (std::smatch m; std::regex_match(text, m, partly) && m[1] != m[2])
                 ++counts;
         EXPECT_GE(counts, 1) << "the sign showed no count of what had arrived";
+        // After the last part it says what the page waits for, until the
+        // picture shows.
+        ASSERT_FALSE(run.signTexts.empty());
+        const std::string last = run.signTexts.back();
+        EXPECT_TRUE(last.starts_with("Starting the movie") || last.starts_with("Preparing the player"))
+            << last;
+        EXPECT_FALSE(std::regex_match(last, partly)) << last;
         EXPECT_GT(run.loadedMs, run.signMs);
         // The first picture, in place of the sign, above the movie's bar.
         ASSERT_EQ(run.image.size(), QSize(kW, kH + GetPlaybarHeight(exported.playbarStyle)));
@@ -353,6 +372,125 @@ TEST(HtmlPage, ALargeMoviesPageShowsItsLoadingSignAtOnceAndThenTheFirstPicture)
     }
     if (!firefox)
         GTEST_SKIP() << "loaded in chromium only: " << noFirefox;
+}
+
+// An older page of a movie of two parts, and a larger movie's page written
+// over it that fails at each step, by a full disk or a kill: the page left
+// behind plays the old movie or the new one, whole, in chromium.
+TEST(HtmlPage, APageWhoseWritingFailsOrIsKilledAtAnyStepPlaysTheOldMovieOrTheNewOne)
+{
+    KV_SKIP_WITHOUT_WEB_CHECKS();
+    PageTestGround ground;
+    const kvtest::TempDir& dir = ground.dir;
+    kvtest::FakeAppServices& services = ground.services;
+    constexpr int kW = 640, kH = 480;
+    // Two movies whose first pictures differ.
+    struct Movie {
+        fs::path swf;
+        kvtest::BlockPaint first; // its first picture
+        std::vector<uint32_t> colours;
+        int playbarStyle = 0;
+    };
+    Movie movies[2];
+    std::mt19937 random(82);
+    for (int i = 0; i < 2; ++i) {
+        kvtest::SyntheticProject p(kW, kH, kvtest::paletteColours());
+        p.addFrame({ 0, { { { 0, 0, kW, kH }, uint32_t(3 + 4 * i) } } });
+        for (uint32_t n = 1; n <= uint32_t(5 + i); ++n)
+            addNoiseFrame(p, n * 100, random);
+        p.doc->stop_flags = { 0 };
+        movies[i].swf = dir / (i == 0 ? "old.swf" : "new.swf");
+        const ExportResult exported = kvtest::exportProject(p, movies[i].swf);
+        ASSERT_TRUE(exported.ok()) << exported.error;
+        ASSERT_GT(fs::file_size(movies[i].swf), uintmax_t(kMoviePartBytes)) << "a movie of two parts";
+        movies[i].first = p.frames[0].blocks[0];
+        movies[i].colours = p.colours;
+        movies[i].playbarStyle = exported.playbarStyle;
+    }
+    const fs::path site = dir / "site", movie = site / "m.swf", page = site / "m.html";
+    // The movie in place, and its page's text.
+    const auto putMovie = [&](const Movie& m) {
+        fs::copy_file(m.swf, movie, fs::copy_options::overwrite_existing);
+        std::string html;
+        EXPECT_TRUE(HtmlPageText({ kW, kH, m.playbarStyle, "", "" }, movie, "preview.htm", 1, html));
+        return html;
+    };
+    const auto writePage
+        = [&](const Movie& m) { return WriteSwfPage(services.GetProgramFolder(), movie, page, putMovie(m)); };
+
+    struct Case {
+        const char* what;
+        const char* step; // the step that fails or is killed; none: the disk fills
+        bool kill;
+        bool playsNew;
+        uintmax_t diskLimit = 0;
+    };
+    // The player beside the older page is not this program's: the new page
+    // replaces it, a step of its own.
+    std::vector<Case> cases;
+    for (const bool kill : { false, true })
+        for (const auto& [step, playsNew] : std::vector<std::pair<const char*, bool>> { { "player", false },
+                 { "parts", false }, { "script", false }, { "page", true }, { "old parts", true } })
+            cases.push_back({ step, step, kill, playsNew });
+    // A real full disk: at the further part, then at the first script.
+    cases.push_back({ "the disk fills at the parts", nullptr, false, false, 1000 });
+    cases.push_back({ "the disk fills at the first script", nullptr, false, false,
+        (fs::file_size(movies[1].swf) - kMoviePartBytes) * 4 / 3 + 1000 });
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + (c.kill ? ", killed" : ", failed"));
+        fs::remove_all(site);
+        fs::create_directories(site);
+        ASSERT_TRUE(writePage(movies[0]));
+        if (c.step)
+            std::ofstream(site / "ruffle" / "notes.txt") << "an older player";
+        FileResult r;
+        if (c.kill) {
+            const std::string html = putMovie(movies[1]);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                SetPageWriteStepHook([&](const std::string& step) {
+                    if (step == c.step)
+                        ::_exit(0);
+                    return true;
+                });
+                WriteSwfPage(services.GetProgramFolder(), movie, page, html);
+                ::_exit(3);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "killed at its step";
+        } else {
+            const std::string html = putMovie(movies[1]);
+            PageWriteStep before = SetPageWriteStepHook(
+                [&](const std::string& step) { return !c.step || step != std::string(c.step); });
+            {
+                std::optional<kvtest::FileSizeLimit> limit;
+                if (c.diskLimit)
+                    limit.emplace(c.diskLimit);
+                r = WriteSwfPage(services.GetProgramFolder(), movie, page, html);
+            }
+            SetPageWriteStepHook(std::move(before));
+            EXPECT_FALSE(r);
+            EXPECT_FALSE(r.error.empty());
+            // A failed write takes its own unfinished files with it.
+            for (const fs::path& folder : { site, site / "m_parts" })
+                for (const auto& e : fs::directory_iterator(folder))
+                    EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+        }
+        // Whatever was left, no page names a part that is not there.
+        const kvtest::PageLoadResult run = kvtest::loadPage(page, { kW + 100, kH + 200 },
+            kvtest::keptShots(std::string("page-left-") + (c.kill ? "killed-" : "failed-") + c.what));
+        ASSERT_TRUE(run.ok) << run.error;
+        EXPECT_TRUE(run.consoleErrors.empty()) << run.consoleErrors.front();
+        const Movie& shown = movies[c.playsNew ? 1 : 0];
+        int different = 0;
+        for (int y = 1; y < kH; y += 13)
+            for (int x = 1; x < kW; x += 13)
+                different += (run.image.pixel(x, y) & 0xFFFFFF) != paintAt(shown.first, shown.colours, x, y);
+        EXPECT_EQ(different, 0) << (c.playsNew ? "the new movie" : "the old movie") << " " << run.png;
+    }
 }
 
 } // namespace

@@ -10,12 +10,18 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <poll.h>
 #include <regex>
 #include <set>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace kv {
@@ -256,7 +262,11 @@ TEST(PagePlayer, ALongMoviesBytesGoIntoAChainOfScripts)
     EXPECT_TRUE(std::is_sorted(progress.positions.begin(), progress.positions.end()))
         << "parts written at once still count up";
     ASSERT_EQ(MoviePartsFolder(script), dir / "my movie_parts");
-    EXPECT_EQ(namesIn(dir / "my movie_parts"), (std::set<std::string> { "2.js", "3.js" }));
+    // The parts of this export are in a folder of their own there.
+    const std::set<std::string> own = namesIn(dir / "my movie_parts");
+    ASSERT_EQ(own.size(), 1u);
+    const std::string id = *own.begin();
+    EXPECT_EQ(namesIn(dir / "my movie_parts" / id), (std::set<std::string> { "2.js", "3.js" }));
     std::string joined;
     fs::path next = script;
     for (int part = 0; part < 3; ++part) {
@@ -266,8 +276,8 @@ TEST(PagePlayer, ALongMoviesBytesGoIntoAChainOfScripts)
         EXPECT_EQ(s.at, joined.size());
         joined += s.bytes;
         if (part < 2) {
-            EXPECT_EQ(s.next, "my%20movie_parts/" + std::to_string(part + 2) + ".js");
-            next = dir / "my movie_parts" / (std::to_string(part + 2) + ".js");
+            EXPECT_EQ(s.next, "my%20movie_parts/" + id + "/" + std::to_string(part + 2) + ".js");
+            next = dir / "my movie_parts" / id / (std::to_string(part + 2) + ".js");
         } else {
             EXPECT_EQ(s.next, "null");
         }
@@ -285,7 +295,15 @@ TEST(PagePlayer, ALongMoviesBytesGoIntoAChainOfScripts)
         EXPECT_FALSE(WriteMovieScript(movie, script, &stopping)) << at;
         EXPECT_EQ(parseScript(readText(script)).size, bytes.size()) << at;
         EXPECT_EQ(namesIn(dir), (std::set<std::string> { "my movie.swf", "my movie.js", "my movie_parts" }));
+        EXPECT_EQ(namesIn(dir / "my movie_parts"), own) << at;
+        EXPECT_EQ(namesIn(dir / "my movie_parts" / id), (std::set<std::string> { "2.js", "3.js" })) << at;
     }
+    // Written again, the new parts take a new folder and the old one goes.
+    ASSERT_TRUE(WriteMovieScript(movie, script));
+    const std::set<std::string> again = namesIn(dir / "my movie_parts");
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_NE(*again.begin(), id);
+    EXPECT_EQ(parseScript(readText(script)).next, "my%20movie_parts/" + *again.begin() + "/2.js");
 
     std::ofstream(movie, std::ios::binary) << "short";
     ASSERT_TRUE(WriteMovieScript(movie, script));
@@ -308,6 +326,162 @@ TEST(PagePlayer, AMissingPlayerOrMovieIsReported)
     EXPECT_FALSE(WritePagePlayerFiles(dir / "program", dir / "movie.swf"));
     EXPECT_FALSE(WriteMovieScript(dir / "none.swf", dir / "none.js"));
     EXPECT_FALSE(fs::exists(dir / "none.js"));
+}
+
+// Watches a folder and, the moment a folder whose name holds `mark` appears
+// in it, renames that away (to its name + ".moved") and puts a link to
+// `decoy` at its name, as someone who can write to the folder would.
+class LinkPlanter {
+public:
+    LinkPlanter(fs::path folder, std::string mark, fs::path decoy)
+        : m_folder(std::move(folder))
+        , m_mark(std::move(mark))
+        , m_decoy(std::move(decoy))
+        , m_inotify(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
+    {
+        if (m_inotify >= 0 && ::inotify_add_watch(m_inotify, m_folder.c_str(), IN_CREATE | IN_MOVED_TO) >= 0)
+            m_thread = std::jthread([this](std::stop_token stop) { watch(stop); });
+    }
+    ~LinkPlanter()
+    {
+        m_thread = {};
+        if (m_inotify >= 0)
+            ::close(m_inotify);
+    }
+    // The name the link was planted at, once it was (waits for it; empty
+    // when it never came, after a minute).
+    std::string planted()
+    {
+        std::unique_lock hold(m_lock);
+        m_changed.wait_for(hold, std::chrono::minutes(1), [this] { return !m_planted.empty(); });
+        return m_planted;
+    }
+
+private:
+    void watch(const std::stop_token& stop)
+    {
+        alignas(inotify_event) char buffer[4096];
+        while (!stop.stop_requested()) {
+            pollfd p { m_inotify, POLLIN, 0 };
+            if (::poll(&p, 1, 100) <= 0)
+                continue;
+            const ssize_t got = ::read(m_inotify, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < got;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += ssize_t(sizeof(inotify_event) + e->len);
+                const std::string name = e->len ? e->name : "";
+                if (!(e->mask & IN_ISDIR) || name.find(m_mark) == std::string::npos)
+                    continue;
+                std::error_code ec;
+                fs::rename(m_folder / name, m_folder / (name + ".moved"), ec);
+                if (!ec)
+                    fs::create_directory_symlink(m_decoy, m_folder / name, ec);
+                std::lock_guard hold(m_lock);
+                m_planted = ec ? "(failed: " + ec.message() + ")" : name;
+                m_changed.notify_all();
+                return;
+            }
+        }
+    }
+
+    fs::path m_folder;
+    std::string m_mark;
+    fs::path m_decoy;
+    int m_inotify;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::string m_planted;
+    std::jthread m_thread;
+};
+
+// Installs a hook on the page's steps for the scope.
+class StepHook {
+public:
+    explicit StepHook(PageWriteStep hook)
+        : m_before(SetPageWriteStepHook(std::move(hook)))
+    {
+    }
+    ~StepHook() { SetPageWriteStepHook(std::move(m_before)); }
+
+private:
+    PageWriteStep m_before;
+};
+
+// The player's folder and the folder of the movie's parts are swapped for a
+// link to someone else's folder the moment they appear: nothing is written
+// through the link, nothing is put in place, and the page there before is as
+// it was.
+TEST(PagePlayer, AStagingFolderSwappedForALinkIsRefusedAndNothingIsWrittenThroughIt)
+{
+    kvtest::TempDir top;
+    const fs::path dir = top / "out", decoy = top / "someone's";
+    fs::create_directories(dir);
+    fs::create_directories(decoy);
+    std::ofstream(decoy / "ruffle.js") << "someone's player";
+    std::ofstream(decoy / "2.js") << "someone's script";
+    const auto decoyUntouched = [&] {
+        EXPECT_EQ(namesIn(decoy), (std::set<std::string> { "ruffle.js", "2.js" }));
+        EXPECT_EQ(readText(decoy / "ruffle.js"), "someone's player");
+        EXPECT_EQ(readText(decoy / "2.js"), "someone's script");
+    };
+    // An older page of a movie of two parts, with its player.
+    makeProgramPlayer(top / "program", "1");
+    const fs::path movie = dir / "movie.swf";
+    std::ofstream(movie, std::ios::binary) << std::string(kMoviePartBytes + 1000, 'a');
+    ASSERT_TRUE(WritePagePlayerFiles(top / "program", movie));
+    const std::string oldScript = readText(dir / "movie.js");
+    const std::set<std::string> oldParts = namesIn(dir / "movie_parts");
+    std::ofstream(movie, std::ios::binary) << std::string(kMoviePartBytes + 2000, 'b');
+
+    struct Case {
+        const char* what;
+        fs::path watched; // where the staging folder appears
+        const char* mark; // in its name
+        const char* step; // taken only once the link is there
+    };
+    const Case cases[] = {
+        { "the player's folder", dir, ".ruffle.tmp-", "player" },
+        { "the parts' folder", dir / "movie_parts", ".tmp-", "parts" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::string(c.step) == "player")
+            makeProgramPlayer(top / "program", "2");
+        else
+            makeProgramPlayer(top / "program", "1");
+        LinkPlanter planter(c.watched, c.mark, decoy);
+        // The folder is not put in place before the link is there (it may
+        // be there before the folder could even be opened).
+        StepHook hook([&](const std::string& step) {
+            if (step == c.step)
+                planter.planted();
+            return true;
+        });
+        const FileResult r = WritePagePlayerFiles(top / "program", movie);
+        const std::string planted = planter.planted();
+        ASSERT_FALSE(planted.empty()) << "the staging folder was never seen";
+        ASSERT_EQ(planted.find("failed"), std::string::npos) << planted;
+        EXPECT_FALSE(r);
+        EXPECT_NE(r.error.find("was replaced by something else"), std::string::npos) << r.error;
+        decoyUntouched();
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(dir / "ruffle")));
+        EXPECT_EQ(readText(dir / "ruffle" / "ruffle.js"), "player 1");
+        EXPECT_EQ(readText(dir / "movie.js"), oldScript);
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(dir / "movie_parts")));
+        std::set<std::string> parts = namesIn(dir / "movie_parts");
+        parts.erase(planted);
+        parts.erase(planted + ".moved");
+        EXPECT_EQ(parts, oldParts);
+        // The link stays where it was put, and is never taken for a folder
+        // of the page's.
+        EXPECT_TRUE(fs::is_symlink(c.watched / planted));
+        fs::remove(c.watched / planted);
+        fs::remove_all(c.watched / (planted + ".moved"));
+    }
+    // Left alone, the next write goes through.
+    ASSERT_TRUE(WritePagePlayerFiles(top / "program", movie));
+    EXPECT_NE(readText(dir / "movie.js"), oldScript);
+    decoyUntouched();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "export/widgets/ui_text.h"
 #include "platform/app_services.h"
+#include "platform/folder_handle.h"
 #include "platform/profile_register.h"
 #include "platform/shown_name.h"
 
@@ -15,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <system_error>
 
@@ -37,6 +39,41 @@ std::string whyNotCreatable(const std::filesystem::path& path)
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
     return {};
+}
+
+// "1 file", "3 files"; "1 folder", "2 folders".
+std::string counted(uint64_t n, const char* one, const char* many)
+{
+    return n == 1 ? Translated(one) : WithValue(Translated(many), std::to_string(n));
+}
+
+std::string bytesText(uint64_t bytes)
+{
+    char number[32];
+    if (bytes < 1000000) {
+        std::snprintf(number, sizeof number, "%llu", static_cast<unsigned long long>((bytes + 999) / 1000));
+        return WithValue(Translated("%s kB"), number);
+    }
+    const double mb = double(bytes) / 1e6;
+    std::snprintf(number, sizeof number, mb < 10 ? "%.1f" : "%.0f", mb);
+    return WithValue(Translated("%s MB"), number);
+}
+
+// How a file the export replaces is named in its question: a folder says
+// that it is one and what it holds, all of which goes.
+std::string replacedEntry(const std::filesystem::path& file)
+{
+    FolderTally tally;
+    if (!TallyFolder(file, tally))
+        return ShownName(file.string());
+    if (tally.files == 0 && tally.folders == 0)
+        return WithValue(Translated("the empty folder %s"), ShownName(file.string()));
+    std::string holds = counted(tally.files, "1 file", "%s files");
+    if (tally.folders > 0)
+        holds = WithValues(
+            Translated("%s and %s"), { holds, counted(tally.folders, "1 folder", "%s folders") });
+    return WithValues(
+        Translated("the folder %s with %s, %s"), { ShownName(file.string()), holds, bytesText(tally.bytes) });
 }
 
 } // namespace
@@ -63,7 +100,7 @@ bool ConfirmExportFiles(const std::filesystem::path& path, const std::vector<std
         there.push_back(name);
     for (const std::filesystem::path& file : beside)
         if (std::filesystem::exists(std::filesystem::symlink_status(file, error)))
-            there.push_back(ShownName(file.string()));
+            there.push_back(replacedEntry(file));
     if (there.empty())
         return true;
     // One question for all of them: the file the user named alone is asked

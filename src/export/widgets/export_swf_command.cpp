@@ -62,21 +62,15 @@ SwfExportRun RunSwfExport(QWidget* owner, WorkerJob& job)
         if (run.result.ok() && withPage) {
             dialog.SetFormat(Translated("Writing the page").c_str());
             dialog.SetRange(0);
-            pageFiles = WritePagePlayerFiles(programFolder, movie, &dialog);
+            pageMovie.playbarStyle = run.result.playbarStyle;
+            std::string html;
+            pageFiles = HtmlPageText(pageMovie, movie, "preview.htm", job.options.highQuality ? 1 : 0, html);
+            // Written so that a page there before stays whole until the new
+            // one is: a failure leaves it playing its old movie.
+            if (pageFiles)
+                pageFiles = WriteSwfPage(programFolder, movie, page, html, &dialog);
             if (!pageFiles && ProgressCancelled(&dialog))
                 run.result = { ExportStatus::Cancelled, {} };
-            pageMovie.playbarStyle = run.result.playbarStyle;
-            if (pageFiles) {
-                pageFiles
-                    = WriteHtmlPage(pageMovie, movie, page, "preview.htm", job.options.highQuality ? 1 : 0);
-                if (!pageFiles) {
-                    // A page that could not be made leaves none of its own
-                    // files of this export behind (the player is shared).
-                    std::error_code ignored;
-                    std::filesystem::remove(MovieScriptPath(movie), ignored);
-                    std::filesystem::remove_all(MoviePartsFolder(MovieScriptPath(movie)), ignored);
-                }
-            }
             dialog.Done();
         }
         return run.result.ok();

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,21 @@ inline std::string WithValue(std::string text, std::string_view value)
 {
     if (const size_t at = text.find("%s"); at != std::string::npos)
         text.replace(at, 2, value);
+    return text;
+}
+
+// The text with its "%s" replaced by the values in order, each looked for
+// after the value before it (a value's own "%s" stays as it is).
+inline std::string WithValues(std::string text, std::initializer_list<std::string_view> values)
+{
+    size_t from = 0;
+    for (std::string_view value : values) {
+        const size_t at = text.find("%s", from);
+        if (at == std::string::npos)
+            break;
+        text.replace(at, 2, value);
+        from = at + value.size();
+    }
     return text;
 }
 

@@ -201,6 +201,11 @@ TEST_F(ExportSwfCommandTest, TheFilesThereAlreadyAreReplacedAfterOneQuestion)
                 std::ofstream(movie) << "last movie";
             std::ofstream(dir / "demo" / "demo.html") << "another page";
             std::ofstream(player / "notes.txt") << "the user's notes";
+            // A folder of the user's at the name of the movie's parts.
+            const fs::path parts = dir / "demo" / "demo_parts";
+            fs::create_directories(parts / "drafts");
+            std::ofstream(parts / "a.txt") << std::string(1500000, 'a');
+            std::ofstream(parts / "drafts" / "b.txt") << std::string(600000, 'b');
             const size_t before = services.boxes().size();
             services.queueAnswer(answer);
             const SwfExportRun run = runCommand([](CExportSWFDlg& d) {
@@ -211,7 +216,13 @@ TEST_F(ExportSwfCommandTest, TheFilesThereAlreadyAreReplacedAfterOneQuestion)
             ASSERT_EQ(services.boxes().size(), before + 1);
             const std::string question = services.boxTexts().back();
             EXPECT_NE(question.find((dir / "demo" / "demo.html").string()), std::string::npos) << question;
-            EXPECT_NE(question.find(player.string()), std::string::npos) << question;
+            // Each folder says that it is one, and what goes with it.
+            EXPECT_NE(
+                question.find("the folder " + player.string() + " with 1 file, 1 kB"), std::string::npos)
+                << question;
+            EXPECT_NE(question.find("the folder " + parts.string() + " with 2 files and 1 folder, 2.1 MB"),
+                std::string::npos)
+                << question;
             EXPECT_EQ(question.find(movie.string()) != std::string::npos, movieThere) << question;
             EXPECT_EQ(question.find("demo.js"), std::string::npos) << "only the files that are there";
             EXPECT_EQ(services.boxes().back().style, unsigned(MB_YESNO));
@@ -220,6 +231,7 @@ TEST_F(ExportSwfCommandTest, TheFilesThereAlreadyAreReplacedAfterOneQuestion)
                 EXPECT_EQ(firstLine(movie), movieThere ? "last movie" : "");
                 EXPECT_EQ(firstLine(dir / "demo" / "demo.html"), "another page");
                 EXPECT_TRUE(fs::exists(player / "notes.txt"));
+                EXPECT_TRUE(fs::exists(parts / "drafts" / "b.txt"));
             } else {
                 ASSERT_TRUE(run.result.ok()) << run.result.error;
                 EXPECT_TRUE(kvtest::readSwfFile(movie.string()).ok());

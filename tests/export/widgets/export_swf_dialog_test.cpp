@@ -282,9 +282,9 @@ TEST_F(ExportSwfDialogTest, AMovieNameTooLongForItsPageIsShortenedBeforeTheExpor
     pressOk();
     EXPECT_TRUE(dialog->isVisible());
     ASSERT_EQ(services.boxes().size(), before + 1);
-    // The longest name beside it is the temporary one of the folder of the
-    // movie's further parts: ".<name>_parts.tmp-<pid>-<6 characters>".
-    const fs::path shorter = folder / (std::string(longest - 26, 'm') + ".swf");
+    // The longest name beside it is the folder of the movie's further parts,
+    // "<name>_parts".
+    const fs::path shorter = folder / (std::string(longest - 6, 'm') + ".swf");
     EXPECT_NE(services.boxes().back().text.find(SwfPagePath(movie).string()), std::string::npos);
     EXPECT_NE(services.boxes().back().text.find(shorter.filename().string()), std::string::npos);
     EXPECT_EQ(control<QLineEdit>("file_name").text().toStdString(), shorter.string());
