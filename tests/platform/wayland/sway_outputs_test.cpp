@@ -1,6 +1,6 @@
 // The monitor that sway's portal shares, found among sway's outputs: by the
-// size of its picture, and of several alike by the name the portal's
-// configuration gives it.
+// size of its picture, of several alike by the name the portal's
+// configuration gives it, else by their own pictures.
 #include "platform/wayland/sway_outputs.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +77,58 @@ TEST(SwayOutputs, TheSharedOutputIsTheOneOfThePicturesSizeOrOfThoseTheOneNamed)
         if (found) {
             EXPECT_EQ(found->name, *c.found);
         }
+    }
+}
+
+// A picture of w × h with a pattern of its own for each seed.
+QImage patterned(int seed, int w = 64, int h = 48)
+{
+    QImage picture(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            picture.setPixel(
+                x, y, qRgb((x * 7 + seed * 31) & 0xFF, (y * 5 + seed * 17) & 0xFF, (x ^ y) & 0xFF));
+    return picture;
+}
+
+// The picture with a block of n × n pixels at (x, y) painted over.
+QImage changed(QImage picture, int x, int y, int n)
+{
+    for (int j = y; j < y + n; ++j)
+        for (int i = x; i < x + n; ++i)
+            picture.setPixel(i, j, qRgb(255 - qRed(picture.pixel(i, j)), 1, 2));
+    return picture;
+}
+
+TEST(SwayOutputs, TheSharedPictureIsFoundAmongTheOutputsOwnOnlyWhereOneStandsOut)
+{
+    const QImage left = patterned(1), right = patterned(2);
+    // The same colours with another padding byte: only colour counts.
+    const QImage rightPadded = right.convertToFormat(QImage::Format_RGBX8888);
+    const struct {
+        const char* what;
+        QImage shared;
+        std::vector<QImage> pictures;
+        std::optional<size_t> found;
+    } cases[] = {
+        { "the first", left, { left, right }, 0 },
+        { "the second", right, { left, right }, 1 },
+        { "the second, in another layout of the same colours", right, { left, rightPadded }, 1 },
+        { "the third of three", patterned(3), { left, right, patterned(3) }, 2 },
+        { "the shared screen changed a little since", changed(right, 10, 10, 4), { left, right }, 1 },
+        { "the shared screen and the other changed since", changed(right, 0, 0, 3),
+            { changed(left, 0, 0, 3), changed(right, 30, 30, 8) }, 1 },
+        { "alike: the same picture on both", left, { left, left }, std::nullopt },
+        { "alike: each as far from it", left, { changed(left, 0, 0, 5), changed(left, 20, 20, 6) },
+            std::nullopt },
+        { "one of them missing", right, { left, right, QImage() }, std::nullopt },
+        { "one of them of another size", right, { patterned(1, 48, 64), right }, std::nullopt },
+        { "none to choose from", right, {}, std::nullopt },
+        { "no shared picture", QImage(), { left, right }, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(kv::ClosestPicture(c.shared, c.pictures), c.found);
     }
 }
 
