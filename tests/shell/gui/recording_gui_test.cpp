@@ -474,7 +474,7 @@ protected:
     void recordBesideTheAreaOnScaledSway(const std::string& outputMode, double scale);
     // An area drawn on the monitor that sway's portal casts, of two side
     // by side, the cast one on the right or on the left.
-    void recordAnAreaOnOneOfTwoMonitors(bool castOnTheRight);
+    void recordAnAreaOnOneOfTwoMonitors(bool castOnTheRight, bool chosen = false);
     // Where the recording window is (into `at`), checked small and beside
     // `area`: where the desktop says, for a window it manages; one past the
     // manager (override-redirect, `control` on the desktop's X server) the
@@ -1197,15 +1197,24 @@ TEST_F(RecordingGui, OnSwayWithTwoMonitorsAnAreaOnTheSecondIsRecordedAndOneOffIt
     recordAnAreaOnOneOfTwoMonitors(true);
 }
 
-void RecordingGui::recordAnAreaOnOneOfTwoMonitors(bool castOnTheRight)
+// The same where the portal asks its chooser (as it usually does), and the
+// user picks the second monitor, while the portal's configuration names the
+// first (with the chooser it goes unused): the two are alike in size, and
+// only their pictures tell which one is shared.
+TEST_F(RecordingGui, OnSwayWithTwoMonitorsAlikeTheOneChosenInThePortalsChooserIsRecordedWhereItLies)
+{
+    recordAnAreaOnOneOfTwoMonitors(true, true);
+}
+
+void RecordingGui::recordAnAreaOnOneOfTwoMonitors(bool castOnTheRight, bool chosen)
 {
     constexpr int kWidth = kvtest::WaylandDesktop::kWidth, kHeight = kvtest::WaylandDesktop::kHeight;
     std::string why;
     kvtest::TempDir desktopFolder;
     const std::string castName = castOnTheRight ? "HEADLESS-2" : "HEADLESS-1";
     const std::string otherName = castOnTheRight ? "HEADLESS-1" : "HEADLESS-2";
-    const auto desktop = kvtest::WaylandDesktop::start(
-        desktopFolder.path(), KV_SHM_CAST_PRELOAD, &why, "1280x720", true, 1, castName);
+    const auto desktop = kvtest::WaylandDesktop::start(desktopFolder.path(), KV_SHM_CAST_PRELOAD, &why,
+        "1280x720", true, 1, chosen ? otherName : castName, chosen ? castName : std::string());
     ASSERT_TRUE(desktop) << "the Wayland test desktop did not start: " << why;
     // The second monitor, as large as the first, to its right.
     desktop->swaymsg({ "create_output" });
