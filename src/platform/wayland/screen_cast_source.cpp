@@ -203,7 +203,8 @@ QImage ScreenCastSource::snapshot(std::string restoreToken, const Cancellation* 
     bool undecided = false;
     if (!picture.isNull()) {
         stream = cast->portal->stream();
-        const SwayCastAnswer sway = SwayCastOutputNow(picture, cancel);
+        const SwayCastAnswer sway
+            = SwayCastOutputNow(picture, cast->portal->cursorMode() == PortalScreenCast::kEmbedded, cancel);
         if (sway.output) {
             stream->position = sway.output->rect.topLeft();
             stream->size = sway.output->rect.size();

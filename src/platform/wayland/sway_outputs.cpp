@@ -149,13 +149,13 @@ std::optional<size_t> ClosestPicture(const QImage& shared, const std::vector<QIm
     }
     const size_t best = size_t(std::min_element(differing.begin(), differing.end()) - differing.begin());
     for (size_t i = 0; i < differing.size(); ++i)
-        if (i != best && differing[i] <= 2 * differing[best])
+        if (i != best && differing[i] == differing[best])
             return std::nullopt;
     return best;
 }
 
 SwayCastAnswer SwayCastOutputNow(
-    const QImage& picture, const Cancellation* cancel, std::chrono::milliseconds limit)
+    const QImage& picture, bool withPointer, const Cancellation* cancel, std::chrono::milliseconds limit)
 {
     SwayCastAnswer answer;
     const char* socket = std::getenv("SWAYSOCK");
@@ -194,8 +194,8 @@ SwayCastAnswer SwayCastOutputNow(
     std::string unread;
     const auto left
         = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    std::map<std::string, QImage> own
-        = SwayOutputPictures(names, {}, std::max(left, std::chrono::milliseconds(1)), &unread, cancel);
+    std::map<std::string, QImage> own = SwayOutputPictures(
+        names, {}, std::max(left, std::chrono::milliseconds(1)), &unread, cancel, withPointer);
     std::vector<QImage> pictures;
     for (const std::string& name : names)
         pictures.push_back(own[name]);

@@ -47,10 +47,11 @@ std::optional<SwayOutput> SwayCastOutput(
     const std::vector<SwayOutput>& outputs, Size pixels, const std::string& configured);
 
 // Which of the outputs' own pictures the shared picture is: the one that
-// differs from it in the fewest pixels, and in fewer than half as many as
-// any other (the screens may change between the pictures); none where no
-// one stands out so (outputs that show the same), where one of them is
-// missing (null) or of another size, or where there are none.
+// differs from it in the fewest pixels. The shared picture may be a moment
+// older than theirs (a window since gone over it): the shared output's own
+// picture still differs from it least, as the others differ in that place
+// too. None where two are as close (outputs that show the same), where one
+// of them is missing (null) or of another size, or where there are none.
 std::optional<size_t> ClosestPicture(const QImage& shared, const std::vector<QImage>& pictures);
 
 class Cancellation;
@@ -72,9 +73,10 @@ struct SwayCastAnswer {
 // file where the desktop portal looks for it, and where that does not tell,
 // of the outputs' own pictures (sway_outputs_pictures.h). No output, and
 // not undecided, elsewhere than on sway, when sway does not answer in time
-// or has no output of the picture's size. Any thread; it waits at most
-// `limit` for sway, less when cancel is cancelled.
-SwayCastAnswer SwayCastOutputNow(const QImage& picture, const Cancellation* cancel = nullptr,
-    std::chrono::milliseconds limit = std::chrono::seconds(10));
+// or has no output of the picture's size. withPointer: the cast draws the
+// pointer into its picture. Any thread; it waits at most `limit` for sway,
+// less when cancel is cancelled.
+SwayCastAnswer SwayCastOutputNow(const QImage& picture, bool withPointer,
+    const Cancellation* cancel = nullptr, std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 } // namespace kv

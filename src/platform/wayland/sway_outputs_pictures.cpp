@@ -316,7 +316,8 @@ const wl_registry_listener kRegistryListener { globalAnnounced, globalRemoved };
 } // namespace
 
 std::map<std::string, QImage> SwayOutputPictures(const std::vector<std::string>& names,
-    const std::string& display, std::chrono::milliseconds limit, std::string* why, const Cancellation* cancel)
+    const std::string& display, std::chrono::milliseconds limit, std::string* why, const Cancellation* cancel,
+    bool withPointer)
 {
     using namespace copying;
     std::map<std::string, QImage> pictures;
@@ -351,7 +352,7 @@ std::map<std::string, QImage> SwayOutputPictures(const std::vector<std::string>&
         capture->name = name;
         capture->shm = session.shm;
         capture->frame = wl_proxy_marshal_flags(session.copier, kCaptureOutput, &kFrameInterface,
-            wl_proxy_get_version(session.copier), 0, nullptr, 0, (*output)->output);
+            wl_proxy_get_version(session.copier), 0, nullptr, int32_t(withPointer), (*output)->output);
         wl_proxy_add_dispatcher(capture->frame, frameEvent, nullptr, capture.get());
         session.captures.push_back(std::move(capture));
     }

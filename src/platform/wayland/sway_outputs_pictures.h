@@ -21,9 +21,10 @@ class Cancellation;
 // missing from the answer could not be taken (not there, or in a pixel
 // format not read here), with the reason in why. display: the compositor's
 // socket, a name in XDG_RUNTIME_DIR or a path; empty for WAYLAND_DISPLAY.
+// withPointer: the pointer drawn into them, as into a cast that embeds it.
 // Waits at most `limit` for the compositor, less when cancel is cancelled.
 std::map<std::string, QImage> SwayOutputPictures(const std::vector<std::string>& names,
     const std::string& display, std::chrono::milliseconds limit, std::string* why,
-    const Cancellation* cancel = nullptr);
+    const Cancellation* cancel = nullptr, bool withPointer = false);
 
 } // namespace kv

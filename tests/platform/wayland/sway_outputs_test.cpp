@@ -102,7 +102,9 @@ QImage changed(QImage picture, int x, int y, int n)
 
 TEST(SwayOutputs, TheSharedPictureIsFoundAmongTheOutputsOwnOnlyWhereOneStandsOut)
 {
-    const QImage left = patterned(1), right = patterned(2);
+    // Two monitors alike but for a small window, each in a place of its own.
+    const QImage background = patterned(1);
+    const QImage left = changed(background, 40, 5, 4), right = changed(background, 5, 30, 4);
     // The same colours with another padding byte: only colour counts.
     const QImage rightPadded = right.convertToFormat(QImage::Format_RGBX8888);
     const struct {
@@ -115,12 +117,11 @@ TEST(SwayOutputs, TheSharedPictureIsFoundAmongTheOutputsOwnOnlyWhereOneStandsOut
         { "the second", right, { left, right }, 1 },
         { "the second, in another layout of the same colours", right, { left, rightPadded }, 1 },
         { "the third of three", patterned(3), { left, right, patterned(3) }, 2 },
-        { "the shared screen changed a little since", changed(right, 10, 10, 4), { left, right }, 1 },
-        { "the shared screen and the other changed since", changed(right, 0, 0, 3),
-            { changed(left, 0, 0, 3), changed(right, 30, 30, 8) }, 1 },
+        { "the shared screen changed a little since", changed(right, 20, 20, 2), { left, right }, 1 },
+        { "the shared picture older, with a large window over it since gone", changed(right, 0, 0, 20),
+            { left, right }, 1 },
         { "alike: the same picture on both", left, { left, left }, std::nullopt },
-        { "alike: each as far from it", left, { changed(left, 0, 0, 5), changed(left, 20, 20, 6) },
-            std::nullopt },
+        { "alike: each as far from it", background, { left, right }, std::nullopt },
         { "one of them missing", right, { left, right, QImage() }, std::nullopt },
         { "one of them of another size", right, { patterned(1, 48, 64), right }, std::nullopt },
         { "none to choose from", right, {}, std::nullopt },

@@ -210,23 +210,7 @@ protected:
     std::optional<kv::Rect> drawArea(
         xdo::WindowId wizard, const QRect& area, const std::function<void(xdo::WindowId)>& shown = {})
     {
-        const QRect wizardRect = xdo::geometry(display(), wizard);
-        std::optional<QPoint> tool;
-        if (m_x11.empty()) {
-            const QImage page = xdo::steadyScreenshot(display(), wizardRect, m_folder / "wizard_finish.png");
-            tool = findTool(page.copy(wizardRect), true);
-        } else {
-            const auto deadline = Clock::now() + std::chrono::seconds(20);
-            while (
-                !(tool = findTool(windowShot(wizard, "wizard_finish.png"), true)) && Clock::now() < deadline)
-                std::this_thread::sleep_for(milliseconds(100));
-        }
-        if (!tool)
-            return std::nullopt;
-        const auto beforeOverlay = xdo::visibleWindowsOf(display(), m_kelvo->pid());
-        if (!xdo::click(display(), wizardRect.topLeft() + *tool))
-            return std::nullopt;
-        const auto overlay = xdo::waitForNewWindowOf(display(), m_kelvo->pid(), beforeOverlay);
+        const auto overlay = openAreaTool(wizard);
         if (overlay && shown)
             shown(*overlay);
         if (!overlay || !xdo::drag(display(), area.bottomRight() + QPoint(1, 1), area.topLeft()))
@@ -241,6 +225,29 @@ protected:
             || !xdo::waitUntilGone(display(), *overlay))
             return std::nullopt;
         return drawn;
+    }
+
+    // Clicks the wizard's area tool: the window of Kelvo's that comes then
+    // (the tool, or a message).
+    std::optional<xdo::WindowId> openAreaTool(xdo::WindowId wizard)
+    {
+        const QRect wizardRect = xdo::geometry(display(), wizard);
+        std::optional<QPoint> tool;
+        if (m_x11.empty()) {
+            const QImage page = xdo::steadyScreenshot(display(), wizardRect, m_folder / "wizard_finish.png");
+            tool = findTool(page.copy(wizardRect), true);
+        } else {
+            const auto deadline = Clock::now() + std::chrono::seconds(20);
+            while (
+                !(tool = findTool(windowShot(wizard, "wizard_finish.png"), true)) && Clock::now() < deadline)
+                std::this_thread::sleep_for(milliseconds(100));
+        }
+        if (!tool)
+            return std::nullopt;
+        const auto before = xdo::visibleWindowsOf(display(), m_kelvo->pid());
+        if (!xdo::click(display(), wizardRect.topLeft() + *tool))
+            return std::nullopt;
+        return xdo::waitForNewWindowOf(display(), m_kelvo->pid(), before);
     }
 
     // The window the user works in, at x, y, width and height; it runs
@@ -1275,6 +1282,20 @@ void RecordingGui::recordAnAreaOnOneOfTwoMonitors(bool castOnTheRight, bool chos
     ASSERT_TRUE(wizard) << "no wizard";
     ASSERT_EQ(xdo::keyUntilTitleChanges(display(), *wizard, "Return", "Choose capture mode"),
         "Capture from rectangle");
+
+    // While the two monitors show the same, nothing tells which one the
+    // user chose: the area tool says so in one message, naming neither, and
+    // does not open.
+    if (chosen) {
+        ASSERT_TRUE(other->show(0));
+        const auto message = openAreaTool(*wizard);
+        ASSERT_TRUE(message) << "neither the area tool nor a message came";
+        const QImage shot = windowShot(*message, "area_undecided.png");
+        EXPECT_LT(shot.width(), kWidth) << "the area tool opened over monitors alike (area_undecided.png)";
+        ASSERT_TRUE(xdo::requestClose(display(), *message));
+        ASSERT_TRUE(xdo::waitUntilGone(display(), *message));
+        ASSERT_TRUE(other->show(3));
+    }
 
     // An area on the monitor that is not shared: Finish refuses it with one
     // message, and the wizard stays on its page.
