@@ -191,14 +191,16 @@ SwayCastAnswer SwayCastOutputNow(
     std::vector<std::string> names;
     for (const SwayOutput* output : alike)
         names.push_back(output->name);
-    std::string unread;
+    std::string unread; // names outputs the user may not have chosen: not told
     const auto left
         = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     std::map<std::string, QImage> own = SwayOutputPictures(
         names, {}, std::max(left, std::chrono::milliseconds(1)), &unread, cancel, withPointer);
     std::vector<QImage> pictures;
-    for (const std::string& name : names)
-        pictures.push_back(own[name]);
+    for (const std::string& name : names) {
+        const auto taken = own.find(name);
+        pictures.push_back(taken == own.end() ? QImage() : taken->second);
+    }
     if (const std::optional<size_t> closest = ClosestPicture(picture, pictures)) {
         answer.output = *alike[*closest];
         return answer;
@@ -206,11 +208,10 @@ SwayCastAnswer SwayCastOutputNow(
     answer.undecided = true;
     const std::string screens = "The desktop shares one of its " + std::to_string(alike.size())
         + " screens of " + size + " without saying which";
-    answer.why = own.size() == names.size()
-        ? screens
+    answer.why = own.size() == names.size() ? screens
             + ", and they show the same picture. Show something on the screen to record that the "
               "others do not show (a window), then try again."
-        : screens + ", and their pictures could not be compared (" + unread + ").";
+                                            : screens + ", and their pictures could not be compared.";
     return answer;
 }
 

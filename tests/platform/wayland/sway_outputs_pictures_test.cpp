@@ -110,6 +110,14 @@ TEST(SwayOutputsOnWayland, EachMonitorsPictureIsTakenAndTheChosenOneFoundByIt)
     EXPECT_EQ(stepDifferences(again, 0), 0);
     EXPECT_EQ(source.snapshotStream()->position, (kv::Point { Desktop::kWidth, 0 }));
     EXPECT_EQ(source.sessionsStarted(), 1);
+
+    // Where the monitors' own pictures cannot be taken, the user learns
+    // that, again with neither monitor named.
+    const kvtest::ScopedEnv nowhere("WAYLAND_DISPLAY", (dir / "no-display").string());
+    EXPECT_TRUE(source.snapshot({}).isNull());
+    const std::string unread = source.lastError();
+    EXPECT_NE(unread.find("could not be compared"), std::string::npos) << unread;
+    EXPECT_EQ(unread.find("HEADLESS"), std::string::npos) << unread;
 }
 
 } // namespace
