@@ -24,12 +24,13 @@ packages=(
   dbus-daemon # tests: the private bus of the compositor switches' stand-in services
   firefox-esr # browser checks: exported pages play in a second browser (driven over WebDriver BiDi)
   libpipewire-0.3-dev # Wayland recording: the screen-cast stream
+  libwayland-dev # Wayland recording: which of sway's monitors its portal shares (their pictures)
   sway pipewire pipewire-bin wireplumber xdg-desktop-portal xdg-desktop-portal-wlr dbus fuse3 qt6-wayland # Wayland tests: a headless desktop with its portal
   x11-xserver-utils # Wayland tests: xhost lets the tests into the X server of sway's XWayland
   wtype grim # Wayland tests: keys typed into native windows on sway (its virtual keyboard), sway's picture of its screen
   mutter xdg-desktop-portal-gnome xwayland # Wayland tests: GNOME's compositor, headless, with its portal
   kwin-wayland xdg-desktop-portal-kde qtwayland5 # Wayland tests: KDE's compositor, headless, with its portal (a Qt 5 program that needs Qt 5's Wayland plugin)
-  libwayland-dev plasma-wayland-protocols # Wayland tests: the test desktop's input through KWin's fake-input protocol (its client code is generated)
+  plasma-wayland-protocols # Wayland tests: the test desktop's input through KWin's fake-input protocol (its client code is generated)
   qml-module-qtquick-layouts qml-module-qtquick-controls2 qml-module-org-kde-kirigami2 qml-module-org-kde-pipewire libtaskmanager6abi1 # Wayland tests: the QML modules of KDE's portal's chooser (the rest: below)
   gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 # the presentation add-in: its cross build, its tests under Wine
 )

@@ -180,35 +180,49 @@ QImage ScreenCastSource::snapshot(std::string restoreToken, const Cancellation* 
     PortalScreenCast::Failure failure;
     std::shared_ptr<Cast> cast
         = openCast(PortalScreenCast::kMonitor, std::move(restoreToken), &error, cancel, &failure);
-    // sway's portal names no place for its monitor (the desktop's corner,
-    // at the monitor's own size in pixels): sway tells where it lies.
-    std::optional<PortalScreenCast::Stream> stream;
+    QImage picture;
     if (cast) {
+        const ScreenFormat format = cast->stream->format();
+        picture = QImage(format.size.cx, format.size.cy, QImage::Format_RGB32);
+        PixelBuffer rows(
+            format.size, 32, RowOrder::TopDown, picture.bits(), int(picture.bytesPerLine()), nullptr);
+        if (picture.isNull() || !cast->stream->copyArea({ 0, 0, format.size.cx, format.size.cy }, rows)) {
+            const std::string why = cast->stream->error();
+            error = why.empty() ? std::string("the screen stream has no picture") : why;
+            picture = {};
+        } else if (format.redMask == 0xFF) {
+            // The stream's bytes in memory order R G B x read as B G R x.
+            picture = picture.rgbSwapped();
+        }
+    }
+    // sway's portal names no place for its monitor (the desktop's corner,
+    // at the monitor's own size in pixels): sway tells where it lies. Where
+    // it cannot tell of several monitors, the picture is placed nowhere, and
+    // the session is kept for another try.
+    std::optional<PortalScreenCast::Stream> stream;
+    bool undecided = false;
+    if (!picture.isNull()) {
         stream = cast->portal->stream();
-        const Size pixels = cast->stream->format().size;
-        std::string why;
-        if (const std::optional<SwayOutput> output = SwayCastOutputNow(pixels, &why)) {
-            stream->position = output->rect.topLeft();
-            stream->size = output->rect.size();
+        const SwayCastAnswer sway
+            = SwayCastOutputNow(picture, cast->portal->cursorMode() == PortalScreenCast::kEmbedded, cancel);
+        if (sway.output) {
+            stream->position = sway.output->rect.topLeft();
+            stream->size = sway.output->rect.size();
+        } else if (sway.undecided) {
+            undecided = true;
+            error = sway.why;
+            picture = {};
         }
     }
     std::lock_guard guard(m_lock);
-    m_error = cast ? std::string() : error;
-    if (!cast)
+    m_error = picture.isNull() ? error : std::string();
+    if (undecided)
+        m_kept = std::move(cast);
+    if (picture.isNull())
         return {};
-    const ScreenFormat format = cast->stream->format();
-    QImage picture(format.size.cx, format.size.cy, QImage::Format_RGB32);
-    PixelBuffer rows(
-        format.size, 32, RowOrder::TopDown, picture.bits(), int(picture.bytesPerLine()), nullptr);
-    if (picture.isNull() || !cast->stream->copyArea({ 0, 0, format.size.cx, format.size.cy }, rows)) {
-        const std::string why = cast->stream->error();
-        m_error = why.empty() ? std::string("the screen stream has no picture") : why;
-        return {};
-    }
     m_snapshotStream = stream;
     m_kept = std::move(cast);
-    // The stream's bytes in memory order R G B x read as B G R x.
-    return format.redMask == 0xFF ? picture.rgbSwapped() : picture;
+    return picture;
 }
 
 ScreenSnapshot::ScreenSnapshot(

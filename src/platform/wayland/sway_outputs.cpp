@@ -1,13 +1,17 @@
 #include "platform/wayland/sway_outputs.h"
 
 #include "platform/wayland/sway_ipc.h"
+#include "platform/wayland/sway_outputs_pictures.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace kv {
@@ -122,26 +126,93 @@ std::optional<SwayOutput> SwayCastOutput(
     return std::nullopt;
 }
 
-std::optional<SwayOutput> SwayCastOutputNow(Size pixels, std::string* why)
+std::optional<size_t> ClosestPicture(const QImage& shared, const std::vector<QImage>& pictures)
 {
+    if (shared.isNull() || pictures.empty())
+        return std::nullopt;
+    const QImage ours = shared.convertToFormat(QImage::Format_RGB32);
+    std::vector<int64_t> differing;
+    for (const QImage& picture : pictures) {
+        if (picture.isNull() || picture.size() != ours.size())
+            return std::nullopt;
+        const QImage theirs = picture.convertToFormat(QImage::Format_RGB32);
+        int64_t count = 0;
+        for (int y = 0; y < ours.height(); ++y) {
+            const auto* a = reinterpret_cast<const uint32_t*>(ours.constScanLine(y));
+            const auto* b = reinterpret_cast<const uint32_t*>(theirs.constScanLine(y));
+            if (std::memcmp(a, b, size_t(ours.width()) * 4) == 0)
+                continue;
+            for (int x = 0; x < ours.width(); ++x)
+                count += ((a[x] ^ b[x]) & 0xFFFFFF) != 0;
+        }
+        differing.push_back(count);
+    }
+    const size_t best = size_t(std::min_element(differing.begin(), differing.end()) - differing.begin());
+    for (size_t i = 0; i < differing.size(); ++i)
+        if (i != best && differing[i] == differing[best])
+            return std::nullopt;
+    return best;
+}
+
+SwayCastAnswer SwayCastOutputNow(
+    const QImage& picture, bool withPointer, const Cancellation* cancel, std::chrono::milliseconds limit)
+{
+    SwayCastAnswer answer;
     const char* socket = std::getenv("SWAYSOCK");
     if (!socket || !*socket) {
-        *why = "not on sway";
-        return std::nullopt;
+        answer.why = "not on sway";
+        return answer;
     }
-    const std::unique_ptr<SwayIpc> ipc = SwayIpc::connect(socket, why);
+    // sway answers at once; a busy machine may keep it a moment.
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const std::unique_ptr<SwayIpc> ipc
+        = SwayIpc::connect(socket, &answer.why, std::min(limit, std::chrono::milliseconds(2000)));
     if (!ipc)
-        return std::nullopt;
-    const std::optional<std::string> answer = ipc->request(SwayIpcType::GetOutputs, {}, why);
-    if (!answer)
-        return std::nullopt;
-    const std::vector<SwayOutput> outputs = SwayOutputsOf(*answer);
-    std::optional<SwayOutput> cast
-        = SwayCastOutput(outputs, pixels, PortalWlrConfiguredOutput(portalWlrConfig()));
-    if (!cast)
-        *why = "sway has " + std::to_string(outputs.size()) + " outputs, and not one of "
-            + std::to_string(pixels.cx) + "x" + std::to_string(pixels.cy) + " pixels that the portal names";
-    return cast;
+        return answer;
+    const std::optional<std::string> listed = ipc->request(SwayIpcType::GetOutputs, {}, &answer.why);
+    if (!listed)
+        return answer;
+    const std::vector<SwayOutput> outputs = SwayOutputsOf(*listed);
+    const Size pixels { picture.width(), picture.height() };
+    answer.output = SwayCastOutput(outputs, pixels, PortalWlrConfiguredOutput(portalWlrConfig()));
+    if (answer.output)
+        return answer;
+    std::vector<const SwayOutput*> alike;
+    for (const SwayOutput& output : outputs)
+        if (output.pixels == pixels)
+            alike.push_back(&output);
+    const std::string size = std::to_string(pixels.cx) + " x " + std::to_string(pixels.cy) + " pixels";
+    if (alike.empty()) {
+        answer.why = "sway has no output of " + size + " among its " + std::to_string(outputs.size());
+        return answer;
+    }
+    // The user chose one in the portal's chooser: it is the one whose own
+    // picture is the shared one.
+    std::vector<std::string> names;
+    for (const SwayOutput* output : alike)
+        names.push_back(output->name);
+    std::string unread; // names outputs the user may not have chosen: not told
+    const auto left
+        = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    std::map<std::string, QImage> own = SwayOutputPictures(
+        names, {}, std::max(left, std::chrono::milliseconds(1)), &unread, cancel, withPointer);
+    std::vector<QImage> pictures;
+    for (const std::string& name : names) {
+        const auto taken = own.find(name);
+        pictures.push_back(taken == own.end() ? QImage() : taken->second);
+    }
+    if (const std::optional<size_t> closest = ClosestPicture(picture, pictures)) {
+        answer.output = *alike[*closest];
+        return answer;
+    }
+    answer.undecided = true;
+    const std::string screens = "The desktop shares one of its " + std::to_string(alike.size())
+        + " screens of " + size + " without saying which";
+    answer.why = own.size() == names.size() ? screens
+            + ", and they show the same picture. Show something on the screen to record that the "
+              "others do not show (a window), then try again."
+                                            : screens + ", and their pictures could not be compared.";
+    return answer;
 }
 
 } // namespace kv

@@ -191,9 +191,7 @@ private:
             // any, keeps the scale it was drawn at.
             msglog_add(
                 "main frame: no picture of the screen for the area tool: %s\n", m_cast->lastError().c_str());
-            done({},
-                Translated("The desktop gave no picture of the screen, so no area can be drawn over it:")
-                    + "\n" + m_cast->lastError());
+            done({}, Translated("No area can be drawn over the screen:") + "\n" + m_cast->lastError());
             return;
         }
         // The picture is of the monitor the portal cast, which may be one of

@@ -1,6 +1,6 @@
 // The monitor that sway's portal shares, found among sway's outputs: by the
-// size of its picture, and of several alike by the name the portal's
-// configuration gives it.
+// size of its picture, of several alike by the name the portal's
+// configuration gives it, else by their own pictures.
 #include "platform/wayland/sway_outputs.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +77,59 @@ TEST(SwayOutputs, TheSharedOutputIsTheOneOfThePicturesSizeOrOfThoseTheOneNamed)
         if (found) {
             EXPECT_EQ(found->name, *c.found);
         }
+    }
+}
+
+// A picture of w × h with a pattern of its own for each seed.
+QImage patterned(int seed, int w = 64, int h = 48)
+{
+    QImage picture(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            picture.setPixel(
+                x, y, qRgb((x * 7 + seed * 31) & 0xFF, (y * 5 + seed * 17) & 0xFF, (x ^ y) & 0xFF));
+    return picture;
+}
+
+// The picture with a block of n × n pixels at (x, y) painted over.
+QImage changed(QImage picture, int x, int y, int n)
+{
+    for (int j = y; j < y + n; ++j)
+        for (int i = x; i < x + n; ++i)
+            picture.setPixel(i, j, qRgb(255 - qRed(picture.pixel(i, j)), 1, 2));
+    return picture;
+}
+
+TEST(SwayOutputs, TheSharedPictureIsFoundAmongTheOutputsOwnOnlyWhereOneStandsOut)
+{
+    // Two monitors alike but for a small window, each in a place of its own.
+    const QImage background = patterned(1);
+    const QImage left = changed(background, 40, 5, 4), right = changed(background, 5, 30, 4);
+    // The same colours with another padding byte: only colour counts.
+    const QImage rightPadded = right.convertToFormat(QImage::Format_RGBX8888);
+    const struct {
+        const char* what;
+        QImage shared;
+        std::vector<QImage> pictures;
+        std::optional<size_t> found;
+    } cases[] = {
+        { "the first", left, { left, right }, 0 },
+        { "the second", right, { left, right }, 1 },
+        { "the second, in another layout of the same colours", right, { left, rightPadded }, 1 },
+        { "the third of three", patterned(3), { left, right, patterned(3) }, 2 },
+        { "the shared screen changed a little since", changed(right, 20, 20, 2), { left, right }, 1 },
+        { "the shared picture older, with a large window over it since gone", changed(right, 0, 0, 20),
+            { left, right }, 1 },
+        { "alike: the same picture on both", left, { left, left }, std::nullopt },
+        { "alike: each as far from it", background, { left, right }, std::nullopt },
+        { "one of them missing", right, { left, right, QImage() }, std::nullopt },
+        { "one of them of another size", right, { patterned(1, 48, 64), right }, std::nullopt },
+        { "none to choose from", right, {}, std::nullopt },
+        { "no shared picture", QImage(), { left, right }, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(kv::ClosestPicture(c.shared, c.pictures), c.found);
     }
 }
 

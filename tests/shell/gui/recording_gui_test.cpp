@@ -210,23 +210,7 @@ protected:
     std::optional<kv::Rect> drawArea(
         xdo::WindowId wizard, const QRect& area, const std::function<void(xdo::WindowId)>& shown = {})
     {
-        const QRect wizardRect = xdo::geometry(display(), wizard);
-        std::optional<QPoint> tool;
-        if (m_x11.empty()) {
-            const QImage page = xdo::steadyScreenshot(display(), wizardRect, m_folder / "wizard_finish.png");
-            tool = findTool(page.copy(wizardRect), true);
-        } else {
-            const auto deadline = Clock::now() + std::chrono::seconds(20);
-            while (
-                !(tool = findTool(windowShot(wizard, "wizard_finish.png"), true)) && Clock::now() < deadline)
-                std::this_thread::sleep_for(milliseconds(100));
-        }
-        if (!tool)
-            return std::nullopt;
-        const auto beforeOverlay = xdo::visibleWindowsOf(display(), m_kelvo->pid());
-        if (!xdo::click(display(), wizardRect.topLeft() + *tool))
-            return std::nullopt;
-        const auto overlay = xdo::waitForNewWindowOf(display(), m_kelvo->pid(), beforeOverlay);
+        const auto overlay = openAreaTool(wizard);
         if (overlay && shown)
             shown(*overlay);
         if (!overlay || !xdo::drag(display(), area.bottomRight() + QPoint(1, 1), area.topLeft()))
@@ -241,6 +225,29 @@ protected:
             || !xdo::waitUntilGone(display(), *overlay))
             return std::nullopt;
         return drawn;
+    }
+
+    // Clicks the wizard's area tool: the window of Kelvo's that comes then
+    // (the tool, or a message).
+    std::optional<xdo::WindowId> openAreaTool(xdo::WindowId wizard)
+    {
+        const QRect wizardRect = xdo::geometry(display(), wizard);
+        std::optional<QPoint> tool;
+        if (m_x11.empty()) {
+            const QImage page = xdo::steadyScreenshot(display(), wizardRect, m_folder / "wizard_finish.png");
+            tool = findTool(page.copy(wizardRect), true);
+        } else {
+            const auto deadline = Clock::now() + std::chrono::seconds(20);
+            while (
+                !(tool = findTool(windowShot(wizard, "wizard_finish.png"), true)) && Clock::now() < deadline)
+                std::this_thread::sleep_for(milliseconds(100));
+        }
+        if (!tool)
+            return std::nullopt;
+        const auto before = xdo::visibleWindowsOf(display(), m_kelvo->pid());
+        if (!xdo::click(display(), wizardRect.topLeft() + *tool))
+            return std::nullopt;
+        return xdo::waitForNewWindowOf(display(), m_kelvo->pid(), before);
     }
 
     // The window the user works in, at x, y, width and height; it runs
@@ -474,7 +481,7 @@ protected:
     void recordBesideTheAreaOnScaledSway(const std::string& outputMode, double scale);
     // An area drawn on the monitor that sway's portal casts, of two side
     // by side, the cast one on the right or on the left.
-    void recordAnAreaOnOneOfTwoMonitors(bool castOnTheRight);
+    void recordAnAreaOnOneOfTwoMonitors(bool castOnTheRight, bool chosen = false);
     // Where the recording window is (into `at`), checked small and beside
     // `area`: where the desktop says, for a window it manages; one past the
     // manager (override-redirect, `control` on the desktop's X server) the
@@ -1197,15 +1204,24 @@ TEST_F(RecordingGui, OnSwayWithTwoMonitorsAnAreaOnTheSecondIsRecordedAndOneOffIt
     recordAnAreaOnOneOfTwoMonitors(true);
 }
 
-void RecordingGui::recordAnAreaOnOneOfTwoMonitors(bool castOnTheRight)
+// The same where the portal asks its chooser (as it usually does), and the
+// user picks the second monitor, while the portal's configuration names the
+// first (with the chooser it goes unused): the two are alike in size, and
+// only their pictures tell which one is shared.
+TEST_F(RecordingGui, OnSwayWithTwoMonitorsAlikeTheOneChosenInThePortalsChooserIsRecordedWhereItLies)
+{
+    recordAnAreaOnOneOfTwoMonitors(true, true);
+}
+
+void RecordingGui::recordAnAreaOnOneOfTwoMonitors(bool castOnTheRight, bool chosen)
 {
     constexpr int kWidth = kvtest::WaylandDesktop::kWidth, kHeight = kvtest::WaylandDesktop::kHeight;
     std::string why;
     kvtest::TempDir desktopFolder;
     const std::string castName = castOnTheRight ? "HEADLESS-2" : "HEADLESS-1";
     const std::string otherName = castOnTheRight ? "HEADLESS-1" : "HEADLESS-2";
-    const auto desktop = kvtest::WaylandDesktop::start(
-        desktopFolder.path(), KV_SHM_CAST_PRELOAD, &why, "1280x720", true, 1, castName);
+    const auto desktop = kvtest::WaylandDesktop::start(desktopFolder.path(), KV_SHM_CAST_PRELOAD, &why,
+        "1280x720", true, 1, chosen ? otherName : castName, chosen ? castName : std::string());
     ASSERT_TRUE(desktop) << "the Wayland test desktop did not start: " << why;
     // The second monitor, as large as the first, to its right.
     desktop->swaymsg({ "create_output" });
@@ -1266,6 +1282,20 @@ void RecordingGui::recordAnAreaOnOneOfTwoMonitors(bool castOnTheRight)
     ASSERT_TRUE(wizard) << "no wizard";
     ASSERT_EQ(xdo::keyUntilTitleChanges(display(), *wizard, "Return", "Choose capture mode"),
         "Capture from rectangle");
+
+    // While the two monitors show the same, nothing tells which one the
+    // user chose: the area tool says so in one message, naming neither, and
+    // does not open.
+    if (chosen) {
+        ASSERT_TRUE(other->show(0));
+        const auto message = openAreaTool(*wizard);
+        ASSERT_TRUE(message) << "neither the area tool nor a message came";
+        const QImage shot = windowShot(*message, "area_undecided.png");
+        EXPECT_LT(shot.width(), kWidth) << "the area tool opened over monitors alike (area_undecided.png)";
+        ASSERT_TRUE(xdo::requestClose(display(), *message));
+        ASSERT_TRUE(xdo::waitUntilGone(display(), *message));
+        ASSERT_TRUE(other->show(3));
+    }
 
     // An area on the monitor that is not shared: Finish refuses it with one
     // message, and the wizard stays on its page.

@@ -70,14 +70,16 @@ public:
     // large; sway's X server has the logical size). castOutput: the output
     // that the portal shares without asking (one made later with sway's
     // create_output may be named, as HEADLESS-2); its configuration file is
-    // portalConfig().
+    // portalConfig(). chosenOutput: where not empty, the portal asks its
+    // chooser (a command, as the user's would be) instead, which answers
+    // that output; castOutput is then named in vain, as users often do.
     static std::unique_ptr<WaylandDesktop> start(const std::filesystem::path& folder,
         const std::filesystem::path& preloadLibrary, std::string* why = nullptr,
         const std::string& outputMode = "1280x720", bool xwayland = false, double scale = 1,
-        const std::string& castOutput = "HEADLESS-1")
+        const std::string& castOutput = "HEADLESS-1", const std::string& chosenOutput = {})
     {
-        return startKind(
-            Kind::Sway, folder, why, preloadLibrary, outputMode, xwayland, false, scale, {}, castOutput);
+        return startKind(Kind::Sway, folder, why, preloadLibrary, outputMode, xwayland, false, scale, {},
+            castOutput, chosenOutput);
     }
     // The GNOME desktop. xwayland: mutter also runs an X server for X11
     // programs (see x11Display()).
@@ -104,7 +106,8 @@ private:
     static std::unique_ptr<WaylandDesktop> startKind(Kind kind, const std::filesystem::path& folder,
         std::string* why, const std::filesystem::path& preloadLibrary, const std::string& outputMode,
         bool xwayland, bool testHooks = false, double scale = 1,
-        const std::filesystem::path& chooserPieces = {}, const std::string& castOutput = "HEADLESS-1")
+        const std::filesystem::path& chooserPieces = {}, const std::string& castOutput = "HEADLESS-1",
+        const std::string& chosenOutput = {})
     {
         namespace fs = std::filesystem;
         std::unique_ptr<WaylandDesktop> desktop(new WaylandDesktop);
@@ -169,7 +172,8 @@ private:
         const std::string width = outputMode.substr(0, outputMode.find('x'));
         const std::string height = outputMode.substr(outputMode.find('x') + 1);
         if (kind == Kind::Sway) {
-            if (std::string problem = d.startSway(outputMode, xwayland, scale, castOutput); !problem.empty())
+            if (std::string problem = d.startSway(outputMode, xwayland, scale, castOutput, chosenOutput);
+                !problem.empty())
                 return fail(problem);
         } else if (kind == Kind::Gnome) {
             // Without its window animations: a window that fades in as it
@@ -285,14 +289,19 @@ private:
     // sway, as nobody when we are root, in a folder of its own; its display
     // is linked into our runtime folder. With XWayland, sway's X server lets
     // our user in (it admits only its own). An error, or empty.
-    std::string startSway(
-        const std::string& outputMode, bool xwayland, double scale, const std::string& castOutput)
+    std::string startSway(const std::string& outputMode, bool xwayland, double scale,
+        const std::string& castOutput, const std::string& chosenOutput)
     {
         namespace fs = std::filesystem;
         std::error_code ec;
         {
             std::ofstream config(portalConfig());
-            config << "[screencast]\nchooser_type=none\noutput_name=" << castOutput << "\nmax_fps=30\n";
+            config << "[screencast]\n";
+            if (chosenOutput.empty())
+                config << "chooser_type=none\n";
+            else
+                config << "chooser_type=simple\nchooser_cmd=echo " << chosenOutput << "\n";
+            config << "output_name=" << castOutput << "\nmax_fps=30\n";
         }
         // The compositor's own folder: reachable by its user, even when the
         // test's folder is private to root.
