@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -30,7 +31,9 @@ namespace {
 using namespace kvtest;
 using namespace std::chrono_literals;
 
-TEST(SoundInsertGui, InsertSoundFromAWaveFileAddsItsRow)
+// Inserts the 2 s sound that `makeWave` writes and checks its row, its bar's
+// length and the saved project.
+void InsertSoundAndCheckItsRow(const std::function<void(const std::filesystem::path&)>& makeWave)
 {
     kv::RegisterBuiltinShapKinds();
     widgetTestApp();
@@ -41,7 +44,7 @@ TEST(SoundInsertGui, InsertSoundFromAWaveFileAddsItsRow)
     ASSERT_TRUE(std::filesystem::exists(project)) << ::testing::PrintToString(services.boxTexts());
     const std::filesystem::path wave = projects / "elsewhere" / "voice.wav";
     std::filesystem::create_directories(wave.parent_path());
-    makeToneWav(wave, 22050, 1, 16, 2.0);
+    makeWave(wave);
 
     const std::filesystem::path folder = guiOutputFolder();
     StartedProgram started = StartWithProject(folder, project);
@@ -146,6 +149,23 @@ TEST(SoundInsertGui, InsertSoundFromAWaveFileAddsItsRow)
             sounds.push_back(sound->fileName);
     EXPECT_EQ(sounds, std::vector<std::string> { "voice.wav" });
     EXPECT_EQ(readFileBytes(project.parent_path() / "voice.wav"), readFileBytes(wave));
+}
+
+TEST(SoundInsertGui, InsertSoundFromAWaveFileAddsItsRow)
+{
+    InsertSoundAndCheckItsRow(
+        [](const std::filesystem::path& wave) { makeToneWav(wave, 22050, 1, 16, 2.0); });
+}
+
+// sox's own default form: 32-bit samples behind the extensible header.
+TEST(SoundInsertGui, A32BitExtensibleWaveFileGetsABarOfItsLength)
+{
+    InsertSoundAndCheckItsRow([](const std::filesystem::path& wave) {
+        ASSERT_TRUE(runProcess(
+            { "sox", "-n", "-r", "22050", "-c", "1", wave.string(), "synth", "2", "sine", "440" }, 60s)
+                        .ok());
+        ASSERT_EQ(soxiValue("-b", wave), 32);
+    });
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -105,15 +107,30 @@ TEST(LameDriver, LowQualityIsElevenKilohertzMono)
     EXPECT_LT(decoded - source, (576 + 576 + 529) / 11025.0);
 }
 
-TEST(LameDriver, ReadsPcmOfEveryWidth)
+// Every integer width and both float widths (sox writes the wider ones
+// behind the extensible header) give the tone, at its loudness.
+TEST(LameDriver, ReadsPcmOfEveryWidthAndFloatSamples)
 {
     kvtest::TempDir dir;
-    for (int bits : { 8, 16, 24, 32 }) {
-        SCOPED_TRACE(bits);
+    struct Case {
+        int bits;
+        const char* encoding;
+    } cases[] = { { 8, "unsigned-integer" }, { 16, "signed-integer" }, { 24, "signed-integer" },
+        { 32, "signed-integer" }, { 32, "floating-point" }, { 64, "floating-point" } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bits) + " " + c.encoding);
         fs::path wav = dir / "in.wav", mp3 = dir / "out.mp3";
-        kvtest::makeToneWav(wav, 22050, 2, bits, 0.5);
+        ASSERT_TRUE(
+            kvtest::runProcess({ "sox", "-n", "-r", "22050", "-c", "2", "-b", std::to_string(c.bits), "-e",
+                                   c.encoding, wav.string(), "synth", "0.5", "sine", "440", "vol", "0.5" })
+                .ok());
         RunLame(highQuality(wav, mp3));
         EXPECT_NEAR(kvtest::ffmpegDecodedSeconds(mp3), 0.5, 0.1);
+        const std::vector<int16_t> pcm = kvtest::decodeToMono(mp3, dir / "out.raw", {}, 22050);
+        int peak = 0;
+        for (int16_t v : pcm)
+            peak = std::max(peak, std::abs(int(v)));
+        EXPECT_NEAR(peak, 16384, 2000);
     }
 }
 
