@@ -17,6 +17,7 @@
 #include "support/wayland/pattern_client.h"
 #include "support/wayland/pattern_compare.h"
 #include "support/wayland/pattern_steps.h"
+#include "support/wayland/video_source.h"
 #include "support/wayland/wayland_desktop.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,25 @@ struct WaylandBench {
         *why = "the screen never showed step " + std::to_string(step);
         return false;
     }
+
+    // Runs the recording until it has more than `before` frames. The portal
+    // drops a picture when the stream has no free buffer and sends again only
+    // when something is drawn: meanwhile the client paints the same picture
+    // again every few seconds, which makes no frame of its own.
+    bool recordsFrameAfter(kvtest::HeadlessRecorder& recorder, int before)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        auto nextDraw = start + 3s;
+        while (recorder.framesSoFar() == before && !recorder.done()
+            && std::chrono::steady_clock::now() < start + 2min) {
+            recorder.pump(10ms);
+            if (std::chrono::steady_clock::now() >= nextDraw) {
+                client->redraw();
+                nextDraw = std::chrono::steady_clock::now() + 3s;
+            }
+        }
+        return recorder.framesSoFar() > before;
+    }
 };
 
 struct WaylandScenario {
@@ -175,22 +195,7 @@ TEST_P(RecordingOnWayland, SavedProjectComposesToTheClientsPictures)
     request.windowRect = [] { return std::optional<Rect>(Rect { 0, 0, INT32_MAX, INT32_MAX }); };
     ASSERT_TRUE(recorder.engine->start(request));
     auto framesSoFar = [&] { return recorder.framesSoFar(); };
-    // Runs the recording until it has more than `before` frames. The portal
-    // drops a picture when the stream has no free buffer and sends again only
-    // when something is drawn: meanwhile the client paints the same picture
-    // again every few seconds, which makes no frame of its own.
-    auto waitForFrameAfter = [&](int before) {
-        const auto start = std::chrono::steady_clock::now();
-        auto nextDraw = start + 3s;
-        while (framesSoFar() == before && std::chrono::steady_clock::now() < start + 2min) {
-            recorder.pump(10ms);
-            if (std::chrono::steady_clock::now() >= nextDraw) {
-                client->redraw();
-                nextDraw = std::chrono::steady_clock::now() + 3s;
-            }
-        }
-        return framesSoFar() > before;
-    };
+    auto waitForFrameAfter = [&](int before) { return bench.recordsFrameAfter(recorder, before); };
     // The portal's session and the first picture, then the first frame.
     ASSERT_TRUE(waitForFrameAfter(0))
         << ::testing::PrintToString(recorder.owner.messages()) << desktop->logs();
@@ -464,6 +469,94 @@ TEST(RecordingOnWaylandDesktopStop, EndsTheRecordingWithWhatItHas)
     kv::glimpser loaded;
     ASSERT_TRUE(loaded.load(dir / "cut.kvr"));
     EXPECT_GE(loaded.frames.size(), 1u);
+}
+
+// A tool of the desktop's PipeWire or its session manager (pw-metadata,
+// wpctl) run to its end; its output, none when it failed.
+std::optional<std::string> pipeWireTool(kvtest::WaylandDesktop& desktop, const std::filesystem::path& folder,
+    const std::vector<std::string>& args)
+{
+    auto run
+        = kvtest::LaunchedProgram::start(args, desktop.clientEnvironment(), folder / "pipewire-tool.log");
+    if (!run || run->waitForExit(std::chrono::seconds(60)) != 0)
+        return std::nullopt;
+    return run->output();
+}
+
+// Another program's video source (a camera, a virtual camera) that appears
+// while the screen is recorded, and becomes the session's default video
+// source by its priority and then by the user's choice, leaves the recording
+// on the screen the desktop shared: each of the client's steps is a frame of
+// the client's picture, and there is no other frame. When the shared screen's
+// stream then goes (the desktop's backend gone), the recording ends with what
+// it had rather than going on with the other source.
+TEST(RecordingOnWaylandBesideAnotherSource, StaysOnTheSharedScreenWhenTheOtherBecomesTheDefault)
+{
+    WaylandBench bench;
+    ASSERT_NO_FATAL_FAILURE(bench.start(false));
+    kvtest::WaylandDesktop& desktop = *bench.desktop;
+    kvtest::HeadlessRecorder recorder(kv::screenCastCaptureServices(bench.source));
+    recorder.engine->frameInterval = 100;
+    std::string why;
+    ASSERT_TRUE(bench.screenShows(0, &why)) << why << desktop.logs();
+    kv::CaptureRequest request;
+    request.mode = kv::CaptureRequest::kFullScreen;
+    request.projectName = "beside";
+    request.projectFolder = bench.dir.path().string();
+    request.notifyWindow = recorder.window();
+    ASSERT_TRUE(recorder.engine->start(request));
+    ASSERT_TRUE(bench.recordsFrameAfter(recorder, 0))
+        << ::testing::PrintToString(recorder.owner.messages()) << desktop.logs();
+
+    constexpr uint32_t kCamera = 0x00FF00;
+    kvtest::VideoSource camera(desktop.pipeWireSocket(), "kv-test-camera", 5000, kCamera);
+    const uint32_t cameraNode = camera.node();
+    ASSERT_NE(cameraNode, 0u) << desktop.logs();
+    const auto isDefault = [&] {
+        return pipeWireTool(
+                   desktop, bench.dir.path(), { "pw-metadata", "-n", "default", "0", "default.video.source" })
+                   .value_or("")
+                   .find("kv-test-camera")
+            != std::string::npos;
+    };
+    const auto end = std::chrono::steady_clock::now() + 2min; // only against a hang
+    while (!isDefault() && std::chrono::steady_clock::now() < end)
+        recorder.pump(50ms);
+    ASSERT_TRUE(isDefault()) << "the session manager did not take the camera as its default"
+                             << desktop.logs();
+    // The user makes it the default too.
+    ASSERT_TRUE(
+        pipeWireTool(desktop, bench.dir.path(), { "wpctl", "set-default", std::to_string(cameraNode) }))
+        << desktop.logs();
+
+    std::vector<int> references { 0 };
+    for (int step = 1; step < int(kvtest::patternSteps().size()); ++step) {
+        const int before = recorder.framesSoFar();
+        ASSERT_TRUE(bench.client->show(step));
+        ASSERT_TRUE(bench.recordsFrameAfter(recorder, before))
+            << "no frame of step " << step << ::testing::PrintToString(recorder.owner.messages())
+            << desktop.logs();
+        references.push_back(before);
+    }
+    // The shared screen's stream goes: the recording ends by itself.
+    ASSERT_TRUE(desktop.killBackend()) << desktop.logs();
+    const auto ended = std::chrono::steady_clock::now() + 2min; // only against a hang
+    while (!recorder.done() && std::chrono::steady_clock::now() < ended)
+        recorder.pump(10ms);
+    ASSERT_TRUE(recorder.done()) << "the recording goes on without the shared screen";
+    EXPECT_EQ(recorder.owner.saves(), std::vector<bool> { true });
+
+    kv::glimpser loaded;
+    ASSERT_TRUE(loaded.load(bench.dir / "beside.kvr"));
+    EXPECT_EQ(loaded.frames.size(), kvtest::patternSteps().size());
+    const Rect screen { 0, 0, kvtest::WaylandDesktop::kWidth, kvtest::WaylandDesktop::kHeight };
+    for (size_t step = 0; step < references.size(); ++step) {
+        SCOPED_TRACE(testing::Message() << "step " << step);
+        ASSERT_LT(size_t(references[step]), loaded.frames.size());
+        auto picture = kvtest::composedPicture(loaded, loaded.frames[size_t(references[step])]->time + 1);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(differences(*picture, int(step), screen), 0);
+    }
 }
 
 // A client that draws on every frame the compositor offers (up to 30 a

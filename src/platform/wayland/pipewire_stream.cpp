@@ -92,6 +92,17 @@ struct PipeWireStream::Impl {
     pw_registry* registry = nullptr;
     spa_hook registryListener {};
     uint32_t node = 0;
+    // The stream asks for the node it was given and never follows another
+    // (the session manager would otherwise move it to whatever source
+    // becomes its default). A session manager that does not yet know that
+    // node when the stream appears ends the stream instead of linking it:
+    // until the stream has linked, it connects again after a pause while
+    // the node is there (on the loop thread).
+    std::vector<uint8_t> formats; // the EnumFormat parameter
+    spa_source* connectTimer = nullptr;
+    bool linked = false;
+    bool reconnecting = false;
+    int connects = 0;
 
     mutable std::mutex lock;
     std::condition_variable changed;
@@ -166,6 +177,8 @@ struct PipeWireStream::Impl {
             pw_thread_loop_lock(loop);
         if (releaseEvent)
             pw_loop_destroy_source(pw_thread_loop_get_loop(loop), releaseEvent);
+        if (connectTimer)
+            pw_loop_destroy_source(pw_thread_loop_get_loop(loop), connectTimer);
         if (stream) {
             spa_hook_remove(&streamListener);
             pw_stream_disconnect(stream);
@@ -199,13 +212,64 @@ struct PipeWireStream::Impl {
         changed.notify_all();
     }
 
+    // How often a stream that was ended before it linked connects again,
+    // and the pauses between: the session manager learns of a new node
+    // within a moment, on a busy machine within seconds.
+    static constexpr int kConnects = 30;
+    static constexpr std::chrono::milliseconds kFirstPause { 100 }, kLongestPause { 1000 };
+
+    // Asks for the node's video (on the loop thread, or with the loop
+    // locked). A negative errno on failure.
+    int connect()
+    {
+        ++connects;
+        const spa_pod* params[] = { reinterpret_cast<const spa_pod*>(formats.data()) };
+        return pw_stream_connect(stream, PW_DIRECTION_INPUT, node,
+            pw_stream_flags(
+                PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_DONT_RECONNECT | PW_STREAM_FLAG_MAP_BUFFERS),
+            params, 1);
+    }
+
     static void onStateChanged(void* data, pw_stream_state, pw_stream_state state, const char* error)
     {
         auto* self = static_cast<Impl*>(data);
-        if (state == PW_STREAM_STATE_ERROR)
-            self->fail(std::string("the screen stream failed: ") + (error ? error : "unknown error"));
-        else if (state == PW_STREAM_STATE_UNCONNECTED)
-            self->fail("the screen stream was closed");
+        if (self->reconnecting || (state != PW_STREAM_STATE_ERROR && state != PW_STREAM_STATE_UNCONNECTED))
+            return;
+        const std::string why = state == PW_STREAM_STATE_ERROR
+            ? std::string("the screen stream failed: ") + (error ? error : "unknown error")
+            : std::string("the screen stream was closed");
+        {
+            std::lock_guard guard(self->lock);
+            if (!self->failure.empty())
+                return;
+        }
+        if (!self->linked && self->connectTimer && self->connects < kConnects) {
+            const auto pause = std::min(kLongestPause, kFirstPause * (1 << std::min(self->connects - 1, 4)));
+            timespec value {};
+            value.tv_sec = pause.count() / 1000;
+            value.tv_nsec = (pause.count() % 1000) * 1000000;
+            pw_loop_update_timer(
+                pw_thread_loop_get_loop(self->loop), self->connectTimer, &value, nullptr, false);
+            return;
+        }
+        self->fail(
+            self->linked ? why : "the screen stream was never linked to the shared screen (" + why + ")");
+    }
+
+    static void onConnectAgain(void* data, uint64_t)
+    {
+        auto* self = static_cast<Impl*>(data);
+        {
+            std::lock_guard guard(self->lock);
+            if (!self->failure.empty())
+                return;
+        }
+        self->reconnecting = true;
+        pw_stream_disconnect(self->stream);
+        const int connected = self->connect();
+        self->reconnecting = false;
+        if (connected < 0)
+            self->fail(std::string("PipeWire: the stream did not connect: ") + spa_strerror(connected));
     }
 
     // The desktop stopped sharing (its own stop, a closed portal session):
@@ -242,6 +306,7 @@ struct PipeWireStream::Impl {
         {
             std::lock_guard guard(self->lock);
             self->format = format;
+            self->linked = true;
         }
         uint8_t room[1024];
         spa_pod_builder b = SPA_POD_BUILDER_INIT(room, sizeof room);
@@ -489,16 +554,19 @@ std::unique_ptr<PipeWireStream::Impl> openStream(uint32_t node, std::string* err
                                 maxSize = SPA_RECTANGLE(16384, 16384);
             const spa_fraction defaultRate = SPA_FRACTION(30, 1), minRate = SPA_FRACTION(0, 1),
                                maxRate = SPA_FRACTION(1000, 1);
-            const spa_pod* params[1];
-            params[0] = static_cast<const spa_pod*>(spa_pod_builder_add_object(&b, SPA_TYPE_OBJECT_Format,
-                SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_video),
-                SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), SPA_FORMAT_VIDEO_format,
+            const auto* formats = static_cast<const spa_pod*>(spa_pod_builder_add_object(&b,
+                SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType,
+                SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw),
+                SPA_FORMAT_VIDEO_format,
                 SPA_POD_CHOICE_ENUM_Id(5, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA,
                     SPA_VIDEO_FORMAT_RGBx, SPA_VIDEO_FORMAT_RGBA),
                 SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&defaultSize, &minSize, &maxSize),
                 SPA_FORMAT_VIDEO_framerate, SPA_POD_CHOICE_RANGE_Fraction(&defaultRate, &minRate, &maxRate)));
-            const int connected = pw_stream_connect(impl->stream, PW_DIRECTION_INPUT, node,
-                pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS), params, 1);
+            const auto* bytes = reinterpret_cast<const uint8_t*>(formats);
+            impl->formats.assign(bytes, bytes + SPA_POD_SIZE(formats));
+            impl->connectTimer = pw_loop_add_timer(
+                pw_thread_loop_get_loop(impl->loop), &PipeWireStream::Impl::onConnectAgain, impl.get());
+            const int connected = impl->connect();
             if (connected < 0)
                 why = std::string("PipeWire: the stream did not connect: ") + spa_strerror(connected);
         }

@@ -7,6 +7,7 @@
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
+#include "support/wayland/video_source.h"
 #include "support/wayland/wayland_desktop.h"
 
 #include <pipewire/pipewire.h>
@@ -47,70 +48,15 @@ public:
     // as a desktop's screen cast does; else PipeWire gives it memory.
     explicit MetadataProducer(bool ownMemory = false)
         : m_ownMemory(ownMemory)
+        , m_producer({},
+              pw_properties_new(PW_KEY_MEDIA_CLASS, "Video/Source", PW_KEY_MEDIA_TYPE, "Video", nullptr),
+              kEvents, this, kProducerSide, SPA_FRACTION(0, 1),
+              ownMemory ? PW_STREAM_FLAG_ALLOC_BUFFERS : pw_stream_flags(0))
     {
-        m_loop = pw_thread_loop_new("kv-test-producer", nullptr);
-        m_context = pw_context_new(pw_thread_loop_get_loop(m_loop), nullptr, 0);
-        pw_thread_loop_start(m_loop);
-        pw_thread_loop_lock(m_loop);
-        m_core = pw_context_connect(m_context, nullptr, 0);
-        if (m_core) {
-            m_stream = pw_stream_new(m_core, "kv test producer",
-                pw_properties_new(PW_KEY_MEDIA_CLASS, "Video/Source", PW_KEY_MEDIA_TYPE, "Video", nullptr));
-            static const pw_stream_events events = [] {
-                pw_stream_events e {};
-                e.version = PW_VERSION_STREAM_EVENTS;
-                e.param_changed = &MetadataProducer::onParamChanged;
-                e.add_buffer = &MetadataProducer::onAddBuffer;
-                e.remove_buffer = &MetadataProducer::onRemoveBuffer;
-                e.process = &MetadataProducer::onProcess;
-                return e;
-            }();
-            pw_stream_add_listener(m_stream, &m_listener, &events, this);
-            uint8_t room[1024];
-            spa_pod_builder b = SPA_POD_BUILDER_INIT(room, sizeof room);
-            const spa_rectangle size = SPA_RECTANGLE(kProducerSide, kProducerSide);
-            const spa_fraction rate = SPA_FRACTION(0, 1);
-            const spa_pod* params[] = { static_cast<const spa_pod*>(spa_pod_builder_add_object(&b,
-                SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType,
-                SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw),
-                SPA_FORMAT_VIDEO_format, SPA_POD_Id(SPA_VIDEO_FORMAT_BGRx), SPA_FORMAT_VIDEO_size,
-                SPA_POD_Rectangle(&size), SPA_FORMAT_VIDEO_framerate, SPA_POD_Fraction(&rate))) };
-            pw_stream_connect(m_stream, PW_DIRECTION_OUTPUT, PW_ID_ANY,
-                pw_stream_flags(PW_STREAM_FLAG_DRIVER | PW_STREAM_FLAG_MAP_BUFFERS
-                    | (ownMemory ? PW_STREAM_FLAG_ALLOC_BUFFERS : 0)),
-                params, 1);
-        }
-        pw_thread_loop_unlock(m_loop);
-    }
-    ~MetadataProducer()
-    {
-        pw_thread_loop_lock(m_loop);
-        if (m_stream) {
-            spa_hook_remove(&m_listener);
-            pw_stream_destroy(m_stream);
-        }
-        if (m_core)
-            pw_core_disconnect(m_core);
-        pw_thread_loop_unlock(m_loop);
-        pw_thread_loop_stop(m_loop);
-        pw_context_destroy(m_context);
-        pw_thread_loop_destroy(m_loop);
     }
 
     // The node id once the stream is registered; 0 when it never is.
-    uint32_t node()
-    {
-        const auto end = std::chrono::steady_clock::now() + 60s;
-        while (std::chrono::steady_clock::now() < end) {
-            pw_thread_loop_lock(m_loop);
-            const uint32_t id = m_stream ? pw_stream_get_node_id(m_stream) : SPA_ID_INVALID;
-            pw_thread_loop_unlock(m_loop);
-            if (id != SPA_ID_INVALID)
-                return id;
-            std::this_thread::sleep_for(10ms);
-        }
-        return 0;
-    }
+    uint32_t node() { return m_producer.node(); }
 
     // Sends one buffer as described, as soon as the stream has a consumer
     // with buffers.
@@ -120,23 +66,18 @@ public:
         const int before = m_sent;
         const auto end = std::chrono::steady_clock::now() + 60s;
         while (m_sent == before && std::chrono::steady_clock::now() < end) {
-            pw_thread_loop_lock(m_loop);
+            pw_thread_loop_lock(m_producer.loop());
             m_next = what;
             m_pending = true;
-            pw_stream_trigger_process(m_stream);
-            pw_thread_loop_unlock(m_loop);
+            pw_thread_loop_unlock(m_producer.loop());
+            m_producer.cycle();
             std::this_thread::sleep_for(5ms);
         }
     }
 
     // Runs one more graph cycle without a new buffer: a buffer reaches the
     // consumer in the cycle after the one that queued it.
-    void pump()
-    {
-        pw_thread_loop_lock(m_loop);
-        pw_stream_trigger_process(m_stream);
-        pw_thread_loop_unlock(m_loop);
-    }
+    void pump() { m_producer.cycle(); }
 
 private:
     static void onParamChanged(void* data, uint32_t id, const spa_pod* param)
@@ -162,7 +103,7 @@ private:
                 spa_pod_builder_add_object(&b, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type,
                     SPA_POD_Id(SPA_META_Cursor), SPA_PARAM_META_size, SPA_POD_Int(metaSize))),
         };
-        pw_stream_update_params(self->m_stream, params, 3);
+        pw_stream_update_params(self->m_producer.stream(), params, 3);
     }
 
     static void onAddBuffer(void* data, pw_buffer* buffer)
@@ -202,7 +143,7 @@ private:
         auto* self = static_cast<MetadataProducer*>(data);
         if (!self->m_pending)
             return;
-        pw_buffer* buffer = pw_stream_dequeue_buffer(self->m_stream);
+        pw_buffer* buffer = pw_stream_dequeue_buffer(self->m_producer.stream());
         if (!buffer)
             return;
         const Send& s = self->m_next;
@@ -240,21 +181,27 @@ private:
                     pixels[i] = s.bitmapColour;
             }
         }
-        pw_stream_queue_buffer(self->m_stream, buffer);
+        pw_stream_queue_buffer(self->m_producer.stream(), buffer);
         self->m_pending = false;
         ++self->m_sent;
     }
 
+    static inline const pw_stream_events kEvents = [] {
+        pw_stream_events e {};
+        e.version = PW_VERSION_STREAM_EVENTS;
+        e.param_changed = &MetadataProducer::onParamChanged;
+        e.add_buffer = &MetadataProducer::onAddBuffer;
+        e.remove_buffer = &MetadataProducer::onRemoveBuffer;
+        e.process = &MetadataProducer::onProcess;
+        return e;
+    }();
+
     bool m_ownMemory = false;
-    pw_thread_loop* m_loop = nullptr;
-    pw_context* m_context = nullptr;
-    pw_core* m_core = nullptr;
-    pw_stream* m_stream = nullptr;
-    spa_hook m_listener {};
     std::mutex m_sendLock;
     Send m_next;
     bool m_pending = false;
     std::atomic<int> m_sent { 0 };
+    kvtest::ProducerStream m_producer; // last: it goes first, and its callbacks with it
 };
 
 // Polls until the stream's pointer satisfies test, keeping the graph

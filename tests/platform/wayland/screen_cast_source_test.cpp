@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -173,8 +174,21 @@ TEST_F(ScreenCastOnWayland, SnapshotShowsTheScreenAndTheRecordingGoesOnInItsSess
     kv::ScreenCastSource source(desktop->busAddress());
     source.firstFrameTimeout = kFirstFrameLimit;
     ASSERT_TRUE(client->show(2));
-    const QImage picture = source.snapshot({});
+    // The portal sends its first picture when the stream has linked, and
+    // then only when something is drawn: the client paints its step again
+    // every few seconds meanwhile. The compositor shows the step a moment
+    // after the client painted it (on a busy machine later): the session's
+    // newest picture is looked at again until it shows it.
+    std::future<QImage> first = std::async(std::launch::async, [&] { return source.snapshot({}); });
+    while (first.wait_for(std::chrono::seconds(3)) != std::future_status::ready)
+        client->redraw();
+    QImage picture = first.get();
     ASSERT_FALSE(picture.isNull()) << source.lastError() << desktop->logs();
+    const auto shown = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (pictureDifferences(picture, 2) != 0 && std::chrono::steady_clock::now() < shown) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        picture = source.snapshot({});
+    }
     EXPECT_EQ(pictureDifferences(picture, 2), 0);
     EXPECT_EQ(source.sessionsStarted(), 1);
     EXPECT_TRUE(
