@@ -3,6 +3,7 @@
 #include "core/imaging/act_palette.h"
 #include "export/page_player.h"
 #include "export_runs.h"
+#include "movie_scripts.h"
 #include "platform/app_services.h"
 #include "playbar_looks.h"
 #include "support/fake_app_services.h"
@@ -376,8 +377,9 @@ TEST(HtmlPage, ALargeMoviesPageShowsItsLoadingSignAtOnceAndThenTheFirstPicture)
 
 // An older page of a movie of two parts, and a larger movie's page written
 // over it that fails at each step, by a full disk or a kill: the page left
-// behind plays the old movie or the new one, whole, in chromium.
-TEST(HtmlPage, APageWhoseWritingFailsOrIsKilledAtAnyStepPlaysTheOldMovieOrTheNewOne)
+// behind names scripts that give the old movie or the new one, whole, and
+// on each side of the switch it plays that movie in chromium.
+TEST(PageLeftBehind, AWriteThatFailsOrIsKilledAtAnyStepLeavesTheOldMovieOrTheNewOneWhole)
 {
     KV_SKIP_WITHOUT_WEB_CHECKS();
     PageTestGround ground;
@@ -424,6 +426,7 @@ TEST(HtmlPage, APageWhoseWritingFailsOrIsKilledAtAnyStepPlaysTheOldMovieOrTheNew
         bool kill;
         bool playsNew;
         uintmax_t diskLimit = 0;
+        bool inBrowser = false; // played in chromium too
     };
     // The player beside the older page is not this program's: the new page
     // replaces it, a step of its own.
@@ -431,7 +434,8 @@ TEST(HtmlPage, APageWhoseWritingFailsOrIsKilledAtAnyStepPlaysTheOldMovieOrTheNew
     for (const bool kill : { false, true })
         for (const auto& [step, playsNew] : std::vector<std::pair<const char*, bool>> { { "player", false },
                  { "parts", false }, { "script", false }, { "page", true }, { "old parts", true } })
-            cases.push_back({ step, step, kill, playsNew });
+            cases.push_back({ step, step, kill, playsNew, 0,
+                kill && (std::string(step) == "script" || std::string(step) == "page") });
     // A real full disk: at the further part, then at the first script.
     cases.push_back({ "the disk fills at the parts", nullptr, false, false, 1000 });
     cases.push_back({ "the disk fills at the first script", nullptr, false, false,
@@ -479,12 +483,16 @@ TEST(HtmlPage, APageWhoseWritingFailsOrIsKilledAtAnyStepPlaysTheOldMovieOrTheNew
                 for (const auto& e : fs::directory_iterator(folder))
                     EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
         }
-        // Whatever was left, no page names a part that is not there.
+        // Whatever was left, the page's scripts give a whole movie.
+        const Movie& shown = movies[c.playsNew ? 1 : 0];
+        EXPECT_TRUE(kvtest::movieFromScripts(site / "m.js") == readText(shown.swf))
+            << (c.playsNew ? "not the new movie" : "not the old movie");
+        if (!c.inBrowser)
+            continue;
         const kvtest::PageLoadResult run = kvtest::loadPage(page, { kW + 100, kH + 200 },
             kvtest::keptShots(std::string("page-left-") + (c.kill ? "killed-" : "failed-") + c.what));
         ASSERT_TRUE(run.ok) << run.error;
         EXPECT_TRUE(run.consoleErrors.empty()) << run.consoleErrors.front();
-        const Movie& shown = movies[c.playsNew ? 1 : 0];
         int different = 0;
         for (int y = 1; y < kH; y += 13)
             for (int x = 1; x < kW; x += 13)

@@ -1,6 +1,7 @@
 #include "export/page_player.h"
 
 #include "core/util/swf_callback.h"
+#include "movie_scripts.h"
 #include "platform/atomic_file.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
@@ -28,6 +29,8 @@ namespace kv {
 namespace {
 
 namespace fs = std::filesystem;
+using kvtest::MovieScript;
+using kvtest::parseScript;
 
 std::string readText(const fs::path& p)
 {
@@ -192,37 +195,6 @@ TEST(PagePlayer, AFailedOrCancelledCopyLeavesTheFolderThereAsItWas)
     ASSERT_TRUE(CopyPagePlayer(dir / "program", dir / "out", [] { return false; }));
     EXPECT_EQ(readText(dir / "out" / "ruffle" / "ruffle.js"), "player 2");
     EXPECT_EQ(namesIn(dir / "out"), (std::set<std::string> { "ruffle", live }));
-}
-
-// What the scripts of a movie say: its length, where each part goes, the
-// next script and the part's bytes.
-struct MovieScript {
-    uint64_t size = 0, at = 0;
-    std::string next; // "null" after the last
-    std::string bytes;
-};
-
-MovieScript parseScript(const std::string& text)
-{
-    // The head by a pattern; the long base64 after it by hand.
-    static const std::regex head(
-        R"re(^kelvaroMoviePart\(\{ size: (\d+), at: (\d+), next: ("[^"]*"|null) \}, ")re");
-    const size_t open = text.find("}, \"");
-    const std::string tail = "\");\n";
-    std::smatch m;
-    const std::string start = open == std::string::npos ? std::string() : text.substr(0, open + 4);
-    if (!std::regex_match(start, m, head) || text.size() < start.size() + tail.size()
-        || text.compare(text.size() - tail.size(), tail.size(), tail) != 0)
-        return { 0, 0, "(not a script of the movie)", {} };
-    std::string next = m[3];
-    if (next != "null")
-        next = next.substr(1, next.size() - 2);
-    const std::string base64 = text.substr(start.size(), text.size() - start.size() - tail.size());
-    if (base64.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=")
-        != std::string::npos)
-        return { 0, 0, "(not base64)", {} };
-    const QByteArray bytes = QByteArray::fromBase64(QByteArray::fromStdString(base64));
-    return { std::stoull(m[1]), std::stoull(m[2]), next, bytes.toStdString() };
 }
 
 // Counts the progress steps and stops the write at one of them.
