@@ -33,7 +33,9 @@ kv::LoadedWaveform HourOfTone(const std::filesystem::path&)
         bytes[2 * i] = uint8_t(v & 0xFF);
         bytes[2 * i + 1] = uint8_t(uint16_t(v) >> 8);
     }
-    return { kv::BuildSoundWaveform(bytes, 8000, 1, 2) };
+    kv::LoadedWaveform loaded;
+    loaded.wave = kv::BuildSoundWaveform(bytes, 8000, 1, 2);
+    return loaded;
 }
 
 struct HourProject {
