@@ -354,6 +354,13 @@ TEST(HtmlPage, ALargeMoviesPageShowsItsLoadingSignAtOnceAndThenTheFirstPicture)
             if (std::smatch m; std::regex_match(text, m, partly) && m[1] != m[2])
                 ++counts;
         EXPECT_GE(counts, 1) << "the sign showed no count of what had arrived";
+        // After the last part it says what the page waits for, until the
+        // picture shows.
+        ASSERT_FALSE(run.signTexts.empty());
+        const std::string last = run.signTexts.back();
+        EXPECT_TRUE(last.starts_with("Starting the movie") || last.starts_with("Preparing the player"))
+            << last;
+        EXPECT_FALSE(std::regex_match(last, partly)) << last;
         EXPECT_GT(run.loadedMs, run.signMs);
         // The first picture, in place of the sign, above the movie's bar.
         ASSERT_EQ(run.image.size(), QSize(kW, kH + GetPlaybarHeight(exported.playbarStyle)));

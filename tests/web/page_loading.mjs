@@ -132,7 +132,15 @@ function watchLoading() {
       for (const node of r.addedNodes)
         if (node.nodeName === "SCRIPT" && node.src) s.scripts.push({ src: node.src, ms: performance.now() });
   }).observe(document, { childList: true, subtree: true });
-  window.addEventListener("loadeddata", () => {
+  window.addEventListener("loadeddata", (e) => {
+    // The page's player comes up first on an empty movie (no stage) while
+    // the movie arrives: that one is not the movie.
+    try {
+      const m = e.target.ruffle().metadata;
+      if (m && !m.width && !m.height) return;
+    } catch (x) {
+      /* not the player */
+    }
     if (s.playerMs === null) s.playerMs = performance.now();
     if (s.signMs === null && s.loadedMs === null) s.loadedMs = s.playerMs;
   }, true);

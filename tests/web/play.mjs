@@ -191,9 +191,21 @@ const server = createServer((req, res) => {
 // movie through events on its element.
 function watchPagePlayer() {
   window.kvState = { loaded: false, error: null };
-  window.addEventListener("loadeddata", () => { if (!window.kvState.loaded) window.kvState.loaded = performance.now(); }, true);
+  // An exported page first brings its player up on an empty movie (no
+  // stage) while the movie arrives: that one is not the movie.
+  const emptyStage = (e) => {
+    try {
+      const m = e.target.ruffle().metadata;
+      return !!m && !m.width && !m.height;
+    } catch (x) {
+      return false; // not the player
+    }
+  };
+  window.addEventListener("loadeddata", (e) => {
+    if (!window.kvState.loaded && !emptyStage(e)) window.kvState.loaded = performance.now();
+  }, true);
   window.addEventListener("loadedmetadata", (e) => {
-    try { window.kvState.metadata = e.target.ruffle().metadata; } catch (x) { /* not the player */ }
+    if (!emptyStage(e)) try { window.kvState.metadata = e.target.ruffle().metadata; } catch (x) { /* not the player */ }
   }, true);
 }
 
