@@ -280,6 +280,7 @@ bool CaptureEngine::screen_shot_dx_step_one()
     m_unchanged = drawn.isEmpty();
     while (!m_unchanged) {
         std::swap(m_current, m_previous);
+        const uint32_t grabbedAt = m_clock.tick();
         const GrabResult grabbed = m_scale
             ? m_grabber->grabScaled(m_captureRect, m_scale, *m_full, *m_current)
             : m_grabber->grab(m_captureRect, *m_current);
@@ -293,16 +294,22 @@ bool CaptureEngine::screen_shot_dx_step_one()
         std::swap(m_current, m_previous);
         if (grabbed.ended) {
             // The desktop stopped sharing the screen: the recording ends as
-            // if stopped, with everything recorded so far.
+            // if stopped when the screen was asked for, with everything
+            // recorded so far. A screen that went away by itself is told of.
             {
                 std::lock_guard guard(m_stateLock);
                 if (!m_stop)
-                    m_stopTick = m_clock.tick();
+                    m_stopTick = grabbedAt;
                 m_stop = true;
             }
             m_stateChanged.notify_all();
-            msglog_add("screen_shot_dx_step_one: the screen ended (%s: %s); the recording stops\n",
-                grabbed.name.c_str(), grabbed.detail.c_str());
+            msglog_add("screen_shot_dx_step_one: the screen ended (%s: %s)%s; the recording stops\n",
+                grabbed.name.c_str(), grabbed.detail.c_str(), grabbed.lost ? " by itself" : "");
+            if (grabbed.lost) {
+                m_failed = true;
+                m_failure = "The desktop stopped sharing the screen, so the recording ended. What was "
+                            "recorded until then is kept.";
+            }
             return false;
         }
         LogDirectDrawError("screen_shot_dx_step_one [2]", grabbed);

@@ -21,13 +21,16 @@ namespace kv {
 // The outcome of a grab. A failed grab was already retried a few times by the
 // grabber; the caller decides whether to go on. name is a short error name
 // for the message log ("BadMatch", "ShmAttach", "area"), detail a sentence.
-// A screen that ended is no failure of the reading: the desktop stopped
-// sharing it (its own stop of a screen cast), and no picture comes any more.
+// A screen that ended is no failure of the reading: no picture comes any
+// more. Ended alone, the desktop stopped sharing it at the user's word (its
+// own stop of a screen cast); ended and lost, the shared screen went away by
+// itself, which the user is told of.
 struct GrabResult {
     bool ok = true;
     std::string name;
     std::string detail;
     bool ended = false;
+    bool lost = false;
 
     static GrabResult failure(std::string name, std::string detail)
     {
@@ -36,6 +39,10 @@ struct GrabResult {
     static GrabResult end(std::string name, std::string detail)
     {
         return { false, std::move(name), std::move(detail), true };
+    }
+    static GrabResult lostScreen(std::string name, std::string detail)
+    {
+        return { false, std::move(name), std::move(detail), true, true };
     }
     explicit operator bool() const { return ok; }
 };

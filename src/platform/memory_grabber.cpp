@@ -19,7 +19,8 @@ GrabResult MemoryGrabber::grab(const Rect& area, PixelBuffer& out)
     if (GrabResult r = checkRequest(area, out); !r)
         return r;
     if (m_ended)
-        return GrabResult::end("Ended", "the in-memory screen ended");
+        return m_lost ? GrabResult::lostScreen("Ended", "the in-memory screen went away")
+                      : GrabResult::end("Ended", "the in-memory screen ended");
     for (int attempt = 0; attempt < kGrabAttempts; ++attempt) {
         ++m_reads;
         if (m_failReads != 0) {

@@ -33,8 +33,13 @@ public:
     // damage reports would while the test leaves it alone.
     void reportNothingDrawn(bool on) { m_nothingDrawn = on; }
     // From now on the screen has ended, as a screen cast the desktop
-    // stopped: every grab says so.
-    void endScreen() { m_ended = true; }
+    // stopped (or, byItself, one whose screen went away): every grab says
+    // so.
+    void endScreen(bool byItself = false)
+    {
+        m_ended = true;
+        m_lost = byItself;
+    }
 
 private:
     ScreenFormat m_format;
@@ -44,6 +49,7 @@ private:
     int m_reads = 0;
     bool m_nothingDrawn = false;
     bool m_ended = false;
+    bool m_lost = false;
 };
 
 } // namespace kv

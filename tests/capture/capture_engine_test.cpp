@@ -462,6 +462,31 @@ TEST_F(CaptureEngineTest, AScreenThatEndsStopsTheRecordingAndKeepsItsFrames)
     EXPECT_TRUE(logged);
 }
 
+// A shared screen that goes away by itself (not at the user's word): the
+// recording ends there with what it has, and the user is told so plainly.
+TEST_F(CaptureEngineTest, AScreenThatGoesAwayByItselfEndsTheRecordingWithAPlainMessage)
+{
+    const uint32_t start = clock.tick();
+    uint32_t endedAt = 0;
+    clock.onSleep = [&](uint32_t now) {
+        if (screen && now - start >= 150 && !endedAt) {
+            screen->screen().fill(0xABCDEF);
+            screen->endScreen(true);
+            endedAt = now;
+        }
+    };
+    engine->captureProc(areaRequest(dir.path()));
+    EXPECT_GE(engine->stopTick(), endedAt);
+    ASSERT_EQ(owner.messages().size(), 1u);
+    EXPECT_EQ(owner.messages().front(),
+        "The desktop stopped sharing the screen, so the recording ended. What was recorded until then is "
+        "kept.");
+    ASSERT_EQ(owner.saves(), std::vector<bool> { true });
+    glimpser loaded;
+    ASSERT_TRUE(loaded.load(dir / "movie.kvr"));
+    EXPECT_EQ(loaded.frames.size(), 1u); // the first grab
+}
+
 // A desktop that stops sharing within the first frame interval (its own
 // Stop at once): the recording keeps the picture it started with.
 TEST_F(CaptureEngineTest, AScreenThatEndsBeforeTheSecondFrameLeavesTheFirst)

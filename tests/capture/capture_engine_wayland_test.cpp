@@ -398,9 +398,12 @@ TEST(PointerOnKde, TheTrackFollowsTheWindowRelativeMetadata)
     expectTheDesktopsPointerAt(loaded, seen);
 }
 
-// Ends every screen-cast session of the desktop from outside, as its own
-// "stop sharing" does: the portal's backend closes the sessions the portal
-// lists. The number closed.
+// Ends every screen-cast stream of the desktop from outside: sway's portal
+// backend closes the sessions the portal lists, and their streams go. It
+// tells the portal nothing (it has no stop of its own to tell of), so the
+// portal still holds the sessions: the shared screen went away as an output
+// taken away or a portal backend that ends its casting does. The number
+// closed.
 int closeCastSessions(const std::string& busAddress)
 {
     QDBusConnection bus = QDBusConnection::connectToBus(QString::fromStdString(busAddress), "desktop's stop");
@@ -424,9 +427,11 @@ int closeCastSessions(const std::string& busAddress)
     return closed;
 }
 
-// The desktop's own stop of the screen sharing ends the recording as a stop
-// would: what was recorded is saved, and nothing is reported as a failure.
-TEST(RecordingOnWaylandDesktopStop, EndsTheRecordingWithWhatItHas)
+// The shared screen's stream goes while the portal's session stays: the
+// recording ends with what was recorded, saved, and the user is told so
+// plainly. (The desktop's own stop, which closes the session, ends it
+// without a word.)
+TEST(RecordingOnWaylandSharedScreenGone, EndsTheRecordingWithWhatItHasAndSaysSo)
 {
     WaylandBench bench;
     ASSERT_NO_FATAL_FAILURE(bench.start(false));
@@ -462,9 +467,10 @@ TEST(RecordingOnWaylandDesktopStop, EndsTheRecordingWithWhatItHas)
         }
         recorder.pump(10ms);
     }
-    ASSERT_TRUE(recorder.done()) << "the recording goes on after the desktop's stop";
-    EXPECT_FALSE(recorder.engine->failed());
-    EXPECT_TRUE(recorder.owner.messages().empty()) << ::testing::PrintToString(recorder.owner.messages());
+    ASSERT_TRUE(recorder.done()) << "the recording goes on after its screen went";
+    EXPECT_EQ(recorder.owner.messages(),
+        std::vector<std::string> { "The desktop stopped sharing the screen, so the recording ended. What was "
+                                   "recorded until then is kept." });
     EXPECT_EQ(recorder.owner.saves(), std::vector<bool> { true });
     kv::glimpser loaded;
     ASSERT_TRUE(loaded.load(dir / "cut.kvr"));

@@ -543,6 +543,24 @@ int PortalScreenCast::openPipeWireRemote(std::string* error, const Cancellation*
     return copy;
 }
 
+bool PortalScreenCast::sessionClosed() const
+{
+    if (!m_bus || m_session.empty())
+        return false;
+    // A session object answers for its properties while the portal holds
+    // it; once closed, the object is gone from the portal's bus name.
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, QString::fromStdString(m_session),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
+    call << QStringLiteral("org.freedesktop.portal.Session");
+    const QDBusMessage reply = m_bus->connection.call(call, QDBus::Block, 1000);
+    if (reply.type() != QDBusMessage::ErrorMessage)
+        return false;
+    const QString error = reply.errorName();
+    return error == QLatin1String("org.freedesktop.DBus.Error.UnknownObject")
+        || error == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod")
+        || error == QLatin1String("org.freedesktop.DBus.Error.UnknownInterface");
+}
+
 // ---- PortalLeftover -----------------------------------------------------
 
 namespace {

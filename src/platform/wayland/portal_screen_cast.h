@@ -110,6 +110,11 @@ public:
     // A new file descriptor of the PipeWire remote that carries the stream;
     // -1 with a reason on failure. The caller owns it.
     int openPipeWireRemote(std::string* error, const Cancellation* cancel = nullptr);
+    // Whether the portal says the session is no longer there: the desktop
+    // closed it (its own stop of the sharing). False while the portal holds
+    // it, and where the portal does not answer or is gone. Asks the portal
+    // (up to a second); any thread.
+    bool sessionClosed() const;
 
     struct Bus;
 

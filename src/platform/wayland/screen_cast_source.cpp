@@ -37,11 +37,11 @@ public:
             return r;
         if (m_cast->stream->showArea(area, out))
             return {};
-        // A stream that stopped working brings no picture any more: the
-        // desktop ended the cast (its own stop, a closed session).
+        // A stream that stopped working brings no picture any more.
         const std::string why = m_cast->stream->error();
         if (!why.empty())
-            return GrabResult::end("PipeWire", why);
+            return closedByDesktop() ? GrabResult::end("PipeWire", why)
+                                     : GrabResult::lostScreen("PipeWire", why);
         return GrabResult::failure("PipeWire", "the screen stream has no picture");
     }
 
@@ -58,10 +58,32 @@ public:
     }
 
 private:
+    // The desktop's own stop of the sharing (its stop button, the user's
+    // word) closes the portal's session as well as the stream, the one a
+    // moment before or after the other. A stream that ended while the
+    // session stays went away by itself: the shared output or window gone,
+    // the desktop's screen casting ended without a word.
+    bool closedByDesktop()
+    {
+        if (!m_closedByDesktop) {
+            const auto portal = m_cast->portal.get();
+            const auto until = std::chrono::steady_clock::now() + kClosingTime;
+            bool closed = !portal || portal->sessionClosed();
+            while (!closed && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                closed = portal->sessionClosed();
+            }
+            m_closedByDesktop = closed;
+        }
+        return *m_closedByDesktop;
+    }
+    static constexpr std::chrono::seconds kClosingTime { 3 };
+
     std::shared_ptr<ScreenCastSource::Cast> m_cast;
     ScreenFormat m_format;
     bool m_seen = false;
     uint64_t m_serial = 0;
+    std::optional<bool> m_closedByDesktop;
 };
 
 class ScreenCastCursorSource : public CursorSource {

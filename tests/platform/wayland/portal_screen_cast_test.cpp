@@ -167,6 +167,12 @@ public:
         if (answer)
             answer->first.send(answer->second);
     }
+    // Every session is closed, as by the desktop's own stop of the sharing.
+    void closeSessions()
+    {
+        std::lock_guard guard(m_lock);
+        m_sessionsClosed = true;
+    }
     // Properties.Get is left unanswered, as by a portal that hangs.
     void setPropertiesUnanswered(bool unanswered)
     {
@@ -204,6 +210,15 @@ public:
         if (message.interface() == QStringLiteral("org.freedesktop.DBus.Properties")) {
             if (m_propertiesUnanswered)
                 return true;
+            if (message.path().startsWith(kPortalPath + "/session/")) {
+                // As the desktop's portal answers for a session it holds,
+                // and for one it closed (the object gone).
+                bus.send(m_sessionsClosed
+                        ? message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
+                            QStringLiteral("No such interface on object at path ") + message.path())
+                        : message.createReply(QVariant::fromValue(QVariantMap { { "version", 1u } })));
+                return true;
+            }
             const QString name = message.arguments().value(1).toString();
             QVariant value = 5u;
             if (name == QStringLiteral("AvailableSourceTypes"))
@@ -310,6 +325,7 @@ private:
     bool m_remoteFails = false;
     bool m_closeUnanswered = false;
     bool m_propertiesUnanswered = false;
+    bool m_sessionsClosed = false;
     int m_createRefusals = 0;
     bool m_holdStart = false;
     std::optional<std::pair<QDBusConnection, QDBusMessage>> m_heldStart;
@@ -633,6 +649,27 @@ TEST_F(PortalScreenCastReplies, AGivenUpQuestionOfWhatIsOfferedEndsAtOnce)
     stop.join();
     EXPECT_FALSE(offer.available);
     EXPECT_LT(asked.elapsed(), 2000); // each of three calls would wait 10 s
+}
+
+// The desktop's own stop of the sharing closes the session: it counts as
+// closed only when the portal says it no longer holds it, not while the
+// portal is silent or gone.
+TEST_F(PortalScreenCastReplies, ASessionIsClosedOnlyWhenThePortalSaysItHasGone)
+{
+    PortalScreenCast::Request request;
+    request.busAddress = m_bus->address();
+    request.timeout = std::chrono::minutes(1); // only against a hang
+    std::string why;
+    auto cast = PortalScreenCast::open(request, &why);
+    ASSERT_TRUE(cast) << why;
+    EXPECT_FALSE(cast->sessionClosed());
+    m_portal.setPropertiesUnanswered(true);
+    EXPECT_FALSE(cast->sessionClosed());
+    m_portal.setPropertiesUnanswered(false);
+    m_portal.closeSessions();
+    EXPECT_TRUE(cast->sessionClosed());
+    QDBusConnection::disconnectFromBus(kDesktop); // the portal goes
+    EXPECT_FALSE(cast->sessionClosed());
 }
 
 // Ending a session does not wait for the portal: one that never answers
