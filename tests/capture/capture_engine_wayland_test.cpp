@@ -598,6 +598,36 @@ TEST(RecordingOnWaylandFullMotion, KeepsTheFrameRate)
 // Clicks GNOME's chooser, centred on the screen, once through: its monitor's
 // row, then Share. A click before the chooser shows lands on what lies
 // below, which ignores it. False when the pointer could not be moved.
+// A wait against a hang for the opening of a screen cast: it is over once
+// the opening has made no step for two minutes, while a slow desktop that
+// still steps on gets its time; what it last did says where it stood.
+class OpeningWatch {
+public:
+    explicit OpeningWatch(const kv::ScreenCastSource& source)
+        : m_source(source)
+    {
+    }
+    bool standsStill()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        const uint64_t steps = m_source.openingProgress().steps;
+        if (steps != m_steps) {
+            m_steps = steps;
+            m_since = now;
+        }
+        return now - m_since > 2min;
+    }
+    std::string stage() const
+    {
+        return " (the opening's last step: " + m_source.openingProgress().stage + ")";
+    }
+
+private:
+    const kv::ScreenCastSource& m_source;
+    uint64_t m_steps = 0;
+    std::chrono::steady_clock::time_point m_since = std::chrono::steady_clock::now();
+};
+
 bool answerGnomeChooser(kvtest::MutterPointer& pointer)
 {
     const double cx = kvtest::WaylandDesktop::kWidth / 2.0, cy = kvtest::WaylandDesktop::kHeight / 2.0;
@@ -638,12 +668,12 @@ TEST(ChooserOnGnome, TheUsersChoiceIsKeptAndReusedWithoutAsking)
             pointer->click();
         }
     };
-    const auto end = std::chrono::steady_clock::now() + 2min; // only against a hang
-    while (!answered(chosen, 1s) && std::chrono::steady_clock::now() < end)
+    OpeningWatch watch(*first);
+    while (!answered(chosen, 1s) && !watch.standsStill())
         if (!answerGnomeChooser(*pointer))
             break;
     if (!answered(chosen, 0ms)) {
-        ADD_FAILURE() << "the chooser was never answered" << desktop->logs();
+        ADD_FAILURE() << "the chooser was never answered" << watch.stage() << desktop->logs();
         cancel(chosen);
         return;
     }
@@ -657,8 +687,10 @@ TEST(ChooserOnGnome, TheUsersChoiceIsKeptAndReusedWithoutAsking)
     again->firstFrameTimeout = std::chrono::minutes(2);
     std::future<QImage> reused
         = std::async(std::launch::async, [again, t = *token] { return again->snapshot(t); });
-    if (!answered(reused, 2min)) {
-        ADD_FAILURE() << "the portal asked again despite the token";
+    OpeningWatch watchAgain(*again);
+    while (!answered(reused, 1s) && !watchAgain.standsStill()) { }
+    if (!answered(reused, 0ms)) {
+        ADD_FAILURE() << "the portal asked again despite the token" << watchAgain.stage();
         cancel(reused);
         return;
     }
@@ -720,12 +752,14 @@ TEST(ChooserOnKde, TheUsersChoiceOfAWindowIsKeptAndReusedWithoutAsking)
         nextDraw = std::chrono::steady_clock::now() + 3s;
     };
     ASSERT_TRUE(input->moveTo(526, 300) && input->click()); // the program's window's tile
-    while (!answered(chosen, 1s) && std::chrono::steady_clock::now() < end) {
+    OpeningWatch watch(*first);
+    while (!answered(chosen, 1s) && !watch.standsStill()) {
         if (!input->moveTo(516, 601) || !input->click()) // Share
             break;
         redrawNow();
     }
-    ASSERT_TRUE(answered(chosen, 0ms)) << "the chooser was never answered" << desktop->logs();
+    ASSERT_TRUE(answered(chosen, 0ms))
+        << "the chooser was never answered" << watch.stage() << desktop->logs();
     EXPECT_TRUE(chosen.get()) << first->lastError() << desktop->logs();
     const std::optional<std::string> token = first->restoreToken(kv::PortalScreenCast::kWindow);
     ASSERT_TRUE(token && !token->empty()) << "the portal gave no token for the user's choice";
@@ -737,10 +771,11 @@ TEST(ChooserOnKde, TheUsersChoiceOfAWindowIsKeptAndReusedWithoutAsking)
     again->firstFrameTimeout = std::chrono::minutes(2);
     again->choose(kv::PortalScreenCast::kWindow, *token);
     std::future<bool> reused = open(again);
-    const auto reuseEnd = std::chrono::steady_clock::now() + 2min;
-    while (!answered(reused, 1s) && std::chrono::steady_clock::now() < reuseEnd)
+    OpeningWatch watchAgain(*again);
+    while (!answered(reused, 1s) && !watchAgain.standsStill())
         redrawNow();
-    ASSERT_TRUE(answered(reused, 0ms)) << "the portal asked again despite the token" << desktop->logs();
+    ASSERT_TRUE(answered(reused, 0ms))
+        << "the portal asked again despite the token" << watchAgain.stage() << desktop->logs();
     EXPECT_TRUE(reused.get()) << again->lastError() << desktop->logs();
 }
 

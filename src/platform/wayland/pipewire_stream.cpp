@@ -119,6 +119,10 @@ struct PipeWireStream::Impl {
     std::optional<KeptPicture> kept;
     uint64_t serial = 0;
     std::string failure;
+    // The steps towards the first picture, the latest in words.
+    uint64_t steps = 0;
+    std::string stage = "connecting to the shared screen";
+    std::chrono::steady_clock::time_point steppedAt = std::chrono::steady_clock::now();
     bool pointerMeta = false;
     std::optional<StreamPointer> pointer;
     // The pointer's pictures by their shape number, each kept once, as the
@@ -202,6 +206,20 @@ struct PipeWireStream::Impl {
             pw_thread_loop_destroy(loop);
     }
 
+    // A step towards the first picture (on the loop thread).
+    void step(std::string what)
+    {
+        {
+            std::lock_guard guard(lock);
+            if (serial > 0)
+                return;
+            ++steps;
+            stage = std::move(what);
+            steppedAt = std::chrono::steady_clock::now();
+        }
+        changed.notify_all();
+    }
+
     void fail(std::string why)
     {
         {
@@ -233,6 +251,12 @@ struct PipeWireStream::Impl {
     static void onStateChanged(void* data, pw_stream_state, pw_stream_state state, const char* error)
     {
         auto* self = static_cast<Impl*>(data);
+        if (state == PW_STREAM_STATE_CONNECTING)
+            self->step("connecting to the shared screen");
+        else if (state == PW_STREAM_STATE_PAUSED)
+            self->step("linked to the shared screen, agreeing on the picture");
+        else if (state == PW_STREAM_STATE_STREAMING)
+            self->step("streaming, waiting for the first picture");
         if (self->reconnecting || (state != PW_STREAM_STATE_ERROR && state != PW_STREAM_STATE_UNCONNECTED))
             return;
         const std::string why = state == PW_STREAM_STATE_ERROR
@@ -264,6 +288,7 @@ struct PipeWireStream::Impl {
             if (!self->failure.empty())
                 return;
         }
+        self->step("connecting to the shared screen again (try " + std::to_string(self->connects + 1) + ")");
         self->reconnecting = true;
         pw_stream_disconnect(self->stream);
         const int connected = self->connect();
@@ -308,6 +333,7 @@ struct PipeWireStream::Impl {
             self->format = format;
             self->linked = true;
         }
+        self->step("picture agreed, waiting for its buffers");
         uint8_t room[1024];
         spa_pod_builder b = SPA_POD_BUILDER_INIT(room, sizeof room);
         const spa_pod* params[3];
@@ -338,9 +364,12 @@ struct PipeWireStream::Impl {
             if (mapping->base != MAP_FAILED)
                 slot.mapping = std::move(mapping);
         }
-        std::lock_guard guard(self->lock);
-        slot.generation = ++self->generations;
-        self->slots[buffer] = std::move(slot);
+        {
+            std::lock_guard guard(self->lock);
+            slot.generation = ++self->generations;
+            self->slots[buffer] = std::move(slot);
+        }
+        self->step("buffers given, waiting for the first picture");
     }
 
     static void onRemoveBuffer(void* data, pw_buffer* buffer)
@@ -609,7 +638,29 @@ std::unique_ptr<PipeWireStream> PipeWireStream::connectRemote(
 
 bool PipeWireStream::waitForFirstFrame(std::chrono::milliseconds timeout, const Cancellation* cancel)
 {
-    return waitForFrameAfter(0, timeout, cancel);
+    Impl& impl = *m_impl;
+    const Cancellation::Wake wake = Cancellation::onCancel(cancel, [&impl] {
+        std::lock_guard guard(impl.lock);
+        impl.changed.notify_all();
+    });
+    const auto since = std::chrono::steady_clock::now();
+    const auto latest = since + timeout * kMostQuietSpans;
+    std::unique_lock guard(impl.lock);
+    const auto done
+        = [&] { return impl.serial > 0 || !impl.failure.empty() || (cancel && cancel->cancelled()); };
+    while (!done()) {
+        const auto until = std::min(latest, std::max(since, impl.steppedAt) + timeout);
+        if (std::chrono::steady_clock::now() >= until)
+            break;
+        impl.changed.wait_until(guard, until);
+    }
+    return impl.serial > 0 && impl.failure.empty();
+}
+
+PipeWireStream::Progress PipeWireStream::progress() const
+{
+    std::lock_guard guard(m_impl->lock);
+    return { m_impl->steps, m_impl->serial > 0 ? std::string("streaming") : m_impl->stage };
 }
 
 bool PipeWireStream::waitForFrameAfter(

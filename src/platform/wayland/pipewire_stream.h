@@ -52,8 +52,20 @@ public:
 
     // Waits until the first picture has come (the format is then known);
     // false on time-out, once cancel is cancelled, or when the stream failed
-    // (see error()).
+    // (see error()). A busy machine may take long over each step towards
+    // the picture (linking, the format, the buffers): the time-out counts
+    // from the latest step (see progress()), and the wait ends after
+    // kMostQuietSpans time-outs at the latest.
     bool waitForFirstFrame(std::chrono::milliseconds timeout, const Cancellation* cancel = nullptr);
+    static constexpr int kMostQuietSpans = 6;
+    // How far the stream has come towards its pictures, in words, and a
+    // count of its steps so far: a caller that waits tells a slow desktop
+    // (steps still coming) from one that stands still.
+    struct Progress {
+        uint64_t steps = 0;
+        std::string stage;
+    };
+    Progress progress() const;
     // Waits until frameSerial() passes serial; false on time-out,
     // cancellation or failure.
     bool waitForFrameAfter(

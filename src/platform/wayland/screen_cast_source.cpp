@@ -161,9 +161,17 @@ std::shared_ptr<ScreenCastSource::Cast> ScreenCastSource::openCast(PortalScreenC
         std::lock_guard guard(m_lock);
         ++m_sessions;
     }
+    // The stream's progress is read from other threads only while this
+    // opening waits for it.
+    struct Done {
+        ScreenCastSource* source;
+        ~Done() { source->openingStep("done"); }
+    } done { this };
+    openingStep("asking the desktop portal (its chooser may be open)");
     cast->portal = PortalScreenCast::open(request, error, failure);
     if (!cast->portal)
         return nullptr;
+    openingStep("the portal started the session; opening its PipeWire connection");
     // The token stands for the user's choice, whatever becomes of the stream.
     if (!cast->portal->restoreToken().empty() || cast->portal->restoreTokenDropped()) {
         std::lock_guard guard(m_lock);
@@ -185,15 +193,35 @@ std::shared_ptr<ScreenCastSource::Cast> ScreenCastSource::openCast(PortalScreenC
     cast->stream = PipeWireStream::connectFd(fd, cast->portal->stream().node, error);
     if (!cast->stream)
         return nullptr;
+    openingStep({}, cast->stream.get());
     if (!cast->stream->waitForFirstFrame(firstFrameTimeout, cancel)) {
         if (given())
             return nullptr;
         const std::string why = cast->stream->error();
-        *error = why.empty() ? std::string("no picture came from the screen stream") : why;
+        *error = why.empty()
+            ? "no picture came from the screen stream (its last step: " + cast->stream->progress().stage + ")"
+            : why;
         return nullptr;
     }
     *failure = PortalScreenCast::Failure::None;
     return cast;
+}
+
+void ScreenCastSource::openingStep(std::string stage, PipeWireStream* stream)
+{
+    std::lock_guard guard(m_lock);
+    ++m_openingSteps;
+    m_openingStage = std::move(stage);
+    m_openingStream = stream;
+}
+
+PipeWireStream::Progress ScreenCastSource::openingProgress() const
+{
+    std::lock_guard guard(m_lock);
+    if (!m_openingStream)
+        return { m_openingSteps, m_openingStage };
+    PipeWireStream::Progress stream = m_openingStream->progress();
+    return { m_openingSteps + stream.steps, stream.stage };
 }
 
 QImage ScreenCastSource::snapshot(std::string restoreToken, const Cancellation* cancel)

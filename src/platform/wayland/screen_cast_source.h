@@ -31,6 +31,7 @@
 
 #include "platform/cursor_source.h"
 #include "platform/grabber.h"
+#include "platform/wayland/pipewire_stream.h"
 #include "platform/wayland/portal_screen_cast.h"
 
 #include <QImage>
@@ -103,8 +104,14 @@ public:
     // recording of the screen would record it.
     static bool questionOpen();
 
-    // How long to wait for the first picture after the portal started.
+    // How long the stream may stand still on its way to the first picture
+    // after the portal started (see PipeWireStream::waitForFirstFrame()).
     std::chrono::milliseconds firstFrameTimeout { std::chrono::seconds(30) };
+    // How far the opening under way (snapshot() or openGrabber()) has come,
+    // in words, and a count that grows with each of its steps: a caller that
+    // waits for it tells a slow desktop from one that stands still. Any
+    // thread.
+    PipeWireStream::Progress openingProgress() const;
 
     struct Cast;
 
@@ -121,6 +128,12 @@ private:
     std::shared_ptr<Cast> m_kept; // the snapshot's session, for the next monitor recording
     std::optional<PortalScreenCast::Stream> m_snapshotStream;
     int m_sessions = 0;
+    // The opening under way: its steps before the stream, and the stream
+    // while it waits for its first picture.
+    uint64_t m_openingSteps = 0;
+    std::string m_openingStage;
+    PipeWireStream* m_openingStream = nullptr;
+    void openingStep(std::string stage, PipeWireStream* stream = nullptr);
 
     // A session of that kind with its first picture: the kept one where it
     // serves, else a new one; null with the reason in error.

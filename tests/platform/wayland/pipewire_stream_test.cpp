@@ -277,6 +277,43 @@ struct ProducerBench {
     }
 };
 
+// A stream linked to a producer that sends nothing yet: the wait for the
+// first picture ends once the stream stands still, and it says how far it
+// came; the picture that comes later is taken.
+TEST(PipeWireStreamFirstPicture, TheWaitSaysHowFarTheStreamCame)
+{
+    kvtest::TempDir dir;
+    std::string why;
+    auto desktop = kvtest::WaylandDesktop::start(dir.path(), KV_SHM_CAST_PRELOAD, &why);
+    ASSERT_TRUE(desktop) << "the Wayland test desktop did not start: " << why;
+    kvtest::ScopedEnv runtime("PIPEWIRE_RUNTIME_DIR", (dir.path() / "runtime").string());
+    pw_init(nullptr, nullptr);
+    MetadataProducer producer;
+    const uint32_t node = producer.node();
+    ASSERT_NE(node, 0u) << desktop->logs();
+    auto stream = kv::PipeWireStream::connectRemote("pipewire-0", node, &why);
+    ASSERT_TRUE(stream) << why;
+    // Linked, with buffers, and no picture: the stream makes no more steps.
+    const auto linked = std::chrono::steady_clock::now() + 2min; // only against a hang
+    while (stream->progress().stage != "streaming, waiting for the first picture"
+        && std::chrono::steady_clock::now() < linked)
+        std::this_thread::sleep_for(10ms);
+    const kv::PipeWireStream::Progress before = stream->progress();
+    EXPECT_EQ(before.stage, "streaming, waiting for the first picture") << desktop->logs();
+    EXPECT_GE(before.steps, 4u); // connecting, linked, the picture agreed, its buffers, streaming
+    EXPECT_FALSE(stream->waitForFirstFrame(300ms));
+    EXPECT_TRUE(stream->error().empty()) << stream->error();
+
+    const auto sent = std::chrono::steady_clock::now() + 60s; // only against a hang
+    while (stream->frameSerial() == 0 && std::chrono::steady_clock::now() < sent) {
+        producer.send({});
+        for (int cycle = 0; cycle < 20 && !stream->waitForFrameAfter(0, 5ms); ++cycle)
+            producer.pump();
+    }
+    EXPECT_TRUE(stream->waitForFirstFrame(1s)) << stream->error();
+    EXPECT_EQ(stream->progress().stage, "streaming");
+}
+
 TEST(PipeWireStreamPointer, FollowsTheProducersPointerMetadata)
 {
     ProducerBench bench;
