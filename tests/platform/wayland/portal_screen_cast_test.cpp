@@ -360,6 +360,15 @@ protected:
         m_portalThread.wait();
     }
 
+    // A request to the stand-in, whose waits guard only against a hang.
+    PortalScreenCast::Request request() const
+    {
+        PortalScreenCast::Request r;
+        r.busAddress = m_bus->address();
+        r.timeout = std::chrono::minutes(1);
+        return r;
+    }
+
     const QString kDesktop = QStringLiteral("stand-in screen cast portal");
     int argc = 1;
     char arg0[8] = "kvtest";
@@ -656,11 +665,8 @@ TEST_F(PortalScreenCastReplies, AGivenUpQuestionOfWhatIsOfferedEndsAtOnce)
 // portal is silent or gone.
 TEST_F(PortalScreenCastReplies, ASessionIsClosedOnlyWhenThePortalSaysItHasGone)
 {
-    PortalScreenCast::Request request;
-    request.busAddress = m_bus->address();
-    request.timeout = std::chrono::minutes(1); // only against a hang
     std::string why;
-    auto cast = PortalScreenCast::open(request, &why);
+    auto cast = PortalScreenCast::open(request(), &why);
     ASSERT_TRUE(cast) << why;
     EXPECT_FALSE(cast->sessionClosed());
     m_portal.setPropertiesUnanswered(true);
@@ -679,11 +685,8 @@ TEST_F(PortalScreenCastReplies, ASessionIsClosedOnlyWhenThePortalSaysItHasGone)
 TEST_F(PortalScreenCastReplies, EndingASessionDoesNotWaitForThePortal)
 {
     m_portal.setCloseUnanswered(true);
-    PortalScreenCast::Request request;
-    request.busAddress = m_bus->address();
-    request.timeout = std::chrono::minutes(1); // only against a hang
     std::string why;
-    auto cast = PortalScreenCast::open(request, &why);
+    auto cast = PortalScreenCast::open(request(), &why);
     ASSERT_TRUE(cast) << why;
     QElapsedTimer ending;
     ending.start();
