@@ -144,6 +144,11 @@ void RecordingWindow::Sync()
         m_keeperTries = 0;
         KeepPlace();
     }
+    // sway may give the window the keyboard again after it was handed back
+    // (as the desktop's move of it, begun by a click on it, goes on): while
+    // the window holds it, it goes back.
+    if (m_keeper && isActiveWindow())
+        GiveFocusBack();
 }
 
 void RecordingWindow::KeepPlace()
