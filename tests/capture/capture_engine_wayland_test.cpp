@@ -398,6 +398,10 @@ TEST(PointerOnKde, TheTrackFollowsTheWindowRelativeMetadata)
     expectTheDesktopsPointerAt(loaded, seen);
 }
 
+// What the user is told when the shared screen goes away by itself.
+const std::string kScreenGone
+    = "The desktop stopped sharing the screen, so the recording ended. What was recorded until then is kept.";
+
 // Ends every screen-cast stream of the desktop from outside: sway's portal
 // backend closes the sessions the portal lists, and their streams go. It
 // tells the portal nothing (it has no stop of its own to tell of), so the
@@ -468,9 +472,7 @@ TEST(RecordingOnWaylandSharedScreenGone, EndsTheRecordingWithWhatItHasAndSaysSo)
         recorder.pump(10ms);
     }
     ASSERT_TRUE(recorder.done()) << "the recording goes on after its screen went";
-    EXPECT_EQ(recorder.owner.messages(),
-        std::vector<std::string> { "The desktop stopped sharing the screen, so the recording ended. What was "
-                                   "recorded until then is kept." });
+    EXPECT_EQ(recorder.owner.messages(), std::vector<std::string> { kScreenGone });
     EXPECT_EQ(recorder.owner.saves(), std::vector<bool> { true });
     kv::glimpser loaded;
     ASSERT_TRUE(loaded.load(dir / "cut.kvr"));
@@ -495,7 +497,7 @@ std::optional<std::string> pipeWireTool(kvtest::WaylandDesktop& desktop, const s
 // on the screen the desktop shared: each of the client's steps is a frame of
 // the client's picture, and there is no other frame. When the shared screen's
 // stream then goes (the desktop's backend gone), the recording ends with what
-// it had rather than going on with the other source.
+// it had, and says so, rather than going on with the other source.
 TEST(RecordingOnWaylandBesideAnotherSource, StaysOnTheSharedScreenWhenTheOtherBecomesTheDefault)
 {
     WaylandBench bench;
@@ -550,6 +552,7 @@ TEST(RecordingOnWaylandBesideAnotherSource, StaysOnTheSharedScreenWhenTheOtherBe
     while (!recorder.done() && std::chrono::steady_clock::now() < ended)
         recorder.pump(10ms);
     ASSERT_TRUE(recorder.done()) << "the recording goes on without the shared screen";
+    EXPECT_EQ(recorder.owner.messages(), std::vector<std::string> { kScreenGone });
     EXPECT_EQ(recorder.owner.saves(), std::vector<bool> { true });
 
     kv::glimpser loaded;
