@@ -47,6 +47,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -1515,10 +1516,18 @@ TEST_F(RecordingGui, OnGnomeAStopACancelOrAQuitWhileTheChooserAsksLeaveNothingBe
     // open, which a message says (closed here).
     auto expectGivenUp = [&](xdo::WindowId control, const std::string& name, Clock::time_point since,
                              bool questionLeft = false) {
-        const auto back = xdo::waitForWindow(display(), "^Kelvaro$");
+        // (A message of Kelvo's that follows may map first, under the same
+        // title.)
+        const auto backBy = Clock::now() + std::chrono::seconds(60); // only against a hang
+        auto mainBack = [&] {
+            const auto shown = xdo::visibleWindowsOf(display(), m_kelvo->pid());
+            return std::find(shown.begin(), shown.end(), *main) != shown.end()
+                && xdo::title(display(), *main) == "Kelvaro";
+        };
+        while (!mainBack() && Clock::now() < backBy)
+            std::this_thread::sleep_for(milliseconds(20));
         const auto backAt = Clock::now();
-        ASSERT_TRUE(back) << "the main window did not come back under its own title";
-        EXPECT_EQ(*back, *main);
+        ASSERT_TRUE(mainBack()) << "the main window did not come back under its own title";
         EXPECT_TRUE(xdo::waitUntilGone(display(), control)) << "the recording window stays";
         const auto end = Clock::now() + std::chrono::seconds(60); // only against a hang
         while (std::filesystem::exists(documents / name) && Clock::now() < end)
