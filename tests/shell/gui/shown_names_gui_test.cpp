@@ -11,6 +11,7 @@
 #include "support/gui/gui_display.h"
 #include "support/gui/gui_program.h"
 #include "support/gui/xdo.h"
+#include "support/test_paths.h"
 #include "support/widget_test_app.h"
 
 #include <gtest/gtest.h>
