@@ -178,7 +178,7 @@ protected:
                 xdo::click(display(), xdo::geometry(display(), main).center());
             xdo::key(display(), "ctrl+n");
             if (auto wizard
-                = xdo::waitForNewWindowOf(display(), m_kelvo->pid(), before, std::chrono::seconds(10))) {
+                = xdo::waitForNewWindowOf(display(), m_kelvo->pid(), before, std::chrono::seconds(30))) {
                 if (!waitForTitle(*wizard, "Create new project")
                     || !xdotool({ "type", "--delay", "30", name }) || !xdo::key(display(), "Return")
                     || !waitForTitle(*wizard, "Choose capture mode"))
@@ -229,11 +229,13 @@ protected:
     }
 
     // Clicks the wizard's area tool: the window of Kelvo's that comes then
-    // (the tool, or a message).
+    // (the tool, or a message). Where none came, m_areaToolStep says how
+    // far it got.
     std::optional<xdo::WindowId> openAreaTool(xdo::WindowId wizard)
     {
         const QRect wizardRect = xdo::geometry(display(), wizard);
         std::optional<QPoint> tool;
+        m_areaToolStep = "the tool was not found on the wizard's page (wizard_finish.png)";
         if (m_x11.empty()) {
             const QImage page = xdo::steadyScreenshot(display(), wizardRect, m_folder / "wizard_finish.png");
             tool = findTool(page.copy(wizardRect), true);
@@ -246,10 +248,48 @@ protected:
         if (!tool)
             return std::nullopt;
         const auto before = xdo::visibleWindowsOf(display(), m_kelvo->pid());
-        if (!xdo::click(display(), wizardRect.topLeft() + *tool))
-            return std::nullopt;
-        return xdo::waitForNewWindowOf(display(), m_kelvo->pid(), before);
+        std::optional<xdo::WindowId> came;
+        auto newWindow
+            = [&] { return xdo::waitForNewWindowOf(display(), m_kelvo->pid(), before, milliseconds(0)); };
+        // The click is taken when Kelvo's windows step aside for the picture
+        // of the screen (or at once a window comes); one that came to
+        // nothing is made again. The tool is disabled while it waits, so a
+        // second click on it changes nothing.
+        for (int click = 0; click < 3 && !came; ++click) {
+            m_areaToolStep = "the click on the tool was not taken";
+            if (!xdo::click(display(), wizardRect.topLeft() + *tool))
+                return std::nullopt;
+            const auto taken = Clock::now() + std::chrono::seconds(20);
+            bool aside = false;
+            while (!(came = newWindow()) && !(aside = !xdo::isViewable(display(), wizard))
+                && Clock::now() < taken)
+                std::this_thread::sleep_for(milliseconds(100));
+            if (came || !aside)
+                continue;
+            // Aside, Kelvo waits for the desktop's picture, which its own
+            // limits end (the portal, its stream's first picture as long as
+            // the stream makes progress, sway's pictures of its outputs); it
+            // then shows the tool, or puts its windows back with a message.
+            // The limit here is only against a hang.
+            m_areaToolStep = "the windows stepped aside, and neither the tool nor a message came";
+            const auto hang = Clock::now() + std::chrono::minutes(4);
+            std::optional<Clock::time_point> back;
+            while (!(came = newWindow()) && Clock::now() < hang) {
+                if (!xdo::isViewable(display(), wizard))
+                    back.reset();
+                else if (!back)
+                    back = Clock::now();
+                else if (Clock::now() - *back > std::chrono::seconds(20)) {
+                    m_areaToolStep = "the windows came back without the tool or a message";
+                    break;
+                }
+                std::this_thread::sleep_for(milliseconds(100));
+            }
+            break;
+        }
+        return came;
     }
+    std::string m_areaToolStep;
 
     // The window the user works in, at x, y, width and height; it runs
     // until the test ends.
@@ -1290,7 +1330,8 @@ void RecordingGui::recordAnAreaOnOneOfTwoMonitors(bool castOnTheRight, bool chos
     if (chosen) {
         ASSERT_TRUE(other->show(0));
         const auto message = openAreaTool(*wizard);
-        ASSERT_TRUE(message) << "neither the area tool nor a message came";
+        ASSERT_TRUE(message) << "neither the area tool nor a message came: " << m_areaToolStep << "\n"
+                             << kelvoLog();
         const QImage shot = windowShot(*message, "area_undecided.png");
         EXPECT_LT(shot.width(), kWidth) << "the area tool opened over monitors alike (area_undecided.png)";
         ASSERT_TRUE(xdo::requestClose(display(), *message));

@@ -93,15 +93,16 @@ std::optional<WindowId> waitForNewWindowOf(
     return found;
 }
 
+bool isViewable(const std::string& display, WindowId window)
+{
+    const std::string state
+        = runOn(display, { "xwininfo", "-id", std::to_string(window) }, std::chrono::seconds(20)).out;
+    return state.find("IsViewable") != std::string::npos;
+}
+
 bool waitUntilGone(const std::string& display, WindowId window, milliseconds timeout)
 {
-    return pollUntil(
-        [&] {
-            const std::string state
-                = runOn(display, { "xwininfo", "-id", std::to_string(window) }, std::chrono::seconds(20)).out;
-            return state.find("IsViewable") == std::string::npos;
-        },
-        timeout);
+    return pollUntil([&] { return !isViewable(display, window); }, timeout);
 }
 
 QRect geometry(const std::string& display, WindowId window)

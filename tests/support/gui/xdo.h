@@ -32,6 +32,9 @@ std::vector<WindowId> visibleWindowsOf(const std::string& display, int pid);
 std::optional<WindowId> waitForNewWindowOf(const std::string& display, int pid,
     const std::vector<WindowId>& known, milliseconds timeout = std::chrono::seconds(20));
 
+// Whether the window is shown: mapped, and its parents too.
+bool isViewable(const std::string& display, WindowId window);
+
 // Waits until the window is no longer visible; false on time-out.
 bool waitUntilGone(
     const std::string& display, WindowId window, milliseconds timeout = std::chrono::seconds(20));

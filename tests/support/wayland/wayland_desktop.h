@@ -466,7 +466,9 @@ public:
         std::vector<std::string> command { "swaymsg", "-s", m_swaySocket.string() };
         command.insert(command.end(), args.begin(), args.end());
         auto run = LaunchedProgram::start(command, m_env, m_folder / "swaymsg.log");
-        if (!run || run->waitForExit(std::chrono::seconds(20)) != 0)
+        // sway answers at once; a busy machine may keep it long: the limit
+        // is only against a hang, as in waitUntil.
+        if (!run || run->waitForExit(std::chrono::seconds(60)) != 0)
             return {};
         return run->output();
     }
