@@ -40,6 +40,14 @@ bool waitFor(int fd, short events, Deadline deadline)
     }
 }
 
+// Whether two of sway's rects ({x, y, width, height}) share a pixel.
+bool overlaps(const QJsonObject& a, const QJsonObject& b)
+{
+    auto at = [](const QJsonObject& r, const char* key) { return r.value(QLatin1String(key)).toInt(); };
+    return at(a, "x") < at(b, "x") + at(b, "width") && at(b, "x") < at(a, "x") + at(a, "width")
+        && at(a, "y") < at(b, "y") + at(b, "height") && at(b, "y") < at(a, "y") + at(a, "height");
+}
+
 void appendWord(std::string& bytes, uint32_t value)
 {
     bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
@@ -176,6 +184,16 @@ std::optional<std::string> SwayIpc::request(SwayIpcType type, std::string_view p
     return answer;
 }
 
+bool SwayCommandsSucceeded(std::string_view answer)
+{
+    const QJsonArray results
+        = QJsonDocument::fromJson(QByteArray(answer.data(), qsizetype(answer.size()))).array();
+    for (const QJsonValue& each : results)
+        if (!each.toObject().value(QStringLiteral("success")).toBool())
+            return false;
+    return !results.isEmpty();
+}
+
 SwayFocus SwayFocusOf(std::string_view treeJson, int64_t pid, const std::string& title)
 {
     const QJsonDocument tree
@@ -207,6 +225,15 @@ SwayFocus SwayFocusOf(std::string_view treeJson, int64_t pid, const std::string&
                 return found;
         return std::optional<int64_t>();
     };
+    // Whether the container is window `id` or holds it.
+    std::function<bool(const QJsonObject&, int64_t)> holds = [&](const QJsonObject& node, int64_t id) {
+        if (node.value(QStringLiteral("id")).toInteger() == id)
+            return true;
+        for (const QJsonValue& c : children(node))
+            if (holds(c.toObject(), id))
+                return true;
+        return false;
+    };
     SwayFocus focus;
     std::function<bool(const QJsonObject&, const QJsonObject&)> walk = [&](const QJsonObject& node,
                                                                            const QJsonObject& workspace) {
@@ -222,6 +249,24 @@ SwayFocus SwayFocusOf(std::string_view treeJson, int64_t pid, const std::string&
                 if ((focus.before = lastFocused(childById(space, id.toInteger()))))
                     break;
             }
+            const QJsonObject at = node.value(QStringLiteral("rect")).toObject();
+            focus.x = at.value(QStringLiteral("x")).toInt();
+            focus.y = at.value(QStringLiteral("y")).toInt();
+            // The workspace's floating windows, bottom to top.
+            bool above = false;
+            for (const QJsonValue& each : space.value(QStringLiteral("floating_nodes")).toArray()) {
+                const QJsonObject other = each.toObject();
+                if (other.value(QStringLiteral("id")).toInteger() == ours) {
+                    focus.floating = above = true;
+                    continue;
+                }
+                if (!overlaps(other.value(QStringLiteral("rect")).toObject(), at))
+                    continue;
+                if (above)
+                    focus.covered = true;
+                if (focus.before && holds(other, *focus.before))
+                    focus.beforeOverlaps = true;
+            }
             return true;
         }
         for (const QJsonValue& c : children(node))
@@ -233,16 +278,17 @@ SwayFocus SwayFocusOf(std::string_view treeJson, int64_t pid, const std::string&
     return focus;
 }
 
-std::unique_ptr<SwayWindowKeeper> SwayWindowKeeper::fromEnvironment()
+std::unique_ptr<SwayWindowKeeper> SwayWindowKeeper::fromEnvironment(Focus focus)
 {
     const char* socket = std::getenv("SWAYSOCK");
     if (!socket || !*socket)
         return nullptr;
-    return std::make_unique<SwayWindowKeeper>(socket);
+    return std::make_unique<SwayWindowKeeper>(socket, focus);
 }
 
-SwayWindowKeeper::SwayWindowKeeper(std::string socket)
+SwayWindowKeeper::SwayWindowKeeper(std::string socket, Focus focus)
     : m_socket(std::move(socket))
+    , m_focusRule(focus)
 {
     m_thread = std::thread([this] {
         std::unique_lock guard(m_lock);
@@ -285,15 +331,25 @@ void SwayWindowKeeper::Place(const std::string& title, int x, int y, Done done)
 {
     Ask(m_place, [this, title, x, y, done = std::move(done)] {
         Result result = PlaceNow(title, x, y);
+        // sway shows a window a moment after it maps: asked again meanwhile,
+        // until the keeper ends or is asked to place it elsewhere.
+        for (int tries = 1; result.outcome == Outcome::NotShownYet && tries < kPlaceTries; ++tries) {
+            {
+                std::unique_lock guard(m_lock);
+                if (m_wake.wait_for(guard, kPlaceRetry, [this] { return m_ending || m_place; }))
+                    break;
+            }
+            result = PlaceNow(title, x, y);
+        }
         if (done)
             done(std::move(result));
     });
 }
 
-void SwayWindowKeeper::GiveFocusBack(const std::string& title, Done done)
+void SwayWindowKeeper::Keep(const std::string& title, Done done)
 {
     Ask(m_focus, [this, title, done = std::move(done)] {
-        Result result = GiveFocusBackNow(title);
+        Result result = KeepNow(title);
         if (done)
             done(std::move(result));
     });
@@ -301,15 +357,43 @@ void SwayWindowKeeper::GiveFocusBack(const std::string& title, Done done)
 
 SwayWindowKeeper::Result SwayWindowKeeper::PlaceNow(const std::string& title, int x, int y)
 {
-    return Run(title, "move absolute position " + std::to_string(x) + " " + std::to_string(y));
+    return Run(title, std::pair(x, y));
 }
 
-SwayWindowKeeper::Result SwayWindowKeeper::GiveFocusBackNow(const std::string& title)
+SwayWindowKeeper::Result SwayWindowKeeper::KeepNow(const std::string& title)
 {
-    return Run(title, {});
+    return Run(title, std::nullopt);
 }
 
-SwayWindowKeeper::Result SwayWindowKeeper::Run(const std::string& title, const std::string& command)
+std::string SwayKeeperCommands(const SwayFocus& focus, std::optional<std::pair<int, int>> moveTo)
+{
+    if (!focus.window)
+        return {};
+    std::string commands;
+    const bool handBack = focus.windowFocused && focus.before;
+    if (handBack)
+        commands = "[con_id=" + std::to_string(*focus.before) + "] focus";
+    // sway has no command that raises a window without focusing it, and the
+    // focus belongs to the recorded program; a window floated anew goes on
+    // top of its workspace's floating windows, though. sway centres it
+    // then: it goes back where it was.
+    const bool raise = focus.floating && (focus.covered || (handBack && focus.beforeOverlaps));
+    if (raise && !moveTo)
+        moveTo = std::pair(focus.x, focus.y);
+    if (!moveTo)
+        return commands;
+    if (!commands.empty())
+        commands += "; ";
+    commands += "[con_id=" + std::to_string(*focus.window) + "] ";
+    if (raise)
+        commands += "floating disable, floating enable, ";
+    commands
+        += "move absolute position " + std::to_string(moveTo->first) + " " + std::to_string(moveTo->second);
+    return commands;
+}
+
+SwayWindowKeeper::Result SwayWindowKeeper::Run(
+    const std::string& title, std::optional<std::pair<int, int>> moveTo)
 {
     std::string why;
     const std::unique_ptr<SwayIpc> ipc = SwayIpc::connect(m_socket, &why);
@@ -318,23 +402,19 @@ SwayWindowKeeper::Result SwayWindowKeeper::Run(const std::string& title, const s
     const std::optional<std::string> tree = ipc->request(SwayIpcType::GetTree, {}, &why);
     if (!tree)
         return { Outcome::Failed, "the window tree: " + why };
-    const SwayFocus focus = SwayFocusOf(*tree, int64_t(getpid()), title);
+    SwayFocus focus = SwayFocusOf(*tree, int64_t(getpid()), title);
+    if (m_focusRule == Focus::Leave)
+        focus.windowFocused = false;
     if (!focus.window)
         return { Outcome::NotShownYet, "sway does not show the window yet" };
-    std::string commands;
-    if (!command.empty())
-        commands = "[con_id=" + std::to_string(*focus.window) + "] " + command;
-    if (focus.windowFocused && focus.before)
-        commands += (commands.empty() ? "" : "; ") + std::string("[con_id=") + std::to_string(*focus.before)
-            + "] focus";
+    const std::string commands = SwayKeeperCommands(focus, moveTo);
     if (commands.empty())
         return { Outcome::NothingToDo, "nothing to do" };
     const std::optional<std::string> answer = ipc->request(SwayIpcType::RunCommand, commands, &why);
     if (!answer)
         return { Outcome::Failed, commands + ": " + why };
-    for (const QJsonValue& each : QJsonDocument::fromJson(QByteArray::fromStdString(*answer)).array())
-        if (!each.toObject().value(QStringLiteral("success")).toBool())
-            return { Outcome::Failed, commands + ": " + *answer };
+    if (!SwayCommandsSucceeded(*answer))
+        return { Outcome::Failed, commands + ": " + *answer };
     return { Outcome::Done, commands };
 }
 

@@ -4,10 +4,11 @@
 // the payload, JSON or a command; sway answers each with a message of the
 // same type.
 //
-// SwayWindowKeeper, over it, keeps a window of ours where we placed it and
-// without the focus on sway, which centres every floating window it maps
-// (whatever the window asks) and focuses a window when it maps or is
-// clicked. sway answers at once; one that does not is given up: a
+// SwayWindowKeeper, over it, keeps a window of ours where we placed it,
+// without the focus and above the other floating windows on sway, which
+// centres every floating window it maps (whatever the window asks), focuses
+// a window when it maps or is clicked, and raises a floating window it
+// focuses. sway answers at once; one that does not is given up: a
 // connection's whole exchange (the connect, each request and its answer)
 // ends at a deadline set when it connects. The keeper talks to sway on a
 // thread of its own, so that the GUI never waits for it.
@@ -23,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 namespace kv {
 
@@ -73,23 +75,43 @@ private:
     std::chrono::steady_clock::time_point m_deadline;
 };
 
+// Whether a RUN_COMMAND answer says that every command succeeded.
+bool SwayCommandsSucceeded(std::string_view answer);
+
 // sway's tree (a GET_TREE answer) as far as the keeper needs it.
 struct SwayFocus {
     std::optional<int64_t> window; // our window's container, when sway shows it
     bool windowFocused = false;
     std::optional<int64_t> before; // the window focused before ours on its workspace
+    bool floating = false; // ours floats
+    int x = 0, y = 0; // where ours lies, desktop pixels
+    // A floating window of its workspace stacks above ours and overlaps it.
+    bool covered = false;
+    // The window before ours floats (or lies in a floating container) and
+    // overlaps ours: given the focus back, sway raises it over ours.
+    bool beforeOverlaps = false;
 };
 // Our window: the one of process `pid` titled `title`. The window before
 // it is the first other window in its workspace's focus order (followed
 // down through split containers).
 SwayFocus SwayFocusOf(std::string_view treeJson, int64_t pid, const std::string& title);
 
+// The command list that keeps our window: hands the focus back where ours
+// has it, raises ours where a floating window covers it or would once it
+// has the focus back, and moves ours to `moveTo` (desktop pixels) where
+// given. Empty when there is nothing to do.
+std::string SwayKeeperCommands(const SwayFocus& focus, std::optional<std::pair<int, int>> moveTo);
+
 class SwayWindowKeeper {
 public:
+    // What the keeper does where our window has the focus: hands it back
+    // (a window that works beside another program), or leaves it (one the
+    // user works in).
+    enum class Focus { HandBack, Leave };
     // The keeper where sway runs (SWAYSOCK set); none elsewhere.
-    static std::unique_ptr<SwayWindowKeeper> fromEnvironment();
+    static std::unique_ptr<SwayWindowKeeper> fromEnvironment(Focus focus = Focus::HandBack);
     // The keeper of the sway at `socket`.
-    explicit SwayWindowKeeper(std::string socket);
+    explicit SwayWindowKeeper(std::string socket, Focus focus = Focus::HandBack);
     // Waits for the exchange under way (at most its limit).
     ~SwayWindowKeeper();
     SwayWindowKeeper(const SwayWindowKeeper&) = delete;
@@ -101,24 +123,33 @@ public:
         std::string what; // what was done, or why it failed
     };
     using Done = std::function<void(Result)>;
-    // Moves our window titled `title` to (x, y) of the desktop and, where
-    // it took the focus, hands the focus back to the window that had it.
+    // How often and how long Place asks again while sway does not show
+    // the window yet.
+    static constexpr std::chrono::milliseconds kPlaceRetry { 50 };
+    static constexpr int kPlaceTries = 100;
+
+    // Moves our window titled `title` to (x, y) of the desktop and keeps it
+    // as Keep does; where sway does not show it yet, asks again a while.
     // Both ask sway on the keeper's thread, one at a time: a request made
     // while another is under way waits, replacing any of its kind that
     // waited, and done gets the result on that thread.
     void Place(const std::string& title, int x, int y, Done done);
-    // Where our window titled `title` has the focus, hands it back.
-    void GiveFocusBack(const std::string& title, Done done);
+    // Where our window titled `title` has the focus, hands it back to the
+    // window that had it; where another floating window covers ours, or
+    // would once it has the focus back, raises ours above it, where it is
+    // (SwayKeeperCommands).
+    void Keep(const std::string& title, Done done);
 
     // The same on the calling thread, bounded by SwayIpc::kExchangeLimit.
     Result PlaceNow(const std::string& title, int x, int y);
-    Result GiveFocusBackNow(const std::string& title);
+    Result KeepNow(const std::string& title);
 
 private:
-    Result Run(const std::string& title, const std::string& command);
+    Result Run(const std::string& title, std::optional<std::pair<int, int>> moveTo);
     void Ask(std::function<void()>& slot, std::function<void()> job);
 
     std::string m_socket;
+    Focus m_focusRule;
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::function<void()> m_place, m_focus; // the requests waiting

@@ -22,10 +22,6 @@ namespace kv {
 namespace {
 
 constexpr int kLookMs = 250;
-// How often and how long the placement on sway is tried again while sway
-// does not show the window yet.
-constexpr int kKeeperRetryMs = 50;
-constexpr int kKeeperTries = 100;
 
 // Through XWayland on a Wayland desktop (shell/app/qt_platform.h) the window
 // goes past the window manager: a tiling desktop centres every X window it
@@ -100,7 +96,7 @@ RecordingWindow::RecordingWindow(Sources sources, Actions actions)
             if (action)
                 action();
             Sync();
-            GiveFocusBack();
+            Keep();
         });
         return b;
     };
@@ -117,8 +113,6 @@ RecordingWindow::RecordingWindow(Sources sources, Actions actions)
     // focus, unless sway is told otherwise.
     if (QGuiApplication::platformName() == QLatin1String("wayland"))
         m_keeper = SwayWindowKeeper::fromEnvironment();
-    m_keeperTimer.setSingleShot(true);
-    connect(&m_keeperTimer, &QTimer::timeout, this, &RecordingWindow::KeepPlace);
 }
 
 RecordingWindow::~RecordingWindow() = default;
@@ -141,14 +135,13 @@ void RecordingWindow::Sync()
         Place();
         show();
         raise();
-        m_keeperTries = 0;
         KeepPlace();
     }
     // sway may give the window the keyboard again after it was handed back
-    // (as the desktop's move of it, begun by a click on it, goes on): while
-    // the window holds it, it goes back.
-    if (m_keeper && isActiveWindow())
-        GiveFocusBack();
+    // (as the desktop's move of it, begun by a click on it, goes on), and
+    // raises another program's floating window over it as the user clicks
+    // that: the keyboard goes back, and the window above, at every look.
+    Keep();
 }
 
 void RecordingWindow::KeepPlace()
@@ -156,34 +149,22 @@ void RecordingWindow::KeepPlace()
     if (!m_keeper || !isVisible())
         return;
     // (Where we asked it to be: a native Wayland window does not learn
-    // where it is.) sway is asked on the keeper's thread; its answer comes
-    // back here, unless the window went first (the keeper goes before it,
-    // and what it posted with it).
-    m_keeper->Place(
-        windowTitle().toStdString(), m_placedAt.x(), m_placedAt.y(), [this](SwayWindowKeeper::Result result) {
-            QMetaObject::invokeMethod(
-                this,
-                [this, result = std::move(result)] {
-                    if (result.outcome == SwayWindowKeeper::Outcome::NotShownYet && isVisible()
-                        && ++m_keeperTries < kKeeperTries) {
-                        m_keeperTimer.start(kKeeperRetryMs);
-                        return;
-                    }
-                    msglog_add("recording window: sway %s: %s\n",
-                        result.outcome == SwayWindowKeeper::Outcome::Done ? "placed it" : "did not place it",
-                        result.what.c_str());
-                },
-                Qt::QueuedConnection);
+    // where it is.) sway is asked on the keeper's thread.
+    m_keeper->Place(windowTitle().toStdString(), m_placedAt.x(), m_placedAt.y(),
+        [](const SwayWindowKeeper::Result& result) {
+            msglog_add("recording window: sway %s: %s\n",
+                result.outcome == SwayWindowKeeper::Outcome::Done ? "placed it" : "did not place it",
+                result.what.c_str());
         });
 }
 
-void RecordingWindow::GiveFocusBack()
+void RecordingWindow::Keep()
 {
     if (!m_keeper || !isVisible())
         return;
-    m_keeper->GiveFocusBack(windowTitle().toStdString(), [](const SwayWindowKeeper::Result& result) {
+    m_keeper->Keep(windowTitle().toStdString(), [](const SwayWindowKeeper::Result& result) {
         if (result.outcome == SwayWindowKeeper::Outcome::Failed)
-            msglog_add("recording window: sway kept the focus on it: %s\n", result.what.c_str());
+            msglog_add("recording window: sway did not keep it: %s\n", result.what.c_str());
         else if (result.outcome == SwayWindowKeeper::Outcome::Done)
             msglog_add("recording window: sway: %s\n", result.what.c_str());
     });
@@ -263,7 +244,7 @@ void RecordingWindow::changeEvent(QEvent* event)
     // Natively on sway a click anywhere on the window (a drag by its clock
     // too) gives it the keyboard, which belongs to the recorded program.
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        GiveFocusBack();
+        Keep();
 }
 
 void RecordingWindow::mouseMoveEvent(QMouseEvent* event)

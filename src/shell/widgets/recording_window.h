@@ -51,10 +51,11 @@ private:
     void ShowPhase();
     void ShowTime();
     void Place();
-    // Natively on sway: sway told where the window goes, and the focus
-    // given back when the window took it (as it shows or is clicked).
+    // Natively on sway: sway told where the window goes; the focus given
+    // back when the window took it (as it shows or is clicked), and the
+    // window raised when another floating window covers it.
     void KeepPlace();
-    void GiveFocusBack();
+    void Keep();
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -73,8 +74,6 @@ private:
     QPoint m_dragFrom; // where a drag of the window took it, relative to it
     bool m_desktopMoves = false; // the desktop moves the window in this drag
     std::unique_ptr<SwayWindowKeeper> m_keeper; // natively on sway only
-    QTimer m_keeperTimer; // tries the placement again while sway does not show the window
-    int m_keeperTries = 0;
     QPoint m_placedAt; // where Place() put the window
 };
 

@@ -1,6 +1,6 @@
 // sway's command socket: messages framed as sway reads them, answers read
-// back whole however sway's writes split them, and the window before ours
-// found in sway's tree.
+// back whole however sway's writes split them, the window before ours
+// found in sway's tree, and what the keeper asks of sway.
 #include "platform/wayland/sway_ipc.h"
 
 #include "support/temp_dir.h"
@@ -10,6 +10,7 @@
 #include <atomic>
 #include <bit>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <future>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -194,8 +196,7 @@ TEST(SwayIpc, ASwayThatDoesNotAnswerInTimeIsGivenUpAtTheLimit)
     const auto asked = std::chrono::steady_clock::now();
     {
         kv::SwayWindowKeeper keeper(path.string());
-        keeper.GiveFocusBack(
-            "Kelvaro recording", [&](kv::SwayWindowKeeper::Result r) { result.set_value(r); });
+        keeper.Keep("Kelvaro recording", [&](kv::SwayWindowKeeper::Result r) { result.set_value(r); });
         // The silent sway can only be given up once the whole limit has
         // passed, so an answer already there means the call waited for it.
         EXPECT_NE(answered.wait_for(0ms), std::future_status::ready) << "the caller waited for sway";
@@ -250,6 +251,77 @@ TEST(SwayIpc, TheWindowBeforeOursIsTheLastFocusedOtherWindowOfItsWorkspace)
         EXPECT_EQ(focus.windowFocused, c.focused);
         EXPECT_EQ(focus.before, c.before);
     }
+}
+
+// A workspace of a tiled program filling the screen (id 4) and floating
+// windows, bottom to top, each "id:pid:name:x,y,w,h"; ours is of pid 99.
+std::string floatingTree(const std::string& focusOrder, const std::vector<std::string>& floating, int focused)
+{
+    std::string nodes;
+    for (const std::string& each : floating) {
+        int id = 0, pid = 0, x = 0, y = 0, w = 0, h = 0;
+        char name[64] = {};
+        EXPECT_EQ(std::sscanf(each.c_str(), "%d:%d:%63[^:]:%d,%d,%d,%d", &id, &pid, name, &x, &y, &w, &h), 7);
+        nodes += std::string(nodes.empty() ? "" : ",") + R"({"id":)" + std::to_string(id)
+            + R"(,"type":"floating_con","pid":)" + std::to_string(pid) + R"(,"name":")" + name
+            + R"(","focused":)" + (id == focused ? "true" : "false") + R"(,"rect":{"x":)" + std::to_string(x)
+            + R"(,"y":)" + std::to_string(y) + R"(,"width":)" + std::to_string(w) + R"(,"height":)"
+            + std::to_string(h) + "}}";
+    }
+    return R"({"id":1,"type":"root","nodes":[{"id":2,"type":"output","nodes":[
+        {"id":3,"type":"workspace","focus":)"
+        + focusOrder + R"(,"nodes":[
+            {"id":4,"type":"con","pid":50,"name":"Pattern window","focused":)"
+        + (focused == 4 ? "true" : "false") + R"(,"rect":{"x":0,"y":0,"width":1280,"height":720}}],
+         "floating_nodes":[)"
+        + nodes + "]}]}]}";
+}
+
+// sway raises a floating window as it gets the focus: ours (300,508) is
+// raised again where another floating window covers it, or would once the
+// focus goes back to it; sway centres a window floated anew, so ours goes
+// back where it was, or where it is placed.
+TEST(SwayIpc, TheKeeperHandsTheFocusBackAndRaisesOursWhereAFloatingWindowCoversIt)
+{
+    const std::string ours = "8:99:Kelvaro recording:300,508,320,96";
+    const std::string over = "7:70:Other program:100,100,800,500";
+    const std::string beside = "7:70:Other program:700,100,300,200";
+    const std::string keep = "[con_id=8] floating disable, floating enable, move absolute position ";
+    const struct {
+        const char* what;
+        std::string tree;
+        std::optional<std::pair<int, int>> moveTo;
+        std::string commands;
+    } cases[] = {
+        { "ours focused, before it a floating window over it", floatingTree("[8,7,4]", { over, ours }, 8),
+            std::nullopt, "[con_id=7] focus; " + keep + "300 508" },
+        { "ours focused, before it a floating window beside it", floatingTree("[8,7,4]", { beside, ours }, 8),
+            std::nullopt, "[con_id=7] focus" },
+        { "ours focused, before it the tiled program", floatingTree("[8,4,7]", { over, ours }, 8),
+            std::nullopt, "[con_id=4] focus" },
+        { "a floating window above ours, over it", floatingTree("[7,8,4]", { ours, over }, 7), std::nullopt,
+            keep + "300 508" },
+        { "a floating window above ours, beside it", floatingTree("[7,8,4]", { ours, beside }, 7),
+            std::nullopt, "" },
+        { "a floating window below ours, over it", floatingTree("[7,8,4]", { over, ours }, 7), std::nullopt,
+            "" },
+        { "placed, nothing over it", floatingTree("[4,8]", { ours }, 4), std::pair(40, 30),
+            "[con_id=8] move absolute position 40 30" },
+        { "placed, a floating window above ours", floatingTree("[7,8,4]", { ours, over }, 7),
+            std::pair(40, 30), keep + "40 30" },
+        { "ours not shown", floatingTree("[7,4]", { over }, 7), std::pair(40, 30), "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const kv::SwayFocus focus = kv::SwayFocusOf(c.tree, 99, "Kelvaro recording");
+        EXPECT_EQ(kv::SwayKeeperCommands(focus, c.moveTo), c.commands);
+    }
+    // A tiled window of ours is never floated.
+    const std::string tiled = R"({"id":1,"nodes":[{"id":3,"type":"workspace","focus":[7,8],"nodes":[
+        {"id":8,"pid":99,"name":"Kelvaro recording","rect":{"x":0,"y":0,"width":1280,"height":720}}],
+        "floating_nodes":[{"id":7,"pid":70,"name":"Other","focused":true,
+        "rect":{"x":100,"y":100,"width":800,"height":500}}]}]})";
+    EXPECT_EQ(kv::SwayKeeperCommands(kv::SwayFocusOf(tiled, 99, "Kelvaro recording"), std::nullopt), "");
 }
 
 } // namespace

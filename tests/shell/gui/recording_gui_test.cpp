@@ -527,6 +527,16 @@ protected:
     // `area`: where the desktop says, for a window it manages; one past the
     // manager (override-redirect, `control` on the desktop's X server) the
     // desktop draws over all windows, where its X server has it.
+    // Natively on sway: the user's pointer and keyboard (side.click clicks
+    // with it), the pattern program filling the screen, and Kelvo, whose
+    // frame shows.
+    void startNativelyOnSway(
+        RecordingDesktop& side, std::unique_ptr<SwayUser>& user, std::optional<SwayWindow>& main);
+    // Natively on sway: File > New by its key from Kelvo's frame (clicked
+    // at `frame`), the project `name`, the area mode, and a click on the
+    // page's area tool; where the wizard lies.
+    void openAreaToolOnSway(
+        SwayUser& user, RecordingDesktop& side, QPoint frame, const std::string& name, QRect& wizardRect);
     void checkRecordingWindow(
         RecordingDesktop& side, const QRect& area, std::optional<xdo::WindowId> control, QRect& at);
     // The desktop's own picture of the screen, through its portal.
@@ -1709,12 +1719,74 @@ TEST_F(RecordingGui, OnGnomeAStopACancelOrAQuitWhileTheChooserAsksLeaveNothingBe
     }
 }
 
+// At most as many pixels as two pointers cover (sway's, drawn over a window,
+// and one in a picture of the screen).
+constexpr int kPointerPixels = 2 * 32 * 32;
+
+// Clicks at `at` until the window of that title has the focus: on a busy
+// desktop a click can come before the window under it is shown.
+bool clickToFocusOnSway(RecordingDesktop& side, QPoint at, const std::string& title)
+{
+    for (int attempt = 0; attempt < 4; ++attempt)
+        if (side.click(at.x(), at.y())
+            && SwayUser::pollUntil([&] { return side.hasFocus(title); }, std::chrono::seconds(5)))
+            return true;
+    return false;
+}
+
+void RecordingGui::startNativelyOnSway(
+    RecordingDesktop& side, std::unique_ptr<SwayUser>& user, std::optional<SwayWindow>& main)
+{
+    kvtest::WaylandDesktop& desktop = side.desktop;
+    std::string why;
+    user = SwayUser::start(desktop, m_folder, &why);
+    ASSERT_TRUE(user) << why << desktop.logs();
+    side.click = [&user = *user](int x, int y) { return user.click(x, y); };
+    side.program
+        = kvtest::PatternClient::start(desktop, KV_PATTERN_WINDOW_PROGRAM, side.folder, &why, false, true);
+    ASSERT_TRUE(side.program) << why << desktop.logs();
+    ASSERT_NO_FATAL_FAILURE(startKelvoOn(desktop));
+    main = user->waitForWindow("Kelvaro", std::chrono::seconds(60));
+    ASSERT_TRUE(main) << m_kelvo->process().output() << swayWindowList(desktop);
+    EXPECT_EQ(main->shell, "xdg_shell") << "Kelvo does not run natively";
+}
+
+void RecordingGui::openAreaToolOnSway(
+    SwayUser& user, RecordingDesktop& side, QPoint frame, const std::string& name, QRect& wizardRect)
+{
+    kvtest::WaylandDesktop& desktop = side.desktop;
+    auto windows = [&] { return swayWindowList(desktop); };
+    auto shows = [&](const std::string& title) { return swayWindows(desktop).count(title) > 0; };
+    // File > New by its key, the project named, the area mode (the first:
+    // sway's portal shares no windows).
+    ASSERT_TRUE(clickToFocusOnSway(side, frame, "Kelvaro")) << windows();
+    ASSERT_TRUE(
+        user.typeUntil({ "-M", "ctrl", "n", "-m", "ctrl" }, [&] { return shows("Create new project"); }))
+        << "no wizard" << windows();
+    ASSERT_TRUE(user.typeUntil({ name, "-k", "Return" }, [&] { return shows("Choose capture mode"); }))
+        << windows();
+    ASSERT_TRUE(user.typeUntil({ "-k", "Return" }, [&] { return shows("Capture from rectangle"); }))
+        << windows();
+    ASSERT_TRUE(user.waitUntilGone("Kelvaro")) << "the frame stays" << windows();
+    // The area tool on the page: the tool window opens.
+    wizardRect = user.waitForWindow("Capture from rectangle")->rect;
+    std::optional<QPoint> tool;
+    ASSERT_TRUE(SwayUser::pollUntil(
+        [&] { return (tool = findTool(user.screen("wizard_finish.png", wizardRect), true)).has_value(); },
+        std::chrono::seconds(20)))
+        << "no area tool on the page";
+    ASSERT_TRUE(side.click(wizardRect.left() + tool->x(), wizardRect.top() + tool->y()));
+}
+
 // Without XWayland Kelvo runs natively, and sway decides where its windows
 // go: the recording window floats (its size is fixed) and Kelvo has sway
 // put it beside the area, where sway would centre it, over the area. When
 // sway gives it the focus (as it shows, as its buttons are clicked) Kelvo
-// has sway give the focus back: the recorded program keeps it. The user
-// types with wtype and clicks with a pointer of sway's.
+// has sway give the focus back: the program that had it keeps it. sway
+// raises a floating window it focuses: another program's, floating where
+// the recording window is, does not hide it, nor take the clicks on its
+// buttons. The area tool's picture shows the screen without Kelvo's
+// windows. The user types with wtype and clicks with a pointer of sway's.
 TEST_F(RecordingGui, OnSwayWithoutXWaylandTheRecordingWindowFloatsBesideTheArea)
 {
     std::string why;
@@ -1723,51 +1795,30 @@ TEST_F(RecordingGui, OnSwayWithoutXWaylandTheRecordingWindowFloatsBesideTheArea)
         = kvtest::WaylandDesktop::start(desktopFolder.path(), KV_SHM_CAST_PRELOAD, &why, "1280x720", false);
     ASSERT_TRUE(desktop) << "the Wayland test desktop did not start: " << why;
     RecordingDesktop side = swayDesktop(*desktop, desktopFolder.path());
-    const auto started = SwayUser::start(*desktop, m_folder, &why);
-    ASSERT_TRUE(started) << why << desktop->logs();
+    std::unique_ptr<SwayUser> started;
+    std::optional<SwayWindow> main;
+    ASSERT_NO_FATAL_FAILURE(startNativelyOnSway(side, started, main));
     SwayUser& user = *started;
-    side.click = [&](int x, int y) { return user.click(x, y); };
-    side.program
-        = kvtest::PatternClient::start(*desktop, KV_PATTERN_WINDOW_PROGRAM, side.folder, &why, false, true);
-    ASSERT_TRUE(side.program) << why << desktop->logs();
-    ASSERT_NO_FATAL_FAILURE(startKelvoOn(*desktop));
     auto windows = [&] { return swayWindowList(*desktop); };
-    const auto main = user.waitForWindow("Kelvaro", std::chrono::seconds(60));
-    ASSERT_TRUE(main) << m_kelvo->process().output() << windows();
-    EXPECT_EQ(main->shell, "xdg_shell") << "Kelvo does not run natively";
-    auto clickToFocus = [&](QPoint at, const std::string& title) {
-        for (int attempt = 0; attempt < 4; ++attempt)
-            if (side.click(at.x(), at.y())
-                && SwayUser::pollUntil([&] { return side.hasFocus(title); }, std::chrono::seconds(5)))
-                return true;
-        return false;
-    };
+    auto clickToFocus
+        = [&](QPoint at, const std::string& title) { return clickToFocusOnSway(side, at, title); };
     auto shows = [&](const std::string& title) { return swayWindows(*desktop).count(title) > 0; };
-
-    // File > New by its key, the project named, the area mode (the first:
-    // sway's portal shares no windows).
-    ASSERT_TRUE(clickToFocus(main->rect.center(), "Kelvaro")) << windows();
-    ASSERT_TRUE(
-        user.typeUntil({ "-M", "ctrl", "n", "-m", "ctrl" }, [&] { return shows("Create new project"); }))
-        << "no wizard" << windows();
-    ASSERT_TRUE(user.typeUntil({ "beside", "-k", "Return" }, [&] { return shows("Choose capture mode"); }))
-        << windows();
-    ASSERT_TRUE(user.typeUntil({ "-k", "Return" }, [&] { return shows("Capture from rectangle"); }))
-        << windows();
-    ASSERT_TRUE(user.waitUntilGone("Kelvaro")) << "the frame stays" << windows();
-
-    // The area tool from the page covers the screen; the area is drawn and
-    // confirmed with the OK button in its middle.
-    const QRect wizardRect = user.waitForWindow("Capture from rectangle")->rect;
-    std::optional<QPoint> tool;
-    ASSERT_TRUE(SwayUser::pollUntil(
-        [&] { return (tool = findTool(user.screen("wizard_finish.png", wizardRect), true)).has_value(); },
-        std::chrono::seconds(20)))
-        << "no area tool on the page";
-    ASSERT_TRUE(side.click(wizardRect.left() + tool->x(), wizardRect.top() + tool->y()));
+    QRect wizardRect;
+    ASSERT_NO_FATAL_FAILURE(openAreaToolOnSway(user, side, main->rect.center(), "beside", wizardRect));
     const auto overlay = user.waitForWindow("Select an area");
     ASSERT_TRUE(overlay) << "no area tool" << windows();
     EXPECT_EQ(overlay->rect, QRect(0, 0, kvtest::WaylandDesktop::kWidth, kvtest::WaylandDesktop::kHeight));
+    // Its picture is the screen without Kelvo's windows: the program alone
+    // (but for the pointer, which sway draws over the tool and may have
+    // put into the picture too; the wizard would be a third of the screen).
+    EXPECT_TRUE(SwayUser::pollUntil(
+        [&] {
+            return kvtest::patternPictureDifferences(user.screen("area_tool.png"), 0,
+                       kvtest::WaylandDesktop::kWidth, kvtest::WaylandDesktop::kHeight)
+                < kPointerPixels;
+        },
+        std::chrono::seconds(20)))
+        << "the area tool's picture is not the program's alone (area_tool.png)";
     const QRect area(100, 100, 500, 300);
     ASSERT_TRUE(user.drag(area.bottomRight() + QPoint(1, 1), area.topLeft()));
     user.screen("area_drawn.png");
@@ -1803,11 +1854,6 @@ TEST_F(RecordingGui, OnSwayWithoutXWaylandTheRecordingWindowFloatsBesideTheArea)
     ASSERT_NO_FATAL_FAILURE(checkWindow("shown"));
     ASSERT_TRUE(clickToFocus(QPoint(1000, 600), "Pattern window")) << "the clicks gave the program no focus";
     ASSERT_NO_FATAL_FAILURE(checkWindow("after the program was clicked"));
-    // The desktop's picture of the screen shows the window there, not the
-    // program: its text, dark on light.
-    const QImage screen = castScreen(side);
-    ASSERT_FALSE(screen.isNull());
-    EXPECT_GT(darkPixels(screen, at), 50) << "the screen does not show the recording window";
 
     // Dragged by its top line, the window goes where it is dropped: sway moves
     // it (a Wayland window cannot move itself).
@@ -1820,13 +1866,41 @@ TEST_F(RecordingGui, OnSwayWithoutXWaylandTheRecordingWindowFloatsBesideTheArea)
         << "the dragged window did not move" << windows();
     ASSERT_NO_FATAL_FAILURE(checkWindow("dragged"));
 
-    // Start and Stop on the window's buttons: the program gets the focus
-    // back after the click.
+    // Another program opens, floating over the window's place (not over
+    // the area), and has the focus: the window comes back above it.
+    const QRect otherRect = at.adjusted(-40, -40, 40, 40);
+    ASSERT_FALSE(otherRect.intersects(areaRect));
+    std::map<std::string, std::string> otherEnv = desktop->clientEnvironment();
+    otherEnv["QT_WAYLAND_DISABLE_WINDOWDECORATION"] = "1"; // plain light grey all over
+    const auto other = LaunchedProgram::start(
+        { KV_PLAIN_WINDOW_PROGRAM, "--title", "Other program" }, otherEnv, m_folder / "other-program.log");
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(user.waitForWindow("Other program")) << other->output() << windows();
+    desktop->swaymsg({ "[title=\"Other program\"]", "floating", "enable,", "resize", "set",
+        std::to_string(otherRect.width()), std::to_string(otherRect.height()) + ",", "move", "absolute",
+        "position", std::to_string(otherRect.left()), std::to_string(otherRect.top()) });
+    auto aboveOther = [&] {
+        const auto shown = swayWindows(*desktop);
+        return shown.count("Other program") && shown.at("Other program").rect == otherRect
+            && shown.at("Other program").focused
+            && shown.at("Kelvaro recording").stacking > shown.at("Other program").stacking;
+    };
+    ASSERT_TRUE(SwayUser::pollUntil(aboveOther, std::chrono::seconds(20)))
+        << "the other program hides the recording window" << windows();
+    // The desktop's picture of the screen shows the window there, not the
+    // program: its text, dark on light.
+    const QImage screen = castScreen(side);
+    ASSERT_FALSE(screen.isNull());
+    EXPECT_GT(darkPixels(screen, at), 50) << "the screen does not show the recording window";
+
+    // Start and Stop on the window's buttons: the program that had the
+    // focus gets it back after the click, and the window stays above it.
     ASSERT_TRUE(side.click(at.left() + at.width() * 3 / 8, at.bottom() - 14));
     ASSERT_TRUE(waitUntilRecording([&] { return user.screen("recording_window.png", at); }))
         << "the recording did not start";
     ASSERT_NO_FATAL_FAILURE(checkWindow("recording"));
-    EXPECT_TRUE(side.hasFocus("Pattern window")) << "the program did not get the focus back" << windows();
+    EXPECT_TRUE(SwayUser::pollUntil(aboveOther, std::chrono::seconds(20)))
+        << "the other program did not get the focus back, or hides the window" << windows();
     for (int step = 1; step < int(kvtest::patternSteps().size()); ++step)
         ASSERT_TRUE(side.program->show(step));
     ASSERT_TRUE(side.click(at.left() + at.width() * 7 / 8, at.bottom() - 14));

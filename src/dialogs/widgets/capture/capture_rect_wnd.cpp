@@ -1,7 +1,9 @@
 #include "dialogs/widgets/capture/capture_rect_wnd.h"
 
 #include "core/util/fill_text.h"
+#include "core/util/msglog.h"
 #include "platform/app_services.h"
+#include "platform/wayland/sway_ipc.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -82,9 +84,24 @@ CCaptureRectWnd::CCaptureRectWnd(std::function<void(int, int, int, int)> areaCho
     connect(m_ok, &QPushButton::clicked, this, &CCaptureRectWnd::Accept);
     const QRect desktop = DesktopRect();
     m_area.SetArea(desktop.left(), desktop.top(), desktop.right() + 1, desktop.bottom() + 1);
+    // The user draws in the overlay: it keeps the keyboard.
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        m_keeper = SwayWindowKeeper::fromEnvironment(SwayWindowKeeper::Focus::Leave);
 }
 
 CCaptureRectWnd::~CCaptureRectWnd() = default;
+
+void CCaptureRectWnd::PlaceOnSway()
+{
+    if (!m_keeper)
+        return;
+    const QPoint at = geometry().topLeft();
+    m_keeper->Place(windowTitle().toStdString(), at.x(), at.y(), [](const SwayWindowKeeper::Result& result) {
+        msglog_add("area tool: sway %s: %s\n",
+            result.outcome == SwayWindowKeeper::Outcome::Done ? "placed it" : "did not place it",
+            result.what.c_str());
+    });
+}
 
 void CCaptureRectWnd::SnapshotAndShow(QImage picture)
 {
@@ -108,6 +125,7 @@ void CCaptureRectWnd::SnapshotAndShow(QImage picture)
     // Without a window manager's focus the keyboard still comes here, for Esc.
     grabKeyboard();
     update();
+    PlaceOnSway();
 }
 
 void CCaptureRectWnd::paintEvent(QPaintEvent*)

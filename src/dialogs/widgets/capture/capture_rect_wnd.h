@@ -13,11 +13,14 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QPushButton;
 
 namespace kv {
+
+class SwayWindowKeeper;
 
 class CCaptureRectWnd : public QWidget {
     Q_OBJECT
@@ -53,6 +56,9 @@ private:
     void ShowLabel(int x1, int y1, int x2, int y2);
     void PlaceOkButton();
     void UpdatePointer(QPoint at);
+    // Natively on sway, which centres the overlay on one screen: sway told
+    // to put it at the desktop's corner, over every screen, once it shows.
+    void PlaceOnSway();
 
     std::function<void(int, int, int, int)> m_areaChosen;
     AreaControl m_area;
@@ -66,6 +72,7 @@ private:
     QLabel* m_label = nullptr;
     QPushButton* m_ok = nullptr;
     QString m_labelFormat;
+    std::unique_ptr<SwayWindowKeeper> m_keeper; // natively on sway only
 };
 
 } // namespace kv

@@ -1,6 +1,7 @@
 #include "dialogs/widgets/capture/own_windows_aside.h"
 
 #include "core/util/msglog.h"
+#include "platform/wayland/sway_windows_aside.h"
 #include "platform/windows_aside.h"
 
 #include <QApplication>
@@ -38,7 +39,17 @@ OwnWindowsAside::~OwnWindowsAside()
 
 void OwnWindowsAside::Start(std::function<void()> then)
 {
-    if (m_aside || QGuiApplication::platformName() != QLatin1String("xcb")) {
+    if (aside()) {
+        then();
+        return;
+    }
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+        m_then = std::move(then);
+        if (!StartOnSway())
+            Finish();
+        return;
+    }
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
         then();
         return;
     }
@@ -56,6 +67,29 @@ void OwnWindowsAside::Start(std::function<void()> then)
     connect(m_notifier, &QSocketNotifier::activated, this, &OwnWindowsAside::Check);
     m_limit.start();
     Check();
+}
+
+bool OwnWindowsAside::StartOnSway()
+{
+    if (!m_sway)
+        m_sway = SwayWindowsAside::fromEnvironment();
+    if (!m_sway)
+        return false;
+    m_swayAside = true;
+    m_limit.start();
+    // (The answer comes on the aside's thread, which ends before this
+    // object does.)
+    m_sway->TakeAside([this](std::string whyNot) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, whyNot = std::move(whyNot)] {
+                if (!whyNot.empty())
+                    msglog_add("the program's windows did not leave the screen: %s\n", whyNot.c_str());
+                Finish();
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
 }
 
 void OwnWindowsAside::Check()
@@ -87,6 +121,11 @@ void OwnWindowsAside::PutBack()
     StopWatching();
     m_then = nullptr;
     m_aside.reset();
+    if (std::exchange(m_swayAside, false))
+        m_sway->PutBack([](std::string whyNot) {
+            if (!whyNot.empty())
+                msglog_add("the program's windows did not come back: %s\n", whyNot.c_str());
+        });
 }
 
 } // namespace kv

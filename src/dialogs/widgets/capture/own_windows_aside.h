@@ -1,9 +1,10 @@
 // OwnWindowsAside: the program's own windows out of the way of a picture of
 // the screen. Start takes every window of the program that shows off the
-// screen (WindowsAside) and calls back once the window system has them off
-// it, never blocking; at once where it cannot take them aside (no X
-// display), and after a few seconds at the latest. PutBack (or the object's
-// end) brings them back. GUI thread only.
+// screen (WindowsAside on X11, SwayWindowsAside natively on sway) and calls
+// back once the window system has them off it, never blocking; at once
+// where it cannot take them aside (another Wayland desktop), and after a
+// few seconds at the latest. PutBack (or the object's end) brings them
+// back. GUI thread only.
 #pragma once
 
 #include <QObject>
@@ -16,6 +17,7 @@ class QSocketNotifier;
 
 namespace kv {
 
+class SwayWindowsAside;
 class WindowsAside;
 
 class OwnWindowsAside : public QObject {
@@ -30,14 +32,18 @@ public:
     void Start(std::function<void()> then);
     // Brings the windows back; nothing when none are aside.
     void PutBack();
-    bool aside() const { return m_aside != nullptr; }
+    bool aside() const { return m_aside != nullptr || m_swayAside; }
 
 private:
     void Check();
     void StopWatching();
     void Finish();
+    // Natively on sway; false elsewhere.
+    bool StartOnSway();
 
     std::unique_ptr<WindowsAside> m_aside;
+    std::unique_ptr<SwayWindowsAside> m_sway; // natively on sway, from the first Start on
+    bool m_swayAside = false;
     QSocketNotifier* m_notifier = nullptr;
     QTimer m_limit;
     std::function<void()> m_then;
