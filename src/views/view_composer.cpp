@@ -6,6 +6,7 @@
 #include "platform/font_engine.h"
 #include "views/background_layout.h"
 #include "views/control_bar_picture.h"
+#include "views/crop/crop_edges.h"
 #include "views/view_core.h"
 
 #include <QFont>
@@ -407,7 +408,7 @@ void ViewComposer::DrawHandles(const ViewCore& core, Point scroll, Shap& object)
 }
 
 void ViewComposer::DrawCropOverlay(
-    const ViewCore& core, Point scroll, const Rect& crop, const QImage& pattern)
+    const ViewCore& core, Point scroll, const Rect& crop, const QImage& pattern, int dragEdge, Point guide)
 {
     const glimpser* doc = core.document();
     if (m_back.isNull() || !doc)
@@ -435,10 +436,10 @@ void ViewComposer::DrawCropOverlay(
     const int dy = 16 - scroll.y;
     const Rect& cap = t.capture;
     const Rect& mov = t.movie;
-    DrawDimension(
-        p, cap.left - mov.left + dx, cap.right - mov.left + dx, cap.top - mov.top + dy - 10, 10, true, navy);
-    DrawDimension(
-        p, cap.top - mov.top + dy, cap.bottom - mov.top + dy, cap.left - mov.left + dx - 10, 10, false, navy);
+    // The crop rectangle's own size, above and left of it, as it is dragged.
+    const CropSizeLabels labels = CropLabels(crop, dragEdge, { dx, dy }, guide);
+    DrawDimension(p, labels.width.a, labels.width.b, labels.width.c, 10, true, navy, labels.width.value);
+    DrawDimension(p, labels.height.a, labels.height.b, labels.height.c, 10, false, navy, labels.height.value);
     if (!(cap == mov)) {
         const int below = mov.height() + dy + (doc->control_bar_style != 0 ? 30 : 10);
         DrawDimension(p, dx, mov.width() + dx, below, -10, true, navy);
@@ -446,7 +447,8 @@ void ViewComposer::DrawCropOverlay(
     }
 }
 
-void ViewComposer::DrawDimension(QPainter& p, int a, int b, int c, int d, bool horizontal, QColor colour)
+void ViewComposer::DrawDimension(
+    QPainter& p, int a, int b, int c, int d, bool horizontal, QColor colour, int value)
 {
     p.save();
     QFont font(QStringLiteral("Liberation Sans"));
@@ -454,7 +456,7 @@ void ViewComposer::DrawDimension(QPainter& p, int a, int b, int c, int d, bool h
     font.setWeight(QFont::Normal);
     p.setFont(font);
     p.setPen(QPen(colour, 1));
-    const QString text = QString::number(std::abs(b - a));
+    const QString text = QString::number(value < 0 ? std::abs(b - a) : value);
     const QFontMetrics metrics(font);
     const int tw = metrics.horizontalAdvance(text);
     const int th = metrics.height();

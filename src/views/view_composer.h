@@ -68,8 +68,11 @@ public:
     // The focused object's handles.
     void DrawHandles(const ViewCore& core, Point scroll, Shap& object);
     // Crop mode's overlay: the pattern outside the crop rectangle (movie-area
-    // pixels at 100 %), the edge lines and the size labels.
-    void DrawCropOverlay(const ViewCore& core, Point scroll, const Rect& crop, const QImage& pattern);
+    // pixels at 100 %), the edge lines and the size labels; while an edge is
+    // dragged (dragEdge a CropEdge other than none) the labels measure the
+    // rectangle with that edge at the guide point (client pixels).
+    void DrawCropOverlay(const ViewCore& core, Point scroll, const Rect& crop, const QImage& pattern,
+        int dragEdge = 0, Point guide = {});
 
     // Draws the objects of the view's scene visible at the position onto a
     // 24-bit picture of the capture area (recorded pixel (capture left,
@@ -77,8 +80,10 @@ public:
     // frame. False for another bit count.
     bool DrawObjectsOnScreenImage(const ViewCore& core, Dib& picture);
 
-    // A size label: |b - a| between two ticks; see the view's crop overlay.
-    static void DrawDimension(QPainter& p, int a, int b, int c, int d, bool horizontal, QColor colour);
+    // A size label: value (|b - a| when negative) between two ticks; see the
+    // view's crop overlay.
+    static void DrawDimension(
+        QPainter& p, int a, int b, int c, int d, bool horizontal, QColor colour, int value = -1);
 
 private:
     void DrawBackground(const ViewCore& core, Point scroll, QPainter& p);

@@ -83,4 +83,14 @@ Rect CropEdgeRepaintBand(const Rect& before, const Rect& after, int edge, Point 
     return horizontal ? Rect { 0, low, client.cx, high } : Rect { low, 0, high, client.cy };
 }
 
+CropSizeLabels CropLabels(const Rect& crop, int edge, Point movieOffset, Point guide)
+{
+    const Rect shown = edge == kCropNone ? crop : MoveCropEdge(crop, edge, movieOffset, guide);
+    const Rect r = shown.translated(movieOffset.x, movieOffset.y);
+    CropSizeLabels labels;
+    labels.width = { r.left, r.right, r.top - 10, std::max(0, r.right - r.left) };
+    labels.height = { r.top, r.bottom, r.left - 10, std::max(0, r.bottom - r.top) };
+    return labels;
+}
+
 } // namespace kv

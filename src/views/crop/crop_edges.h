@@ -30,4 +30,22 @@ Rect MoveCropEdge(const Rect& crop, int edge, Point movieOffset, Point guide);
 // new position, one pixel wider on each side, across the whole client.
 Rect CropEdgeRepaintBand(const Rect& before, const Rect& after, int edge, Point movieOffset, Size client);
 
+// The size labels of crop mode, in client pixels: the crop rectangle's width
+// along a line 10 pixels above it (from a to b at y = c) and its height along
+// a line 10 pixels left of it (from a to b at x = c). While an edge is dragged
+// (edge not kCropNone) they measure the rectangle the drag would give with
+// the edge at the guide point, so they follow the pointer. Crossed edges
+// measure 0.
+struct CropSizeLabel {
+    int a = 0;
+    int b = 0;
+    int c = 0;
+    int value = 0;
+};
+struct CropSizeLabels {
+    CropSizeLabel width;
+    CropSizeLabel height;
+};
+CropSizeLabels CropLabels(const Rect& crop, int edge, Point movieOffset, Point guide);
+
 } // namespace kv

@@ -335,7 +335,7 @@ void CCamView::paintEvent(QPaintEvent* event)
         if (focus && focus->visible)
             m_composer.DrawHandles(m_core, scroll, *focus);
         if (m_core.scene == kSceneCrop)
-            m_composer.DrawCropOverlay(m_core, scroll, m_crop, m_cropPattern);
+            m_composer.DrawCropOverlay(m_core, scroll, m_crop, m_cropPattern, m_nCropEdge, m_ptGuide);
     }
     painter.drawImage(q, m_composer.back(), q);
     paintCropGuide(painter);

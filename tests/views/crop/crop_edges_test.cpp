@@ -52,4 +52,42 @@ TEST(CropEdges, DragsStopAtTheMovieAndMayCrossEdges)
         (Rect { 10, 0, 63, 200 }));
 }
 
+// The size labels measure the crop rectangle, and while an edge is dragged
+// the rectangle that edge would give at the pointer.
+TEST(CropEdges, SizeLabelsFollowTheDraggedEdge)
+{
+    const Point offset { 16 - 5, 16 - 7 }; // scrolled by (5, 7)
+    const Rect crop { 20, 10, 220, 110 }; // client { 31, 19, 231, 119 }
+    struct Case {
+        const char* what;
+        int edge;
+        Point guide;
+        int width, height;
+        int left, top; // the labels' lines: 10 above and 10 left of the rectangle
+    };
+    const Case cases[] = {
+        { "no drag", kv::kCropNone, { 0, 0 }, 200, 100, 31 - 10, 19 - 10 },
+        { "right edge in", kv::kCropRight, { 151, 50 }, 120, 100, 21, 9 },
+        { "left edge in", kv::kCropLeft, { 81, 50 }, 150, 100, 71, 9 },
+        { "top edge down", kv::kCropTop, { 80, 49 }, 200, 70, 21, 39 },
+        { "bottom edge up", kv::kCropBottom, { 80, 69 }, 200, 50, 21, 9 },
+        { "top past the bottom", kv::kCropTop, { 80, 139 }, 200, 0, 21, 129 },
+        { "right past the left", kv::kCropRight, { 11, 50 }, 0, 100, 21, 9 },
+    };
+    for (const Case& c : cases) {
+        const kv::CropSizeLabels l = kv::CropLabels(crop, c.edge, offset, c.guide);
+        EXPECT_EQ(l.width.value, c.width) << c.what;
+        EXPECT_EQ(l.height.value, c.height) << c.what;
+        EXPECT_EQ(l.height.c, c.left) << c.what;
+        EXPECT_EQ(l.width.c, c.top) << c.what;
+    }
+    // The width label spans the rectangle's left to right edge, the height
+    // label its top to bottom edge.
+    const kv::CropSizeLabels dragged = kv::CropLabels(crop, kv::kCropRight, offset, { 151, 50 });
+    EXPECT_EQ(dragged.width.a, 31);
+    EXPECT_EQ(dragged.width.b, 151);
+    EXPECT_EQ(dragged.height.a, 19);
+    EXPECT_EQ(dragged.height.b, 119);
+}
+
 } // namespace

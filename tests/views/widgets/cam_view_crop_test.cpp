@@ -114,6 +114,34 @@ TEST_F(CropView, EdgesDragWithinTheMovieAndTheCropIsApplied)
     EXPECT_FALSE(error.empty());
 }
 
+// The width label above the crop rectangle runs from its left edge to the
+// dragged right edge while the button is held, and stays there after.
+TEST_F(CropView, SizeLabelsFollowADraggedEdge)
+{
+    view.SetScene(kv::kSceneCrop);
+    view.BeginCrop();
+    const QRgb navy = qRgb(0, 0, 128);
+    const int labelY = 16 - 10; // 10 pixels above the movie's top
+    QImage shown = grabbed();
+    ASSERT_EQ(shown.pixel(260, labelY), navy); // the label line reaches 336
+    ASSERT_EQ(shown.pixel(330, labelY), navy);
+
+    send(QEvent::MouseButtonPress, { 336, 100 }, Qt::LeftButton);
+    send(QEvent::MouseMove, { 200, 100 }, Qt::LeftButton);
+    shown = grabbed();
+    SaveShot(view, "crop_labels_dragging");
+    EXPECT_EQ(shown.pixel(195, labelY), navy);
+    EXPECT_NE(shown.pixel(260, labelY), navy);
+    EXPECT_NE(shown.pixel(330, labelY), navy);
+
+    send(QEvent::MouseButtonRelease, { 200, 100 }, Qt::NoButton);
+    EXPECT_EQ(view.cropRect(), (Rect { 0, 0, 184, 240 }));
+    view.viewport()->update();
+    shown = grabbed();
+    EXPECT_EQ(shown.pixel(195, labelY), navy);
+    EXPECT_NE(shown.pixel(260, labelY), navy);
+}
+
 TEST_F(CropView, RulersShowMoviePixelsFromTheMoviesCorner)
 {
     QWidget window;
