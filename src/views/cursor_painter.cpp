@@ -15,12 +15,14 @@ namespace {
 enum class Op { And, Xor, Alpha };
 
 // Draws source area (picture rows counted from the top) stretched onto dest
-// (nearest pixel), clipped to the target.
-void drawScaled(QImage& target, const Rect& dest, const Dib& source, const Rect& area, Op op)
+// (nearest pixel), clipped to the target and to bounds.
+void drawScaled(
+    QImage& target, const Rect& dest, const Rect& bounds, const Dib& source, const Rect& area, Op op)
 {
     if (dest.isEmpty() || area.isEmpty())
         return;
-    const Rect clip = dest.intersected(Rect::fromSize(0, 0, target.width(), target.height()));
+    const Rect clip
+        = dest.intersected(bounds).intersected(Rect::fromSize(0, 0, target.width(), target.height()));
     for (int y = clip.top; y < clip.bottom; ++y) {
         const int sy = area.top + int(int64_t(y - dest.top) * area.height() / dest.height());
         if (sy < 0 || sy >= source.height())
@@ -119,6 +121,9 @@ std::vector<Rect> CursorPainter::Draw(QImage& target, const glimpser& document, 
         y - hotspot.y - document.capture_rect.top };
     const Size size { w, kind == Kind::Style ? w : h };
     const Rect dest = scaledRect(corner, size, transform);
+    // The pointer shows only over the movie, as in the exported movies; a
+    // track recorded beyond a cropped movie's edge stays inside it.
+    const Rect movie = transform.MovieOnClient();
 
     if (at100) {
         const int extra = shadow ? 3 : 0;
@@ -138,14 +143,14 @@ std::vector<Rect> CursorPainter::Draw(QImage& target, const glimpser& document, 
 
     switch (kind) {
     case Kind::Style:
-        drawScaled(
-            target, dest, *picture, Rect::fromSize(0, 0, w, std::min(w, picture->height())), Op::Alpha);
+        drawScaled(target, dest, movie, *picture, Rect::fromSize(0, 0, w, std::min(w, picture->height())),
+            Op::Alpha);
         break;
     case Kind::Replacement:
-        drawScaled(target, dest, *picture, Rect::fromSize(0, 0, w, h), Op::Alpha);
+        drawScaled(target, dest, movie, *picture, Rect::fromSize(0, 0, w, h), Op::Alpha);
         break;
     case Kind::Invert:
-        drawScaled(target, dest, *picture, Rect::fromSize(0, h, w, h), Op::Xor);
+        drawScaled(target, dest, movie, *picture, Rect::fromSize(0, h, w, h), Op::Xor);
         break;
     case Kind::Shape:
         if (shadow && item->bitmap32) {
@@ -153,12 +158,12 @@ std::vector<Rect> CursorPainter::Draw(QImage& target, const glimpser& document, 
             for (int d = 3; d >= 1; --d) {
                 const Rect sd
                     = dest.translated(ScaleByZoom(d, transform.zoom), ScaleByZoom(d, transform.zoom));
-                drawScaled(target, sd, s,
+                drawScaled(target, sd, movie, s,
                     Rect::fromSize(0, 0, std::min(w, s.width()), std::min(h, s.height())), Op::Alpha);
             }
         }
-        drawScaled(target, dest, *picture, Rect::fromSize(0, 0, w, h), Op::And);
-        drawScaled(target, dest, *picture, Rect::fromSize(0, h, w, h), Op::Xor);
+        drawScaled(target, dest, movie, *picture, Rect::fromSize(0, 0, w, h), Op::And);
+        drawScaled(target, dest, movie, *picture, Rect::fromSize(0, h, w, h), Op::Xor);
         break;
     }
     changed.push_back(shadow ? Rect { dest.left, dest.top, dest.right + 3, dest.bottom + 3 } : dest);

@@ -144,6 +144,47 @@ TEST(CropMovie, CroppedPicturesEqualTheCroppedPicturesOfTheOriginal)
     }
 }
 
+// A pointer recorded beyond the cropped movie's edge shows only over the
+// movie, as the exported movies show it: the work area beside it stays as it
+// is without the pointer.
+TEST(CropMovie, PointerBeyondTheCroppedEdgeStaysInsideTheMovie)
+{
+    kvtest::widgetTestApp();
+    auto doc = recording({ 0, 0, 320, 240 }, { 0, 0, 320, 240 });
+    const Rect crop { 37, 21, 251, 190 };
+    struct Place {
+        const char* edge;
+        int x, y;
+    };
+    const Place places[] = {
+        { "right", crop.right - 4, 100 },
+        { "bottom", 120, crop.bottom - 4 },
+        { "beyond the right", crop.right + 20, 100 },
+    };
+    const kv::Size client { 400, 300 };
+    const Rect movieOnClient = Rect::fromSize(16, 16, crop.width(), crop.height());
+    for (const Place& place : places) {
+        for (auto& sample : doc->track.samples) {
+            sample.x = int16_t(place.x);
+            sample.y = int16_t(place.y);
+        }
+        auto cropped = kv::CropMovie(crop, doc.get());
+        ASSERT_TRUE(cropped);
+        const QImage with = kv::ComposeViewImage(*cropped, 800, 100, client, {}, true);
+        const QImage without = kv::ComposeViewImage(*cropped, 800, 100, client, {}, false);
+        ASSERT_FALSE(with.isNull());
+        int inside = 0, outside = 0;
+        for (int y = 0; y < client.cy; ++y)
+            for (int x = 0; x < client.cx; ++x)
+                if (with.pixel(x, y) != without.pixel(x, y))
+                    ++(movieOnClient.contains(kv::Point { x, y }) ? inside : outside);
+        EXPECT_EQ(outside, 0) << place.edge;
+        if (movieOnClient.contains(kv::Point { place.x - crop.left + 16, place.y - crop.top + 16 })) {
+            EXPECT_GT(inside, 0) << place.edge << ": the part inside shows";
+        }
+    }
+}
+
 TEST(CropMovie, RectanglesThatLeaveNothingAreRefused)
 {
     auto doc = recording({ 0, 0, 320, 240 }, { 0, 0, 320, 240 });
