@@ -348,7 +348,7 @@ const RowScrollBars& RowModel::UpdateScrollBars()
         m_bars.horizontalShown = true;
         m_bars.horizontalPage = std::max(0, (m_width - scale.nameWidth) / kTimelinePixelsPerStep);
         const int64_t length = m_document ? int64_t(m_document->end_time) - m_document->start_time : 0;
-        m_bars.horizontalMaximum = m_bars.horizontalPage + int(std::max<int64_t>(0, length / 1000));
+        m_bars.horizontalMaximum = MaxTimelineOrigin(scale, length, m_width - m_sb) / 100;
     }
     if (m_height - m_sb < kTimelineRowHeight * n) {
         m_bars.verticalShown = true;

@@ -82,7 +82,8 @@ struct TreeRow {
 
 struct RowScrollBars {
     bool horizontalShown = false;
-    int horizontalPage = 0; // whole seconds
+    // In 100-ms steps: the steps the ruler shows, and the greatest origin.
+    int horizontalPage = 0;
     int horizontalMaximum = 0;
     bool verticalShown = false;
     int verticalPage = 0; // pixels

@@ -19,6 +19,17 @@ void StripModel::SetClientSize(int width, int height)
 {
     m_width = width;
     m_height = height;
+    if (m_scale.origin > MaxOrigin())
+        SetOrigin(m_scale.origin);
+}
+
+int32_t StripModel::MaxOrigin() const
+{
+    const glimpser* document = m_host.ActiveDocument();
+    if (!document)
+        return INT32_MAX;
+    const int64_t length = int64_t(document->end_time) - document->start_time;
+    return MaxTimelineOrigin(m_scale, length, rightLimit());
 }
 
 void StripModel::Changed()
@@ -37,11 +48,13 @@ bool StripModel::SetPosition(int64_t t, bool seekView)
 {
     m_position = TimelineStep(t);
     int32_t origin = 0;
-    const bool paged = PagePosition(m_scale, m_position, rightLimit(), false, origin);
+    const bool paged = PagePosition(m_scale, m_position, rightLimit(), false, origin) && Moves(origin);
     if (paged) {
         if (m_drag == StripDrag::Position)
             m_drag = StripDrag::None;
         SetOrigin(origin);
+    } else if (m_scale.origin > MaxOrigin()) {
+        SetOrigin(m_scale.origin); // the recording became shorter
     }
     if (seekView)
         m_host.SeekView(uint32_t(m_position));
@@ -54,7 +67,7 @@ bool StripModel::FollowRangeEnd(int64_t t)
 {
     m_position = TimelineStep(t);
     int32_t origin = 0;
-    if (!PagePosition(m_scale, m_position, rightLimit(), true, origin))
+    if (!PagePosition(m_scale, m_position, rightLimit(), true, origin) || !Moves(origin))
         return false;
     if (m_drag == StripDrag::Range)
         m_drag = StripDrag::None;
@@ -65,9 +78,14 @@ bool StripModel::FollowRangeEnd(int64_t t)
     return true;
 }
 
+bool StripModel::Moves(int64_t origin) const
+{
+    return std::min(TimelineStep(origin), MaxOrigin()) != m_scale.origin;
+}
+
 void StripModel::SetOrigin(int64_t t)
 {
-    m_scale.origin = TimelineStep(t);
+    m_scale.origin = std::min(TimelineStep(t), MaxOrigin());
     m_host.RowsOriginChanged(m_scale.origin);
     Changed();
 }
@@ -190,6 +208,8 @@ void StripModel::Move(Point p)
     case StripDrag::NameEdge:
         m_scale.nameWidth = ClampNameWidth(p.x, m_width);
         m_host.RowsNameWidthChanged(m_scale.nameWidth);
+        if (m_scale.origin > MaxOrigin())
+            SetOrigin(m_scale.origin);
         Changed();
         return;
     case StripDrag::Position:

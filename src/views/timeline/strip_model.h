@@ -81,7 +81,9 @@ public:
     // position leaves it, makes the view seek when asked, tells the rows.
     // True when the ruler paged.
     bool SetPosition(int64_t t, bool seekView);
-    // The ruler's left end: rounded to the 100-ms step, 0 when negative.
+    // The ruler's left end: rounded to the 100-ms step, 0 when negative, and
+    // never past the point where the recording's end reaches the ruler's
+    // right end (MaxTimelineOrigin).
     void SetOrigin(int64_t t);
     const TimelineScale& scale() const { return m_scale; }
 
@@ -137,6 +139,10 @@ public:
 
 private:
     int rightLimit() const { return m_width - m_scrollBarWidth; }
+    // The greatest origin for the active document; no limit without one.
+    int32_t MaxOrigin() const;
+    // Whether SetOrigin with t would move the ruler.
+    bool Moves(int64_t t) const;
     bool FollowRangeEnd(int64_t t);
     void Changed();
     // The flags changed: the view is marked modified and the strip repainted.

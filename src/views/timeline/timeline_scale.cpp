@@ -56,6 +56,17 @@ bool PagePosition(
     return true;
 }
 
+int32_t MaxTimelineOrigin(const TimelineScale& scale, int64_t length, int rightLimit)
+{
+    const int64_t lastStep = TimelineStep(length) / 100;
+    // Steps that fit between the name column and the paging margin: step s
+    // lies at (s - origin / 100) * 12 + nameWidth + 6 and must stay at most
+    // rightLimit - 32.
+    const int64_t room
+        = std::max<int64_t>(0, (int64_t(rightLimit) - scale.nameWidth - 38) / kTimelinePixelsPerStep);
+    return int32_t(std::clamp<int64_t>(lastStep - room, 0, lastStep) * 100);
+}
+
 std::vector<RulerTick> RulerTicks(const TimelineScale& scale, int clientRight)
 {
     std::vector<RulerTick> ticks;

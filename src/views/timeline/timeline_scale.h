@@ -51,6 +51,13 @@ int ClampNameWidth(int x, int clientRight);
 bool PagePosition(
     const TimelineScale& scale, int32_t position, int rightLimit, bool followingRange, int32_t& newOrigin);
 
+// The greatest origin for a recording of `length` ms: the one that puts the
+// recording's last 100-ms step where the ruler stops paging (32 pixels
+// before rightLimit); 0 when the whole recording fits on the ruler. The
+// ruler and the rows never scroll further, so the view never runs past the
+// recording's end.
+int32_t MaxTimelineOrigin(const TimelineScale& scale, int64_t length, int rightLimit);
+
 // One tick of the ruler: every 12 pixels from the name column to 16 pixels
 // before the right edge; a whole second every tenth tick, labelled "%d s".
 struct RulerTick {

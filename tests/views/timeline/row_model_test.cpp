@@ -91,11 +91,12 @@ TEST_F(RowsFixture, CollapsingAGroupLeavesItsHeadAndGroupsOfOneLookTheSame)
 
 TEST_F(RowsFixture, ScrollBarsFollowTheMovieLengthAndTheRowCount)
 {
-    // 59 900 ms: 59 whole seconds past the page.
+    // 59 900 ms: the bar counts 100-ms steps up to the origin that shows
+    // the last step (599) 32 pixels before the scroll bar, 49 steps on.
     const RowScrollBars& bars = rows.UpdateScrollBars();
     EXPECT_TRUE(bars.horizontalShown);
     EXPECT_EQ(bars.horizontalPage, (800 - 152) / 12);
-    EXPECT_EQ(bars.horizontalMaximum, bars.horizontalPage + 59);
+    EXPECT_EQ(bars.horizontalMaximum, 599 - 49);
     EXPECT_FALSE(bars.verticalShown); // 8 × 22 fits in 284
 
     rows.SetViewport(800, 100, 16);

@@ -168,6 +168,68 @@ TEST_F(StripFixture, MovingBeforeTheRulerPagesSoThatThePositionEndsAtTheRight)
     EXPECT_TRUE(host.seeks.empty());
 }
 
+// Clicks near the ruler's right end page it, but never past the point where
+// the recording's end (60 s) shows; going to the end and back to the start
+// takes the ruler and the rows' scroll bar with the position.
+TEST_F(StripFixture, TheRulerFollowsThePositionAndStopsAtTheRecordingsEnd)
+{
+    const int32_t maxOrigin = 60000 - 4900; // 49 steps fit before R − 32
+    for (int i = 0; i < 30; ++i) {
+        strip.Press({ 770, 12 });
+        strip.Release({ 770, 12 }, false);
+        ASSERT_LE(strip.scale().origin, maxOrigin) << "click " << i;
+    }
+    EXPECT_EQ(strip.scale().origin, maxOrigin);
+    EXPECT_EQ(host.rowsOrigin, maxOrigin);
+    EXPECT_LE(X(60000) + 32, 784) << "the end shows";
+
+    strip.SetPosition(0, true); // Control > Beginning
+    EXPECT_EQ(strip.scale().origin, 0);
+    EXPECT_EQ(host.rowsOrigin, 0);
+    strip.SetPosition(60000, true); // Control > End
+    EXPECT_EQ(strip.scale().origin, maxOrigin);
+    EXPECT_EQ(host.rowsOrigin, maxOrigin);
+    EXPECT_EQ(host.seeks.back(), 60000u);
+
+    // Scrolling further is held there too, and a shorter recording or a
+    // wider strip brings the ruler back.
+    strip.SetOrigin(90000);
+    EXPECT_EQ(strip.scale().origin, maxOrigin);
+    project.doc->end_time = 1000 + 20000;
+    strip.SetPosition(56000, false); // on the ruler: no paging
+    EXPECT_EQ(strip.scale().origin, 20000 - 4900);
+    strip.SetClientSize(1000, 24);
+    EXPECT_EQ(strip.scale().origin, 20000 - (984 - 152 - 38) / 12 * 100);
+    EXPECT_EQ(host.rowsOrigin, strip.scale().origin);
+}
+
+// A recording that fits on the ruler never scrolls: a click near the right
+// end, or dragging the position or a range end there, leaves the origin at 0.
+TEST_F(StripFixture, ARecordingThatFitsNeverScrolls)
+{
+    project.doc->end_time = 1000 + 4000;
+    strip.Press({ 775, 12 });
+    strip.Release({ 775, 12 }, false);
+    EXPECT_EQ(strip.scale().origin, 0);
+    EXPECT_EQ(strip.GetPosition(), (775 - 152) * 100 / 12 / 100 * 100);
+
+    strip.SetPosition(1000, false);
+    strip.Press({ X(1000) - 3, 12 });
+    ASSERT_EQ(strip.dragMode(), StripDrag::Position);
+    host.pointerX = -1;
+    strip.Move({ 790, 12 });
+    EXPECT_EQ(strip.scale().origin, 0);
+    EXPECT_EQ(strip.dragMode(), StripDrag::Position);
+    EXPECT_EQ(host.pointerX, -1) << "the pointer is left where the user holds it";
+    strip.Release({ 790, 12 }, false);
+
+    strip.Press({ 300, 12 });
+    strip.Move({ 790, 12 });
+    EXPECT_EQ(strip.dragMode(), StripDrag::Range);
+    strip.Release({ 790, 12 }, false);
+    EXPECT_EQ(strip.scale().origin, 0);
+}
+
 TEST_F(StripFixture, FlagsAreDraggedToTheStepUnderTheDrop)
 {
     project.doc->stop_flags = { 1000 + 500 };

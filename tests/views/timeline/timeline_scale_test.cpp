@@ -60,6 +60,37 @@ TEST(TimelineScale, PositionPagesTheRulerAtEitherEnd)
     }
 }
 
+// The ruler scrolls no further than to show the recording's last step 32
+// pixels before its right limit, where it would page again.
+TEST(TimelineScale, TheOriginStopsWhereTheRecordingsEndShows)
+{
+    constexpr int R = 784; // 49 steps fit: (784 - 152 - 38) / 12
+    struct Case {
+        int nameWidth;
+        int64_t length;
+        int rightLimit;
+        int32_t max;
+    } cases[] = {
+        { 152, 60000, R, 60000 - 4900 }, { 152, 60050, R, 60000 - 4900 }, // the last whole step counts
+        { 152, 4900, R, 0 }, // fits
+        { 152, 5000, R, 100 }, { 152, 0, R, 0 }, { 300, 60000, R, 60000 - (R - 300 - 38) / 12 * 100 },
+        { 152, 3000, 100, 3000 }, // no room at all: the end at the left end
+    };
+    for (const Case& c : cases) {
+        const TimelineScale s { 0, c.nameWidth };
+        const int32_t max = MaxTimelineOrigin(s, c.length, c.rightLimit);
+        EXPECT_EQ(max, c.max) << c.length << " in " << c.rightLimit;
+        // There the end does not page the ruler; one step less would.
+        if (c.length >= 100 && c.max > 0 && c.rightLimit > 200) {
+            int32_t paged = 0;
+            const int32_t end = TimelineStep(c.length);
+            EXPECT_FALSE(PagePosition({ max, c.nameWidth }, end, c.rightLimit, false, paged)) << c.length;
+            EXPECT_TRUE(PagePosition({ max - 100, c.nameWidth }, end, c.rightLimit, false, paged))
+                << c.length;
+        }
+    }
+}
+
 TEST(TimelineScale, NameColumnStaysBetween152And100BeforeTheRightEdge)
 {
     EXPECT_EQ(ClampNameWidth(10, 800), 152);

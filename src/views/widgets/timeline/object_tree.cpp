@@ -237,7 +237,7 @@ void CObjectTree::SetOrigin(int32_t origin)
 {
     m_model.scale.origin = std::max(0, origin);
     m_updatingBars = true;
-    m_hbar->setValue(m_model.scale.origin / 1000);
+    m_hbar->setValue(m_model.scale.origin / 100);
     m_updatingBars = false;
     update();
 }
@@ -270,9 +270,9 @@ void CObjectTree::UpdateScrollBars()
     m_updatingBars = true;
     m_hbar->setVisible(bars.horizontalShown);
     if (bars.horizontalShown) {
-        m_hbar->setPageStep(bars.horizontalPage);
-        m_hbar->setRange(0, std::max(0, bars.horizontalMaximum - bars.horizontalPage));
-        m_hbar->setValue(m_model.scale.origin / 1000);
+        m_hbar->setPageStep(std::max(1, bars.horizontalPage));
+        m_hbar->setRange(0, bars.horizontalMaximum);
+        m_hbar->setValue(m_model.scale.origin / 100);
     }
     m_vbar->setVisible(bars.verticalShown);
     if (bars.verticalShown) {
@@ -306,7 +306,7 @@ void CObjectTree::OnHorizontal(int action)
         t = o + 1000;
         break;
     case QAbstractSlider::SliderMove:
-        t = int64_t(m_hbar->sliderPosition()) * 1000;
+        t = int64_t(m_hbar->sliderPosition()) * 100;
         break;
     default:
         return;

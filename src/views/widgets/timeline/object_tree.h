@@ -1,9 +1,10 @@
 // CObjectTree: the timeline's object rows under the flag strip: one row per
 // track of the active project (RowModel), drawn off-screen by PaintRows, with
-// a horizontal scroll bar (the strip's origin in whole seconds) and a
-// vertical one (the rows). A click on a row selects it in step with the
-// editing view; resting on an object row whose object is not on screen at
-// the play position asks for the object's tip.
+// a horizontal scroll bar (the strip's origin in 100-ms steps, up to where
+// the recording's end reaches the right end) and a vertical one (the rows).
+// A click on a row selects it in step with the editing view; resting on an
+// object row whose object is not on screen at the play position asks for
+// the object's tip.
 //
 // The rows point into the project's document: the project window empties
 // them (RemoveAllRows) before its document goes away. Sound files are read

@@ -16,6 +16,8 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +108,43 @@ TEST_F(TimelineWidgets, ClickingAndDraggingOnTheStripMovesTheViewAndCtrlDragSets
     EXPECT_EQ(low, 1100u);
     EXPECT_EQ(high, 2000u);
     EXPECT_EQ(view.seeks.back(), 2000u);
+}
+
+// The rows' scroll bar shows where the ruler stands: at its left end at the
+// recording's start, at its right end where the recording's end shows, and
+// moving its thumb to either end scrolls the ruler there.
+TEST_F(TimelineWidgets, TheScrollBarFollowsThePositionToEitherEndOfTheRecording)
+{
+    QScrollBar* bar = nullptr;
+    for (QScrollBar* b : host.rows()->findChildren<QScrollBar*>())
+        if (b->orientation() == Qt::Horizontal)
+            bar = b;
+    ASSERT_NE(bar, nullptr);
+    kvtest::deliverEventsUntil([&] { return bar->isVisible(); });
+    ASSERT_TRUE(bar->isVisible());
+    CFrameTitleTip* strip = host.strip();
+    const int right = strip->width() - strip->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        strip->SetPosition(60000, true); // Control > End
+        EXPECT_EQ(bar->value(), bar->maximum());
+        EXPECT_GT(bar->maximum(), 0);
+        const int endX = X(60000);
+        EXPECT_LE(endX + 32, right) << "the end shows";
+        EXPECT_GT(endX + 32 + 12, right) << "and nothing after it but the margin";
+        strip->SetPosition(0, true); // Control > Beginning
+        EXPECT_EQ(bar->value(), 0);
+        EXPECT_EQ(strip->model().scale().origin, 0);
+    }
+
+    bar->setSliderPosition(bar->maximum()); // the thumb dragged to the right end
+    EXPECT_EQ(strip->model().scale().origin, bar->maximum() * 100);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    for (int i = 0; i < 5; ++i)
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(bar->value(), bar->maximum()) << "no further than the end";
+    EXPECT_EQ(strip->model().scale().origin, bar->maximum() * 100);
 }
 
 TEST_F(TimelineWidgets, ARightClickOffersTheFlagMenu)
