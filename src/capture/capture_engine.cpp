@@ -139,6 +139,7 @@ int CaptureEngine::setUp(WindowId notifyWindow, std::optional<Rect> area, bool g
     m_diff.setupCapture(m_captureRect, m_scale, m_current->rowOrder(), m_format.colourBits());
     m_lastFrameTime = m_currentTime = m_clock.tick();
     m_firstStep = false;
+    m_screenEndedAt.reset();
     m_unchanged = false;
     m_drawn = m_drawnDuringGrab = {};
     m_lastWholeCompare = m_currentTime - kWholeCompareMs; // the first frame is whole
@@ -302,6 +303,7 @@ bool CaptureEngine::screen_shot_dx_step_one()
                     m_stopTick = grabbedAt;
                 m_stop = true;
             }
+            m_screenEndedAt = m_currentTime;
             m_stateChanged.notify_all();
             msglog_add("screen_shot_dx_step_one: the screen ended (%s: %s)%s; the recording stops\n",
                 grabbed.name.c_str(), grabbed.detail.c_str(), grabbed.lost ? " by itself" : "");
@@ -375,7 +377,7 @@ void CaptureEngine::close_shot()
 {
     m_capturing = false;
     m_compressor.recordingStopped();
-    m_doc.end_time = now();
+    m_doc.end_time = m_screenEndedAt.value_or(now());
 
     std::unique_ptr<SoundRecorder> recorder;
     {

@@ -269,6 +269,9 @@ private:
     bool m_failed = false;
     std::string m_failure;
     int m_failedGrabs = 0;
+    // The time of the frame at which the screen ended, where it did: the
+    // movie ends there, however long the grabber took to tell why.
+    std::optional<uint32_t> m_screenEndedAt;
 
     // Shared with the owner's thread.
     std::atomic<uint32_t> m_pauseOffset { 0 };

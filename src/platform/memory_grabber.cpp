@@ -18,6 +18,8 @@ GrabResult MemoryGrabber::grab(const Rect& area, PixelBuffer& out)
 {
     if (GrabResult r = checkRequest(area, out); !r)
         return r;
+    if (m_ended && m_telling)
+        m_telling();
     if (m_ended)
         return m_lost ? GrabResult::lostScreen("Ended", "the in-memory screen went away")
                       : GrabResult::end("Ended", "the in-memory screen ended");

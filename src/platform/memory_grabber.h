@@ -5,6 +5,8 @@
 
 #include "platform/grabber.h"
 
+#include <functional>
+
 namespace kv {
 
 class MemoryGrabber : public ScreenGrabber {
@@ -34,11 +36,13 @@ public:
     void reportNothingDrawn(bool on) { m_nothingDrawn = on; }
     // From now on the screen has ended, as a screen cast the desktop
     // stopped (or, byItself, one whose screen went away): every grab says
-    // so.
-    void endScreen(bool byItself = false)
+    // so, after telling (where given) has run: the time a screen cast
+    // takes to learn why it ended.
+    void endScreen(bool byItself = false, std::function<void()> telling = {})
     {
         m_ended = true;
         m_lost = byItself;
+        m_telling = std::move(telling);
     }
 
 private:
@@ -50,6 +54,7 @@ private:
     bool m_nothingDrawn = false;
     bool m_ended = false;
     bool m_lost = false;
+    std::function<void()> m_telling;
 };
 
 } // namespace kv

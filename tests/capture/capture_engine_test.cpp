@@ -464,6 +464,8 @@ TEST_F(CaptureEngineTest, AScreenThatEndsStopsTheRecordingAndKeepsItsFrames)
 
 // A shared screen that goes away by itself (not at the user's word): the
 // recording ends there with what it has, and the user is told so plainly.
+// The movie ends within a frame of the screen's end, not when the grabber
+// has learnt why (a screen cast waits seconds for the desktop's word).
 TEST_F(CaptureEngineTest, AScreenThatGoesAwayByItselfEndsTheRecordingWithAPlainMessage)
 {
     const uint32_t start = clock.tick();
@@ -471,7 +473,7 @@ TEST_F(CaptureEngineTest, AScreenThatGoesAwayByItselfEndsTheRecordingWithAPlainM
     clock.onSleep = [&](uint32_t now) {
         if (screen && now - start >= 150 && !endedAt) {
             screen->screen().fill(0xABCDEF);
-            screen->endScreen(true);
+            screen->endScreen(true, [this] { clock.advance(3000); });
             endedAt = now;
         }
     };
@@ -485,6 +487,8 @@ TEST_F(CaptureEngineTest, AScreenThatGoesAwayByItselfEndsTheRecordingWithAPlainM
     glimpser loaded;
     ASSERT_TRUE(loaded.load(dir / "movie.kvr"));
     EXPECT_EQ(loaded.frames.size(), 1u); // the first grab
+    EXPECT_GE(loaded.end_time, endedAt);
+    EXPECT_LE(loaded.end_time, endedAt + engine->frameInterval);
 }
 
 // A desktop that stops sharing within the first frame interval (its own
