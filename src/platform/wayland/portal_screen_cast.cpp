@@ -415,6 +415,8 @@ std::unique_ptr<PortalScreenCast> PortalScreenCast::openOnce(
         cast->m_bus->name.clear(); // the leftover disconnects it
         cast->m_bus.reset();
     };
+    // What the user is told names what was to be shared, never the step.
+    const std::string what = request.sourceType == kWindow ? "the window" : "the screen";
     auto step = [&](const char* method, QVariantList arguments, QVariantMap options,
                     std::string* why) -> std::optional<QVariantMap> {
         if (cancel && cancel->cancelled()) {
@@ -437,19 +439,19 @@ std::unique_ptr<PortalScreenCast> PortalScreenCast::openOnce(
             return std::nullopt;
         }
         if (reply.type() != QDBusMessage::ReplyMessage) {
-            *why = std::string(method) + ": " + reply.errorMessage().toStdString();
+            *why = "the desktop could not share " + what + ": " + reply.errorMessage().toStdString();
             return std::nullopt;
         }
         // The reply names the request object; any other answer is a no.
         if (reply.signature() != QLatin1String("o")) {
             attempt->refused = method;
-            *why = std::string(method) + ": the desktop portal refused";
+            *why = "the desktop refused to share " + what;
             return std::nullopt;
         }
         const std::optional<PortalResponse::Answer> answer = response.wait(request.timeout, cancel);
         if (!answer) {
             leave(path, response, std::nullopt);
-            *why = std::string(method) + ": the desktop portal did not answer";
+            *why = "the desktop did not answer when asked to share " + what;
             return std::nullopt;
         }
         if (answer->response == 1) {
@@ -459,7 +461,7 @@ std::unique_ptr<PortalScreenCast> PortalScreenCast::openOnce(
         }
         if (answer->response != 0) {
             attempt->refused = method;
-            *why = std::string(method) + ": the desktop portal refused";
+            *why = "the desktop refused to share " + what;
             return std::nullopt;
         }
         return answer->results;
@@ -477,7 +479,7 @@ std::unique_ptr<PortalScreenCast> PortalScreenCast::openOnce(
         if (isString(handle))
             cast->m_session = handle.toString().toStdString();
         if (cast->m_session.empty())
-            return fail("CreateSession: the desktop portal gave no session");
+            return fail("the desktop opened no session to share " + what);
     }
     const QDBusObjectPath session(QString::fromStdString(cast->m_session));
     {
@@ -501,7 +503,7 @@ std::unique_ptr<PortalScreenCast> PortalScreenCast::openOnce(
             return fail(why);
         const std::optional<Stream> stream = firstStream(results->value(QStringLiteral("streams")));
         if (!stream)
-            return fail("Start: the desktop portal started no stream");
+            return fail("the desktop started no stream of " + what);
         cast->m_stream = *stream;
         if (const QVariant token = results->value(QStringLiteral("restore_token")); isString(token))
             if (isRestoreToken(token.toString().toStdString()))
@@ -528,18 +530,19 @@ int PortalScreenCast::openPipeWireRemote(std::string* error, const Cancellation*
     const QDBusMessage reply = callUntil(m_bus->connection, call, 30000, cancel);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         if (error)
-            *error = "OpenPipeWireRemote: " + reply.errorMessage().toStdString();
+            *error = "the desktop gave no connection to the shared picture: "
+                + reply.errorMessage().toStdString();
         return -1;
     }
     if (reply.signature() != QLatin1String("h")) {
         if (error)
-            *error = "OpenPipeWireRemote: the desktop portal gave no connection";
+            *error = "the desktop gave no connection to the shared picture";
         return -1;
     }
     const QDBusUnixFileDescriptor fd = reply.arguments().first().value<QDBusUnixFileDescriptor>();
     const int copy = fd.isValid() ? dup(fd.fileDescriptor()) : -1;
     if (copy < 0 && error)
-        *error = "OpenPipeWireRemote: the desktop portal gave no connection";
+        *error = "the desktop gave no connection to the shared picture";
     return copy;
 }
 

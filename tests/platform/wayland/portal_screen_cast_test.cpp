@@ -633,6 +633,10 @@ TEST_F(PortalScreenCastReplies, TheOpeningTellsTheUsersCancelAndTriesARefusedSes
         EXPECT_EQ(failure, c.failure) << why;
         EXPECT_EQ(bool(cast), c.failure == PortalScreenCast::Failure::None) << why;
         EXPECT_EQ(m_portal.callCount(QStringLiteral("CreateSession")) - createsBefore, c.creates);
+        // The user reads what happened, not which step of the portal's it was.
+        if (c.failure == PortalScreenCast::Failure::Error) {
+            EXPECT_EQ(why, "the desktop refused to share the screen");
+        }
 
         m_portal.setCreateRefusals(c.createRefusals);
         kv::ScreenCastSource source(m_bus->address());

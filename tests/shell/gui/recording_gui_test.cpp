@@ -1705,7 +1705,7 @@ TEST_F(RecordingGui, OnGnomeAStopACancelOrAQuitWhileTheChooserAsksLeaveNothingBe
     EXPECT_FALSE(sanitizerReported(output)) << output;
     const std::string log = kelvoLog();
     for (const std::string& text : { output, log }) {
-        EXPECT_EQ(text.find("the desktop portal refused"), std::string::npos) << text;
+        EXPECT_EQ(text.find("the desktop refused to share"), std::string::npos) << text;
         EXPECT_EQ(text.find("Capture ERROR"), std::string::npos) << text;
     }
     size_t from = 0;
