@@ -70,6 +70,13 @@ public:
     // recorded: it leaves the part of the desktop that the desktop shares.
     // Empty when it can.
     virtual std::string AreaProblem(const Rect& /*area*/) const { return {}; }
+    // Whether the desktop keeps the user's choice of what it shares (a
+    // window, or one screen of several) and shares it again without asking.
+    virtual bool ShareChoiceKept(bool /*window*/) const { return false; }
+    // Forgets that choice: the desktop asks afresh at the next picture of
+    // the screen or recording. False while a picture is under way (the
+    // desktop is asking already).
+    virtual bool ForgetShareChoice(bool /*window*/) { return false; }
 };
 
 } // namespace kv

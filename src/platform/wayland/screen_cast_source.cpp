@@ -134,6 +134,23 @@ void ScreenCastSource::choose(PortalScreenCast::SourceType type, std::string res
     m_token = std::move(restoreToken);
 }
 
+void ScreenCastSource::forgetChoice(PortalScreenCast::SourceType type)
+{
+    std::shared_ptr<Cast> kept;
+    {
+        std::lock_guard guard(m_lock);
+        (type == PortalScreenCast::kWindow ? m_windowToken : m_screenToken) = std::string();
+        if (m_type == type)
+            m_token.clear();
+        if (type == PortalScreenCast::kMonitor) {
+            kept = std::move(m_kept);
+            m_snapshotStream.reset();
+        }
+    }
+    // The session closes outside the lock: its stream's thread may take a
+    // moment to end.
+}
+
 std::shared_ptr<ScreenCastSource::Cast> ScreenCastSource::openCast(PortalScreenCast::SourceType type,
     std::string restoreToken, std::string* error, const Cancellation* cancel,
     PortalScreenCast::Failure* failure)

@@ -84,6 +84,14 @@ public:
     // portal sends no pointer metadata.
     std::unique_ptr<CursorSource> openCursorSource();
 
+    // Forgets the user's choice of that kind, so that the next session of
+    // it asks the desktop afresh what to share: the token of the last
+    // session is to be forgotten (restoreToken() then gives an empty one)
+    // and, for a monitor, the snapshot's session kept for the next
+    // recording is closed, with the place of its picture. Not while a
+    // snapshot or an opening runs.
+    void forgetChoice(PortalScreenCast::SourceType type);
+
     // The token to keep for the next session of that kind, from the last
     // session of it the portal opened: none when no session of that kind
     // brought one (keep what is kept); empty when the kept one is to be

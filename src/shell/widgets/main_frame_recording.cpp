@@ -53,6 +53,13 @@ std::string OpenQuestionText()
                       "it), then try again.");
 }
 
+// The profile's place of the portal's restore token of a window's or the
+// screen's recording.
+const StringSetting& castToken(bool window)
+{
+    return window ? setting::cast_token_window : setting::cast_token_screen;
+}
+
 // What the wizard's capture pages read and write of the frame.
 class FrameCaptureHost : public CaptureHost {
 public:
@@ -160,6 +167,32 @@ public:
         return FillText(Translated("The desktop shares only the screen at %d,%d, %d x %d pixels: draw the "
                                    "area on that screen."),
             { shared.left, shared.top, shared.width(), shared.height() });
+    }
+
+    bool ShareChoiceKept(bool window) const override
+    {
+        if (!m_cast)
+            return false;
+        // The token shares the choice again across sessions; the area
+        // tool's picture stands for this run's choice of a screen even
+        // where the portal gave no token.
+        return !ReadSetting(castToken(window)).empty() || (!window && m_place);
+    }
+
+    bool ForgetShareChoice(bool window) override
+    {
+        if (!m_cast || (m_snapshot && m_snapshot->running()))
+            return false;
+        m_snapshot.reset();
+        const PortalScreenCast::SourceType type
+            = window ? PortalScreenCast::kWindow : PortalScreenCast::kMonitor;
+        m_cast->forgetChoice(type);
+        WriteSetting(castToken(window), std::string());
+        if (!window)
+            m_place.reset();
+        msglog_add(
+            "main frame: the desktop's kept choice of a %s is forgotten\n", window ? "window" : "screen");
+        return true;
     }
 
 private:
@@ -281,15 +314,6 @@ struct FrameRecording {
         nothingRecordedNote = nullptr;
     }
 };
-
-namespace {
-
-const StringSetting& castToken(bool window)
-{
-    return window ? setting::cast_token_window : setting::cast_token_screen;
-}
-
-} // namespace
 
 void FrameRecordingDeleter::operator()(FrameRecording* recording) const
 {

@@ -189,9 +189,21 @@ public:
     bool mainShown = true;
     bool devices = true;
     bool available = true;
+    std::string AreaProblem(const Rect&) const override { return areaProblem; }
+    bool ShareChoiceKept(bool) const override { return kept; }
+    bool ForgetShareChoice(bool window) override
+    {
+        forgotten.push_back(window);
+        kept = false;
+        return true;
+    }
+
     QImage picture;
     int pictures = 0;
     std::string whyNone;
+    std::string areaProblem; // of every area
+    bool kept = false; // the desktop's choice of what it shares
+    std::vector<bool> forgotten; // the kinds whose choice was forgotten, window or not
     bool answersLater = false; // keeps the request in pending
     std::function<void(QImage, std::string)> pending;
 };
@@ -431,6 +443,96 @@ TEST_F(CapturePages, TheAreaToolIsDrawnOverTheHostsPictureOfTheScreen)
     EXPECT_FALSE(tool->overlay()->isVisible());
     ASSERT_EQ(services.boxTexts().size(), boxes + 1);
     EXPECT_EQ(services.boxTexts().back(), "no picture: the user cancelled");
+}
+
+// An area off the one screen the desktop shares is refused; where the
+// desktop keeps the choice of that screen, the refusal offers another: Yes
+// forgets the choice and asks for the screen's picture afresh, for the area
+// to be drawn anew; No leaves all as it was. Neither finishes.
+TEST_F(CapturePages, AnAreaOffTheSharedScreenOffersAnotherScreenWhereTheChoiceIsKept)
+{
+    setup.mode = kCaptureArea;
+    CCaptureFinishPage page(setup, host);
+    page.initializePage();
+    host.picture = QImage(64, 48, QImage::Format_RGB32);
+    host.picture.fill(0xFF336699u);
+    host.areaProblem
+        = "The desktop shares only the screen at 1280,0, 1280 x 720 pixels: draw the area on that "
+          "screen.";
+    const struct {
+        const char* what;
+        bool kept;
+        int answer;
+        bool forgets;
+    } cases[] = {
+        { "no kept choice", false, IDOK, false },
+        { "a kept choice, No", true, IDNO, false },
+        { "a kept choice, Yes", true, IDYES, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.kept = c.kept;
+        host.forgotten.clear();
+        const int pictures = host.pictures;
+        page.SetArea({ 10, 10, 200, 100 });
+        const size_t boxes = services.boxCount();
+        if (c.kept)
+            services.queueAnswer(c.answer);
+        EXPECT_FALSE(page.validatePage());
+        ASSERT_EQ(services.boxCount(), boxes + 1);
+        const kvtest::FakeAppServices::Box box = services.boxes().back();
+        EXPECT_EQ(box.text.find(host.areaProblem), 0u) << box.text;
+        EXPECT_EQ(box.text.find("Choose another screen") != std::string::npos, c.kept) << box.text;
+        EXPECT_EQ(box.style, c.kept ? MB_YESNO : MB_OK);
+        EXPECT_EQ(host.forgotten, c.forgets ? std::vector<bool> { false } : std::vector<bool> {});
+        EXPECT_EQ(host.pictures, pictures + (c.forgets ? 1 : 0));
+        if (c.forgets) {
+            ASSERT_TRUE(page.tool()->overlay());
+            EXPECT_TRUE(page.tool()->overlay()->isVisible());
+            page.tool()->overlay()->okButton()->click();
+        }
+    }
+}
+
+// The page's own way to another choice: usable while the desktop keeps
+// one; it forgets the choice of the mode's kind, and for an area asks for
+// the screen's picture afresh at once (the other modes ask as the
+// recording starts).
+TEST_F(CapturePages, ChooseAnotherForgetsTheKeptChoiceOfTheModesKind)
+{
+    host.picture = QImage(64, 48, QImage::Format_RGB32);
+    host.picture.fill(0xFF336699u);
+    const struct {
+        int mode;
+        bool window;
+        int pictures;
+    } cases[] = {
+        { kCaptureArea, false, 1 },
+        { kCaptureFullScreen, false, 0 },
+        { kCaptureWindow, true, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        setup.mode = c.mode;
+        host.kept = false;
+        host.forgotten.clear();
+        CCaptureFinishPage page(setup, host);
+        page.initializePage();
+        EXPECT_FALSE(page.chooseAgainButton()->isEnabled());
+        host.kept = true;
+        page.initializePage();
+        ASSERT_TRUE(page.chooseAgainButton()->isEnabled());
+        const int pictures = host.pictures;
+        page.chooseAgainButton()->click();
+        EXPECT_EQ(host.forgotten, std::vector<bool> { c.window });
+        EXPECT_EQ(host.pictures - pictures, c.pictures);
+        EXPECT_FALSE(page.chooseAgainButton()->isEnabled());
+        if (c.pictures) {
+            ASSERT_TRUE(page.tool()->overlay());
+            EXPECT_TRUE(page.tool()->overlay()->isVisible());
+            page.tool()->overlay()->okButton()->click();
+        }
+    }
 }
 
 // A desktop without hotkeys: the page says so in the hotkeys' place, offers

@@ -518,6 +518,32 @@ TEST_F(PortalScreenCastReplies, EachKindOfSourceKeepsItsOwnToken)
     EXPECT_EQ(source.restoreToken(PortalScreenCast::kMonitor), kScreenToken.toStdString());
 }
 
+// A choice forgotten is asked for afresh: no token goes to the portal, and
+// the one kept before never comes back, also where the portal then gives
+// none. The other kind's choice stays.
+TEST_F(PortalScreenCastReplies, AForgottenChoiceIsAskedForAfreshAndTheOtherKindKept)
+{
+    m_portal.setRemoteFails(true); // the portal answers; the stream then fails
+    kv::ScreenCastSource source(m_bus->address());
+    source.choose(PortalScreenCast::kWindow, {});
+    EXPECT_FALSE(source.openGrabber().grabber);
+    EXPECT_TRUE(source.snapshot(kScreenToken.toStdString()).isNull());
+    ASSERT_EQ(source.restoreToken(PortalScreenCast::kMonitor), kScreenToken.toStdString());
+
+    source.choose(PortalScreenCast::kMonitor, kScreenToken.toStdString());
+    source.forgetChoice(PortalScreenCast::kMonitor);
+    EXPECT_EQ(source.restoreToken(PortalScreenCast::kMonitor), std::string());
+    EXPECT_EQ(source.restoreToken(PortalScreenCast::kWindow), kWindowToken.toStdString());
+    m_portal.takeSelections();
+    m_portal.setStart(0, false);
+    EXPECT_FALSE(source.openGrabber().grabber);
+    const std::vector<StandInScreenCast::Selection> selections = m_portal.takeSelections();
+    ASSERT_EQ(selections.size(), 1u);
+    EXPECT_FALSE(selections[0].restoreToken.isValid()) << selections[0].restoreToken.toString().toStdString();
+    EXPECT_EQ(source.restoreToken(PortalScreenCast::kMonitor), std::string());
+    EXPECT_EQ(source.restoreToken(PortalScreenCast::kWindow), kWindowToken.toStdString());
+}
+
 // The area tool's snapshot runs on a thread of its own and answers on the
 // caller's, whose event loop runs meanwhile.
 TEST_F(PortalScreenCastReplies, ASnapshotOnItsOwnThreadAnswersOnTheCallersThread)

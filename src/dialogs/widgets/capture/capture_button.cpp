@@ -134,6 +134,13 @@ void CCaptureButton::mouseReleaseEvent(QMouseEvent* event)
             m_callbacks.windowPicked(m_picked);
         return;
     }
+    AskForArea();
+}
+
+void CCaptureButton::AskForArea()
+{
+    if (m_mode != kAreaMode || !isEnabled())
+        return;
     // One picture at a time: the tool waits, disabled, for its picture.
     // Disabling moves the keyboard focus on: it comes back with the picture,
     // so that the page's keys go on from the tool as before. The picture

@@ -47,6 +47,9 @@ public:
     ~CCaptureButton() override;
 
     void SetMode(int mode);
+    // In area mode: asks for the screen's picture and shows the overlay
+    // over it, as a click on the tool does.
+    void AskForArea();
     int mode() const { return m_mode; }
     // The overlay of area mode; null before the first click.
     CCaptureRectWnd* overlay() const { return m_overlay.data(); }

@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -211,13 +212,24 @@ CCaptureFinishPage::CCaptureFinishPage(CaptureSetup& setup, CaptureHost& host, Q
             QStringLiteral(" "));
     };
     callbacks.excluded = [this] { return window()->frameGeometry(); };
-    callbacks.screenPicture
-        = [this](std::function<void(QImage, std::string)> done) { m_host.ScreenPicture(std::move(done)); };
+    callbacks.screenPicture = [this](std::function<void(QImage, std::string)> done) {
+        // The desktop may keep the choice its user made for the picture.
+        m_host.ScreenPicture([page = QPointer<CCaptureFinishPage>(this), done = std::move(done)](
+                                 QImage picture, const std::string& whyNone) {
+            done(std::move(picture), whyNone);
+            if (page)
+                page->UpdateChooseAgain();
+        });
+    };
     auto* toolBox = new QVBoxLayout;
     m_tool = new CCaptureButton(callbacks, this);
     m_toolLabel = new QLabel(Tr("Select tool"), this);
     toolBox->addWidget(m_tool, 0, Qt::AlignHCenter);
     toolBox->addWidget(m_toolLabel, 0, Qt::AlignHCenter);
+    m_chooseAgain = new QPushButton(this);
+    m_chooseAgain->setObjectName(QStringLiteral("chooseAgain"));
+    connect(m_chooseAgain, &QPushButton::clicked, this, &CCaptureFinishPage::ChooseAgain);
+    toolBox->addWidget(m_chooseAgain, 0, Qt::AlignHCenter);
     layout->addLayout(toolBox, 0, 2);
 
     auto* info = new QGroupBox(Tr("Information"), this);
@@ -294,6 +306,10 @@ void CCaptureFinishPage::initializePage()
     for (QLabel* label : m_info)
         label->clear();
 
+    m_chooseAgain->setText(
+        Tr(m_setup.mode == kCaptureWindow ? "Choose another window..." : "Choose another screen..."));
+    UpdateChooseAgain();
+
     m_controls->LoadRecordSound();
     m_controls->ShowRate(m_host.captureRate());
     m_controls->UpdateHotkeyTexts();
@@ -322,6 +338,30 @@ void CCaptureFinishPage::ShowInstruction()
     m_instruction->setText(text);
 }
 
+void CCaptureFinishPage::UpdateChooseAgain()
+{
+    // Shown where the desktop shares what its user chose; usable while it
+    // keeps that choice.
+    const bool recordable = m_setup.mode == kCaptureWindow || m_setup.mode == kCaptureArea
+        || m_setup.mode == kCaptureFullScreen;
+    m_chooseAgain->setVisible(OnWayland() && recordable);
+    m_chooseAgain->setEnabled(m_host.ShareChoiceKept(m_setup.mode == kCaptureWindow));
+}
+
+void CCaptureFinishPage::ChooseAgain()
+{
+    if (!m_host.ForgetShareChoice(m_setup.mode == kCaptureWindow))
+        return;
+    UpdateChooseAgain();
+    if (m_setup.mode != kCaptureArea)
+        return;
+    // The area drawn lay over the screen shared before: it is drawn anew
+    // over the one the desktop shares now, which it asks for at once.
+    m_area = {};
+    SetInfoTexts({}, {}, {});
+    m_tool->AskForArea();
+}
+
 void CCaptureFinishPage::cleanupPage()
 {
     m_host.showMainWindow(true);
@@ -340,8 +380,18 @@ bool CCaptureFinishPage::validatePage()
     const bool windowExists = m_window != 0 && windows && windows->Exists(m_window);
     // On Wayland the portal picks the window when the recording starts.
     std::string problem = CaptureSelectionProblem(m_setup.mode, windowExists || OnWayland(), m_area);
-    if (problem.empty() && m_setup.mode == kCaptureArea)
+    if (problem.empty() && m_setup.mode == kCaptureArea) {
+        // The area lies off the one screen the desktop shares: the user may
+        // have the desktop share another.
         problem = m_host.AreaProblem(m_area);
+        if (!problem.empty() && m_host.ShareChoiceKept(false)) {
+            if (ShowMessageBox(
+                    this, problem + "\n\n" + Translated("Choose another screen to share?"), MB_YESNO)
+                == IDYES)
+                ChooseAgain();
+            return false;
+        }
+    }
     // A portal still to answer says its no when the recording starts.
     if (m_castOffer && m_castOffer->offer())
         if (std::string cast = ScreenCastProblem(m_setup.mode, *m_castOffer->offer()); !cast.empty())

@@ -87,12 +87,19 @@ public:
     QLabel* instruction() const { return m_instruction; }
     // Shown instead of working hotkey buttons on a desktop without hotkeys.
     QLabel* noHotkeysNote() const { return m_noHotkeys; }
+    // Where the desktop keeps the user's choice of what to share: asks it
+    // afresh ("Choose another screen...").
+    QPushButton* chooseAgainButton() const { return m_chooseAgain; }
 
 private:
     // Picks the faster grabber ("Select a mode automatically...").
     void TestCaptureSpeed();
     // The instruction for the mode, with the portal's notes once known.
     void ShowInstruction();
+    // Forgets the desktop's kept choice of what to share; an area is drawn
+    // anew over the screen the desktop then shares.
+    void ChooseAgain();
+    void UpdateChooseAgain();
 
     CaptureSetup& m_setup;
     CaptureHost& m_host;
@@ -105,6 +112,7 @@ private:
     RecordControls* m_controls = nullptr;
     QButtonGroup* m_grabbers = nullptr;
     QLabel* m_noHotkeys = nullptr;
+    QPushButton* m_chooseAgain = nullptr;
     ScreenCastOfferQuery* m_castOffer = nullptr;
 };
 
