@@ -1,6 +1,7 @@
 #include "export/objects_in_movie.h"
 
 #include "core/document/glimpser.h"
+#include "core/sound/wave_reader.h"
 #include "core/util/msglog.h"
 #include "core/util/swf_callback.h"
 #include "export/sound_preparation.h"
@@ -11,6 +12,7 @@
 #include "objects/s_image.h"
 #include "objects/s_image_item.h"
 #include "objects/s_sound_a.h"
+#include "platform/app_services.h"
 #include "platform/atomic_file.h"
 #include "swf/hf/hf_sound.h"
 #include "swf/hf/hf_sound_stream.h"
@@ -130,6 +132,7 @@ std::vector<uint8_t> PrepareSoundMp3(SwfExportState& s, glimpser& project, SSoun
     if (!wav) {
         msglog_add(
             "sound \"%s\" left out of the movie: not a file of the project folder\n", sound.fileName.c_str());
+        s.LeaveOutSound(sound.fileName, Translated("it is not a file of the project folder"));
         return {};
     }
     const std::filesystem::path mp3 = Mp3CachePath(*wav);
@@ -141,15 +144,22 @@ std::vector<uint8_t> PrepareSoundMp3(SwfExportState& s, glimpser& project, SSoun
     const std::vector<std::string> named = shapes ? shapes->NamedFiles() : std::vector<std::string> {};
     const bool usersOwn
         = mp3 != *wav && std::find(named.begin(), named.end(), mp3.filename().string()) != named.end();
-    if (usersOwn || (mp3 != *wav && CacheIsCurrent(*wav, mp3, quality)))
+    std::string failure;
+    if (usersOwn || (mp3 != *wav && CacheIsCurrent(*wav, mp3, quality))) {
         ProbeMp3File(mp3, fields);
-    else
-        EncodeSoundToMp3(fields, *wav, mp3, quality, s.createdMp3);
+    } else {
+        // The sound's own reason comes first: the encoder only repeats it.
+        const WaveReader wave(*wav);
+        if (wave.status() == WaveFileStatus::Read && !wave.ok())
+            failure = wave.unreadable();
+        EncodeSoundToMp3(fields, *wav, mp3, quality, s.createdMp3, failure.empty() ? &failure : nullptr);
+    }
 
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(mp3, bytes)) {
         msglog_add("sound \"%s\" left out of the movie: no MP3 file %s\n", sound.fileName.c_str(),
             mp3.string().c_str());
+        s.LeaveOutSound(sound.fileName, failure.empty() ? Translated("no MP3 could be made of it") : failure);
         return {};
     }
     sound.rateCode = fields.rateCode;
@@ -198,8 +208,10 @@ void PrepareEventSounds(SwfExportState& s, glimpser& project)
         if (mp3.empty())
             return;
         std::unique_ptr<HFSound> event = MakeSwfSound(*sound, mp3);
-        if (!event)
+        if (!event) {
+            s.LeaveOutSound(sound->fileName, Translated("its MP3 frames could not be read"));
             return;
+        }
         // The definition goes with the object that carries it (defines-sound
         // flag), in the earliest frame that starts the sound.
         event->defined = true;
@@ -255,6 +267,7 @@ void AddStreamingSounds(SwfExportState& s, glimpser& project)
                 uint8_t(sound->rateCode & 3), sound->sampleSizeFlag != 0, sound->role == 1, mp3);
         } catch (const SWFError& error) {
             msglog_add("sound %s left out of the movie: %s\n", sound->fileName.c_str(), error.what());
+            s.LeaveOutSound(sound->fileName, error.what());
             return;
         }
         // The blocks follow one per frame from the start's frame: the sound

@@ -1,5 +1,6 @@
 #include "export/sound_preparation.h"
 
+#include "core/sound/channel_mixdown.h"
 #include "core/sound/wave_reader.h"
 #include "core/util/msglog.h"
 #include "platform/atomic_file.h"
@@ -47,13 +48,15 @@ int rateCodeOfMp3(int rate)
     }
 }
 
-bool runLame(const std::vector<std::string>& args)
+bool runLame(const std::vector<std::string>& args, std::string* failure = nullptr)
 {
     try {
         RunLame(args);
         return true;
     } catch (const LameError& e) {
         msglog_add("%s\n", e.what());
+        if (failure)
+            *failure = e.what();
         return false;
     }
 }
@@ -95,7 +98,7 @@ void Mp3CacheRecord::DeleteAll()
 }
 
 bool EncodeSoundToMp3(SoundMp3Fields& sound, const std::filesystem::path& wavPath,
-    const std::filesystem::path& mp3Path, int quality, Mp3CacheRecord* created)
+    const std::filesystem::path& mp3Path, int quality, Mp3CacheRecord* created, std::string* failure)
 {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(wavPath, ec) || samePath(wavPath, mp3Path)) {
@@ -109,15 +112,18 @@ bool EncodeSoundToMp3(SoundMp3Fields& sound, const std::filesystem::path& wavPat
     if (wave.status() == WaveFileStatus::Refused) {
         // No sound at all: the encoder never reads it.
         msglog_add("%s\n", wave.error().c_str());
+        if (failure)
+            *failure = wave.error();
         ProbeMp3File(mp3Path, sound);
         return false;
     }
     if (wave.ok()) {
         const WavInfo& info = wave.info();
-        if (WavFormatFitsMovie(info.channels, info.samplesPerSec)) {
+        const int channels = OutputChannelsOf(info.channels);
+        if (WavFormatFitsMovie(channels, info.samplesPerSec)) {
             sound.rateCode = rateCodeOfWave(info.samplesPerSec);
             sound.is16Bit = 1;
-            sound.stereo = info.channels - 1;
+            sound.stereo = channels - 1;
             sound.sampleCount = int(std::min<int64_t>(2 * int64_t(info.frameCount), INT_MAX));
             rate = info.samplesPerSec;
         }
@@ -132,7 +138,7 @@ bool EncodeSoundToMp3(SoundMp3Fields& sound, const std::filesystem::path& wavPat
     else if (quality == 1)
         args = { "lame", "-b", "16", "-a", "--resample", "11", "--lowpass", "5", "--athtype", "2", "-X3",
             wavPath.string(), mp3Path.string() };
-    if (!args.empty() && runLame(args) && created)
+    if (!args.empty() && runLame(args, failure) && created)
         created->Add(mp3Path);
 
     ProbeMp3File(mp3Path, sound);

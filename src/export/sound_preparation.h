@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <set>
+#include <string>
 
 namespace kv {
 
@@ -46,9 +47,13 @@ private:
 // from the MP3 made. With no WAVE file, or when the MP3 path names the WAVE
 // file itself (a sound file that is an MP3), nothing is encoded, the MP3 is
 // only probed, and the result is false. True when the WAVE file exists and
-// encoding was attempted. A written MP3 is added to `created` when given.
+// encoding was attempted. A written MP3 is added to `created` when given;
+// why none was written (the WAVE file refused or not encoded) goes to
+// `failure` when given. A sound of more than two channels is encoded mixed
+// down to two.
 bool EncodeSoundToMp3(SoundMp3Fields& sound, const std::filesystem::path& wavPath,
-    const std::filesystem::path& mp3Path, int quality, Mp3CacheRecord* created = nullptr);
+    const std::filesystem::path& mp3Path, int quality, Mp3CacheRecord* created = nullptr,
+    std::string* failure = nullptr);
 
 // Fills the fields from the MP3 file's frames. False, with the fields
 // unchanged, when the file cannot be read or does not start (after any ID3v2

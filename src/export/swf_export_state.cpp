@@ -12,6 +12,7 @@
 #include "objects/project_objects.h"
 #include "platform/app_services.h"
 #include "platform/atomic_file.h"
+#include "platform/shown_name.h"
 #include "swf/hf/hf_object.h"
 #include "swf/swf_error.h"
 #include "swf/swf_movie_split.h"
@@ -64,6 +65,14 @@ void SwfExportState::Step()
 {
     Report(progress, [&](swf_callback& p) { p.SetPos(progressCounter); });
     ++progressCounter;
+}
+
+void SwfExportState::LeaveOutSound(const std::string& fileName, const std::string& why)
+{
+    for (const auto& left : soundsLeftOut)
+        if (left.first == fileName)
+            return;
+    soundsLeftOut.emplace_back(fileName, why);
 }
 
 void BeginMovie(SwfExportState& s, glimpser& project, const SwfBitmapsOptions& options)
@@ -160,6 +169,12 @@ ExportResult RunSwfExport(const std::filesystem::path& output, glimpser& project
         ExportResult written { ExportStatus::Written, {}, s.playbar ? int(project.control_bar_style) : 0 };
         if (s.damagedFrames > 0)
             written.notice = damaged_file_text({}, s.damagedFrames);
+        if (!s.soundsLeftOut.empty()) {
+            std::string sounds = Translated("These sounds were left out of the movie:");
+            for (const auto& [name, why] : s.soundsLeftOut)
+                sounds += "\n" + ShownName(name) + ": " + why;
+            written.notice += (written.notice.empty() ? "" : "\n\n") + sounds;
+        }
         return written;
     } catch (const std::bad_alloc&) {
         return { ExportStatus::Failed, Translated("Out of memory.") };

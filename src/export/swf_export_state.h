@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kv {
@@ -60,6 +61,11 @@ struct SwfExportState {
     swf_callback* progress = nullptr;
     // Where the MP3 files this export wrote are listed; may be null.
     Mp3CacheRecord* createdMp3 = nullptr;
+    // The sounds left out of the movie, each once, with the reason: the end
+    // notice names them.
+    std::vector<std::pair<std::string, std::string>> soundsLeftOut;
+
+    void LeaveOutSound(const std::string& fileName, const std::string& why);
 
     uint32_t FrameOf(uint32_t time) const { return TimeToFrame(time, start, timeScale, frameOffset); }
     // Sets the progress position to the counter and advances the counter.
@@ -87,7 +93,7 @@ FileResult WriteStage(
 // movie's contents, splits the movie (`splitMode` as HFStage takes it) and
 // writes it. A cancel, a failure and running out of memory come back in the
 // result; a written movie's notice names the damaged frames the driver
-// counted (damaged_file_text).
+// counted (damaged_file_text) and the sounds left out, each with its reason.
 ExportResult RunSwfExport(const std::filesystem::path& output, glimpser& project, swf_callback* progress,
     const SwfBitmapsOptions& options, int splitMode, const std::function<void(SwfExportState&)>& addRecorded);
 

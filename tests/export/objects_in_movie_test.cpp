@@ -18,6 +18,7 @@
 #include "support/swf_oracles.h"
 #include "support/swf_reader.h"
 #include "support/temp_dir.h"
+#include "support/wave_bytes.h"
 #include "swf/hf/hf_stage.h"
 #include "swf/swf_playbar_frames.h"
 #include "synthetic_export_test.h"
@@ -412,6 +413,36 @@ TEST_F(ObjectsInMovieTest, An8000HzSoundBecomesAnMp3TheMovieCanPlay)
     const auto defines = file.tagsWithCode(kvtest::swfcode::DefineSound);
     ASSERT_EQ(defines.size(), 1u);
     EXPECT_EQ(defines[0]->as<kvtest::SwfSound>()->rate, 1) << "11 kHz class, not 5.5 kHz";
+}
+
+// A sound of four channels goes in mixed down to two; a sound that cannot
+// go in is named in the export's notice with the reason, and the others
+// still go in.
+TEST_F(ObjectsInMovieTest, EverySoundGoesInOrIsNamedWithItsReason)
+{
+    ASSERT_TRUE(
+        kvtest::runProcess({ "sox", "-n", "-r", "22050", "-c", "4", "-b", "16", (dir / "four.wav").string(),
+                               "synth", "0.5", "sine", "440", "vol", "0.5" })
+            .ok());
+    using namespace kvtest::wavefile;
+    const Bytes gsm = riff({ chunk("fmt ", fmtBody(0x31, 1, 8000, 0)), chunk("data", Bytes(130)) });
+    ASSERT_TRUE(WriteFileAtomically(dir / "gsm.wav", { std::span<const uint8_t>(gsm) }).ok);
+    addSound("four.wav", 0);
+    addSound("gsm.wav", 500);
+    addSound("gone.wav", 900);
+    SwfBitmapsOptions options;
+    options.createdMp3 = &created;
+    const ExportResult r = ExportSwfBitmaps(dir / "movie.swf", doc(), nullptr, options);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_NE(r.notice.find("left out of the movie"), std::string::npos) << r.notice;
+    EXPECT_NE(r.notice.find("gsm.wav: its samples are compressed (format 49)"), std::string::npos)
+        << r.notice;
+    EXPECT_NE(r.notice.find("gone.wav: "), std::string::npos) << r.notice;
+    EXPECT_EQ(r.notice.find("four.wav"), std::string::npos) << r.notice;
+    const kvtest::SwfFile file = kvtest::readSwfFile((dir / "movie.swf").string());
+    const auto defines = file.tagsWithCode(kvtest::swfcode::DefineSound);
+    ASSERT_EQ(defines.size(), 1u);
+    EXPECT_EQ(defines[0]->as<kvtest::SwfSound>()->stereo, true);
 }
 
 } // namespace

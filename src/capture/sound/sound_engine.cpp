@@ -1,6 +1,6 @@
 #include "capture/sound/sound_engine.h"
 
-#include "core/sound/wave_file.h"
+#include "core/sound/wave_reader.h"
 #include "core/util/msglog.h"
 #include "platform/profile.h"
 
@@ -201,13 +201,12 @@ const sfxcache_t* SoundEngine::Load(sfx_t& sfx)
     if (sfx.cache)
         return sfx.cache.get();
     const std::string& file = sfx.alias.empty() ? sfx.name : sfx.alias;
-    const WaveFile read = ReadWaveFile(file);
-    if (read.status != WaveFileStatus::Read) {
+    WaveReader reader(file);
+    if (reader.status() != WaveFileStatus::Read) {
         msglog_add("Couldn't load %s\n", file.c_str());
         return nullptr;
     }
-    std::optional<sfxcache_t> samples
-        = ConvertWaveSamples(file, read.bytes, m_rate, m_settings.loadAs8Bit != 0);
+    std::optional<sfxcache_t> samples = ConvertWaveSamples(file, reader, m_rate, m_settings.loadAs8Bit != 0);
     if (!samples)
         return nullptr;
     sfx.cache = std::make_unique<sfxcache_t>(std::move(*samples));

@@ -7,11 +7,12 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
 namespace kv {
+
+class WaveReader;
 
 struct sfxcache_t {
     int32_t length = 0; // sample frames
@@ -32,19 +33,18 @@ struct sfxcache_t {
     }
 };
 
-// Source rates outside these are refused, and so are sounds whose converted
-// samples would pass the limit (256 MiB of 16-bit samples).
-inline constexpr int kMinSourceRate = 1000;
-inline constexpr int kMaxSourceRate = 384000;
+// Sounds whose converted samples would pass this limit (256 MiB of 16-bit
+// samples) are refused.
 inline constexpr int64_t kMaxConvertedSamples = int64_t(1) << 27;
 
-// Converts the bytes of a WAVE file (name only for the message log) to the
-// output rate: each output frame takes the source frame at its time, every
-// channel of it; 8-bit sources become (value - 128) × 256; with `as8Bit` the
-// high byte of each value is kept. None, with a log line, for a file the
-// WAVE reader rejects, of more than two channels, of a rate or length beyond
-// the limits above.
+// Converts the samples of a WAVE file (name only for the message log) to the
+// output rate: each output frame takes the source frame at its time; more
+// than two channels are mixed down to two (channel_mixdown.h); 8-bit PCM
+// sources keep 8 bits, others become 16-bit values; with `as8Bit` the high
+// byte of each value is kept. The file is read a block at a time through the
+// reader, whose forms and limits it takes. None, with a log line, for a file
+// the reader cannot read or a sound longer than the limit above.
 std::optional<sfxcache_t> ConvertWaveSamples(
-    const std::string& name, std::span<const uint8_t> bytes, int outputRate, bool as8Bit);
+    const std::string& name, WaveReader& reader, int outputRate, bool as8Bit);
 
 } // namespace kv

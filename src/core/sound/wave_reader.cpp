@@ -151,14 +151,21 @@ WaveReader::WaveReader(const std::filesystem::path& path)
             m_unreadable = "it has no sample data";
         return;
     }
-    const uint64_t samples = data->dataBytes / uint64_t(m_info.bytesPerSample);
+    if (m_unreadable.empty())
+        m_frames = m_format.FramesIn(data->dataBytes);
+    // Samples in blocks pad the last block: the "fact" chunk counts the true ones.
+    if (const WaveChunkHeader* fact = FirstChunk(chunks, 0, "fact");
+        fact && m_format.InBlocks() && ChunkHolds(*fact, 8, 4))
+        m_frames = std::min<uint64_t>(m_frames, read32(fact->offset + 8));
+    // Counted in samples of every channel, as for PCM.
+    const uint64_t samples = m_format.InBlocks() ? m_frames * uint64_t(m_format.channels)
+                                                 : data->dataBytes / uint64_t(m_info.bytesPerSample);
     const int32_t inData = samples > 0x7FFFFFFF ? 0x7FFFFFFF : int32_t(samples);
     if (m_info.frameCount == 0)
         m_info.frameCount = inData;
     m_info.dataOffset = int32_t(data->offset + 8);
     m_dataOffset = data->offset + 8;
-    if (m_unreadable.empty())
-        m_frames = data->dataBytes / uint64_t(m_format.BytesPerFrame());
+    m_dataBytes = data->dataBytes;
 }
 
 void WaveReader::Fail(WaveFileStatus status, const std::string& why)
@@ -181,6 +188,8 @@ bool WaveReader::ReadFrames(uint64_t first, size_t count, std::vector<int32_t>& 
     out.clear();
     if (!ok() || first >= m_frames)
         return ok();
+    if (m_format.InBlocks())
+        return ReadBlockFrames(first, count, out);
     const size_t frameBytes = size_t(m_format.BytesPerFrame());
     const size_t n = size_t(std::min<uint64_t>(count, m_frames - first));
     m_raw.resize(n * frameBytes);
@@ -194,6 +203,35 @@ bool WaveReader::ReadFrames(uint64_t first, size_t count, std::vector<int32_t>& 
     const size_t whole = size_t(got) / frameBytes;
     out.resize(whole * size_t(m_format.channels));
     DecodeWaveSamples(m_format, std::span(m_raw).first(whole * frameBytes), out);
+    return true;
+}
+
+bool WaveReader::ReadBlockFrames(uint64_t first, size_t count, std::vector<int32_t>& out)
+{
+    const size_t channels = size_t(m_format.channels);
+    const uint64_t perBlock = uint64_t(m_format.framesPerBlock);
+    const uint64_t blockBytes = uint64_t(m_format.blockAlign);
+    const uint64_t wanted = std::min<uint64_t>(count, m_frames - first);
+    std::vector<int32_t> decoded(size_t(perBlock) * channels);
+    for (uint64_t at = first; at < first + wanted;) {
+        const uint64_t block = at / perBlock;
+        const uint64_t from = block * blockBytes;
+        m_raw.resize(size_t(std::min(blockBytes, m_dataBytes - from)));
+        const int64_t got = m_file.readAt(m_dataOffset + from, m_raw);
+        if (got < 0) {
+            Fail(WaveFileStatus::Unreadable, std::strerror(m_file.error()));
+            return false;
+        }
+        m_bytesRead += uint64_t(got);
+        const size_t frames = DecodeImaAdpcmBlock(m_format, std::span(m_raw).first(size_t(got)), decoded);
+        const uint64_t skip = at - block * perBlock;
+        if (frames <= skip)
+            break; // the file was cut short meanwhile
+        const uint64_t take = std::min<uint64_t>(frames - skip, first + wanted - at);
+        out.insert(out.end(), decoded.begin() + std::ptrdiff_t(skip * channels),
+            decoded.begin() + std::ptrdiff_t((skip + take) * channels));
+        at += take;
+    }
     return true;
 }
 

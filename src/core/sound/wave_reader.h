@@ -3,7 +3,9 @@
 // exports read a sound file through. Opening reads only the chunk headers
 // and the small chunks that describe the sound; the samples are read when
 // asked, as full-scale numbers (wave_samples.h), whatever their form on the
-// disk (8 to 32-bit integer, 32 and 64-bit float, extensible).
+// disk (8 to 32-bit integer, 32 and 64-bit float, extensible, A-law, mu-law,
+// IMA-ADPCM). A header that cannot be true (wave_samples.h) leaves the
+// samples unread, with the reason in unreadable().
 //
 // The same files are taken and refused as ReadWaveFile takes and refuses
 // them (wave_file.h): only a regular file, chunks bounded by
@@ -78,6 +80,7 @@ public:
 
 private:
     void Fail(WaveFileStatus status, const std::string& why);
+    bool ReadBlockFrames(uint64_t first, size_t count, std::vector<int32_t>& out);
 
     std::filesystem::path m_path;
     RegularFile m_file;
@@ -88,6 +91,7 @@ private:
     WavInfo m_info;
     uint64_t m_dataOffset = 0;
     uint64_t m_frames = 0;
+    uint64_t m_dataBytes = 0; // clamped to the file
     uint64_t m_bytesRead = 0;
     std::vector<uint8_t> m_raw;
 };

@@ -1,7 +1,9 @@
 #include "dialogs/image_sound/media_dialog_rules.h"
 
+#include "core/sound/wave_reader.h"
 #include "core/util/free_name.h"
 #include "platform/atomic_file.h"
+#include "platform/shown_name.h"
 
 #include <algorithm>
 #include <cctype>
@@ -137,11 +139,10 @@ std::filesystem::path TakeSoundIntoProject(const std::filesystem::path& chosen,
     }
     if (Lower(path.extension().string()) == ".mp3") {
         // The movie's export keeps the MP3 it makes of a WAVE file beside it,
-        // under the WAVE file's name: the user's own MP3 of the project
-        // folder must not be that name. (A copy taken in may: the project
-        // uses the WAVE file made of it.)
-        const std::filesystem::path wav = FreeNameFor(path.parent_path(), path.stem().string(), ".wav",
-            inPlace ? std::vector<std::string> { ".mp3" } : std::vector<std::string> {});
+        // under the WAVE file's name: no MP3 of the project folder, the copy
+        // taken in included, may be that name, or an export would replace it.
+        const std::filesystem::path wav
+            = FreeNameFor(path.parent_path(), path.stem().string(), ".wav", { ".mp3" });
         if (decodeMp3) {
             decodeMp3(path, wav);
             if (std::filesystem::exists(wav, error))
@@ -156,6 +157,17 @@ SoundFileTaken TakeSoundFile(const std::filesystem::path& chosen, const std::fil
 {
     if (chosen.empty())
         return {};
+    if (Lower(chosen.extension().string()) != ".mp3") {
+        // A sound that would only give a silent bar is not taken in.
+        const WaveReader reader(chosen);
+        if (!reader.ok())
+            return { {},
+                "This sound cannot be used: "
+                    + (reader.status() == WaveFileStatus::Read
+                            ? ShownName(chosen.filename().string()) + ": " + reader.unreadable()
+                            : reader.error())
+                    + "." };
+    }
     const std::filesystem::path path = TakeSoundIntoProject(chosen, projectFolder, decodeMp3);
     if (!SameMediaFolder(path.parent_path(), projectFolder))
         return { {}, "The sound file could not be copied into the project folder." };

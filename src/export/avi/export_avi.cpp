@@ -1,7 +1,8 @@
 #include "export/avi/export_avi.h"
 
 #include "core/document/glimpser.h"
-#include "core/sound/wave_file.h"
+#include "core/sound/pcm_sound.h"
+#include "core/sound/wave_reader.h"
 #include "core/util/swf_callback.h"
 #include "export/avi/movie_frame_composer.h"
 #include "objects/project_objects.h"
@@ -71,32 +72,29 @@ std::optional<MovieAudio> LoadMovieAudio(glimpser& project, std::string& leftOut
                 + "\n" + HowToMarkASound();
         return std::nullopt;
     }
-    const WaveFile file = ReadWaveFile(std::filesystem::path(project.folder) / sound->fileName);
-    const WavInfo& info = file.info;
-    const std::span<const uint8_t> data = file.status == WaveFileStatus::Read
-        ? WavSampleBytes(info, file.bytes)
-        : std::span<const uint8_t> {};
-    if (data.empty()) {
+    WaveReader reader(std::filesystem::path(project.folder) / sound->fileName);
+    PcmSound pcm;
+    std::string why;
+    if (!ReadPcmSound(reader, kMaxWaveFileBytes, pcm, why) || pcm.bytes.empty()) {
         leftOut = Translated("The movie was written without sound: its streaming sound could not be read:")
-            + "\n" + sound->fileName;
+            + "\n" + ShownName(sound->fileName) + (why.empty() ? "" : ": " + why);
         return std::nullopt;
     }
-    if (!WavFormatFitsMovie(info.channels, info.samplesPerSec)
-        || (info.bytesPerSample != 1 && info.bytesPerSample != 2)) {
+    if (!WavFormatFitsMovie(pcm.channels, pcm.samplesPerSec)) {
         leftOut = Translated("The movie was written without its sound, whose format it cannot carry:") + "\n"
-            + ShownName(sound->fileName) + " (" + std::to_string(info.channels) + " × "
-            + std::to_string(info.bytesPerSample * 8) + " bits, " + std::to_string(info.samplesPerSec)
-            + " Hz)\n"
-            + Translated("A movie takes 8 or 16-bit sound of one or two channels at 1000 to 200000 Hz.");
+            + ShownName(sound->fileName) + " (" + std::to_string(reader.format().channels) + " × "
+            + std::to_string(reader.format().bitsPerSample) + " bits, " + std::to_string(pcm.samplesPerSec)
+            + " Hz)\n" + Translated("A movie takes sound of 1000 to 200000 Hz.");
         return std::nullopt;
     }
     MovieAudio audio;
-    audio.format = { info.samplesPerSec, info.channels, info.bytesPerSample * 8 };
-    const size_t block = size_t(info.channels) * size_t(info.bytesPerSample);
+    audio.format = { pcm.samplesPerSec, pcm.channels, pcm.bitsPerSample };
+    const std::vector<uint8_t>& data = pcm.bytes;
+    const size_t block = size_t(pcm.FrameBytes());
     const int64_t offsetMs = int64_t(sound->startTime) - int64_t(project.start_time);
-    const size_t offsetBytes = size_t(std::abs(offsetMs)) * size_t(info.samplesPerSec) / 1000 * block;
+    const size_t offsetBytes = size_t(std::abs(offsetMs)) * size_t(pcm.samplesPerSec) / 1000 * block;
     if (offsetMs >= 0) {
-        audio.samples.assign(offsetBytes, info.bytesPerSample == 1 ? 0x80 : 0);
+        audio.samples.assign(offsetBytes, pcm.bitsPerSample == 8 ? 0x80 : 0);
         audio.samples.insert(audio.samples.end(), data.begin(), data.end());
     } else if (offsetBytes < data.size()) {
         audio.samples.assign(data.begin() + std::ptrdiff_t(offsetBytes), data.end());

@@ -1,8 +1,8 @@
 #include "swf/sound/lame_driver.h"
 
+#include "core/sound/channel_mixdown.h"
 #include "core/sound/riff_chunks.h"
 #include "core/sound/wav_chunks.h"
-#include "core/sound/wave_file.h"
 #include "core/sound/wave_reader.h"
 #include "platform/atomic_file.h"
 #include "platform/shown_name.h"
@@ -191,28 +191,32 @@ struct Pcm {
             throw LameError("lame: " + reader.error());
         if (!reader.ok())
             throw bad("not encoded: " + reader.unreadable());
-        channels = reader.format().channels;
+        sourceChannels = reader.format().channels;
+        channels = OutputChannelsOf(sourceChannels);
         sampleRate = reader.format().samplesPerSec;
         if (!WavFormatFitsMovie(channels, sampleRate))
-            throw bad("only one or two channels at a usual sample rate are encoded");
+            throw bad("only sounds of 1000 to 200000 Hz are encoded");
         frames = size_t(reader.Frames());
     }
 
-    // Frames [first, first + count) as full-scale 32-bit values per channel.
+    // Frames [first, first + count) as full-scale 32-bit values per channel,
+    // more than two channels mixed down to two.
     void toInt(size_t first, size_t count, std::vector<int>& left, std::vector<int>& right)
     {
         if (!reader.ReadFrames(first, count, block))
             throw LameError("lame: " + reader.error());
+        MixDownChannels(block, sourceChannels, channels, mixed);
         std::fill(left.begin(), left.end(), 0);
         std::fill(right.begin(), right.end(), 0);
-        const size_t got = block.size() / size_t(channels);
+        const size_t got = mixed.size() / size_t(channels);
         for (size_t f = 0; f < got && f < count; ++f)
             for (int c = 0; c < channels; ++c)
-                (c == 0 ? left : right)[f] = block[f * size_t(channels) + size_t(c)];
+                (c == 0 ? left : right)[f] = mixed[f * size_t(channels) + size_t(c)];
     }
 
     WaveReader reader;
-    std::vector<int32_t> block;
+    std::vector<int32_t> block, mixed;
+    int sourceChannels = 0;
     int channels = 0;
     int sampleRate = 0;
     size_t frames = 0;

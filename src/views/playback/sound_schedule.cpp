@@ -1,7 +1,7 @@
 #include "views/playback/sound_schedule.h"
 
 #include "core/document/glimpser.h"
-#include "core/sound/wave_file.h"
+#include "core/sound/wave_reader.h"
 #include "core/util/msglog.h"
 #include "objects/project_file_name.h"
 #include "objects/project_objects.h"
@@ -28,15 +28,11 @@ namespace {
 
 std::optional<int64_t> ReadWaveFileLength(const std::filesystem::path& path)
 {
-    const WaveFile file = ReadWaveFile(path);
-    if (file.status != WaveFileStatus::Read)
+    // The chunks tell the length: no sample is read.
+    const WaveReader reader(path);
+    if (!reader.ok())
         return std::nullopt;
-    const WavInfo& info = file.info;
-    const int64_t bytesPerSecond = int64_t(info.samplesPerSec) * info.channels * info.bytesPerSample;
-    if (bytesPerSecond <= 0 || info.frameCount < 0)
-        return std::nullopt;
-    const int64_t dataBytes = int64_t(info.frameCount) * info.bytesPerSample;
-    return int64_t(double(dataBytes) * 1000.0 / double(bytesPerSecond));
+    return reader.DurationMs();
 }
 
 } // namespace

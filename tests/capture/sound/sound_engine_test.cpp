@@ -1,6 +1,7 @@
 #include "capture/sound/sound_engine.h"
 
 #include "capture/sound/sound_output.h"
+#include "core/sound/wave_reader.h"
 #include "platform/atomic_file.h"
 #include "support/disk_audio.h"
 #include "support/scoped_profile.h"
@@ -161,9 +162,8 @@ TEST_F(SoundEngineTest, SoundsAreConvertedToTheOutputRateFrameByFrame)
             dir / "s.wav", c.rate, c.channels, frames,
             [&](int i, int ch) { return c.bits == 8 ? (ch ? 60 : 200) : (ch ? -1000 - i : 1000 + i); },
             c.bits);
-        std::vector<uint8_t> bytes;
-        ASSERT_TRUE(ReadWholeFile(dir / "s.wav", bytes));
-        const auto sc = ConvertWaveSamples("s.wav", bytes, 22050, c.as8Bit);
+        WaveReader reader(dir / "s.wav");
+        const auto sc = ConvertWaveSamples("s.wav", reader, 22050, c.as8Bit);
         ASSERT_TRUE(sc);
         EXPECT_NEAR(sc->length, c.wantFrames, 1);
         EXPECT_EQ(sc->channels, c.channels);
@@ -180,11 +180,10 @@ TEST_F(SoundEngineTest, SoundsAreConvertedToTheOutputRateFrameByFrame)
 TEST_F(SoundEngineTest, FilesItCannotPlayAreNotLoaded)
 {
     SoundEngine& e = engine();
-    writeWave(dir / "four.wav", 22050, 4, 100, [](int, int) { return 1; });
     const Bytes adpcm = riff({ chunk("fmt ", fmtBody(2, 1, 22050, 4)), chunk("data", Bytes(100, 1)) });
     ASSERT_TRUE(WriteFileAtomically(dir / "adpcm.wav", { std::span<const uint8_t>(adpcm) }).ok);
     writeWave(dir / "slow.wav", 500, 1, 100, [](int, int) { return 1000; });
-    for (const char* name : { "four.wav", "adpcm.wav", "slow.wav", "missing.wav", "*placeholder" }) {
+    for (const char* name : { "adpcm.wav", "slow.wav", "missing.wav", "*placeholder" }) {
         SCOPED_TRACE(name);
         sfx_t* sfx = e.snd_register_sound((dir / name).string());
         if (sfx) {

@@ -82,6 +82,19 @@ TEST(WaveSamples, FormatChunksNameTheirSamplesOrWhyTheyAreNotRead)
             b.end(), { 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71 });
         return b;
     };
+    // IMA-ADPCM of this block size, with the frames per block it holds.
+    auto ima = [](uint16_t channels, uint16_t blockAlign) {
+        Bytes b;
+        put16(b, 0x11);
+        put16(b, channels);
+        put32(b, 48000);
+        put32(b, 48000u * blockAlign / 2041);
+        put16(b, blockAlign);
+        put16(b, 4);
+        put16(b, 2);
+        put16(b, uint16_t((blockAlign - 4 * channels) * 2 / channels + 1));
+        return b;
+    };
     struct Case {
         const char* name;
         Bytes fmt;
@@ -97,6 +110,14 @@ TEST(WaveSamples, FormatChunksNameTheirSamplesOrWhyTheyAreNotRead)
         { "ADPCM", fmtBody(2, 2, 48000, 4), 4, false, "compressed" },
         { "20-bit", fmtBody(1, 2, 48000, 20), 20, false, "20-bit" },
         { "no channels", fmtBody(1, 0, 48000, 16), 16, false, "no channels" },
+        { "mu-law", fmtBody(7, 2, 48000, 8), 8, false, nullptr },
+        { "A-law", fmtBody(6, 2, 48000, 8), 8, false, nullptr },
+        { "16-bit mu-law", fmtBody(7, 2, 48000, 16), 16, false, "16-bit mu-law" },
+        { "IMA-ADPCM", ima(2, 2048), 4, false, nullptr },
+        { "IMA-ADPCM, a block of no whole words", ima(2, 2050), 4, false, "IMA-ADPCM blocks" },
+        { "a rate of 2147483647 Hz", fmtBody(1, 2, 0xFFFFFFFF, 16), 16, false, "2147483647 Hz" },
+        { "a rate of 1 Hz", fmtBody(3, 2, 1, 32), 32, true, "1 Hz" },
+        { "33 channels", fmtBody(1, 33, 48000, 16), 16, false, "33 channels" },
         { "short chunk", Bytes(10, 1), 0, false, "no sample format" },
     };
     for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 
 #include "platform/atomic_file.h"
 #include "support/temp_dir.h"
+#include "support/wave_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,17 @@
 namespace kv {
 namespace {
 
+using namespace kvtest::wavefile;
+
 void WriteText(const std::filesystem::path& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
+}
+
+void WriteBytes(const std::filesystem::path& path, const Bytes& bytes)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 std::string ReadText(const std::filesystem::path& path)
@@ -118,6 +127,10 @@ TEST(SoundDialogRules, ChosenFilesComeIntoTheProjectWithoutOverwriting)
     WriteText(project / "talk_1.wav", "an older take");
     WriteText(project / "talk_2.mp3", "another talk");
     EXPECT_EQ(TakeSoundIntoProject(project / "talk.mp3", project, decode), project / "talk_3.wav");
+    // The same for the copy of an MP3 taken in: an export must not replace it.
+    WriteText(outside / "song.mp3", "a song");
+    EXPECT_EQ(TakeSoundIntoProject(outside / "song.mp3", project, decode), project / "song_1.wav");
+    EXPECT_EQ(ReadText(project / "song.mp3"), "a song");
 }
 
 TEST(SoundDialogRules, BrowseReportsFilesItCannotTakeIn)
@@ -125,8 +138,33 @@ TEST(SoundDialogRules, BrowseReportsFilesItCannotTakeIn)
     kvtest::TempDir dir;
     const auto project = dir / "project";
     std::filesystem::create_directories(project);
-    WriteText(dir / "voice.wav", "voice");
+    const Bytes tone = riff({ chunk("fmt ", fmtBody(1, 1, 8000, 16)), chunk("data", Bytes(1600, 0x40)) });
+    WriteBytes(dir / "voice.wav", tone);
     WriteText(dir / "song.mp3", "mp3");
+    // Sounds that would only give a silent bar: each is refused with its
+    // reason, and nothing is copied into the project.
+    WriteBytes(
+        dir / "fast.wav", riff({ chunk("fmt ", fmtBody(1, 1, 0xFFFFFFFF, 16)), chunk("data", Bytes(1600)) }));
+    WriteBytes(dir / "slow.wav", riff({ chunk("fmt ", fmtBody(1, 1, 1, 16)), chunk("data", Bytes(88000)) }));
+    WriteBytes(
+        dir / "none.wav", riff({ chunk("fmt ", fmtBody(1, 0, 8000, 16)), chunk("data", Bytes(1600)) }));
+    WriteBytes(
+        dir / "gsm.wav", riff({ chunk("fmt ", fmtBody(0x31, 1, 8000, 0)), chunk("data", Bytes(1600)) }));
+    WriteText(dir / "text.wav", "not a sound");
+    const std::pair<const char*, const char*> refused[] = {
+        { "fast.wav", "2147483647 Hz" },
+        { "slow.wav", "a rate of 1 Hz" },
+        { "none.wav", "no channels" },
+        { "gsm.wav", "compressed" },
+        { "text.wav", "no RIFF/WAVE header" },
+    };
+    for (const auto& [name, why] : refused) {
+        const SoundFileTaken taken = TakeSoundFile(dir / name, project, {});
+        EXPECT_TRUE(taken.path.empty()) << name;
+        EXPECT_NE(taken.error.find(std::string(name) + ": "), std::string::npos) << taken.error;
+        EXPECT_NE(taken.error.find(why), std::string::npos) << taken.error;
+        EXPECT_FALSE(std::filesystem::exists(project / name)) << name;
+    }
     auto decodeNothing = [](const std::filesystem::path&, const std::filesystem::path&) {};
     auto decode
         = [](const std::filesystem::path&, const std::filesystem::path& wav) { WriteText(wav, "pcm"); };
@@ -137,7 +175,7 @@ TEST(SoundDialogRules, BrowseReportsFilesItCannotTakeIn)
     };
     const Case cases[] = {
         { dir / "voice.wav", project, true, project / "voice.wav" },
-        { dir / "song.mp3", project, true, project / "song.wav" },
+        { dir / "song.mp3", project, true, project / "song_1.wav" },
         { dir / "missing.wav", project, true, {} },
         { dir / "voice.wav", dir / "no such folder", true, {} },
         { dir / "song.mp3", dir / "other", false, {} },

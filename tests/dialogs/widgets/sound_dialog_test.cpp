@@ -149,7 +149,7 @@ TEST_F(SoundDialogTest, OkGivesTheObjectTheFileOrTheRecording)
 TEST_F(SoundDialogTest, BrowseCopiesWithoutOverwritingAndDecodesMp3)
 {
     Write(project / "voice.wav", "the project's own voice");
-    Write(outside / "voice.wav", "another voice");
+    kvtest::makeToneWav(outside / "voice.wav", 22050, 1, 16, 0.3);
     kvtest::makeToneWav(dir / "tone.wav", 22050, 1, 16, 0.5);
     SoundMp3Fields fields;
     ASSERT_TRUE(EncodeSoundToMp3(fields, dir / "tone.wav", outside / "Tune.MP3", 0));

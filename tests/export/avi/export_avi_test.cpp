@@ -8,6 +8,7 @@
 #include "support/file_size_limit.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
+#include "support/wave_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -252,28 +253,50 @@ TEST_F(ExportAviTest, NarrationIsPcmAtItsRateFromItsStart)
     EXPECT_EQ(probe(options.outputPath, "stream=codec_type"), "codec_type=video\n");
 }
 
-// A narration whose header no player can play (damage, most likely) is left
-// out of the movie, and the user is told which sound and why.
+// A narration whose header cannot be true (damage, most likely) or whose
+// rate no movie plays is left out of the movie, and the user is told which
+// sound and why.
 TEST_F(ExportAviTest, ASoundOfImpossibleFormatIsLeftOutAndNamed)
 {
     struct Case {
         uint32_t rate;
         int channels;
-        const char* format;
+        const char* says;
     };
     const Case cases[] = {
-        { 4294967295u, 1, "(1 × 16 bits, 2147483647 Hz)" }, // the top bit is not read
-        { 1, 1, "(1 × 16 bits, 1 Hz)" },
-        { 8000, 65535, "(65535 × 16 bits, 8000 Hz)" },
-        { 8000, 3, "(3 × 16 bits, 8000 Hz)" },
+        { 4294967295u, 1, "voice.wav: its header names a rate of 2147483647 Hz" }, // the top bit is not read
+        { 1, 1, "voice.wav: its header names a rate of 1 Hz" },
+        { 8000, 65535, "voice.wav: its header names 65535 channels" },
+        { 300000, 1, "voice.wav (1 × 16 bits, 300000 Hz)" },
     };
     addNarration(0, std::vector<int16_t>(2400, 1000));
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.format);
+        SCOPED_TRACE(c.says);
         kvtest::writeWav16(dir / "voice.wav", int(c.rate), c.channels, std::vector<int16_t>(2400, 1000));
         const ExportResult r = ExportAvi(*project.doc, options, nullptr);
         ASSERT_TRUE(r.ok()) << r.error;
-        EXPECT_NE(r.notice.find("voice.wav " + std::string(c.format)), std::string::npos) << r.notice;
+        EXPECT_NE(r.notice.find(c.says), std::string::npos) << r.notice;
+        EXPECT_EQ(probe(options.outputPath, "stream=codec_type"), "codec_type=video\n");
+    }
+}
+
+// A PCM header of a width that is no whole number of bytes is not taken for
+// 8-bit samples: the sound is named, not turned into noise.
+TEST_F(ExportAviTest, PcmOfAnOddWidthIsNamedNotPlayedAsNoise)
+{
+    addNarration(0, std::vector<int16_t>(2400, 1000));
+    for (int bits : { 0, 7, 12 }) {
+        SCOPED_TRACE(bits);
+        using namespace kvtest::wavefile;
+        const Bytes file
+            = riff({ chunk("fmt ", fmtBody(1, 1, 8000, uint16_t(bits))), chunk("data", Bytes(4800, 0x55)) });
+        std::ofstream(dir / "voice.wav", std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+        const ExportResult r = ExportAvi(*project.doc, options, nullptr);
+        ASSERT_TRUE(r.ok()) << r.error;
+        EXPECT_NE(
+            r.notice.find("voice.wav: it holds " + std::to_string(bits) + "-bit samples"), std::string::npos)
+            << r.notice;
         EXPECT_EQ(probe(options.outputPath, "stream=codec_type"), "codec_type=video\n");
     }
 }

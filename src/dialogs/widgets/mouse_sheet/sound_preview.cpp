@@ -1,6 +1,7 @@
 #include "dialogs/widgets/mouse_sheet/sound_preview.h"
 
-#include "core/sound/wave_file.h"
+#include "core/sound/pcm_sound.h"
+#include "core/sound/wave_reader.h"
 #include "platform/audio/audio_out.h"
 
 namespace kv {
@@ -11,18 +12,16 @@ SoundPreview::~SoundPreview() = default;
 bool SoundPreview::Play(const std::filesystem::path& file)
 {
     m_out.reset();
-    const WaveFile read = ReadWaveFile(file);
-    if (read.status != WaveFileStatus::Read)
+    WaveReader reader(file);
+    PcmSound sound;
+    std::string why;
+    if (!ReadPcmSound(reader, kMaxWaveFileBytes, sound, why) || sound.bytes.empty())
         return false;
-    const std::vector<uint8_t>& bytes = read.bytes;
-    const WavInfo& info = read.info;
-    const AudioFormat format { info.channels, info.samplesPerSec, info.bytesPerSample * 8 };
-    const std::span<const uint8_t> samples = WavSampleBytes(info, bytes);
-    if (!format.isValid() || samples.empty())
+    const AudioFormat format { sound.channels, sound.samplesPerSec, sound.bitsPerSample };
+    if (!format.isValid())
         return false;
     auto out = std::make_unique<AudioOut>();
-    const size_t whole = samples.size() - samples.size() % size_t(format.frameBytes());
-    if (!out->open("", format) || !out->queue(samples.data(), whole) || !out->start())
+    if (!out->open("", format) || !out->queue(sound.bytes.data(), sound.bytes.size()) || !out->start())
         return false;
     m_out = std::move(out);
     return true;

@@ -13,7 +13,8 @@ class SoundPreview {
 public:
     SoundPreview();
     ~SoundPreview();
-    // False when the file is not a PCM wave file or no device plays it.
+    // False when the file is no sound the WAVE reader reads or no device
+    // plays it.
     bool Play(const std::filesystem::path& file);
 
 private:
