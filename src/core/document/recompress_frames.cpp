@@ -147,7 +147,9 @@ std::optional<std::vector<PackedBlock>> reblock(std::vector<Piece> pieces)
 
 bool glimpser::recompress_frames(swf_callback* progress)
 {
-    if (frames.empty() || frames.front()->count == 0)
+    // A first frame switched off still holds the blocks the canvas is made
+    // from; only a first frame without any block refuses.
+    if (frames.empty() || frames.front()->storedBlockCount() == 0)
         return false;
     for (const auto& frame : frames)
         if (frame->count > 2)

@@ -588,6 +588,31 @@ TEST_F(MovieOps, AFrameSwitchedOffStaysOffAndComesBackWhole)
     }
 }
 
+// The first frame switched off: the movie is still compressed, the frame
+// keeps its blocks, and once it is on again every picture is the one the
+// movie showed before.
+TEST_F(MovieOps, RecompressionWorksWithTheFirstFrameSwitchedOff)
+{
+    const ChangeFinder previous = setChangeFinder(halvesFinder);
+    const std::shared_ptr<void> restore(nullptr, [&](void*) { setChangeFinder(previous); });
+    glimpser doc, original;
+    buildMovie(doc);
+    buildMovie(original);
+    ASSERT_TRUE(doc.frames.front()->switchOff());
+    const std::vector<uint8_t> firstBlock = doc.frames.front()->data[0];
+
+    ASSERT_TRUE(doc.recompress_frames(nullptr));
+    EXPECT_TRUE(doc.frames.front()->isOff());
+    EXPECT_EQ(doc.frames.front()->data[0], firstBlock);
+    for (size_t k = 1; k < doc.frames.size(); ++k)
+        for (int i = 0; i < doc.frames[k]->count; ++i)
+            EXPECT_EQ(doc.frames[k]->data[size_t(i)][0], PACK_ZLIB) << k << " " << i;
+    ASSERT_TRUE(doc.frames.front()->switchOn());
+    for (uint32_t t : probeTimes(1000, 2200))
+        EXPECT_EQ(kvtest::maxChannelDifference(pictureAt(doc, t).get(), pictureAt(original, t).get()), 0)
+            << t;
+}
+
 TEST_F(MovieOps, WithoutAnInstalledFinderTheChangeIsItsBoundingBox)
 {
     SurfacePtr a = kvtest::solidPicture(40, 30, 0x000000);
