@@ -6,6 +6,7 @@
 #include "objects/s_image_item.h"
 #include "views/tools/object_editor.h"
 
+#include <cstdlib>
 #include <optional>
 
 namespace kv {
@@ -27,6 +28,18 @@ std::optional<Size> UpPicture(const Shap& object)
         return std::nullopt;
     return PictureSize(button->faceItems[BUTTON_UP]);
 }
+
+// A note's pointer tip comes 50 pixels below its box, at its left edge.
+void PointTipBelow(Shap& object, int tool)
+{
+    if (auto* note = dynamic_cast<SDim*>(&object); note && tool == kToolNote) {
+        note->tipX = note->x1;
+        note->tipY = note->y2 + 50;
+    }
+}
+
+// A note side shorter than this came from a click, not a drag.
+constexpr int32_t kShortestNoteSide = 8;
 
 int ButtonKind(const Shap& object)
 {
@@ -73,11 +86,24 @@ void SizeNewObject(Shap& object, int tool, Point q)
     }
     object.x2 = q.x;
     object.y2 = q.y;
-    // A note's pointer tip comes 50 pixels below its box, at its left edge.
-    if (auto* note = dynamic_cast<SDim*>(&object); note && tool == kToolNote) {
-        note->tipX = note->x1;
-        note->tipY = note->y2 + 50;
-    }
+    PointTipBelow(object, tool);
+}
+
+void FinishNewObject(Shap& object, int tool)
+{
+    if (tool != kToolNote)
+        return;
+    bool grown = false;
+    auto atLeast = [&grown](int32_t from, int32_t& to, int32_t length) {
+        if (std::abs(int64_t(to) - from) < kShortestNoteSide) {
+            to = from + length;
+            grown = true;
+        }
+    };
+    atLeast(object.x1, object.x2, kClickedNoteWidth);
+    atLeast(object.y1, object.y2, kClickedNoteHeight);
+    if (grown)
+        PointTipBelow(object, tool);
 }
 
 Point ShiftOntoFrame(const Rect& extent, const Rect& frame)

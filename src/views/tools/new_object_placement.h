@@ -7,6 +7,8 @@
 
 #include "platform/geom.h"
 
+#include <cstdint>
+
 namespace kv {
 
 class Shap;
@@ -15,6 +17,14 @@ class Shap;
 void PlaceNewObject(Shap& object, int tool, Point q);
 // The pointer at q while the button is held.
 void SizeNewObject(Shap& object, int tool, Point q);
+// The release. A note placed with a click, or with a drag too short to hold
+// a line of text, gets a box of the default size from where the press was
+// (along each side that came out too short), so that its text shows.
+void FinishNewObject(Shap& object, int tool);
+
+// A note's box when the press alone placed it (object pixels).
+inline constexpr int32_t kClickedNoteWidth = 200;
+inline constexpr int32_t kClickedNoteHeight = 100;
 
 // The move that brings `extent` wholly onto `frame`, along each axis where it
 // fits; where it is wider (taller) than the frame, its left (top) edge goes

@@ -300,6 +300,7 @@ void ObjectEditor::CommitNewObject()
     if (!m_newObject)
         return;
     m_drag.dragNew = false;
+    FinishNewObject(*m_newObject, m_tool);
     Shap* object = AddObject(std::move(m_newObject));
     SetFocusObject(object, true);
     m_tool = kToolIdle;

@@ -2,10 +2,12 @@
 // status bar says how to place the note, and Esc gives the note up (the
 // status bar empties, nothing is added); a group inserted from the group
 // library, whose first box lies right of its second, is placed with a click
-// near the frame's left edge and stays wholly on the frame. Screenshots of
+// near the frame's left edge and stays wholly on the frame; a note placed
+// with a single click shows in a box of the default size. Screenshots of
 // each step are in the test's output folder.
 #include "core/document/glimpser.h"
 #include "objects/project_objects.h"
+#include "objects/s_dim.h"
 #include "objects/s_group.h"
 #include "objects/shap_kind_registry.h"
 #include "objects/shap_list.h"
@@ -18,6 +20,7 @@
 #include "support/gui/xdo.h"
 #include "support/temp_dir.h"
 #include "support/widget_test_app.h"
+#include "views/tools/new_object_placement.h"
 
 #include <gtest/gtest.h>
 
@@ -79,19 +82,23 @@ TEST(PlacementGui, TheStatusBarSaysHowToPlaceEscGivesUpAndAGroupStaysOnTheFrame)
 
     // Ctrl+1, once the project's commands are enabled, opens the note's
     // dialog; "Hi" and OK.
-    std::optional<xdo::WindowId> dialog;
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!dialog && std::chrono::steady_clock::now() < deadline) {
-        xdo::click(d, main.topLeft() + QPoint(main.width() * 3 / 4, main.height() / 2));
-        xdo::key(d, "ctrl+1");
-        dialog = xdo::waitForWindow(d, "^Note Properties", 5s);
-    }
+    auto OpenNoteDialog = [&] {
+        std::optional<xdo::WindowId> opened;
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!opened && std::chrono::steady_clock::now() < deadline) {
+            xdo::click(d, main.topLeft() + QPoint(main.width() * 3 / 4, main.height() / 2));
+            xdo::key(d, "ctrl+1");
+            opened = xdo::waitForWindow(d, "^Note Properties", 5s);
+        }
+        return opened;
+    };
+    auto TypeHiAndOk = [&](xdo::WindowId window) {
+        return xdo::activate(d, window) && xdo::key(d, "H") && xdo::key(d, "i") && xdo::key(d, "alt+o")
+            && xdo::waitUntilGone(d, window, 30s);
+    };
+    std::optional<xdo::WindowId> dialog = OpenNoteDialog();
     ASSERT_TRUE(dialog) << "no note dialog";
-    ASSERT_TRUE(xdo::activate(d, *dialog));
-    ASSERT_TRUE(xdo::key(d, "H"));
-    ASSERT_TRUE(xdo::key(d, "i"));
-    ASSERT_TRUE(xdo::key(d, "alt+o"));
-    ASSERT_TRUE(xdo::waitUntilGone(d, *dialog, 30s));
+    ASSERT_TRUE(TypeHiAndOk(*dialog));
 
     // "Drag on the frame to place the note" until Esc.
     const int noteColumns = paneText("place_1_note_waits.png", true);
@@ -124,16 +131,39 @@ TEST(PlacementGui, TheStatusBarSaysHowToPlaceEscGivesUpAndAGroupStaysOnTheFrame)
         "");
     EXPECT_LE(paneText("place_5_pane_after.png", false), 60) << "see place_5_pane_after.png";
 
+    // A new note placed with a single click gets a box its text shows in.
+    const QPoint inNote = screen(300, 215);
+    const QRgb beforeNote = xdo::screenshot(d, folder / "place_6_before_note.png").pixel(inNote);
+    dialog = OpenNoteDialog();
+    ASSERT_TRUE(dialog) << "no note dialog the second time";
+    ASSERT_TRUE(TypeHiAndOk(*dialog));
+    EXPECT_GT(paneText("place_6_note_waits.png", true), 60) << "see place_6_note_waits.png";
+    ASSERT_TRUE(xdo::click(d, screen(200, 160)));
+    bool noteShows = false;
+    const auto noteDeadline = std::chrono::steady_clock::now() + 30s;
+    while (!noteShows && std::chrono::steady_clock::now() < noteDeadline) {
+        noteShows = xdo::screenshot(d, folder / "place_7_note_clicked.png").pixel(inNote) != beforeNote;
+        if (!noteShows)
+            std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_TRUE(noteShows) << "the clicked note does not show; see place_7_note_clicked.png";
+
     ASSERT_TRUE(xdo::activate(d, windows.front()));
     ASSERT_TRUE(SaveWithCtrlS(d, project)) << "not saved";
     ASSERT_EQ(CloseCleanly(d, *kelvo), "");
 
-    // The file holds the group alone, wholly on the frame.
+    // The file holds the group, wholly on the frame, and the clicked note,
+    // not the note given up.
     const std::unique_ptr<kv::glimpser> document = LoadProject(project);
     ASSERT_TRUE(document);
     const auto& objects = kv::projectObjectsOf(*document)->Shapes().objects;
-    ASSERT_EQ(objects.size(), 1u) << "the note given up was added after all";
-    const auto* group = dynamic_cast<const kv::SGroup*>(objects.front().get());
+    ASSERT_EQ(objects.size(), 2u) << "the note given up was added after all";
+    const auto* note = dynamic_cast<const kv::SDim*>(objects.front().get());
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text, "Hi");
+    EXPECT_EQ((std::array { note->x1, note->y1, note->x2, note->y2 }),
+        (std::array { 200, 160, 200 + kv::kClickedNoteWidth, 160 + kv::kClickedNoteHeight }));
+    const auto* group = dynamic_cast<const kv::SGroup*>(objects.back().get());
     ASSERT_NE(group, nullptr);
     std::vector<std::array<int32_t, 4>> corners;
     for (const auto& child : group->children)

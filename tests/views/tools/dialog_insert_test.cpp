@@ -11,7 +11,9 @@
 
 #include <QImage>
 
+#include <array>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -171,6 +173,34 @@ TEST_F(DialogInsertTest, ADroppedPictureJoinsAtTheDropPointOnceItsDialogIsConfir
     EXPECT_EQ(editor.tool(), kv::kToolIdle);
     EXPECT_EQ(editor.pendingObject(), nullptr);
     EXPECT_TRUE(host.modified);
+}
+
+// A note placed with a click (or a drag that leaves a side too short for a
+// line of text) gets the default box from the press, its tip below it; a
+// real drag keeps the box it drew.
+TEST_F(DialogInsertTest, ANotePlacedWithAClickGetsABoxItsTextShowsIn)
+{
+    struct Case {
+        const char* what;
+        kv::Point press, release;
+        std::array<int32_t, 6> box; // x1, y1, x2, y2, tip x, tip y
+    };
+    const Case cases[] = {
+        { "click", { 50, 60 }, { 50, 60 }, { 50, 60, 250, 160, 50, 210 } },
+        { "a few pixels", { 50, 60 }, { 53, 62 }, { 50, 60, 250, 160, 50, 210 } },
+        { "a drag down only", { 50, 60 }, { 52, 140 }, { 50, 60, 250, 140, 50, 190 } },
+        { "a drag", { 50, 60 }, { 150, 90 }, { 50, 60, 150, 90, 50, 140 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(kv::InsertWithDialog(editor, DialogInsert::Note, dialogs));
+        drag(client(c.press.x, c.press.y), {}, client(c.release.x, c.release.y));
+        auto* note = dynamic_cast<kv::SDim*>(order().front());
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->text, "hello");
+        EXPECT_EQ((std::array { note->x1, note->y1, note->x2, note->y2, note->tipX, note->tipY }), c.box);
+    }
+    EXPECT_EQ(order().size(), std::size(cases));
 }
 
 TEST_F(DialogInsertTest, AKindNothingRegisteredInsertsNothing)
