@@ -289,10 +289,13 @@ void ObjectHistory::Close()
 
 void ObjectHistory::push(Step step)
 {
+    step.state = ++m_lastState;
     m_undo.push_back(std::move(step));
     m_redo.clear();
     trim();
     updateHeldFiles();
+    if (m_stepListener)
+        m_stepListener();
 }
 
 size_t ObjectHistory::pictureBytes() const
@@ -308,6 +311,9 @@ void ObjectHistory::trim()
     auto dropUnused = [this] { std::erase_if(m_pictures, [](const auto& p) { return p.use_count() == 1; }); };
     dropUnused();
     while (m_undo.size() > m_maxSteps || (m_undo.size() > 1 && pictureBytes() > m_maxPictureBytes)) {
+        // With no step left to undo, the objects stand as the dropped
+        // step left them.
+        m_floorState = m_undo.front().state;
         m_undo.erase(m_undo.begin());
         dropUnused();
     }
@@ -336,6 +342,8 @@ ObjectHistory::Result ObjectHistory::apply(bool undo)
     const TimelineChange& timeline = from.back().timeline;
     if (m_document && (!timeline.before.empty() || !timeline.after.empty())
         && !TimelineChangeFits(*m_document, timeline, undo)) {
+        if (undo)
+            m_floorState = StateId(); // the objects stay as they are
         from.clear();
         trim();
         updateHeldFiles();
@@ -395,6 +403,7 @@ std::string ObjectHistory::RedoName() const
 
 void ObjectHistory::Clear()
 {
+    m_floorState = ++m_lastState;
     m_undo.clear();
     m_redo.clear();
     m_pictures.clear();

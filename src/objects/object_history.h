@@ -24,6 +24,11 @@
 // then name it by the new id. An object another command took out of the
 // document without a step is not brought back.
 //
+// The saved state: MarkSaved notes that the objects stand as the project file
+// now holds them; undoing or redoing back to that point brings AtSaved back.
+// A change made without a step (ForgetSaved) or the loss of the steps that
+// led back there makes the point unreachable.
+//
 // Bounds: at most kMaxSteps steps and kMaxPictureBytes bytes of pictures
 // kept alive (undo and redo steps together); the oldest steps go first (the
 // newest step always stays).
@@ -33,6 +38,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -102,7 +108,17 @@ public:
     size_t redoCount() const { return m_redo.size(); }
 
     // Empties both lists (a command that replaced the objects wholesale).
+    // The saved point cannot be reached again afterwards.
     void Clear();
+
+    // The state the steps lead to now; each recorded step makes a new one.
+    uint64_t StateId() const { return m_undo.empty() ? m_floorState : m_undo.back().state; }
+    void MarkSaved() { m_savedState = StateId(); }
+    void ForgetSaved() { m_savedState.reset(); }
+    bool AtSaved() const { return m_savedState == StateId(); }
+    // Called each time a step is recorded (an edit, not an undo or redo);
+    // empty for none.
+    void SetStepListener(std::function<void()> listener) { m_stepListener = std::move(listener); }
 
     // The plain names of the files the steps name.
     std::vector<std::string> NamedFiles() const;
@@ -138,6 +154,7 @@ private:
         std::vector<uint64_t> orderBefore, orderAfter; // front first
         std::vector<Change> changes;
         TimelineChange timeline; // empty when the step left them alone
+        uint64_t state = 0; // the state the step leads to
     };
 
     State capture(const Shap& object) const;
@@ -163,6 +180,12 @@ private:
     TimelineSnapshot m_timelineBefore;
     // The picture copies the steps share.
     std::vector<std::shared_ptr<const SImageItem>> m_pictures;
+    // States are numbered as they come; the floor is the state with no step
+    // left to undo.
+    uint64_t m_lastState = 0;
+    uint64_t m_floorState = 0;
+    std::optional<uint64_t> m_savedState;
+    std::function<void()> m_stepListener;
 };
 
 } // namespace kv

@@ -206,6 +206,74 @@ TEST_F(History, TheListKeepsTheNewestStepsWithinItsCountAndPictureBytes)
     EXPECT_EQ(kvtest::pictureText(static_cast<SImage&>(*list.objects.back()).item).substr(0, 7), "/p2.png");
 }
 
+// The saved point is reached again by undo or redo alone: not after a step
+// that replaced the redo list, a change the steps do not cover, a cleared
+// list, or once the steps back to it were dropped for room.
+TEST_F(History, UndoAndRedoFindTheSavedPointWhileTheStepsLeadBackToIt)
+{
+    rect(0, 1000);
+    // Undo and redo put new objects in place: the rectangle is the front one.
+    auto x1 = [&]() -> int32_t& { return list.objects.front()->x1; };
+    auto move = [&](int x) { edit("Move", [&] { x1() = x; }); };
+    history.MarkSaved();
+    EXPECT_TRUE(history.AtSaved());
+    move(1);
+    move(2);
+    EXPECT_FALSE(history.AtSaved());
+    history.Undo();
+    EXPECT_FALSE(history.AtSaved());
+    history.Undo();
+    EXPECT_TRUE(history.AtSaved()) << "back to the saved objects";
+    history.Redo();
+    EXPECT_FALSE(history.AtSaved());
+
+    // Saved in the middle of the list: reached from either side.
+    history.MarkSaved();
+    history.Redo();
+    history.Undo();
+    EXPECT_TRUE(history.AtSaved());
+    history.Undo();
+    history.Redo();
+    EXPECT_TRUE(history.AtSaved());
+
+    // A new step after an undo leaves the saved point behind for good.
+    history.Undo();
+    move(3);
+    history.Undo();
+    EXPECT_FALSE(history.AtSaved()) << "the objects are not the saved ones";
+    history.Redo();
+    EXPECT_FALSE(history.AtSaved());
+
+    history.MarkSaved();
+    history.ForgetSaved(); // a change no step covers
+    move(4);
+    history.Undo();
+    EXPECT_FALSE(history.AtSaved());
+
+    history.MarkSaved();
+    history.Clear();
+    EXPECT_FALSE(history.AtSaved());
+
+    // Steps dropped for room: the oldest state is no longer reachable.
+    history.MarkSaved();
+    for (size_t i = 0; i < ObjectHistory::kMaxSteps + 1; ++i)
+        move(int(i + 100));
+    while (history.CanUndo())
+        history.Undo();
+    EXPECT_FALSE(history.AtSaved()) << "the saved objects are beyond the oldest step";
+    // Saved after the oldest step kept: when that step goes for room, the
+    // saved objects are where undo stops.
+    history.Redo();
+    history.MarkSaved();
+    while (history.CanRedo())
+        history.Redo();
+    move(1);
+    while (history.CanUndo())
+        history.Undo();
+    EXPECT_TRUE(history.AtSaved());
+    EXPECT_EQ(x1(), 101);
+}
+
 // A sound file a step names is held: the clean-up after a save deletes it
 // only once no step names it any more; a Save as renames it in the steps.
 TEST_F(History, FilesTheStepsNameAreHeldAndRenamed)

@@ -1,6 +1,8 @@
 #include "views/widgets/cam_view.h"
 
 #include "core/document/glimpser.h"
+#include "objects/object_edit_scope.h"
+#include "objects/object_history.h"
 #include "objects/shap.h"
 #include "views/tools/dialog_insert.h"
 #include "views/widgets/timeline/frame_title_tip.h"
@@ -12,6 +14,8 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -54,6 +58,13 @@ bool CCamView::SetDocument(glimpser* document)
     m_active = true;
     m_modified = false;
     const bool ready = m_core.Attach(document);
+    if (ObjectHistory* h = HistoryOf(document)) {
+        h->MarkSaved();
+        h->SetStepListener([view = QPointer<CCamView>(this)] {
+            if (view)
+                view->stepRecorded();
+        });
+    }
     if (ready) {
         UpdateScrollSizes();
         GoToStart();
@@ -67,6 +78,8 @@ void CCamView::ReleaseDocument()
 {
     StopPlayback();
     std::lock_guard lock(m_composeLock);
+    if (ObjectHistory* h = m_editor.history())
+        h->SetStepListener({});
     m_editor.Reset();
     m_core.Detach();
     UpdateScrollSizes();
@@ -157,6 +170,31 @@ void CCamView::SetCursorTrackVisible(bool visible)
 }
 
 bool CCamView::SetModified(bool modified)
+{
+    if (ObjectHistory* h = m_editor.history(); h && !m_steppingHistory) {
+        if (!modified)
+            h->MarkSaved();
+        else if (!h->IsOpen() && !m_stepThisTurn)
+            h->ForgetSaved();
+    }
+    return setModifiedFlag(modified);
+}
+
+void CCamView::stepRecorded()
+{
+    if (m_stepThisTurn)
+        return;
+    m_stepThisTurn = true;
+    QTimer::singleShot(0, this, [this] { m_stepThisTurn = false; });
+}
+
+void CCamView::markAfterHistoryStep()
+{
+    if (const ObjectHistory* h = m_editor.history())
+        setModifiedFlag(!h->AtSaved());
+}
+
+bool CCamView::setModifiedFlag(bool modified)
 {
     const bool previous = m_modified;
     m_modified = modified;
@@ -496,15 +534,27 @@ bool CCamView::HasMultiSelection() const
 
 std::string CCamView::Undo()
 {
-    ObjectEditor::StepDone done = m_editor.Undo();
+    ObjectEditor::StepDone done;
+    {
+        const QScopedValueRollback stepping(m_steppingHistory, true);
+        done = m_editor.Undo();
+    }
     historyStepped(done.timelineChanged);
+    if (!done.name.empty())
+        markAfterHistoryStep();
     return done.name;
 }
 
 std::string CCamView::Redo()
 {
-    ObjectEditor::StepDone done = m_editor.Redo();
+    ObjectEditor::StepDone done;
+    {
+        const QScopedValueRollback stepping(m_steppingHistory, true);
+        done = m_editor.Redo();
+    }
     historyStepped(done.timelineChanged);
+    if (!done.name.empty())
+        markAfterHistoryStep();
     return done.name;
 }
 

@@ -110,7 +110,12 @@ public:
     void UpdateEndTime() { m_core.UpdateEndTime(); }
 
     // The modified flag; SetModified returns the previous one and emits
-    // modifiedChanged when it changes.
+    // modifiedChanged when it changes. Clearing it marks the document's steps
+    // as saved there (the project was just saved or opened): undoing or
+    // redoing back to that point clears the flag again, and away from it
+    // sets it. Setting it while no step is recorded (in the same turn of the
+    // event loop, or by a step still open) is a change the steps do not
+    // cover, and the saved point can no longer be reached by undo.
     bool IsModified() const { return m_modified; }
     bool SetModified(bool modified);
 
@@ -345,11 +350,22 @@ private:
     std::string pasteText(ObjectDialogs& dialogs, const PasteTextChooser& chooseText, const QString& text);
     std::string pastePicture(ObjectDialogs& dialogs, const QImage& picture);
     std::string pasteObjects(const QByteArray& payload);
+    // The flag alone, emitting modifiedChanged when it changes.
+    bool setModifiedFlag(bool modified);
+    // A step was recorded in the document's history: marks that come in the
+    // same turn of the event loop are that step's.
+    void stepRecorded();
+    // The steps taken back or given again: the flag follows the saved point.
+    void markAfterHistoryStep();
 
     ViewCore m_core;
     ViewComposer m_composer;
     std::recursive_mutex m_composeLock;
     bool m_modified = false;
+    // A step was recorded in this turn of the event loop.
+    bool m_stepThisTurn = false;
+    // Undo or redo is putting objects back.
+    bool m_steppingHistory = false;
     bool m_active = false;
     Host m_host { *this };
     ObjectEditor m_editor { m_core, m_host };

@@ -110,6 +110,44 @@ TEST_F(ViewTools, TheRectangleToolDrawsARectangleThatShowsAndArrowsNudgeIt)
     EXPECT_EQ(view.GetToolMode(), 0);
 }
 
+// The modified mark follows the saved project through undo and redo, each
+// user action in its own turn of the event loop; a change no step covers
+// keeps the mark however far back undo goes.
+TEST_F(ViewTools, UndoAndRedoBackToTheSavedProjectClearTheModifiedMark)
+{
+    view.SetModified(false); // just saved
+    view.BeginInsertRect();
+    drag(client(100, 80), client(180, 140));
+    QCoreApplication::processEvents();
+    key(Qt::Key_Right); // a nudge is a step of its own
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view.IsModified());
+    view.Undo();
+    EXPECT_TRUE(view.IsModified());
+    view.Undo();
+    EXPECT_FALSE(view.IsModified()) << "back to the saved project";
+    view.Redo();
+    EXPECT_TRUE(view.IsModified());
+    view.Undo();
+    EXPECT_FALSE(view.IsModified());
+
+    // Saved with the rectangle drawn: undo goes away from the saved project.
+    view.Redo();
+    view.SetModified(false);
+    view.Undo();
+    EXPECT_TRUE(view.IsModified());
+    view.Redo();
+    EXPECT_FALSE(view.IsModified());
+
+    // Locking the pointer track is no step: undo cannot take it back.
+    view.SetTrackLocked(true);
+    QCoreApplication::processEvents();
+    view.Undo();
+    view.Redo();
+    EXPECT_TRUE(view.IsModified());
+    EXPECT_EQ(doc->track.locked, 1);
+}
+
 TEST_F(ViewTools, NothingStaysSelectedAcrossAChangeOfScene)
 {
     view.BeginInsertRect();
