@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     kv::CArt2D* previous = kv::CArt2D::Current();
     kv::CArt2D::SetCurrent(&art);
     for (auto& object : read.objects) {
-        kv::PlacePastedObject(*object, data[0] & 1, 1000);
+        kv::PlacePastedObject(*object, 1000);
         kv::LinkPastedPictures(*object, target);
         object->Draw(canvas, 0, 0, 100, kv::DRAW_FULL, 1000);
         object->HitTest(10, 10, 0, 0, 100);

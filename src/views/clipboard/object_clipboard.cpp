@@ -102,16 +102,22 @@ ClipboardObjects DecodeObjectClipboard(std::span<const uint8_t> bytes)
     return result;
 }
 
-void PlacePastedObject(Shap& object, bool sameProject, int64_t t)
+void PlacePastedObject(Shap& object, int64_t t)
 {
-    const int64_t duration = sameProject ? int64_t(object.endTime) - object.startTime : 100;
     // Times stay 32-bit: a damaged span is cut at the largest time.
     const auto clamp32 = [](int64_t v) {
         return int32_t(
             std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
     };
-    object.startTime = clamp32(t);
-    object.endTime = clamp32(t + duration);
+    const int64_t shift = t - object.startTime;
+    const auto moveInTime = [&](auto& self, Shap& moved) -> void {
+        moved.startTime = clamp32(int64_t(moved.startTime) + shift);
+        moved.endTime = clamp32(int64_t(moved.endTime) + shift);
+        if (moved.type == SHAP_GROUP)
+            for (auto& child : static_cast<SGroup&>(moved).children)
+                self(self, *child);
+    };
+    moveInTime(moveInTime, object);
     object.Move(10, 10);
 }
 

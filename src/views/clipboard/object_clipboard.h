@@ -2,9 +2,7 @@
 // project, to be pasted into the same or another project (also in another
 // running instance). The bytes use the project file's archive rules:
 //
-//   project start   4 bytes  the source project's start time (ms); it tells
-//                            a paste whether it goes back into the same
-//                            project
+//   project start   4 bytes  the source project's start time (ms)
 //   count           4 bytes  the number of object entries
 //   per entry       1 byte   the object's kind code, then the object's own
 //                            record (Shap::Serialize, every field written)
@@ -60,10 +58,11 @@ ClipboardObjects DecodeObjectClipboard(std::span<const uint8_t> bytes);
 // The message a refused payload gives.
 std::string DamagedClipboardMessage();
 
-// Puts a pasted object in place: at play time t (absolute ms) it keeps its
-// duration when it comes from the same project (sameProject), else it lasts
-// 100 ms; both corners move by 10 pixels right and down.
-void PlacePastedObject(Shap& object, bool sameProject, int64_t t);
+// Puts a pasted object in place: it starts at play time t (absolute ms) and
+// keeps its duration, into whichever project it goes; a group's children move
+// in time with it, keeping their spans within the group. Both corners move by
+// 10 pixels right and down.
+void PlacePastedObject(Shap& object, int64_t t);
 
 // Links a pasted object's pictures to the target project's pictures: a name
 // the project already has is shared (compared without case), another is

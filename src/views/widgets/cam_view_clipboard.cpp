@@ -194,12 +194,11 @@ std::string CCamView::pasteObjects(const QByteArray& payload)
     if (!read.error.empty())
         return read.error;
     m_editor.ClearMultiSelection();
-    const bool sameProject = read.projectStart == doc->start_time;
     const int64_t t = m_editor.playTime();
     std::vector<Shap*> pasted;
     ObjectEditScope step(doc, "Paste");
     for (auto& object : read.objects) {
-        PlacePastedObject(*object, sameProject, t);
+        PlacePastedObject(*object, t);
         LinkPastedPictures(*object, *list);
         pasted.push_back(m_editor.AddObject(std::move(object)));
     }

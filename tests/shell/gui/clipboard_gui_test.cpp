@@ -1,12 +1,14 @@
-// The clipboard between programs, as a user works it: a rectangle copied in
-// one Kelvo is pasted into another Kelvo's project (a different recording:
-// the copy lasts 100 ms and lies 10 pixels off), then a picture and a text
-// that another program (xclip) holds are pasted and placed. After a save the
-// project holds all three. Screenshots of each step, with the rulers, are in
+// The clipboard between programs, as a user works it: a group of two
+// rectangles copied in one Kelvo is pasted into another Kelvo's project (a
+// different recording: the copy keeps the group's and each rectangle's span
+// and lies 10 pixels off), then a picture and a text that another program
+// (xclip) holds are pasted and placed. After a save the project holds all
+// three. Screenshots of each step, with the rulers, are in
 // the test's output folder.
 #include "core/document/glimpser.h"
 #include "objects/document_objects_impl.h"
 #include "objects/project_objects.h"
+#include "objects/s_group.h"
 #include "objects/s_image.h"
 #include "objects/s_image_item.h"
 #include "objects/s_rect.h"
@@ -39,7 +41,8 @@ using namespace std::chrono_literals;
 
 constexpr uint32_t kShift = 3600000; // the second project was recorded an hour later
 
-// The recorded project with a rectangle over it for its first 900 ms, and a
+// The recorded project with a group over it for its first 900 ms: a
+// rectangle for the whole span and a smaller one from 300 to 600 ms; and a
 // copy of its recording moved an hour later, without objects, in its own
 // folder.
 std::filesystem::path PrepareProjects(const std::filesystem::path& first)
@@ -47,10 +50,16 @@ std::filesystem::path PrepareProjects(const std::filesystem::path& first)
     auto a = LoadProject(first);
     if (!a)
         return {};
-    auto r = std::make_unique<kv::SRect>(int32_t(a->start_time), int32_t(a->start_time) + 900);
+    const int32_t start = int32_t(a->start_time);
+    auto group = std::make_unique<kv::SGroup>(start, start + 900);
+    auto r = std::make_unique<kv::SRect>(start, start + 900);
     r->x1 = 150, r->y1 = 120, r->x2 = 250, r->y2 = 200;
     r->fillColor = 0xFF000080; // half-transparent blue
-    kv::projectObjectsOf(*a)->Shapes().AddFirst(std::move(r));
+    group->AddChild(std::move(r));
+    auto inner = std::make_unique<kv::SRect>(start + 300, start + 600);
+    inner->x1 = 160, inner->y1 = 130, inner->x2 = 180, inner->y2 = 150;
+    group->AddChild(std::move(inner));
+    kv::projectObjectsOf(*a)->Shapes().AddFirst(std::move(group));
     if (!a->save())
         return {};
 
@@ -327,18 +336,25 @@ TEST(ClipboardGui, ObjectsBetweenProgramsAndPicturesAndTextFromAnother)
     auto saved = LoadProject(second);
     ASSERT_TRUE(saved);
     const auto& objects = kv::projectObjectsOf(*saved)->Shapes().objects;
-    const kv::SRect* rect = nullptr;
+    const kv::SGroup* group = nullptr;
     const kv::SImage* picture = nullptr;
     const kv::SText* text = nullptr;
     for (const auto& object : objects) {
-        rect = rect ? rect : dynamic_cast<const kv::SRect*>(object.get());
+        group = group ? group : dynamic_cast<const kv::SGroup*>(object.get());
         picture = picture ? picture : dynamic_cast<const kv::SImage*>(object.get());
         text = text ? text : dynamic_cast<const kv::SText*>(object.get());
     }
-    ASSERT_NE(rect, nullptr);
-    EXPECT_EQ((std::array { rect->x1, rect->y1, rect->x2, rect->y2 }), (std::array { 160, 130, 260, 210 }));
-    EXPECT_EQ(rect->endTime - rect->startTime, 100);
-    EXPECT_EQ(uint32_t(rect->startTime), saved->start_time);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->children.size(), 2u);
+    const kv::Shap& rect = *group->children.front();
+    const kv::Shap& inner = *group->children.back();
+    EXPECT_EQ((std::array { rect.x1, rect.y1, rect.x2, rect.y2 }), (std::array { 160, 130, 260, 210 }));
+    // Pasted at the start of the other recording, each keeps its span.
+    const int32_t pastedAt = int32_t(saved->start_time);
+    EXPECT_EQ((std::array { group->startTime, group->endTime }), (std::array { pastedAt, pastedAt + 900 }));
+    EXPECT_EQ((std::array { rect.startTime, rect.endTime }), (std::array { pastedAt, pastedAt + 900 }));
+    EXPECT_EQ(
+        (std::array { inner.startTime, inner.endTime }), (std::array { pastedAt + 300, pastedAt + 600 }));
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(std::filesystem::path(picture->fileName).filename(), "DIB1000.bmp");
     EXPECT_TRUE(std::filesystem::exists(second.parent_path() / "DIB1000.bmp"));

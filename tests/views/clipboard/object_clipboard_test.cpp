@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <fstream>
 
@@ -54,22 +55,32 @@ TEST(ObjectClipboard, RoundTripKeepsOrderKindsAndFields)
     EXPECT_EQ(kv::EncodeObjectClipboard(10000, { read.objects[0].get(), read.objects[1].get() }), bytes);
 }
 
-TEST(ObjectClipboard, PlacingKeepsDurationOnlyInTheSameProjectAndOffsetsByTen)
+TEST(ObjectClipboard, PlacingKeepsEveryTimeSpanAndOffsetsByTen)
 {
-    struct Case {
-        bool same;
-        int32_t end;
-    };
-    for (const Case c : { Case { true, 22000 + 2500 }, Case { false, 22000 + 100 } }) {
-        auto r = rect(10500, 13000, 5, 6, 50, 60);
-        kv::PlacePastedObject(*r, c.same, 22000);
-        EXPECT_EQ(r->startTime, 22000) << c.same;
-        EXPECT_EQ(r->endTime, c.end) << c.same;
-        EXPECT_EQ(r->x1, 15);
-        EXPECT_EQ(r->y1, 16);
-        EXPECT_EQ(r->x2, 60);
-        EXPECT_EQ(r->y2, 70);
-    }
+    auto r = rect(10500, 13000, 5, 6, 50, 60);
+    kv::PlacePastedObject(*r, 22000);
+    EXPECT_EQ(r->startTime, 22000);
+    EXPECT_EQ(r->endTime, 22000 + 2500);
+    EXPECT_EQ((std::array { r->x1, r->y1, r->x2, r->y2 }), (std::array { 15, 16, 60, 70 }));
+
+    // A group of a picture and a note from 1.2 s to 5.0 s, a nested group
+    // inside: everything moves in time with the group and keeps its span.
+    kv::SGroup group(1200, 5000);
+    group.AddChild(rect(1200, 5000, 0, 0, 10, 10));
+    auto inner = std::make_unique<kv::SGroup>(2000, 4000);
+    inner->AddChild(rect(2500, 3000, 0, 0, 10, 10));
+    group.AddChild(std::move(inner));
+    kv::PlacePastedObject(group, 51000);
+    EXPECT_EQ(group.startTime, 51000);
+    EXPECT_EQ(group.endTime, 51000 + 3800);
+    const kv::Shap& first = *group.children.front();
+    EXPECT_EQ((std::array { first.startTime, first.endTime }), (std::array { 51000, 51000 + 3800 }));
+    const auto& nested = static_cast<const kv::SGroup&>(*group.children.back());
+    EXPECT_EQ((std::array { nested.startTime, nested.endTime }), (std::array { 51800, 53800 }));
+    const kv::Shap& deepest = *nested.children.front();
+    EXPECT_EQ((std::array { deepest.startTime, deepest.endTime }), (std::array { 52300, 52800 }));
+    EXPECT_EQ(deepest.x1, 10) << "the children move with the group";
+
     // Each paste starts from the clipboard's coordinates: a second paste is
     // 10 pixels off the copied object, not 20 off the first copy.
     auto source = rect(0, 100, 5, 6, 50, 60);
@@ -77,7 +88,7 @@ TEST(ObjectClipboard, PlacingKeepsDurationOnlyInTheSameProjectAndOffsetsByTen)
     for (int paste = 0; paste < 2; ++paste) {
         auto read = kv::DecodeObjectClipboard(bytes);
         ASSERT_EQ(read.objects.size(), 1u);
-        kv::PlacePastedObject(*read.objects[0], true, 0);
+        kv::PlacePastedObject(*read.objects[0], 0);
         EXPECT_EQ(read.objects[0]->x1, 15) << paste;
     }
 }

@@ -94,7 +94,7 @@ struct ViewClipboard : ::testing::Test {
     ConfirmingDialogs dialogs;
 };
 
-TEST_F(ViewClipboard, ObjectsKeepTheirDurationOnlyInTheirOwnProjectAndEachPasteIsOffset)
+TEST_F(ViewClipboard, ObjectsKeepTheirDurationInAnyProjectAndEachPasteIsOffset)
 {
     first.editor().SetFocusObject(rect);
     first.Copy();
@@ -115,7 +115,7 @@ TEST_F(ViewClipboard, ObjectsKeepTheirDurationOnlyInTheirOwnProjectAndEachPasteI
     ASSERT_EQ(shapes(*target).objects.size(), 2u);
     for (const auto& other : shapes(*target).objects) {
         EXPECT_EQ(other->startTime, 50300);
-        EXPECT_EQ(other->endTime, 50400);
+        EXPECT_EQ(other->endTime, 50300 + 2500);
         EXPECT_EQ(other->x1, 30); // 10 off the copied object, not off the first copy
     }
     // The pasted objects are the selection of the view they went to.
