@@ -1,5 +1,6 @@
 #include "views/row_editing/audio_mix.h"
 
+#include "core/sound/channel_mixdown.h"
 #include "platform/atomic_file.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@ namespace kv {
 namespace {
 
 constexpr int64_t kChunk = 1 << 16; // samples summed at a time
+constexpr int64_t kBlockValues = 1 << 16; // samples of a sound read at a time
 
 void SetError(std::string* error, const std::string& text)
 {
@@ -21,42 +23,53 @@ void SetError(std::string* error, const std::string& text)
 }
 
 // A source as the mix reads it: its samples at kMixRate from `base` on,
-// read from its file a chunk at a time.
+// each mix sample the frame at or before its time, its channels mixed down
+// to one. The frames are read a bounded block at a time whatever rate the
+// file claims: a fast sound gives the mix only some of its frames, which
+// are then read one at a time rather than everything between them.
 struct Source {
     std::unique_ptr<WaveReader> reader;
     int64_t frames = 0; // sample frames of the file (all channels together)
     int64_t rate = 0;
     int channels = 0;
-    bool eightBit = false;
+    int64_t frameBytes = 0;
+    std::filesystem::path file;
     int64_t base = 0; // first mix sample
     int64_t length = 0; // mix samples it covers
-    // The frames the current chunk takes, from blockFirst on.
+    // Frames [blockFirst, blockFirst + mono.size()) of the file, mixed down.
     int64_t blockFirst = 0;
     std::vector<int32_t> block;
+    std::vector<int32_t> mono;
 
-    int64_t FrameOf(int64_t mixIndex) const { return (mixIndex - base) * rate / kMixRate; }
-
-    // Reads the frames of mix samples [first, last).
-    bool Load(int64_t first, int64_t last)
+    // floor((mixIndex - base) × rate / kMixRate), without overflow at any
+    // rate a header may give.
+    int64_t FrameOf(int64_t mixIndex) const
     {
-        blockFirst = FrameOf(first);
-        const int64_t end = std::min(frames, FrameOf(last - 1) + 1);
-        return reader->ReadFrames(
-            uint64_t(blockFirst), size_t(std::max<int64_t>(end - blockFirst, 0)), block);
+        const int64_t d = mixIndex - base;
+        return d / kMixRate * rate + d % kMixRate * rate / kMixRate;
     }
 
-    int64_t ValueAt(int64_t mixIndex) const
+    // The mix's value at mix sample i (base <= i < base + length); false,
+    // with the reason in error, when the read fails.
+    bool ValueAt(int64_t mixIndex, int64_t& value, std::string* error)
     {
-        const int64_t at = (FrameOf(mixIndex) - blockFirst) * channels;
-        if (at < 0 || at + channels > int64_t(block.size()))
-            return 0;
-        auto sample = [&](int c) -> int64_t {
-            const int32_t full = block[size_t(at + c)];
-            return eightBit ? To8Bit(full) : To16Bit(full);
-        };
-        if (channels == 1)
-            return sample(0);
-        return (sample(0) + sample(1)) / 2; // truncated toward zero
+        const int64_t frame = FrameOf(mixIndex);
+        if (frame < blockFirst || frame >= blockFirst + int64_t(mono.size())) {
+            // A block of frames from here on, or only this one when the
+            // next sample's frame lies too far on to read what lies between.
+            const int64_t step = rate / kMixRate + 1;
+            const int64_t count = step > 64 ? 1 : std::max<int64_t>(1, kBlockValues / channels);
+            if (!reader->ReadFrames(uint64_t(frame), size_t(count), block)) {
+                const std::string& why = reader->error().empty() ? reader->unreadable() : reader->error();
+                SetError(error, "The sound " + file.filename().string() + " could not be read: " + why);
+                return false;
+            }
+            blockFirst = frame;
+            MixDownChannels(block, channels, 1, mono);
+        }
+        const int64_t at = frame - blockFirst;
+        value = at < int64_t(mono.size()) ? To16Bit(mono[size_t(at)]) : 0;
+        return true;
     }
 };
 
@@ -69,14 +82,14 @@ std::vector<Source> Sources(const std::vector<MixInput>& inputs, bool open)
     for (const MixInput& in : inputs)
         start = std::min(start, in.startMs);
     for (const MixInput& in : inputs) {
-        // Only mono and stereo sounds add to the mix.
-        if (in.format.samplesPerSec <= 0 || (in.format.channels != 1 && in.format.channels != 2))
+        if (in.format.samplesPerSec <= 0 || in.format.channels <= 0)
             continue;
         Source s;
         s.channels = in.format.channels;
-        s.eightBit = in.format.bitsPerSample == 8 && !in.format.isFloat;
+        s.frameBytes = in.format.BytesPerFrame();
         s.frames = int64_t(std::min<uint64_t>(in.frames, uint64_t(INT32_MAX)));
         s.rate = in.format.samplesPerSec;
+        s.file = in.file;
         s.base = (in.startMs - start) * kMixRate / 1000;
         s.length = s.frames * kMixRate / s.rate;
         if (open)
@@ -94,14 +107,12 @@ bool SumChunk(std::vector<Source>& sources, int64_t from, std::vector<int64_t>& 
     for (Source& s : sources) {
         const int64_t first = std::max(from, s.base);
         const int64_t last = std::min(from + int64_t(sums.size()), s.base + s.length);
-        if (first >= last)
-            continue;
-        if (!s.Load(first, last)) {
-            SetError(error, s.reader->error());
-            return false;
+        for (int64_t i = first; i < last; ++i) {
+            int64_t value = 0;
+            if (!s.ValueAt(i, value, error))
+                return false;
+            sums[size_t(i - from)] += value;
         }
-        for (int64_t i = first; i < last; ++i)
-            sums[size_t(i - from)] += s.ValueAt(i);
     }
     return true;
 }
@@ -142,7 +153,7 @@ std::vector<uint8_t> Header(int64_t length)
 std::optional<MixInput> MixInputOf(
     const WaveReader& reader, const std::filesystem::path& file, int64_t startMs)
 {
-    if (!reader.ok())
+    if (!reader.ok() || reader.format().channels <= 0 || reader.format().samplesPerSec <= 0)
         return std::nullopt;
     MixInput input;
     input.startMs = startMs;
@@ -176,14 +187,24 @@ bool WriteMix(const std::filesystem::path& file, const std::vector<MixInput>& in
 {
     std::vector<Source> sources = Sources(inputs, true);
     if (sources.empty()) {
-        SetError(error, "No mono or stereo sound to mix");
+        SetError(error, "No sound to mix");
         return false;
     }
     int64_t length = 0;
-    for (const Source& s : sources)
+    for (const Source& s : sources) {
         length = std::max(length, s.base + s.length);
+        const int64_t share = 2 * s.length;
+        if (share > kMixGrowthFloor && share > kMixGrowthLimit * s.frames * s.frameBytes) {
+            SetError(error,
+                "The mix would be a file of " + std::to_string(share >> 20) + " MB made of the "
+                    + std::to_string((s.frames * s.frameBytes + 1023) >> 10) + " kB of "
+                    + s.file.filename().string() + " (" + std::to_string(s.rate)
+                    + " Hz): its header may give a wrong sample rate. Nothing was mixed.");
+            return false;
+        }
+    }
     if (2 * length + 36 > int64_t(UINT32_MAX)) {
-        SetError(error, "The mix would be too long for a WAVE file");
+        SetError(error, "The mix would be too long for a WAVE file. Nothing was mixed.");
         return false;
     }
 
@@ -195,6 +216,7 @@ bool WriteMix(const std::filesystem::path& file, const std::vector<MixInput>& in
     // First pass: the loudest sum.
     std::vector<int64_t> sums(size_t(std::min(length, kChunk)));
     int64_t peak = 0;
+    bool clips = false;
     for (int64_t from = 0; from < length; from += kChunk) {
         if (!goesOn()) {
             SetError(error, "");
@@ -203,11 +225,13 @@ bool WriteMix(const std::filesystem::path& file, const std::vector<MixInput>& in
         sums.resize(size_t(std::min(kChunk, length - from)));
         if (!SumChunk(sources, from, sums, error))
             return false;
-        for (int64_t v : sums)
+        for (int64_t v : sums) {
             peak = std::max(peak, v < 0 ? -v : v);
+            clips = clips || v > INT16_MAX || v < INT16_MIN;
+        }
     }
 
-    // Second pass: the scaled samples, into a new file of its own beside the
+    // Second pass: the samples, scaled only when their sum would clip, into a new file of its own beside the
     // final name (never one that is there already, nor through a link).
     AtomicFile out(file);
     out.write(Header(length));
@@ -222,7 +246,7 @@ bool WriteMix(const std::filesystem::path& file, const std::vector<MixInput>& in
             return false; // the unfinished file goes with `out`
         bytes.clear();
         for (int64_t v : sums) {
-            const int64_t scaled = peak ? int64_t(std::trunc(double(v) * kMixPeak / double(peak))) : 0;
+            const int64_t scaled = clips ? int64_t(std::trunc(double(v) * kMixPeak / double(peak))) : v;
             Put16(bytes, uint16_t(int16_t(scaled)));
         }
         out.write(bytes);

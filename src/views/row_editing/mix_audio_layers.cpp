@@ -61,14 +61,18 @@ MixFile MakeMixFile(const MixPlan& plan, const MixProgress& progress)
             return mix;
         }
         auto input = MixInputOf(read, sound.file, sound.startMs);
-        if (!input)
+        if (!input) {
+            const std::string& why = !read.unreadable().empty() ? read.unreadable() : read.error();
+            mix.outcome.leftOut += "\n" + sound.file.filename().string() + (why.empty() ? "" : ": " + why);
             continue;
+        }
         mix.streaming = mix.streaming || sound.streaming;
         mix.joined.push_back(i);
         inputs.push_back(std::move(*input));
     }
     if (inputs.empty()) {
-        mix.outcome.error = "None of the selected sounds can be read.";
+        mix.outcome.error = "None of the selected sounds can be read:" + mix.outcome.leftOut;
+        mix.outcome.leftOut.clear();
         return mix;
     }
     const auto name = FreeMixName(plan.folder);
@@ -79,6 +83,10 @@ MixFile MakeMixFile(const MixPlan& plan, const MixProgress& progress)
     }
     if (!WriteMix(plan.folder / *name, inputs, &mix.outcome.error, progress))
         return mix;
+    if (!mix.outcome.leftOut.empty())
+        mix.outcome.leftOut = "These sounds could not be read and were left out of the mix; they stay in the "
+                              "project:"
+            + mix.outcome.leftOut;
     mix.name = *name;
     mix.startMs = inputs.front().startMs;
     for (const MixInput& in : inputs)

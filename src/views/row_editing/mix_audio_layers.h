@@ -30,6 +30,9 @@ int CountSelectedSounds(const ObjectEditor& editor);
 struct MixOutcome {
     bool done = false;
     std::string error; // why nothing changed, for the user
+    // With a mix done: the selected sounds left out of it (they stay in the
+    // project), each with the reason; empty when every sound went in.
+    std::string leftOut;
 };
 
 // The selected sounds with a file, as the worker needs them.
@@ -55,7 +58,8 @@ struct MixFile {
     bool streaming = false;
 };
 
-// Selected sounds whose files cannot be read are left out and stay; when
+// Selected sounds whose files cannot be read are left out, stay and are
+// named in the outcome's leftOut; when
 // one of them is no sound file at all (a FIFO, a device, more than a WAVE
 // file holds: the damaged-file message names it), none can be read, no free
 // name is left or the file cannot be written, no file is made and the

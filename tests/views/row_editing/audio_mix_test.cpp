@@ -49,7 +49,7 @@ std::vector<int16_t> Samples(const std::vector<uint8_t>& file)
     return s;
 }
 
-TEST(AudioMix, SoundsAtTheirExactOffsetsScaledToTheLoudestInAPlainHeader)
+TEST(AudioMix, SoundsAtTheirExactOffsetsAtTheirOwnLevelInAPlainHeader)
 {
     kvtest::TempDir dir;
     const auto path = dir / "mix0.wav";
@@ -74,7 +74,7 @@ TEST(AudioMix, SoundsAtTheirExactOffsetsScaledToTheLoudestInAPlainHeader)
     const std::vector<int16_t> s = Samples(file);
     ASSERT_EQ(s.size(), length);
     EXPECT_EQ((std::array { s[0], s[1], s[2], s[3], s[33074], s[33075] }),
-        (std::array<int16_t, 6> { 8175, -16350, 4087, 0, 0, 32700 }));
+        (std::array<int16_t, 6> { 1000, -2000, 500, 0, 0, 4000 }));
 
     // sox reads the same.
     EXPECT_EQ(kvtest::soxiValue("-r", path), 22050);
@@ -93,17 +93,23 @@ TEST(AudioMix, SampleFormatsAndRates)
     };
     const Case cases[] = {
         { "overlapping sounds add up",
-            { Input(0, 22050, 1, 16, { 100, 200 }), Input(0, 22050, 1, 16, { 100, -600 }) },
-            { 16350, -32700 } },
-        // 8-bit values count from 128 and are not scaled up: next to 16-bit
-        // sound they are about 256 times quieter.
-        { "8-bit beside 16-bit", { Input(0, 22050, 1, 8, { 228, 28 }), Input(0, 22050, 1, 16, { 25600, 0 }) },
-            { 32700, -127 } },
-        { "stereo pairs averaged toward zero", { Input(0, 22050, 2, 16, { 301, -100, -301, 100 }) },
-            { 32700, -32700 } },
-        { "8-bit stereo", { Input(0, 22050, 2, 8, { 138, 129, 118, 127 }) }, { 32700, -32700 } },
+            { Input(0, 22050, 1, 16, { 100, 200 }), Input(0, 22050, 1, 16, { 100, -600 }) }, { 200, -400 } },
+        // Only a sum that would clip is scaled, all of it alike.
+        { "a sum that would clip is scaled down",
+            { Input(0, 22050, 1, 16, { 30000, 100, -20000 }),
+                Input(0, 22050, 1, 16, { 30000, -100, -20000 }) },
+            { 32700, 0, -21800 } },
+        { "one loud sound stays as it is", { Input(0, 22050, 1, 16, { 32767, -32768 }) }, { 32767, -32768 } },
+        { "8-bit at the level of 16-bit",
+            { Input(0, 22050, 1, 8, { 228, 28 }), Input(0, 22050, 1, 16, { 0, 1000 }) }, { 25600, -24600 } },
+        { "stereo pairs averaged", { Input(0, 22050, 2, 16, { 301, -101, -300, 100 }) }, { 100, -100 } },
+        { "8-bit stereo", { Input(0, 22050, 2, 8, { 138, 130, 118, 126 }) }, { 1536, -1536 } },
+        { "three channels mixed down", { Input(0, 22050, 3, 16, { 30, 60, 90, -3, -6, -9 }) }, { 60, -6 } },
+        { "six channels mixed down", { Input(0, 22050, 6, 16, { 60, 60, 60, 60, 60, 0 }) }, { 50 } },
         { "a slower sound takes the samples it holds", { Input(0, 11025, 1, 16, { 10, -20 }) },
-            { 16350, 16350, -32700, -32700 } },
+            { 10, 10, -20, -20 } },
+        { "a faster sound gives the sample at each mix sample's time",
+            { Input(0, 44100, 1, 16, { 1, 2, 3, 4, 5, 6 }) }, { 1, 3, 5 } },
         { "silence stays silent", { Input(0, 22050, 1, 16, { 0, 0, 0 }) }, { 0, 0, 0 } },
     };
     kvtest::TempDir dir;
@@ -129,7 +135,15 @@ TEST(AudioMix, NamesNeverReplaceAnExistingMixAndFailuresLeaveNoFile)
     std::string error;
     EXPECT_FALSE(kv::WriteMix(dir / "missing" / "mix.wav", { Input(0, 22050, 1, 16, { 1 }) }, &error));
     EXPECT_FALSE(error.empty());
-    EXPECT_FALSE(kv::WriteMix(dir / "mix5.wav", { Input(0, 22050, 3, 16, { 1, 2, 3 }) }, &error));
+    // A sound whose header claims 1 Hz would blow 6 kB up to a mix of
+    // 126 MB: refused, naming the sound.
+    kv::MixInput slow = Input(0, 22050, 1, 16, std::vector<int>(3000, 1));
+    slow.format.samplesPerSec = 1;
+    error.clear();
+    EXPECT_FALSE(kv::WriteMix(dir / "mix5.wav", { Input(0, 22050, 1, 16, { 1 }), slow }, &error));
+    EXPECT_NE(error.find("126 MB made of the 6 kB of " + slow.file.filename().string() + " (1 Hz)"),
+        std::string::npos)
+        << error;
     EXPECT_EQ(ReadFile(dir / "mix5.wav"), (std::vector<uint8_t> { 'x' }));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 999);
 }
@@ -148,7 +162,7 @@ TEST(AudioMix, LinksPlantedBesideTheMixAreNeverWrittenThrough)
     std::filesystem::create_symlink(outside / "absent", path);
 
     ASSERT_TRUE(kv::WriteMix(path, { Input(0, 22050, 1, 16, { 100, -200 }) }));
-    EXPECT_EQ(Samples(ReadFile(path)), (std::vector<int16_t> { 16350, -32700 }));
+    EXPECT_EQ(Samples(ReadFile(path)), (std::vector<int16_t> { 100, -200 }));
     EXPECT_EQ(ReadFile(outside / "keep"), (std::vector<uint8_t> { 't', 'h', 'e', 'i', 'r', 's' }));
     EXPECT_FALSE(std::filesystem::is_symlink(path));
     EXPECT_FALSE(std::filesystem::exists(outside / "absent"));

@@ -22,14 +22,15 @@ struct MixAudioLayersTest : kvtest::EditorTest {
         EditorTest::SetUp();
         doc->SetCaptureOutputPaths("mixed", folder.path().string());
     }
-    // A sound object over a 16-bit mono file of the values, starting `at`
-    // ms into the movie.
-    kv::SSoundA* sound(const std::string& file, int32_t at, std::vector<int16_t> values)
+    // A sound object over a 16-bit file of the values (channels
+    // interleaved), starting `at` ms into the movie.
+    kv::SSoundA* sound(
+        const std::string& file, int32_t at, std::vector<int16_t> values, uint16_t channels = 1)
     {
         Bytes data;
         for (int16_t v : values)
             put16(data, uint16_t(v));
-        const Bytes bytes = riff({ chunk("fmt ", fmtBody(1, 1, 22050, 16)), chunk("data", data) });
+        const Bytes bytes = riff({ chunk("fmt ", fmtBody(1, channels, 22050, 16)), chunk("data", data) });
         std::ofstream(folder / file, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         auto s = std::make_unique<kv::SSoundA>(
@@ -85,7 +86,9 @@ TEST_F(MixAudioLayersTest, SoundsThatCannotBeReadStayAndANewMixNeverReplacesAnOl
     std::ofstream(folder / "mix0.wav") << "an older mix";
     editor.AddToSelection(a);
     editor.AddToSelection(broken);
-    ASSERT_TRUE(kv::MixAudioLayers(editor).done);
+    const kv::MixOutcome mixed = kv::MixAudioLayers(editor);
+    ASSERT_TRUE(mixed.done);
+    EXPECT_NE(mixed.leftOut.find("broken.wav"), std::string::npos) << "the user learns which stayed";
     EXPECT_EQ(order().size(), 2u);
     EXPECT_EQ(order().back(), broken);
     EXPECT_EQ(dynamic_cast<kv::SSoundA*>(order().front())->fileName, "mix1.wav");
@@ -98,9 +101,39 @@ TEST_F(MixAudioLayersTest, SoundsThatCannotBeReadStayAndANewMixNeverReplacesAnOl
     const auto before = order();
     const kv::MixOutcome outcome = kv::MixAudioLayers(editor);
     EXPECT_FALSE(outcome.done);
-    EXPECT_FALSE(outcome.error.empty());
+    EXPECT_NE(outcome.error.find("broken.wav"), std::string::npos) << outcome.error;
     EXPECT_EQ(order(), before);
     EXPECT_EQ(editor.selection().size(), 1u);
+}
+
+// Sounds of more than two channels go into the mix mixed down, each at its
+// own level: everything the mix replaces is in it.
+TEST_F(MixAudioLayersTest, SoundsOfManyChannelsAreMixedIn)
+{
+    for (uint16_t channels : { 3, 6 }) {
+        SCOPED_TRACE(channels);
+        const std::string name = std::to_string(channels) + "ch.wav";
+        std::vector<int16_t> many;
+        for (int frame = 0; frame < 22050; ++frame) // 1 s, every channel 600
+            many.insert(many.end(), channels, 600);
+        const size_t had = order().size();
+        editor.SelectInRect({}, false);
+        editor.AddToSelection(sound(name, 0, many, channels));
+        editor.AddToSelection(sound("mono" + name, 0, std::vector<int16_t>(44100, 100)));
+        const kv::MixOutcome outcome = kv::MixAudioLayers(editor);
+        ASSERT_TRUE(outcome.done) << outcome.error;
+        EXPECT_TRUE(outcome.leftOut.empty()) << outcome.leftOut;
+        ASSERT_EQ(order().size(), had + 1) << "both sounds gave way to the mix";
+
+        auto* mixed = dynamic_cast<kv::SSoundA*>(order().front());
+        ASSERT_NE(mixed, nullptr);
+        std::ifstream in(folder / mixed->fileName, std::ios::binary);
+        const std::vector<uint8_t> file { std::istreambuf_iterator<char>(in), {} };
+        ASSERT_EQ(file.size(), 44u + 2 * 44100);
+        auto at = [&](size_t i) { return int16_t(uint16_t(file[44 + 2 * i] | file[45 + 2 * i] << 8)); };
+        EXPECT_EQ((std::array { at(0), at(22049), at(22050), at(44099) }),
+            (std::array<int16_t, 4> { 700, 700, 100, 100 }));
+    }
 }
 
 // A selected sound that is no sound file at all is never waited on or read
@@ -202,6 +235,42 @@ TEST_F(MixAudioLayersTest, ALongSoundIsMixedInBoundedMemoryAndACancelIsAnsweredA
     EXPECT_EQ(chunks, 2 * ((int64_t(kDataBytes) / 2 + 65535) / 65536)) << "both passes over the whole length";
     EXPECT_LT(most - std::min(most, before), size_t(64) << 20) << "bytes held while mixing";
     EXPECT_FALSE(std::filesystem::exists(folder / "mix0.wav"));
+}
+
+// A header that claims a rate of 2,147,483,647 Hz over 1.9 GB of samples
+// (sparse): the mix never asks for them all at once. It either reads the
+// few it takes a block at a time, in bounded memory, or leaves the sound out
+// and names it.
+TEST_F(MixAudioLayersTest, AFarTooFastSoundIsReadInBoundedMemoryOrNamed)
+{
+    constexpr uint32_t kDataBytes = 1'900'000'000;
+    Bytes header = riff({ chunk("fmt ", fmtBody(1, 1, 2'147'483'647u, 16)) });
+    header.insert(header.end(), { 'd', 'a', 't', 'a' });
+    put32(header, kDataBytes);
+    const uint32_t riffSize = uint32_t(header.size() - 8 + kDataBytes);
+    for (int i = 0; i < 4; ++i)
+        header[size_t(4 + i)] = uint8_t(riffSize >> (8 * i));
+    editor.AddToSelection(sound("fast.wav", 0, {}));
+    std::ofstream(folder / "fast.wav", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
+    ASSERT_EQ(::truncate((folder / "fast.wav").c_str(), off_t(header.size() + kDataBytes)), 0);
+    editor.AddToSelection(sound("short.wav", 100, std::vector<int16_t>(22050, 1000)));
+    const kv::MixPlan plan = kv::PlanMix(editor);
+
+    const size_t before = kvtest::heapInUse();
+    size_t most = 0;
+    const kv::MixFile mix = kv::MakeMixFile(plan, [&](int64_t, int64_t) {
+        most = std::max(most, kvtest::heapInUse());
+        return true;
+    });
+    ASSERT_TRUE(mix.outcome.done) << mix.outcome.error;
+    EXPECT_LT(most - std::min(most, before), size_t(64) << 20) << "bytes held while mixing";
+    if (mix.joined.size() < 2) {
+        EXPECT_NE(mix.outcome.leftOut.find("fast.wav"), std::string::npos) << mix.outcome.leftOut;
+    }
+    // Its 0.44 s at that rate, or none: the mix is the short sound's second
+    // after 100 ms either way.
+    EXPECT_EQ(kvtest::soxiValue("-s", folder / "mix0.wav"), 22050 + 2205);
 }
 
 } // namespace

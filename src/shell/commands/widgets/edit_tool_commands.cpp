@@ -193,11 +193,18 @@ void InstallEditToolCommands(CMainFrame& frame)
                 return mix.outcome.done;
             });
             dialog.exec();
+            // A job that ended by an exception (out of memory) left no
+            // outcome of its own; it still says that nothing was mixed.
+            if (!mix.outcome.done && mix.outcome.error.empty() && dialog.outcome() == CZipbar::Outcome::Failed
+                && !dialog.failureText().empty())
+                mix.outcome.error = "The sounds could not be mixed: " + dialog.failureText();
             if (!view || EditableView(f) != view)
                 return;
             const MixOutcome outcome = AdoptMix(view->editor(), plan, mix);
             if (!outcome.done && !outcome.error.empty())
                 f->ShowMainMessageBox(outcome.error, MB_OK);
+            else if (outcome.done && !outcome.leftOut.empty())
+                f->ShowMainMessageBox(outcome.leftOut, MB_OK);
         },
         whenView(always));
 
