@@ -228,23 +228,31 @@ void RowModel::ReorderRows()
     if (!objects || m_rows.empty())
         return;
     std::vector<std::unique_ptr<TreeRow>> objectRows;
+    std::vector<std::unique_ptr<TreeRow>> soundRows;
     for (auto it = m_rows.begin(); it != m_rows.end();) {
-        if ((*it)->kind == ROW_OBJECT) {
-            objectRows.push_back(std::move(*it));
+        if ((*it)->kind == ROW_OBJECT || (*it)->kind == ROW_SOUND) {
+            ((*it)->kind == ROW_OBJECT ? objectRows : soundRows).push_back(std::move(*it));
             it = m_rows.erase(it);
         } else {
             ++it;
         }
     }
     // Walking the objects bottom first and inserting each after the Mouse
-    // row leaves the top layer first.
+    // row leaves the top layer first; the sounds follow the Graphics row
+    // bottom layer first, as the rows were built.
     auto& list = objects->Shapes().objects;
+    auto take = [](std::vector<std::unique_ptr<TreeRow>>& rows, const Shap* object) {
+        auto found = std::find_if(
+            rows.begin(), rows.end(), [&](const auto& row) { return row && row->object == object; });
+        return found == rows.end() ? nullptr : std::move(*found);
+    };
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        auto found = std::find_if(objectRows.begin(), objectRows.end(),
-            [&](const auto& row) { return row && row->object == it->get(); });
-        if (found != objectRows.end())
-            m_rows.insert(m_rows.begin() + 1, std::move(*found));
+        if (auto row = take(objectRows, it->get()))
+            m_rows.insert(m_rows.begin() + 1, std::move(row));
+        else if (auto sound = take(soundRows, it->get()))
+            m_rows.push_back(std::move(sound));
     }
+    AssignGlyphs();
 }
 
 void RowModel::SelectRow(int index)

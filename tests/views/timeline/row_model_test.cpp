@@ -167,6 +167,15 @@ TEST_F(RowsFixture, NewObjectsAndLayerChangesReachTheRows)
     EXPECT_EQ(rows.rows()[1]->object, button);
     EXPECT_EQ(rows.rows()[6]->caption, "Graphics");
 
+    // Sounds follow their layers too (an undo puts them back in any order),
+    // bottom layer first.
+    p.shapes().AddLast(p.shapes().RemoveObject(voice));
+    rows.ReorderRows();
+    ASSERT_EQ(rows.rows().size(), 9u);
+    EXPECT_EQ(rows.rows()[7]->object, voice);
+    EXPECT_EQ(rows.rows()[8]->object, music);
+    EXPECT_EQ(rows.rows()[8]->glyph, GLYPH_LAST);
+
     rows.SetDocument(nullptr);
     EXPECT_EQ(rows.rows().size(), 9u); // rows are left alone
     rows.AddObjectRow(line); // without a document: nothing
