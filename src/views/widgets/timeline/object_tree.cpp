@@ -8,6 +8,7 @@
 #include "views/timeline/object_tip_layout.h"
 #include "views/timeline/row_painter.h"
 #include "views/timeline/timeline_view_port.h"
+#include "views/timeline/waveform_load_notes.h"
 #include "views/widgets/timeline/frame_title_tip.h"
 #include "views/widgets/timeline/obj_view.h"
 
@@ -130,42 +131,43 @@ bool CObjectTree::SetDocument(glimpser* document)
 
 void CObjectTree::StartWaveformLoads()
 {
-    for (WaveformRequest& request : m_model.TakeWaveformRequests()) {
-        QThreadPool::globalInstance()->start([tree = QPointer<CObjectTree>(this), request] {
+    std::vector<WaveformRequest> requests = m_model.TakeWaveformRequests();
+    // The sounds of one set (a project's opening) that cannot be shown are
+    // told in one box once all of them are in.
+    auto notes = std::make_shared<WaveformLoadNotes>(requests.size());
+    for (WaveformRequest& request : requests) {
+        QThreadPool::globalInstance()->start([tree = QPointer<CObjectTree>(this), request, notes] {
             LoadedWaveform loaded = LoadSoundWaveform(request.file);
             QCoreApplication* app = QCoreApplication::instance();
             if (!app)
                 return; // the program is ending
             QMetaObject::invokeMethod(
                 app,
-                [tree, request, loaded] {
+                [tree, request, loaded, notes] {
                     if (tree)
-                        tree->OnWaveformLoaded(request.ticket, request.file, loaded);
+                        tree->OnWaveformLoaded(request.ticket, request.file, loaded, *notes);
                 },
                 Qt::QueuedConnection);
         });
     }
 }
 
-void CObjectTree::OnWaveformLoaded(uint64_t ticket, const std::filesystem::path& file, LoadedWaveform loaded)
+void CObjectTree::OnWaveformLoaded(
+    uint64_t ticket, const std::filesystem::path& file, LoadedWaveform loaded, WaveformLoadNotes& notes)
 {
     const bool refused = loaded.refused;
     const std::string unreadable = loaded.unreadable;
     // A row that went meanwhile (its project closed, its sound deleted)
     // takes nothing and tells nothing.
-    if (!m_model.SetWaveform(ticket, std::move(loaded)))
-        return;
-    UpdateScrollBars();
-    if (m_strip)
-        m_strip->update();
-    update();
-    if (refused)
-        appServices().PostMainMessageBox(damaged_file_text(file.string(), 0), MB_OK);
-    else if (!unreadable.empty())
-        appServices().PostMainMessageBox(
-            Translated("The sound cannot be shown on the timeline (its length and waveform):") + "\n"
-                + file.filename().string() + ": " + unreadable + ".",
-            MB_OK);
+    const bool shown = m_model.SetWaveform(ticket, std::move(loaded));
+    if (shown) {
+        UpdateScrollBars();
+        if (m_strip)
+            m_strip->update();
+        update();
+    }
+    if (const std::string text = notes.Arrived(file, refused, unreadable, shown); !text.empty())
+        appServices().PostMainMessageBox(text, MB_OK);
 }
 
 void CObjectTree::RemoveAllRows()

@@ -28,6 +28,7 @@ namespace kv {
 
 class CFrameTitleTip;
 class TimelineViewPort;
+class WaveformLoadNotes;
 
 // Shows a context menu of the rows (191 the object menu, 295 the frame menu,
 // see row_context.h) at a global point; the shell installs it (the menus'
@@ -91,7 +92,8 @@ private:
     bool PressRowElement(int index, Point p, bool ctrl);
     void EndGesture();
     void StartWaveformLoads();
-    void OnWaveformLoaded(uint64_t ticket, const std::filesystem::path& file, LoadedWaveform loaded);
+    void OnWaveformLoaded(
+        uint64_t ticket, const std::filesystem::path& file, LoadedWaveform loaded, WaveformLoadNotes& notes);
 
     RowModel m_model;
     CFrameTitleTip* m_strip = nullptr;

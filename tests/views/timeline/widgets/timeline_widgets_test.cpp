@@ -8,9 +8,12 @@
 #include "views/widgets/timeline/time_line_view.h"
 
 #include "../timeline_fixture.h"
+#include "support/fake_app_services.h"
 #include "support/process_events.h"
+#include "support/wave_bytes.h"
 #include "support/widget_test_app.h"
 #include "views/timeline/timeline_view_port.h"
+#include "views/timeline/waveform_load_notes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -294,6 +297,67 @@ TEST_F(TimelineWidgets, MovingToAFrameKeepsStartAndDurationInTheMovie)
     EXPECT_EQ(typed.duration(), 1000);
     CMoveToTimeDlg brief(project.doc.get(), 0, 40);
     EXPECT_EQ(brief.duration(), 100);
+}
+
+// Sounds of a form the rows cannot show, opened together: one box names
+// them all, however many there are, once all of them are in.
+TEST(TimelineSoundNotes, AProjectsUnshownSoundsAreToldInOneBox)
+{
+    kvtest::widgetTestApp();
+    kvtest::FakeAppServices services;
+    kvtest::ScopedAppServices installed(services);
+    kvtest::TimelineProject project { 1000, 60000 };
+    using namespace kvtest::wavefile;
+    // Compressed forms (GSM 6.10, MPEG layer 3 in a WAVE file) and a good sound.
+    for (auto [name, tag] : { std::pair { "gsm.wav", 0x31 }, std::pair { "mp3.wav", 0x55 } }) {
+        const Bytes bytes
+            = riff({ chunk("fmt ", fmtBody(uint16_t(tag), 1, 8000, 0)), chunk("data", Bytes(650, 1)) });
+        std::ofstream(project.dir / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        project.addSound(name, 1000);
+    }
+    project.writeTone("tone.wav", 22050, 1.0, 8000);
+    project.addSound("tone.wav", 2000);
+    FakeView view;
+    view.document = project.doc.get();
+    CTimeLineView host;
+    host.resize(900, 200);
+    host.show();
+    host.SetProject(&view, 0);
+    auto loading = [&] {
+        for (const auto& row : host.rows()->model().rows())
+            if (row->waveTicket != 0)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(kvtest::deliverEventsUntil([&] { return !loading() && !services.boxTexts().empty(); }));
+    QCoreApplication::processEvents(); // anything posted with the last load
+    const std::vector<std::string> boxes = services.boxTexts();
+    ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+    for (const char* name : { "gsm.wav", "mp3.wav" })
+        EXPECT_NE(boxes[0].find(name), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes[0].find("tone.wav"), std::string::npos) << boxes[0];
+    host.ReleaseProject();
+}
+
+// The notes of one set of loads: only the last load's report gives the box,
+// and a row that went meanwhile is not named.
+TEST(TimelineSoundNotes, TheLastLoadOfASetGivesTheBox)
+{
+    kvtest::FakeAppServices services;
+    kvtest::ScopedAppServices installed(services);
+    WaveformLoadNotes notes(4);
+    EXPECT_EQ(notes.Arrived("/p/odd.wav", false, "it holds 12-bit samples", true), "");
+    EXPECT_EQ(notes.Arrived("/p/gone.wav", false, "it is compressed", false), "");
+    EXPECT_EQ(notes.Arrived("/p/fine.wav", false, "", true), "");
+    const std::string text = notes.Arrived("/p/fifo.wav", true, "", true);
+    EXPECT_NE(text.find("odd.wav: it holds 12-bit samples."), std::string::npos) << text;
+    EXPECT_NE(text.find("/p/fifo.wav"), std::string::npos) << text;
+    EXPECT_EQ(text.find("gone.wav"), std::string::npos) << text;
+    EXPECT_EQ(text.find("fine.wav"), std::string::npos) << text;
+
+    WaveformLoadNotes quiet(1);
+    EXPECT_EQ(quiet.Arrived("/p/fine.wav", false, "", true), "") << "nothing to say: no box";
 }
 
 } // namespace
