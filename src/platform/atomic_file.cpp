@@ -1,5 +1,6 @@
 #include "platform/atomic_file.h"
 
+#include "platform/folder_swap.h"
 #include "platform/shown_name.h"
 
 #include <cctype>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
+#include <functional>
 #include <string_view>
 #include <strings.h>
 #include <sys/file.h>
@@ -192,21 +194,74 @@ int CreateTemporaryBeside(const std::filesystem::path& target, std::filesystem::
     return fd;
 }
 
+namespace {
+
+std::function<void(AtomicFileStep, const std::filesystem::path&)>& testHook()
+{
+    static std::function<void(AtomicFileStep, const std::filesystem::path&)> hook;
+    return hook;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+} // namespace
+
+void SetAtomicFileTestHook(std::function<void(AtomicFileStep, const std::filesystem::path&)> hook)
+{
+    testHook() = std::move(hook);
+}
+
 AtomicFile::AtomicFile(std::filesystem::path target)
     : m_target(std::move(target))
+    , m_name(m_target.filename().string())
 {
     RemoveStaleTemporaries(m_target);
-    std::filesystem::path created;
-    const int fd = CreateTemporaryBeside(m_target, created);
-    if (fd < 0) {
-        fail("Cannot create a file in", folderOf(m_target), errno);
+    const std::filesystem::path folder = folderOf(m_target);
+    // A folder that may be written but not read is reached by path alone
+    // (and is then not synced).
+    m_folder.reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (m_folder.get() < 0 && errno == EACCES)
+        m_folder.reset(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (m_folder.get() < 0) {
+        fail("Cannot create a file in", folder, errno);
         return;
     }
-    m_tempPath = created.string();
-    m_stream = ::fdopen(fd, "wb");
-    if (!m_stream) {
-        int e = errno;
-        ::close(fd);
+    if (m_name.empty() || m_name == "." || m_name == "..") {
+        fail("Cannot write", m_target, EISDIR);
+        return;
+    }
+    // A name of our own, made afresh: never a file that was there, nor
+    // through a link planted at it.
+    const std::string prefix = temporaryPrefix(m_target) + std::to_string(::getpid()) + "-";
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && m_fd.get() < 0 && error == EEXIST; ++attempt) {
+        m_tempName = prefix + RandomFolderName(6);
+        m_fd.reset(::openat(
+            m_folder.get(), m_tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        error = errno;
+    }
+    if (m_fd.get() < 0 || ::fstat(m_fd.get(), &m_written) != 0) {
+        if (m_fd.get() >= 0)
+            ::unlinkat(m_folder.get(), m_tempName.c_str(), 0);
+        m_fd.reset();
+        m_tempName.clear();
+        fail("Cannot create a file in", folder, error);
+        return;
+    }
+    // Held while the file is open: tells a cleaner on another machine
+    // sharing the folder that the file is being written.
+    ::flock(m_fd.get(), LOCK_EX | LOCK_NB);
+    // The stream has a descriptor of its own, so that closing it leaves
+    // m_fd holding the file: what commit() finds at a name is ours only when
+    // it is this very file.
+    const int streamFd = ::fcntl(m_fd.get(), F_DUPFD_CLOEXEC, 0);
+    if (streamFd < 0 || !(m_stream = ::fdopen(streamFd, "wb"))) {
+        const int e = errno;
+        if (streamFd >= 0)
+            ::close(streamFd);
         fail("Cannot write", m_target, e);
         discard();
     }
@@ -223,16 +278,26 @@ void AtomicFile::fail(const char* what, const std::filesystem::path& path, int e
         m_result = FileResult::failure(describe(what, path, error));
 }
 
+bool AtomicFile::holdsOurFile(const std::string& name) const
+{
+    struct stat st { };
+    return ::fstatat(m_folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+        && sameFile(st, m_written);
+}
+
 void AtomicFile::discard() noexcept
 {
     if (m_stream) {
         std::fclose(m_stream);
         m_stream = nullptr;
     }
-    if (!m_tempPath.empty()) {
-        ::unlink(m_tempPath.c_str());
-        m_tempPath.clear();
+    // Only our own file goes: whatever else came to have its name stays.
+    if (!m_tempName.empty()) {
+        if (holdsOurFile(m_tempName))
+            ::unlinkat(m_folder.get(), m_tempName.c_str(), 0);
+        m_tempName.clear();
     }
+    m_fd.reset();
 }
 
 bool AtomicFile::write(std::span<const uint8_t> bytes)
@@ -255,30 +320,94 @@ FileResult AtomicFile::commit()
         return m_result;
     }
     // A replaced file keeps its permissions, unless others were asked for; a
-    // new one gets the usual ones. Only asked-for ones must be set.
+    // new one, and one in place of a link or of anything but a file, gets a
+    // new file's. Never a link target's, and never setuid or setgid: a
+    // file's new content is not what was trusted to run as its owner. Only
+    // asked-for ones must be set.
     struct stat st { };
     mode_t mode = 0;
     if (m_permissions)
         mode = mode_t(*m_permissions) & 07777;
+    else if (::fstatat(m_folder.get(), m_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+        mode = st.st_mode & 0777;
     else
-        mode = ::stat(m_target.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~currentUmask());
-    int fd = ::fileno(m_stream);
+        mode = 0666 & ~currentUmask();
+    const int fd = ::fileno(m_stream);
     if (std::fflush(m_stream) != 0 || std::ferror(m_stream))
         fail("Cannot write", m_target, errno ? errno : EIO);
     else if (::fchmod(fd, mode) != 0 && (m_permissions || errno != EPERM))
         fail("Cannot write", m_target, errno);
     else if (::fsync(fd) != 0 && errno != EINVAL)
         fail("Cannot write", m_target, errno);
-    int rc = std::fclose(m_stream);
+    const int rc = std::fclose(m_stream);
     m_stream = nullptr;
     if (rc != 0)
         fail("Cannot write", m_target, errno);
-    if (!failed() && ::rename(m_tempPath.c_str(), m_target.c_str()) != 0)
-        fail("Cannot replace", m_target, errno);
-    if (!failed()) {
-        m_tempPath.clear();
-        syncFolder();
+    if (failed()) {
+        discard();
+        return m_result;
     }
+    // In a folder that others may write to, the temporary name may have been
+    // given to something else meanwhile (a link, say), which a rename by name
+    // would put in the target's place. What is there is checked before the
+    // rename, and what came to the target's name after it.
+    const std::filesystem::path tempPath = folderOf(m_target) / m_tempName;
+    if (auto& hook = testHook())
+        hook(AtomicFileStep::Written, tempPath);
+    if (!holdsOurFile(m_tempName)) {
+        m_result = FileResult::failure("Cannot replace " + ShownName(m_target.string())
+            + ": the file written for it was moved or replaced meanwhile");
+        m_tempName.clear(); // not ours any more
+        discard();
+        return m_result;
+    }
+    if (auto& hook = testHook())
+        hook(AtomicFileStep::Checked, tempPath);
+    // The two names are exchanged where the file system can, so that the old
+    // file can be put back when what came to the target's name is not ours.
+    if (struct stat there {}; ::fstatat(m_folder.get(), m_name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISDIR(there.st_mode)) {
+        fail("Cannot replace", m_target, EISDIR);
+        discard();
+        return m_result;
+    }
+    bool exchanged
+        = ::renameat2(m_folder.get(), m_tempName.c_str(), m_folder.get(), m_name.c_str(), RENAME_EXCHANGE)
+        == 0;
+    if (!exchanged && errno != ENOENT && errno != EINVAL && errno != ENOSYS) {
+        fail("Cannot replace", m_target, errno);
+        discard();
+        return m_result;
+    }
+    if (!exchanged && ::renameat(m_folder.get(), m_tempName.c_str(), m_folder.get(), m_name.c_str()) != 0) {
+        fail("Cannot replace", m_target, errno);
+        discard();
+        return m_result;
+    }
+    if (!holdsOurFile(m_name)) {
+        // Something else was put at the temporary name in the moment before
+        // the rename and came to the target's name: the old file goes back,
+        // or, when there was none to exchange with, the intruder is taken
+        // away, so that the name is no link to, nor a copy of, someone
+        // else's file.
+        if (exchanged) {
+            ::renameat2(m_folder.get(), m_tempName.c_str(), m_folder.get(), m_name.c_str(), RENAME_EXCHANGE);
+        } else if (struct stat there {};
+                   ::fstatat(m_folder.get(), m_name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0
+                   && !sameFile(there, m_written)) {
+            ::unlinkat(m_folder.get(), m_name.c_str(), 0);
+        }
+        m_tempName.clear();
+        m_result = FileResult::failure("Cannot replace " + ShownName(m_target.string())
+            + ": the file written for it was moved or replaced meanwhile");
+        discard();
+        return m_result;
+    }
+    // The old file now has the temporary name, when the names were exchanged.
+    if (exchanged)
+        ::unlinkat(m_folder.get(), m_tempName.c_str(), 0);
+    m_tempName.clear();
+    syncFolder();
     discard();
     return m_result;
 }
@@ -286,15 +415,10 @@ FileResult AtomicFile::commit()
 void AtomicFile::syncFolder()
 {
     // The rename is durable only once the folder's entry is on the disk. A
-    // folder that cannot be opened for reading (write-only) or synced (file
-    // systems that do not support it) is left to the system.
-    const std::filesystem::path folder = folderOf(m_target);
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
-        fail("Cannot write", folder, errno);
-    ::close(fd);
+    // folder that cannot be synced (file systems that do not support it) is
+    // left to the system.
+    if (::fsync(m_folder.get()) != 0 && errno != EINVAL && errno != EROFS && errno != EBADF)
+        fail("Cannot write", folderOf(m_target), errno);
 }
 
 int OpenRegularFile(const std::filesystem::path& path, int flags)

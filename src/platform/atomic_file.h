@@ -4,8 +4,12 @@
 // renames it over the target in commit(), only when every byte was written,
 // flushed and synced, then syncs the folder. Until then the target is
 // untouched; an AtomicFile dropped without commit() removes its temporary
-// file. A replaced file keeps its permission bits unless setPermissions
-// names others. One thread uses an AtomicFile at a time.
+// file. The target's name ends as the file written or commit() fails: a
+// link or another file put at the temporary name meanwhile never takes the
+// target's place. A replaced regular file keeps its permission bits (less
+// setuid and setgid) unless setPermissions names others; a new file, and
+// one in place of a link, gets a new file's. One thread uses an AtomicFile
+// at a time.
 //
 // The temporary file is hidden: "." + the target's name + ".save-" + the
 // writer's pid + "-" + six random characters, locked (flock) by its writer;
@@ -16,14 +20,17 @@
 #pragma once
 
 #include "platform/file_result.h"
+#include "platform/folder_handle.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace kv {
@@ -64,13 +71,28 @@ private:
     void syncFolder();
     void fail(const char* what, const std::filesystem::path& path, int error);
     void discard() noexcept;
+    // Whether name in the folder is, without following a link, the file
+    // this writer made.
+    bool holdsOurFile(const std::string& name) const;
 
     std::filesystem::path m_target;
-    std::string m_tempPath;
+    std::string m_name; // the target's name in m_folder
+    UniqueFd m_folder; // the target's folder, as it was when writing began
+    std::string m_tempName; // in m_folder; empty once not ours to remove
+    UniqueFd m_fd; // the temporary file, held so that it is known by its identity
+    struct stat m_written { }; // its device and inode
     std::FILE* m_stream = nullptr;
     FileResult m_result;
     std::optional<std::filesystem::perms> m_permissions;
 };
+
+// Steps of AtomicFile::commit() at which a test may act on the temporary
+// file (a test of what happens when someone else renames it meanwhile):
+// once it is written, and once it was checked just before the rename.
+enum class AtomicFileStep { Written, Checked };
+// The hook is called with the step and the temporary file's path; an empty
+// one removes it. Not for use while files are being written.
+void SetAtomicFileTestHook(std::function<void(AtomicFileStep, const std::filesystem::path&)> hook);
 
 // Removes the temporary files of target that no live writer holds: those
 // named by the pattern above whose process is gone and whose lock nobody

@@ -79,6 +79,103 @@ TEST(AtomicFile, AskedForPermissionsReplaceTheUsualOnes)
     }
 }
 
+// A replaced file keeps its own permissions, never a link's target's, and
+// never setuid or setgid; a file in place of a link gets a new file's.
+TEST(AtomicFile, ANewFileInPlaceOfALinkGetsANewFilesPermissions)
+{
+    kvtest::TempDir dir;
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    const auto bait = dir / "bait";
+    std::ofstream(bait) << "theirs";
+    ASSERT_EQ(::chmod(bait.c_str(), 04777), 0);
+    const struct {
+        const char* what;
+        mode_t mode; // of the file replaced; 0: a link to the bait
+        mode_t expected;
+    } cases[] = {
+        { "a link to a setuid file open to all", 0, 0666 & ~mask },
+        { "a setuid file", 04755, 0755 },
+        { "a setgid file", 02640, 0640 },
+        { "an ordinary file", 0604, 0604 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto target = dir / "m.swf";
+        std::filesystem::remove(target);
+        if (c.mode == 0) {
+            std::filesystem::create_symlink(bait, target);
+        } else {
+            std::ofstream(target) << "old";
+            ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+        }
+        ASSERT_TRUE(WriteFileAtomically(target, { { reinterpret_cast<const uint8_t*>("new"), 3 } }).ok);
+        struct stat st { };
+        ASSERT_EQ(::lstat(target.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, c.expected);
+        EXPECT_EQ(readText(target), "new");
+        ASSERT_EQ(::stat(bait.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 04777u);
+        EXPECT_EQ(readText(bait), "theirs");
+    }
+}
+
+// Someone who may rename files in the folder moves the temporary file away
+// and puts a link (or a file of theirs) at its name, after it was written or
+// in the moment between the last check and the rename: the target never
+// ends as their link or their file. The save either fails with a message
+// or leaves the file it wrote.
+TEST(AtomicFile, AThingPutAtTheTemporaryNameNeverTakesTheTargetsPlace)
+{
+    kvtest::TempDir dir;
+    const auto bait = dir / "bait";
+    std::ofstream(bait) << "theirs";
+    const struct {
+        AtomicFileStep step;
+        bool link;
+    } cases[] = {
+        { AtomicFileStep::Written, true },
+        { AtomicFileStep::Written, false },
+        { AtomicFileStep::Checked, true },
+        { AtomicFileStep::Checked, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(
+            std::string(c.step == AtomicFileStep::Written ? "once written" : "just before the rename")
+            + (c.link ? ", a link" : ", a file"));
+        const auto target = dir / "m.html";
+        std::filesystem::remove(target);
+        std::ofstream(target) << "old";
+        int swaps = 0;
+        SetAtomicFileTestHook([&](AtomicFileStep step, const std::filesystem::path& temp) {
+            if (step != c.step)
+                return;
+            ++swaps;
+            std::filesystem::rename(temp, dir / ("moved" + std::to_string(&c - cases)));
+            if (c.link)
+                std::filesystem::create_symlink(bait, temp);
+            else
+                std::filesystem::copy_file(bait, temp);
+        });
+        const FileResult result
+            = WriteFileAtomically(target, { { reinterpret_cast<const uint8_t*>("new"), 3 } });
+        SetAtomicFileTestHook({});
+        EXPECT_EQ(swaps, 1);
+        struct stat st { };
+        if (::lstat(target.c_str(), &st) == 0) {
+            EXPECT_TRUE(S_ISREG(st.st_mode)) << "the target is a link";
+            EXPECT_EQ(readText(target), result.ok ? "new" : "old");
+        }
+        EXPECT_FALSE(result.ok) << "the file written is not at the target";
+        EXPECT_NE(result.error.find("m.html"), std::string::npos) << result.error;
+        if (c.step == AtomicFileStep::Written) {
+            EXPECT_EQ(readText(target), "old") << "nothing was renamed yet: the old file stays";
+        }
+        EXPECT_EQ(readText(bait), "theirs");
+    }
+}
+
 TEST(AtomicFile, DroppedOrFailedSavesLeaveTheOldFile)
 {
     kvtest::TempDir dir;
