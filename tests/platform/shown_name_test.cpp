@@ -7,9 +7,10 @@
 namespace kv {
 namespace {
 
-// Every character that turns the text's direction shows as its code, also
-// among right-to-left text, which stays as it is; so do control characters
-// and bytes that are no part of a character. Their neighbours are ordinary.
+// Every character that turns the text's direction, draws nothing or breaks
+// the line shows as its code, also among right-to-left text, which stays as
+// it is; so do control characters and bytes that are no part of a
+// character. Their neighbours are ordinary.
 TEST(ShownName, WritesWhatWouldMakeANameReadAsAnotherAsEscapes)
 {
     const struct {
@@ -37,7 +38,20 @@ TEST(ShownName, WritesWhatWouldMakeANameReadAsAnotherAsEscapes)
         { "Latin-1 bytes", "caf\xE9.kvr", "caf\\xE9.kvr" },
         { "a sequence cut short", "\xE2\x82\xAC\xE2\x82.kvr", "€\\xE2\\x82.kvr" },
         { "an escape of the control itself, cut", "\xE2\x80.kvr", "\\xE2\\x80.kvr" },
-        { "neighbours", "a\u200D\u202F\u2065\u2070b", "a\u200D\u202F\u2065\u2070b" },
+        // Characters that draw nothing or break the line.
+        { "U+2028 and U+2029", "pay\u2028roll\u2029.kvr", "pay\\u2028roll\\u2029.kvr" },
+        { "C1 controls", "a\u0080b\u0085c\u009F", "a\\u0080b\\u0085c\\u009F" },
+        { "zero width", "x\u200By\u200Cz\u200D", "x\\u200By\\u200Cz\\u200D" },
+        { "word joiner to nominal digit shapes", "\u2060\u2064\u2065\u206F", "\\u2060\\u2064\\u2065\\u206F" },
+        { "byte order mark, soft hyphen, grapheme joiner", "\uFEFFa\u00ADb\u034F",
+            "\\uFEFFa\\u00ADb\\u034F" },
+        { "fillers and Mongolian selectors", "\u115F\u3164\uFFA0\u180B\u180E",
+            "\\u115F\\u3164\\uFFA0\\u180B\\u180E" },
+        { "variation selectors", "a\uFE00b\uFE0F", "a\\uFE00b\\uFE0F" },
+        { "interlinear annotation", "a\uFFF9b\uFFFB", "a\\uFFF9b\\uFFFB" },
+        { "beyond U+FFFF", "a\U000E0001b\U000E0100\U0001D173", "a\\U000E0001b\\U000E0100\\U0001D173" },
+        { "neighbours", "a\u00A0\u00AE\u034E\u200A\u2027\u202F\u2070\u3163\uFE10\uFFFCb",
+            "a\u00A0\u00AE\u034E\u200A\u2027\u202F\u2070\u3163\uFE10\uFFFCb" },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ShownName(c.name), c.shown) << c.what;

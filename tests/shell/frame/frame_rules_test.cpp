@@ -86,6 +86,7 @@ TEST(ComposeFrameTitle, TellsTheRecordingElseTheSceneAndTheActiveProject)
         // Names show the characters that would turn them around as codes.
         { { "", false, "report\u202Efdp*" }, "Kelvaro - [report\\u202Efdp*]" },
         { { "\u2067rec\u2069", false, "" }, "[\\u2067rec\\u2069] - Kelvaro" },
+        { { "", false, "pay\u2028roll\u200B*" }, "Kelvaro - [pay\\u2028roll\\u200B*]" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(ComposeFrameTitle(c.state), c.title) << c.title;

@@ -1,6 +1,6 @@
 // A file name cannot pass itself off as another in the real kelvo: a
-// project whose name holds characters that turn the text's direction shows
-// them as codes in the frame's title, and a file that cannot be opened
+// project whose name holds characters that turn the text's direction, draw
+// nothing or break the line shows them as codes in the frame's title, and a file that cannot be opened
 // shows them so in the "Open file error!" box. The title is read as the
 // window carries it; the box is read from the screen: the box of a name
 // with such characters looks, pixel for pixel, like the box of the name
@@ -97,6 +97,9 @@ TEST_F(ShownNamesGui, TitleAndOpenErrorBoxShowDirectionControlsAsCodes)
         // Shown as it is: "report" then "pdf.kvr" read backwards.
         { "report\u202Efdp", "Kelvaro - [report\\u202Efdp]" },
         { "\u2066a\u2067b\u2068c\u2069d\u200F", "Kelvaro - [\\u2066a\\u2067b\\u2068c\\u2069d\\u200F]" },
+        // Shown as it is: two lines, "xy" for "x" U+200B "y".
+        { "pay\u2028roll\u0085x\u200By\uFEFFz\u034F",
+            "Kelvaro - [pay\\u2028roll\\u0085x\\u200By\\uFEFFz\\u034F]" },
     };
     std::vector<fs::path> projectFiles;
     for (const auto& p : projects) {
@@ -109,8 +112,10 @@ TEST_F(ShownNamesGui, TitleAndOpenErrorBoxShowDirectionControlsAsCodes)
     const std::optional<xdo::WindowId> frame = xdo::waitForWindow(d, "^Kelvaro - \\[", 90s);
     ASSERT_TRUE(frame) << "the project did not open\n" << kelvo->process().output();
     EXPECT_EQ(TitleOnceShown(d, *frame, projects[0].title), projects[0].title);
-    ASSERT_EQ(HandOver(d, out, projectFiles[1]), "");
-    EXPECT_EQ(TitleOnceShown(d, *frame, projects[1].title), projects[1].title);
+    for (size_t i = 1; i < std::size(projects); ++i) {
+        ASSERT_EQ(HandOver(d, out, projectFiles[i]), "");
+        EXPECT_EQ(TitleOnceShown(d, *frame, projects[i].title), projects[i].title);
+    }
     xdo::screenshot(d, out / "titled.png");
 
     // Files that are not projects, handed over: each box looks like the box
@@ -124,6 +129,10 @@ TEST_F(ShownNamesGui, TitleAndOpenErrorBoxShowDirectionControlsAsCodes)
         { "invoice\u202Egnp.kvr", "invoice\\u202Egnp.kvr" },
         { "\u2066a\u2067b\u2068c\u2069d.kvr", "\\u2066a\\u2067b\\u2068c\\u2069d.kvr" },
         { "a\u200Fb\u200Ec\u061Cd.kvr", "a\\u200Fb\\u200Ec\\u061Cd.kvr" },
+        // Shown as they are, these break the box's line or draw nothing.
+        { "pay\u2028roll\u0085x\u200By\uFEFFz\u034F.kvr",
+            "pay\\u2028roll\\u0085x\\u200By\\uFEFFz\\u034F.kvr" },
+        { "a\u2029b\u00ADc\u2060d\uFE0Fe\u180E.kvr", "a\\u2029b\\u00ADc\\u2060d\\uFE0Fe\\u180E.kvr" },
     };
     const fs::path files = out / "damaged";
     fs::create_directories(files);
@@ -142,7 +151,7 @@ TEST_F(ShownNamesGui, TitleAndOpenErrorBoxShowDirectionControlsAsCodes)
         EXPECT_EQ(boxes[0].size(), boxes[1].size());
         EXPECT_TRUE(boxes[0] == boxes[1]) << "the box does not show the name's codes; see the box_ pictures";
     }
-    EXPECT_EQ(xdo::title(d, *frame), projects[1].title);
+    EXPECT_EQ(xdo::title(d, *frame), projects[std::size(projects) - 1].title);
     ASSERT_TRUE(xdo::activate(d, *frame));
     EXPECT_EQ(CloseCleanly(d, *kelvo), "");
 }

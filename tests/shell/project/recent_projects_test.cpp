@@ -144,8 +144,11 @@ TEST(RecentProjects, MenuTextShowsBytesThatAreNotTextEscaped)
         { "/p/\xe2\x80\xaegpj.kvr", "/p/\\u202Egpj.kvr" },
         { "/p/\xe2\x80\x8e\xe2\x80\x8f\xd8\x9c.kvr", "/p/\\u200E\\u200F\\u061C.kvr" },
         { "/p/\xe2\x80\xaa\xe2\x81\xa6\xe2\x81\xa9.kvr", "/p/\\u202A\\u2066\\u2069.kvr" },
+        // Shown as they are, these would break the line or draw nothing.
+        { "/p/pay\u2028roll\u0085x\u200By\uFEFFz\u034F.kvr",
+            "/p/pay\\u2028roll\\u0085x\\u200By\\uFEFFz\\u034F.kvr" },
         // Their neighbours are ordinary characters.
-        { "/p/\xe2\x80\x8d\xe2\x80\xaf\xe2\x81\xa5.kvr", "/p/\xe2\x80\x8d\xe2\x80\xaf\xe2\x81\xa5.kvr" },
+        { "/p/\xe2\x80\x8a\xe2\x80\xaf\xe2\x81\xb0.kvr", "/p/\xe2\x80\x8a\xe2\x80\xaf\xe2\x81\xb0.kvr" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(RecentMenuText(c.path), c.text) << c.path;
