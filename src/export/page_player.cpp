@@ -216,10 +216,12 @@ FileResult copyPagePlayerAt(int pageFolder, const std::filesystem::path& program
     std::vector<std::vector<uint8_t>> contents;
     if (FileResult r = readPlayer(programFolder, files, contents); !r)
         return r;
+    // Copies of the player that killed exports left, new or old, go also
+    // when the player in place is the current one.
+    RemoveStaleStagingFolders(pageFolder, kPagePlayerFolder);
     if (holdsExactly(pageFolder, kPagePlayerFolder, files, contents))
         return FileResult::success();
 
-    RemoveStaleStagingFolders(pageFolder, kPagePlayerFolder);
     StagedFolder staged(pageFolder, kPagePlayerFolder, to);
     if (!staged.result())
         return FileResult::failure("The folder " + ShownName(to.string())

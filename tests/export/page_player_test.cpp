@@ -197,6 +197,66 @@ TEST(PagePlayer, AFailedOrCancelledCopyLeavesTheFolderThereAsItWas)
     EXPECT_EQ(namesIn(dir / "out"), (std::set<std::string> { "ruffle", live }));
 }
 
+// Copies of the player that killed exports left go also when the player in
+// place is already the current one; a live export's stays, and a link among
+// them is removed, never followed.
+TEST(PagePlayer, CopiesLeftByKilledExportsGoWhenThePlayerIsCurrent)
+{
+    kvtest::TempDir dir;
+    makeProgramPlayer(dir / "program", "2");
+    fs::create_directories(dir / "out");
+    ASSERT_TRUE(CopyPagePlayer(dir / "program", dir / "out", [] { return false; }));
+    fs::create_directories(dir / "someone's");
+    std::ofstream(dir / "someone's" / "ruffle.js") << "someone's";
+    const fs::path stale = dir / "out" / ".ruffle.tmp-999999999-abcdef";
+    fs::create_directories(stale / "x");
+    std::ofstream(stale / "ruffle.js") << "player 1";
+    fs::create_directory_symlink(dir / "someone's", stale / "x" / "link");
+    fs::create_directory_symlink(dir / "someone's", dir / "out" / ".ruffle.tmp-999999998-abcdef");
+    const std::string live = ".ruffle.tmp-" + std::to_string(::getpid()) + "-abcdef";
+    fs::create_directories(dir / "out" / live);
+
+    ASSERT_TRUE(CopyPagePlayer(dir / "program", dir / "out", [] { return false; }));
+    EXPECT_EQ(namesIn(dir / "out"), (std::set<std::string> { "ruffle", live }));
+    EXPECT_EQ(readText(dir / "out" / "ruffle" / "ruffle.js"), "player 2");
+    EXPECT_EQ(namesIn(dir / "someone's"), (std::set<std::string> { "ruffle.js" }));
+}
+
+// Someone who may rename files in the page's folder puts a link at the
+// temporary file of the movie's script or of its page just before it is
+// renamed: the page's writing fails with a message and neither name is left
+// a link to their file.
+TEST(PagePlayer, ALinkPutAtTheScriptsOrThePagesTemporaryFileFailsTheWrite)
+{
+    kvtest::TempDir top;
+    const fs::path dir = top / "out", bait = top / "someone's.js";
+    fs::create_directories(dir);
+    std::ofstream(bait) << "someone's";
+    makeProgramPlayer(top / "program", "1");
+    const fs::path movie = dir / "m.swf", page = dir / "m.html";
+    std::ofstream(movie, std::ios::binary) << std::string(1000, 'a');
+    for (const char* swapped : { "m.js", "m.html" }) {
+        SCOPED_TRACE(swapped);
+        const std::string prefix = "." + std::string(swapped) + ".save-";
+        int swaps = 0;
+        SetAtomicFileTestHook([&](AtomicFileStep step, const fs::path& temp) {
+            if (step != AtomicFileStep::Checked || !temp.filename().string().starts_with(prefix))
+                return;
+            ++swaps;
+            fs::rename(temp, top / "moved");
+            fs::create_symlink(bait, temp);
+        });
+        const FileResult r = WriteSwfPage(top / "program", movie, page, "<html></html>");
+        SetAtomicFileTestHook({});
+        EXPECT_EQ(swaps, 1);
+        EXPECT_FALSE(r);
+        EXPECT_NE(r.error.find(swapped), std::string::npos) << r.error;
+        for (const char* name : { "m.js", "m.html" })
+            EXPECT_FALSE(fs::is_symlink(dir / name)) << name;
+        EXPECT_EQ(readText(bait), "someone's");
+    }
+}
+
 // Counts the progress steps and stops the write at one of them.
 class PartsProgress : public swf_callback {
 public:
