@@ -121,7 +121,7 @@ void CExportAviDlg::accept()
 {
     if (m_selection < 0)
         return; // no compressor chosen yet, or the list is still being made
-    const std::filesystem::path file = m_fileEdit->text().toStdString();
+    const std::filesystem::path file = ExportFileNameIn(m_fileEdit);
     if (!ConfirmExportFileName(file)) {
         m_fileEdit->setFocus();
         return;

@@ -162,13 +162,34 @@ QString ChooseExportFile(
     return chosen;
 }
 
+namespace {
+
+constexpr char kExactName[] = "exact_file_name";
+
+} // namespace
+
+void ShowExportFileName(QLineEdit* edit, const std::filesystem::path& file)
+{
+    edit->setText(QString::fromStdString(file.string()));
+    edit->setProperty(kExactName, QByteArray::fromStdString(file.string()));
+}
+
+std::filesystem::path ExportFileNameIn(const QLineEdit* edit)
+{
+    const std::string exact = edit->property(kExactName).toByteArray().toStdString();
+    if (edit->text() == QString::fromStdString(exact))
+        return exact;
+    return edit->text().toStdString();
+}
+
 ExportFileRow AddExportFileRows(
     QDialog* dialog, QVBoxLayout* layout, const char* label, const std::filesystem::path& file)
 {
     ExportFileRow row;
     layout->addWidget(new QLabel(TranslatedQ(label), dialog));
     auto* fileRow = new QHBoxLayout;
-    row.edit = new QLineEdit(QString::fromStdString(file.string()), dialog);
+    row.edit = new QLineEdit(dialog);
+    ShowExportFileName(row.edit, file);
     row.edit->setObjectName("file");
     row.edit->setMinimumWidth(320);
     row.browse = new QPushButton(TranslatedQ("&Browse..."), dialog);

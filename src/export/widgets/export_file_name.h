@@ -47,6 +47,13 @@ using ExportFileChooser = std::function<QString(QWidget* parent, const QString& 
 QString ChooseExportFile(
     QWidget* parent, const ExportFileChooser& chooser, const std::string& projectName, const char* extension);
 
+// Shows file in an export dialog's file name. A name is bytes and need not
+// be UTF-8, while the edit holds text: the exact name is kept beside it, and
+// ExportFileNameIn gives it back as long as the text reads as it was shown,
+// so that a name the user did not touch is never changed.
+void ShowExportFileName(QLineEdit* edit, const std::filesystem::path& file);
+std::filesystem::path ExportFileNameIn(const QLineEdit* edit);
+
 // The lower part of an export dialog: the file label, the file name (object
 // name "file") with its Browse button, then OK and Cancel wired to the
 // dialog's accept and reject.

@@ -81,10 +81,10 @@ void CExportGifDlg::OnBrowse()
 
 void CExportGifDlg::accept()
 {
-    std::filesystem::path file = m_fileEdit->text().toStdString();
+    std::filesystem::path file = ExportFileNameIn(m_fileEdit);
     const auto pageOf = [](const std::filesystem::path& gif) { return std::vector { GifPagePath(gif) }; };
     if (!ExportNamesFit(file, pageOf)) {
-        m_fileEdit->setText(QString::fromStdString(file.string()));
+        ShowExportFileName(m_fileEdit, file);
         m_fileEdit->setFocus();
         return;
     }

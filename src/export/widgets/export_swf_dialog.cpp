@@ -167,7 +167,7 @@ void CExportSWFDlg::OnInitDialog()
     m_autoStopCheck->setChecked(o.autoStop);
     m_compressorCombo->setCurrentIndex(o.screenVideo ? 1 : 0);
     m_compressCheck->setChecked(o.compress);
-    m_fileEdit->setText(QString::fromStdString(o.outputPath.string()));
+    ShowExportFileName(m_fileEdit, o.outputPath);
     m_mouseActionCheck->setChecked(true);
     m_soundCheck->setChecked(true);
     m_playbarTopCheck->setChecked(o.playbarTop);
@@ -209,12 +209,12 @@ void CExportSWFDlg::OnBrowse()
 
 void CExportSWFDlg::accept()
 {
-    std::filesystem::path file = m_fileEdit->text().toStdString();
+    std::filesystem::path file = ExportFileNameIn(m_fileEdit);
     const std::filesystem::path program = appServices().GetProgramFolder();
     const auto pageFilesOf
         = [&program](const std::filesystem::path& m) { return SwfPageFilesNamedAfter(program, m); };
     if (!ExportNamesFit(file, pageFilesOf)) {
-        m_fileEdit->setText(QString::fromStdString(file.string()));
+        ShowExportFileName(m_fileEdit, file);
         m_fileEdit->setFocus();
         return;
     }

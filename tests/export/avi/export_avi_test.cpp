@@ -319,8 +319,9 @@ TEST_F(ExportAviTest, WhenNoSoundCanGoInTheNoticeSaysWhyAndHowToMarkOne)
             { "without sound", "\"Synchronized Streaming Sound\"", "Properties" } },
         { "the same without Export sound", 5, false, false, false, {} },
         { "no sound of the user's", 0, true, false, true, {} },
+        // Named with a line break that its notice shows as a code.
         { "a marked sound that cannot be read", 1, false, true, true,
-            { "without sound", "could not be read", "voice.wav" } },
+            { "without sound", "could not be read", "voi\\u2028ce.wav" } },
     };
     kvtest::writeWav16(dir / "plain.wav", 8000, 1, std::vector<int16_t>(800, 1000));
     for (const Case& c : cases) {
@@ -341,7 +342,7 @@ TEST_F(ExportAviTest, WhenNoSoundCanGoInTheNoticeSaysWhyAndHowToMarkOne)
         }
         if (c.marked) {
             auto sound = std::make_unique<SSoundA>(0, 1000);
-            sound->fileName = "voice.wav";
+            sound->fileName = "voi\u2028ce.wav";
             sound->streaming = 1;
             shapes.objects.push_back(std::move(sound));
         }

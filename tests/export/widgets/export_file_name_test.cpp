@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -47,6 +48,34 @@ TEST(ExportFileNameTest, BrowseToAFileThatIsThereAsksNothingBeforeOk)
 
     EXPECT_EQ(chosen.toStdString(), movie.string());
     EXPECT_TRUE(questions.empty()) << questions.front().toStdString();
+}
+
+// A name that is no UTF-8 (a project named in Latin-1, say) shows with
+// U+FFFD in the edit; left as shown, the file keeps its exact bytes, while a
+// name typed over it is the name typed.
+TEST(ExportFileNameTest, AShownNameLeftAsItIsKeepsItsExactBytes)
+{
+    kvtest::widgetTestApp();
+    const std::filesystem::path offered = "/p/caf\xE9 \xFF.swf";
+    const struct {
+        const char* what;
+        QString typed; // empty: left as shown
+        std::filesystem::path expected;
+    } cases[] = {
+        { "left as shown", {}, offered },
+        { "typed over", "/p/café.swf", "/p/café.swf" },
+        { "typed as it read", QString::fromStdString(offered.string()), offered },
+        { "a character typed into it", QString::fromStdString("/p/caf\xE9 \xFFx.swf"),
+            "/p/caf\uFFFD \uFFFDx.swf" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QLineEdit edit;
+        ShowExportFileName(&edit, offered);
+        if (!c.typed.isEmpty())
+            edit.setText(c.typed);
+        EXPECT_EQ(ExportFileNameIn(&edit), c.expected);
+    }
 }
 
 } // namespace

@@ -226,6 +226,25 @@ TEST_F(ExportSwfDialogTest, AnExistingMovieIsReplacedOnlyWhenTheUserSaysYes)
     EXPECT_TRUE(fs::exists(movie));
 }
 
+// A project whose name is no UTF-8 names its movie with the same bytes, and
+// the question about replacing it shows them as codes, as every box does.
+TEST_F(ExportSwfDialogTest, AMovieNamedAfterAProjectNameThatIsNoUtf8KeepsItsBytes)
+{
+    doc.name = "caf\xE9";
+    const fs::path movie = folder / "caf\xE9.swf";
+    std::ofstream(movie) << "last movie";
+    open();
+    services.queueAnswer(IDNO);
+    pressOk();
+    ASSERT_EQ(services.boxes().size(), 1u);
+    EXPECT_EQ(services.boxes()[0].text,
+        (folder / "caf\\xE9.swf").string() + " file already exist,overwrite it(Yes/No)?");
+    services.queueAnswer(IDYES);
+    pressOk();
+    ASSERT_TRUE(accepted());
+    EXPECT_EQ(dialog->options().outputPath, movie);
+}
+
 TEST_F(ExportSwfDialogTest, ANameThatCannotBeCreatedKeepsTheDialogOpen)
 {
     // The message says which file and why, in the system's words.
