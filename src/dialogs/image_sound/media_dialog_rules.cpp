@@ -98,7 +98,7 @@ std::filesystem::path FreeNameFor(const std::filesystem::path& folder, const std
 }
 
 std::filesystem::path CopyWithoutOverwriting(
-    const std::filesystem::path& source, const std::filesystem::path& folder)
+    const std::filesystem::path& source, const std::filesystem::path& folder, bool* created)
 {
     const std::string stem = source.stem().string(), ext = source.extension().string();
     std::vector<uint8_t> bytes;
@@ -117,14 +117,17 @@ std::filesystem::path CopyWithoutOverwriting(
     const std::filesystem::path target = folder / name;
     if (std::filesystem::exists(target, error))
         return target;
-    if (std::filesystem::copy_file(source, target, std::filesystem::copy_options::none, error))
-        return target;
-    return {};
+    if (!std::filesystem::copy_file(source, target, std::filesystem::copy_options::none, error))
+        return {};
+    if (created)
+        *created = true;
+    return target;
 }
 
 std::filesystem::path TakeSoundIntoProject(const std::filesystem::path& chosen,
     const std::filesystem::path& projectFolder,
-    const std::function<void(const std::filesystem::path& mp3, const std::filesystem::path& wav)>& decodeMp3)
+    const std::function<void(const std::filesystem::path& mp3, const std::filesystem::path& wav)>& decodeMp3,
+    std::vector<std::filesystem::path>* made)
 {
     if (chosen.empty())
         return chosen;
@@ -132,9 +135,12 @@ std::filesystem::path TakeSoundIntoProject(const std::filesystem::path& chosen,
     std::error_code error;
     const bool inPlace = SameMediaFolder(chosen.parent_path(), projectFolder);
     if (!inPlace) {
-        std::filesystem::path copy = CopyWithoutOverwriting(chosen, projectFolder);
+        bool created = false;
+        std::filesystem::path copy = CopyWithoutOverwriting(chosen, projectFolder, &created);
         if (copy.empty())
             return path;
+        if (created && made)
+            made->push_back(copy);
         path = std::move(copy);
     }
     if (Lower(path.extension().string()) == ".mp3") {
@@ -145,8 +151,11 @@ std::filesystem::path TakeSoundIntoProject(const std::filesystem::path& chosen,
             = FreeNameFor(path.parent_path(), path.stem().string(), ".wav", { ".mp3" });
         if (decodeMp3) {
             decodeMp3(path, wav);
-            if (std::filesystem::exists(wav, error))
+            if (std::filesystem::exists(wav, error)) {
                 path = wav;
+                if (made)
+                    made->push_back(wav);
+            }
         }
     }
     return path;
@@ -166,14 +175,16 @@ SoundFileTaken TakeSoundFile(const std::filesystem::path& chosen, const std::fil
                     + (reader.status() == WaveFileStatus::Read
                             ? ShownName(chosen.filename().string()) + ": " + reader.unreadable()
                             : reader.error())
-                    + "." };
+                    + ".",
+                {} };
     }
-    const std::filesystem::path path = TakeSoundIntoProject(chosen, projectFolder, decodeMp3);
+    std::vector<std::filesystem::path> made;
+    const std::filesystem::path path = TakeSoundIntoProject(chosen, projectFolder, decodeMp3, &made);
     if (!SameMediaFolder(path.parent_path(), projectFolder))
-        return { {}, "The sound file could not be copied into the project folder." };
+        return { {}, "The sound file could not be copied into the project folder.", std::move(made) };
     if (Lower(path.extension().string()) == ".mp3")
-        return { {}, "The MP3 file could not be decoded." };
-    return { path, {} };
+        return { {}, "The MP3 file could not be decoded.", std::move(made) };
+    return { path, {}, std::move(made) };
 }
 
 SoundDialogResult FinishSoundDialog(const std::string& fileName, const std::filesystem::path& recordingPath)

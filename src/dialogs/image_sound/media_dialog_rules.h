@@ -54,17 +54,20 @@ std::filesystem::path RecordingPath(const std::filesystem::path& folder);
 // name (a file in the folder is never overwritten); an MP3 file is then
 // decoded into a WAVE file beside it, named the same way; the decoder
 // succeeded when the WAVE file exists afterwards. On failure the path of the
-// last step that worked.
+// last step that worked. The files it made (a copy, a decoded WAVE file)
+// are added to `made` when given.
 std::filesystem::path TakeSoundIntoProject(const std::filesystem::path& chosen,
     const std::filesystem::path& projectFolder,
-    const std::function<void(const std::filesystem::path& mp3, const std::filesystem::path& wav)>& decodeMp3);
+    const std::function<void(const std::filesystem::path& mp3, const std::filesystem::path& wav)>& decodeMp3,
+    std::vector<std::filesystem::path>* made = nullptr);
 
 // Copies the file into the folder without overwriting any file there: under
 // its own name, or the first free "<stem>_<n><ext>"; a file of the folder
 // that already holds the same bytes under one of those names is used
 // instead of a new copy. The copy's path; empty when copying failed.
+// `created` (when given) tells whether a new file was made.
 std::filesystem::path CopyWithoutOverwriting(
-    const std::filesystem::path& source, const std::filesystem::path& folder);
+    const std::filesystem::path& source, const std::filesystem::path& folder, bool* created = nullptr);
 
 // The first name "<stem><ext>", "<stem>_1<ext>", ... that no file of the
 // folder has, nor any file of the same name with one of the sibling
@@ -79,6 +82,9 @@ std::filesystem::path FreeNameFor(const std::filesystem::path& folder, const std
 struct SoundFileTaken {
     std::filesystem::path path;
     std::string error;
+    // The files it made in the project folder (also on failure), which a
+    // cancelled dialog takes away again.
+    std::vector<std::filesystem::path> made;
 };
 SoundFileTaken TakeSoundFile(const std::filesystem::path& chosen, const std::filesystem::path& projectFolder,
     const std::function<void(const std::filesystem::path& mp3, const std::filesystem::path& wav)>& decodeMp3);

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <fstream>
 
 namespace kv {
@@ -178,6 +179,40 @@ TEST_F(SoundDialogTest, BrowseCopiesWithoutOverwritingAndDecodesMp3)
     dialog.accept();
     EXPECT_EQ(dialog.values().hasFile, 1);
     EXPECT_EQ(dialog.values().fileNames[1], "Tune.wav");
+}
+
+// Cancel takes away what Browse copied in (a decoded MP3 too), and only
+// that: a file of the folder Browse found there already stays.
+TEST_F(SoundDialogTest, CancelTakesAwayWhatBrowseCopiedIn)
+{
+    kvtest::makeToneWav(outside / "voice.wav", 22050, 1, 16, 0.2);
+    std::filesystem::copy_file(outside / "voice.wav", project / "same.wav");
+    std::filesystem::copy_file(outside / "voice.wav", outside / "same.wav");
+    Write(project / "own.wav", "the project's own");
+    kvtest::makeToneWav(dir / "tone.wav", 22050, 1, 16, 0.5);
+    SoundMp3Fields fields;
+    ASSERT_TRUE(EncodeSoundToMp3(fields, dir / "tone.wav", outside / "Tune.mp3", 0));
+
+    SoundDialogValues values;
+    values.hasFile = 1;
+    values.fileNames[1] = "own.wav";
+    CSoundDlg dialog(values, Place());
+    for (const char* chosen : { "voice.wav", "Tune.mp3", "same.wav" })
+        dialog.TakeFile(outside / chosen);
+    dialog.TakeFile(project / "own.wav"); // already in the folder: taken as it is
+    EXPECT_TRUE(std::filesystem::exists(project / "voice.wav"));
+    // The MP3's copy and the sound decoded from it (named apart from the MP3).
+    int tunes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(project))
+        tunes += entry.path().filename().string().starts_with("Tune");
+    EXPECT_EQ(tunes, 2);
+    dialog.reject();
+
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(project))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string> { "own.wav", "same.wav" }));
 }
 
 TEST_F(SoundDialogTest, PlayShowsStopUntilTheSoundEndsAndBeepsForAMissingFile)

@@ -158,6 +158,7 @@ void CSoundDlg::TakeFile(const std::filesystem::path& chosen)
         return;
     const SoundFileTaken taken = TakeSoundFile(chosen, m_place.folder,
         [](const std::filesystem::path& mp3, const std::filesystem::path& wav) { DecodeMp3ToWav(mp3, wav); });
+    m_made.insert(m_made.end(), taken.made.begin(), taken.made.end());
     if (!taken.error.empty()) {
         ShowMessageBox(this, taken.error, kOkExclamation);
         return;
@@ -258,6 +259,13 @@ void CSoundDlg::accept()
 void CSoundDlg::reject()
 {
     stopPlayback();
+    // What Browse copied into the project folder goes again: the project
+    // never took it.
+    for (const std::filesystem::path& file : m_made) {
+        std::error_code error;
+        std::filesystem::remove(file, error);
+    }
+    m_made.clear();
     QDialog::reject();
 }
 

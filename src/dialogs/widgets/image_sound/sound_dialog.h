@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QLineEdit;
@@ -67,6 +68,8 @@ public:
     void SetSource(int source);
 
     void accept() override;
+    // Cancel: also takes away the files Browse copied into the project
+    // folder.
     void reject() override;
 
 private:
@@ -83,6 +86,7 @@ private:
     SoundDialogPlace m_place;
     std::filesystem::path m_filePath;
     std::filesystem::path m_recordingPath;
+    std::vector<std::filesystem::path> m_made; // by Browse, in the project folder
     SoundRecorder m_recorder;
     bool m_recording = false;
     QRadioButton* m_fileOption;
