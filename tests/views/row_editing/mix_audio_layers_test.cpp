@@ -265,12 +265,14 @@ TEST_F(MixAudioLayersTest, AFarTooFastSoundIsReadInBoundedMemoryOrNamed)
     });
     ASSERT_TRUE(mix.outcome.done) << mix.outcome.error;
     EXPECT_LT(most - std::min(most, before), size_t(64) << 20) << "bytes held while mixing";
+    // Mixed in, its 0.44 s at that rate put the short sound's second 100 ms
+    // into the mix; left out, the mix starts with the short sound.
     if (mix.joined.size() < 2) {
         EXPECT_NE(mix.outcome.leftOut.find("fast.wav"), std::string::npos) << mix.outcome.leftOut;
+        EXPECT_EQ(kvtest::soxiValue("-s", folder / "mix0.wav"), 22050);
+    } else {
+        EXPECT_EQ(kvtest::soxiValue("-s", folder / "mix0.wav"), 22050 + 2205);
     }
-    // Its 0.44 s at that rate, or none: the mix is the short sound's second
-    // after 100 ms either way.
-    EXPECT_EQ(kvtest::soxiValue("-s", folder / "mix0.wav"), 22050 + 2205);
 }
 
 } // namespace
