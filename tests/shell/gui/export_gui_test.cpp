@@ -68,6 +68,7 @@ TEST_F(ExportGui, CtrlEWritesTheMovieAndOpensItsPage)
         document.name = "demo";
         ASSERT_TRUE(document.save());
     }
+    WriteFixtureSounds(folder);
 
     // The desktop's opener: a script first on the PATH that writes down its
     // argument and opens nothing.
@@ -126,6 +127,7 @@ TEST_F(ExportGui, ExportingOverAnEarlierExportAsksOnce)
     const fs::path project = SaveFixtureProject(work.path(), "demo");
     ASSERT_FALSE(project.empty());
     const fs::path folder = project.parent_path();
+    WriteFixtureSounds(folder);
     const fs::path opened = work / "opened.txt";
     const fs::path out = guiOutputFolder();
     StartedProgram started

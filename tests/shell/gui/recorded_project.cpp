@@ -7,6 +7,7 @@
 #include "support/gui/screen_checks.h"
 #include "support/gui/xdo.h"
 #include "support/kvr_fixture_files.h"
+#include "support/sound_checks.h"
 #include "support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,12 @@ std::filesystem::path SaveFixtureProject(const std::filesystem::path& folder, co
     if (!document.save())
         return {};
     return folder / name / (name + ".kvr");
+}
+
+void WriteFixtureSounds(const std::filesystem::path& folder)
+{
+    for (const char* sound : { "demo.wav", "click.wav", "key.wav" })
+        makeToneWav(folder / sound, 22050, 1, 16, 0.5);
 }
 
 std::string FileBytes(const std::filesystem::path& path)

@@ -34,6 +34,10 @@ std::string FileBytes(const std::filesystem::path& path);
 // empty when it could not be saved. Needs installed app services.
 std::filesystem::path SaveFixtureProject(const std::filesystem::path& folder, const std::string& name);
 
+// The sound files the fixture project names, as short tones in `folder`: an
+// export then carries them instead of naming them as missing.
+void WriteFixtureSounds(const std::filesystem::path& folder);
+
 // Loads a project file with its objects (the project objects' factory is
 // installed for the load only); null when it does not load.
 std::unique_ptr<kv::glimpser> LoadProject(const std::filesystem::path& path);
