@@ -1,7 +1,10 @@
 #include "support/gui/xdo.h"
 
+#include "support/program_progress.h"
 #include "support/run_process.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <sstream>
 #include <thread>
 
@@ -47,6 +50,36 @@ template <class F> bool pollUntil(F done, milliseconds timeout)
     }
 }
 
+// The whole wait for a program that keeps working, at most: a window that
+// has not come by then will not.
+milliseconds capFor(milliseconds timeout)
+{
+    return std::max<milliseconds>(timeout * 4, std::chrono::minutes(3));
+}
+
+// Polls `done` every 50 ms until it holds, or until the program `pid` has
+// used no processor time for `timeout` (or the cap is reached).
+template <class F> bool pollWhileWorking(F done, int pid, milliseconds timeout)
+{
+    ProgramProgress progress(pid, timeout, capFor(timeout));
+    for (;;) {
+        if (done())
+            return true;
+        if (progress.expired())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+// The process that shows the window (Qt sets _NET_WM_PID on its windows); 0
+// when unknown.
+int pidOf(const std::string& display, WindowId window)
+{
+    const ProcessResult r
+        = runOn(display, { "xdotool", "getwindowpid", std::to_string(window) }, std::chrono::seconds(20));
+    return r.ok() ? std::atoi(r.out.c_str()) : 0;
+}
+
 } // namespace
 
 std::optional<WindowId> waitForWindow(
@@ -80,7 +113,7 @@ std::optional<WindowId> waitForNewWindowOf(
     const std::string& display, int pid, const std::vector<WindowId>& known, milliseconds timeout)
 {
     std::optional<WindowId> found;
-    pollUntil(
+    pollWhileWorking(
         [&] {
             for (WindowId id : visibleWindowsOf(display, pid))
                 if (!contains(known, id)) {
@@ -89,7 +122,7 @@ std::optional<WindowId> waitForNewWindowOf(
                 }
             return false;
         },
-        timeout);
+        pid, timeout);
     return found;
 }
 
@@ -102,7 +135,10 @@ bool isViewable(const std::string& display, WindowId window)
 
 bool waitUntilGone(const std::string& display, WindowId window, milliseconds timeout)
 {
-    return pollUntil([&] { return !isViewable(display, window); }, timeout);
+    const auto gone = [&] { return !isViewable(display, window); };
+    if (const int pid = pidOf(display, window))
+        return pollWhileWorking(gone, pid, timeout);
+    return pollUntil(gone, timeout);
 }
 
 QRect geometry(const std::string& display, WindowId window)

@@ -29,13 +29,16 @@ std::optional<WindowId> waitForWindow(const std::string& display, const std::str
 std::vector<WindowId> visibleWindowsOf(const std::string& display, int pid);
 
 // Waits until `pid` shows a visible window that is not in `known`; returns it.
+// `timeout` counts only while the program uses no processor time: a loaded
+// machine slows it down, it does not fail it.
 std::optional<WindowId> waitForNewWindowOf(const std::string& display, int pid,
     const std::vector<WindowId>& known, milliseconds timeout = std::chrono::seconds(20));
 
 // Whether the window is shown: mapped, and its parents too.
 bool isViewable(const std::string& display, WindowId window);
 
-// Waits until the window is no longer visible; false on time-out.
+// Waits until the window is no longer visible; false on time-out. As for a
+// new window, the time counts only while the window's program is idle.
 bool waitUntilGone(
     const std::string& display, WindowId window, milliseconds timeout = std::chrono::seconds(20));
 
