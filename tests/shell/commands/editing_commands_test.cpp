@@ -16,10 +16,13 @@
 #include "support/scoped_profile.h"
 #include "support/sound_checks.h"
 #include "support/temp_dir.h"
+#include "support/wave_bytes.h"
 #include "support/widget_test_app.h"
+#include "views/timeline/row_model.h"
 #include "views/view_test_recording.h"
 #include "views/widgets/cam_view.h"
 #include "views/widgets/timeline/frame_title_tip.h"
+#include "views/widgets/timeline/object_tree.h"
 #include "views/widgets/timeline/time_line_view.h"
 
 #include <QApplication>
@@ -29,7 +32,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <optional>
 
 namespace kv {
 namespace {
@@ -73,6 +78,16 @@ protected:
         auto* added = static_cast<SRect*>(view.editor().AddObject(std::move(rect)));
         view.editor().AddToSelection(added);
         return added;
+    }
+
+    // The sound rows of the timeline, by their files, top to bottom.
+    static std::vector<std::string> SoundRows()
+    {
+        std::vector<std::string> names;
+        for (const auto& row : TimelineHost()->rows()->model().rows())
+            if (row->kind == ROW_SOUND)
+                names.push_back(static_cast<const SSoundA*>(row->object)->fileName);
+        return names;
     }
 
     static int CountOfKind(const glimpser& document, int kind)
@@ -132,12 +147,71 @@ TEST_F(EditingCommands, MixAudioLayersMixesBehindItsProgressDialog)
         sound->fileName = name;
         view->editor().AddToSelection(view->editor().AddObject(std::move(sound)));
     }
+    const std::vector<std::string> rows = SoundRows();
+    ASSERT_EQ(rows, (std::vector<std::string> { "a.wav", "b.wav" }));
     ASSERT_TRUE(frame.commands().Run(32976));
     EXPECT_TRUE(m_services.boxTexts().empty()) << ::testing::PrintToString(m_services.boxTexts());
     EXPECT_TRUE(fs::exists(folder / "mix0.wav"));
     EXPECT_EQ(CountOfKind(*view->GetDocument(), SHAP_SOUND), 1);
+    EXPECT_EQ(SoundRows(), (std::vector<std::string> { "mix0.wav" }));
     view->editor().Undo();
     EXPECT_EQ(CountOfKind(*view->GetDocument(), SHAP_SOUND), 2);
+    EXPECT_EQ(SoundRows(), rows) << "the rows come back in their order";
+}
+
+// Whatever keeps the mix from being made, or keeps a sound out of it, the
+// user is told in a box; the project keeps every sound not in a mix.
+TEST_F(EditingCommands, MixAudioLayersSaysWhatItCouldNotDo)
+{
+    struct Case {
+        const char* what;
+        uint32_t secondRate; // of b.wav's header; 0: no sound file at all
+        bool diskFull;
+        const char* said;
+    };
+    const Case cases[] = {
+        // A header of 1 Hz would draw 6 kB out to a huge mix: the reader
+        // refuses it.
+        { "a header that cannot be true", 1, false, "b.wav" },
+        { "a full disk", 22050, true, "" },
+        { "a sound left out", 0, false, "b.wav" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMainFrame frame;
+        CCamView* view = OpenProject(frame);
+        ASSERT_NE(view, nullptr);
+        const fs::path folder = view->GetDocument()->file_path().parent_path();
+        kvtest::makeToneWav(folder / "a.wav", 22050, 1, 16, 3.0);
+        using namespace kvtest::wavefile;
+        const Bytes b = riff(
+            { chunk("fmt ", fmtBody(1, 1, std::max(c.secondRate, 1u), 16)), chunk("data", Bytes(6000, 0)) });
+        std::ofstream(folder / "b.wav", std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+        if (c.secondRate == 0)
+            std::ofstream(folder / "b.wav", std::ios::trunc) << "no sound";
+        for (const char* name : { "a.wav", "b.wav" }) {
+            auto sound = std::make_unique<SSoundA>(1000, 4000);
+            sound->fileName = name;
+            view->editor().AddToSelection(view->editor().AddObject(std::move(sound)));
+        }
+        const size_t boxes = m_services.boxTexts().size();
+        {
+            std::optional<kvtest::FileSizeLimit> full;
+            if (c.diskFull)
+                full.emplace(4096);
+            ASSERT_TRUE(frame.commands().Run(32976));
+        }
+        // The timeline may have its own box about a sound it cannot show.
+        std::vector<std::string> said;
+        for (const std::string& text : m_services.boxTexts(boxes))
+            if (text.find("mix") != std::string::npos)
+                said.push_back(text);
+        ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(m_services.boxTexts(boxes));
+        EXPECT_NE(said[0].find(c.said), std::string::npos) << said[0];
+        // Both stay, or the mix and the sound left out of it.
+        EXPECT_EQ(CountOfKind(*view->GetDocument(), SHAP_SOUND), 2);
+    }
 }
 
 TEST_F(EditingCommands, ColourButtonsFollowAndColourTheFocusedObject)

@@ -93,7 +93,7 @@ void InstallClipboardCommands(CMainFrame& frame)
                 ProgramObjectDialogs dialogs(frame.data());
                 const std::string error = view->Paste(dialogs, AskPasteText);
                 if (!error.empty())
-                    frame->ShowMainMessageBox(TranslateText(error.c_str()).toStdString(), MB_OK);
+                    appServices().ShowMainMessageBox(TranslateText(error.c_str()).toStdString(), MB_OK);
                 view->viewport()->setFocus();
             });
         },

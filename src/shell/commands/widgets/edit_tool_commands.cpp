@@ -202,9 +202,9 @@ void InstallEditToolCommands(CMainFrame& frame)
                 return;
             const MixOutcome outcome = AdoptMix(view->editor(), plan, mix);
             if (!outcome.done && !outcome.error.empty())
-                f->ShowMainMessageBox(outcome.error, MB_OK);
+                appServices().ShowMainMessageBox(outcome.error, MB_OK);
             else if (outcome.done && !outcome.leftOut.empty())
-                f->ShowMainMessageBox(outcome.leftOut, MB_OK);
+                appServices().ShowMainMessageBox(outcome.leftOut, MB_OK);
         },
         whenView(always));
 
