@@ -40,17 +40,36 @@ void Destroy(std::unique_ptr<Shap>& object)
     object.reset();
 }
 
-// A WAVE file read (ReadWaveFile) and parsed.
+// A WAVE file read (ReadWaveFile) and parsed, for the edits that cut its
+// samples as bytes, a whole frame at a time: any form of fixed-size frames
+// the sound reader takes (integer, float, extensible, A-law, mu-law), not one
+// coded in blocks, whose cut would need decoding.
 struct SoundFile {
     std::vector<uint8_t> bytes;
     WavInfo info;
+    WaveEncoding encoding = WaveEncoding::Pcm;
 
     bool read(const std::filesystem::path& path)
     {
         WaveFile file = ReadWaveFile(path);
         bytes = std::move(file.bytes);
-        info = file.info;
-        return file.ok();
+        if (file.ok()) {
+            info = file.info;
+            return true;
+        }
+        const WaveReader reader(path);
+        if (file.status != WaveFileStatus::Read || !reader.ok() || reader.format().InBlocks())
+            return false;
+        info = reader.info();
+        encoding = reader.format().encoding;
+        return info.samplesPerSec > 0 && info.channels > 0;
+    }
+    // Whether the two sounds' samples can follow each other as bytes.
+    bool sameFormAs(const SoundFile& other) const
+    {
+        return info.samplesPerSec == other.info.samplesPerSec
+            && info.bytesPerSample == other.info.bytesPerSample && info.channels == other.info.channels
+            && encoding == other.encoding;
     }
 };
 
@@ -478,9 +497,7 @@ void ShapList::MergeStreamingSounds(const std::filesystem::path& folder, int32_t
     SoundFile first, second;
     if (!firstPath || !secondPath || !first.read(*firstPath) || !second.read(*secondPath))
         return;
-    if (first.info.samplesPerSec != second.info.samplesPerSec
-        || first.info.bytesPerSample != second.info.bytesPerSample
-        || first.info.channels != second.info.channels || earlier->fileName.size() <= 3)
+    if (!first.sameFormAs(second) || earlier->fileName.size() <= 3)
         return;
     const std::string stem = earlier->fileName.substr(0, earlier->fileName.size() - 4);
     const std::string name = FreeSiblingName(folder, stem, "m", ".wav");

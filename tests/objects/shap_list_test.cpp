@@ -409,6 +409,61 @@ TEST_F(ShapListSounds, CutRewritesTheSoundWithoutTheRange)
     EXPECT_TRUE(list.newFiles.empty());
 }
 
+// Every form of fixed-size sample frames the timeline shows is cut as it
+// stands; a form coded in blocks is left whole rather than cut apart.
+TEST_F(ShapListSounds, CutTakesEveryFormOfFramesAndLeavesBlockCodedSoundsWhole)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> form; // sox's output options
+        bool cut;
+    };
+    const Case cases[] = {
+        { "24-bit, extensible", { "-c", "1", "-b", "24", "-e", "signed-integer" }, true },
+        { "32-bit float", { "-c", "2", "-b", "32", "-e", "floating-point" }, true },
+        { "mu-law", { "-c", "1", "-b", "8", "-e", "mu-law" }, true },
+        { "6 channels", { "-c", "6", "-b", "16", "-e", "signed-integer" }, true },
+        { "IMA-ADPCM", { "-c", "1", "-b", "4", "-e", "ima-adpcm" }, false },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string stem = "form" + std::to_string(n++);
+        const fs::path original = folder() / (stem + ".wav");
+        std::vector<std::string> argv = { "sox", "-n", "-r", "22050" };
+        argv.insert(argv.end(), c.form.begin(), c.form.end());
+        argv.insert(argv.end(), { original.string(), "synth", "3", "sine", "440", "vol", "0.5" });
+        ASSERT_TRUE(kvtest::runProcess(argv).ok());
+        const Bytes before = kvtest::soxRawSamples(original);
+        ShapList list;
+        SSoundA& sound = addSound(list, stem + ".wav", 1000, 1100);
+        list.CutTimeRange(folder(), 1500, 2000, 0);
+        if (!c.cut) {
+            EXPECT_EQ(sound.fileName, stem + ".wav");
+            EXPECT_EQ(kvtest::soxRawSamples(original), before);
+            continue;
+        }
+        ASSERT_EQ(sound.fileName, stem + "v.wav");
+        EXPECT_EQ(kvtest::soxRawSamples(folder() / sound.fileName),
+            concat(soxTrim(original, { "0", "0.5" }), soxTrim(original, { "1.0" })));
+    }
+
+    // Float and integer samples of the same size never run into each other.
+    const fs::path a = folder() / "int.wav", b = folder() / "float.wav";
+    for (const auto& [path, encoding] :
+        { std::pair { a, "signed-integer" }, std::pair { b, "floating-point" } })
+        ASSERT_TRUE(kvtest::runProcess({ "sox", "-n", "-r", "22050", "-c", "1", "-b", "32", "-e", encoding,
+                                           path.string(), "synth", "1", "sine", "440" })
+                        .ok());
+    ShapList list;
+    SSoundA& first = addSound(list, "int.wav", 0, 1000);
+    SSoundA& second = addSound(list, "float.wav", 2000, 3000);
+    first.streaming = second.streaming = 1;
+    list.MergeStreamingSounds(folder(), 1000);
+    EXPECT_EQ(list.objects.size(), 2u);
+    EXPECT_EQ(first.fileName, "int.wav");
+}
+
 TEST_F(ShapListSounds, CutPicksAFreeNameAndObsoleteFilesGoOnlyAfterTheSave)
 {
     tone("voice.wav", 22050, 1, 2.0);

@@ -1,6 +1,7 @@
 #include "core/sound/wav_edit.h"
 
 #include "core/sound/riff_chunks.h"
+#include "core/sound/wave_samples.h"
 #include "platform/atomic_file.h"
 
 #include <algorithm>
@@ -119,12 +120,39 @@ bool fits(const std::vector<uint8_t>& header, uint64_t dataBytes)
 // exactly the bytes built, or it is removed again. Callers delete the source
 // only after this succeeded, so a file that cannot be read back must not count
 // as written.
+// The form a built file's chunks name: as snd_get_wav_info reads integer
+// PCM, else from its format chunk, for the other forms of fixed-size frames;
+// no channels when there is none.
+WavInfo builtForm(std::span<const uint8_t> file)
+{
+    WavInfo info = snd_get_wav_info("", file);
+    if (info.channels > 0)
+        return info;
+    const auto riff = FindRiffChunk(file, 0, "RIFF");
+    if (!riff)
+        return {};
+    const auto fmt = FindRiffChunk(file, riff->dataOffset + 4, "fmt ");
+    const auto data = FindRiffChunk(file, riff->dataOffset + 4, "data");
+    if (!fmt || !data)
+        return {};
+    std::string unreadable;
+    const WaveSampleFormat form = ParseWaveFormat(file.subspan(fmt->dataOffset, fmt->dataBytes), unreadable);
+    if (!unreadable.empty() || form.InBlocks())
+        return {};
+    WavInfo built;
+    built.channels = form.channels;
+    built.samplesPerSec = form.samplesPerSec;
+    built.bytesPerSample = std::max(1, form.BytesPerSample());
+    built.dataOffset = int32_t(data->dataOffset);
+    return built;
+}
+
 bool write(
     const std::filesystem::path& path, const std::optional<std::vector<uint8_t>>& file, const WavInfo& format)
 {
     if (!file)
         return false;
-    const WavInfo built = snd_get_wav_info("", *file);
+    const WavInfo built = builtForm(*file);
     if (built.channels != format.channels || built.samplesPerSec != format.samplesPerSec
         || built.bytesPerSample != format.bytesPerSample || built.dataOffset <= 0)
         return false;
