@@ -1,6 +1,7 @@
 #include "shell/recording/recording_window_place.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 namespace kv {
@@ -30,26 +31,29 @@ std::optional<Rect> besideArea(const Rect& screen, const Rect& area, Size size, 
     return std::nullopt;
 }
 
+int64_t sharedPixels(const Rect& screen, const Rect& area)
+{
+    const Rect common = screen.intersected(area);
+    return common.isEmpty() ? 0 : int64_t(common.width()) * common.height();
+}
+
 } // namespace
 
 RecordingWindowPlace PlaceRecordingWindow(
     const std::vector<Rect>& screens, const Rect& area, Size full, Size compact, int gap)
 {
+    // The screens that hold most of the area first, so that the window goes
+    // beside it before it goes to the corner of a screen of its own; the
+    // primary first among equals.
+    std::vector<Rect> byShare = screens;
+    std::stable_sort(byShare.begin(), byShare.end(),
+        [&area](const Rect& a, const Rect& b) { return sharedPixels(a, area) > sharedPixels(b, area); });
     for (const auto& [size, isCompact] : { std::pair { full, false }, std::pair { compact, true } })
-        for (const Rect& screen : screens)
+        for (const Rect& screen : byShare)
             if (std::optional<Rect> r = besideArea(screen, area, size, gap))
                 return { *r, isCompact, false };
     // No room anywhere: the corner of the screen that holds most of the area.
-    Rect screen = screens.empty() ? area : screens.front();
-    int most = -1;
-    for (const Rect& s : screens) {
-        const Rect common = s.intersected(area);
-        const int shared = common.width() * common.height();
-        if (shared > most) {
-            most = shared;
-            screen = s;
-        }
-    }
+    const Rect screen = byShare.empty() ? area : byShare.front();
     const Rect inner = screen.inflated(-gap);
     return { Rect::fromSize(inner.right - compact.cx, inner.bottom - compact.cy, compact.cx, compact.cy),
         true, screen.intersects(area) };

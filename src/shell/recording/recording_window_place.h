@@ -20,8 +20,9 @@ struct RecordingWindowPlace {
 // the recorded rectangle; full and compact: the window's two sizes. The
 // window keeps `gap` pixels from the area and the screen edges. Tried in
 // turn: the full window below, above, right of and left of the area on each
-// screen; then the same with the compact strip; then the strip in the
-// corner.
+// screen that holds some of it, most first; in the corner of a screen that
+// holds none; then the same with the compact strip; then the strip in the
+// corner of the screen that holds most of the area.
 RecordingWindowPlace PlaceRecordingWindow(
     const std::vector<Rect>& screens, const Rect& area, Size full, Size compact, int gap = 8);
 

@@ -1419,6 +1419,8 @@ void RecordingGui::recordAnAreaOnOneOfTwoMonitors(bool castOnTheRight, bool chos
     }
     ASSERT_FALSE(at.isEmpty()) << swayWindowList(*desktop);
     EXPECT_FALSE(at.intersects(area)) << "the recording window is over the area";
+    EXPECT_TRUE(placed[castName].contains(at))
+        << "the recording window is not beside the area, on its monitor" << swayWindowList(*desktop);
 
     // Start and stop on the window's buttons, the program going through its
     // steps meanwhile.

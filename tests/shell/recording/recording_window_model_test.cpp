@@ -108,6 +108,8 @@ TEST(RecordingWindowPlace, GoesOutsideTheAreaWhereAScreenHasRoom)
             true, false },
         { "another screen's corner", { screen, second }, screen, Rect::fromSize(2252, 916, 300, 100), false,
             false },
+        { "below an area on the second screen", { screen, second }, { 1380, 100, 1880, 500 },
+            Rect::fromSize(1380, 508, 300, 100), false, false },
         { "the strip in the corner over a full screen", { screen }, screen,
             Rect::fromSize(1112, 762, 160, 30), true, true },
     };
