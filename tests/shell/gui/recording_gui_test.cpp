@@ -214,16 +214,23 @@ protected:
         const auto overlay = openAreaTool(wizard);
         if (overlay && shown)
             shown(*overlay);
-        if (!overlay || !xdo::drag(display(), area.bottomRight() + QPoint(1, 1), area.topLeft()))
+        if (!overlay)
+            return std::nullopt;
+        return drawOnTool(*overlay, area);
+    }
+    // The same on the tool's window, open already.
+    std::optional<kv::Rect> drawOnTool(xdo::WindowId overlay, const QRect& area)
+    {
+        if (!xdo::drag(display(), area.bottomRight() + QPoint(1, 1), area.topLeft()))
             return std::nullopt;
         const kv::Rect drawn { area.left(), area.top(), area.right() + 1, area.bottom() + 1 };
         const kv::Rect ok = kv::AreaControl::OkButtonRect(drawn);
         if (m_x11.empty())
             xdo::steadyScreenshot(display(), QRect(0, 0, 1280, 800), m_folder / "area_drawn.png");
         else
-            windowShot(*overlay, "area_drawn.png");
+            windowShot(overlay, "area_drawn.png");
         if (!xdo::click(display(), QPoint(ok.left + 32, ok.top + 16))
-            || !xdo::waitUntilGone(display(), *overlay))
+            || !xdo::waitUntilGone(display(), overlay))
             return std::nullopt;
         return drawn;
     }
@@ -395,8 +402,9 @@ protected:
     // at `area`: none holds the recording window. On a desktop scaled
     // `scale` times the area, drawn in logical pixels, is recorded in the
     // screen's own. `log` is Kelvo's message log, shown if there is none.
-    static void expectOnlyPatternFrames(
-        const std::filesystem::path& project, const kv::Rect& area, const std::string& log, double scale = 1)
+    // onlyStep: where not negative, every frame is that step.
+    static void expectOnlyPatternFrames(const std::filesystem::path& project, const kv::Rect& area,
+        const std::string& log, double scale = 1, int onlyStep = -1)
     {
         kvtest::widgetTestApp();
         kv::installProjectObjects();
@@ -414,9 +422,10 @@ protected:
             ASSERT_EQ(QSize(picture->width(), picture->height()), QSize(recorded.width(), recorded.height()));
             int fewest = INT32_MAX;
             for (int step = 0; step < int(kvtest::patternSteps().size()); ++step)
-                fewest = std::min(fewest,
-                    kvtest::patternDifferences(*picture, step, recorded, kvtest::WaylandDesktop::kWidth,
-                        kvtest::WaylandDesktop::kHeight, scale));
+                if (onlyStep < 0 || step == onlyStep)
+                    fewest = std::min(fewest,
+                        kvtest::patternDifferences(*picture, step, recorded, kvtest::WaylandDesktop::kWidth,
+                            kvtest::WaylandDesktop::kHeight, scale));
             EXPECT_EQ(fewest, 0) << "frame " << i << " is not the program's picture";
         }
     }
@@ -523,6 +532,17 @@ protected:
     // An area drawn on the monitor that sway's portal casts, of two side
     // by side, the cast one on the right or on the left.
     void recordAnAreaOnOneOfTwoMonitors(bool castOnTheRight, bool chosen = false);
+    // After a recording of the second of two monitors chosen in the portal's
+    // chooser: the first chosen through what Kelvo offers, and recorded (as
+    // the project "another"), while the second goes through the steps.
+    void chooseTheOtherMonitor(kvtest::WaylandDesktop& desktop, xdo::WindowId main,
+        kvtest::PatternClient& first, kvtest::PatternClient& second,
+        const std::function<bool(QPoint, const std::string&)>& clickToFocus);
+    // Waits until the area tool's window, that covers both monitors, shows
+    // the pattern step on the monitor at x = castAt (but where the wizard
+    // is) and black over the other; the tool's last picture is in `name`.
+    void expectToolShowsOneOfTwo(
+        xdo::WindowId tool, xdo::WindowId wizard, int castAt, int step, const std::string& name);
     // Where the recording window is (into `at`), checked small and beside
     // `area`: where the desktop says, for a window it manages; one past the
     // manager (override-redirect, `control` on the desktop's X server) the
@@ -1258,10 +1278,44 @@ TEST_F(RecordingGui, OnSwayWithTwoMonitorsAnAreaOnTheSecondIsRecordedAndOneOffIt
 // The same where the portal asks its chooser (as it usually does), and the
 // user picks the second monitor, while the portal's configuration names the
 // first (with the chooser it goes unused): the two are alike in size, and
-// only their pictures tell which one is shared.
-TEST_F(RecordingGui, OnSwayWithTwoMonitorsAlikeTheOneChosenInThePortalsChooserIsRecordedWhereItLies)
+// only their pictures tell which one is shared. The portal keeps that
+// choice and shares the second monitor again without asking; the user
+// draws an area on the first, which Finish refuses, and there chooses
+// another screen: the portal asks again, the area tool shows the first
+// monitor, and the area drawn there is recorded from it.
+TEST_F(RecordingGui, OnSwayWithTwoMonitorsAlikeTheOneChosenIsRecordedAndAnotherCanBeChosenAfter)
 {
     recordAnAreaOnOneOfTwoMonitors(true, true);
+}
+
+void RecordingGui::expectToolShowsOneOfTwo(
+    xdo::WindowId tool, xdo::WindowId wizard, int castAt, int step, const std::string& name)
+{
+    constexpr int kWidth = kvtest::WaylandDesktop::kWidth, kHeight = kvtest::WaylandDesktop::kHeight;
+    const QRect wizardAt = xdo::geometry(display(), wizard).adjusted(-64, -64, 64, 64);
+    const QImage want = kvtest::patternPicture(step, kWidth, kHeight);
+    QImage shot;
+    int wrong = -1;
+    auto differs = [&] {
+        shot = windowShot(tool, name);
+        if (shot.size() != QSize(2 * kWidth, kHeight))
+            return true;
+        wrong = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < 2 * kWidth; ++x) {
+                const bool onCast = x >= castAt && x < castAt + kWidth;
+                if (onCast && wizardAt.contains(x, y))
+                    continue;
+                const QRgb expected = onCast ? want.pixel(x - castAt, y) : qRgb(0, 0, 0);
+                wrong += (shot.pixel(x, y) & 0xFFFFFF) != (expected & 0xFFFFFF);
+            }
+        return wrong != 0;
+    };
+    const auto deadline = Clock::now() + std::chrono::minutes(1);
+    while (differs() && Clock::now() < deadline)
+        std::this_thread::sleep_for(milliseconds(100));
+    EXPECT_EQ(shot.size(), QSize(2 * kWidth, kHeight)) << "the area tool does not cover both monitors";
+    EXPECT_EQ(wrong, 0) << "the area tool does not show the shared monitor where it lies (" << name << ")";
 }
 
 void RecordingGui::recordAnAreaOnOneOfTwoMonitors(bool castOnTheRight, bool chosen)
@@ -1374,32 +1428,8 @@ void RecordingGui::recordAnAreaOnOneOfTwoMonitors(bool castOnTheRight, bool chos
     // The tool covers both monitors: the cast one's picture where it lies
     // (but where the wizard was over it), black over the other.
     const QRect area(castAt + 100, 100, 500, 300);
-    const std::optional<kv::Rect> drawn = drawArea(*wizard, area, [&](xdo::WindowId tool) {
-        const QRect wizardAt = xdo::geometry(display(), *wizard).adjusted(-64, -64, 64, 64);
-        const QImage want = kvtest::patternPicture(0, kWidth, kHeight);
-        QImage shot;
-        int wrong = -1;
-        auto differs = [&] {
-            shot = windowShot(tool, "area_tool.png");
-            if (shot.size() != QSize(2 * kWidth, kHeight))
-                return true;
-            wrong = 0;
-            for (int y = 0; y < kHeight; ++y)
-                for (int x = 0; x < 2 * kWidth; ++x) {
-                    const bool onCast = x >= castAt && x < castAt + kWidth;
-                    if (onCast && wizardAt.contains(x, y))
-                        continue;
-                    const QRgb expected = onCast ? want.pixel(x - castAt, y) : qRgb(0, 0, 0);
-                    wrong += (shot.pixel(x, y) & 0xFFFFFF) != (expected & 0xFFFFFF);
-                }
-            return wrong != 0;
-        };
-        const auto deadline = Clock::now() + std::chrono::seconds(20);
-        while (differs() && Clock::now() < deadline)
-            std::this_thread::sleep_for(milliseconds(100));
-        EXPECT_EQ(shot.size(), QSize(2 * kWidth, kHeight)) << "the area tool does not cover both monitors";
-        EXPECT_EQ(wrong, 0) << "the area tool does not show the cast monitor where it lies (area_tool.png)";
-    });
+    const std::optional<kv::Rect> drawn = drawArea(*wizard, area,
+        [&](xdo::WindowId tool) { expectToolShowsOneOfTwo(tool, *wizard, castAt, 0, "area_tool.png"); });
     ASSERT_TRUE(drawn) << "the area could not be drawn";
     const QRect wizardRect = xdo::geometry(display(), *wizard);
     ASSERT_TRUE(
@@ -1431,10 +1461,96 @@ void RecordingGui::recordAnAreaOnOneOfTwoMonitors(bool castOnTheRight, bool chos
     ASSERT_TRUE(xdo::click(display(), QPoint(at.left() + at.width() * 7 / 8, at.bottom() - 14)));
     const std::filesystem::path project = m_kelvo->home() / "Documents" / "monitors" / "monitors.kvr";
     ASSERT_TRUE(waitForFile(project)) << m_kelvo->process().output();
+    if (chosen) {
+        ASSERT_NO_FATAL_FAILURE(chooseTheOtherMonitor(*desktop, *main, *other, *cast, clickToFocus));
+    }
     closeKelvo();
     // The area is recorded in the cast monitor's own pixels: where it lies
     // on that monitor.
     expectOnlyPatternFrames(project, { 100, 100, 600, 400 }, kelvoLog());
+    if (chosen)
+        expectOnlyPatternFrames(m_kelvo->home() / "Documents" / "another" / "another.kvr",
+            { 100, 100, 600, 400 }, kelvoLog(), 1, 3);
+}
+
+void RecordingGui::chooseTheOtherMonitor(kvtest::WaylandDesktop& desktop, xdo::WindowId main,
+    kvtest::PatternClient& first, kvtest::PatternClient& second,
+    const std::function<bool(QPoint, const std::string&)>& clickToFocus)
+{
+    constexpr int kWidth = kvtest::WaylandDesktop::kWidth;
+    // The chooser would answer the first monitor now, but the portal shares
+    // the second without asking: the kept choice.
+    desktop.setChosenOutput("HEADLESS-1");
+    ASSERT_TRUE(first.show(3));
+    ASSERT_TRUE(second.show(0));
+    // The main window shows the project recorded, once it has opened it.
+    ASSERT_TRUE(xdo::waitForWindow(display(), "^Kelvaro - \\[monitors\\]$")) << xdo::title(display(), main);
+    ASSERT_TRUE(clickToFocus(xdo::geometry(display(), main).center(), "Kelvaro - [monitors]"))
+        << swayWindowList(desktop);
+    const auto wizard = newProject(main, "another");
+    ASSERT_TRUE(wizard) << "no wizard";
+    ASSERT_EQ(xdo::keyUntilTitleChanges(display(), *wizard, "Return", "Choose capture mode"),
+        "Capture from rectangle");
+    const QRect area(100, 100, 500, 300);
+    ASSERT_TRUE(drawArea(*wizard, area, [&](xdo::WindowId tool) {
+        expectToolShowsOneOfTwo(tool, *wizard, kWidth, 0, "area_tool_kept.png");
+    })) << "the area could not be drawn";
+
+    // Finish refuses the area off the shared monitor and offers another.
+    const QRect wizardRect = xdo::geometry(display(), *wizard);
+    ASSERT_TRUE(
+        clickToFocus(QPoint(wizardRect.left() + 20, wizardRect.bottom() - 20), "Capture from rectangle"))
+        << swayWindowList(desktop);
+    auto before = xdo::visibleWindowsOf(display(), m_kelvo->pid());
+    ASSERT_TRUE(xdo::key(display(), "Return"));
+    const auto message = xdo::waitForNewWindowOf(display(), m_kelvo->pid(), before);
+    ASSERT_TRUE(message) << "no message of the area off the shared screen";
+    windowShot(*message, "area_refused_choose.png");
+    // Yes: the box's keyboard is sway's to give, on a click.
+    const QRect box = xdo::geometry(display(), *message);
+    ASSERT_TRUE(clickToFocus(box.topLeft() + QPoint(20, 20), xdo::title(display(), *message)))
+        << swayWindowList(desktop);
+    ASSERT_TRUE(xdo::key(display(), "y"));
+    ASSERT_TRUE(xdo::waitUntilGone(display(), *message, std::chrono::minutes(1)))
+        << "the message did not take its Yes";
+
+    // The desktop asks afresh, and the tool shows the first monitor.
+    std::optional<xdo::WindowId> tool;
+    const auto deadline = Clock::now() + std::chrono::minutes(1);
+    while (!tool && Clock::now() < deadline) {
+        for (xdo::WindowId w : xdo::visibleWindowsOf(display(), m_kelvo->pid()))
+            if (xdo::geometry(display(), w).width() == 2 * kWidth)
+                tool = w;
+        if (!tool)
+            std::this_thread::sleep_for(milliseconds(100));
+    }
+    ASSERT_TRUE(tool) << "the area tool did not come back over the screen chosen afresh\n" << kelvoLog();
+    expectToolShowsOneOfTwo(*tool, *wizard, 0, 3, "area_tool_chosen.png");
+    ASSERT_TRUE(drawOnTool(*tool, area)) << "the area could not be drawn";
+    ASSERT_TRUE(
+        clickToFocus(QPoint(wizardRect.left() + 20, wizardRect.bottom() - 20), "Capture from rectangle"))
+        << swayWindowList(desktop);
+    ASSERT_TRUE(xdo::key(display(), "Return"));
+    ASSERT_TRUE(xdo::waitUntilGone(display(), *wizard, std::chrono::minutes(1)))
+        << "Finish did not close the wizard";
+    const auto control = xdo::waitForWindow(display(), "^Kelvaro recording$");
+    ASSERT_TRUE(control) << "no recording window";
+    QRect at;
+    {
+        const auto windows = swayWindows(desktop);
+        at = windows.count("Kelvaro recording") ? windows.at("Kelvaro recording").rect
+                                                : unmanagedAt(*control);
+    }
+    ASSERT_FALSE(at.isEmpty()) << swayWindowList(desktop);
+    // The second monitor goes through the steps meanwhile: none of them may
+    // show in the recording of the first.
+    ASSERT_TRUE(xdo::click(display(), QPoint(at.left() + at.width() * 3 / 8, at.bottom() - 14)));
+    ASSERT_TRUE(waitUntilRecording(*control)) << "the recording did not start";
+    for (int step = 0; step < int(kvtest::patternSteps().size()); ++step)
+        ASSERT_TRUE(second.show(step));
+    ASSERT_TRUE(xdo::click(display(), QPoint(at.left() + at.width() * 7 / 8, at.bottom() - 14)));
+    ASSERT_TRUE(waitForFile(m_kelvo->home() / "Documents" / "another" / "another.kvr"))
+        << m_kelvo->process().output();
 }
 
 // On GNOME, mutter runs the X server; its own remote desktop pointer

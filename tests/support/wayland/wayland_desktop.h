@@ -300,9 +300,11 @@ private:
             if (chosenOutput.empty())
                 config << "chooser_type=none\n";
             else
-                config << "chooser_type=simple\nchooser_cmd=echo " << chosenOutput << "\n";
+                config << "chooser_type=simple\nchooser_cmd=cat " << chooserAnswer() << "\n";
             config << "output_name=" << castOutput << "\nmax_fps=30\n";
         }
+        if (!chosenOutput.empty())
+            setChosenOutput(chosenOutput);
         // The compositor's own folder: reachable by its user, even when the
         // test's folder is private to root.
         char swayTemplate[] = "/tmp/kv-sway-XXXXXX";
@@ -412,6 +414,13 @@ public:
     std::filesystem::path portalConfig() const
     {
         return m_env.at("XDG_CONFIG_HOME") + "/xdg-desktop-portal-wlr/config";
+    }
+    // The file whose output name sway's portal's chooser answers.
+    std::filesystem::path chooserAnswer() const { return portalConfig().parent_path() / "chosen-output"; }
+    // What sway's portal's chooser answers from now on (where it asks).
+    void setChosenOutput(const std::string& output) const
+    {
+        std::ofstream(chooserAnswer()) << output << "\n";
     }
     // The environment of a Wayland client of this desktop.
     const std::map<std::string, std::string>& clientEnvironment() const { return m_env; }
