@@ -23,7 +23,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <map>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -31,9 +34,67 @@ namespace {
 using namespace kvtest;
 using namespace std::chrono_literals;
 
+// The disk audio driver's output: 16-bit stereo at the engine's rate.
+constexpr int kPlayedRate = 22050;
+
+// Where, at or after byte `from` of the played output, half a second of the
+// 440 Hz tone begins (its left channel, 50 ms at a time).
+std::optional<size_t> ToneStartsAt(const std::vector<uint8_t>& played, size_t from)
+{
+    const size_t window = size_t(kPlayedRate / 20) * 4;
+    int run = 0;
+    size_t start = 0;
+    for (size_t at = from - from % 4; at + window <= played.size(); at += window) {
+        double sum = 0;
+        int crossings = 0;
+        int16_t previous = 0;
+        for (size_t i = at; i < at + window; i += 4) {
+            const auto v = int16_t(played[i] | played[i + 1] << 8);
+            sum += double(v) * v;
+            if (i > at && (previous < 0) != (v < 0))
+                ++crossings;
+            previous = v;
+        }
+        const double rms = std::sqrt(sum / double(window / 4)) / 32768;
+        const double hz = crossings / 2.0 * 20;
+        if (rms > 0.05 && hz > 400 && hz < 480) {
+            if (run++ == 0)
+                start = at;
+            if (run >= 10)
+                return start;
+        } else {
+            run = 0;
+        }
+    }
+    return std::nullopt;
+}
+
+// Waits (at most a minute: the driver writes in real time) until the played
+// output holds the tone after byte `from`; where it ends, or nullopt. The
+// editor's Play opens the output again, which starts the file anew: the
+// tone is then looked for from its start.
+std::optional<size_t> WaitForTone(const std::filesystem::path& played, size_t from)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    size_t seen = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::vector<uint8_t> bytes = readFileBytes(played);
+        if (bytes.size() < seen)
+            from = 0;
+        seen = bytes.size();
+        if (const std::optional<size_t> at = ToneStartsAt(bytes, from))
+            return *at + size_t(kPlayedRate / 2) * 4;
+        std::this_thread::sleep_for(100ms);
+    }
+    return std::nullopt;
+}
+
 // Inserts the 2 s sound that `makeWave` writes and checks its row, its bar's
-// length and the saved project.
-void InsertSoundAndCheckItsRow(const std::function<void(const std::filesystem::path&)>& makeWave)
+// length and the saved project. With `heard`, the program plays through the
+// disk audio driver, and the tone is heard from the sound dialog's Play and
+// then from Control > Play.
+void InsertSoundAndCheckItsRow(
+    const std::function<void(const std::filesystem::path&)>& makeWave, bool heard = false)
 {
     kv::RegisterBuiltinShapKinds();
     widgetTestApp();
@@ -47,7 +108,12 @@ void InsertSoundAndCheckItsRow(const std::function<void(const std::filesystem::p
     makeWave(wave);
 
     const std::filesystem::path folder = guiOutputFolder();
-    StartedProgram started = StartWithProject(folder, project);
+    const std::filesystem::path played = folder / "played.raw";
+    std::filesystem::remove(played);
+    std::map<std::string, std::string> env;
+    if (heard)
+        env = { { "SDL_AUDIODRIVER", "disk" }, { "SDL_DISKAUDIOFILE", played.string() } };
+    StartedProgram started = StartWithProject(folder, project, env);
     ASSERT_TRUE(started) << started.error;
     const std::string& d = started.display->name();
     const auto& kelvo = started.program;
@@ -110,6 +176,14 @@ void InsertSoundAndCheckItsRow(const std::function<void(const std::filesystem::p
     ASSERT_TRUE(picked) << "see sound_3_typed_*.png";
     ASSERT_TRUE(xdo::activate(d, *dialog));
     xdo::steadyScreenshot(d, area, folder / "sound_4_chosen.png");
+    std::optional<size_t> toneEnd;
+    if (heard) {
+        // The dialog's Play (Alt+P: the recording's Play is off for a file).
+        ASSERT_TRUE(xdo::key(d, "alt+p"));
+        toneEnd = WaitForTone(played, 0);
+        ASSERT_TRUE(toneEnd) << "the sound dialog's Play gave no tone; see sound_4_chosen.png";
+        ASSERT_TRUE(xdo::activate(d, *dialog));
+    }
     // OK is the first of the two buttons at the bottom right.
     bool closed = false;
     for (int i = 0; i < 5 && !closed; ++i) {
@@ -136,6 +210,22 @@ void InsertSoundAndCheckItsRow(const std::function<void(const std::filesystem::p
         }
     }
     EXPECT_NEAR(longest, 240, 2) << "no bar of 2 s in the sound row; see sound_5_row.png";
+
+    if (heard) {
+        // Control > Play (Return in the editor) from where the sound was
+        // put: the position the project opened at.
+        bool playing = false;
+        for (int press = 0; press < 3 && !playing; ++press) {
+            xdo::activate(d, *main);
+            xdo::click(d, *at + QPoint(kRecordedArea.width() + 150, 100));
+            xdo::key(d, "Return");
+            const std::optional<size_t> again = WaitForTone(played, *toneEnd);
+            playing = again.has_value();
+        }
+        EXPECT_TRUE(playing) << "Control > Play gave no tone where the sound lies";
+        xdo::activate(d, *main);
+        xdo::key(d, "Return"); // pauses
+    }
 
     ASSERT_TRUE(xdo::activate(d, *main));
     ASSERT_TRUE(SaveWithCtrlS(d, project)) << "not saved";
@@ -166,6 +256,25 @@ TEST(SoundInsertGui, A32BitExtensibleWaveFileGetsABarOfItsLength)
                         .ok());
         ASSERT_EQ(soxiValue("-b", wave), 32);
     });
+}
+
+// 24-bit samples behind sox's extensible header, and 32-bit float samples:
+// both are heard, in the sound dialog and in the editor.
+TEST(SoundInsertGui, A24BitAndAFloatWaveFileAreHeard)
+{
+    for (const char* encoding : { "signed-integer", "floating-point" }) {
+        SCOPED_TRACE(encoding);
+        InsertSoundAndCheckItsRow(
+            [&](const std::filesystem::path& wave) {
+                ASSERT_TRUE(
+                    runProcess({ "sox", "-n", "-r", "22050", "-c", "1", "-b",
+                                   std::string(encoding) == "floating-point" ? "32" : "24", "-e", encoding,
+                                   wave.string(), "synth", "2", "sine", "440", "vol", "0.5" },
+                        60s)
+                        .ok());
+            },
+            true);
+    }
 }
 
 } // namespace
