@@ -5,6 +5,7 @@
 // in its folder. Screenshots of each step are kept in the test's output
 // folder.
 #include "core/document/glimpser.h"
+#include "core/document/rect_item.h"
 #include "objects/document_objects_impl.h"
 #include "objects/project_objects.h"
 #include "objects/s_sound_a.h"
@@ -89,6 +90,20 @@ std::optional<size_t> WaitForTone(const std::filesystem::path& played, size_t fr
     return std::nullopt;
 }
 
+// Adds an unchanged frame 3 s into the recorded project, so that the movie
+// plays past the end of a 2 s sound put at its start: the recording alone
+// lasts a moment, and playback ends with the movie.
+void LengthenTheMovie(const std::filesystem::path& project)
+{
+    const std::unique_ptr<kv::glimpser> document = LoadProject(project);
+    ASSERT_TRUE(document);
+    auto still = std::make_unique<kv::rect_item>();
+    still->time = (document->start_time + 3000) / 100 * 100;
+    document->end_time = still->time + 500;
+    document->frames.push_back(std::move(still));
+    ASSERT_TRUE(document->save());
+}
+
 // Inserts the 2 s sound that `makeWave` writes and checks its row, its bar's
 // length and the saved project. With `heard`, the program plays through the
 // disk audio driver, and the tone is heard from the sound dialog's Play and
@@ -103,6 +118,8 @@ void InsertSoundAndCheckItsRow(
     TempDir projects;
     const std::filesystem::path project = RecordProject(projects.path());
     ASSERT_TRUE(std::filesystem::exists(project)) << ::testing::PrintToString(services.boxTexts());
+    if (heard)
+        LengthenTheMovie(project);
     const std::filesystem::path wave = projects / "elsewhere" / "voice.wav";
     std::filesystem::create_directories(wave.parent_path());
     makeWave(wave);
@@ -178,10 +195,10 @@ void InsertSoundAndCheckItsRow(
     xdo::steadyScreenshot(d, area, folder / "sound_4_chosen.png");
     std::optional<size_t> toneEnd;
     if (heard) {
-        // The dialog's Play (Alt+P: the recording's Play is off for a file).
-        ASSERT_TRUE(xdo::key(d, "alt+p"));
+        // The file's Play, right of its name.
+        ASSERT_TRUE(xdo::click(d, area.topLeft() + QPoint(316, 47)));
         toneEnd = WaitForTone(played, 0);
-        ASSERT_TRUE(toneEnd) << "the sound dialog's Play gave no tone; see sound_4_chosen.png";
+        EXPECT_TRUE(toneEnd) << "the sound dialog's Play gave no tone; see sound_4_chosen.png";
         ASSERT_TRUE(xdo::activate(d, *dialog));
     }
     // OK is the first of the two buttons at the bottom right.
@@ -219,7 +236,7 @@ void InsertSoundAndCheckItsRow(
             xdo::activate(d, *main);
             xdo::click(d, *at + QPoint(kRecordedArea.width() + 150, 100));
             xdo::key(d, "Return");
-            const std::optional<size_t> again = WaitForTone(played, *toneEnd);
+            const std::optional<size_t> again = WaitForTone(played, toneEnd.value_or(0));
             playing = again.has_value();
         }
         EXPECT_TRUE(playing) << "Control > Play gave no tone where the sound lies";
