@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/wayland/sway_focus_watcher.h"
 #include "player/widgets/flash_player_widget.h"
 #include "shell/app/kelvo_app_services.h"
 #include "shell/app/qt_platform.h"
@@ -44,6 +45,10 @@ int main(int argc, char** argv)
     } else if (std::optional<int> code = kv::RunCrashSwitches(args)) {
         return *code;
     }
+    // Natively on sway the recording window gives the focus back to the
+    // program the user worked in last: sway is watched from the start.
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        kv::SwayFocusWatcher::ofProcess();
     // QApplication took its own arguments out of argv; the rest are the
     // bytes given, which QApplication::arguments() would decode as text.
     return kv::RunKelvo(app, std::vector<std::string>(argv + 1, argv + argc));

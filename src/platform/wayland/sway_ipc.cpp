@@ -1,5 +1,7 @@
 #include "platform/wayland/sway_ipc.h"
 
+#include "platform/wayland/sway_focus_watcher.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -184,6 +186,37 @@ std::optional<std::string> SwayIpc::request(SwayIpcType type, std::string_view p
     return answer;
 }
 
+std::optional<std::string> SwayIpc::awaitMessage(
+    std::chrono::milliseconds wait, uint32_t* type, std::string* why)
+{
+    why->clear();
+    if (!waitFor(m_fd, POLLIN, std::chrono::steady_clock::now() + wait))
+        return std::nullopt;
+    m_deadline = std::chrono::steady_clock::now() + kExchangeLimit;
+    std::string header;
+    if (!readAll(m_fd, header, kSwayIpcHeaderSize, m_deadline)) {
+        *why = "the connection ended";
+        return std::nullopt;
+    }
+    const std::optional<SwayIpcHeader> parsed = ParseSwayIpcHeader(header);
+    if (!parsed || parsed->length > kLongestAnswer) {
+        *why = "a message of another kind";
+        return std::nullopt;
+    }
+    std::string payload;
+    if (!readAll(m_fd, payload, parsed->length, m_deadline)) {
+        *why = "a message cut short or late";
+        return std::nullopt;
+    }
+    *type = parsed->type;
+    return payload;
+}
+
+void SwayIpc::hangUp()
+{
+    ::shutdown(m_fd, SHUT_RDWR);
+}
+
 bool SwayCommandsSucceeded(std::string_view answer)
 {
     const QJsonArray results
@@ -194,7 +227,8 @@ bool SwayCommandsSucceeded(std::string_view answer)
     return !results.isEmpty();
 }
 
-SwayFocus SwayFocusOf(std::string_view treeJson, int64_t pid, const std::string& title)
+SwayFocus SwayFocusOf(
+    std::string_view treeJson, int64_t pid, const std::string& title, std::optional<int64_t> lastOther)
 {
     const QJsonDocument tree
         = QJsonDocument::fromJson(QByteArray(treeJson.data(), qsizetype(treeJson.size())));
@@ -234,6 +268,22 @@ SwayFocus SwayFocusOf(std::string_view treeJson, int64_t pid, const std::string&
                 return true;
         return false;
     };
+    // Whether the tree still holds `lastOther`, another program's window,
+    // out of the scratchpad (focused, it would come out).
+    std::function<bool(const QJsonObject&)> holdsLastOther = [&](const QJsonObject& node) {
+        if (node.value(QStringLiteral("type")).toString() == QLatin1String("workspace")
+            && node.value(QStringLiteral("name")).toString().startsWith(QLatin1String("__")))
+            return false;
+        if (node.value(QStringLiteral("id")).toInteger() == *lastOther)
+            return node.contains(QStringLiteral("pid"))
+                && node.value(QStringLiteral("pid")).toInteger() != pid;
+        for (const QJsonValue& c : children(node))
+            if (holdsLastOther(c.toObject()))
+                return true;
+        return false;
+    };
+    if (lastOther && !holdsLastOther(tree.object()))
+        lastOther.reset();
     SwayFocus focus;
     std::function<bool(const QJsonObject&, const QJsonObject&)> walk = [&](const QJsonObject& node,
                                                                            const QJsonObject& workspace) {
@@ -243,7 +293,10 @@ SwayFocus SwayFocusOf(std::string_view treeJson, int64_t pid, const std::string&
             const int64_t ours = node.value(QStringLiteral("id")).toInteger();
             focus.window = ours;
             focus.windowFocused = node.value(QStringLiteral("focused")).toBool();
+            focus.before = lastOther;
             for (const QJsonValue& id : space.value(QStringLiteral("focus")).toArray()) {
+                if (focus.before)
+                    break;
                 if (id.toInteger() == ours)
                     continue;
                 if ((focus.before = lastFocused(childById(space, id.toInteger()))))
@@ -283,12 +336,13 @@ std::unique_ptr<SwayWindowKeeper> SwayWindowKeeper::fromEnvironment(Focus focus)
     const char* socket = std::getenv("SWAYSOCK");
     if (!socket || !*socket)
         return nullptr;
-    return std::make_unique<SwayWindowKeeper>(socket, focus);
+    return std::make_unique<SwayWindowKeeper>(socket, focus, SwayFocusWatcher::ofProcess());
 }
 
-SwayWindowKeeper::SwayWindowKeeper(std::string socket, Focus focus)
+SwayWindowKeeper::SwayWindowKeeper(std::string socket, Focus focus, const SwayFocusWatcher* watcher)
     : m_socket(std::move(socket))
     , m_focusRule(focus)
+    , m_watcher(watcher)
 {
     m_thread = std::thread([this] {
         std::unique_lock guard(m_lock);
@@ -402,7 +456,8 @@ SwayWindowKeeper::Result SwayWindowKeeper::Run(
     const std::optional<std::string> tree = ipc->request(SwayIpcType::GetTree, {}, &why);
     if (!tree)
         return { Outcome::Failed, "the window tree: " + why };
-    SwayFocus focus = SwayFocusOf(*tree, int64_t(getpid()), title);
+    SwayFocus focus = SwayFocusOf(
+        *tree, int64_t(getpid()), title, m_watcher ? m_watcher->lastOtherWindow() : std::nullopt);
     if (m_focusRule == Focus::Leave)
         focus.windowFocused = false;
     if (!focus.window)

@@ -28,7 +28,12 @@
 
 namespace kv {
 
-enum class SwayIpcType : uint32_t { RunCommand = 0, GetOutputs = 3, GetTree = 4 };
+class SwayFocusWatcher;
+
+enum class SwayIpcType : uint32_t { RunCommand = 0, Subscribe = 2, GetOutputs = 3, GetTree = 4 };
+
+// The type of an event's message: the event's number with the top bit set.
+constexpr uint32_t kSwayWindowEvent = 0x80000003u;
 
 constexpr size_t kSwayIpcHeaderSize = 14;
 
@@ -64,6 +69,13 @@ public:
     // Sends one message and returns sway's answer's payload; none, with the
     // reason in why, when the socket failed or sway answered another type.
     std::optional<std::string> request(SwayIpcType type, std::string_view payload, std::string* why);
+    // On a connection subscribed to events: waits up to `wait` for the next
+    // message and returns its payload and type, read whole within the
+    // exchange's limit once it begins. None with an empty why when nothing
+    // came; none with the reason when the connection failed or was hung up.
+    std::optional<std::string> awaitMessage(std::chrono::milliseconds wait, uint32_t* type, std::string* why);
+    // Ends the connection from any thread: a wait under way returns.
+    void hangUp();
 
 private:
     SwayIpc(int fd, std::chrono::steady_clock::time_point deadline)
@@ -94,7 +106,10 @@ struct SwayFocus {
 // Our window: the one of process `pid` titled `title`. The window before
 // it is the first other window in its workspace's focus order (followed
 // down through split containers).
-SwayFocus SwayFocusOf(std::string_view treeJson, int64_t pid, const std::string& title);
+// Where `lastOther` (another program's window that had the focus last) is
+// still in the tree, it is the window before ours, wherever it lies.
+SwayFocus SwayFocusOf(std::string_view treeJson, int64_t pid, const std::string& title,
+    std::optional<int64_t> lastOther = std::nullopt);
 
 // The command list that keeps our window: hands the focus back where ours
 // has it, raises ours where a floating window covers it or would once it
@@ -108,10 +123,12 @@ public:
     // (a window that works beside another program), or leaves it (one the
     // user works in).
     enum class Focus { HandBack, Leave };
-    // The keeper where sway runs (SWAYSOCK set); none elsewhere.
+    // The keeper where sway runs (SWAYSOCK set); none elsewhere. It hands
+    // the focus back to the window the process's SwayFocusWatcher saw last.
     static std::unique_ptr<SwayWindowKeeper> fromEnvironment(Focus focus = Focus::HandBack);
-    // The keeper of the sway at `socket`.
-    explicit SwayWindowKeeper(std::string socket, Focus focus = Focus::HandBack);
+    // The keeper of the sway at `socket`; `watcher`, where given, outlives it.
+    explicit SwayWindowKeeper(
+        std::string socket, Focus focus = Focus::HandBack, const SwayFocusWatcher* watcher = nullptr);
     // Waits for the exchange under way (at most its limit).
     ~SwayWindowKeeper();
     SwayWindowKeeper(const SwayWindowKeeper&) = delete;
@@ -150,6 +167,7 @@ private:
 
     std::string m_socket;
     Focus m_focusRule;
+    const SwayFocusWatcher* m_watcher = nullptr;
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::function<void()> m_place, m_focus; // the requests waiting

@@ -1,7 +1,10 @@
 // sway's command socket: messages framed as sway reads them, answers read
 // back whole however sway's writes split them, the window before ours
-// found in sway's tree, and what the keeper asks of sway.
+// found in sway's tree or seen last by the focus watcher, and what the
+// keeper asks of sway.
 #include "platform/wayland/sway_ipc.h"
+
+#include "platform/wayland/sway_focus_watcher.h"
 
 #include "support/temp_dir.h"
 
@@ -74,6 +77,10 @@ public:
                     break;
                 m_received.append(buffer, size_t(n));
             }
+            {
+                std::lock_guard guard(m_lock);
+                m_request = m_received;
+            }
             for (size_t at = 0; at < answer.size() && !m_ending; at += piece) {
                 const std::string part = answer.substr(at, piece);
                 if (write(fd, part.data(), part.size()) != ssize_t(part.size()))
@@ -104,8 +111,16 @@ public:
         return m_received;
     }
 
+    // The message it read, once it has read it; the connection may be held.
+    std::string request()
+    {
+        std::lock_guard guard(m_lock);
+        return m_request;
+    }
+
 private:
     int m_listener = -1;
+    std::string m_request;
     std::thread m_thread;
     std::string m_received;
     std::mutex m_lock;
@@ -322,6 +337,97 @@ TEST(SwayIpc, TheKeeperHandsTheFocusBackAndRaisesOursWhereAFloatingWindowCoversI
         "floating_nodes":[{"id":7,"pid":70,"name":"Other","focused":true,
         "rect":{"x":100,"y":100,"width":800,"height":500}}]}]})";
     EXPECT_EQ(kv::SwayKeeperCommands(kv::SwayFocusOf(tiled, 99, "Kelvaro recording"), std::nullopt), "");
+}
+
+// The user worked in a program on another output (or workspace) before
+// reaching for Kelvo: the focus goes back to it, where it still is, not to
+// whatever window came before ours on our own workspace.
+TEST(SwayIpc, TheWindowBeforeOursIsTheOtherProgramsWindowFocusedLast)
+{
+    const std::string twoOutputs = R"({"id":1,"type":"root","nodes":[
+        {"id":2,"type":"output","nodes":[{"id":3,"type":"workspace","focus":[8,5],"nodes":[
+            {"id":5,"type":"con","pid":99,"name":"Kelvaro"}],"floating_nodes":[
+            {"id":8,"type":"floating_con","pid":99,"name":"Kelvaro recording","focused":true,
+             "rect":{"x":300,"y":508,"width":300,"height":90}}]}]},
+        {"id":10,"type":"output","nodes":[{"id":11,"type":"workspace","focus":[12],"nodes":[
+            {"id":12,"type":"con","pid":50,"name":"Editor",
+             "rect":{"x":1280,"y":0,"width":1280,"height":720}}]}]}]})";
+    const struct {
+        const char* what;
+        std::string tree;
+        std::optional<int64_t> lastOther, before;
+    } cases[] = {
+        { "the program on the other output", twoOutputs, 12, 12 },
+        { "the program gone since", twoOutputs, 40, 5 },
+        { "the program put in the scratchpad",
+            std::string(twoOutputs)
+                .replace(twoOutputs.find(R"("id":11,"type":"workspace")"), 26,
+                    R"("id":11,"type":"workspace","name":"__i3_scratch")"),
+            12, 5 },
+        { "nothing seen yet", twoOutputs, std::nullopt, 5 },
+        { "said to be a window of ours", twoOutputs, 5, 5 },
+        { "a split container, not a window", tree("[8,4,7]", true), 4, 6 },
+        { "on our workspace, behind the last focused", tree("[8,4,7]", true), 7, 7 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const kv::SwayFocus focus = kv::SwayFocusOf(c.tree, 99, "Kelvaro recording", c.lastOther);
+        EXPECT_TRUE(focus.windowFocused);
+        EXPECT_EQ(focus.before, c.before);
+    }
+}
+
+TEST(SwayIpc, TheFocusWatcherKeepsTheLastOtherProgramsWindowSwayFocused)
+{
+    const auto event = [](const std::string& change, int id, int pid) {
+        return R"({"change":")" + change + R"(","container":{"id":)" + std::to_string(id)
+            + R"(,"type":"con","pid":)" + std::to_string(pid) + R"(,"name":"W"}})";
+    };
+    const struct {
+        const char* what;
+        std::string payload;
+        std::optional<int64_t> window;
+    } cases[] = {
+        { "another program's window focused", event("focus", 12, 50), 12 },
+        { "a window of ours focused", event("focus", 8, 99), std::nullopt },
+        { "another change", event("new", 12, 50), std::nullopt },
+        { "no window", R"({"change":"focus","current":{"id":3,"type":"workspace"}})", std::nullopt },
+        { "not json", "focus", std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(kv::SwayFocusedWindowOf(c.payload, 99), c.window);
+    }
+
+    // On sway's socket: it subscribes, follows the events as they come,
+    // and goes at once, though sway stays silent and keeps the connection.
+    using namespace std::chrono_literals;
+    const auto windowEvent = [](const std::string& payload) {
+        std::string bytes = kv::SwayIpcMessage(kv::SwayIpcType::RunCommand, payload);
+        const uint32_t type = kv::kSwayWindowEvent;
+        std::memcpy(bytes.data() + 10, &type, sizeof type);
+        return bytes;
+    };
+    const std::string events = kv::SwayIpcMessage(kv::SwayIpcType::Subscribe, R"({"success":true})")
+        + windowEvent(event("focus", 12, 50)) + windowEvent(event("focus", 5, 99))
+        + kv::SwayIpcMessage(kv::SwayIpcType::GetTree, event("focus", 30, 60)) // not a window event
+        + windowEvent(event("new", 31, 60)) + windowEvent(event("focus", 20, 70))
+        + windowEvent(event("focus", 8, 99));
+    kvtest::TempDir folder;
+    const auto path = folder.path() / "sway-ipc.sock";
+    FakeSway sway(path, events, 7, 0ms, true);
+    std::chrono::steady_clock::time_point asked;
+    {
+        kv::SwayFocusWatcher watcher(path.string(), 99);
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (watcher.lastOtherWindow() != std::optional<int64_t>(20)
+            && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(5ms);
+        EXPECT_EQ(watcher.lastOtherWindow(), 20);
+        asked = std::chrono::steady_clock::now();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 2s) << "the watcher waited for sway to go";
+    EXPECT_EQ(sway.request(), kv::SwayIpcMessage(kv::SwayIpcType::Subscribe, R"(["window"])"));
 }
 
 } // namespace
