@@ -25,6 +25,7 @@
 #include "support/gui/screen_checks.h"
 #include "support/gui/window_close.h"
 #include "support/gui/xdo.h"
+#include "support/program_progress.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
@@ -123,12 +124,12 @@ protected:
             std::this_thread::sleep_for(milliseconds(50));
         if (shown.size() == 2)
             xdo::click(display(), xdo::geometry(display(), shown.back()).center());
-        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        ProgramProgress progress(m_kelvo->pid(), std::chrono::seconds(30), std::chrono::minutes(3));
         for (;;) {
             shown = xdo::visibleWindowsOf(display(), m_kelvo->pid());
             if (shown.size() == 1)
                 return shown.front();
-            if (Clock::now() > deadline)
+            if (progress.expired())
                 return std::nullopt;
             std::this_thread::sleep_for(milliseconds(100));
         }
@@ -137,9 +138,10 @@ protected:
     // Waits until the window's title matches.
     bool waitForTitle(xdo::WindowId window, const std::string& title)
     {
-        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        // The time counts while Kelvo is idle: a loaded machine only slows it.
+        ProgramProgress progress(m_kelvo->pid(), std::chrono::seconds(20), std::chrono::minutes(3));
         while (xdo::title(display(), window) != title) {
-            if (Clock::now() > deadline)
+            if (progress.expired())
                 return false;
             std::this_thread::sleep_for(milliseconds(50));
         }
@@ -280,13 +282,14 @@ protected:
             // The limit here is only against a hang.
             m_areaToolStep = "the windows stepped aside, and neither the tool nor a message came";
             const auto hang = Clock::now() + std::chrono::minutes(4);
-            std::optional<Clock::time_point> back;
+            // Since when the wizard is back (none while it is aside).
+            Clock::time_point back = Clock::time_point::max();
             while (!(came = newWindow()) && Clock::now() < hang) {
                 if (!xdo::isViewable(display(), wizard))
-                    back.reset();
-                else if (!back)
+                    back = Clock::time_point::max();
+                else if (back == Clock::time_point::max())
                     back = Clock::now();
-                else if (Clock::now() - *back > std::chrono::seconds(20)) {
+                else if (Clock::now() - back > std::chrono::seconds(20)) {
                     m_areaToolStep = "the windows came back without the tool or a message";
                     break;
                 }
