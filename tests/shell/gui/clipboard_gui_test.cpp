@@ -22,6 +22,7 @@
 #include "support/gui/launched_program.h"
 #include "support/gui/screen_checks.h"
 #include "support/gui/xdo.h"
+#include "support/program_progress.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
@@ -252,7 +253,11 @@ TEST(ClipboardGui, ObjectsBetweenProgramsAndPicturesAndTextFromAnother)
     // answered before anything else.
     ASSERT_TRUE(AnswerMessages(d, *target, targetMessages, 2))
         << targetMessages.size() << " of the two messages about the hotkeys came";
-    const std::vector<xdo::WindowId> targetWindows = xdo::visibleWindowsOf(d, target->pid());
+    // A message answered may still be going away.
+    std::vector<xdo::WindowId> targetWindows;
+    for (kvtest::ProgramProgress progress(target->pid(), 20s, 3min);
+         (targetWindows = xdo::visibleWindowsOf(d, target->pid())).size() > 1 && !progress.expired();)
+        std::this_thread::sleep_for(100ms);
     ASSERT_EQ(targetWindows.size(), 1u);
     ASSERT_TRUE(xdo::activate(d, targetWindows.front()));
     // The pasted rectangle shows 10 pixels right and below the copied one.

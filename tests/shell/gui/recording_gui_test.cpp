@@ -1461,6 +1461,13 @@ void RecordingGui::recordAnAreaOnOneOfTwoMonitors(bool castOnTheRight, bool chos
     ASSERT_TRUE(waitUntilRecording(*control)) << "the recording did not start";
     for (int step = 1; step < int(kvtest::patternSteps().size()); ++step)
         ASSERT_TRUE(cast->show(step));
+    if (chosen) {
+        // The pictures the next recording starts from, painted while the
+        // monitors are uncovered: Stop brings Kelvo's main window back, and
+        // sway has a window it covers wait to paint.
+        ASSERT_TRUE(other->show(3));
+        ASSERT_TRUE(cast->show(0));
+    }
     ASSERT_TRUE(xdo::click(display(), QPoint(at.left() + at.width() * 7 / 8, at.bottom() - 14)));
     const std::filesystem::path project = m_kelvo->home() / "Documents" / "monitors" / "monitors.kvr";
     ASSERT_TRUE(waitForFile(project)) << m_kelvo->process().output();
@@ -1484,8 +1491,6 @@ void RecordingGui::chooseTheOtherMonitor(kvtest::WaylandDesktop& desktop, xdo::W
     // The chooser would answer the first monitor now, but the portal shares
     // the second without asking: the kept choice.
     desktop.setChosenOutput("HEADLESS-1");
-    ASSERT_TRUE(first.show(3));
-    ASSERT_TRUE(second.show(0));
     // The main window shows the project recorded, once it has opened it.
     ASSERT_TRUE(xdo::waitForWindow(display(), "^Kelvaro - \\[monitors\\]$")) << xdo::title(display(), main);
     ASSERT_TRUE(clickToFocus(xdo::geometry(display(), main).center(), "Kelvaro - [monitors]"))

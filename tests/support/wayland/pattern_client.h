@@ -6,6 +6,7 @@
 #pragma once
 
 #include "support/gui/launched_program.h"
+#include "support/program_progress.h"
 #include "support/wayland/wayland_desktop.h"
 
 #include <chrono>
@@ -103,8 +104,10 @@ private:
 
     bool waitShown()
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < end && m_program->running()) {
+        // The time counts while the client is idle: a loaded machine only
+        // slows it.
+        ProgramProgress progress(m_program->pid(), std::chrono::seconds(30), std::chrono::minutes(3));
+        while (!progress.expired() && m_program->running()) {
             std::ifstream shown(m_shown);
             std::stringstream text;
             text << shown.rdbuf();
