@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
@@ -705,6 +706,18 @@ TEST_F(PortalScreenCastReplies, ASessionIsClosedOnlyWhenThePortalSaysItHasGone)
     m_portal.closeSessions();
     EXPECT_TRUE(cast->sessionClosed());
     QDBusConnection::disconnectFromBus(kDesktop); // the portal goes
+    // Its name is gone once the bus has seen its connection close; until
+    // then its last messages may still be answered.
+    {
+        const QString name = QStringLiteral("portal watcher");
+        QDBusConnection watcher
+            = QDBusConnection::connectToBus(QString::fromStdString(m_bus->address()), name);
+        QDeadlineTimer limit(std::chrono::seconds(30));
+        while (watcher.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.portal.Desktop"))
+            && !limit.hasExpired())
+            QThread::msleep(10);
+        QDBusConnection::disconnectFromBus(name);
+    }
     EXPECT_FALSE(cast->sessionClosed());
 }
 
