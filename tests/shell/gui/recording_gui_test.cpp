@@ -597,6 +597,13 @@ std::optional<QPoint> findTool(const QImage& shot, bool areaMode)
     return std::nullopt;
 }
 
+// The Wayland desktops' tests, in suites of their own: each suite stays
+// well inside a test's time limit on a busy machine, and two can run side
+// by side.
+class RecordingOnSwayGui : public RecordingGui { };
+class RecordingOnSwayMonitorsGui : public RecordingGui { };
+class RecordingOnGnomeKdeGui : public RecordingGui { };
+
 TEST_F(RecordingGui, AnAreaRecordedWithTheHotkeysReadsBackWithoutThePause)
 {
     // The window the user works in.
@@ -1217,7 +1224,7 @@ RecordingDesktop swayDesktop(kvtest::WaylandDesktop& desktop, const std::filesys
     return sway;
 }
 
-TEST_F(RecordingGui, OnSwayWithXWaylandTheRecordingWindowFloatsBesideTheArea)
+TEST_F(RecordingOnSwayGui, OnSwayWithXWaylandTheRecordingWindowFloatsBesideTheArea)
 {
     std::string why;
     kvtest::TempDir desktopFolder;
@@ -1232,7 +1239,7 @@ TEST_F(RecordingGui, OnSwayWithXWaylandTheRecordingWindowFloatsBesideTheArea)
 // logical screen each way, while XWayland, and so Kelvo's windows, see the
 // logical screen. The area tool shows the whole screen, and the area drawn
 // is recorded in the cast's pixels: the program's own picture there.
-TEST_F(RecordingGui, OnSwayScaledTwiceTheAreaDrawnIsRecordedInTheScreensPixels)
+TEST_F(RecordingOnSwayGui, OnSwayScaledTwiceTheAreaDrawnIsRecordedInTheScreensPixels)
 {
     recordBesideTheAreaOnScaledSway("2560x1440", 2);
 }
@@ -1241,7 +1248,7 @@ TEST_F(RecordingGui, OnSwayScaledTwiceTheAreaDrawnIsRecordedInTheScreensPixels)
 // is recorded in the cast's pixels, which the program drew at twice the
 // scale and the desktop shrank; the edges of its rectangles lie on whole
 // pixels of the screen.
-TEST_F(RecordingGui, OnSwayScaledByOneAndAHalfTheAreaDrawnIsRecordedInTheScreensPixels)
+TEST_F(RecordingOnSwayGui, OnSwayScaledByOneAndAHalfTheAreaDrawnIsRecordedInTheScreensPixels)
 {
     recordBesideTheAreaOnScaledSway("1920x1080", 1.5);
 }
@@ -1265,7 +1272,7 @@ void RecordingGui::recordBesideTheAreaOnScaledSway(const std::string& outputMode
 // monitor is recorded exactly where it lies on it. (sway's portal tells of
 // the monitor it shares no more than a place at the desktop's corner and its
 // size in its own pixels: sway tells where it lies.)
-TEST_F(RecordingGui, OnSwayWithTwoMonitorsAnAreaOnTheCastOneIsRecordedWhereItLies)
+TEST_F(RecordingOnSwayMonitorsGui, OnSwayWithTwoMonitorsAnAreaOnTheCastOneIsRecordedWhereItLies)
 {
     recordAnAreaOnOneOfTwoMonitors(false);
 }
@@ -1273,7 +1280,7 @@ TEST_F(RecordingGui, OnSwayWithTwoMonitorsAnAreaOnTheCastOneIsRecordedWhereItLie
 // The same with the second monitor shared, on the right: first an area
 // drawn on the left one, outside what the desktop shares, is refused with
 // one plain message, the wizard staying and no project folder made.
-TEST_F(RecordingGui, OnSwayWithTwoMonitorsAnAreaOnTheSecondIsRecordedAndOneOffItRefused)
+TEST_F(RecordingOnSwayMonitorsGui, OnSwayWithTwoMonitorsAnAreaOnTheSecondIsRecordedAndOneOffItRefused)
 {
     recordAnAreaOnOneOfTwoMonitors(true);
 }
@@ -1286,7 +1293,7 @@ TEST_F(RecordingGui, OnSwayWithTwoMonitorsAnAreaOnTheSecondIsRecordedAndOneOffIt
 // draws an area on the first, which Finish refuses, and there chooses
 // another screen: the portal asks again, the area tool shows the first
 // monitor, and the area drawn there is recorded from it.
-TEST_F(RecordingGui, OnSwayWithTwoMonitorsAlikeTheOneChosenIsRecordedAndAnotherCanBeChosenAfter)
+TEST_F(RecordingOnSwayMonitorsGui, OnSwayWithTwoMonitorsAlikeTheOneChosenIsRecordedAndAnotherCanBeChosenAfter)
 {
     recordAnAreaOnOneOfTwoMonitors(true, true);
 }
@@ -1565,7 +1572,7 @@ void RecordingGui::chooseTheOtherMonitor(kvtest::WaylandDesktop& desktop, xdo::W
 // clicks, the program tells when it has the keyboard focus, and mutter's X
 // server which of Kelvo's windows has it. The program is a normal window as
 // large as the screen.
-TEST_F(RecordingGui, OnGnomeWithXWaylandTheRecordingWindowStaysBesideTheArea)
+TEST_F(RecordingOnGnomeKdeGui, OnGnomeWithXWaylandTheRecordingWindowStaysBesideTheArea)
 {
     std::string why;
     kvtest::TempDir desktopFolder;
@@ -1611,7 +1618,7 @@ TEST_F(RecordingGui, OnGnomeWithXWaylandTheRecordingWindowStaysBesideTheArea)
 // still in a normal window: a headless mutter without GNOME Shell puts the
 // chooser, which has no parent window, under a full-screen window that keeps
 // drawing.
-TEST_F(RecordingGui, OnGnomeAStopACancelOrAQuitWhileTheChooserAsksLeaveNothingBehind)
+TEST_F(RecordingOnGnomeKdeGui, OnGnomeAStopACancelOrAQuitWhileTheChooserAsksLeaveNothingBehind)
 {
     std::string why;
     kvtest::TempDir desktopFolder;
@@ -1913,7 +1920,7 @@ void RecordingGui::openAreaToolOnSway(
 // the recording window is, does not hide it, nor take the clicks on its
 // buttons. The area tool's picture shows the screen without Kelvo's
 // windows. The user types with wtype and clicks with a pointer of sway's.
-TEST_F(RecordingGui, OnSwayWithoutXWaylandTheRecordingWindowFloatsBesideTheArea)
+TEST_F(RecordingOnSwayGui, OnSwayWithoutXWaylandTheRecordingWindowFloatsBesideTheArea)
 {
     std::string why;
     kvtest::TempDir desktopFolder;
@@ -2276,7 +2283,7 @@ QImage kwinScreen(const kvtest::WaylandDesktop& desktop)
 // clicks and keys go through KWin's own pointer and keyboard (the recording
 // starts with its hotkey, bound through KDE's portal), and KWin tells where
 // the windows are, which is above which and which has the focus.
-TEST_F(RecordingGui, OnKdeWithXWaylandTheRecordingWindowStaysAboveTheRecordedWindow)
+TEST_F(RecordingOnGnomeKdeGui, OnKdeWithXWaylandTheRecordingWindowStaysAboveTheRecordedWindow)
 {
     std::string why;
     kvtest::TempDir desktopFolder;
