@@ -43,6 +43,38 @@ SavedProperty readProperty(Display* d, Window w, Atom property)
     return saved;
 }
 
+// The X server's time now: the time of a change to a property of a window
+// of our own, made for it, which the server reports.
+Time serverTime(Display* d)
+{
+    XSetWindowAttributes attributes {};
+    attributes.event_mask = PropertyChangeMask;
+    const Window stamp = XCreateWindow(d, DefaultRootWindow(d), -1, -1, 1, 1, 0, CopyFromParent, InputOnly,
+        CopyFromParent, CWEventMask, &attributes);
+    XChangeProperty(d, stamp, XA_WM_NAME, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    XEvent event;
+    XWindowEvent(d, stamp, PropertyChangeMask, &event);
+    XDestroyWindow(d, stamp);
+    return event.xproperty.time;
+}
+
+// Marks the window as used at `time` (on the window that holds its user
+// time, where it names one): a manager that keeps a window used earlier
+// than the focused one from taking the focus then puts it above, as it
+// comes back at the user's own action.
+void markUsedAt(Display* d, Window w, Time time)
+{
+    if (time == CurrentTime)
+        return;
+    Window holder = w;
+    const SavedProperty named = readProperty(d, w, XInternAtom(d, "_NET_WM_USER_TIME_WINDOW", False));
+    if (named.present && named.format == 32 && named.count == 1)
+        holder = Window(*reinterpret_cast<const long*>(named.bytes.data()));
+    const long value = long(time);
+    XChangeProperty(d, holder, XInternAtom(d, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32, PropModeReplace,
+        reinterpret_cast<const unsigned char*>(&value), 1);
+}
+
 } // namespace
 
 struct WindowsAside::Impl {
@@ -176,8 +208,11 @@ void WindowsAside::Restore()
     Display* d = m_impl->display();
     const Atom states = XInternAtom(d, "_NET_WM_STATE", False);
     x11::ErrorTrap trap(d);
+    // The windows come back at the user's action (the area chosen, say).
+    const Time now = m_impl->windows.empty() ? CurrentTime : serverTime(d);
     for (Impl::Aside& aside : m_impl->windows) {
         XSelectInput(d, aside.frame, NoEventMask);
+        markUsedAt(d, aside.window, now);
         // A program that maps a window says its states first.
         const SavedProperty& saved = aside.states;
         if (saved.present)

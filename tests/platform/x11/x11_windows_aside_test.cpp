@@ -2,7 +2,9 @@
 // manager: one window without a frame, and a program's window inside a
 // frame that only the manager unmaps, once it hears of the withdrawal. The
 // windows are gone once both are off the screen, and come back with the
-// states the manager took from them.
+// states the manager took from them, marked as used just now (where a window
+// names another to hold its user time, on that one), so that a manager that
+// keeps windows used long ago below the focused one lets them show.
 #include "platform/windows_aside.h"
 #include "support/xvfb_server.h"
 
@@ -39,6 +41,10 @@ TEST(WindowsAside, GoneOnceEveryFrameIsUnmappedAndBackWithTheirStates)
     const Atom modal = XInternAtom(x, "_NET_WM_STATE_MODAL", False);
     XChangeProperty(
         x, client, states, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&modal), 1);
+    const Atom userTime = XInternAtom(x, "_NET_WM_USER_TIME", False);
+    const Window timeHolder = XCreateSimpleWindow(x, root, 0, 0, 1, 1, 0, 0, 0);
+    XChangeProperty(x, plain, XInternAtom(x, "_NET_WM_USER_TIME_WINDOW", False), XA_WINDOW, 32, PropModeReplace,
+        reinterpret_cast<const unsigned char*>(&timeHolder), 1);
     // The manager hears of windows that are withdrawn.
     XSelectInput(x, root, SubstructureNotifyMask);
     XSync(x, False);
@@ -93,6 +99,15 @@ TEST(WindowsAside, GoneOnceEveryFrameIsUnmappedAndBackWithTheirStates)
     ASSERT_EQ(count, 1u) << "the window came back without its states";
     EXPECT_EQ(reinterpret_cast<const Atom*>(data)[0], modal);
     XFree(data);
+    for (Window holder : { timeHolder, client }) {
+        data = nullptr;
+        ASSERT_EQ(XGetWindowProperty(x, holder, userTime, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                      &data),
+            Success);
+        ASSERT_EQ(count, 1u) << "window " << holder << " holds no time of use";
+        EXPECT_NE(reinterpret_cast<const long*>(data)[0], 0) << "window " << holder << " was used at no time";
+        XFree(data);
+    }
     aside.reset();
     XCloseDisplay(x);
 }
