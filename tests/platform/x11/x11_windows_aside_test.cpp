@@ -43,8 +43,8 @@ TEST(WindowsAside, GoneOnceEveryFrameIsUnmappedAndBackWithTheirStates)
         x, client, states, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&modal), 1);
     const Atom userTime = XInternAtom(x, "_NET_WM_USER_TIME", False);
     const Window timeHolder = XCreateSimpleWindow(x, root, 0, 0, 1, 1, 0, 0, 0);
-    XChangeProperty(x, plain, XInternAtom(x, "_NET_WM_USER_TIME_WINDOW", False), XA_WINDOW, 32, PropModeReplace,
-        reinterpret_cast<const unsigned char*>(&timeHolder), 1);
+    XChangeProperty(x, plain, XInternAtom(x, "_NET_WM_USER_TIME_WINDOW", False), XA_WINDOW, 32,
+        PropModeReplace, reinterpret_cast<const unsigned char*>(&timeHolder), 1);
     // The manager hears of windows that are withdrawn.
     XSelectInput(x, root, SubstructureNotifyMask);
     XSync(x, False);
@@ -101,8 +101,8 @@ TEST(WindowsAside, GoneOnceEveryFrameIsUnmappedAndBackWithTheirStates)
     XFree(data);
     for (Window holder : { timeHolder, client }) {
         data = nullptr;
-        ASSERT_EQ(XGetWindowProperty(x, holder, userTime, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                      &data),
+        ASSERT_EQ(XGetWindowProperty(
+                      x, holder, userTime, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data),
             Success);
         ASSERT_EQ(count, 1u) << "window " << holder << " holds no time of use";
         EXPECT_NE(reinterpret_cast<const long*>(data)[0], 0) << "window " << holder << " was used at no time";
