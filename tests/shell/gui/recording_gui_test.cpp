@@ -355,21 +355,23 @@ protected:
     {
         return waitUntilRecording([&] { return windowShot(control, "recording_window.png"); });
     }
+    // Whether the recording window's picture shows its state in red, as
+    // while it records.
+    static bool redIn(const QImage& shot)
+    {
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (qRed(shot.pixel(x, y)) > 0xA0 && qGreen(shot.pixel(x, y)) < 0x40)
+                    return true;
+        return false;
+    }
     // The same, with the window's picture from `picture`.
     static bool waitUntilRecording(const std::function<QImage()>& picture)
     {
-        auto red = [&] {
-            const QImage shot = picture();
-            for (int y = 0; y < shot.height(); ++y)
-                for (int x = 0; x < shot.width(); ++x)
-                    if (qRed(shot.pixel(x, y)) > 0xA0 && qGreen(shot.pixel(x, y)) < 0x40)
-                        return true;
-            return false;
-        };
         const auto deadline = Clock::now() + std::chrono::seconds(60);
-        while (!red() && Clock::now() < deadline)
+        while (!redIn(picture()) && Clock::now() < deadline)
             std::this_thread::sleep_for(milliseconds(100));
-        return red();
+        return redIn(picture());
     }
 
     // The recording window as the desktop shows it, at `at`: small, on the
@@ -539,8 +541,7 @@ protected:
     // chooser: the first chosen through what Kelvo offers, and recorded (as
     // the project "another"), while the second goes through the steps.
     void chooseTheOtherMonitor(kvtest::WaylandDesktop& desktop, xdo::WindowId main,
-        kvtest::PatternClient& first, kvtest::PatternClient& second,
-        const std::function<bool(QPoint, const std::string&)>& clickToFocus);
+        kvtest::PatternClient& second, const std::function<bool(QPoint, const std::string&)>& clickToFocus);
     // Waits until the area tool's window, that covers both monitors, shows
     // the pattern step on the monitor at x = castAt (but where the wizard
     // is) and black over the other; the tool's last picture is in `name`.
@@ -602,6 +603,7 @@ std::optional<QPoint> findTool(const QImage& shot, bool areaMode)
 // by side.
 class RecordingOnSwayGui : public RecordingGui { };
 class RecordingOnSwayMonitorsGui : public RecordingGui { };
+class RecordingNativelyOnSwayMonitorsGui : public RecordingGui { };
 class RecordingOnGnomeKdeGui : public RecordingGui { };
 
 TEST_F(RecordingGui, AnAreaRecordedWithTheHotkeysReadsBackWithoutThePause)
@@ -1479,7 +1481,7 @@ void RecordingGui::recordAnAreaOnOneOfTwoMonitors(bool castOnTheRight, bool chos
     const std::filesystem::path project = m_kelvo->home() / "Documents" / "monitors" / "monitors.kvr";
     ASSERT_TRUE(waitForFile(project)) << m_kelvo->process().output();
     if (chosen) {
-        ASSERT_NO_FATAL_FAILURE(chooseTheOtherMonitor(*desktop, *main, *other, *cast, clickToFocus));
+        ASSERT_NO_FATAL_FAILURE(chooseTheOtherMonitor(*desktop, *main, *cast, clickToFocus));
     }
     closeKelvo();
     // The area is recorded in the cast monitor's own pixels: where it lies
@@ -1491,8 +1493,7 @@ void RecordingGui::recordAnAreaOnOneOfTwoMonitors(bool castOnTheRight, bool chos
 }
 
 void RecordingGui::chooseTheOtherMonitor(kvtest::WaylandDesktop& desktop, xdo::WindowId main,
-    kvtest::PatternClient& first, kvtest::PatternClient& second,
-    const std::function<bool(QPoint, const std::string&)>& clickToFocus)
+    kvtest::PatternClient& second, const std::function<bool(QPoint, const std::string&)>& clickToFocus)
 {
     constexpr int kWidth = kvtest::WaylandDesktop::kWidth;
     // The chooser would answer the first monitor now, but the portal shares
@@ -2044,6 +2045,133 @@ TEST_F(RecordingOnSwayGui, OnSwayWithoutXWaylandTheRecordingWindowFloatsBesideTh
     const std::string log = kelvoLog();
     EXPECT_NE(log.find("recording window: sway placed it"), std::string::npos) << log;
     expectOnlyPatternFrames(project, drawn, log);
+}
+
+// Natively on sway with two monitors side by side, the first shared: the
+// area tool covers both from the desktop's corner, the first monitor's
+// picture where it lies (without Kelvo's windows) and nothing of the
+// second. The user works in a program on the second monitor and clicks
+// Start: that program gets the focus back, on its own monitor, and the area
+// drawn on the first is recorded.
+TEST_F(RecordingNativelyOnSwayMonitorsGui, OnSwayWithoutXWaylandTheAreaToolLiesOverBothMonitors)
+{
+    constexpr int kWidth = kvtest::WaylandDesktop::kWidth, kHeight = kvtest::WaylandDesktop::kHeight;
+    std::string why;
+    kvtest::TempDir desktopFolder;
+    const auto desktop
+        = kvtest::WaylandDesktop::start(desktopFolder.path(), KV_SHM_CAST_PRELOAD, &why, "1280x720", false);
+    ASSERT_TRUE(desktop) << "the Wayland test desktop did not start: " << why;
+    desktop->swaymsg({ "create_output" });
+    desktop->swaymsg({ "output", "HEADLESS-2", "mode", "1280x720", "position", std::to_string(kWidth), "0" });
+    RecordingDesktop side = swayDesktop(*desktop, desktopFolder.path());
+    auto windows = [&] { return swayWindowList(*desktop); };
+    auto clickToFocus
+        = [&](QPoint at, const std::string& title) { return clickToFocusOnSway(side, at, title); };
+    auto shows = [&](const std::string& title) { return swayWindows(*desktop).count(title) > 0; };
+    // The program the user works in, on the second monitor (light grey all
+    // over); the recorded one on the first, with Kelvo.
+    desktop->swaymsg({ "focus", "output", "HEADLESS-2" });
+    std::map<std::string, std::string> otherEnv = desktop->clientEnvironment();
+    otherEnv["QT_WAYLAND_DISABLE_WINDOWDECORATION"] = "1";
+    const auto other = LaunchedProgram::start(
+        { KV_PLAIN_WINDOW_PROGRAM, "--title", "Other program" }, otherEnv, m_folder / "other-program.log");
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(SwayUser::pollUntil([&] { return shows("Other program"); }, std::chrono::seconds(60)))
+        << other->output() << windows();
+    ASSERT_EQ(swayWindows(*desktop).at("Other program").rect.left(), kWidth)
+        << "the other program is not on the second monitor" << windows();
+    desktop->swaymsg({ "focus", "output", "HEADLESS-1" });
+    std::unique_ptr<SwayUser> started;
+    std::optional<SwayWindow> main;
+    ASSERT_NO_FATAL_FAILURE(startNativelyOnSway(side, started, main));
+    SwayUser& user = *started;
+
+    QRect wizardRect;
+    ASSERT_NO_FATAL_FAILURE(openAreaToolOnSway(user, side, main->rect.center(), "monitors", wizardRect));
+    const auto overlay = user.waitForWindow("Select an area");
+    ASSERT_TRUE(overlay) << "no area tool" << windows();
+    // (sway centres it first, and Kelvo then has it moved.)
+    if (!SwayUser::pollUntil(
+            [&] {
+                const auto shown = swayWindows(*desktop);
+                return shown.count("Select an area")
+                    && shown.at("Select an area").rect == QRect(0, 0, 2 * kWidth, kHeight);
+            },
+            std::chrono::seconds(20))) {
+        const std::string shown = windows();
+        user.close(m_kelvo->process()); // for its log
+        FAIL() << "the area tool does not lie over both monitors" << shown << kelvoLog();
+    }
+    // (Less the pointer, which sway draws over the tool.)
+    QImage picture;
+    int offShared = -1;
+    EXPECT_TRUE(SwayUser::pollUntil(
+        [&] {
+            picture = user.screen("area_tool.png");
+            if (picture.size() != QSize(2 * kWidth, kHeight))
+                return false;
+            offShared = 0;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = kWidth; x < 2 * kWidth; ++x)
+                    offShared += (picture.pixel(x, y) & 0xFFFFFF) != 0;
+            return kvtest::patternPictureDifferences(picture.copy(0, 0, kWidth, kHeight), 0, kWidth, kHeight)
+                + offShared
+                < kPointerPixels;
+        },
+        std::chrono::seconds(20)))
+        << "the area tool does not show the shared monitor alone where it lies (area_tool.png); pixels "
+           "shown on the other: "
+        << offShared;
+    const QRect area(100, 100, 500, 300);
+    ASSERT_TRUE(user.drag(area.bottomRight() + QPoint(1, 1), area.topLeft()));
+    const kv::Rect drawn { area.left(), area.top(), area.right() + 1, area.bottom() + 1 };
+    const kv::Rect ok = kv::AreaControl::OkButtonRect(drawn);
+    ASSERT_TRUE(side.click(ok.left + 32, ok.top + 16));
+    ASSERT_TRUE(user.waitUntilGone("Select an area")) << windows();
+    ASSERT_TRUE(
+        clickToFocus(QPoint(wizardRect.left() + 20, wizardRect.bottom() - 20), "Capture from rectangle"))
+        << windows();
+    ASSERT_TRUE(user.typeUntil({ "-k", "Return" }, [&] { return !shows("Capture from rectangle"); }))
+        << "Finish did not close the wizard" << windows();
+    ASSERT_TRUE(user.waitForWindow("Kelvaro recording")) << "no recording window" << windows();
+    const QRect areaRect(drawn.left, drawn.top, drawn.width(), drawn.height());
+    QRect at;
+    SwayUser::pollUntil(
+        [&] {
+            const auto shown = swayWindows(*desktop);
+            return !shown.at("Kelvaro recording").rect.intersects(areaRect)
+                && !shown.at("Kelvaro recording").focused;
+        },
+        std::chrono::seconds(10));
+    ASSERT_NO_FATAL_FAILURE(checkRecordingWindow(side, areaRect, std::nullopt, at));
+
+    // The user works on the second monitor, then clicks Start.
+    ASSERT_TRUE(clickToFocus(QPoint(kWidth + kWidth / 2, kHeight / 2), "Other program")) << windows();
+    // The hand moves onto Start, then clicks; a click at once after the
+    // pointer jumped from the other monitor can be lost, and is made again
+    // while the window still shows no recording.
+    const QPoint start(at.left() + at.width() * 3 / 8, at.bottom() - 14);
+    auto recording = [&] { return user.screen("recording_window.png", at); };
+    bool recordingStarted = false;
+    for (int attempt = 0; attempt < 3 && !recordingStarted; ++attempt) {
+        ASSERT_TRUE(user.moveTo(start.x(), start.y()) && side.click(start.x(), start.y()));
+        recordingStarted = SwayUser::pollUntil([&] { return redIn(recording()); }, std::chrono::seconds(10));
+    }
+    if (!recordingStarted && !waitUntilRecording(recording)) {
+        const std::string shown = windows();
+        side.click(at.left() + at.width() * 7 / 8, at.bottom() - 14);
+        user.close(m_kelvo->process()); // for its log
+        FAIL() << "the recording did not start" << shown << kelvoLog() << m_kelvo->process().output();
+    }
+    EXPECT_TRUE(SwayUser::pollUntil([&] { return side.hasFocus("Other program"); }, std::chrono::seconds(20)))
+        << "the program on the other monitor did not get the focus back" << windows();
+    for (int step = 1; step < int(kvtest::patternSteps().size()); ++step)
+        ASSERT_TRUE(side.program->show(step));
+    ASSERT_TRUE(side.click(at.left() + at.width() * 7 / 8, at.bottom() - 14));
+    const std::filesystem::path project = m_kelvo->home() / "Documents" / "monitors" / "monitors.kvr";
+    ASSERT_TRUE(waitForFile(project)) << m_kelvo->process().output();
+    user.close(m_kelvo->process());
+    expectOnlyPatternFrames(project, drawn, kelvoLog());
 }
 
 void RecordingGui::recordBesideTheArea(RecordingDesktop& side)

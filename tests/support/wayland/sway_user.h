@@ -15,6 +15,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -102,6 +103,17 @@ public:
         user->m_pointer = SwayVirtualPointer::connect(desktop, why);
         if (!user->m_pointer)
             return nullptr;
+        // sway spreads the pointer's points over all its monitors.
+        int right = 0, bottom = 0;
+        const std::string outputs = desktop.swaymsg({ "-t", "get_outputs" });
+        for (const QJsonValue output : QJsonDocument::fromJson(QByteArray::fromStdString(outputs)).array()) {
+            const QJsonObject rect = output[QLatin1String("rect")].toObject();
+            right = std::max(right, rect[QLatin1String("x")].toInt() + rect[QLatin1String("width")].toInt());
+            bottom
+                = std::max(bottom, rect[QLatin1String("y")].toInt() + rect[QLatin1String("height")].toInt());
+        }
+        if (right > 0 && bottom > 0)
+            user->m_pointer->setExtent(right, bottom);
         if (!pollUntil(
                 [&] {
                     const std::string seats = desktop.swaymsg({ "-t", "get_seats" });
@@ -153,6 +165,8 @@ public:
 
     // A click at (x, y): sway gives the window there the focus.
     bool click(int x, int y) { return m_pointer->click(x, y); }
+    // The pointer moved to (x, y), no button pressed.
+    bool moveTo(int x, int y) { return m_pointer->moveTo(x, y); }
 
     // Presses the left button at `from`, moves to `to` step by step and
     // releases it there. `held` is a pause after the press, for a program

@@ -80,6 +80,7 @@ std::unique_ptr<SwayVirtualPointer> SwayVirtualPointer::connect(
     const auto& env = desktop.clientEnvironment();
     const std::string socket = env.at("XDG_RUNTIME_DIR") + "/" + env.at("WAYLAND_DISPLAY");
     std::unique_ptr<SwayVirtualPointer> pointer(new SwayVirtualPointer);
+    pointer->setExtent(WaylandDesktop::kWidth, WaylandDesktop::kHeight);
     pointer->m_display = wl_display_connect(socket.c_str());
     if (!pointer->m_display) {
         if (why)
@@ -138,7 +139,7 @@ bool SwayVirtualPointer::sync()
 bool SwayVirtualPointer::moveTo(int x, int y)
 {
     wl_proxy_marshal_flags(m_pointer, kMotionAbsolute, nullptr, 1, 0, now(), uint32_t(x), uint32_t(y),
-        uint32_t(WaylandDesktop::kWidth), uint32_t(WaylandDesktop::kHeight));
+        uint32_t(m_width), uint32_t(m_height));
     wl_proxy_marshal_flags(m_pointer, kFrame, nullptr, 1, 0);
     return sync();
 }

@@ -31,6 +31,13 @@ public:
     // Moves the pointer to (x, y) of the screen. False when the display
     // went away.
     bool moveTo(int x, int y);
+    // The size of the screen the points lie on: that of all sway's monitors
+    // together (one monitor's at first).
+    void setExtent(int width, int height)
+    {
+        m_width = width;
+        m_height = height;
+    }
     // The left button down or up where the pointer is.
     bool button(bool down);
     // A click of the left button at (x, y).
@@ -46,6 +53,8 @@ private:
     wl_seat* m_seat = nullptr;
     wl_proxy* m_manager = nullptr;
     wl_proxy* m_pointer = nullptr;
+    int m_width = 0;
+    int m_height = 0;
 };
 
 } // namespace kvtest
