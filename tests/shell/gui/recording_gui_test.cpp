@@ -561,6 +561,14 @@ protected:
     // page's area tool; where the wizard lies.
     void openAreaToolOnSway(
         SwayUser& user, RecordingDesktop& side, QPoint frame, const std::string& name, QRect& wizardRect);
+    // Natively on sway: OK on the area `drawn`, then Finish on the wizard
+    // (at `wizardRect`): the recording window shows.
+    void finishAreaOnSway(
+        SwayUser& user, RecordingDesktop& side, const kv::Rect& drawn, const QRect& wizardRect);
+    // Natively on sway: the recording window leaves the area and the focus
+    // (Kelvo has sway move it, and give the focus back, once it shows),
+    // and lies where checkRecordingWindow wants it.
+    void expectRecordingWindowBesideOnSway(RecordingDesktop& side, const QRect& area, QRect& at);
     void checkRecordingWindow(
         RecordingDesktop& side, const QRect& area, std::optional<xdo::WindowId> control, QRect& at);
     // The desktop's own picture of the screen, through its portal.
@@ -1912,6 +1920,36 @@ void RecordingGui::openAreaToolOnSway(
     ASSERT_TRUE(side.click(wizardRect.left() + tool->x(), wizardRect.top() + tool->y()));
 }
 
+void RecordingGui::finishAreaOnSway(
+    SwayUser& user, RecordingDesktop& side, const kv::Rect& drawn, const QRect& wizardRect)
+{
+    kvtest::WaylandDesktop& desktop = side.desktop;
+    auto windows = [&] { return swayWindowList(desktop); };
+    const kv::Rect ok = kv::AreaControl::OkButtonRect(drawn);
+    ASSERT_TRUE(side.click(ok.left + 32, ok.top + 16));
+    ASSERT_TRUE(user.waitUntilGone("Select an area")) << windows();
+    ASSERT_TRUE(clickToFocusOnSway(
+        side, QPoint(wizardRect.left() + 20, wizardRect.bottom() - 20), "Capture from rectangle"))
+        << windows();
+    ASSERT_TRUE(user.typeUntil(
+        { "-k", "Return" }, [&] { return swayWindows(desktop).count("Capture from rectangle") == 0; }))
+        << "Finish did not close the wizard" << windows();
+    ASSERT_TRUE(user.waitForWindow("Kelvaro recording")) << "no recording window" << windows();
+}
+
+void RecordingGui::expectRecordingWindowBesideOnSway(RecordingDesktop& side, const QRect& area, QRect& at)
+{
+    // Until Kelvo has had sway move it, the window is where sway put it.
+    SwayUser::pollUntil(
+        [&] {
+            const auto shown = swayWindows(side.desktop);
+            return !shown.at("Kelvaro recording").rect.intersects(area)
+                && !shown.at("Kelvaro recording").focused;
+        },
+        std::chrono::seconds(10));
+    checkRecordingWindow(side, area, std::nullopt, at);
+}
+
 // Without XWayland Kelvo runs natively, and sway decides where its windows
 // go: the recording window floats (its size is fixed) and Kelvo has sway
 // put it beside the area, where sway would centre it, over the area. When
@@ -1936,7 +1974,6 @@ TEST_F(RecordingOnSwayGui, OnSwayWithoutXWaylandTheRecordingWindowFloatsBesideTh
     auto windows = [&] { return swayWindowList(*desktop); };
     auto clickToFocus
         = [&](QPoint at, const std::string& title) { return clickToFocusOnSway(side, at, title); };
-    auto shows = [&](const std::string& title) { return swayWindows(*desktop).count(title) > 0; };
     QRect wizardRect;
     ASSERT_NO_FATAL_FAILURE(openAreaToolOnSway(user, side, main->rect.center(), "beside", wizardRect));
     const auto overlay = user.waitForWindow("Select an area");
@@ -1957,32 +1994,14 @@ TEST_F(RecordingOnSwayGui, OnSwayWithoutXWaylandTheRecordingWindowFloatsBesideTh
     ASSERT_TRUE(user.drag(area.bottomRight() + QPoint(1, 1), area.topLeft()));
     user.screen("area_drawn.png");
     const kv::Rect drawn { area.left(), area.top(), area.right() + 1, area.bottom() + 1 };
-    const kv::Rect ok = kv::AreaControl::OkButtonRect(drawn);
-    ASSERT_TRUE(side.click(ok.left + 32, ok.top + 16));
-    ASSERT_TRUE(user.waitUntilGone("Select an area")) << windows();
-
-    // Finish: the recording window shows, beside the area, without the
-    // focus; it stays so, above the program, once the program is clicked.
-    ASSERT_TRUE(
-        clickToFocus(QPoint(wizardRect.left() + 20, wizardRect.bottom() - 20), "Capture from rectangle"))
-        << windows();
-    ASSERT_TRUE(user.typeUntil({ "-k", "Return" }, [&] { return !shows("Capture from rectangle"); }))
-        << "Finish did not close the wizard" << windows();
-    ASSERT_TRUE(user.waitForWindow("Kelvaro recording")) << "no recording window" << windows();
+    // OK, then Finish: the recording window shows, beside the area, without
+    // the focus; it stays so, above the program, once the program is clicked.
+    ASSERT_NO_FATAL_FAILURE(finishAreaOnSway(user, side, drawn, wizardRect));
     const QRect areaRect(drawn.left, drawn.top, drawn.width(), drawn.height());
     QRect at;
     auto checkWindow = [&](const char* when) {
         SCOPED_TRACE(when);
-        // Kelvo has sway move the window once sway shows it, and the focus
-        // back then: until then it is where sway put it.
-        SwayUser::pollUntil(
-            [&] {
-                const auto shown = swayWindows(*desktop);
-                return !shown.at("Kelvaro recording").rect.intersects(areaRect)
-                    && !shown.at("Kelvaro recording").focused;
-            },
-            std::chrono::seconds(10));
-        checkRecordingWindow(side, areaRect, std::nullopt, at);
+        expectRecordingWindowBesideOnSway(side, areaRect, at);
         user.screen(std::string(when) + ".png");
     };
     ASSERT_NO_FATAL_FAILURE(checkWindow("shown"));
@@ -2125,25 +2144,10 @@ TEST_F(RecordingNativelyOnSwayMonitorsGui, OnSwayWithoutXWaylandTheAreaToolLiesO
     const QRect area(100, 100, 500, 300);
     ASSERT_TRUE(user.drag(area.bottomRight() + QPoint(1, 1), area.topLeft()));
     const kv::Rect drawn { area.left(), area.top(), area.right() + 1, area.bottom() + 1 };
-    const kv::Rect ok = kv::AreaControl::OkButtonRect(drawn);
-    ASSERT_TRUE(side.click(ok.left + 32, ok.top + 16));
-    ASSERT_TRUE(user.waitUntilGone("Select an area")) << windows();
-    ASSERT_TRUE(
-        clickToFocus(QPoint(wizardRect.left() + 20, wizardRect.bottom() - 20), "Capture from rectangle"))
-        << windows();
-    ASSERT_TRUE(user.typeUntil({ "-k", "Return" }, [&] { return !shows("Capture from rectangle"); }))
-        << "Finish did not close the wizard" << windows();
-    ASSERT_TRUE(user.waitForWindow("Kelvaro recording")) << "no recording window" << windows();
+    ASSERT_NO_FATAL_FAILURE(finishAreaOnSway(user, side, drawn, wizardRect));
     const QRect areaRect(drawn.left, drawn.top, drawn.width(), drawn.height());
     QRect at;
-    SwayUser::pollUntil(
-        [&] {
-            const auto shown = swayWindows(*desktop);
-            return !shown.at("Kelvaro recording").rect.intersects(areaRect)
-                && !shown.at("Kelvaro recording").focused;
-        },
-        std::chrono::seconds(10));
-    ASSERT_NO_FATAL_FAILURE(checkRecordingWindow(side, areaRect, std::nullopt, at));
+    ASSERT_NO_FATAL_FAILURE(expectRecordingWindowBesideOnSway(side, areaRect, at));
 
     // The user works on the second monitor, then clicks Start.
     ASSERT_TRUE(clickToFocus(QPoint(kWidth + kWidth / 2, kHeight / 2), "Other program")) << windows();
