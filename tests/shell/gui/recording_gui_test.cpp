@@ -300,6 +300,14 @@ protected:
         return came;
     }
     std::string m_areaToolStep;
+    // The area tool over two monitors side by side, where it shows now.
+    std::optional<xdo::WindowId> toolOverTwoMonitors()
+    {
+        for (xdo::WindowId w : xdo::visibleWindowsOf(display(), m_kelvo->pid()))
+            if (xdo::geometry(display(), w).width() == 2 * kvtest::WaylandDesktop::kWidth)
+                return w;
+        return std::nullopt;
+    }
 
     // The window the user works in, at x, y, width and height; it runs
     // until the test ends.
@@ -431,7 +439,11 @@ protected:
                     fewest = std::min(fewest,
                         kvtest::patternDifferences(*picture, step, recorded, kvtest::WaylandDesktop::kWidth,
                             kvtest::WaylandDesktop::kHeight, scale));
-            EXPECT_EQ(fewest, 0) << "frame " << i << " is not the program's picture";
+            EXPECT_EQ(fewest, 0) << "frame " << i << " is not the program's picture (frame_" << i << ".png)";
+            if (fewest != 0)
+                kvtest::surfaceImage(*picture, recorded.width(), recorded.height())
+                    .save(QString::fromStdString(
+                        (guiOutputFolder() / ("frame_" + std::to_string(i) + ".png")).string()));
         }
     }
 
@@ -1541,13 +1553,8 @@ void RecordingGui::chooseTheOtherMonitor(kvtest::WaylandDesktop& desktop, xdo::W
     // The desktop asks afresh, and the tool shows the first monitor.
     std::optional<xdo::WindowId> tool;
     const auto deadline = Clock::now() + std::chrono::minutes(1);
-    while (!tool && Clock::now() < deadline) {
-        for (xdo::WindowId w : xdo::visibleWindowsOf(display(), m_kelvo->pid()))
-            if (xdo::geometry(display(), w).width() == 2 * kWidth)
-                tool = w;
-        if (!tool)
-            std::this_thread::sleep_for(milliseconds(100));
-    }
+    while (!(tool = toolOverTwoMonitors()) && Clock::now() < deadline)
+        std::this_thread::sleep_for(milliseconds(100));
     ASSERT_TRUE(tool) << "the area tool did not come back over the screen chosen afresh\n" << kelvoLog();
     expectToolShowsOneOfTwo(*tool, *wizard, 0, 3, "area_tool_chosen.png");
     ASSERT_TRUE(drawOnTool(*tool, area)) << "the area could not be drawn";
@@ -1575,6 +1582,170 @@ void RecordingGui::chooseTheOtherMonitor(kvtest::WaylandDesktop& desktop, xdo::W
     ASSERT_TRUE(xdo::click(display(), QPoint(at.left() + at.width() * 7 / 8, at.bottom() - 14)));
     ASSERT_TRUE(waitForFile(m_kelvo->home() / "Documents" / "another" / "another.kvr"))
         << m_kelvo->process().output();
+}
+
+// On GNOME with two monitors the user once shared the second and GNOME's
+// chooser remembered it ("Remember this selection", ticked by default):
+// the portal shares it again without asking. An area drawn on the first
+// monitor, where the program is, is refused with the question whether to
+// choose another screen; Yes has GNOME's chooser ask afresh, the first
+// monitor is chosen in it, the area tool shows that monitor where it lies,
+// and the area there is recorded. The new choice is the one kept.
+TEST_F(RecordingOnGnomeKdeGui, OnGnomeWithTwoMonitorsARememberedScreenGivesWayToOneChosenAfresh)
+{
+    constexpr int kWidth = kvtest::WaylandDesktop::kWidth, kHeight = kvtest::WaylandDesktop::kHeight;
+    std::string why;
+    kvtest::TempDir desktopFolder;
+    const auto desktop = kvtest::WaylandDesktop::startGnome(desktopFolder.path(), &why, "1280x720", true, 2);
+    ASSERT_TRUE(desktop) << "the GNOME test desktop did not start: " << why;
+    constexpr const char* kToken = "5eeded00-0000-4000-8000-000000000003";
+    ASSERT_TRUE(desktop->seedGnomeMonitor(kToken, "0x01")) << desktop->logs();
+    kvtest::widgetTestApp();
+    auto pointer = kvtest::MutterPointer::start(desktop->busAddress(), &why);
+    ASSERT_TRUE(pointer) << why << desktop->logs();
+    auto clickAt = [&](QPoint at) { return pointer->moveTo(at.x(), at.y()) && pointer->click(); };
+    // The program fills the first monitor, where mutter opens it.
+    auto program = kvtest::PatternClient::start(
+        *desktop, KV_PATTERN_WINDOW_PROGRAM, desktopFolder.path(), &why, false, true);
+    ASSERT_TRUE(program) << why << desktop->logs();
+
+    ASSERT_NO_FATAL_FAILURE(startKelvoOn(*desktop));
+    const auto main = mainWindow();
+    ASSERT_TRUE(main) << m_kelvo->process().output();
+    const std::filesystem::path profileFile = m_kelvo->home() / ".config/MORVANE/Kelvo.ini";
+    kv::Profile(profileFile).WriteProfileString("config", "cast_token_screen", kToken);
+    // mutter gives the keyboard on a click: the user clicks a window until
+    // it has it.
+    auto clickToFocus = [&](QPoint at, xdo::WindowId window) -> testing::AssertionResult {
+        for (int attempt = 0; attempt < 4; ++attempt)
+            if (clickAt(at) && xdo::waitUntilActive(display(), window, std::chrono::seconds(5)))
+                return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the window did not get the focus: " << pointer->lastError();
+    };
+    ASSERT_TRUE(clickToFocus(xdo::geometry(display(), *main).center(), *main));
+    const auto wizard = newProject(*main, "again");
+    ASSERT_TRUE(wizard) << "no wizard";
+    ASSERT_EQ(xdo::keyUntilTitleChanges(display(), *wizard, "Return", "Choose capture mode"),
+        "Capture from rectangle");
+    const QRect area(100, 100, 500, 300);
+    // mutter sends a picture of a monitor when something on it changes:
+    // another program's small window moves to and fro on the remembered
+    // monitor, which shows nothing else, until the tool shows.
+    const auto mover = LaunchedProgram::start({ "env", "DISPLAY=" + display(), "xmessage", "-name",
+                                                   "kvmover", "-geometry", "+1900+500", "moving" },
+        {}, m_folder / "mover.log");
+    ASSERT_TRUE(mover);
+    std::atomic<bool> toolShown { false };
+    std::thread moving([&] {
+        for (int i = 0; !toolShown; ++i) {
+            runProcess({ "env", "DISPLAY=" + display(), "xdotool", "search", "--classname", "kvmover",
+                           "windowmove", std::to_string(kWidth + 600 + i % 2 * 16), "500" },
+                std::chrono::seconds(10));
+            std::this_thread::sleep_for(milliseconds(200));
+        }
+    });
+    const bool drawn = drawArea(*wizard, area, [&](xdo::WindowId) {
+        toolShown = true;
+        moving.join();
+    }).has_value();
+    if (!toolShown) {
+        toolShown = true;
+        moving.join();
+    }
+    mover->stop();
+    if (!drawn) {
+        closeKelvo(); // for its log
+        FAIL() << "the area could not be drawn: " << m_areaToolStep << "\n" << kelvoLog();
+    }
+    // Finish, the wizard clicked first for the keyboard, once it is back
+    // from the tool (a minute only against a hang).
+    auto finish = [&]() -> testing::AssertionResult {
+        const auto back = Clock::now() + std::chrono::minutes(1);
+        while (!xdo::isViewable(display(), *wizard) && Clock::now() < back)
+            std::this_thread::sleep_for(milliseconds(50));
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            const QRect at = xdo::geometry(display(), *wizard);
+            if (clickAt(QPoint(at.left() + 20, at.bottom() - 20))
+                && xdo::waitUntilActive(display(), *wizard, std::chrono::seconds(5)))
+                return xdo::key(display(), "Return") ? testing::AssertionSuccess()
+                                                     : testing::AssertionFailure() << "Return was not typed";
+        }
+        const ProcessResult active
+            = runProcess({ "env", "DISPLAY=" + display(), "xdotool", "getactivewindow", "getwindowname" },
+                std::chrono::seconds(30));
+        return testing::AssertionFailure()
+            << "the wizard did not get the focus; the X server's active window: " << active.out << active.err
+            << pointer->lastError();
+    };
+
+    // Finish: the remembered screen does not hold the area. Yes to the
+    // question of another screen.
+    const auto before = xdo::visibleWindowsOf(display(), m_kelvo->pid());
+    ASSERT_TRUE(finish());
+    // (Two minutes only against a hang: a busy machine is slow.)
+    const auto message = xdo::waitForNewWindowOf(display(), m_kelvo->pid(), before, std::chrono::minutes(2));
+    if (!message) {
+        closeKelvo(); // for its log
+        FAIL() << "no message of the area off the shared screen\n" << kelvoLog();
+    }
+    windowShot(*message, "gnome_area_refused.png");
+    ASSERT_TRUE(clickToFocus(xdo::geometry(display(), *message).topLeft() + QPoint(20, 20), *message));
+    ASSERT_TRUE(xdo::key(display(), "y"));
+    ASSERT_TRUE(xdo::waitUntilGone(display(), *message, std::chrono::minutes(1)))
+        << "the message did not take its Yes";
+
+    // GNOME's chooser asks, above the program: the first monitor's row,
+    // then Share. A click on a row toggles its choice, and one that came
+    // before the chooser took clicks is lost: the row and Share are clicked
+    // until the area tool comes, a second apart (two clicks close together
+    // make a double click).
+    const auto asking = Clock::now() + std::chrono::minutes(2); // only against a hang
+    while (desktop->backendRequests() == 0 && Clock::now() < asking)
+        std::this_thread::sleep_for(milliseconds(200));
+    ASSERT_GT(desktop->backendRequests(), 0)
+        << "GNOME's chooser did not ask" << kelvoLog() << desktop->logs();
+    std::optional<xdo::WindowId> tool;
+    const auto answered = Clock::now() + std::chrono::minutes(3); // only against a hang
+    while (!tool && Clock::now() < answered) {
+        ASSERT_TRUE(clickAt({ 600, 385 })) << pointer->lastError();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        ASSERT_TRUE(clickAt({ 852, 232 })) << pointer->lastError();
+        // The program paints its picture again meanwhile, for the first
+        // picture of its monitor.
+        ProgramProgress progress(m_kelvo->pid(), std::chrono::seconds(5), std::chrono::minutes(1));
+        while (!(tool = toolOverTwoMonitors()) && !progress.expired()) {
+            program->redraw();
+            std::this_thread::sleep_for(milliseconds(100));
+        }
+    }
+    // The tool shows the first monitor where it lies, black beside it.
+    ASSERT_TRUE(tool) << "the area tool did not come back over the screen chosen afresh\n" << kelvoLog();
+    expectToolShowsOneOfTwo(*tool, *wizard, 0, 0, "gnome_area_tool_chosen.png");
+    ASSERT_TRUE(drawOnTool(*tool, area)) << "the area could not be drawn";
+    ASSERT_TRUE(finish());
+    ASSERT_TRUE(xdo::waitUntilGone(display(), *wizard, std::chrono::minutes(1)))
+        << "Finish did not close the wizard";
+    const auto control = xdo::waitForWindow(display(), "^Kelvaro recording$");
+    ASSERT_TRUE(control) << "no recording window";
+    QRect at = unmanagedAt(*control);
+    if (at.isEmpty())
+        at = xdo::geometry(display(), *control);
+    EXPECT_TRUE(QRect(0, 0, kWidth, kHeight).contains(at))
+        << "the recording window is not on the area's monitor: " << at.x() << "," << at.y();
+    EXPECT_FALSE(at.intersects(area)) << "the recording window is over the area";
+    ASSERT_TRUE(xdo::click(display(), QPoint(at.left() + at.width() * 3 / 8, at.bottom() - 14)));
+    ASSERT_TRUE(waitUntilRecording(*control)) << "the recording did not start";
+    for (int step = 1; step < int(kvtest::patternSteps().size()); ++step)
+        ASSERT_TRUE(program->show(step));
+    ASSERT_TRUE(xdo::click(display(), QPoint(at.left() + at.width() * 7 / 8, at.bottom() - 14)));
+    const std::filesystem::path project = m_kelvo->home() / "Documents" / "again" / "again.kvr";
+    ASSERT_TRUE(waitForFile(project)) << m_kelvo->process().output();
+    closeKelvo();
+    // The choice made afresh is the one remembered now.
+    const std::string kept = kv::Profile(profileFile).GetProfileString("config", "cast_token_screen", "");
+    EXPECT_FALSE(kept.empty());
+    EXPECT_NE(kept, kToken) << "the choice made afresh is not kept";
+    expectOnlyPatternFrames(project, { 100, 100, 600, 400 }, kelvoLog());
 }
 
 // On GNOME, mutter runs the X server; its own remote desktop pointer

@@ -82,11 +82,14 @@ public:
             castOutput, chosenOutput);
     }
     // The GNOME desktop. xwayland: mutter also runs an X server for X11
-    // programs (see x11Display()).
+    // programs (see x11Display()). monitors: how many virtual monitors of
+    // that mode, side by side from the first (mutter's "Meta-0", the
+    // primary one, at 0,0).
     static std::unique_ptr<WaylandDesktop> startGnome(const std::filesystem::path& folder, std::string* why,
-        const std::string& outputMode = "1280x720", bool xwayland = false)
+        const std::string& outputMode = "1280x720", bool xwayland = false, int monitors = 1)
     {
-        return startKind(Kind::Gnome, folder, why, {}, outputMode, xwayland);
+        return startKind(
+            Kind::Gnome, folder, why, {}, outputMode, xwayland, false, 1, {}, "HEADLESS-1", {}, monitors);
     }
     // testHooks: KWin lets any client inject input (its fake-input protocol,
     // see kwin_fake_input.h) and take pictures of the screen (its
@@ -107,7 +110,7 @@ private:
         std::string* why, const std::filesystem::path& preloadLibrary, const std::string& outputMode,
         bool xwayland, bool testHooks = false, double scale = 1,
         const std::filesystem::path& chooserPieces = {}, const std::string& castOutput = "HEADLESS-1",
-        const std::string& chosenOutput = {})
+        const std::string& chosenOutput = {}, int monitors = 1)
     {
         namespace fs = std::filesystem;
         std::unique_ptr<WaylandDesktop> desktop(new WaylandDesktop);
@@ -181,8 +184,9 @@ private:
             // how soon it starts.
             std::map<std::string, std::string> mutterEnv = d.m_env;
             mutterEnv["MUTTER_DEBUG_DISABLE_ANIMATIONS"] = "1";
-            std::vector<std::string> mutter { "mutter", "--headless", "--wayland", "--virtual-monitor",
-                outputMode };
+            std::vector<std::string> mutter { "mutter", "--headless", "--wayland" };
+            for (int i = 0; i < monitors; ++i)
+                mutter.insert(mutter.end(), { "--virtual-monitor", outputMode });
             if (!xwayland)
                 mutter.push_back("--no-x11");
             if (!d.launch("mutter", mutter, mutterEnv))
@@ -485,12 +489,14 @@ public:
     // Writes a restore entry into the permission store, as the portal does
     // when the user lets it remember the choice: a portal session that passes
     // `token` (a UUID) as its restore token then shares mutter's virtual
-    // monitor without asking. False when the store refused it.
-    bool seedGnomeMonitor(const std::string& token)
+    // monitor without asking. serial: which one ("0x00" the first, "0x01"
+    // the second...). False when the store refused it.
+    bool seedGnomeMonitor(const std::string& token, const std::string& serial = "0x00")
     {
         return seed(token,
             "<('GNOME', uint32 1, <(int64 0, int64 0, [(uint32 0, uint32 1, "
-            "<'MetaVendor:MetaVirtualMonitor:0x00'>)])>)>");
+            "<'MetaVendor:MetaVirtualMonitor:"
+                + serial + "'>)])>)>");
     }
 
     // The same for one of KWin's windows, by its id (see kwinWindows()). KDE's
