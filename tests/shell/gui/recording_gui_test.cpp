@@ -1631,8 +1631,8 @@ TEST_F(RecordingOnGnomeKdeGui, OnGnomeWithTwoMonitorsARememberedScreenGivesWayTo
     // mutter sends a picture of a monitor when something on it changes:
     // another program's small window moves to and fro on the remembered
     // monitor, which shows nothing else, until the tool shows.
-    const auto mover = LaunchedProgram::start({ "env", "DISPLAY=" + display(), "xmessage", "-name",
-                                                   "kvmover", "-geometry", "+1900+500", "moving" },
+    const auto mover = LaunchedProgram::start(
+        { "env", "DISPLAY=" + display(), "xmessage", "-name", "kvmover", "-geometry", "+1900+500", "moving" },
         {}, m_folder / "mover.log");
     ASSERT_TRUE(mover);
     std::atomic<bool> toolShown { false };
@@ -1665,10 +1665,13 @@ TEST_F(RecordingOnGnomeKdeGui, OnGnomeWithTwoMonitorsARememberedScreenGivesWayTo
             std::this_thread::sleep_for(milliseconds(50));
         for (int attempt = 0; attempt < 4; ++attempt) {
             const QRect at = xdo::geometry(display(), *wizard);
+            // Finish clicked (its place at the page's bottom right): a
+            // Return typed could reach the question it brings up as well.
             if (clickAt(QPoint(at.left() + 20, at.bottom() - 20))
                 && xdo::waitUntilActive(display(), *wizard, std::chrono::seconds(5)))
-                return xdo::key(display(), "Return") ? testing::AssertionSuccess()
-                                                     : testing::AssertionFailure() << "Return was not typed";
+                return clickAt(QPoint(at.right() - 137, at.bottom() - 22))
+                    ? testing::AssertionSuccess()
+                    : testing::AssertionFailure() << "Finish was not clicked: " << pointer->lastError();
         }
         const ProcessResult active
             = runProcess({ "env", "DISPLAY=" + display(), "xdotool", "getactivewindow", "getwindowname" },
@@ -1691,8 +1694,10 @@ TEST_F(RecordingOnGnomeKdeGui, OnGnomeWithTwoMonitorsARememberedScreenGivesWayTo
     windowShot(*message, "gnome_area_refused.png");
     ASSERT_TRUE(clickToFocus(xdo::geometry(display(), *message).topLeft() + QPoint(20, 20), *message));
     ASSERT_TRUE(xdo::key(display(), "y"));
-    ASSERT_TRUE(xdo::waitUntilGone(display(), *message, std::chrono::minutes(1)))
-        << "the message did not take its Yes";
+    if (!xdo::waitUntilGone(display(), *message, std::chrono::minutes(1))) {
+        closeKelvo(); // for its log
+        FAIL() << "the message did not take its Yes (gnome_area_refused.png)\n" << kelvoLog();
+    }
 
     // GNOME's chooser asks, above the program: the first monitor's row,
     // then Share. A click on a row toggles its choice, and one that came
