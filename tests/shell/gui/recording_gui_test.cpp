@@ -625,6 +625,7 @@ class RecordingOnSwayGui : public RecordingGui { };
 class RecordingOnSwayMonitorsGui : public RecordingGui { };
 class RecordingNativelyOnSwayMonitorsGui : public RecordingGui { };
 class RecordingOnGnomeKdeGui : public RecordingGui { };
+class RecordingOnKdeChooserGui : public RecordingGui { };
 
 TEST_F(RecordingGui, AnAreaRecordedWithTheHotkeysReadsBackWithoutThePause)
 {
@@ -2584,6 +2585,29 @@ QImage kwinScreen(const kvtest::WaylandDesktop& desktop)
     return picture;
 }
 
+using KwinWindow = kvtest::WaylandDesktop::KwinWindow;
+
+// The first of KWin's windows that `matches`; none if none does.
+template <class Matches>
+const KwinWindow* findKwinWindow(const std::vector<KwinWindow>& windows, Matches matches)
+{
+    for (const KwinWindow& w : windows)
+        if (matches(w))
+            return &w;
+    return nullptr;
+}
+
+// KWin's windows as text, for a failure's message.
+std::string kwinWindowList(kvtest::WaylandDesktop& desktop)
+{
+    std::string text;
+    for (const KwinWindow& w : desktop.kwinWindows())
+        text += "\n" + w.resourceClass + " \"" + w.caption + "\" " + std::to_string(w.x) + ","
+            + std::to_string(w.y) + " " + std::to_string(w.width) + "x" + std::to_string(w.height)
+            + (w.active ? " active" : "") + " stacked " + std::to_string(w.stackingOrder);
+    return text;
+}
+
 // On KDE with XWayland the same, with a window's recording (KWin's virtual
 // output gives a screen's recording no pictures): the portal shares the
 // program's window without asking, as the permission store keeps the
@@ -2604,24 +2628,10 @@ TEST_F(RecordingOnGnomeKdeGui, OnKdeWithXWaylandTheRecordingWindowStaysAboveTheR
         *desktop, KV_PATTERN_WINDOW_PROGRAM, desktopFolder.path(), &why, false, false, "800x450");
     ASSERT_TRUE(program) << why << desktop->logs();
     const std::string programClass = std::filesystem::path(KV_PATTERN_WINDOW_PROGRAM).filename().string();
-    using KwinWindow = kvtest::WaylandDesktop::KwinWindow;
-    auto find = [](const std::vector<KwinWindow>& windows, auto matches) -> const KwinWindow* {
-        for (const KwinWindow& w : windows)
-            if (matches(w))
-                return &w;
-        return nullptr;
-    };
     auto isProgram = [&](const KwinWindow& w) { return w.resourceClass == programClass; };
-    auto listed = [&] {
-        std::string text;
-        for (const KwinWindow& w : desktop->kwinWindows())
-            text += "\n" + w.resourceClass + " \"" + w.caption + "\" " + std::to_string(w.x) + ","
-                + std::to_string(w.y) + " " + std::to_string(w.width) + "x" + std::to_string(w.height)
-                + (w.active ? " active" : "") + " stacked " + std::to_string(w.stackingOrder);
-        return text;
-    };
+    auto listed = [&] { return kwinWindowList(*desktop); };
     const std::vector<KwinWindow> first = desktop->kwinWindows();
-    const KwinWindow* recorded = find(first, isProgram);
+    const KwinWindow* recorded = findKwinWindow(first, isProgram);
     ASSERT_TRUE(recorded) << "KWin does not list the program's window" << listed();
     const QRect recordedRect(recorded->x, recorded->y, recorded->width, recorded->height);
     const std::string token = "5eeded00-0000-4000-8000-000000000002";
@@ -2630,8 +2640,8 @@ TEST_F(RecordingOnGnomeKdeGui, OnKdeWithXWaylandTheRecordingWindowStaysAboveTheR
     ASSERT_NO_FATAL_FAILURE(startKelvoOn(*desktop));
     const auto main = mainWindow();
     ASSERT_TRUE(main) << m_kelvo->process().output();
-    ASSERT_TRUE(
-        find(desktop->kwinWindows(), [](const KwinWindow& w) { return w.caption.rfind("Kelvaro", 0) == 0; }))
+    ASSERT_TRUE(findKwinWindow(
+        desktop->kwinWindows(), [](const KwinWindow& w) { return w.caption.rfind("Kelvaro", 0) == 0; }))
         << "Kelvo's window is not KWin's: it is not on XWayland" << listed();
     {
         kv::Profile profile(m_kelvo->home() / ".config/MORVANE/Kelvo.ini");
@@ -2652,7 +2662,7 @@ TEST_F(RecordingOnGnomeKdeGui, OnKdeWithXWaylandTheRecordingWindowStaysAboveTheR
         const auto deadline = Clock::now() + std::chrono::seconds(20);
         while (Clock::now() < deadline) {
             const auto windows = desktop->kwinWindows();
-            if (const KwinWindow* w = find(windows, isProgram); w && w->active)
+            if (const KwinWindow* w = findKwinWindow(windows, isProgram); w && w->active)
                 return true;
             std::this_thread::sleep_for(milliseconds(50));
         }
@@ -2664,11 +2674,11 @@ TEST_F(RecordingOnGnomeKdeGui, OnKdeWithXWaylandTheRecordingWindowStaysAboveTheR
     auto checkWindow = [&](const char* when) {
         SCOPED_TRACE(when);
         const auto windows = desktop->kwinWindows();
-        const KwinWindow* shown = find(windows, isProgram);
+        const KwinWindow* shown = findKwinWindow(windows, isProgram);
         ASSERT_TRUE(shown) << listed();
         EXPECT_EQ(QRect(shown->x, shown->y, shown->width, shown->height), recordedRect);
         const KwinWindow* recording
-            = find(windows, [](const KwinWindow& w) { return w.caption == "Kelvaro recording"; });
+            = findKwinWindow(windows, [](const KwinWindow& w) { return w.caption == "Kelvaro recording"; });
         if (recording) {
             EXPECT_FALSE(recording->active) << "the recording window took the focus";
             EXPECT_GT(recording->stackingOrder, shown->stackingOrder)
@@ -2713,6 +2723,127 @@ TEST_F(RecordingOnGnomeKdeGui, OnKdeWithXWaylandTheRecordingWindowStaysAboveTheR
     closeKelvo();
     const std::string log = kelvoLog();
     expectOnlyPatternFrames(project, { 0, 0, recordedRect.width(), recordedRect.height() }, log);
+}
+
+// On KDE the window kept from an earlier recording gives way to another when
+// the user asks for one ("Choose another window...", by its key): KDE's
+// chooser asks as the recording starts, and the window picked there is
+// recorded, not the kept one, and kept from then on. The two programs show
+// different pictures, at different sizes.
+TEST_F(RecordingOnKdeChooserGui, AKeptWindowGivesWayToAnotherChosenAfresh)
+{
+    std::string why;
+    kvtest::TempDir desktopFolder;
+    const auto desktop = kvtest::WaylandDesktop::startKde(
+        desktopFolder.path(), &why, true, true, std::filesystem::path(KV_SOURCE_DIR) / ".deps/kde-chooser");
+    ASSERT_TRUE(desktop) << "the KDE test desktop did not start: " << why;
+    auto input = kvtest::KwinFakeInput::connect(*desktop, &why);
+    ASSERT_TRUE(input) << why << desktop->logs();
+    auto listed = [&] { return kwinWindowList(*desktop); };
+    auto startProgram = [&](const std::string& name, const std::string& size) {
+        std::filesystem::create_directories(desktopFolder.path() / name);
+        auto program = kvtest::PatternClient::start(
+            *desktop, KV_PATTERN_WINDOW_PROGRAM, desktopFolder.path() / name, &why, false, false, size);
+        EXPECT_TRUE(program) << why << desktop->logs();
+        return program;
+    };
+    const auto kept = startProgram("kept", "800x450");
+    const auto other = startProgram("other", "600x400");
+    ASSERT_TRUE(kept && other);
+    constexpr int kOtherStep = 3; // a plain brown, where the kept one shows red on grey
+    ASSERT_TRUE(other->show(kOtherStep));
+    const std::vector<KwinWindow> first = desktop->kwinWindows();
+    const KwinWindow* keptWindow = findKwinWindow(first, [](const KwinWindow& w) { return w.width == 800; });
+    ASSERT_TRUE(keptWindow) << listed();
+    const std::string token = "5eeded00-0000-4000-8000-000000000003";
+    ASSERT_TRUE(desktop->seedKdeWindow(token, keptWindow->id)) << desktop->logs();
+
+    ASSERT_NO_FATAL_FAILURE(startKelvoOn(*desktop));
+    const auto main = mainWindow();
+    ASSERT_TRUE(main) << m_kelvo->process().output();
+    const std::filesystem::path profileFile = m_kelvo->home() / ".config/MORVANE/Kelvo.ini";
+    kv::Profile(profileFile).WriteProfileString("config", "cast_token_window", token);
+    const auto wizard = newProject(*main, "another");
+    ASSERT_TRUE(wizard) << "no wizard";
+    const std::string page = xdo::keyUntilTitleChanges(display(), *wizard, "Return", "Choose capture mode");
+    ASSERT_EQ(page, "Capture from window");
+    // The kept choice set aside by the button's key (again until Kelvo has
+    // forgotten it: a key typed as the page opens may come before the
+    // button is usable), then Finish.
+    auto keptToken
+        = [&] { return kv::Profile(profileFile).GetProfileString("config", "cast_token_window", ""); };
+    const auto forgottenBy = Clock::now() + std::chrono::seconds(60);
+    while (keptToken() == token && Clock::now() < forgottenBy) {
+        ASSERT_TRUE(xdo::key(display(), "alt+a"));
+        std::this_thread::sleep_for(milliseconds(500));
+    }
+    ASSERT_TRUE(keptToken().empty()) << "the kept choice was not set aside";
+    ASSERT_TRUE(xdo::key(display(), "Return"));
+    ASSERT_TRUE(xdo::waitUntilGone(display(), *wizard)) << "Finish did not close the wizard";
+    const auto control = xdo::waitForWindow(display(), "^Kelvaro recording$");
+    ASSERT_TRUE(control) << "no recording window";
+
+    // Start by its hotkey: KDE's chooser asks, over the programs.
+    ASSERT_TRUE(input->press(kvtest::KwinFakeInput::kS, { kvtest::KwinFakeInput::kLeftAlt }));
+    auto isChooser
+        = [](const KwinWindow& w) { return w.resourceClass == "org.freedesktop.impl.portal.desktop.kde"; };
+    QRect chooser;
+    const auto askedBy = Clock::now() + std::chrono::minutes(2); // only against a hang
+    while (chooser.isEmpty() && Clock::now() < askedBy) {
+        const auto windows = desktop->kwinWindows();
+        if (const KwinWindow* w = findKwinWindow(windows, isChooser); w && w->active)
+            chooser = QRect(w->x, w->y, w->width, w->height);
+        else
+            std::this_thread::sleep_for(milliseconds(100));
+    }
+    ASSERT_FALSE(chooser.isEmpty()) << "KDE's chooser did not ask" << listed() << desktop->logs();
+    // The other program's tile: where its picture shows in the chooser (the
+    // tiles get their pictures a little after the chooser shows).
+    kvtest::widgetTestApp();
+    const QRgb brown = kvtest::patternSteps()[kOtherStep].background & 0xFFFFFF;
+    QRect tile;
+    QImage screen;
+    while (tile.isEmpty() && Clock::now() < askedBy) {
+        screen = kwinScreen(*desktop);
+        for (int y = chooser.top(); y <= chooser.bottom() && y < screen.height(); ++y)
+            for (int x = chooser.left(); x <= chooser.right() && x < screen.width(); ++x)
+                if ((screen.pixel(x, y) & 0xFFFFFF) == brown)
+                    tile |= QRect(x, y, 1, 1);
+        if (tile.width() < 50 || tile.height() < 30)
+            tile = {};
+    }
+    screen.save(QString::fromStdString((m_folder / "kde_chooser.png").string()));
+    ASSERT_FALSE(tile.isEmpty()) << "the chooser shows no tile of the other program (kde_chooser.png)";
+    ASSERT_TRUE(input->moveTo(tile.center().x(), tile.center().y()) && input->click());
+    // Share until the recording starts; KWin sends a window's picture only
+    // as it draws, so the program paints its picture again meanwhile.
+    const QPoint share(chooser.left() + chooser.width() / 4, chooser.bottom() - 28);
+    bool recording = false;
+    const auto startedBy = Clock::now() + std::chrono::minutes(2);
+    auto nextTry = Clock::now();
+    while (!(recording = redIn(windowShot(*control, "recording_window.png"))) && Clock::now() < startedBy) {
+        if (Clock::now() >= nextTry) {
+            if (findKwinWindow(desktop->kwinWindows(), isChooser)) {
+                ASSERT_TRUE(input->moveTo(share.x(), share.y()) && input->click());
+            }
+            other->redraw();
+            nextTry = Clock::now() + std::chrono::seconds(3);
+        }
+        std::this_thread::sleep_for(milliseconds(100));
+    }
+    ASSERT_TRUE(recording) << "the recording did not start" << listed() << desktop->logs();
+    for (int step = kOtherStep + 1; step < kOtherStep + int(kvtest::patternSteps().size()); ++step)
+        ASSERT_TRUE(other->show(step));
+    const QRect at = unmanagedAt(*control);
+    ASSERT_FALSE(at.isEmpty()) << "KWin does not show the recording window" << listed();
+    ASSERT_TRUE(input->moveTo(at.left() + at.width() * 7 / 8, at.bottom() - 14) && input->click());
+    const std::filesystem::path project = m_kelvo->home() / "Documents" / "another" / "another.kvr";
+    ASSERT_TRUE(waitForFile(project)) << m_kelvo->process().output();
+    closeKelvo();
+    const std::string keptNow = keptToken();
+    EXPECT_FALSE(keptNow.empty());
+    EXPECT_NE(keptNow, token) << "the choice made afresh is not kept";
+    expectOnlyPatternFrames(project, { 0, 0, 600, 400 }, kelvoLog());
 }
 
 } // namespace

@@ -307,7 +307,7 @@ void CCaptureFinishPage::initializePage()
         label->clear();
 
     m_chooseAgain->setText(
-        Tr(m_setup.mode == kCaptureWindow ? "Choose another window..." : "Choose another screen..."));
+        Tr(m_setup.mode == kCaptureWindow ? "Choose &another window..." : "Choose &another screen..."));
     UpdateChooseAgain();
 
     m_controls->LoadRecordSound();
