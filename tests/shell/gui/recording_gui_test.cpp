@@ -2798,7 +2798,9 @@ TEST_F(RecordingOnKdeChooserGui, AKeptWindowGivesWayToAnotherChosenAfresh)
     }
     ASSERT_FALSE(chooser.isEmpty()) << "KDE's chooser did not ask" << listed() << desktop->logs();
     // The other program's tile: where its picture shows in the chooser (the
-    // tiles get their pictures a little after the chooser shows).
+    // tiles get their pictures a little after the chooser shows; a chooser
+    // not yet opaque would show the program's window through it, larger
+    // than a tile).
     kvtest::widgetTestApp();
     const QRgb brown = kvtest::patternSteps()[kOtherStep].background & 0xFFFFFF;
     QRect tile;
@@ -2809,7 +2811,7 @@ TEST_F(RecordingOnKdeChooserGui, AKeptWindowGivesWayToAnotherChosenAfresh)
             for (int x = chooser.left(); x <= chooser.right() && x < screen.width(); ++x)
                 if ((screen.pixel(x, y) & 0xFFFFFF) == brown)
                     tile |= QRect(x, y, 1, 1);
-        if (tile.width() < 50 || tile.height() < 30)
+        if (tile.width() < 50 || tile.height() < 30 || tile.width() > chooser.width() / 2)
             tile = {};
     }
     screen.save(QString::fromStdString((m_folder / "kde_chooser.png").string()));
