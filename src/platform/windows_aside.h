@@ -4,9 +4,10 @@
 // dialog's loop goes on), and they come back as they were. On X11 each
 // window is withdrawn as a program withdraws it (unmapped, and the window
 // manager told), and is off the screen once its frame (the manager's, or
-// the window itself where none framed it) is unmapped or gone: the server
-// has then painted what lies under it, or told its owners to. Screen windows
-// as ScreenWindows names them. One connection of its own; use an instance
+// the window itself where none framed it) is unmapped or gone and, where the
+// server keeps no picture of covered windows (no compositing manager), once
+// what the frame showed has been drawn anew, by the server or by the
+// programs it told to. Screen windows as ScreenWindows names them. One connection of its own; use an instance
 // on one thread at a time.
 #pragma once
 

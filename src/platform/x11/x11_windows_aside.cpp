@@ -5,6 +5,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+
+#include <algorithm>
 
 namespace kv {
 
@@ -86,9 +89,19 @@ struct WindowsAside::Impl {
         // Where the window and its frame lay on the screen, in root
         // coordinates.
         int windowX = 0, windowY = 0, frameX = 0, frameY = 0;
+        bool off = false; // the frame's unmapping or end reported
+        // What the frame showed of the screen and nothing has drawn over
+        // since it went.
+        std::vector<Rect> unpainted;
     };
     std::vector<Aside> windows;
     bool restored = false;
+    // Reports of drawing on the screen, where the server keeps no picture
+    // of a window that is covered (no compositing manager): a program
+    // under the windows then draws what they covered as it can, and until
+    // it has, the screen still shows them there. None elsewhere.
+    Damage damage = 0;
+    int damageEvent = 0;
     Display* display() const { return connection->display(); }
 };
 
@@ -129,6 +142,73 @@ void putWhereItWas(Display* d, const WindowsAside::Impl::Aside& aside)
     }
 }
 
+// `pieces` less `cut`.
+void cutAway(std::vector<Rect>& pieces, const Rect& cut)
+{
+    std::vector<Rect> left;
+    for (const Rect& p : pieces) {
+        const Rect overlap = p.intersected(cut);
+        if (overlap.isEmpty()) {
+            left.push_back(p);
+            continue;
+        }
+        const Rect parts[]
+            = { { p.left, p.top, p.right, overlap.top }, { p.left, overlap.bottom, p.right, p.bottom },
+                  { p.left, overlap.top, overlap.left, overlap.bottom },
+                  { overlap.right, overlap.top, p.right, overlap.bottom } };
+        for (const Rect& part : parts)
+            if (!part.isEmpty())
+                left.push_back(part);
+    }
+    pieces = std::move(left);
+}
+
+// Whether the server keeps every window's picture: a compositing manager
+// runs, or the server is XWayland, whose windows the Wayland desktop
+// composes.
+bool composited(Display* d)
+{
+    const std::string selection = "_NET_WM_CM_S" + std::to_string(DefaultScreen(d));
+    int opcode = 0, event = 0, error = 0;
+    return XGetSelectionOwner(d, XInternAtom(d, selection.c_str(), False)) != None
+        || XQueryExtension(d, "XWAYLAND", &opcode, &event, &error);
+}
+
+// What each frame shows of the screen: the frame on the screen, less the
+// windows of other programs stacked above it.
+void findShownParts(Display* d, std::vector<WindowsAside::Impl::Aside>& windows)
+{
+    Window rootReturn = None, parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &rootReturn, &parent, &children, &count))
+        return;
+    XWindowAttributes screen;
+    XGetWindowAttributes(d, DefaultRootWindow(d), &screen);
+    const Rect screenRect = Rect::fromSize(0, 0, screen.width, screen.height);
+    auto rectOf = [](const XWindowAttributes& a) {
+        return Rect::fromSize(a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width);
+    };
+    auto ours = [&](Window w) {
+        return std::any_of(windows.begin(), windows.end(), [w](const auto& a) { return a.frame == w; });
+    };
+    // Bottom to top.
+    for (unsigned i = 0; i < count; ++i) {
+        auto aside = std::find_if(
+            windows.begin(), windows.end(), [&](const auto& a) { return a.frame == children[i]; });
+        XWindowAttributes attributes;
+        if (aside == windows.end() || !XGetWindowAttributes(d, children[i], &attributes))
+            continue;
+        aside->unpainted = { rectOf(attributes).intersected(screenRect) };
+        for (unsigned above = i + 1; above < count; ++above)
+            if (!ours(children[above]) && XGetWindowAttributes(d, children[above], &attributes)
+                && attributes.map_state == IsViewable && attributes.c_class == InputOutput)
+                cutAway(aside->unpainted, rectOf(attributes));
+    }
+    if (children)
+        XFree(children);
+}
+
 } // namespace
 
 WindowsAside::WindowsAside(std::unique_ptr<Impl> impl)
@@ -166,6 +246,15 @@ std::unique_ptr<WindowsAside> WindowsAside::open(
             XSelectInput(d, aside.frame, StructureNotifyMask);
             impl->windows.push_back(std::move(aside));
         }
+        int damageError = 0;
+        if (!impl->windows.empty() && !composited(d)
+            && XDamageQueryExtension(d, &impl->damageEvent, &damageError)) {
+            findShownParts(d, impl->windows);
+            // Each drawing reported on its own, in order with the frames'
+            // unmapping: what is drawn before a frame went is not what
+            // it covered.
+            impl->damage = XDamageCreate(d, DefaultRootWindow(d), XDamageReportRawRectangles);
+        }
     }
     {
         // The first trap's round trip has passed: the server reports every
@@ -188,6 +277,16 @@ bool WindowsAside::Gone()
     while (XPending(d) > 0) {
         XEvent event;
         XNextEvent(d, &event);
+        if (event.type == UnmapNotify || event.type == DestroyNotify) {
+            const Window went = event.type == UnmapNotify ? event.xunmap.window : event.xdestroywindow.window;
+            for (Impl::Aside& aside : m_impl->windows)
+                aside.off = aside.off || aside.frame == went;
+        } else if (m_impl->damage && event.type == m_impl->damageEvent + XDamageNotify) {
+            const XRectangle& area = reinterpret_cast<const XDamageNotifyEvent&>(event).area;
+            for (Impl::Aside& aside : m_impl->windows)
+                if (aside.off)
+                    cutAway(aside.unpainted, Rect::fromSize(area.x, area.y, area.width, area.height));
+        }
     }
     x11::ErrorTrap trap(d);
     bool gone = true;
@@ -195,6 +294,9 @@ bool WindowsAside::Gone()
         XWindowAttributes attributes;
         // A frame the manager destroyed fails: gone as well.
         if (XGetWindowAttributes(d, aside.frame, &attributes) && attributes.map_state == IsViewable)
+            gone = false;
+        // Still showing there until what lies under has been drawn.
+        if (m_impl->damage && !aside.unpainted.empty())
             gone = false;
     }
     return gone;
@@ -208,6 +310,10 @@ void WindowsAside::Restore()
     Display* d = m_impl->display();
     const Atom states = XInternAtom(d, "_NET_WM_STATE", False);
     x11::ErrorTrap trap(d);
+    if (m_impl->damage) {
+        XDamageDestroy(d, m_impl->damage);
+        m_impl->damage = 0;
+    }
     // The windows come back at the user's action (the area chosen, say).
     const Time now = m_impl->windows.empty() ? CurrentTime : serverTime(d);
     for (Impl::Aside& aside : m_impl->windows) {

@@ -4,7 +4,9 @@
 // windows are gone once both are off the screen, and come back with the
 // states the manager took from them, marked as used just now (where a window
 // names another to hold its user time, on that one), so that a manager that
-// keeps windows used long ago below the focused one lets them show.
+// keeps windows used long ago below the focused one lets them show. Where
+// nothing keeps a covered window's picture, they are gone only once what they
+// covered has been drawn again.
 #include "platform/windows_aside.h"
 #include "support/xvfb_server.h"
 
@@ -166,6 +168,73 @@ TEST(WindowsAside, ComesBackWhereItWasWhenTheManagerTookItOutOfItsFrame)
         aside.reset();
         XDestroyWindow(x, frame);
         XDestroyWindow(x, client);
+        XSync(x, False);
+    }
+    XCloseDisplay(x);
+}
+
+// Without a compositing manager the server keeps no picture of a covered
+// window: where another program's window lay under ours, the screen shows
+// ours until that program draws there again (a window without a background
+// of its own, as toolkits make them, keeps what the screen showed). The
+// windows are gone once it has; the server draws the screen's own background
+// itself, and what a window of another program above ours covered was never
+// shown. With a compositing manager nothing is to be drawn anew.
+TEST(WindowsAside, GoneOnceWhatTheyCoveredIsDrawnAgain)
+{
+    std::unique_ptr<kvtest::XvfbServer> server = kvtest::XvfbServer::start("320x240x24");
+    ASSERT_TRUE(server) << "Xvfb did not start";
+    Display* x = XOpenDisplay(server->displayName().c_str());
+    ASSERT_TRUE(x);
+    const Window root = DefaultRootWindow(x);
+    for (const bool composited : { false, true }) {
+        SCOPED_TRACE(composited ? "composited" : "not composited");
+        const Atom manager = XInternAtom(x, "_NET_WM_CM_S0", False);
+        const Window managerWindow = XCreateSimpleWindow(x, root, 0, 0, 1, 1, 0, 0, 0);
+        if (composited)
+            XSetSelectionOwner(x, manager, managerWindow, CurrentTime);
+        // Another program's window, without a background; ours half over
+        // it and half over the screen's background; a third program's
+        // above a corner of ours.
+        XSetWindowAttributes none {};
+        none.background_pixmap = None;
+        const Window under = XCreateWindow(
+            x, root, 0, 0, 200, 200, 0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap, &none);
+        const Window mine = XCreateSimpleWindow(x, root, 150, 50, 100, 80, 0, 0, 0xFFFFFF);
+        const Window above = XCreateSimpleWindow(x, root, 230, 110, 40, 40, 0, 0, 0x00FF00);
+        for (Window w : { under, mine, above })
+            XMapWindow(x, w);
+        const GC gc = XCreateGC(x, under, 0, nullptr);
+        XSetForeground(x, gc, 0xFF0000);
+        XFillRectangle(x, under, gc, 0, 0, 200, 200);
+        XSync(x, False);
+
+        std::unique_ptr<kv::WindowsAside> aside = kv::WindowsAside::open({ mine }, server->displayName());
+        ASSERT_TRUE(aside);
+        auto goneWithin = [&](std::chrono::milliseconds wait) {
+            const auto deadline = Clock::now() + wait;
+            bool gone = false;
+            while (!(gone = aside->Gone()) && Clock::now() < deadline) {
+                pollfd readable { aside->fd(), POLLIN, 0 };
+                poll(&readable, 1, 50);
+            }
+            return gone;
+        };
+        if (!composited) {
+            EXPECT_FALSE(goneWithin(std::chrono::milliseconds(500)))
+                << "gone while the other program's window still shows ours";
+            XWindowAttributes attributes;
+            ASSERT_TRUE(XGetWindowAttributes(x, mine, &attributes));
+            EXPECT_EQ(attributes.map_state, IsUnmapped);
+            // The other program draws what it shows.
+            XFillRectangle(x, under, gc, 0, 0, 200, 200);
+            XSync(x, False);
+        }
+        EXPECT_TRUE(goneWithin(std::chrono::seconds(10)));
+        aside.reset();
+        XFreeGC(x, gc);
+        for (Window w : { under, mine, above, managerWindow })
+            XDestroyWindow(x, w);
         XSync(x, False);
     }
     XCloseDisplay(x);

@@ -15,8 +15,8 @@ namespace kv {
 
 namespace {
 
-// The window manager unmaps a frame at once; this is a guard against one
-// that never answers.
+// The window manager unmaps a frame at once, and the programs under it draw
+// what it covered soon after; this is a guard against one that never does.
 constexpr int kLimitMs = 3000;
 
 } // namespace
