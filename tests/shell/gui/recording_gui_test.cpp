@@ -2206,13 +2206,24 @@ TEST_F(RecordingOnSwayGui, OnSwayWithoutXWaylandTheRecordingWindowFloatsBesideTh
         { KV_PLAIN_WINDOW_PROGRAM, "--title", "Other program" }, otherEnv, m_folder / "other-program.log");
     ASSERT_TRUE(other);
     ASSERT_TRUE(user.waitForWindow("Other program")) << other->output() << windows();
-    desktop->swaymsg({ "[title=\"Other program\"]", "floating", "enable,", "resize", "set",
-        std::to_string(otherRect.width()), std::to_string(otherRect.height()) + ",", "move", "absolute",
-        "position", std::to_string(otherRect.left()), std::to_string(otherRect.top()) });
+    // (A program busy with its first pictures may take its own size after
+    // sway's: sway is told again until it shows it there.)
+    auto otherPlaced = [&] {
+        const auto shown = swayWindows(*desktop);
+        return shown.count("Other program") && shown.at("Other program").rect == otherRect;
+    };
+    const auto placedBy = Clock::now() + std::chrono::seconds(20);
+    bool placed = false;
+    while (!placed && Clock::now() < placedBy) {
+        desktop->swaymsg({ "[title=\"Other program\"]", "floating", "enable,", "resize", "set",
+            std::to_string(otherRect.width()), std::to_string(otherRect.height()) + ",", "move", "absolute",
+            "position", std::to_string(otherRect.left()), std::to_string(otherRect.top()) });
+        placed = SwayUser::pollUntil(otherPlaced, std::chrono::seconds(2));
+    }
+    ASSERT_TRUE(placed) << "sway did not place the other program" << windows();
     auto aboveOther = [&] {
         const auto shown = swayWindows(*desktop);
-        return shown.count("Other program") && shown.at("Other program").rect == otherRect
-            && shown.at("Other program").focused
+        return shown.at("Other program").focused
             && shown.at("Kelvaro recording").stacking > shown.at("Other program").stacking;
     };
     ASSERT_TRUE(SwayUser::pollUntil(aboveOther, std::chrono::seconds(20)))
