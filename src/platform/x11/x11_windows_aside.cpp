@@ -183,7 +183,7 @@ void findShownParts(Display* d, std::vector<WindowsAside::Impl::Aside>& windows)
     unsigned count = 0;
     if (!XQueryTree(d, DefaultRootWindow(d), &rootReturn, &parent, &children, &count))
         return;
-    XWindowAttributes screen;
+    XWindowAttributes screen {};
     XGetWindowAttributes(d, DefaultRootWindow(d), &screen);
     const Rect screenRect = Rect::fromSize(0, 0, screen.width, screen.height);
     auto rectOf = [](const XWindowAttributes& a) {
@@ -197,7 +197,10 @@ void findShownParts(Display* d, std::vector<WindowsAside::Impl::Aside>& windows)
         auto aside = std::find_if(
             windows.begin(), windows.end(), [&](const auto& a) { return a.frame == children[i]; });
         XWindowAttributes attributes;
-        if (aside == windows.end() || !XGetWindowAttributes(d, children[i], &attributes))
+        // (A frame already off the screen, minimized or on another
+        // workspace, shows nothing.)
+        if (aside == windows.end() || !XGetWindowAttributes(d, children[i], &attributes)
+            || attributes.map_state != IsViewable)
             continue;
         aside->unpainted = { rectOf(attributes).intersected(screenRect) };
         for (unsigned above = i + 1; above < count; ++above)

@@ -179,7 +179,8 @@ TEST(WindowsAside, ComesBackWhereItWasWhenTheManagerTookItOutOfItsFrame)
 // of its own, as toolkits make them, keeps what the screen showed). The
 // windows are gone once it has; the server draws the screen's own background
 // itself, and what a window of another program above ours covered was never
-// shown. With a compositing manager nothing is to be drawn anew.
+// shown. With a compositing manager nothing is to be drawn anew, nor where
+// the window was off the screen already (minimized, say).
 TEST(WindowsAside, GoneOnceWhatTheyCoveredIsDrawnAgain)
 {
     std::unique_ptr<kvtest::XvfbServer> server = kvtest::XvfbServer::start("320x240x24");
@@ -187,8 +188,17 @@ TEST(WindowsAside, GoneOnceWhatTheyCoveredIsDrawnAgain)
     Display* x = XOpenDisplay(server->displayName().c_str());
     ASSERT_TRUE(x);
     const Window root = DefaultRootWindow(x);
-    for (const bool composited : { false, true }) {
-        SCOPED_TRACE(composited ? "composited" : "not composited");
+    const struct {
+        const char* name;
+        bool composited;
+        bool offAlready;
+    } cases[] = {
+        { "not composited", false, false },
+        { "composited", true, false },
+        { "off the screen already", false, true },
+    };
+    for (const auto& [name, composited, offAlready] : cases) {
+        SCOPED_TRACE(name);
         const Atom manager = XInternAtom(x, "_NET_WM_CM_S0", False);
         const Window managerWindow = XCreateSimpleWindow(x, root, 0, 0, 1, 1, 0, 0, 0);
         if (composited)
@@ -207,6 +217,8 @@ TEST(WindowsAside, GoneOnceWhatTheyCoveredIsDrawnAgain)
         const GC gc = XCreateGC(x, under, 0, nullptr);
         XSetForeground(x, gc, 0xFF0000);
         XFillRectangle(x, under, gc, 0, 0, 200, 200);
+        if (offAlready)
+            XUnmapWindow(x, mine);
         XSync(x, False);
 
         std::unique_ptr<kv::WindowsAside> aside = kv::WindowsAside::open({ mine }, server->displayName());
@@ -220,7 +232,7 @@ TEST(WindowsAside, GoneOnceWhatTheyCoveredIsDrawnAgain)
             }
             return gone;
         };
-        if (!composited) {
+        if (!composited && !offAlready) {
             EXPECT_FALSE(goneWithin(std::chrono::milliseconds(500)))
                 << "gone while the other program's window still shows ours";
             XWindowAttributes attributes;
