@@ -7,8 +7,8 @@
 // the window itself where none framed it) is unmapped or gone and, where the
 // server keeps no picture of covered windows (no compositing manager), once
 // what the frame showed has been drawn anew, by the server or by the
-// programs it told to. Screen windows as ScreenWindows names them. One connection of its own; use an instance
-// on one thread at a time.
+// programs it told to. Screen windows as ScreenWindows names them. One
+// connection of its own; use an instance on one thread at a time.
 #pragma once
 
 #include "platform/screen_windows.h"
