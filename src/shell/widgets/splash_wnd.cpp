@@ -19,6 +19,11 @@ CSplashWnd::CSplashWnd(const QPixmap& picture, QWidget* parent)
 {
     setObjectName(QStringLiteral("CSplashWnd"));
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // The picture never takes the keyboard: a key pressed while it shows,
+    // or just after a click took it away, goes to the frame, with no
+    // hand-over between two windows for it to fall into.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus);
 }
 
 void CSplashWnd::Start()
@@ -73,10 +78,6 @@ void CSplashWnd::closeEvent(QCloseEvent* event)
     if (QWidget* parent = parentWidget())
         parent->removeEventFilter(this);
     QWidget::closeEvent(event);
-    // A click on the picture made it the active window; the keyboard's
-    // shortcuts go back to the frame with it.
-    if (QWidget* parent = parentWidget(); parent && parent->isVisible())
-        parent->activateWindow();
 }
 
 CSplashHot::CSplashHot(QObject* parent)

@@ -74,11 +74,11 @@ protected:
     }
 
     // Enter on a still project at position 0. Right after start-up the
-    // focus may still be on its way from the closing splash to the main
-    // window, and a key pressed then reaches no active window, so no command
-    // takes it: a user who sees nothing move clicks into the window and
-    // presses Enter again. A quarter speed takes 6 s to the first flag, so a
-    // playback that started shows a later position within that time.
+    // main window may not be active yet, and a key pressed then reaches no
+    // active window, so no command takes it: a user who sees nothing move
+    // clicks into the window and presses Enter again. A quarter speed takes
+    // 6 s to the first flag, so a playback that started shows a later
+    // position within that time.
     void StartPlaying()
     {
         for (int press = 0; press < 3; ++press) {

@@ -176,8 +176,14 @@ protected:
         const auto before = xdo::visibleWindowsOf(display(), m_kelvo->pid());
         for (int attempt = 0; attempt < 2; ++attempt) {
             xdo::activate(display(), main);
-            if (attempt > 0)
+            if (attempt > 0) {
+                // On a plain X11 desktop the key reaches the active window,
+                // however soon after start-up it comes: a user would see it
+                // lost.
+                if (m_x11.empty())
+                    ADD_FAILURE() << "Ctrl+N on the active main window opened nothing; it took a click";
                 xdo::click(display(), xdo::geometry(display(), main).center());
+            }
             xdo::key(display(), "ctrl+n");
             if (auto wizard
                 = xdo::waitForNewWindowOf(display(), m_kelvo->pid(), before, std::chrono::seconds(30))) {
