@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace kv {
 
@@ -79,6 +80,25 @@ struct Rect {
 
     friend constexpr bool operator==(const Rect&, const Rect&) = default;
 };
+
+// The parts of `r` outside `cut`: none when r is empty, r itself when the two
+// do not overlap, else the bands above, left of, right of and below the
+// overlap.
+inline std::vector<Rect> Outside(const Rect& r, const Rect& cut)
+{
+    if (r.isEmpty())
+        return {};
+    const Rect o = r.intersected(cut);
+    if (o.isEmpty())
+        return { r };
+    std::vector<Rect> bands;
+    for (const Rect& band :
+        { Rect { r.left, r.top, r.right, o.top }, Rect { r.left, o.top, o.left, o.bottom },
+            Rect { o.right, o.top, r.right, o.bottom }, Rect { r.left, o.bottom, r.right, r.bottom } })
+        if (!band.isEmpty())
+            bands.push_back(band);
+    return bands;
+}
 
 // A colour as 0x00BBGGRR.
 struct Colour {

@@ -83,25 +83,7 @@ BackgroundLayout BackgroundLayout::Make(const Rect& movie, const Rect& capture, 
 
 std::vector<Rect> OutsideCapture(const Rect& movie, const Rect& recorded, const Rect& clip)
 {
-    std::vector<Rect> bands;
-    const Rect m = movie.intersected(clip);
-    if (m.isEmpty())
-        return bands;
-    const Rect r = recorded.intersected(clip);
-    if (r.isEmpty()) {
-        bands.push_back(m);
-        return bands;
-    }
-    auto add = [&](Rect band) {
-        band = band.intersected(m);
-        if (!band.isEmpty())
-            bands.push_back(band);
-    };
-    add({ m.left, m.top, m.right, r.top });
-    add({ m.left, r.top, r.left, r.bottom });
-    add({ r.right, r.top, m.right, r.bottom });
-    add({ m.left, r.bottom, m.right, m.bottom });
-    return bands;
+    return Outside(movie.intersected(clip), recorded.intersected(clip));
 }
 
 } // namespace kv

@@ -146,20 +146,9 @@ void putWhereItWas(Display* d, const WindowsAside::Impl::Aside& aside)
 void cutAway(std::vector<Rect>& pieces, const Rect& cut)
 {
     std::vector<Rect> left;
-    for (const Rect& p : pieces) {
-        const Rect overlap = p.intersected(cut);
-        if (overlap.isEmpty()) {
-            left.push_back(p);
-            continue;
-        }
-        const Rect parts[]
-            = { { p.left, p.top, p.right, overlap.top }, { p.left, overlap.bottom, p.right, p.bottom },
-                  { p.left, overlap.top, overlap.left, overlap.bottom },
-                  { overlap.right, overlap.top, p.right, overlap.bottom } };
-        for (const Rect& part : parts)
-            if (!part.isEmpty())
-                left.push_back(part);
-    }
+    for (const Rect& p : pieces)
+        for (const Rect& part : Outside(p, cut))
+            left.push_back(part);
     pieces = std::move(left);
 }
 
