@@ -331,10 +331,12 @@ GrabberOpenResult ScreenCastSource::openGrabber(const Cancellation* cancel)
 {
     PortalScreenCast::SourceType type;
     std::string token;
+    std::weak_ptr<Cast> snapshots;
     {
         std::lock_guard guard(m_lock);
         type = m_type;
         token = m_token;
+        snapshots = m_kept;
     }
     std::string error;
     PortalScreenCast::Failure failure;
@@ -345,6 +347,16 @@ GrabberOpenResult ScreenCastSource::openGrabber(const Cancellation* cancel)
         return GrabberOpenResult { nullptr, "screen cast: " + error,
             failure == PortalScreenCast::Failure::Declined };
     }
+    // The area tool's session last sent the screen as it was before the
+    // start, and on a busy machine its newest picture may still show the
+    // program's own windows (the wizard) that have gone since: the
+    // recording begins with a picture sent after now. The desktop sends one
+    // as the monitor is drawn, which the start brings where the recording
+    // window shares the monitor; where nothing is drawn, the newest picture
+    // is what the screen shows, and the recording window tells the user
+    // meanwhile that it waits for the screen.
+    if (snapshots.lock() == cast)
+        cast->stream->waitForFrameAfter(cast->stream->frameSerial(), freshPictureWait, cancel);
     {
         std::lock_guard guard(m_lock);
         m_error.clear();

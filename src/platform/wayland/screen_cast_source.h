@@ -115,6 +115,9 @@ public:
     // How long the stream may stand still on its way to the first picture
     // after the portal started (see PipeWireStream::waitForFirstFrame()).
     std::chrono::milliseconds firstFrameTimeout { std::chrono::seconds(30) };
+    // How long a recording that takes the area tool's session over waits
+    // for a picture newer than those of before its start.
+    std::chrono::milliseconds freshPictureWait { std::chrono::seconds(3) };
     // How far the opening under way (snapshot() or openGrabber()) has come,
     // in words, and a count that grows with each of its steps: a caller that
     // waits for it tells a slow desktop from one that stands still. Any
