@@ -2817,12 +2817,18 @@ TEST_F(RecordingOnKdeChooserGui, AKeptWindowGivesWayToAnotherChosenAfresh)
     // The other program's tile: where its picture shows in the chooser (the
     // tiles get their pictures a little after the chooser shows; a chooser
     // not yet opaque would show the program's window through it, larger
-    // than a tile).
+    // than a tile). KWin sends a window's picture only as it draws, so the
+    // program paints its picture again meanwhile.
     kvtest::widgetTestApp();
     const QRgb brown = kvtest::patternSteps()[kOtherStep].background & 0xFFFFFF;
     QRect tile;
     QImage screen;
+    auto nextDraw = Clock::now();
     while (tile.isEmpty() && Clock::now() < askedBy) {
+        if (Clock::now() >= nextDraw) {
+            other->redraw();
+            nextDraw = Clock::now() + std::chrono::seconds(2);
+        }
         screen = kwinScreen(*desktop);
         for (int y = chooser.top(); y <= chooser.bottom() && y < screen.height(); ++y)
             for (int x = chooser.left(); x <= chooser.right() && x < screen.width(); ++x)
